@@ -1,0 +1,6 @@
+#pragma once
+// What the application shell offers the other subsystems.
+#include "app/mailcategory.h"
+#include "app/pricetables.h"
+#include "app/settings.h"
+#include "app/startup.h"

@@ -1,0 +1,43 @@
+// The program entry.
+#include "app/app.h"
+#include "app/mainwindow.h"
+#include "platform/platform.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <cstdio>
+#include <exception>
+
+int main(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Zelmoro"));
+    platform::installPromptsFromEnvironment();
+
+    // "--check-start": start up, open the main window, report and end (used where no one watches,
+    // such as a machine without a display).
+    const QStringList args = QApplication::arguments();
+    const bool checkStart = args.size() > 1 && args.at(1) == u"--check-start";
+
+    try {
+        app::firstRoutine(QApplication::applicationDirPath());
+    } catch (const std::exception& e) {
+        platform::warning(QString::fromUtf8(e.what()));
+        app::startupFailed = true;
+    }
+    if (app::startupFailed) {
+        std::fprintf(stderr, "Zelmoro could not start.\n");
+        return 1;
+    }
+
+    app::TMainWindow mainWindow;
+    mainWindow.show();
+    if (checkStart) {
+        QTimer::singleShot(0, &application, [&] {
+            std::printf("Zelmoro started: %s\n", qPrintable(mainWindow.windowTitle()));
+            std::fflush(stdout);
+            QApplication::quit();
+        });
+    }
+    return QApplication::exec();
+}

@@ -1,0 +1,300 @@
+#include "platform/prompts.h"
+
+#include "platform/text.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace platform {
+
+QString promptKindName(PromptKind kind)
+{
+    switch (kind) {
+    case PromptKind::Warning: return QStringLiteral("warning");
+    case PromptKind::Information: return QStringLiteral("information");
+    case PromptKind::Question: return QStringLiteral("question");
+    case PromptKind::OpenFile: return QStringLiteral("open");
+    case PromptKind::SaveFile: return QStringLiteral("save");
+    }
+    return {};
+}
+
+QString promptAnswerName(int result)
+{
+    switch (result) {
+    case ResultOK: return QStringLiteral("OK");
+    case ResultCancel: return QStringLiteral("Cancel");
+    case ResultYes: return QStringLiteral("Yes");
+    case ResultNo: return QStringLiteral("No");
+    }
+    return QString::number(result);
+}
+
+int neutralAnswer(PromptButtons buttons)
+{
+    switch (buttons) {
+    case PromptButtons::OK: return ResultOK;
+    case PromptButtons::YesNo: return ResultNo;
+    case PromptButtons::YesCancel: return ResultCancel;
+    case PromptButtons::OKNo: return ResultNo;
+    }
+    return ResultCancel;
+}
+
+namespace {
+
+// Whether an answer is one of the buttons offered.
+bool offered(PromptButtons buttons, int result)
+{
+    switch (buttons) {
+    case PromptButtons::OK: return result == ResultOK;
+    case PromptButtons::YesNo: return result == ResultYes || result == ResultNo;
+    case PromptButtons::YesCancel: return result == ResultYes || result == ResultCancel;
+    case PromptButtons::OKNo: return result == ResultOK || result == ResultNo;
+    }
+    return false;
+}
+
+int resultOfName(const QString& name)
+{
+    const QString n = name.trimmed().toUpper();
+    if (n == u"OK") return ResultOK;
+    if (n == u"YES") return ResultYes;
+    if (n == u"NO") return ResultNo;
+    if (n == u"CANCEL") return ResultCancel;
+    return 0;
+}
+
+QMessageBox::StandardButtons standardButtons(PromptButtons buttons)
+{
+    switch (buttons) {
+    case PromptButtons::OK: return QMessageBox::Ok;
+    case PromptButtons::YesNo: return QMessageBox::Yes | QMessageBox::No;
+    case PromptButtons::YesCancel: return QMessageBox::Yes | QMessageBox::Cancel;
+    case PromptButtons::OKNo: return QMessageBox::Ok | QMessageBox::No;
+    }
+    return QMessageBox::Ok;
+}
+
+std::unique_ptr<Prompts>& current()
+{
+    static std::unique_ptr<Prompts> instance;
+    return instance;
+}
+
+QString& captionStore()
+{
+    static QString caption = QStringLiteral("Zelmoro");
+    return caption;
+}
+
+} // namespace
+
+QString displayText(const QString& text)
+{
+    QString out = text;
+    out.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    out.replace(u'\r', u'\n');
+    return out;
+}
+
+// ---- real dialogs ----
+
+int DialogPrompts::message(PromptKind kind, const QString& caption, const QString& text,
+                           PromptButtons buttons)
+{
+    const QMessageBox::Icon icon = kind == PromptKind::Warning       ? QMessageBox::Warning
+                                   : kind == PromptKind::Question    ? QMessageBox::Question
+                                                                     : QMessageBox::Information;
+    QMessageBox box(icon, caption, displayText(text), standardButtons(buttons),
+                    QApplication::activeWindow());
+    switch (box.exec()) {
+    case QMessageBox::Ok: return ResultOK;
+    case QMessageBox::Yes: return ResultYes;
+    case QMessageBox::No: return ResultNo;
+    case QMessageBox::Cancel: return ResultCancel;
+    default: return neutralAnswer(buttons); // closed with the window's close box
+    }
+}
+
+QString DialogPrompts::openFile(const QString& caption, const QString& folder, const QString& filter)
+{
+    return QFileDialog::getOpenFileName(QApplication::activeWindow(), caption, folder, filter);
+}
+
+QString DialogPrompts::saveFile(const QString& caption, const QString& folder, const QString& filter)
+{
+    return QFileDialog::getSaveFileName(QApplication::activeWindow(), caption, folder, filter);
+}
+
+// ---- scripted answers ----
+
+ScriptedPrompts::ScriptedPrompts(QStringList answers) : m_answers(std::move(answers)) {}
+
+void ScriptedPrompts::queue(const QString& answer)
+{
+    m_answers.append(answer);
+}
+
+QString ScriptedPrompts::takeAnswer()
+{
+    return m_answers.isEmpty() ? QString() : m_answers.takeFirst();
+}
+
+int ScriptedPrompts::message(PromptKind kind, const QString& caption, const QString& text,
+                             PromptButtons buttons)
+{
+    const bool hadAnswer = !m_answers.isEmpty();
+    int result = hadAnswer ? resultOfName(takeAnswer()) : 0;
+    if (!offered(buttons, result))
+        result = neutralAnswer(buttons); // an answer the box does not offer, or none left
+    m_records.push_back({kind, caption, text, promptAnswerName(result)});
+    return result;
+}
+
+QString ScriptedPrompts::fileAnswer(PromptKind kind, const QString& caption)
+{
+    QString answer = takeAnswer();
+    if (resultOfName(answer) == ResultCancel)
+        answer.clear();
+    m_records.push_back({kind, caption, QString(), answer});
+    return answer;
+}
+
+QString ScriptedPrompts::openFile(const QString& caption, const QString&, const QString&)
+{
+    return fileAnswer(PromptKind::OpenFile, caption);
+}
+
+QString ScriptedPrompts::saveFile(const QString& caption, const QString&, const QString&)
+{
+    return fileAnswer(PromptKind::SaveFile, caption);
+}
+
+QStringList ScriptedPrompts::texts() const
+{
+    QStringList out;
+    for (const PromptRecord& r : m_records)
+        out.append(r.text);
+    return out;
+}
+
+void ScriptedPrompts::clear()
+{
+    m_answers.clear();
+    m_records.clear();
+}
+
+// ---- logging ----
+
+LoggingPrompts::LoggingPrompts(std::unique_ptr<Prompts> inner, QString logPath)
+    : m_inner(std::move(inner)), m_logPath(std::move(logPath))
+{
+}
+
+void LoggingPrompts::log(PromptKind kind, const QString& caption, const QString& text,
+                         const QString& answer)
+{
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\\n"));
+    shown.replace(u'\r', QStringLiteral("\\n"));
+    shown.replace(u'\n', QStringLiteral("\\n"));
+    QFile file(m_logPath);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Append))
+        file.write((promptKindName(kind) + u'\t' + caption + u'\t' + shown + u'\t' + answer + u'\n')
+                       .toUtf8());
+}
+
+int LoggingPrompts::message(PromptKind kind, const QString& caption, const QString& text,
+                            PromptButtons buttons)
+{
+    const int result = m_inner->message(kind, caption, text, buttons);
+    log(kind, caption, text, promptAnswerName(result));
+    return result;
+}
+
+QString LoggingPrompts::openFile(const QString& caption, const QString& folder, const QString& filter)
+{
+    const QString path = m_inner->openFile(caption, folder, filter);
+    log(PromptKind::OpenFile, caption, QString(), path);
+    return path;
+}
+
+QString LoggingPrompts::saveFile(const QString& caption, const QString& folder, const QString& filter)
+{
+    const QString path = m_inner->saveFile(caption, folder, filter);
+    log(PromptKind::SaveFile, caption, QString(), path);
+    return path;
+}
+
+// ---- the implementation in use ----
+
+Prompts& prompts()
+{
+    if (!current())
+        current() = std::make_unique<DialogPrompts>();
+    return *current();
+}
+
+void setPrompts(std::unique_ptr<Prompts> implementation)
+{
+    current() = std::move(implementation);
+}
+
+void installPromptsFromEnvironment()
+{
+    std::unique_ptr<Prompts> impl;
+    const QString script = qEnvironmentVariable("ZELMORO_PROMPT_SCRIPT");
+    if (!script.isEmpty()) {
+        QStringList answers;
+        QFile file(script);
+        if (file.open(QIODevice::ReadOnly))
+            answers = splitLines(QString::fromUtf8(file.readAll()));
+        impl = std::make_unique<ScriptedPrompts>(answers);
+    } else {
+        impl = std::make_unique<DialogPrompts>();
+    }
+    const QString log = qEnvironmentVariable("ZELMORO_PROMPT_LOG");
+    if (!log.isEmpty())
+        impl = std::make_unique<LoggingPrompts>(std::move(impl), log);
+    setPrompts(std::move(impl));
+}
+
+void setDefaultPromptCaption(const QString& caption)
+{
+    captionStore() = caption;
+}
+
+QString defaultPromptCaption()
+{
+    return captionStore();
+}
+
+int warning(const QString& text, PromptButtons buttons)
+{
+    return prompts().message(PromptKind::Warning, defaultPromptCaption(), text, buttons);
+}
+
+int information(const QString& text, PromptButtons buttons)
+{
+    return prompts().message(PromptKind::Information, defaultPromptCaption(), text, buttons);
+}
+
+int question(const QString& text, PromptButtons buttons)
+{
+    return prompts().message(PromptKind::Question, defaultPromptCaption(), text, buttons);
+}
+
+QString openFileDialog(const QString& caption, const QString& folder, const QString& filter)
+{
+    return prompts().openFile(caption, folder, filter);
+}
+
+QString saveFileDialog(const QString& caption, const QString& folder, const QString& filter)
+{
+    return prompts().saveFile(caption, folder, filter);
+}
+
+} // namespace platform

@@ -1,0 +1,110 @@
+#pragma once
+// Every modal message, question and file dialog of the program goes through this seam, so that
+// tests (and unattended runs) can answer them from a script and read back the exact texts.
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+namespace platform {
+
+// The answers, numbered as the platform numbers them.
+enum PromptResult { ResultOK = 1, ResultCancel = 2, ResultYes = 6, ResultNo = 7 };
+
+enum class PromptButtons { OK, YesNo, YesCancel, OKNo };
+enum class PromptKind { Warning, Information, Question, OpenFile, SaveFile };
+
+QString promptKindName(PromptKind kind);
+QString promptAnswerName(int result);
+// The answer that changes nothing for a button set: Cancel, No, or OK when OK is the only button.
+int neutralAnswer(PromptButtons buttons);
+
+// One shown prompt, as the scripted implementation records it.
+struct PromptRecord {
+    PromptKind kind;
+    QString caption;
+    QString text;     // as given, paragraph breaks still carriage returns
+    QString answer;   // "OK", "Yes", "No", "Cancel" or the chosen path ("" when cancelled)
+};
+
+class Prompts {
+public:
+    virtual ~Prompts() = default;
+    // Shows a message with the given buttons; returns a PromptResult.
+    virtual int message(PromptKind kind, const QString& caption, const QString& text,
+                        PromptButtons buttons) = 0;
+    // File dialogs return the chosen path, or an empty text when cancelled.
+    virtual QString openFile(const QString& caption, const QString& folder, const QString& filter) = 0;
+    virtual QString saveFile(const QString& caption, const QString& folder, const QString& filter) = 0;
+};
+
+// The real dialogs (Qt Widgets). Carriage returns in texts become line breaks for display.
+class DialogPrompts : public Prompts {
+public:
+    int message(PromptKind kind, const QString& caption, const QString& text,
+                PromptButtons buttons) override;
+    QString openFile(const QString& caption, const QString& folder, const QString& filter) override;
+    QString saveFile(const QString& caption, const QString& folder, const QString& filter) override;
+};
+
+// Answers from a queue and records every prompt. When the queue runs out each prompt gets the
+// answer that changes nothing (Cancel, No, OK for a message with only OK, no file).
+class ScriptedPrompts : public Prompts {
+public:
+    ScriptedPrompts() = default;
+    explicit ScriptedPrompts(QStringList answers);
+    void queue(const QString& answer);   // "OK", "Yes", "No", "Cancel" or a path
+
+    int message(PromptKind kind, const QString& caption, const QString& text,
+                PromptButtons buttons) override;
+    QString openFile(const QString& caption, const QString& folder, const QString& filter) override;
+    QString saveFile(const QString& caption, const QString& folder, const QString& filter) override;
+
+    const std::vector<PromptRecord>& records() const { return m_records; }
+    QStringList texts() const;           // the texts shown, in order
+    void clear();
+
+private:
+    QString takeAnswer();
+    QString fileAnswer(PromptKind kind, const QString& caption);
+    QStringList m_answers;
+    std::vector<PromptRecord> m_records;
+};
+
+// Appends one line per prompt to a log file: kind, caption, text (line breaks as \n) and answer,
+// separated by TAB, then passes the prompt on.
+class LoggingPrompts : public Prompts {
+public:
+    LoggingPrompts(std::unique_ptr<Prompts> inner, QString logPath);
+    int message(PromptKind kind, const QString& caption, const QString& text,
+                PromptButtons buttons) override;
+    QString openFile(const QString& caption, const QString& folder, const QString& filter) override;
+    QString saveFile(const QString& caption, const QString& folder, const QString& filter) override;
+
+private:
+    void log(PromptKind kind, const QString& caption, const QString& text, const QString& answer);
+    std::unique_ptr<Prompts> m_inner;
+    QString m_logPath;
+};
+
+// The implementation in use. By default the real dialogs, unless the environment names a prompt
+// script (ZELMORO_PROMPT_SCRIPT) or a prompt log (ZELMORO_PROMPT_LOG) – a test aid for runs of the
+// executable itself.
+Prompts& prompts();
+void setPrompts(std::unique_ptr<Prompts> implementation);
+// Chooses the implementation from the environment; called once by main().
+void installPromptsFromEnvironment();
+
+// Shorthands used throughout the program. The caption defaults to the program title.
+void setDefaultPromptCaption(const QString& caption);
+QString defaultPromptCaption();
+int warning(const QString& text, PromptButtons buttons = PromptButtons::OK);
+int information(const QString& text, PromptButtons buttons = PromptButtons::OK);
+int question(const QString& text, PromptButtons buttons = PromptButtons::YesNo);
+QString openFileDialog(const QString& caption, const QString& folder, const QString& filter = {});
+QString saveFileDialog(const QString& caption, const QString& folder, const QString& filter = {});
+
+// A message text as shown on screen: carriage returns (and CR LF) become line breaks.
+QString displayText(const QString& text);
+
+} // namespace platform

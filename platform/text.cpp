@@ -1,0 +1,186 @@
+#include "platform/text.h"
+
+#include <QFile>
+#include <QLocale>
+#include <QSaveFile>
+#include <QStringList>
+#include <array>
+#include <cmath>
+
+namespace platform {
+
+ConversionError::ConversionError(const QString& message)
+    : std::runtime_error(message.toStdString()) {}
+
+FileError::FileError(const QString& message) : std::runtime_error(message.toStdString()) {}
+
+QString charsFromTo(const QString& s, int a, int b)
+{
+    const int first = std::max(a, 1);
+    const int last = std::min<qsizetype>(b, s.size());
+    if (last < first)
+        return {};
+    return s.mid(first - 1, last - first + 1);
+}
+
+QString firstChars(const QString& s, int n)
+{
+    return n <= 0 ? QString() : s.left(n);
+}
+
+QString lastChars(const QString& s, int n)
+{
+    return n <= 0 ? QString() : s.right(n);
+}
+
+bool tryDecimal(const QString& text, double* value)
+{
+    bool ok = false;
+    const double v = QLocale::c().toDouble(text.trimmed(), &ok);
+    if (ok && std::isfinite(v)) {
+        if (value)
+            *value = v;
+        return true;
+    }
+    return false;
+}
+
+bool isDecimal(const QString& text)
+{
+    return tryDecimal(text, nullptr);
+}
+
+double decimalValue(const QString& text)
+{
+    double v = 0;
+    if (!tryDecimal(text, &v))
+        throw ConversionError(QStringLiteral("'%1' is not a valid number.").arg(text));
+    return v;
+}
+
+bool tryInteger(const QString& text, int* value)
+{
+    bool ok = false;
+    const int v = QLocale::c().toInt(text.trimmed(), &ok);
+    if (ok && value)
+        *value = v;
+    return ok;
+}
+
+int integerValue(const QString& text)
+{
+    int v = 0;
+    if (!tryInteger(text, &v))
+        throw ConversionError(QStringLiteral("'%1' is not a valid whole number.").arg(text));
+    return v;
+}
+
+QString decimalText(double value, int decimals)
+{
+    return QString::number(value, 'f', decimals);
+}
+
+long long roundHalfEven(double value)
+{
+    return static_cast<long long>(std::nearbyint(value)); // default FE_TONEAREST: halves to even
+}
+
+long long roundUp(double value)
+{
+    return static_cast<long long>(std::trunc(value + 0.9999));
+}
+
+namespace {
+// Windows-1252 bytes 0x80 to 0x9F; 0 marks the five bytes the code page leaves undefined.
+constexpr std::array<char16_t, 32> cp1252High = {
+    0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039,
+    0x0152, 0, 0x017D, 0, 0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
+} // namespace
+
+QString fromWindows1252(const QByteArray& bytes)
+{
+    QString out;
+    out.reserve(bytes.size());
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b >= 0x80 && b <= 0x9F) {
+            const char16_t u = cp1252High[b - 0x80];
+            out.append(QChar(u ? u : char16_t(b))); // undefined bytes pass through as C1 controls
+        } else {
+            out.append(QChar(char16_t(b)));
+        }
+    }
+    return out;
+}
+
+QByteArray toWindows1252(const QString& text)
+{
+    QByteArray out;
+    out.reserve(text.size());
+    for (const QChar ch : text) {
+        const char16_t u = ch.unicode();
+        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
+            out.append(char(u));
+            continue;
+        }
+        char mapped = '?';
+        for (int i = 0; i < 32; ++i) {
+            if (cp1252High[i] == u && u != 0) {
+                mapped = char(0x80 + i);
+                break;
+            }
+        }
+        out.append(mapped);
+    }
+    return out;
+}
+
+QStringList splitLines(const QString& text)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (c == u'\n' || c == u'\r') {
+            lines.append(text.mid(start, i - start));
+            if (c == u'\r' && i + 1 < n && text.at(i + 1) == u'\n')
+                ++i;
+            start = i + 1;
+        }
+    }
+    if (start < n)
+        lines.append(text.mid(start));
+    return lines;
+}
+
+QStringList readTextLines(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw FileError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
+    QByteArray bytes = file.readAll();
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    return splitLines(QString::fromUtf8(bytes));
+}
+
+void writeFileAtomically(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw FileError(QStringLiteral("Cannot write file \"%1\". %2").arg(path, file.errorString()));
+}
+
+void writeTextLines(const QString& path, const QStringList& lines)
+{
+    QByteArray bytes;
+    for (const QString& line : lines) {
+        bytes.append(line.toUtf8());
+        bytes.append('\n');
+    }
+    writeFileAtomically(path, bytes);
+}
+
+} // namespace platform

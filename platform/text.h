@@ -1,0 +1,60 @@
+#pragma once
+// Small text and number helpers that every subsystem relies on.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <stdexcept>
+
+namespace platform {
+
+// A value that should be a number and is not. It ends the running command with its message.
+class ConversionError : public std::runtime_error {
+public:
+    explicit ConversionError(const QString& message);
+};
+
+// A file that cannot be read or written. It ends the running command with its message.
+class FileError : public std::runtime_error {
+public:
+    explicit FileError(const QString& message);
+};
+
+// Characters a to b of s, counting from 1, both ends included. Out-of-range ends are clamped,
+// so the result is empty rather than a crash when the text is shorter than expected.
+QString charsFromTo(const QString& s, int a, int b);
+// The first n characters (all of s when shorter; empty for n <= 0).
+QString firstChars(const QString& s, int n);
+// The last n characters (all of s when shorter; empty for n <= 0).
+QString lastChars(const QString& s, int n);
+
+// Decimal text read with the C locale ("." as the point), surrounding blanks ignored.
+bool isDecimal(const QString& text);
+double decimalValue(const QString& text);           // throws ConversionError
+bool tryDecimal(const QString& text, double* value);
+int integerValue(const QString& text);              // whole numbers only; throws ConversionError
+bool tryInteger(const QString& text, int* value);
+// A decimal number as C-locale text with the given number of decimals ("1.0000").
+QString decimalText(double value, int decimals);
+
+// Nearest integer with exact halves going to the even neighbour (2.5 -> 2, 3.5 -> 4).
+long long roundHalfEven(double value);
+// Rounding up as the mailing rules do it: add 0.9999, then drop the fraction.
+long long roundUp(double value);
+
+// The single-byte "ANSI" code page of the lists and label files (Windows-1252).
+QString fromWindows1252(const QByteArray& bytes);
+// Characters outside the code page become '?'.
+QByteArray toWindows1252(const QString& text);
+
+// Splits file text into lines at CR LF, LF or CR; a final line break does not add an empty line.
+QStringList splitLines(const QString& text);
+
+// Reads a whole text file as UTF-8 lines; throws FileError when it cannot be opened.
+QStringList readTextLines(const QString& path);
+// Writes the lines, each followed by a line feed, as UTF-8, whole and atomically (a crash never
+// leaves a half-written file); throws FileError on failure.
+void writeTextLines(const QString& path, const QStringList& lines);
+// Writes bytes whole and atomically; throws FileError on failure.
+void writeFileAtomically(const QString& path, const QByteArray& bytes);
+
+} // namespace platform

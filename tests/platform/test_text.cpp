@@ -1,0 +1,94 @@
+#include "platform/text.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+TEST(Text, CharsFromToCountsFromOneAndClamps)
+{
+    struct Case { const char* s; int a; int b; const char* expected; };
+    const Case cases[] = {
+        {"77001-1234", 1, 5, "77001"},
+        {"77001-1234", 7, 10, "1234"},
+        {"77001", 4, 9, "01"},       // past the end: clamped
+        {"77001", 0, 2, "77"},       // before the start: clamped
+        {"77001", 6, 9, ""},         // wholly past the end
+        {"77001", 3, 2, ""},         // b before a
+        {"", 1, 5, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(charsFromTo(QString::fromUtf8(c.s), c.a, c.b), QString::fromUtf8(c.expected))
+            << c.s << " " << c.a << ".." << c.b;
+    EXPECT_EQ(firstChars(QStringLiteral("abc"), 5), QStringLiteral("abc"));
+    EXPECT_EQ(lastChars(QStringLiteral("abcdef"), 3), QStringLiteral("def"));
+    EXPECT_EQ(lastChars(QStringLiteral("abc"), -1), QString());
+}
+
+TEST(Text, DecimalsUseTheCLocaleWhateverTheSystemLocale)
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_DOUBLE_EQ(decimalValue(QStringLiteral("1.0000")), 1.0);
+    EXPECT_DOUBLE_EQ(decimalValue(QStringLiteral(" .300 ")), 0.3);
+    EXPECT_DOUBLE_EQ(decimalValue(QStringLiteral("-2.5")), -2.5);
+    EXPECT_FALSE(isDecimal(QStringLiteral("1,5")));
+    EXPECT_FALSE(isDecimal(QString()));
+    EXPECT_FALSE(isDecimal(QStringLiteral("abc")));
+    EXPECT_FALSE(isDecimal(QStringLiteral("inf")));
+    EXPECT_EQ(decimalText(1.0, 4), QStringLiteral("1.0000"));
+    QLocale::setDefault(QLocale::c());
+
+    try {
+        decimalValue(QStringLiteral("12 oz"));
+        FAIL() << "no conversion error";
+    } catch (const ConversionError& e) {
+        EXPECT_STREQ(e.what(), "'12 oz' is not a valid number.");
+    }
+    EXPECT_EQ(integerValue(QStringLiteral("42")), 42);
+    EXPECT_THROW(integerValue(QStringLiteral("4.2")), ConversionError);
+    EXPECT_THROW(integerValue(QString()), ConversionError);
+}
+
+TEST(Text, RoundingHalvesToEvenAndRoundingUp)
+{
+    struct Case { double v; long long even; long long up; };
+    const Case cases[] = {
+        {2.5, 2, 3}, {3.5, 4, 4}, {-2.5, -2, -1}, {2.4, 2, 3}, {2.6, 3, 3},
+        {3.0, 3, 3}, {3.00005, 3, 3}, {3.0002, 3, 4}, {0.0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(roundHalfEven(c.v), c.even) << c.v;
+        EXPECT_EQ(roundUp(c.v), c.up) << c.v;
+    }
+}
+
+TEST(Text, Windows1252BothWays)
+{
+    const QByteArray bytes("JOS\xC9 \x93quoted\x94 \x80 \x99", 17);
+    const QString text = fromWindows1252(bytes);
+    EXPECT_EQ(text, QString::fromUtf8("JOSÉ “quoted” € ™"));
+    EXPECT_EQ(toWindows1252(text), bytes);
+    // Characters the code page lacks become '?'.
+    EXPECT_EQ(toWindows1252(QString::fromUtf8("a\u4e2db")), QByteArray("a?b"));
+}
+
+TEST(Text, SplitLinesAcceptsEveryLineEnd)
+{
+    EXPECT_EQ(splitLines(QStringLiteral("\n1\n0\n")), (QStringList{"", "1", "0"}));
+    EXPECT_EQ(splitLines(QStringLiteral("a\r\nb\rc\n\nd")), (QStringList{"a", "b", "c", "", "d"}));
+    EXPECT_EQ(splitLines(QStringLiteral("a\n\n")), (QStringList{"a", ""}));
+    EXPECT_TRUE(splitLines(QString()).isEmpty());
+}
+
+TEST(Text, TextFilesAreWrittenWholeAndReadBack)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("list.dat"));
+    writeTextLines(path, {QString(), QStringLiteral("é"), QStringLiteral("x")});
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("\n\xC3\xA9\nx\n"));
+    EXPECT_EQ(readTextLines(path), (QStringList{"", QString::fromUtf8("é"), "x"}));
+    EXPECT_THROW(readTextLines(dir.filePath(QStringLiteral("missing.dat"))), FileError);
+    EXPECT_THROW(writeTextLines(dir.filePath(QStringLiteral("no/such/folder/x.dat")), {}), FileError);
+}

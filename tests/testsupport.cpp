@@ -1,0 +1,55 @@
+#include "testsupport.h"
+
+#include "platform/clock.h"
+#include "platform/folders.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <stdexcept>
+
+namespace testsupport {
+
+TempHome::TempHome() : m_oldHome(qgetenv("HOME"))
+{
+    if (!m_dir.isValid())
+        throw std::runtime_error("cannot create a temporary home folder");
+    qputenv("HOME", QFile::encodeName(m_dir.path()));
+    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DOCUMENTS_DIR"})
+        qunsetenv(name);
+    auto prompts = std::make_unique<platform::ScriptedPrompts>();
+    m_prompts = prompts.get();
+    platform::setPrompts(std::move(prompts));
+    platform::setClock(std::nullopt);
+}
+
+TempHome::~TempHome()
+{
+    platform::setPrompts(nullptr);
+    platform::setClock(std::nullopt);
+    platform::folders() = platform::Folders();
+    qputenv("HOME", m_oldHome);
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        throw std::runtime_error("cannot write test file");
+}
+
+QString fixture(const QString& relativePath)
+{
+    return QStringLiteral(ZELMORO_FIXTURES "/") + relativePath;
+}
+
+} // namespace testsupport

@@ -1,0 +1,32 @@
+#pragma once
+// Shared helpers of the test programs.
+#include "platform/prompts.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace testsupport {
+
+// A temporary home folder for one test: HOME points at it and the XDG folders are unset, so
+// nothing the test does touches the real home. Scripted prompts replace the dialogs.
+class TempHome {
+public:
+    TempHome();
+    ~TempHome();
+    QString path() const { return m_dir.path(); }
+    platform::ScriptedPrompts& prompts() { return *m_prompts; }
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_oldHome;
+    platform::ScriptedPrompts* m_prompts;
+};
+
+QByteArray readFile(const QString& path);
+void writeFile(const QString& path, const QByteArray& bytes);
+// The folder of the test fixtures.
+QString fixture(const QString& relativePath);
+
+} // namespace testsupport
