@@ -18,6 +18,8 @@ int main(int argc, char* argv[])
     // such as a machine without a display).
     const QStringList args = QApplication::arguments();
     const bool checkStart = args.size() > 1 && args.at(1) == u"--check-start";
+    if (!checkStart)
+        app::commandLine = args;
 
     try {
         app::firstRoutine(QApplication::applicationDirPath());

@@ -17,6 +17,7 @@ bool startupFailed = false;
 bool uspsTestMode = false;
 bool legalSizeAsked = false;
 QString currentSetupFile;
+QStringList commandLine;
 
 namespace {
 

@@ -2,6 +2,7 @@
 // Program start-up: version constants, folders, default settings files and loading.
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 namespace app {
 
@@ -13,6 +14,8 @@ extern bool startupFailed;
 extern bool uspsTestMode;       // a USPS test-label run
 extern bool legalSizeAsked;     // the legal-size page prompt was shown since launch
 extern QString currentSetupFile;
+// The command line as given (argument 0 is the program; 1 the list, 2 the mode word, 3 the sheet).
+extern QStringList commandLine;
 
 // The start-up sequence up to the caption; sets startupFailed when the program cannot go on.
 // executableFolder is the folder of the running program.

@@ -1,0 +1,3 @@
+#pragma once
+// What the presort engine offers the other subsystems.
+#include "presort/referencetables.h"
