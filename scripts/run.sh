@@ -9,8 +9,9 @@ zelmoro="$top/build-release/bin/zelmoro"
 
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" && -z "${QT_QPA_PLATFORM:-}" ]]; then
   echo "No display found: starting Zelmoro on Qt's offscreen platform for a start-up check."
-  QT_QPA_PLATFORM=offscreen "$zelmoro" --check-start
-  status=$?
+  export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"
+  status=0
+  QT_QPA_PLATFORM=offscreen "$zelmoro" --check-start || status=$?
   echo "Zelmoro ended with status $status."
   exit $status
 fi
