@@ -1,0 +1,121 @@
+#include "presort/contentid.h"
+
+#include "app/mailcategory.h"
+#include "app/settings.h"
+#include "platform/text.h"
+
+#include <array>
+
+namespace presort {
+
+namespace {
+
+// The columns of the content identifier table: the mail category, Marketing Mail parcels split
+// by weight into machinable (6 ounces and more) and irregular.
+enum Column { SmkpMachinable, SmkpIrregular, Sip, Lip, Smp, Lmp, Bip, Bmp, FirstClass, Columns };
+
+struct ContentRow {
+    std::array<const char*, 3> levels;  // the level codes of the row (nullptr where fewer)
+    std::array<int, Columns> number;    // 0: no number
+    std::array<const char*, Columns> line;
+};
+
+// Parcel Select Lightweight shares the numbers of Marketing Mail of the same processing, its
+// content lines begin with "PSLW"; First-Class 3-digit containers have a number but no line.
+const std::array<ContentRow, 8>& contentRows()
+{
+    static const std::array<ContentRow, 8> rows = {{
+        {{"MADC", "MAAD", "MNDC"},
+         {674, 594, 594, 594, 674, 674, 694, 684, 0},
+         {"STD MACH WKG", "STD IRREG WKG", "STD IRREG WKG", "PSLW IRREG WKG", "STD MACH WKG",
+          "PSLW MACH WKG", "PSVC IRREG WKG", "PSVC MACH WKG", ""}},
+        {{"ADC", nullptr, nullptr},
+         {0, 0, 0, 0, 0, 0, 692, 0, 0},
+         {"", "", "", "", "", "", "PSVC IRREG ADC", "", ""}},
+        {{"NDC", nullptr, nullptr},
+         {673, 570, 570, 570, 673, 673, 0, 683, 0},
+         {"STD MACH NDC", "STD IRREG NDC", "STD IRREG NDC", "PSLW IRREG NDC", "STD MACH NDC",
+          "PSLW MACH NDC", "", "PSVC MACH NDC", ""}},
+        {{"ASF", nullptr, nullptr},
+         {672, 571, 571, 571, 672, 672, 0, 682, 0},
+         {"STD MACH ASF", "STD IRREG ASF", "STD IRREG ASF", "PSLW IRREG ASF", "STD MACH ASF",
+          "PSLW MACH ASF", "", "PSVC MACH ASF", ""}},
+        {{"SCF", nullptr, nullptr},
+         {596, 596, 596, 596, 0, 0, 696, 0, 0},
+         {"STD IRREG SCF", "STD IRREG SCF", "STD IRREG SCF", "PSLW IRREG SCF", "", "",
+          "PSVC IRREG SCF", "", ""}},
+        {{"3DG", nullptr, nullptr},
+         {0, 0, 0, 0, 0, 0, 691, 0, 290},
+         {"", "", "", "", "", "", "PSVC IRREG 3D", "", ""}},
+        {{"5DG", nullptr, nullptr},
+         {670, 590, 590, 590, 670, 670, 690, 680, 0},
+         {"STD MACH 5D", "STD IRREG 5D", "STD IRREG 5D", "PSLW IRREG 5D", "STD MACH 5D",
+          "PSLW MACH 5D", "PSVC IRREG 5D", "PSVC MACH 5D", ""}},
+        {{"5DGS", nullptr, nullptr},
+         {670, 590, 590, 590, 670, 670, 690, 680, 0},
+         {"STD MACH 5D SCH", "STD IRREG 5D SCH", "STD IRREG 5D SCH", "PSLW IRREG 5D SCH",
+          "STD MACH 5D SCH", "PSLW MACH 5D SCH", "PSVC IRREG 5D SCH", "PSVC MACH 5D SCH", ""}},
+    }};
+    return rows;
+}
+
+// The column of the mailing's category; -1 for a category outside the table.
+int categoryColumn()
+{
+    const QString& c = app::mailCategory;
+    if (c == u"SMKP")
+        return platform::decimalValue(app::mailtypeList.line(5)) >= 6 ? SmkpMachinable
+                                                                       : SmkpIrregular;
+    if (c == u"SIP")
+        return Sip;
+    if (c == u"LIP")
+        return Lip;
+    if (c == u"SMP")
+        return Smp;
+    if (c == u"LMP")
+        return Lmp;
+    if (c == u"BIP")
+        return Bip;
+    if (c == u"BMP")
+        return Bmp;
+    if (c == u"FIP" || c == u"FMP")
+        return FirstClass;
+    return -1;
+}
+
+const ContentRow* rowOf(const QString& level)
+{
+    for (const ContentRow& row : contentRows()) {
+        for (const char* code : row.levels) {
+            if (code && level == QLatin1String(code))
+                return &row;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+QString cinCode(const QString& level)
+{
+    const ContentRow* row = rowOf(level);
+    if (!row)
+        return QStringLiteral("07");
+    const int column = categoryColumn();
+    if (column < 0 || row->number[std::size_t(column)] == 0)
+        return QStringLiteral("07");
+    return QString::number(row->number[std::size_t(column)]) + QStringLiteral("07");
+}
+
+QString cinVerbage(const QString& level)
+{
+    const ContentRow* row = rowOf(level);
+    if (!row)
+        return {};
+    const int column = categoryColumn();
+    if (column < 0)
+        return {};
+    return QLatin1String(row->line[std::size_t(column)]);
+}
+
+} // namespace presort

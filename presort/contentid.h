@@ -1,0 +1,14 @@
+#pragma once
+// Content identifiers of a container: the number (CIN) and the content line that a sack tag
+// shows, from the container's level code and the mailing's category.
+#include <QString>
+
+namespace presort {
+
+// The three-digit content identifier number followed by "07" ("67307"), or "07" alone where the
+// level code has no number for the mail category.
+QString cinCode(const QString& level);
+// The content line ("STD MACH NDC"), or an empty text where there is none.
+QString cinVerbage(const QString& level);
+
+} // namespace presort

@@ -1,0 +1,28 @@
+#pragma once
+// Zones: the distance band between the post office of mailing and a destination, read from the
+// local zone chart, and the zones present in a selection of the sorted pieces.
+#include <QString>
+#include <vector>
+
+namespace presort {
+
+// The zone of a destination ZIP code (its sign is ignored): "1" to "9", or "1-2" when merge is
+// set and the zone is 1 or 2. Some Pacific ZIP codes are zone "8" from any post office outside
+// prefixes 962 to 969. Throws platform::ConversionError when the post office ZIP (mailer line 3)
+// or the chart's line for the destination is not a number.
+QString zoneFinder(int zip, bool merge);
+
+// The zones of the ZIP groups selected by package number (0 any), price code (empty any) and
+// destination-entry code of the package's container (empty any), as "1-2", "3" ... "9" joined by
+// "/" in that order; empty when nothing is selected. Adds the selected pieces to zonePieces (and,
+// for packages marked negative, to zoneNegPieces) by zone, zones 1 and 2 together in the entry
+// of zone 2. A zone outside 1 to 9 on the chart throws platform::ConversionError rather than
+// leave pieces out of the tallies.
+QString zonepkg(int pkg, const QString& price, const QString& entry);
+
+// The zone text of every package (index = package number, entry 0 empty) in one pass over the
+// ZIP groups, as zonepkg would give it for each package alone; the tallies are not touched. For
+// reports that list the zones of every package.
+std::vector<QString> zonesOfEveryPackage();
+
+} // namespace presort

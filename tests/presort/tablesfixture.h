@@ -1,0 +1,64 @@
+#pragma once
+// A temporary home whose resource folder holds copies of the two small fixture table sets, so a
+// test can load, switch and spoil sets without touching the stored fixtures.
+#include "app/settings.h"
+#include "app/zonechart.h"
+#include "platform/folders.h"
+#include "presort/referencetables.h"
+#include "testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+namespace tablestest {
+
+inline void copyFolder(const QString& from, const QString& to)
+{
+    QDir().mkpath(to);
+    for (const QString& name : QDir(from).entryList(QDir::Files))
+        QFile::copy(from + u'/' + name, to + u'/' + name);
+}
+
+class TablesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const QString root = home.path();
+        platform::Folders& f = platform::folders();
+        f.resourceFolder = root + QStringLiteral("/share/zelmoro/");
+        f.userTablesFolder = root + QStringLiteral("/support/tables/");
+        f.supportFolder = root + QStringLiteral("/support/");
+        QDir().mkpath(f.userTablesFolder);
+        for (const char* set : {"firsttables", "secondtables"})
+            copyFolder(testsupport::fixture(QStringLiteral("tables/") + QLatin1String(set)),
+                       f.resourceFolder + QLatin1String(set));
+        app::mailerList.setLines(QStringList(18));
+        app::mailerList.setLine(3, QStringLiteral("77001"));
+        app::mailerList.setLine(4, QStringLiteral("0"));
+        app::zoneChart.clear();
+    }
+
+    void TearDown() override
+    {
+        app::mailerList.setLines({});
+        app::zoneChart.clear();
+    }
+
+    QString setFolder(const char* set) const
+    {
+        return platform::folders().resourceFolder + QLatin1String(set) + u'/';
+    }
+
+    // Loads a set and makes it the one in force, as start-up does.
+    void startWith(const char* set)
+    {
+        platform::folders().tableFolder = setFolder(set);
+        presort::loadReferenceTables(setFolder(set));
+    }
+
+    testsupport::TempHome home;
+};
+
+} // namespace tablestest
