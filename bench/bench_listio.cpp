@@ -1,0 +1,145 @@
+// Reading and checking a mailing list of 100,000 records, as a command-line job does: kind and
+// encoding, field count, automatic column identification, the pre-pass and the reading loop with
+// the record check. The list is generated at run time with real ZIP codes, cities and states taken
+// from ZELMORO_BENCH_ZIPS (a TSV of zip5, city, state, ...), by default the USPS data beside the
+// repository; without it, made-up addresses are used. Peak memory is reported as max_rss_mb.
+#include "app/settings.h"
+#include "app/startup.h"
+#include "listio/listio.h"
+#include "platform/folders.h"
+#include "platform/prompts.h"
+#include "presort/referencetables.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+namespace {
+
+struct Place {
+    QByteArray zip, city, state;
+};
+
+QString zipSource()
+{
+    const QString fromEnvironment = qEnvironmentVariable("ZELMORO_BENCH_ZIPS");
+    if (!fromEnvironment.isEmpty())
+        return fromEnvironment;
+    return QFileInfo(QStringLiteral(__FILE__)).absolutePath()
+           + QStringLiteral("/../../shared/usps/zip5_city_state_latlon_zipcodes-8.0.0.tsv");
+}
+
+std::vector<Place> places()
+{
+    std::vector<Place> out;
+    QFile file(zipSource());
+    if (file.open(QIODevice::ReadOnly)) {
+        while (!file.atEnd()) {
+            const QList<QByteArray> parts = file.readLine().split('\t');
+            if (parts.size() >= 3 && !parts[0].startsWith('#'))
+                out.push_back({parts[0], parts[1].toUpper(), parts[2].trimmed()});
+        }
+    }
+    if (out.empty()) {
+        for (int i = 0; i < 900; ++i)
+            out.push_back({QByteArray::number(10000 + i * 97), "SPRINGFIELD", "IL"});
+    }
+    return out;
+}
+
+// A comma-separated list with a header line and `records` realistic records.
+QByteArray makeList(int records, const std::vector<Place>& at)
+{
+    static const char* const first[] = {"MARY", "JAMES", "PATRICIA", "ROBERT", "JENNIFER", "MICHAEL",
+                                        "LINDA", "DAVID", "ELIZABETH", "WILLIAM"};
+    static const char* const last[] = {"SMITH", "JOHNSON", "WILLIAMS", "BROWN", "JONES", "GARCIA",
+                                       "MILLER", "DAVIS", "RODRIGUEZ", "MARTINEZ"};
+    static const char* const streets[] = {"MAIN ST", "OAK AVE", "MAPLE DR", "CEDAR LN", "ELM ST",
+                                          "WASHINGTON BLVD", "LAKE RD", "HILL ST"};
+    QByteArray out = "FIRST NAME,LAST NAME,COMPANY,ADDRESS,ADDRESS2,CITY,STATE,ZIP\n";
+    out.reserve(records * 80);
+    for (int i = 0; i < records; ++i) {
+        const Place& p = at[size_t(i) * 7919 % at.size()];
+        out += first[i % 10];
+        out += ',';
+        out += last[(i / 10) % 10];
+        out += ",,\"";
+        out += QByteArray::number(100 + i % 9800);
+        out += ' ';
+        out += streets[i % 8];
+        out += "\",";
+        if (i % 5 == 0)
+            out += "APT " + QByteArray::number(i % 40 + 1);
+        out += ',';
+        out += p.city;
+        out += ',';
+        out += p.state;
+        out += ',';
+        out += p.zip;
+        if (i % 3 == 0)
+            out += '-' + QByteArray::number(1000 + i % 9000);
+        out += '\n';
+    }
+    return out;
+}
+
+void BM_ReadAndCheckList(benchmark::State& state)
+{
+    QTemporaryDir home;
+    platform::Folders f;
+    f.supportFolder = home.path() + QStringLiteral("/support/");
+    f.userTablesFolder = f.supportFolder + QStringLiteral("tables/");
+    f.listFolder = home.path() + QStringLiteral("/Documents/");
+    f.resourceFolder = home.path() + QStringLiteral("/share/");
+    platform::folders() = f;
+    QDir().mkpath(f.userTablesFolder);
+    QDir().mkpath(f.listFolder);
+    platform::setPrompts(std::make_unique<platform::ScriptedPrompts>());
+    for (app::SettingsList* list : app::allSettingsLists()) {
+        list->setLines(app::defaultSettingsLines(list->fileName()));
+        list->pad();
+    }
+    app::mailerList.setLine(6, QStringLiteral("123456789"));
+
+    const std::vector<Place> at = places();
+    presort::threeDigitChart.assign(1000, 0);
+    for (const Place& p : at)
+        presort::threeDigitChart[size_t(p.zip.left(3).toInt())] = 1;
+
+    const int records = int(state.range(0));
+    const QString path = f.listFolder + QStringLiteral("mailing.csv");
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(makeList(records, at)) < 0) {
+            state.SkipWithError("cannot write the list");
+            return;
+        }
+    }
+    app::commandLine = QStringList{QStringLiteral("zelmoro"), path, QStringLiteral("NOSTOP")};
+
+    for (auto _ : state) {
+        listio::clearPieceTable();
+        listio::readSetUp();
+        const QString read = listio::fileReader(QStringLiteral("sort"));
+        if (read != path || listio::pieceCount != records) {
+            state.SkipWithError("the list was not read");
+            break;
+        }
+        benchmark::DoNotOptimize(listio::pieceZip.data());
+    }
+    state.counters["records"] = records;
+    state.counters["rejects"] = listio::rejectCount;
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["max_rss_mb"] = double(usage.ru_maxrss) / 1024.0;
+
+    listio::clearPieceTable();
+    app::commandLine.clear();
+    platform::setPrompts(nullptr);
+}
+BENCHMARK(BM_ReadAndCheckList)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,335 @@
+#include "listio/listreader.h"
+
+#include "app/mailcategory.h"
+#include "app/progress.h"
+#include "app/settings.h"
+#include "app/startup.h"
+#include "listio/piecetable.h"
+#include "listio/textlist.h"
+#include "platform/folders.h"
+#include "platform/prompts.h"
+#include "platform/text.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QCursor>
+#include <QGuiApplication>
+
+namespace listio {
+
+namespace {
+
+ColumnDialog columnDialog;
+
+const QString paragraph = QStringLiteral("\r\r");
+
+QString fileNameOf(const QString& path)
+{
+    const QString name = QFileInfo(path).fileName();
+    return name.isEmpty() ? path : name;
+}
+
+void setArrowCursor()
+{
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) && QGuiApplication::overrideCursor())
+        QGuiApplication::changeOverrideCursor(QCursor(Qt::ArrowCursor));
+}
+
+void runColumnDialog(ColumnHandOver& handOver)
+{
+    if (columnDialog)
+        columnDialog(handOver);
+    else
+        identifyColumnsWithoutDialog(handOver);
+}
+
+// ---- choosing the file ----
+
+QString chooseListFile(const QString& mode)
+{
+    if (app::commandLine.size() >= 3)
+        return app::commandLine.at(1);
+    if (app::uspsTestMode)
+        return platform::folders().resourceFolder + QStringLiteral("USPStest.xlsx");
+
+    const bool sorting = mode == u"sort";
+    app::setPreparingText(sorting ? QStringLiteral("Preparing your mailing ...")
+                                  : QStringLiteral("Checking your list ..."));
+    const QString title = sorting ? QStringLiteral("Find the mailing list you wish to use")
+                                  : QStringLiteral("Find the mailing list you wish to check");
+    const QString lastList = app::prefsList.line(11);
+    QString folder = platform::folders().listFolder;
+    if (!lastList.isEmpty()) {
+        const QString lastFolder = QFileInfo(lastList).absolutePath();
+        if (QDir(lastFolder).exists())
+            folder = lastFolder;
+    }
+    const QString path = platform::openFileDialog(title, folder);
+    if (!path.isEmpty() && path != lastList) {
+        app::prefsList.setLine(11, path);
+        try {
+            app::prefsList.save();
+        } catch (const platform::FileError& e) {
+            // The list can be read all the same; only the next dialog's folder is lost.
+            platform::warning(QString::fromUtf8(e.what()));
+        }
+    }
+    return path;
+}
+
+// ---- opening and counting ----
+
+QString notReadableYetMessage(const QString& kind)
+{
+    QString what;
+    if (kind == kindDBase)
+        what = QStringLiteral("dBase files");
+    else if (kind == kindExcel)
+        what = QStringLiteral("Excel workbooks");
+    else
+        what = QStringLiteral("USPS test deck (.SET) files");
+    return QStringLiteral("Sorry, this version of Zelmoro cannot read ") + what
+           + QStringLiteral(" yet.") + paragraph
+           + QStringLiteral("Please save your mailing list as a comma-separated or tab-separated text"
+                            " file and open that file instead.");
+}
+
+QString noRecordsMessage(const QString& path)
+{
+    return QStringLiteral("Sorry, there were no records found in the file ") + fileNameOf(path)
+           + QStringLiteral(". Make sure you have chosen a mailing list file in a valid format.")
+           + paragraph + QStringLiteral("Please contact us if you are unable to solve this problem.");
+}
+
+// dBase tables, workbooks and test decks: their readers open and count them here.
+int openAndCountOtherKind(const QString& path, const QString& kind, int* fieldCount)
+{
+    Q_UNUSED(path);
+    *fieldCount = 0;
+    platform::warning(notReadableYetMessage(kind));
+    return 0;
+}
+
+// Opens the list and counts its records and fields by kind; 0 records when it is refused (its
+// message has been shown).
+int openAndCount(const QString& path, int* fieldCount)
+{
+    *fieldCount = 0;
+    try {
+        if (!isTextKind(listType))
+            return openAndCountOtherKind(path, listType, fieldCount);
+        const QStringList lines = readTextFile(path, listEncoding).lines;
+        *fieldCount = AsciiFldCtr(lines);
+        if (*fieldCount <= 0)
+            return 0;
+        const int records = int(lines.size()) - (kindHasHeaderLine(listType) ? 1 : 0);
+        if (records <= 0) {
+            // A header line and nothing under it: say so rather than end as if cancelled.
+            platform::warning(noRecordsMessage(path));
+            return 0;
+        }
+        return records;
+    } catch (const ListReadError& e) {
+        platform::warning(e.message());
+    }
+    *fieldCount = 0;
+    listType.clear();
+    return 0;
+}
+
+// The text of the stand-in's refusal when the columns cannot be told without the dialog.
+QString unidentifiedColumnsMessage(int problem, const QString& path, const RoleBoxes& boxes)
+{
+    QString what;
+    switch (problem) {
+    case 1: what = QStringLiteral("the names of people or organizations"); break;
+    case 2: what = QStringLiteral("the addresses"); break;
+    case 3: what = boxes.serialIsTracking ? QStringLiteral("the tracking numbers")
+                                          : QStringLiteral("the serial numbers"); break;
+    case 4: what = QStringLiteral("the city names"); break;
+    case 5: what = QStringLiteral("the state abbreviations"); break;
+    case 6: what = QStringLiteral("the zip codes"); break;
+    case 7: what = QStringLiteral("the tracking numbers"); break;
+    default: what = QStringLiteral("the sort information"); break;
+    }
+    return QStringLiteral("Zelmoro could not tell which column of ") + fileNameOf(path)
+           + QStringLiteral(" holds ") + what + QStringLiteral(".") + paragraph
+           + QStringLiteral("Please give the columns of your mailing list headings that Zelmoro"
+                            " recognizes, such as NAME, ADDRESS, CITY, STATE and ZIP, and open the"
+                            " list again.");
+}
+
+// Steps 3 to 8 of the reader for a chosen path; returns the number of records read, 0 when the
+// list was refused or the user cancelled.
+int readList(const QString& path, const QString& mode)
+{
+    listType.clear();
+    const QString problem = listFileProblem(path);
+    if (!problem.isEmpty()) {
+        platform::warning(problem);
+        return 0;
+    }
+
+    QString kind = kindByExtension(path);
+    if (kind == kindExcelBinary) {
+        platform::warning(
+            QStringLiteral("Sorry, the file you have selected is a special kind of Excel file called an"
+                           " Excel Binary file.")
+            + paragraph + QStringLiteral("Zelmoro cannot read Excel Binary files.") + paragraph
+            + QStringLiteral("Please use Excel to open your file, then save it as an Excel workbook"
+                             " (.xlsx) file. Zelmoro will then be able to read and process the .xlsx"
+                             " file without any problems."));
+        kind.clear();
+    } else if (kind.isEmpty()) {
+        kind = asciiType(path);
+    }
+    listType = kind;
+
+    int fieldCount = 0;
+    int recordCount = listType.isEmpty() ? 0 : openAndCount(path, &fieldCount);
+
+    app::setMailtype();
+    app::setMailtypeCategories();
+
+    if (recordCount > 0 && listType != kindPave) {
+        ColumnHandOver handOver;
+        handOver.listType = listType;
+        handOver.path = path;
+        handOver.recordCount = recordCount;
+        handOver.fieldCount = fieldCount;
+        handOver.mode = mode;
+        setArrowCursor();
+        const QString word = app::commandLine.value(2).toUpper();
+        const bool automatic = app::uspsTestMode || word == u"IDATA" || word == u"NOSTOP"
+                               || word == u"NOWARN";
+        bool modal = !automatic;
+        handOver.Tag = automatic ? 2 : 1;
+        runColumnDialog(handOver);
+        if (automatic && handOver.Tag != 2) {
+            platform::information(
+                QStringLiteral("It looks like the name(s) of one or more of the columns in your mailing"
+                               " list file may have changed. Zelmoro needs your help figuring out which"
+                               " columns to use. You can do this after you click OK on this message.")
+                + paragraph
+                + QStringLiteral("This is unusual when Zelmoro is running as part of another"
+                                 " application, so you should check with your IT person about why this"
+                                 " is happening."));
+            handOver.roles = ColumnRoles();
+            handOver.Tag = 1;
+            modal = true;
+            runColumnDialog(handOver);
+        }
+        if (modal && handOver.Tag != 1000)
+            recordCount = 0;   // cancelled
+        else
+            TColumnRoles = handOver.roles;
+    }
+
+    if (recordCount > 0) {
+        if (listType == kindPave) {
+            recordCount = 0;   // test decks are read by their own reader, not yet available
+        } else if (qint64(pieceCount) + recordCount >= maxRecords + 1) {
+            platform::warning(QStringLiteral("You have tried to load more than 100,000 zip codes,"
+                                             " exceeding the limit of the program."));
+            recordCount = 0;
+        } else {
+            pieceCount += recordCount;
+            ckLeadingZeroes(path, recordCount, fieldCount);
+            inputRdr(path, recordCount, fieldCount);
+        }
+    }
+    return recordCount;
+}
+
+} // namespace
+
+QString kindByExtension(const QString& path)
+{
+    const QString extension = QFileInfo(path).suffix().toUpper();
+    if (extension == u"DBF" || extension == u"DBT")
+        return kindDBase;
+    if (extension == u"XLS" || extension == u"XLSX")
+        return kindExcel;
+    if (extension == u"SET")
+        return kindPave;
+    if (extension == u"XLSB")
+        return kindExcelBinary;
+    return {};
+}
+
+void setColumnDialog(ColumnDialog dialog)
+{
+    columnDialog = std::move(dialog);
+}
+
+void identifyColumnsWithoutDialog(ColumnHandOver& handOver)
+{
+    const QString& kind = handOver.listType;
+    const RoleBoxes boxes = roleBoxesFromSettings(kind);
+    QStringList lines;
+    if (isTextKind(kind))
+        lines = readTextFile(handOver.path, listEncoding).lines;
+    const QStringList names = headerNamesOf(columnNamesOfTextList(lines, kind, handOver.fieldCount));
+    ColumnRoles roles = nameMatches(names, rememberedNames(), boxes);
+    const bool addColumns = app::statementList.line(80) == u"t";
+
+    if (handOver.Tag == 2) {
+        if (columnChoiceProblem(roles, kind, boxes) != 0) {
+            handOver.Tag = -2;
+            return;
+        }
+        handOver.roles = storeColumnChoice(roles, kind, names, addColumns);
+        return;
+    }
+
+    // In place of the user: what the dialog would propose, accepted when it suffices.
+    if (handOver.fieldCount <= 200) {
+        SampleValues samples =
+            fillTryRows(firstRecordsOfTextList(lines, kind, handOver.fieldCount), roles, boxes);
+        contentGuesses(roles, samples, boxes);
+    }
+    const int problem = columnChoiceProblem(roles, kind, boxes);
+    if (problem != 0) {
+        platform::warning(unidentifiedColumnsMessage(problem, handOver.path, boxes));
+        return;
+    }
+    handOver.roles = storeColumnChoice(roles, kind, names, addColumns);
+    handOver.Tag = 1000;
+}
+
+QString fileReader(const QString& mode)
+{
+    QString path;
+    int recordCount = 0;
+    try {
+        path = chooseListFile(mode);
+        if (!path.isEmpty())
+            recordCount = readList(path, mode);
+    } catch (const ListReadError& e) {
+        platform::warning(e.message());
+        recordCount = -1;
+    } catch (const platform::ConversionError& e) {
+        platform::warning(QString::fromUtf8(e.what()));
+        recordCount = -1;
+    } catch (const platform::FileError& e) {
+        platform::warning(QString::fromUtf8(e.what()));
+        recordCount = -1;
+    } catch (const std::exception&) {
+        platform::warning(couldNotReadMessage(path));
+        recordCount = -1;
+    }
+    if (recordCount < 0) {
+        // A failure part way: nothing of the list stays behind.
+        clearPieceTable();
+        listType.clear();
+        app::setStageActive(app::Stage::ReadingFile, false);
+    }
+    if (recordCount <= 0) {
+        path.clear();
+        app::undimMainMenu();
+    }
+    setArrowCursor();
+    return path;
+}
+
+} // namespace listio

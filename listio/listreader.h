@@ -1,0 +1,47 @@
+#pragma once
+// The entry of the list reader: choosing the mailing list, deciding its kind, counting it, having
+// its columns identified, and reading it into the piece table.
+#include "listio/columns.h"
+
+#include <QString>
+#include <functional>
+
+namespace listio {
+
+// The most records one mailing may have.
+constexpr int maxRecords = 100000;
+
+// The kind a file's extension gives ("dBase", "Excel", "Pave", "Excelbinary"), or empty text when
+// the content decides.
+QString kindByExtension(const QString& path);
+
+// What the reader hands the column identification for one opening, and takes back.
+struct ColumnHandOver {
+    QString listType;
+    QString path;
+    int recordCount = 0;
+    int fieldCount = 0;
+    QString mode;          // "sort" or "verify"
+    ColumnRoles roles;     // -1 each on the way in; the chosen columns when the choice stands
+    // 1: shown to the user; 2: identified without the user. Afterwards 1000 when the user's choice
+    // stands, 2 when the automatic proposal stands, -2 when the automatic proposal failed.
+    int Tag = 1;
+};
+
+// Runs one opening of the column identification: modal with the user at Tag 1, without the user
+// at Tag 2. Until the dialog is installed, identifyColumnsWithoutDialog serves.
+using ColumnDialog = std::function<void(ColumnHandOver&)>;
+void setColumnDialog(ColumnDialog dialog);
+
+// Identifies the columns of a text list from its column names (and, when the user would have seen
+// the dialog, from the contents of its first records). At Tag 2 a proposal that does not suffice
+// sets Tag -2; at Tag 1 it is refused with a message and Tag stays 1 (cancelled); a proposal that
+// suffices is stored and sets Tag 1000 (Tag 2 stays 2).
+void identifyColumnsWithoutDialog(ColumnHandOver& handOver);
+
+// Chooses, opens, identifies and reads the mailing list; mode "sort" (the job) or "verify" (the
+// list check). Returns the list's path, or empty text when the user cancelled or the list could
+// not be used (the message has been shown and the main menu enabled again).
+QString fileReader(const QString& mode);
+
+} // namespace listio

@@ -1,0 +1,251 @@
+// The check of one record: ZIP code repair and form, ZIP prefix in use, delivery point with its
+// check digit, and the serial number taken from a serial column or from an earlier tracking number.
+#include "app/settings.h"
+#include "app/startup.h"
+#include "listio/piecetable.h"
+#include "listio/textlist.h"
+#include "listio/valuetext.h"
+#include "presort/referencetables.h"
+
+#include <unordered_set>
+
+namespace listio {
+
+namespace {
+
+// The serials accepted so far in this list, kept beside serialNumberList so that the duplicate
+// test costs the same for the last record as for the first. When the list is emptied or replaced
+// from outside, the set is rebuilt from it once.
+std::unordered_set<qint64> seenSerials;
+size_t seenSerialRows = 0;
+
+void syncSeenSerials()
+{
+    if (seenSerialRows == serialNumberList.size())
+        return;
+    seenSerials.clear();
+    for (size_t i = 1; i < serialNumberList.size(); ++i) {
+        if (serialNumberList[i] > 0)
+            seenSerials.insert(serialNumberList[i]);
+    }
+    seenSerialRows = serialNumberList.size();
+}
+
+int digitAt(const QString& s, qsizetype i)
+{
+    return s.at(i).unicode() - u'0';
+}
+
+// A short ZIP code that lost its leading zeros in a spreadsheet, put right by the state it is in.
+QString repairedZip(const QString& zip, const QString& state)
+{
+    if (zip.size() == 3 && allDigits(zip) && zip.at(0) >= u'5') {
+        static const char* const pairs[][2] = {{"5", "NY"}, {"6", "PR"}, {"7", "PR"}, {"8", "VI"}, {"9", "PR"}};
+        for (const auto& pair : pairs) {
+            if (zip.at(0) == QLatin1Char(pair[0][0]) && state == QLatin1String(pair[1]))
+                return QStringLiteral("00") + zip;
+        }
+    }
+    if (zip.size() == 4 && allDigits(zip) && zip.at(0) >= u'1') {
+        if (state == u"RI" || state == u"ME")
+            return u'0' + zip;
+        static const char* const pairs[][2] = {{"1", "MA"}, {"2", "MA"}, {"3", "NH"}, {"5", "VT"},
+                                               {"6", "CT"}, {"7", "NJ"}, {"8", "NJ"}, {"9", "AE"}};
+        for (const auto& pair : pairs) {
+            if (zip.at(0) == QLatin1Char(pair[0][0]) && state == QLatin1String(pair[1]))
+                return u'0' + zip;
+        }
+    }
+    return zip;
+}
+
+// The four accepted forms: 12345, 12345-, 123456789, 12345-6789.
+bool acceptedZipForm(const QString& zip)
+{
+    switch (zip.size()) {
+    case 5:
+    case 9:
+        return allDigits(zip);
+    case 6:
+        return allDigits(zip.left(5)) && zip.at(5) == u'-';
+    case 10:
+        return allDigits(zip.left(5)) && zip.at(5) == u'-' && allDigits(zip.mid(6));
+    default:
+        return false;
+    }
+}
+
+// The digit sum of the 9-digit ZIP+4, or -1 when the ZIP text carries no add-on.
+int zipPlus4DigitSum(const QString& zip)
+{
+    QString digits;
+    if (zip.size() == 10)
+        digits = zip.left(5) + zip.mid(6);
+    else if (zip.size() == 9)
+        digits = zip;
+    else
+        return -1;
+    int sum = 0;
+    for (qsizetype i = 0; i < digits.size(); ++i)
+        sum += digitAt(digits, i);
+    return sum;
+}
+
+// Whether a delivery point value passes. Without a ZIP+4 there is nothing to test a check digit
+// against: such a value passes untested, since a delivery point is not required for parcels.
+bool deliveryPointPasses(const QString& dp, const QString& zip)
+{
+    if (dp.isEmpty())
+        return true;
+    if (dp.size() >= 4 || !allDigits(dp))
+        return false;
+    const int zipSum = zipPlus4DigitSum(zip);
+    auto checkDigitFits = [&](const QString& digits) {
+        if (zipSum < 0)
+            return true;
+        int sum = zipSum;
+        for (qsizetype i = 0; i < digits.size(); ++i)
+            sum += digitAt(digits, i);
+        return sum % 10 == 0;
+    };
+    if (dp.size() == 3)
+        return checkDigitFits(dp);   // a two-digit delivery point and its check digit
+    if (dp.size() == 2) {
+        if (!dpKeepsLeadingZero && dpHasThreeDigits)
+            return checkDigitFits(dp);   // a three-digit value that lost its leading zero
+        return true;
+    }
+    // One digit.
+    if (dpKeepsLeadingZero)
+        return false;
+    if (dpHasThreeDigits)
+        return checkDigitFits(dp);   // the check digit of delivery point 00
+    return true;
+}
+
+// The serial part of an earlier tracking number. A 22-digit IMpb tracking number holds it after
+// the service type and the Mailer ID: 7 digits from position 15 with a 9-digit Mailer ID, 10 digits
+// from position 12 with a 6-digit one. The whole package barcode ("420", the ZIP code or ZIP+4, then
+// the 22 digits) is read by its last 22 digits. Blanks between digit groups are ignored. Any other
+// form gives the empty text (rejected), never a cut of the wrong digits.
+QString serialOfTrackingNumber(const QString& value, const QString& mailerId)
+{
+    if (mailerId.size() != 9 && mailerId.size() != 6)
+        return value;   // no Mailer ID to read by: the value is taken whole
+    QString digits;
+    digits.reserve(value.size());
+    for (const QChar c : value) {
+        if (c != u' ')
+            digits.append(c);
+    }
+    if (!allDigits(digits))
+        return {};
+    if ((digits.size() == 30 || digits.size() == 34) && digits.startsWith(QStringLiteral("420")))
+        digits = digits.right(22);
+    if (digits.size() != 22)
+        return {};
+    return mailerId.size() == 9 ? digits.mid(14, 7) : digits.mid(11, 10);
+}
+
+} // namespace
+
+void badZipFinder(std::vector<QString>& fields, const QString& state, int recordNumber)
+{
+    const ColumnRoles& roles = TColumnRoles;
+    int code = 0;
+
+    // 1. The ZIP text, trimmed in the field.
+    const int zipColumn = roles.has(Role::zip) ? roles[Role::zip] : roles[Role::zip5];
+    QString zip = trimBlanks(fieldAt(fields, zipColumn));
+    setFieldAt(fields, zipColumn, zip);
+
+    // 2. Short ZIP codes that lost their leading zeros (the field keeps the unrepaired value).
+    if ((zip.size() == 3 || zip.size() == 4) && !zipKeepsLeadingZero)
+        zip = repairedZip(zip, state);
+
+    // 3. The ZIP+4, padded when the column lost its leading zeros.
+    if (roles.has(Role::zip4)) {
+        QString plus4 = trimBlanks(fieldAt(fields, roles[Role::zip4]));
+        if ((plus4.size() == 2 || plus4.size() == 3) && !zip4KeepsLeadingZero && allDigits(plus4))
+            plus4 = (plus4.size() == 2 ? QStringLiteral("00") : QStringLiteral("0")) + plus4;
+        setFieldAt(fields, roles[Role::zip4], plus4);
+        zip += u'-' + plus4;
+    }
+
+    // 4. and 5. The form, and the 5-digit ZIP.
+    if (!acceptedZipForm(zip))
+        code = rejectZipForm;
+    const QString first5 = zip.left(5);
+    const int zip5 = first5.size() == 5 && allDigits(first5) ? first5.toInt() : 0;
+
+    // 6. The heading row of a workbook.
+    if (code == rejectZipForm && listType == kindExcel && recordNumber == 1) {
+        const QString upper = zip.toUpper();
+        if (upper.contains(QStringLiteral("ZIP")) || upper.contains(QStringLiteral("POSTAL")))
+            code = rejectExcelHeading;
+    }
+
+    // 7. A ZIP prefix in use.
+    if (code == 0 && (zip5 < 500 || presort::chartValue(presort::threeDigitChart, zip5 / 100) == 0))
+        code = rejectZipPrefix;
+
+    // 8. The delivery point.
+    if (code == 0 && roles.has(Role::dp)) {
+        const QString dp = trimBlanks(fieldAt(fields, roles[Role::dp]));
+        setFieldAt(fields, roles[Role::dp], dp);
+        if (!deliveryPointPasses(dp, zip))
+            code = rejectDeliveryPoint;
+    }
+
+    // 9. The serial number.
+    qint64 serial = 0;
+    if (code == 0) {
+        const QString source = app::mailtypeList.line(10);
+        QString text;
+        bool check = false;
+        if (source == u"2" && roles.has(Role::serialread)) {
+            text = trimBlanks(fieldAt(fields, roles[Role::serialread]));
+            check = true;
+        } else if (source == u"1" && roles.has(Role::tracking) && !app::uspsTestMode) {
+            text = serialOfTrackingNumber(trimBlanks(fieldAt(fields, roles[Role::tracking])),
+                                          app::mailerList.line(6));
+            check = true;
+        }
+        if (check) {
+            const bool sixDigitMailerId = app::mailerList.line(6).size() == 6;
+            if (text.size() >= 1 && text.size() <= 10 && allDigits(text)) {
+                const qint64 value = text.toLongLong();
+                if ((value >= 1 && value <= 9999999)
+                    || (sixDigitMailerId && value >= 10000000 && value <= 9999999999LL))
+                    serial = value;
+            }
+            if (serial == 0) {
+                code = rejectSerial;
+            } else {
+                syncSeenSerials();
+                if (seenSerials.count(serial)) {
+                    code = rejectDuplicateSerial;
+                    serial = 0;
+                }
+            }
+        }
+    }
+
+    // 10. Recording.
+    syncSeenSerials();
+    serialNumberList.push_back(serial);
+    if (serial > 0)
+        seenSerials.insert(serial);
+    seenSerialRows = serialNumberList.size();
+
+    if (code < 0)
+        ++rejectCount;
+    pieceZip.push_back(pieceValueOf(code, zip5));
+    if (code != 0 && code != rejectExcelHeading) {
+        const QString dp = roles.has(Role::dp) ? trimBlanks(fieldAt(fields, roles[Role::dp])) : QString();
+        rejectList.append(QString::number(recordNumber) + u'\t' + zip.left(15) + u'\t' + dp + u'\t'
+                          + QString::number(code));
+    }
+}
+
+} // namespace listio

@@ -1,0 +1,289 @@
+// Reading the records of a list into the piece table: the reset, the pre-pass that learns whether
+// the list kept its leading zeros, and the reading loop with the city and state of every record.
+#include "app/progress.h"
+#include "listio/piecetable.h"
+#include "listio/recordsource.h"
+#include "listio/textlist.h"
+#include "listio/valuetext.h"
+
+#include <algorithm>
+
+namespace listio {
+
+std::vector<int> pieceZip{0};
+QStringList pieceCity{QStringLiteral("0")};
+QStringList pieceRecord{QString()};
+std::vector<qint64> serialNumberList{0};
+QStringList rejectList{QString()};
+
+int pieceCount = 0;
+int rejectCount = 0;
+int reservedCount = 0;
+int deletedRecordCount = 0;
+
+bool zipKeepsLeadingZero = false;
+bool zip4KeepsLeadingZero = false;
+bool dpHasThreeDigits = false;
+bool dpKeepsLeadingZero = false;
+
+QString listPath;
+QString mergeHeader;
+
+void readSetUp()
+{
+    pieceZip.assign(1, 0);
+    pieceCount = 0;
+    rejectCount = 0;
+    reservedCount = 0;
+}
+
+void clearPieceTable()
+{
+    pieceZip.assign(1, 0);
+    pieceCity = QStringList{QStringLiteral("0")};
+    pieceRecord = QStringList{QString()};
+    serialNumberList.assign(1, 0);
+    rejectList = QStringList{QString()};
+    pieceCount = 0;
+    rejectCount = 0;
+    reservedCount = 0;
+    deletedRecordCount = 0;
+}
+
+// ---- the text reader ----
+
+namespace {
+
+class TextRecordSource : public RecordSource {
+public:
+    TextRecordSource(const QString& path, int recordCount, int fieldCount, int lastRoleColumn)
+        : m_path(path), m_splitter(listType, listEncoding, fieldCount)
+    {
+        m_file = readTextFile(path, listEncoding);
+        m_next = kindHasHeaderLine(listType) ? 1 : 0;
+        if (m_next == 1 && !m_file.lines.isEmpty())
+            m_header = m_file.lines.first();
+        // The list was counted before its columns were chosen; it must still hold every record.
+        if (m_file.lines.size() - m_next < recordCount)
+            throw ListReadError(couldNotReadMessage(path));
+        m_splitter.alsoClearUpTo(lastRoleColumn);
+    }
+
+    bool next(std::vector<QString>& fields, QString* line) override
+    {
+        if (m_next >= m_file.lines.size())
+            throw ListReadError(couldNotReadMessage(m_path));
+        const QString& text = m_file.lines.at(m_next++);
+        if (line)
+            *line = text;
+        m_splitter.split(text, fields);
+        return true;
+    }
+
+    QString header() const override { return m_header; }
+
+private:
+    QString m_path;
+    TextFile m_file;
+    qsizetype m_next = 0;
+    FieldSplitter m_splitter;
+    QString m_header;
+};
+
+int lastRoleColumn()
+{
+    return *std::max_element(TColumnRoles.column.begin(), TColumnRoles.column.end());
+}
+
+void ensurePlaceholderRows()
+{
+    if (pieceZip.empty())
+        pieceZip.push_back(0);
+    if (pieceCity.isEmpty())
+        pieceCity.append(QStringLiteral("0"));
+    if (pieceRecord.isEmpty())
+        pieceRecord.append(QString());
+    if (serialNumberList.empty())
+        serialNumberList.push_back(0);
+    if (rejectList.isEmpty())
+        rejectList.append(QString());
+}
+
+// "^0\d{n-1}$"
+bool zeroThenDigits(const QString& value, int length)
+{
+    return value.size() == length && value.at(0) == u'0' && allDigits(value);
+}
+
+} // namespace
+
+std::unique_ptr<RecordSource> openRecordSource(const QString& path, int recordCount, int fieldCount,
+                                               int lastRoleColumn)
+{
+    if (isTextKind(listType))
+        return std::make_unique<TextRecordSource>(path, recordCount, fieldCount, lastRoleColumn);
+    // The readers of dBase tables, workbooks and test decks plug in here.
+    throw ListReadError(couldNotReadMessage(path));
+}
+
+// ---- the pre-pass ----
+
+void ckLeadingZeroes(const QString& path, int recordCount, int fieldCount)
+{
+    deletedRecordCount = 0;
+    zipKeepsLeadingZero = false;
+    zip4KeepsLeadingZero = false;
+    dpHasThreeDigits = false;
+    dpKeepsLeadingZero = false;
+    listPath = path;
+
+    const ColumnRoles& roles = TColumnRoles;
+    auto source = openRecordSource(path, recordCount, fieldCount, lastRoleColumn());
+    if (kindHasHeaderLine(listType))
+        mergeHeader = source->header();
+
+    std::vector<QString> fields;
+    for (int n = 1; n <= recordCount; ++n) {
+        if (!source->next(fields, nullptr)) {
+            ++deletedRecordCount;
+            continue;
+        }
+        if (roles.has(Role::zip)) {
+            if (zeroThenDigits(trimBlanks(fieldAt(fields, roles[Role::zip])), 5))
+                zipKeepsLeadingZero = true;
+        } else {
+            if (zeroThenDigits(trimBlanks(fieldAt(fields, roles[Role::zip5])), 5))
+                zipKeepsLeadingZero = true;
+            if (roles.has(Role::zip4) && zeroThenDigits(trimBlanks(fieldAt(fields, roles[Role::zip4])), 4))
+                zip4KeepsLeadingZero = true;
+        }
+        if (roles.has(Role::dp)) {
+            const QString dp = trimBlanks(fieldAt(fields, roles[Role::dp]));
+            if (dp.size() == 3 && allDigits(dp)) {
+                dpHasThreeDigits = true;
+                if (dp.at(0) == u'0')
+                    dpKeepsLeadingZero = true;
+            } else if (zeroThenDigits(dp, 2)) {
+                dpKeepsLeadingZero = true;
+            }
+        }
+        // Stop as soon as nothing further can change what the check does.
+        const bool zipSettled =
+            (roles.has(Role::zip) && zipKeepsLeadingZero)
+            || (roles.has(Role::zip5) && zipKeepsLeadingZero
+                && (!roles.has(Role::zip4) || zip4KeepsLeadingZero));
+        const bool dpSettled = !roles.has(Role::dp) || (dpKeepsLeadingZero && dpHasThreeDigits);
+        if (zipSettled && dpSettled)
+            break;
+    }
+}
+
+// ---- city and state ----
+
+CityAndState cityAndState(std::vector<QString>& fields)
+{
+    const ColumnRoles& roles = TColumnRoles;
+    QString city;
+    QString state;
+    if (!roles.has(Role::citystate)) {
+        if (roles.has(Role::city))
+            city = fieldAt(fields, roles[Role::city]).toUpper();
+        if (roles.has(Role::state))
+            state = fieldAt(fields, roles[Role::state]).toUpper();
+    } else {
+        QString v = fieldAt(fields, roles[Role::citystate]);
+        if (v.size() < 6) {
+            city = v.toUpper();
+            state = city;
+        } else {
+            bool shortened = false;
+            while (v.endsWith(u' ') && v.size() > 6) {
+                v.chop(1);
+                shortened = true;
+            }
+            if (shortened)
+                setFieldAt(fields, roles[Role::citystate], v);
+            state = v.right(2).toUpper();
+            city = v.left(v.size() - 3).toUpper();
+            while (city.size() > 3
+                   && (city.endsWith(u' ') || city.endsWith(u',') || city.endsWith(u';')))
+                city.chop(1);
+        }
+    }
+    while (state.size() > 1 && state.endsWith(u' '))
+        state.chop(1);
+    while (city.size() > 1 && city.endsWith(u' '))
+        city.chop(1);
+
+    if (!roles.has(Role::state) && !roles.has(Role::city) && !roles.has(Role::citystate))
+        return {};
+
+    auto hasControl = [](const QString& s) {
+        return std::any_of(s.begin(), s.end(), [](QChar c) { return c.unicode() < 32; });
+    };
+    city = city.left(18);
+    if (hasControl(city))
+        city.clear();
+    state = state.left(2);
+    if (hasControl(state))
+        state.clear();
+    if (city.isEmpty())
+        city = QStringLiteral("  ");
+    if (state.isEmpty())
+        state = QStringLiteral("  ");
+    return {city + u' ' + state, state};
+}
+
+// ---- the reading loop ----
+
+void inputRdr(const QString& path, int recordCount, int fieldCount)
+{
+    app::dimMainMenu();
+    app::setStatusText(QStringLiteral("Reading Mailing List File"));
+    app::showProgressPanel();
+    app::setStageActive(app::Stage::ReadingFile, true);
+    app::Envelope(5);
+    try {
+        deletedRecordCount = 0;
+        listPath = path;
+        ensurePlaceholderRows();
+        auto source = openRecordSource(path, recordCount, fieldCount, lastRoleColumn());
+        if (kindHasHeaderLine(listType))
+            mergeHeader = source->header();
+
+        const bool text = isTextKind(listType);
+        const size_t rows = pieceZip.size() + size_t(std::max(recordCount, 0));
+        pieceZip.reserve(rows);
+        serialNumberList.reserve(rows);
+        pieceCity.reserve(qsizetype(rows));
+        if (text)
+            pieceRecord.reserve(qsizetype(rows));
+
+        std::vector<QString> fields;
+        QString line;
+        int step = 1;
+        for (int n = 1; n <= recordCount; ++n) {
+            // Five more frames over the list, one at each fifth of it.
+            while (step < 6 && qint64(step) * recordCount <= 5LL * n) {
+                ++step;
+                app::Envelope(6 - step);
+            }
+            if (!source->next(fields, text ? &line : nullptr)) {
+                ++deletedRecordCount;
+                continue;
+            }
+            if (text)
+                pieceRecord.append(line);
+            const CityAndState place = cityAndState(fields);
+            pieceCity.append(place.row);
+            badZipFinder(fields, place.state, n);
+        }
+        pieceCount -= deletedRecordCount;
+    } catch (...) {
+        app::setStageActive(app::Stage::ReadingFile, false);
+        throw;
+    }
+    app::setStageActive(app::Stage::ReadingFile, false);
+}
+
+} // namespace listio

@@ -1,0 +1,27 @@
+#pragma once
+// One pass over the records of the open list, whatever its kind. The pre-pass and the reading loop
+// read through it; the readers of dBase tables and workbooks plug in here beside the text reader.
+#include <QString>
+#include <memory>
+#include <vector>
+
+namespace listio {
+
+class RecordSource {
+public:
+    virtual ~RecordSource() = default;
+    // Reads the next record into `fields` (at least the list's field count entries, emptied
+    // first) and, for a text list, its line into `line`. Returns false for a record marked
+    // deleted, which gets no row anywhere. Throws ListReadError when the list cannot be read.
+    virtual bool next(std::vector<QString>& fields, QString* line) = 0;
+    // The header line of a text list with one (kept for the text writer); empty otherwise.
+    virtual QString header() const { return {}; }
+};
+
+// Opens the list at `path` by `listType` for reading recordCount records of fieldCount fields.
+// `lastRoleColumn` is the rightmost column a role names (the check writes into those fields).
+// Throws ListReadError when the list cannot be opened or no longer holds that many records.
+std::unique_ptr<RecordSource> openRecordSource(const QString& path, int recordCount, int fieldCount,
+                                               int lastRoleColumn);
+
+} // namespace listio

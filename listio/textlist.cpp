@@ -1,0 +1,358 @@
+#include "listio/textlist.h"
+
+#include "platform/prompts.h"
+#include "platform/text.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+namespace listio {
+
+QString listType;
+ListEncoding listEncoding = ListEncoding::Utf8;
+
+namespace {
+
+// The address the format message sends users to.
+const QString supportAddress = QStringLiteral("support@zelmoro.example");
+
+QString fileNameOf(const QString& path)
+{
+    const QString name = QFileInfo(path).fileName();
+    return name.isEmpty() ? path : name;
+}
+
+bool isAsciiDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+// Splits one line by the kind's rules and hands each field to `out` (field number, text); returns
+// the number of fields handed over. Fields beyond fieldCount are not read.
+template <typename Out>
+int splitLine(const QString& kind, ListEncoding encoding, int fieldCount, const QString& line, Out&& out)
+{
+    const qsizetype length = line.size();
+    int f = 0;
+    if (isCommaKind(kind)) {
+        const bool macQuotes = encoding == ListEncoding::Ansi;
+        auto nextQuote = [&](qsizetype from) -> qsizetype {
+            if (!macQuotes)
+                return line.indexOf(u'"', from);
+            for (qsizetype i = from; i < length; ++i) {
+                if (isQuoteCharacter(line.at(i), encoding))
+                    return i;
+            }
+            return -1;
+        };
+        // p counts characters from 1; 0 stands before the first one.
+        qsizetype p = 0;
+        while (f < fieldCount && p <= length) {
+            ++p;
+            if (p > length || line.at(p - 1) == u',') {
+                out(f++, QString());
+                continue;
+            }
+            const QChar c = line.at(p - 1);
+            if (isQuoteCharacter(c, encoding)) {
+                const qsizetype close = nextQuote(p);
+                if (close < 0) {
+                    out(f++, line.mid(p));   // an unclosed quote runs to the line end
+                    p = length + 1;
+                } else {
+                    out(f++, line.mid(p, close - p));
+                    p = close + 2;           // on the character after the closing quote
+                }
+            } else {
+                const qsizetype comma = line.indexOf(u',', p);
+                if (comma < 0) {
+                    out(f++, line.mid(p - 1));
+                    p = length + 1;
+                } else {
+                    out(f++, line.mid(p - 1, comma - (p - 1)));
+                    p = comma + 1;           // on the comma
+                }
+            }
+        }
+        return f;
+    }
+
+    const QChar separator = kind == kindAsciiBar ? QChar(u'|') : QChar(u'\t');
+    qsizetype start = 0;
+    while (f < fieldCount && start <= length) {
+        qsizetype end = line.indexOf(separator, start);
+        if (end < 0)
+            end = length;
+        qsizetype from = start;
+        qsizetype size = end - start;
+        if (size >= 2 && line.at(from) == u'"' && line.at(end - 1) == u'"') {
+            ++from;
+            size -= 2;
+        }
+        out(f++, line.mid(from, size));
+        start = end + 1;
+    }
+    return f;
+}
+
+} // namespace
+
+bool isTextKind(const QString& kind)
+{
+    return kind == kindAsciiMerge || kind == kindAsciiTabMerge || kind == kindAsciiBar
+           || kind == kindAsciiTab || kind == kindAsciiComma;
+}
+
+bool kindHasHeaderLine(const QString& kind)
+{
+    return kind == kindAsciiMerge || kind == kindAsciiTabMerge || kind == kindAsciiBar;
+}
+
+bool isCommaKind(const QString& kind)
+{
+    return kind == kindAsciiMerge || kind == kindAsciiComma;
+}
+
+bool isQuoteCharacter(QChar c, ListEncoding encoding)
+{
+    if (c == u'"')
+        return true;
+    // In UTF-8 text these are letters (a name such as ÓSCAR), never quotes.
+    return encoding == ListEncoding::Ansi && (c == QChar(0x00D2) || c == QChar(0x00D3));
+}
+
+ListReadError::ListReadError(const QString& message) : std::runtime_error(message.toStdString()) {}
+
+QString couldNotReadMessage(const QString& path)
+{
+    return QStringLiteral("Zelmoro could not read ") + fileNameOf(path)
+           + QStringLiteral(". If the file is already open in another application, try closing it."
+                            " Also, make sure it does not require a password to open.");
+}
+
+namespace {
+QString tooLargeMessage(const QString& path)
+{
+    return QStringLiteral("Sorry, ") + fileNameOf(path)
+           + QStringLiteral(" is too large to be a mailing list (more than 256 MB)."
+                            " Zelmoro reads lists of up to 100,000 records.");
+}
+} // namespace
+
+QString listFileProblem(const QString& path)
+{
+    std::error_code error;
+    const std::filesystem::path p(QFile::encodeName(path).toStdString());
+    const auto status = std::filesystem::status(p, error);
+    if (error || !std::filesystem::exists(status))
+        return couldNotReadMessage(path);
+    if (!std::filesystem::is_regular_file(status))
+        return QStringLiteral("Sorry, ") + fileNameOf(path)
+               + QStringLiteral(" is not a file that Zelmoro can read as a mailing list."
+                                " Please choose a mailing list file.");
+    const auto size = std::filesystem::file_size(p, error);
+    if (error)
+        return couldNotReadMessage(path);
+    if (size > std::uintmax_t(maxListFileBytes))
+        return tooLargeMessage(path);
+    return {};
+}
+
+namespace {
+
+QByteArray readListBytes(const QString& path)
+{
+    const QString problem = listFileProblem(path);
+    if (!problem.isEmpty())
+        throw ListReadError(problem);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw ListReadError(couldNotReadMessage(path));
+    // What the file holds now, never more than the limit (even when it grows while it is read).
+    const qint64 size = file.size();
+    if (size > maxListFileBytes)
+        throw ListReadError(tooLargeMessage(path));
+    QByteArray bytes = file.read(size);
+    if (file.error() != QFileDevice::NoError || bytes.size() != size)
+        throw ListReadError(couldNotReadMessage(path));
+    return bytes;
+}
+
+TextFile decode(QByteArray bytes, const ListEncoding* forced)
+{
+    TextFile out;
+    out.hasNulBytes = bytes.contains('\0');
+    const bool bom = bytes.startsWith("\xEF\xBB\xBF");
+    QByteArrayView body(bytes);
+    if (bom)
+        body = body.sliced(3);
+
+    bool utf8 = true;
+    QString text;
+    if (forced == nullptr || *forced == ListEncoding::Utf8) {
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        text = decoder(body);
+        utf8 = forced != nullptr || !decoder.hasError();
+    } else {
+        utf8 = false;
+    }
+    if (!utf8)
+        text = platform::fromWindows1252(body.toByteArray());
+    out.encoding = utf8 ? ListEncoding::Utf8 : ListEncoding::Ansi;
+    out.lines = platform::splitLines(text);
+    return out;
+}
+
+} // namespace
+
+TextFile readTextFile(const QString& path)
+{
+    return decode(readListBytes(path), nullptr);
+}
+
+TextFile readTextFile(const QString& path, ListEncoding encoding)
+{
+    return decode(readListBytes(path), &encoding);
+}
+
+QString kindOfFirstLine(const QString& firstLine, ListEncoding encoding)
+{
+    const bool tab = firstLine.contains(u'\t');
+    const bool bar = firstLine.contains(u'|');
+    const QString upper = firstLine.toUpper();
+    const bool namesZip = upper.contains(QStringLiteral("ZIP")) || upper.contains(QStringLiteral("POSTAL"));
+    if (tab || bar) {
+        if (!tab)
+            return kindAsciiBar;
+        return namesZip ? kindAsciiTabMerge : kindAsciiTab;
+    }
+    bool commaOrQuote = false;
+    for (const QChar c : firstLine) {
+        if (c == u',' || isQuoteCharacter(c, encoding)) {
+            commaOrQuote = true;
+            break;
+        }
+    }
+    if (commaOrQuote)
+        return namesZip ? kindAsciiMerge : kindAsciiComma;
+    // A single column of ZIP codes.
+    if (firstLine.isEmpty())
+        return {};
+    for (const QChar c : firstLine) {
+        if (!isAsciiDigit(c) && c != u'-' && c != u' ')
+            return {};
+    }
+    return kindAsciiTab;
+}
+
+QString asciiType(const QString& path)
+{
+    TextFile file;
+    try {
+        file = readTextFile(path);
+    } catch (const ListReadError& e) {
+        platform::warning(e.message());
+        listType.clear();
+        return {};
+    }
+    listEncoding = file.encoding;
+    if (file.lines.isEmpty() || file.hasNulBytes) {
+        platform::warning(QStringLiteral(
+            "It looks like this file contains some unusual non-text characters. Please open your file"
+            " in TextEdit or WordPad, delete any non-text characters, save and try again."));
+        return {};
+    }
+    const QString& first = file.lines.first();
+    if (first.isEmpty())
+        platform::warning(QStringLiteral("It looks like there are one or more blank lines at the beginning"
+                                         " of the file yuo opened.  Please remove any blank lines and try"
+                                         " again."));
+    const QString kind = kindOfFirstLine(first, file.encoding);
+    if (kind.isEmpty()) {
+        platform::warning(QStringLiteral("Zelmoro cannot figure out the format of the of the file you"
+                                         " opened.  Please make sure it is a type that Zelmoro can read,"
+                                         " or send a copy of the file to ")
+                          + supportAddress + QStringLiteral(" for help."));
+        return {};
+    }
+    return kind;
+}
+
+int countFields(const QString& line, const QString& kind, ListEncoding encoding)
+{
+    if (isCommaKind(kind)) {
+        int count = 1;
+        bool inQuotes = false;
+        for (const QChar c : line) {
+            if (isQuoteCharacter(c, encoding))
+                inQuotes = !inQuotes;
+            else if (c == u',' && !inQuotes)
+                ++count;
+        }
+        return count;
+    }
+    int count = 1;
+    for (const QChar c : line) {
+        if (c == u'\t' || c == u'|')
+            ++count;
+    }
+    return kind == kindAsciiBar ? count - 1 : count;
+}
+
+int AsciiFldCtr(const QStringList& lines)
+{
+    int count = lines.isEmpty() ? 0 : countFields(lines.at(0), listType, listEncoding);
+    // A list of one line has no second line to compare with; it is a list of one record.
+    if (lines.size() > 1 && countFields(lines.at(1), listType, listEncoding) != count)
+        count = 0;
+    if (count <= 0) {
+        platform::warning(QStringLiteral("Zelmoro cannot read this kind of file. See the Help file for"
+                                         " instructions on exporting your mailing list to an ascii file."));
+        return 0;
+    }
+    return count;
+}
+
+int AsciiFldCtr(const QString& path)
+{
+    return AsciiFldCtr(readTextFile(path, listEncoding).lines);
+}
+
+void parseAsciiRecord(int fieldCount, const QString& line, QStringList& fields)
+{
+    while (fields.size() < fieldCount)
+        fields.append(QString());
+    for (QString& field : fields)
+        field.clear();
+    splitLine(listType, listEncoding, fieldCount, line,
+              [&](int f, const QString& value) { fields[f] = value; });
+}
+
+FieldSplitter::FieldSplitter(QString kind, ListEncoding encoding, int fieldCount)
+    : m_kind(std::move(kind)), m_encoding(encoding), m_fieldCount(std::max(fieldCount, 0))
+{
+}
+
+void FieldSplitter::alsoClearUpTo(int lastColumn)
+{
+    m_alwaysClear = std::max(m_alwaysClear, lastColumn + 1);
+}
+
+void FieldSplitter::split(const QString& line, std::vector<QString>& fields)
+{
+    if (m_filled < 0 || fields.size() < size_t(m_fieldCount)) {
+        fields.assign(size_t(m_fieldCount), QString());
+    } else {
+        const size_t clear = std::min(fields.size(), size_t(std::max(m_filled, m_alwaysClear)));
+        for (size_t i = 0; i < clear; ++i)
+            fields[i].clear();
+    }
+    m_filled = splitLine(m_kind, m_encoding, m_fieldCount, line,
+                         [&](int f, const QString& value) { fields[size_t(f)] = value; });
+}
+
+} // namespace listio

@@ -1,0 +1,108 @@
+#pragma once
+// Text mailing lists: which of the five text kinds a file is, in which encoding it is written, how
+// many fields its records have, and how one line is split into its fields. The reader, the column
+// identification and the text writer all split lines here, so a record reads the same everywhere.
+#include <QString>
+#include <QStringList>
+#include <stdexcept>
+#include <vector>
+
+namespace listio {
+
+// The kinds of list, as `listType` holds them.
+inline const QString kindAsciiMerge = QStringLiteral("Ascii Merge");
+inline const QString kindAsciiTabMerge = QStringLiteral("Ascii Tab-Merge");
+inline const QString kindAsciiBar = QStringLiteral("Ascii Bar-Delimited");
+inline const QString kindAsciiTab = QStringLiteral("Ascii Tab-Delimited");
+inline const QString kindAsciiComma = QStringLiteral("Ascii Comma-Delimited");
+inline const QString kindDBase = QStringLiteral("dBase");
+inline const QString kindExcel = QStringLiteral("Excel");
+inline const QString kindExcelBinary = QStringLiteral("Excelbinary");
+inline const QString kindPave = QStringLiteral("Pave");   // fixed-width USPS test deck
+
+// The kind of the open list; empty when no list is open or no kind could be found.
+extern QString listType;
+
+// The encoding a text list was read with: UTF-8, or the single-byte "ANSI" code page
+// (Windows-1252) when the file is not valid UTF-8. Every later reading of the list uses it.
+enum class ListEncoding { Utf8, Ansi };
+extern ListEncoding listEncoding;
+
+bool isTextKind(const QString& kind);          // one of the five "Ascii ..." kinds
+bool kindHasHeaderLine(const QString& kind);   // Merge, Tab-Merge and Bar-Delimited
+bool isCommaKind(const QString& kind);         // Merge and Comma-Delimited
+
+// The quote characters of the comma kinds: the straight double quote, and in text read as
+// Windows-1252 also "Ò" and "Ó" (the curly quotes of old Mac text taken in that code page).
+bool isQuoteCharacter(QChar c, ListEncoding encoding);
+
+// A list file may be at most this large; a mailing list of 100,000 records is far smaller.
+constexpr qint64 maxListFileBytes = 256LL * 1024 * 1024;
+
+// The refusal message for a path that is not a regular file of sane size (a folder, a FIFO, a
+// device, a missing or a huge file), or empty text when the file may be read.
+QString listFileProblem(const QString& path);
+
+// A list that cannot be read (any more). what() is the message for the user.
+class ListReadError : public std::runtime_error {
+public:
+    explicit ListReadError(const QString& message);
+    QString message() const { return QString::fromUtf8(what()); }
+};
+
+// "Zelmoro could not read <name>. If the file is already open ..."
+QString couldNotReadMessage(const QString& path);
+
+// A text file read whole and decoded.
+struct TextFile {
+    QStringList lines;            // split at CR LF, LF or CR; a final line break adds no line
+    ListEncoding encoding = ListEncoding::Utf8;
+    bool hasNulBytes = false;     // a binary file, or one written in UTF-16
+};
+
+// Reads a text list. Without a forced encoding it is read as UTF-8 when it is valid UTF-8, else as
+// Windows-1252. A UTF-8 byte-order mark is dropped. Throws ListReadError (could-not-read message)
+// when the file is not a regular file of sane size or cannot be read.
+TextFile readTextFile(const QString& path);
+TextFile readTextFile(const QString& path, ListEncoding encoding);
+
+// The kind of a text list from its first line; empty when the first line fits no kind.
+QString kindOfFirstLine(const QString& firstLine, ListEncoding encoding);
+
+// Decides the text kind of the file and its encoding (sets listEncoding); empty text when the file
+// is refused, after its message was shown.
+QString asciiType(const QString& path);
+
+// The field count of a line as the kind counts it: TAB and "|" separate in the tab and bar kinds
+// (the bar kind ends every field with "|"), commas outside quotes in the comma kinds.
+int countFields(const QString& line, const QString& kind, ListEncoding encoding);
+
+// The field count of the list's first line, checked against its second line when there is one;
+// 0 after the refusal message was shown. Reads listType and listEncoding.
+int AsciiFldCtr(const QString& path);
+int AsciiFldCtr(const QStringList& lines);
+
+// Splits one line into fieldCount fields by the kind's rules (reads listType and listEncoding):
+// afterwards `fields` holds at least fieldCount entries, entries beyond the line's fields empty.
+void parseAsciiRecord(int fieldCount, const QString& line, QStringList& fields);
+
+// The same splitting for a whole list: keeps its field vector between lines and empties only what
+// the previous line filled, so that reading a list costs time in proportion to its size even when
+// the header line names a great many columns.
+class FieldSplitter {
+public:
+    FieldSplitter(QString kind, ListEncoding encoding, int fieldCount);
+    // Columns at or below this index are emptied before every line, whatever the last line filled
+    // (for callers that write into role columns of the field vector).
+    void alsoClearUpTo(int lastColumn);
+    void split(const QString& line, std::vector<QString>& fields);
+
+private:
+    QString m_kind;
+    ListEncoding m_encoding;
+    int m_fieldCount;
+    int m_filled = -1;   // -1: the vector has not been prepared yet
+    int m_alwaysClear = 0;
+};
+
+} // namespace listio

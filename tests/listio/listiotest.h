@@ -1,0 +1,101 @@
+#pragma once
+// Shared set-up of the list reader tests: a temporary home with default settings, scripted
+// prompts, a recording progress display, a reference chart where every prefix is in use except
+// those a test clears, and empty list state.
+#include "app/app.h"
+#include "listio/listio.h"
+#include "platform/platform.h"
+#include "presort/referencetables.h"
+#include "testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace listiotest {
+
+// Records what the reader shows on the main window.
+class RecordingProgress : public app::ProgressDisplay {
+public:
+    QString statusText() const override { return status; }
+    void setStatusText(const QString& text) override { status = text; }
+    void setPreparingText(const QString& text) override { preparing = text; }
+    void showProgressPanel() override { ++panelShown; }
+    void Envelope(int frame) override { frames.push_back(frame); }
+    void dimMainMenu() override { ++dims; menuDimmed = true; }
+    void undimMainMenu() override { ++undims; menuDimmed = false; }
+    void setStageActive(app::Stage stage, bool active) override
+    {
+        if (stage == app::Stage::ReadingFile)
+            readingActive = active;
+        stageChanges.push_back(active);
+    }
+    void commandFinished() override {}
+
+    QString status;
+    QString preparing;
+    int panelShown = 0;
+    std::vector<int> frames;
+    int dims = 0;
+    int undims = 0;
+    bool menuDimmed = false;
+    bool readingActive = false;
+    std::vector<bool> stageChanges;
+};
+
+class ListTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::Folders f = platform::computeFolders(home.path() + QStringLiteral("/bin"));
+        platform::folders() = f;
+        ASSERT_TRUE(platform::makeFolder(f.userTablesFolder, true));
+        ASSERT_TRUE(platform::makeFolder(f.listFolder, false));
+        // The default settings, in memory only: the tests that save a list look at its file.
+        for (app::SettingsList* list : app::allSettingsLists()) {
+            list->setLines(app::defaultSettingsLines(list->fileName()));
+            list->pad();
+        }
+        app::mailerList.setLine(6, QStringLiteral("123456789"));
+        app::commandLine = QStringList{QStringLiteral("zelmoro")};
+        app::uspsTestMode = false;
+        app::currentSetupFile.clear();
+        presort::threeDigitChart.assign(1000, 1);
+        listio::clearPieceTable();
+        listio::listType.clear();
+        listio::listEncoding = listio::ListEncoding::Utf8;
+        listio::TColumnRoles = listio::ColumnRoles();
+        listio::zipKeepsLeadingZero = false;
+        listio::zip4KeepsLeadingZero = false;
+        listio::dpHasThreeDigits = false;
+        listio::dpKeepsLeadingZero = false;
+        listio::setColumnDialog(nullptr);
+        app::setProgressDisplay(&progress);
+    }
+
+    void TearDown() override
+    {
+        app::setProgressDisplay(nullptr);
+        app::commandLine.clear();
+        app::uspsTestMode = false;
+        listio::setColumnDialog(nullptr);
+        listio::clearPieceTable();
+        listio::listType.clear();
+    }
+
+    // Writes a list into the Documents folder and returns its path.
+    QString writeList(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = platform::folders().listFolder + name;
+        testsupport::writeFile(path, bytes);
+        return path;
+    }
+
+    platform::ScriptedPrompts& prompts() { return home.prompts(); }
+    QStringList shownTexts() const { return const_cast<testsupport::TempHome&>(home).prompts().texts(); }
+
+    testsupport::TempHome home;
+    RecordingProgress progress;
+};
+
+} // namespace listiotest

@@ -1,0 +1,390 @@
+#include "listiotest.h"
+
+#include <QFileInfo>
+#include <sys/stat.h>
+
+using listio::Role;
+using listiotest::ListTest;
+
+namespace {
+
+const QString header = QStringLiteral("NAME,ADDRESS,CITY,STATE,ZIP");
+
+// A comma list with a header line and n records.
+QByteArray listOf(int records, const QByteArray& headerLine = "NAME,ADDRESS,CITY,STATE,ZIP")
+{
+    QByteArray out = headerLine + "\n";
+    out.reserve(records * 40);
+    for (int i = 1; i <= records; ++i) {
+        out += "PERSON ";
+        out += QByteArray::number(i);
+        out += ",1 MAIN ST,CHICAGO,IL,6060";
+        out += char('0' + i % 10);
+        out += '\n';
+    }
+    return out;
+}
+
+QString limitMessage()
+{
+    return QStringLiteral("You have tried to load more than 100,000 zip codes, exceeding the limit of the"
+                          " program.");
+}
+
+QString couldNotRead(const QString& name)
+{
+    return QStringLiteral("Zelmoro could not read ") + name
+           + QStringLiteral(". If the file is already open in another application, try closing it. Also,"
+                            " make sure it does not require a password to open.");
+}
+
+QString notYet(const char* what)
+{
+    return QStringLiteral("Sorry, this version of Zelmoro cannot read ") + QString::fromUtf8(what)
+           + QStringLiteral(" yet.\r\rPlease save your mailing list as a comma-separated or tab-separated"
+                            " text file and open that file instead.");
+}
+
+const QString automaticFailedMessage = QStringLiteral(
+    "It looks like the name(s) of one or more of the columns in your mailing list file may have changed."
+    " Zelmoro needs your help figuring out which columns to use. You can do this after you click OK on"
+    " this message.\r\rThis is unusual when Zelmoro is running as part of another application, so you"
+    " should check with your IT person about why this is happening.");
+
+// Scripted answers that also note the folder each open dialog starts in.
+class FolderRecordingPrompts : public platform::ScriptedPrompts {
+public:
+    using platform::ScriptedPrompts::ScriptedPrompts;
+    QString openFile(const QString& caption, const QString& folder, const QString& filter) override
+    {
+        folders.append(folder);
+        return platform::ScriptedPrompts::openFile(caption, folder, filter);
+    }
+    QStringList folders;
+};
+
+class ListReader : public ListTest {
+protected:
+    // Reads a list as a command-line job does ("zelmoro <path> NOSTOP").
+    QString readFromCommandLine(const QString& path, const QString& word = QStringLiteral("NOSTOP"))
+    {
+        app::commandLine = QStringList{QStringLiteral("zelmoro"), path, word};
+        listio::readSetUp();
+        return listio::fileReader(QStringLiteral("sort"));
+    }
+};
+
+} // namespace
+
+TEST(ListKinds, KindByExtension)
+{
+    struct Case {
+        const char* name;
+        QString kind;
+    };
+    const Case cases[] = {
+        {"ADDRESSES.Xlsx", listio::kindExcel}, {"old.XLS", listio::kindExcel},
+        {"list.xlsb", listio::kindExcelBinary}, {"table.dbf", listio::kindDBase},
+        {"memo.DBT", listio::kindDBase},         {"deck.SET", listio::kindPave},
+        {"list.csv", QString()},                 {"list.txt", QString()},
+        {"noextension", QString()},              {"/a.xlsx/list", QString()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(listio::kindByExtension(QString::fromUtf8(c.name)), c.kind) << c.name;
+}
+
+TEST_F(ListReader, CommandLineJobReadsWithoutAnyDialog)
+{
+    const QString path = writeList(QStringLiteral("list.csv"), listOf(3));
+    EXPECT_EQ(readFromCommandLine(path), path);
+    EXPECT_TRUE(shownTexts().isEmpty());
+    EXPECT_EQ(listio::listType, listio::kindAsciiMerge);
+    EXPECT_EQ(listio::TColumnRoles[Role::fullName], 0);
+    EXPECT_EQ(listio::TColumnRoles[Role::address], 1);
+    EXPECT_EQ(listio::TColumnRoles[Role::city], 2);
+    EXPECT_EQ(listio::TColumnRoles[Role::state], 3);
+    EXPECT_EQ(listio::TColumnRoles[Role::zip], 4);
+    EXPECT_EQ(listio::pieceCount, 3);
+    EXPECT_EQ(listio::rejectCount, 0);
+    EXPECT_EQ(listio::pieceZip, (std::vector<int>{0, 60601, 60602, 60603}));
+    EXPECT_EQ(listio::pieceRecord.value(3), QStringLiteral("PERSON 3,1 MAIN ST,CHICAGO,IL,60603"));
+    EXPECT_EQ(listio::mergeHeader, header);
+    EXPECT_EQ(listio::listPath, path);
+    // The names of the columns are remembered for the next list.
+    EXPECT_EQ(app::statementList.line(63), QStringLiteral("NAME"));
+    EXPECT_EQ(app::statementList.line(72), QStringLiteral("ZIP"));
+    EXPECT_EQ(platform::readTextLines(app::statementList.path()).value(65), QStringLiteral("ADDRESS"));
+    // The main menu stays disabled for the sort that follows.
+    EXPECT_TRUE(progress.menuDimmed);
+    EXPECT_EQ(progress.undims, 0);
+}
+
+TEST_F(ListReader, FailedAutomaticIdentificationAsksForHelp)
+{
+    // No column name is a ZIP keyword: the automatic run fails, the user is told, and the proposal
+    // that the contents give is taken in place of the dialog.
+    const QString path = writeList(QStringLiteral("codes.csv"), listOf(3, "NAME,ADDRESS,CITY,STATE,POSTAL ZONE"));
+    EXPECT_EQ(readFromCommandLine(path), path);
+    EXPECT_EQ(shownTexts(), QStringList{automaticFailedMessage});
+    EXPECT_EQ(listio::TColumnRoles[Role::zip], 4);
+    EXPECT_EQ(listio::pieceCount, 3);
+    // Its name is remembered: the next list with such a column is identified without help.
+    EXPECT_EQ(app::statementList.line(72), QStringLiteral("POSTAL ZONE"));
+    prompts().clear();
+    EXPECT_EQ(readFromCommandLine(path), path);
+    EXPECT_TRUE(shownTexts().isEmpty());
+
+    // Nothing in the contents looks like a ZIP code either: the list is refused, and says why.
+    prompts().clear();
+    QByteArray bytes = "NAME,ADDRESS,CITY,STATE,POSTAL AREA\nA,1 MAIN,CHICAGO,IL,X1\nB,2 MAIN,CHICAGO,IL,X2\n";
+    const QString other = writeList(QStringLiteral("nozip.csv"), bytes);
+    EXPECT_EQ(readFromCommandLine(other), QString());
+    EXPECT_EQ(shownTexts(),
+              (QStringList{automaticFailedMessage,
+                           QStringLiteral("Zelmoro could not tell which column of nozip.csv holds the zip"
+                                          " codes.\r\rPlease give the columns of your mailing list"
+                                          " headings that Zelmoro recognizes, such as NAME, ADDRESS,"
+                                          " CITY, STATE and ZIP, and open the list again.")}));
+    EXPECT_EQ(progress.undims, 1);
+    EXPECT_FALSE(progress.menuDimmed);
+}
+
+TEST_F(ListReader, OpenDialogStartsInTheFolderOfTheLastList)
+{
+    auto owned = std::make_unique<FolderRecordingPrompts>();
+    FolderRecordingPrompts& dialogs = *owned;
+    platform::setPrompts(std::move(owned));
+
+    const QString path = writeList(QStringLiteral("lists/mailing.csv"), listOf(2));
+    dialogs.queue(path);
+    listio::readSetUp();
+    EXPECT_EQ(listio::fileReader(QStringLiteral("sort")), path);
+    ASSERT_EQ(dialogs.records().size(), 1u);
+    EXPECT_EQ(dialogs.records().at(0).caption, QStringLiteral("Find the mailing list you wish to use"));
+    EXPECT_EQ(dialogs.folders.value(0), platform::folders().listFolder);
+    EXPECT_EQ(progress.preparing, QStringLiteral("Preparing your mailing ..."));
+    EXPECT_EQ(platform::readTextLines(app::prefsList.path()).value(11), path);
+
+    // After a restart the dialog starts where the last list was; the same choice saves nothing.
+    QStringList onDisk = platform::readTextLines(app::prefsList.path());
+    onDisk[12] = QStringLiteral("marker");
+    platform::writeTextLines(app::prefsList.path(), onDisk);
+    app::prefsList.load();
+    app::prefsList.pad();
+    app::prefsList.setLine(12, QString());
+    dialogs.queue(path);
+    listio::clearPieceTable();
+    EXPECT_EQ(listio::fileReader(QStringLiteral("verify")), path);
+    EXPECT_EQ(dialogs.records().back().caption, QStringLiteral("Find the mailing list you wish to check"));
+    EXPECT_EQ(dialogs.folders.value(1), QFileInfo(path).absolutePath());
+    EXPECT_EQ(progress.preparing, QStringLiteral("Checking your list ..."));
+    EXPECT_EQ(platform::readTextLines(app::prefsList.path()).value(12), QStringLiteral("marker"));
+
+    // Closing the dialog without a file: empty result, menus usable again, nothing shown.
+    const int undims = progress.undims;
+    EXPECT_EQ(listio::fileReader(QStringLiteral("sort")), QString());
+    EXPECT_EQ(progress.undims, undims + 1);
+    EXPECT_EQ(dialogs.records().size(), 3u);
+}
+
+TEST_F(ListReader, Refusals)
+{
+    const QString folder = platform::folders().listFolder + QStringLiteral("afolder.csv");
+    QDir().mkpath(folder);
+    const QString fifo = platform::folders().listFolder + QStringLiteral("pipe.csv");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString big = platform::folders().listFolder + QStringLiteral("big.csv");
+    {
+        QFile file(big);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(listio::maxListFileBytes + 1));   // sparse: no disk space used
+    }
+
+    struct Case {
+        QString path;
+        QStringList messages;
+    };
+    const Case cases[] = {
+        {writeList(QStringLiteral("list.xlsb"), "PK"),
+         {QStringLiteral("Sorry, the file you have selected is a special kind of Excel file called an Excel"
+                         " Binary file.\r\rZelmoro cannot read Excel Binary files.\r\rPlease use Excel to"
+                         " open your file, then save it as an Excel workbook (.xlsx) file. Zelmoro will"
+                         " then be able to read and process the .xlsx file without any problems.")}},
+        {writeList(QStringLiteral("ADDRESSES.Xlsx"), "PK"), {notYet("Excel workbooks")}},
+        {writeList(QStringLiteral("table.DBF"), "\x03"), {notYet("dBase files")}},
+        {writeList(QStringLiteral("deck.SET"), "HEADER\n"), {notYet("USPS test deck (.SET) files")}},
+        {writeList(QStringLiteral("header.csv"), "NAME,ADDRESS,CITY,STATE,ZIP\n"),
+         {QStringLiteral("Sorry, there were no records found in the file header.csv. Make sure you have"
+                         " chosen a mailing list file in a valid format.\r\rPlease contact us if you are"
+                         " unable to solve this problem.")}},
+        {writeList(QStringLiteral("uneven.csv"), "NAME,ZIP\nA,B,60601\n"),
+         {QStringLiteral("Zelmoro cannot read this kind of file. See the Help file for instructions on"
+                         " exporting your mailing list to an ascii file.")}},
+        {writeList(QStringLiteral("binary.dat"), QByteArray("\x7F" "ELF\x02\x01\x01\0\0\0,", 12)),
+         {QStringLiteral("It looks like this file contains some unusual non-text characters. Please open"
+                         " your file in TextEdit or WordPad, delete any non-text characters, save and try"
+                         " again.")}},
+        {folder,
+         {QStringLiteral("Sorry, afolder.csv is not a file that Zelmoro can read as a mailing list. Please"
+                         " choose a mailing list file.")}},
+        {fifo,
+         {QStringLiteral("Sorry, pipe.csv is not a file that Zelmoro can read as a mailing list. Please"
+                         " choose a mailing list file.")}},
+        {QStringLiteral("/dev/zero"),
+         {QStringLiteral("Sorry, zero is not a file that Zelmoro can read as a mailing list. Please"
+                         " choose a mailing list file.")}},
+        {big,
+         {QStringLiteral("Sorry, big.csv is too large to be a mailing list (more than 256 MB). Zelmoro"
+                         " reads lists of up to 100,000 records.")}},
+        {platform::folders().listFolder + QStringLiteral("missing.csv"), {couldNotRead(QStringLiteral("missing.csv"))}},
+    };
+    for (const Case& c : cases) {
+        prompts().clear();
+        const int undims = progress.undims;
+        EXPECT_EQ(readFromCommandLine(c.path), QString()) << c.path.toStdString();
+        EXPECT_EQ(shownTexts(), c.messages) << c.path.toStdString();
+        EXPECT_EQ(progress.undims, undims + 1) << c.path.toStdString();
+        EXPECT_EQ(listio::pieceCount, 0);
+    }
+}
+
+TEST_F(ListReader, UspsTestRunReadsTheTestListFromTheResources)
+{
+    app::uspsTestMode = true;
+    listio::readSetUp();
+    EXPECT_EQ(listio::fileReader(QStringLiteral("sort")), QString());
+    // The test list is a workbook, which this reader does not open yet; here it is not installed.
+    EXPECT_EQ(shownTexts(), QStringList{couldNotRead(QStringLiteral("USPStest.xlsx"))});
+}
+
+TEST_F(ListReader, AListOfOneRecordIsRead)
+{
+    // One line, no header: nothing to compare the field count with, and a list all the same.
+    const QString path = writeList(QStringLiteral("one.csv"), "JOHN SMITH,1 MAIN ST,CHICAGO,IL,60601");
+    listio::setColumnDialog([](listio::ColumnHandOver& handOver) {
+        EXPECT_EQ(handOver.listType, listio::kindAsciiComma);
+        EXPECT_EQ(handOver.recordCount, 1);
+        EXPECT_EQ(handOver.fieldCount, 5);
+        EXPECT_EQ(handOver.mode, QStringLiteral("verify"));
+        EXPECT_EQ(handOver.Tag, 1);
+        for (int r = 0; r < listio::roleCount; ++r)
+            EXPECT_EQ(handOver.roles.column[size_t(r)], -1);
+        handOver.roles[Role::fullName] = 0;
+        handOver.roles[Role::address] = 1;
+        handOver.roles[Role::city] = 2;
+        handOver.roles[Role::state] = 3;
+        handOver.roles[Role::zip] = 4;
+        handOver.Tag = 1000;
+    });
+    app::commandLine = QStringList{QStringLiteral("zelmoro"), path, QStringLiteral("GO")};
+    listio::readSetUp();
+    EXPECT_EQ(listio::fileReader(QStringLiteral("verify")), path);
+    EXPECT_TRUE(shownTexts().isEmpty());
+    EXPECT_EQ(listio::pieceCount, 1);
+    EXPECT_EQ(listio::pieceZip.at(1), 60601);
+    EXPECT_EQ(listio::pieceCity.at(1), QStringLiteral("CHICAGO IL"));
+
+    // The user cancels the column dialog: empty result, menus usable again.
+    listio::setColumnDialog([](listio::ColumnHandOver& handOver) { handOver.Tag = 0; });
+    listio::clearPieceTable();
+    EXPECT_EQ(listio::fileReader(QStringLiteral("sort")), QString());
+    EXPECT_EQ(progress.undims, 1);
+    EXPECT_TRUE(shownTexts().isEmpty());
+    EXPECT_EQ(listio::pieceCount, 0);
+}
+
+TEST_F(ListReader, AHeaderKindListOf250Lines)
+{
+    const QByteArray bytes = listOf(249);
+    const QString path = writeList(QStringLiteral("list.csv"), bytes);
+    EXPECT_EQ(readFromCommandLine(path), path);
+    EXPECT_EQ(listio::pieceCount, 249);
+    EXPECT_EQ(listio::pieceRecord.size(), 250);
+    EXPECT_EQ(listio::pieceRecord.at(1), QString::fromUtf8(bytes.split('\n').at(1)));
+    EXPECT_EQ(listio::pieceCity.size(), 250);
+    EXPECT_EQ(listio::serialNumberList.size(), 250u);
+}
+
+TEST_F(ListReader, TheHundredThousandRecordLimit)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString most = dir.filePath(QStringLiteral("most.csv"));
+    testsupport::writeFile(most, listOf(listio::maxRecords));
+    EXPECT_EQ(readFromCommandLine(most), most);
+    EXPECT_TRUE(shownTexts().isEmpty());
+    EXPECT_EQ(listio::pieceCount, 100000);
+    EXPECT_EQ(listio::pieceZip.size(), 100001u);
+    EXPECT_EQ(listio::pieceZip.back(), 60600);
+    EXPECT_EQ(listio::rejectCount, 0);
+
+    listio::clearPieceTable();
+    const QString tooMany = dir.filePath(QStringLiteral("toomany.csv"));
+    testsupport::writeFile(tooMany, listOf(listio::maxRecords + 1));
+    bool identified = false;
+    listio::setColumnDialog([&](listio::ColumnHandOver& handOver) {
+        identified = true;
+        listio::identifyColumnsWithoutDialog(handOver);
+    });
+    EXPECT_EQ(readFromCommandLine(tooMany), QString());
+    EXPECT_TRUE(identified);   // the limit is told after the columns are identified
+    EXPECT_EQ(shownTexts(), QStringList{limitMessage()});
+    EXPECT_EQ(listio::pieceCount, 0);
+    EXPECT_EQ(listio::pieceZip.size(), 1u);
+}
+
+TEST_F(ListReader, AListThatChangesAfterCountingEndsWithAMessage)
+{
+    const QString path = writeList(QStringLiteral("shrinks.csv"), listOf(5));
+    listio::setColumnDialog([&](listio::ColumnHandOver& handOver) {
+        listio::identifyColumnsWithoutDialog(handOver);
+        testsupport::writeFile(path, listOf(2));   // another program rewrites the list meanwhile
+    });
+    EXPECT_EQ(readFromCommandLine(path), QString());
+    EXPECT_EQ(shownTexts(), QStringList{couldNotRead(QStringLiteral("shrinks.csv"))});
+    EXPECT_EQ(progress.undims, 1);
+    EXPECT_FALSE(progress.menuDimmed);
+    EXPECT_FALSE(progress.readingActive);
+    EXPECT_EQ(listio::pieceCount, 0);
+    EXPECT_EQ(listio::pieceZip.size(), 1u);
+    EXPECT_TRUE(listio::listType.isEmpty());
+}
+
+TEST_F(ListReader, ASettingThatIsNoNumberEndsWithAMessage)
+{
+    const QString path = writeList(QStringLiteral("list.csv"), listOf(2));
+    app::mailtypeList.setLine(1, QStringLiteral("x"));
+    EXPECT_EQ(readFromCommandLine(path), QString());
+    EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("'x' is not a valid whole number.")});
+    EXPECT_EQ(progress.undims, 1);
+    EXPECT_EQ(listio::pieceCount, 0);
+}
+
+TEST_F(ListReader, AnsiListWithMacQuotesAndCROnlyLineEnds)
+{
+    const QString path = writeList(QStringLiteral("mac.txt"),
+                                   "NAME,ADDRESS,CITY,STATE,ZIP\r\xD2SMITH, JOS\xC9\xD3,1 MAIN,CHICAGO,IL,60601\r");
+    EXPECT_EQ(readFromCommandLine(path), path);
+    EXPECT_EQ(listio::listEncoding, listio::ListEncoding::Ansi);
+    EXPECT_EQ(listio::pieceCount, 1);
+    EXPECT_EQ(listio::pieceZip.at(1), 60601);
+    EXPECT_EQ(listio::pieceRecord.at(1), QStringLiteral("ÒSMITH, JOSÉÓ,1 MAIN,CHICAGO,IL,60601"));
+}
+
+TEST_F(ListReader, LongFieldsAndUnclosedQuotesAreRead)
+{
+    const QByteArray longAddress(2 * 1024 * 1024, 'A');
+    const QByteArray bytes = "NAME,ADDRESS,CITY,STATE,ZIP\n"
+                             "ANN,1 MAIN ST,CHICAGO,IL,60601\n"
+                             "BOB," + longAddress + ",CHICAGO,IL,60602\n"
+                             "CAY,\"12 OAK ST,CHICAGO,IL,60603\n";
+    const QString path = writeList(QStringLiteral("long.csv"), bytes);
+    EXPECT_EQ(readFromCommandLine(path), path);
+    EXPECT_TRUE(shownTexts().isEmpty());
+    EXPECT_EQ(listio::pieceCount, 3);
+    EXPECT_EQ(listio::pieceZip, (std::vector<int>{0, 60601, 60602, -200000}));
+    EXPECT_EQ(listio::pieceRecord.at(2).size(), longAddress.size() + 21);   // "BOB," and ",CHICAGO,IL,60602"
+    // The unclosed quote runs to the line end: the record has no ZIP code of its own.
+    EXPECT_EQ(listio::rejectList.value(1), QStringLiteral("3\t\t\t-2"));
+    EXPECT_EQ(listio::pieceCity.at(3), QStringLiteral("     "));
+}

@@ -1,0 +1,220 @@
+#include "listiotest.h"
+
+using listio::ListEncoding;
+using listiotest::ListTest;
+
+namespace {
+
+const QString blankLineMessage = QStringLiteral(
+    "It looks like there are one or more blank lines at the beginning of the file yuo opened.  Please"
+    " remove any blank lines and try again.");
+const QString formatMessage = QStringLiteral(
+    "Zelmoro cannot figure out the format of the of the file you opened.  Please make sure it is a type"
+    " that Zelmoro can read, or send a copy of the file to support@zelmoro.example for help.");
+const QString nonTextMessage = QStringLiteral(
+    "It looks like this file contains some unusual non-text characters. Please open your file in"
+    " TextEdit or WordPad, delete any non-text characters, save and try again.");
+const QString fieldCountMessage = QStringLiteral(
+    "Zelmoro cannot read this kind of file. See the Help file for instructions on exporting your"
+    " mailing list to an ascii file.");
+
+QStringList split(const QString& kind, ListEncoding encoding, int fieldCount, const QString& line)
+{
+    listio::listType = kind;
+    listio::listEncoding = encoding;
+    QStringList fields{QStringLiteral("stale")};
+    listio::parseAsciiRecord(fieldCount, line, fields);
+    return fields;
+}
+
+} // namespace
+
+TEST(TextKinds, FirstLineDecidesTheKind)
+{
+    struct Case {
+        const char16_t* line;
+        QString kind;
+    };
+    const Case cases[] = {
+        {u"NAME,ADDRESS,CITY,ST,ZIP", listio::kindAsciiMerge},
+        {u"JOHN SMITH,12 OAK ST,SPRINGFIELD,IL,62701", listio::kindAsciiComma},
+        {u"\"JOHN SMITH\"", listio::kindAsciiComma},                 // a quote alone is enough
+        {u"Name\tStreet\tPostal", listio::kindAsciiTabMerge},
+        {u"Name\tStreet\tZipCode\tCity", listio::kindAsciiTabMerge},
+        {u"JOHN\t12 OAK ST\t62701", listio::kindAsciiTab},
+        {u"NAME|CITY|", listio::kindAsciiBar},                      // always a header line
+        {u"JOHN|62701|", listio::kindAsciiBar},
+        {u"A|B\tC", listio::kindAsciiTab},                           // a TAB wins over "|"
+        {u"60601", listio::kindAsciiTab},                            // a single column of ZIP codes
+        {u"60601-1234", listio::kindAsciiTab},
+        {u"606 01", listio::kindAsciiTab},
+        {u"JOHN SMITH", QString()},
+        {u"", QString()},
+        {u"ÓSCAR SMITH", QString()},                                 // a letter in UTF-8 text
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(listio::kindOfFirstLine(QString::fromUtf16(c.line), ListEncoding::Utf8), c.kind)
+            << QString::fromUtf16(c.line).toStdString();
+    // Read as Windows-1252 the same character is an old Mac quote.
+    EXPECT_EQ(listio::kindOfFirstLine(QStringLiteral("ÓSCAR SMITH"), ListEncoding::Ansi),
+              listio::kindAsciiComma);
+    EXPECT_TRUE(listio::kindHasHeaderLine(listio::kindAsciiBar));
+    EXPECT_FALSE(listio::kindHasHeaderLine(listio::kindAsciiComma));
+}
+
+TEST(TextKinds, SplittingExamples)
+{
+    struct Case {
+        QString kind;
+        ListEncoding encoding;
+        int fieldCount;
+        const char16_t* line;
+        QStringList fields;
+    };
+    const QString comma = listio::kindAsciiMerge;
+    const QString tab = listio::kindAsciiTab;
+    const QString bar = listio::kindAsciiBar;
+    const auto utf8 = ListEncoding::Utf8;
+    const auto ansi = ListEncoding::Ansi;
+    const Case cases[] = {
+        {comma, utf8, 3, u"\"SMITH\",\"12 OAK ST\",60601", {"SMITH", "12 OAK ST", "60601"}},
+        {comma, utf8, 3, u"A,,60601", {"A", "", "60601"}},
+        {comma, utf8, 3, u"\"SMITH, JOHN\",1 MAIN,60601", {"SMITH, JOHN", "1 MAIN", "60601"}},
+        {comma, utf8, 3, u"A,B", {"A", "B", ""}},                       // missing fields stay empty
+        {comma, utf8, 2, u"A,B,C,D", {"A", "B"}},                       // fields beyond are not read
+        {comma, utf8, 3, u"", {"", "", ""}},                            // a blank line
+        {comma, utf8, 3, u"A,\"OPEN QUOTE,60601", {"A", "OPEN QUOTE,60601", ""}},
+        {comma, utf8, 3, u"\"A\"B,C", {"A", "", "C"}},                  // text after a closing quote
+        {comma, utf8, 2, u"\"SAY \"\"HI\"\"\",X", {"SAY ", "HI\"\"\""}},  // no doubled-quote escape
+        {comma, ansi, 3, u"\"SMITH, JOHNÓ,1 MAIN,60601", {"SMITH, JOHN", "1 MAIN", "60601"}},
+        {comma, ansi, 2, u"ÒSMITH, JOHNÓ,60601", {"SMITH, JOHN", "60601"}},
+        {comma, utf8, 2, u"ÓSCAR,60601", {"ÓSCAR", "60601"}},           // a letter in UTF-8
+        {comma, utf8, 2, u"ÒSMITH, JOHNÓ,60601", {"ÒSMITH", " JOHNÓ"}},
+        {tab, utf8, 3, u"\"A\"\tB\tC", {"A", "B", "C"}},
+        {tab, utf8, 3, u"A|B\tC\tD", {"A|B", "C", "D"}},                // "|" is data to the splitter
+        {tab, utf8, 3, u"\"\tB\t\"C", {"\"", "B", "\"C"}},
+        {tab, utf8, 3, u"A\t\tC", {"A", "", "C"}},
+        {bar, utf8, 3, u"A|B|C|", {"A", "B", "C"}},
+        {bar, utf8, 3, u"A|\"B\"|C|", {"A", "B", "C"}},
+    };
+    for (const Case& c : cases) {
+        QStringList expected = c.fields;
+        while (expected.size() < c.fieldCount)
+            expected.append(QString());
+        EXPECT_EQ(split(c.kind, c.encoding, c.fieldCount, QString::fromUtf16(c.line)), expected)
+            << QString::fromUtf16(c.line).toStdString();
+    }
+}
+
+TEST(TextKinds, FieldCounts)
+{
+    const auto utf8 = ListEncoding::Utf8;
+    EXPECT_EQ(listio::countFields(QStringLiteral("A,\"B, C\",D"), listio::kindAsciiComma, utf8), 3);
+    EXPECT_EQ(listio::countFields(QStringLiteral("A\tB|C\tD"), listio::kindAsciiTab, utf8), 4);
+    EXPECT_EQ(listio::countFields(QStringLiteral("A|B|C|"), listio::kindAsciiBar, utf8), 3);
+    EXPECT_EQ(listio::countFields(QStringLiteral("A,ÓB, CÓ"), listio::kindAsciiComma, utf8), 3);
+    EXPECT_EQ(listio::countFields(QStringLiteral("A,ÓB, CÓ"), listio::kindAsciiComma, ListEncoding::Ansi), 2);
+}
+
+TEST(TextKinds, SplitterEmptiesWhatTheLineBeforeFilled)
+{
+    listio::FieldSplitter splitter(listio::kindAsciiComma, ListEncoding::Utf8, 4);
+    std::vector<QString> fields;
+    splitter.split(QStringLiteral("A,B,C,D"), fields);
+    EXPECT_EQ(fields, (std::vector<QString>{"A", "B", "C", "D"}));
+    splitter.split(QStringLiteral("E"), fields);
+    EXPECT_EQ(fields, (std::vector<QString>{"E", "", "", ""}));
+    // A caller that wrote into a role column beyond what the line filled gets it emptied too.
+    splitter.alsoClearUpTo(3);
+    fields[3] = QStringLiteral("written by the check");
+    splitter.split(QStringLiteral("F"), fields);
+    EXPECT_EQ(fields, (std::vector<QString>{"F", "", "", ""}));
+
+    // A header naming a great many columns: every record still gets every field.
+    listio::FieldSplitter wide(listio::kindAsciiTab, ListEncoding::Utf8, 50000);
+    wide.split(QStringLiteral("X\tY"), fields);
+    ASSERT_EQ(fields.size(), 50000u);
+    EXPECT_EQ(fields[1], QStringLiteral("Y"));
+    EXPECT_TRUE(fields[49999].isEmpty());
+}
+
+TEST_F(ListTest, AsciiTypeMessages)
+{
+    struct Case {
+        QByteArray bytes;
+        QString kind;
+        QStringList messages;
+    };
+    const Case cases[] = {
+        {"NAME,ADDRESS,CITY,ST,ZIP\nA,B,C,D,60601\n", listio::kindAsciiMerge, {}},
+        {"\nNAME,ZIP\n", QString(), {blankLineMessage, formatMessage}},
+        {"JOHN SMITH\n12 OAK ST\n", QString(), {formatMessage}},
+        {"", QString(), {nonTextMessage}},
+        {QByteArray("NAME,ZIP\nA\0B,60601\n", 19), QString(), {nonTextMessage}},   // a binary or UTF-16 file
+        {QByteArray("\xFF\xFEN\0A\0M\0E\0", 10), QString(), {nonTextMessage}},
+    };
+    int i = 0;
+    for (const Case& c : cases) {
+        prompts().clear();
+        const QString path = writeList(QStringLiteral("kind%1.txt").arg(i++), c.bytes);
+        EXPECT_EQ(listio::asciiType(path), c.kind) << c.bytes.toStdString();
+        EXPECT_EQ(shownTexts(), c.messages) << c.bytes.toStdString();
+    }
+}
+
+TEST_F(ListTest, EncodingsLineEndsAndByteOrderMark)
+{
+    // UTF-8, with a byte-order mark and CR-only line ends (old Mac files).
+    QString path = writeList(QStringLiteral("utf8.csv"),
+                             "\xEF\xBB\xBFZIP,NAME\r60601,JOS\xC3\x89\r60602,\"\xC3\x93SCAR\"\r");
+    EXPECT_EQ(listio::asciiType(path), listio::kindAsciiMerge);
+    EXPECT_EQ(listio::listEncoding, ListEncoding::Utf8);
+    listio::listType = listio::kindAsciiMerge;
+    listio::TextFile file = listio::readTextFile(path, listio::listEncoding);
+    ASSERT_EQ(file.lines.size(), 3);
+    EXPECT_EQ(file.lines.at(0), QStringLiteral("ZIP,NAME"));   // no mark in the first column name
+    QStringList fields;
+    listio::parseAsciiRecord(2, file.lines.at(1), fields);
+    EXPECT_EQ(fields.at(1), QStringLiteral("JOSÉ"));
+    listio::parseAsciiRecord(2, file.lines.at(2), fields);
+    EXPECT_EQ(fields.at(1), QStringLiteral("ÓSCAR"));          // the quotes are straight ones
+
+    // Windows-1252: é is one byte, and the curly quotes of Mac text read as Ò and Ó.
+    path = writeList(QStringLiteral("ansi.csv"),
+                     "ZIP,NAME\r\n60601,JOS\xC9\r\n60602,\xD2SMITH, JOHN\xD3\r\n");
+    EXPECT_EQ(listio::asciiType(path), listio::kindAsciiMerge);
+    EXPECT_EQ(listio::listEncoding, ListEncoding::Ansi);
+    file = listio::readTextFile(path, listio::listEncoding);
+    ASSERT_EQ(file.lines.size(), 3);
+    listio::parseAsciiRecord(2, file.lines.at(1), fields);
+    EXPECT_EQ(fields.at(1), QStringLiteral("JOSÉ"));
+    EXPECT_EQ(listio::AsciiFldCtr(file.lines), 2);
+    listio::parseAsciiRecord(2, file.lines.at(2), fields);
+    EXPECT_EQ(fields.at(1), QStringLiteral("SMITH, JOHN"));
+
+    // A 1252 byte that is a character of its own (0x80 is the euro sign).
+    path = writeList(QStringLiteral("euro.txt"), "ZIP\tPRICE\n60601\t\x80 5\n");
+    EXPECT_EQ(listio::asciiType(path), listio::kindAsciiTabMerge);
+    EXPECT_EQ(listio::readTextFile(path, listio::listEncoding).lines.at(1), QStringLiteral("60601\t€ 5"));
+}
+
+TEST_F(ListTest, FieldCountCheck)
+{
+    listio::listType = listio::kindAsciiMerge;
+    listio::listEncoding = ListEncoding::Utf8;
+    const QString twelve = QStringLiteral("A,B,C,D,E,F,G,H,I,J,K,ZIP");
+    const QString eleven = QStringLiteral("1,2,3,4,5,6,7,8,9,10,11");
+    EXPECT_EQ(listio::AsciiFldCtr(QStringList{twelve, eleven}), 0);
+    EXPECT_EQ(shownTexts(), QStringList{fieldCountMessage});
+
+    prompts().clear();
+    // A comma inside a quoted name is no separator; the second line has as many fields.
+    EXPECT_EQ(listio::AsciiFldCtr(QStringList{QStringLiteral("NAME,ZIP"),
+                                              QStringLiteral("\"SMITH, JOHN\",60601")}), 2);
+    // A list of one line is a list of one record, not an unreadable file.
+    EXPECT_EQ(listio::AsciiFldCtr(QStringList{QStringLiteral("NAME,ZIP")}), 2);
+    // In a tab list a "|" in the data counts as a separator for the field count.
+    listio::listType = listio::kindAsciiTab;
+    EXPECT_EQ(listio::AsciiFldCtr(QStringList{QStringLiteral("A\tB"), QStringLiteral("A|X\tB")}), 0);
+    EXPECT_EQ(shownTexts(), QStringList{fieldCountMessage});
+}
