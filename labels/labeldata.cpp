@@ -1,0 +1,161 @@
+#include "labels/labels.h"
+
+#include "app/settings.h"
+#include "app/startup.h"
+#include "platform/folders.h"
+#include "platform/text.h"
+#include "statements/statements.h"
+
+#include <QFile>
+
+namespace labels {
+
+namespace {
+
+const QChar tab = u'\t';
+
+// The readers split lines at TAB and "|", and a line break would end the line: inside a value
+// each of them becomes a blank.
+QString fieldText(QString value)
+{
+    for (QChar& c : value) {
+        if (c == u'\t' || c == u'|' || c == u'\r' || c == u'\n')
+            c = u' ';
+    }
+    return value;
+}
+
+QString trimmedUpper(const QString& value)
+{
+    return fieldText(value.trimmed().toUpper());
+}
+
+QString trimmedField(const QString& value)
+{
+    return fieldText(value.trimmed());
+}
+
+// Delivery point: a three-character value carries its check digit, which the label does not
+// print; a single digit lost its leading zero.
+QString deliveryPoint(const QString& value)
+{
+    const QString dp = trimmedField(value);
+    if (dp.size() == 3)
+        return dp.left(2);
+    if (dp.size() == 1)
+        return QStringLiteral("0") + dp;
+    return dp;
+}
+
+} // namespace
+
+QString saveLabelHeader(qint64 firstBagSerial)
+{
+    const app::SettingsList& mailer = app::mailerList;
+    const QStringList fields = {
+        app::uspsTestMode ? QStringLiteral("USPS") : fieldText(app::mailtypeList.line(1)),
+        createbarcodebanner(),
+        fieldText(app::extrasList.line(13)),
+        trimmedUpper(mailer.line(9)),
+        trimmedUpper(mailer.line(10)),
+        trimmedUpper(mailer.line(11)),
+        trimmedUpper(mailer.line(12)),
+        fieldText(statements::postageType()),
+        trimmedUpper(mailer.line(13)),
+        trimmedUpper(mailer.line(14)),
+        trimmedField(mailer.line(16)),
+        QString::number(firstBagSerial),
+    };
+    return fields.join(tab);
+}
+
+QString saveLabelData(const LabelJob& job, int container, qint64 serial, const QString& zip,
+                      const QString& package, const QStringList& cells)
+{
+    const LabelColumns& c = job.columns;
+    const auto cell = [&cells](int column) {
+        return column < cells.size() ? cells.at(column) : QString();
+    };
+    // Each of fields 0 to 13, treated by its role; a role without a column stays empty.
+    const auto field = [&](int column, QString (*treat)(const QString&)) {
+        return column < 0 ? QString() : treat(cell(column));
+    };
+
+    QString line;
+    line.reserve(256);
+    for (const int column : {c.firstName, c.lastName, c.fullName, c.company, c.address,
+                             c.address2, c.city, c.state, c.citystate})
+        line += field(column, trimmedUpper) + tab;
+    line += field(c.zip, trimmedField) + tab;
+    line += field(c.zip5, [](const QString& v) { return trimmedField(v).rightJustified(5, u'0'); })
+        + tab;
+    line += field(c.zip4, [](const QString& v) {
+        const QString zip4 = trimmedField(v);
+        return zip4.isEmpty() ? zip4 : zip4.rightJustified(4, u'0');
+    }) + tab;
+    line += field(c.dp, deliveryPoint) + tab;
+    line += field(c.orderInfo, trimmedUpper) + tab;
+
+    line += QString::number(container) + tab;
+    if (app::mailtypeList.line(1) != u"1")
+        line += job.containerCode(container);
+    line += tab;
+    line += createBarcode(zip, serial) + tab;
+
+    const int p = platform::integerValue(package);
+    const QString packageLabel = fieldText(job.packageLabel(p));
+    if (!packageLabel.isEmpty())
+        line += QString::number(p) + tab + packageLabel;
+    else
+        line += tab;
+    return line;
+}
+
+QString labelFilePath()
+{
+    return platform::folders().supportFolder + QStringLiteral("z$labels");
+}
+
+void saveLabelFile(const QStringList& lines)
+{
+    QByteArray bytes;
+    for (const QString& line : lines) {
+        bytes += platform::toWindows1252(line);
+        bytes += '\n';
+    }
+    platform::writeFileAtomically(labelFilePath(), bytes);
+}
+
+QStringList loadLabelFile()
+{
+    QFile file(labelFilePath());
+    if (!file.open(QIODevice::ReadOnly))
+        throw platform::FileError(QStringLiteral("Cannot open file \"%1\". %2")
+                                      .arg(labelFilePath(), file.errorString()));
+    return platform::splitLines(platform::fromWindows1252(file.readAll()));
+}
+
+QStringList splitLabelLine(const QString& line, int fieldCount)
+{
+    QStringList fields;
+    fields.reserve(fieldCount);
+    QString current;
+    for (const QChar c : line) {
+        if (c == u'\t' || c == u'|') {
+            fields.append(current);
+            current.clear();
+            if (fields.size() == fieldCount)
+                return fields;
+        } else {
+            current += c;
+        }
+    }
+    fields.append(current);
+    while (fields.size() < fieldCount)
+        fields.append(QString());
+    while (fields.size() > fieldCount)
+        fields.removeLast();
+    return fields;
+}
+
+} // namespace labels

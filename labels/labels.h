@@ -1,0 +1,211 @@
+#pragma once
+// What the label subsystem offers the others: service type codes and label banners, IMpb
+// tracking numbers and container codes, the lines of the label data file z$labels and the file
+// itself, and the settings of each piece of the USPS certification test run.
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <functional>
+#include <stdexcept>
+#include <string_view>
+#include <vector>
+
+namespace labels {
+
+// ---------------------------------------------------------------------------------------------
+// Service type codes and label banners
+
+// The ten extra-service flags in the order of extrasList lines 1 to 10: USPS Tracking,
+// insurance $500 or less, insurance more than $500, signature confirmation, certified mail,
+// registered mail, restricted delivery, return receipt for merchandise, return receipt (paper),
+// return receipt (electronic).
+using ExtraFlags = std::array<bool, 10>;
+
+struct StcRow {
+    std::string_view mailClass;  // "FMP", "SMKP", "SMP", "BMP" or "LMP"
+    std::string_view key;        // flag key "abc defg hij" of "t" and "f"
+    std::string_view code;       // three-digit service type code
+    std::string_view banner;     // the line printed above the label barcode
+};
+
+// Every class and extra-service combination that has a service type code.
+extern const std::array<StcRow, 69> stcTable;
+
+// The class of the code lookup from mailtypeList lines 1 and 3 ("SMKP", "SMP", "FMP", "BMP",
+// "LMP"); empty for a class without codes. Throws platform::ConversionError when line 1 is not a
+// whole number.
+QString stcClass();
+// The saved flags: extrasList lines 1 to 10, each on only when exactly "t".
+ExtraFlags savedExtraFlags();
+// The 12-character flag key of the flags ("tff ffff fff").
+QString flagKey(const ExtraFlags& flags);
+// The row of that class and key, or nullptr.
+const StcRow* findStcRow(const QString& mailClass, const QString& key);
+
+// The service type code of the mailing: from the saved settings (fromSettings true) or from the
+// ten check boxes of the extra services dialog as they stand (boxes). "000" when the combination
+// has no code.
+QString createStc(bool fromSettings, const ExtraFlags& boxes = {});
+// The label banner of the saved settings; empty when the combination has no code.
+QString createbarcodebanner();
+// The sentence the extra services dialog shows for its current boxes.
+QString serviceTypeCodeCaption(const ExtraFlags& boxes);
+
+// ---------------------------------------------------------------------------------------------
+// Tracking numbers and container codes
+
+// The column of each role the label lines and the ZIP code read; -1 when the list has none.
+struct LabelColumns {
+    int firstName = -1;
+    int lastName = -1;
+    int fullName = -1;
+    int company = -1;
+    int address = -1;
+    int address2 = -1;
+    int city = -1;
+    int state = -1;
+    int citystate = -1;
+    int zip = -1;
+    int zip5 = -1;
+    int zip4 = -1;
+    int dp = -1;
+    int orderInfo = -1;
+};
+
+// A tracking string or container code cannot be made from the values given.
+class TrackingError : public std::runtime_error {
+public:
+    explicit TrackingError(const QString& message);
+};
+
+// The USPS MOD 10 check digit of a text of decimal digits: weight 3 on the rightmost digit and
+// every second one to its left. Throws platform::ConversionError for a character that is not a
+// digit.
+QString mod10checksum(const QString& digits);
+
+// The 34-digit tracking string of one piece: "420", the 9-digit ZIP, then the 22-digit package
+// identification code ("92" + service type code + 9-digit Mailer ID + 7-digit serial, or "93" +
+// code + 6-digit Mailer ID + 10-digit serial, then the check digit). zip is what combineZipCode
+// gave: 9 digits, or 5 digits that get "0000". Throws TrackingError for any other ZIP or a serial
+// that does not fit its field, so that no label or manifest ever carries a malformed number.
+QString createBarcode(const QString& zip, qint64 serial);
+
+// The 9-digit ZIP+4 of a record (cells 0-based in column order): the zip column as five digits,
+// nine digits, "12345-" or "12345-6789", or without a zip column the zip5 and zip4 columns padded
+// with zeros. The empty text when the record holds no usable ZIP code.
+QString combineZipCode(const QStringList& cells, const LabelColumns& columns);
+
+// The 24-digit container code of container number `container` (1-based): destination ZIP read
+// from the container's label line, content identifier (cinCode of the container's level, e.g.
+// "68007"), Mailer ID, container serial and final digit. In a USPS test run the serial is fixed by
+// mailCategory; otherwise it is firstBagSerial + container - 1. A serial too long for its field
+// wraps round (100,000 becomes 1 after a 9-digit Mailer ID, 100,000,000 after a 6-digit one).
+QString createSackCode(int container, const QString& bagLabel, const QString& cinCode,
+                       qint64 firstBagSerial);
+
+// ---------------------------------------------------------------------------------------------
+// Label data file
+
+// Fields of the header line (line 0).
+enum HeaderField : int {
+    HeaderClass = 0,          // mail class, or "USPS" for a USPS test run
+    HeaderBanner = 1,
+    HeaderEndorsement = 2,
+    HeaderReturnName = 3,     // 3 to 6: return address
+    HeaderReturnAddress1 = 4,
+    HeaderReturnAddress2 = 5,
+    HeaderReturnCityStZip = 6,
+    HeaderPaymentMethod = 7,  // "imprint", "precancel" or "meter"
+    HeaderPermitCity = 8,
+    HeaderPermitState = 9,
+    HeaderPermitNumber = 10,
+    HeaderFirstBagSerial = 11,
+};
+inline constexpr int headerFieldCount = 12;
+
+// Fields of a piece line.
+enum LabelField : int {
+    FieldFirstName = 0,
+    FieldLastName = 1,
+    FieldFullName = 2,
+    FieldCompany = 3,
+    FieldAddress = 4,
+    FieldAddress2 = 5,
+    FieldCity = 6,
+    FieldState = 7,
+    FieldCityState = 8,
+    FieldZip = 9,
+    FieldZip5 = 10,
+    FieldZip4 = 11,
+    FieldDeliveryPoint = 12,
+    FieldOrderInfo = 13,
+    FieldContainer = 14,
+    FieldContainerCode = 15,   // empty for First-Class Package Service
+    FieldTracking = 16,        // 34-digit tracking string
+    FieldPackage = 17,         // only when the package has a label text
+    FieldPackageLabel = 18,
+};
+inline constexpr int labelFieldCount = 19;
+
+// What the piece lines need of the sorted job besides the record: the list's columns, the
+// container code of a container number and the label text of a package number. Each lookup throws
+// std::out_of_range for a number that has no row.
+struct LabelJob {
+    LabelColumns columns;
+    std::function<QString(int container)> containerCode;
+    std::function<QString(int package)> packageLabel;
+};
+
+// The header line: mail class (or "USPS"), banner, endorsement, return address, payment method,
+// permit office and number, serial of container 1; TAB between the fields.
+QString saveLabelHeader(qint64 firstBagSerial);
+
+// The line of one piece. container: its container number; serial: its tracking serial; zip: from
+// combineZipCode; package: its package number as decimal text; cells: its record. A TAB, "|", CR
+// or LF inside a cell becomes a blank, so no value can shift the fields of the line. Throws
+// platform::ConversionError when package is not a whole number, std::out_of_range when the
+// container or package has no row, and TrackingError as createBarcode does.
+QString saveLabelData(const LabelJob& job, int container, qint64 serial, const QString& zip,
+                      const QString& package, const QStringList& cells);
+
+// The same operations on the sorted job in memory: the job tables of the presort
+// (presort::bags, presort::packages, presort::firstBagSerial, presort::cinCode) and the list's
+// columns (listio::TColumnRoles). These are what the output writers call for every piece.
+LabelColumns listColumns();
+LabelJob sortedJob();
+QString combineZipCode(const QStringList& cells);
+QString createSackCode(int container);
+QString saveLabelHeader();
+QString saveLabelData(int container, qint64 serial, const QString& zip, const QString& package,
+                      const QStringList& cells);
+
+// supportFolder + "z$labels".
+QString labelFilePath();
+// Writes the lines, each ended by a line feed, in the Windows-1252 code page, whole and atomically.
+// Throws platform::FileError.
+void saveLabelFile(const QStringList& lines);
+// Reads the label data file into its lines. Throws platform::FileError when it cannot be read.
+QStringList loadLabelFile();
+// Splits a line of the label data file into exactly fieldCount fields: a TAB or "|" ends a field,
+// text after the last field is ignored and missing fields are empty.
+QStringList splitLabelLine(const QString& line, int fieldCount);
+
+// ---------------------------------------------------------------------------------------------
+// USPS certification test run
+
+// Sets mailtypeList, extrasList (in memory) and mailCategory to the combination of test piece i
+// (1-based): pieces 1 to 70 together carry every service type code.
+void uspstestcycle(int i);
+
+// The settings a test run changes, to be put back when it ends.
+struct TestCycleSnapshot {
+    QStringList mailtype;
+    QStringList extras;
+    QString mailCategory;
+};
+TestCycleSnapshot takeTestCycleSnapshot();
+// Puts the settings back in memory; keeps the current next tracking serial (mailtypeList line 9)
+// when keepNextSerial is true, since the test run's serials are spent.
+void restoreTestCycleSnapshot(const TestCycleSnapshot& snapshot, bool keepNextSerial);
+
+} // namespace labels

@@ -1,0 +1,271 @@
+#include "labels/labels.h"
+#include "labelsfixture.h"
+#include "platform/text.h"
+#include "platform/folders.h"
+#include "statements/statements.h"
+#include "testsupport.h"
+
+#include <QDir>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+// A sorted job of three containers and four packages; package 4 carries a bundle label.
+labels::LabelJob sampleJob()
+{
+    static const std::vector<QString> bagLabel = {
+        QString(), QStringLiteral("NDC DALLAS TX 750"), QStringLiteral("HOUSTON TX 77001"),
+        QStringLiteral("HOUSTON TX 77002*SPLIT")};
+    static const std::vector<QString> pkgLabel = {QString(), QString(), QString(), QString(),
+                                                  QStringLiteral("5D 77001")};
+    labels::LabelJob job;
+    job.containerCode = [](int container) {
+        const QString cin = container == 1 ? QStringLiteral("68307") : QStringLiteral("68007");
+        return labels::createSackCode(container, bagLabel.at(std::size_t(container)), cin, 100);
+    };
+    job.packageLabel = [](int package) { return pkgLabel.at(std::size_t(package)); };
+    return job;
+}
+
+labels::LabelColumns addressColumns()
+{
+    labels::LabelColumns c;
+    c.firstName = 0;
+    c.lastName = 1;
+    c.company = 2;
+    c.address = 3;
+    c.city = 4;
+    c.state = 5;
+    c.zip = 6;
+    c.dp = 7;
+    c.orderInfo = 8;
+    return c;
+}
+
+} // namespace
+
+class LabelData : public LabelSettingsTest {
+protected:
+    void SetUp() override
+    {
+        LabelSettingsTest::SetUp();
+        setMailerId("912345678");
+        setClass("3"); // Bound Printed Matter
+        setExtras({1}); // with USPS Tracking: 419
+    }
+};
+
+TEST_F(LabelData, HeaderLineHoldsTheMailingWideValues)
+{
+    app::extrasList.setLine(13, QStringLiteral("Return Service Requested"));
+    app::mailerList.setLine(9, QStringLiteral(" acme inc "));
+    app::mailerList.setLine(10, QStringLiteral("12 main st"));
+    app::mailerList.setLine(11, QString());
+    app::mailerList.setLine(12, QStringLiteral("springfield il 62701"));
+    app::mailerList.setLine(13, QStringLiteral(" houston "));
+    app::mailerList.setLine(14, QStringLiteral("tx"));
+    app::mailerList.setLine(16, QStringLiteral(" ab12 "));
+    app::statementList.setLine(statements::PostageType, QStringLiteral("meter"));
+
+    EXPECT_EQ(labels::saveLabelHeader(17),
+              u"3\tUSPS TRACKING #\tReturn Service Requested\tACME INC\t12 MAIN ST\t\t"
+              "SPRINGFIELD IL 62701\tmeter\tHOUSTON\tTX\tab12\t17");
+
+    app::uspsTestMode = true;
+    EXPECT_TRUE(labels::saveLabelHeader(17).startsWith(u"USPS\tUSPS TRACKING #\t"));
+    app::uspsTestMode = false;
+
+    // A combination without a code leaves the banner empty; the field is still there.
+    setExtras({});
+    setClass("1");
+    const QStringList fields = labels::saveLabelHeader(1).split(u'\t');
+    ASSERT_EQ(fields.size(), labels::headerFieldCount);
+    EXPECT_EQ(fields[labels::HeaderClass], u"1");
+    EXPECT_EQ(fields[labels::HeaderBanner], QString());
+}
+
+TEST_F(LabelData, HeaderValuesCannotShiftTheFields)
+{
+    app::mailerList.setLine(9, QStringLiteral("acme\tinc|east"));
+    app::extrasList.setLine(13, QStringLiteral("line one\rline two"));
+    const QStringList fields = labels::saveLabelHeader(1).split(u'\t');
+    ASSERT_EQ(fields.size(), labels::headerFieldCount);
+    EXPECT_EQ(fields[labels::HeaderReturnName], u"ACME INC EAST");
+    EXPECT_EQ(fields[labels::HeaderEndorsement], u"line one line two");
+}
+
+TEST_F(LabelData, PieceLineOfASackedMailingWithoutBundleLabels)
+{
+    labels::LabelJob job = sampleJob();
+    job.columns = addressColumns();
+    const QStringList cells = {QStringLiteral(" ann "), QStringLiteral("lee"), QStringLiteral("acme inc"),
+                               QStringLiteral("12 main st"), QStringLiteral("houston"),
+                               QStringLiteral("tx"), QStringLiteral("77001-1234"), QStringLiteral("5"),
+                               QStringLiteral("order 7")};
+    const QString zip = labels::combineZipCode(cells, job.columns);
+    EXPECT_EQ(labels::saveLabelData(job, 2, 1, zip, QStringLiteral("3"), cells),
+              u"ANN\tLEE\t\tACME INC\t12 MAIN ST\t\tHOUSTON\tTX\t\t77001-1234\t\t\t05\tORDER 7\t2\t"
+              "770016807912345678001018\t4207700112349241991234567800000011\t\t");
+
+    // Split at TABs the line still gives 19 fields, the last two empty.
+    const QStringList fields = labels::saveLabelData(job, 2, 1, zip, QStringLiteral("3"), cells)
+                                   .split(u'\t');
+    ASSERT_EQ(fields.size(), labels::labelFieldCount);
+    EXPECT_EQ(fields[labels::FieldPackage], QString());
+    EXPECT_EQ(fields[labels::FieldPackageLabel], QString());
+}
+
+TEST_F(LabelData, PieceLineEndsInThePackageAndItsLabelWhenThePackageHasOne)
+{
+    labels::LabelJob job = sampleJob();
+    job.columns.fullName = 0;
+    job.columns.zip = 1;
+    const QStringList cells = {QStringLiteral("Ann Lee"), QStringLiteral("77001")};
+    const QString line = labels::saveLabelData(job, 3, 1, QStringLiteral("77001"),
+                                               QStringLiteral("4"), cells);
+    EXPECT_EQ(line, u"\t\tANN LEE\t\t\t\t\t\t\t77001\t\t\t\t\t3\t770026807912345678001028\t"
+                    "4207700100009241991234567800000011\t4\t5D 77001");
+}
+
+TEST_F(LabelData, FirstClassPiecesCarryNoContainerCode)
+{
+    setClass("1");
+    labels::LabelJob job = sampleJob();
+    job.columns.zip = 0;
+    // First-Class containers are never looked up, so a container without a row does no harm.
+    job.containerCode = [](int) -> QString { throw std::out_of_range("no container"); };
+    const QStringList fields = labels::saveLabelData(job, 1, 1, QStringLiteral("770011234"),
+                                                     QStringLiteral("1"), {QStringLiteral("77001-1234")})
+                                   .split(u'\t');
+    ASSERT_EQ(fields.size(), labels::labelFieldCount);
+    EXPECT_EQ(fields[labels::FieldContainer], u"1");
+    EXPECT_EQ(fields[labels::FieldContainerCode], QString());
+    EXPECT_EQ(fields[labels::FieldTracking], u"4207700112349200191234567800000018");
+}
+
+TEST_F(LabelData, ZipAndDeliveryPointFieldsArePaddedOrCut)
+{
+    labels::LabelJob job = sampleJob();
+    job.columns.zip5 = 0;
+    job.columns.zip4 = 1;
+    job.columns.dp = 2;
+    struct Case {
+        const char* zip5;
+        const char* zip4;
+        const char* dp;
+        const char* fields; // fields 10 to 12 joined by "|"
+    };
+    const Case cases[] = {
+        {"501", "12", "123", "00501|0012|12"},
+        {"", "", "5", "00000||05"},
+        {" 77001 ", " 1234 ", " 12 ", "77001|1234|12"},
+        {"77001", "1234", "1234", "77001|1234|1234"},
+        {"77001", "1234", "", "77001|1234|"},
+    };
+    for (const Case& c : cases) {
+        const QStringList cells = {QString::fromLatin1(c.zip5), QString::fromLatin1(c.zip4),
+                                   QString::fromLatin1(c.dp)};
+        const QStringList fields = labels::saveLabelData(job, 1, 1, QStringLiteral("770011234"),
+                                                         QStringLiteral("1"), cells)
+                                       .split(u'\t');
+        ASSERT_EQ(fields.size(), labels::labelFieldCount);
+        EXPECT_EQ(fields.mid(labels::FieldZip, 4).join(u'|'), QStringLiteral("|") + QString::fromLatin1(c.fields))
+            << c.zip5 << "/" << c.zip4 << "/" << c.dp;
+    }
+}
+
+TEST_F(LabelData, SeparatorsAndLineBreaksInsideCellsBecomeBlanks)
+{
+    labels::LabelJob job = sampleJob();
+    job.columns = addressColumns();
+    const QStringList cells = {QStringLiteral("ann"), QStringLiteral("lee"),
+                               QStringLiteral("acme\tinc"), QStringLiteral("12 main st|apt 4"),
+                               QStringLiteral("hous\r\nton"), QStringLiteral("tx"),
+                               QStringLiteral("77001"), QString(), QStringLiteral("a|b")};
+    const QString line = labels::saveLabelData(job, 1, 1, QStringLiteral("77001"),
+                                               QStringLiteral("1"), cells);
+    EXPECT_FALSE(line.contains(u'|'));
+    EXPECT_FALSE(line.contains(u'\r'));
+    EXPECT_FALSE(line.contains(u'\n'));
+    const QStringList fields = labels::splitLabelLine(line, labels::labelFieldCount);
+    EXPECT_EQ(fields[labels::FieldCompany], u"ACME INC");
+    EXPECT_EQ(fields[labels::FieldAddress], u"12 MAIN ST APT 4");
+    EXPECT_EQ(fields[labels::FieldCity], u"HOUS  TON");
+    EXPECT_EQ(fields[labels::FieldOrderInfo], u"A B");
+    EXPECT_EQ(fields[labels::FieldTracking].size(), 34);
+}
+
+TEST_F(LabelData, ShortRecordsAndMissingRowsAreHandled)
+{
+    labels::LabelJob job = sampleJob();
+    job.columns = addressColumns();
+    // A record with fewer cells than columns: the missing cells are empty.
+    const QStringList fields = labels::saveLabelData(job, 1, 1, QStringLiteral("77001"),
+                                                     QStringLiteral("1"), {QStringLiteral("ann")})
+                                   .split(u'\t');
+    ASSERT_EQ(fields.size(), labels::labelFieldCount);
+    EXPECT_EQ(fields[labels::FieldFirstName], u"ANN");
+    EXPECT_EQ(fields[labels::FieldLastName], QString());
+
+    EXPECT_THROW(labels::saveLabelData(job, 1, 1, QStringLiteral("77001"), QStringLiteral("x"), {}),
+                 platform::ConversionError);
+    EXPECT_THROW(labels::saveLabelData(job, 1, 1, QStringLiteral("77001"), QStringLiteral("5"), {}),
+                 std::out_of_range);
+    EXPECT_THROW(labels::saveLabelData(job, 4, 1, QStringLiteral("77001"), QStringLiteral("1"), {}),
+                 std::out_of_range);
+    EXPECT_THROW(labels::saveLabelData(job, 1, 1, QString(), QStringLiteral("1"), {}),
+                 labels::TrackingError);
+}
+
+TEST(LabelLine, SplitsAtTabsAndBarsIntoAFixedNumberOfFields)
+{
+    EXPECT_EQ(labels::splitLabelLine(QStringLiteral("a\tb|c"), 5),
+              (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QString(), QString()}));
+    EXPECT_EQ(labels::splitLabelLine(QStringLiteral("a\tb\tc\td"), 2),
+              (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+    EXPECT_EQ(labels::splitLabelLine(QStringLiteral("a\t\t"), 3),
+              (QStringList{QStringLiteral("a"), QString(), QString()}));
+    EXPECT_EQ(labels::splitLabelLine(QString(), 2), (QStringList{QString(), QString()}));
+}
+
+TEST(LabelFile, SavedWholeInTheWindowsCodePageWithLineFeeds)
+{
+    testsupport::TempHome home;
+    platform::folders() = platform::computeFolders(home.path() + QStringLiteral("/bin"));
+    ASSERT_TRUE(platform::makeFolder(platform::folders().supportFolder, true));
+    EXPECT_EQ(labels::labelFilePath(), platform::folders().supportFolder + QStringLiteral("z$labels"));
+
+    // A header, ten record slots of which two (rejects) stay empty at the end.
+    QStringList lines = {QStringLiteral("1\tUSPS TRACKING #")};
+    for (int i = 1; i <= 8; ++i)
+        lines.append(QStringLiteral("JOS\u00c9\t%1\t\u20ac\u4e2d").arg(i));
+    lines.append(QString());
+    lines.append(QString());
+    labels::saveLabelFile(lines);
+
+    QByteArray expected = "1\tUSPS TRACKING #\n";
+    for (int i = 1; i <= 8; ++i)
+        expected += "JOS\xc9\t" + QByteArray::number(i) + "\t\x80?\n";
+    expected += "\n\n";
+    EXPECT_EQ(testsupport::readFile(labels::labelFilePath()), expected);
+
+    const QStringList read = labels::loadLabelFile();
+    ASSERT_EQ(read.size(), 11);
+    EXPECT_EQ(read[1], QStringLiteral("JOS\u00c9\t1\t\u20ac?"));
+    EXPECT_EQ(read[10], QString());
+
+    // A new job replaces the file whole.
+    labels::saveLabelFile({QStringLiteral("3")});
+    EXPECT_EQ(testsupport::readFile(labels::labelFilePath()), QByteArray("3\n"));
+    EXPECT_FALSE(QDir(platform::folders().supportFolder).entryList(QDir::Files).size() > 1);
+}
+
+TEST(LabelFile, AMissingFileIsAFileError)
+{
+    testsupport::TempHome home;
+    platform::folders() = platform::computeFolders(home.path() + QStringLiteral("/bin"));
+    EXPECT_THROW(labels::loadLabelFile(), platform::FileError);
+    // No support folder to write into.
+    EXPECT_THROW(labels::saveLabelFile({QStringLiteral("1")}), platform::FileError);
+}

@@ -1,0 +1,89 @@
+#include "labels/labels.h"
+#include "labelsfixture.h"
+#include "listio/columns.h"
+#include "presort/presort.h"
+
+#include <stdexcept>
+
+namespace {
+
+// A Bound Printed Matter job of two containers and two packages in the job tables, and a list of
+// three columns.
+class SortedJob : public LabelSettingsTest {
+protected:
+    void SetUp() override
+    {
+        LabelSettingsTest::SetUp();
+        setMailerId("912345678");
+        setClass("3");
+        setExtras({1});
+        app::mailCategory = QStringLiteral("BMP");
+        app::setMailtypeCategories();
+
+        m_savedFirstSerial = presort::firstBagSerial;
+        m_savedRoles = listio::TColumnRoles;
+        presort::emptyJobTables();
+        presort::Package plain;
+        plain.pkgLevel = QStringLiteral("NDC");
+        presort::Package bundle;
+        bundle.pkgLevel = QStringLiteral("5DG");
+        bundle.pkgLabel = QStringLiteral("5D 77001");
+        const int p1 = presort::appendPackage(plain);
+        const int p2 = presort::appendPackage(bundle);
+        presort::Bag ndc;
+        ndc.bagLevel = QStringLiteral("NDC");
+        ndc.bagLabel = QStringLiteral("NDC DALLAS TX 750");
+        presort::Bag fiveDigit;
+        fiveDigit.bagLevel = QStringLiteral("5DG");
+        fiveDigit.bagLabel = QStringLiteral("HOUSTON TX 77001");
+        presort::appendBag(ndc, {p1});
+        presort::appendBag(fiveDigit, {p2});
+        presort::firstBagSerial = 100;
+
+        listio::TColumnRoles = listio::ColumnRoles();
+        listio::TColumnRoles[listio::Role::fullName] = 0;
+        listio::TColumnRoles[listio::Role::zip] = 1;
+        listio::TColumnRoles[listio::Role::OrderInfo] = 2;
+    }
+
+    void TearDown() override
+    {
+        presort::emptyJobTables();
+        presort::firstBagSerial = m_savedFirstSerial;
+        listio::TColumnRoles = m_savedRoles;
+        LabelSettingsTest::TearDown();
+    }
+
+private:
+    int m_savedFirstSerial = 0;
+    listio::ColumnRoles m_savedRoles;
+};
+
+} // namespace
+
+TEST_F(SortedJob, BuildersReadTheJobTablesAndTheListsColumns)
+{
+    const QStringList cells = {QStringLiteral("ann lee"), QStringLiteral("77001-1234"),
+                               QStringLiteral("ord 1")};
+    const QString zip = labels::combineZipCode(cells);
+    EXPECT_EQ(zip, u"770011234");
+
+    EXPECT_EQ(labels::createSackCode(1), u"750006837912345678001008");
+    EXPECT_EQ(labels::createSackCode(2), u"770016807912345678001018");
+    EXPECT_TRUE(labels::saveLabelHeader().endsWith(u"\t100"));
+
+    EXPECT_EQ(labels::saveLabelData(2, 1, zip, QStringLiteral("2"), cells),
+              u"\t\tANN LEE\t\t\t\t\t\t\t77001-1234\t\t\t\tORD 1\t2\t770016807912345678001018\t"
+              "4207700112349241991234567800000011\t2\t5D 77001");
+    EXPECT_TRUE(labels::saveLabelData(1, 2, zip, QStringLiteral("1"), cells)
+                    .endsWith(u"\t750006837912345678001008\t4207700112349241991234567800000028\t\t"));
+}
+
+TEST_F(SortedJob, ANumberWithoutARowIsRefused)
+{
+    const QStringList cells = {QStringLiteral("ann lee"), QStringLiteral("77001")};
+    EXPECT_THROW(labels::createSackCode(3), std::out_of_range);
+    EXPECT_THROW(labels::createSackCode(0), std::out_of_range);
+    EXPECT_THROW(labels::saveLabelData(1, 1, QStringLiteral("77001"), QStringLiteral("3"), cells),
+                 std::out_of_range);
+}

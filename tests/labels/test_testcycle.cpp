@@ -1,0 +1,104 @@
+#include "labels/labels.h"
+#include "labelsfixture.h"
+
+using TestCycle = LabelSettingsTest;
+
+TEST_F(TestCycle, SeventyPiecesCarryEveryServiceTypeCode)
+{
+    const QStringList expected = QStringLiteral(
+        "001 001 021 071 073 147 148 149 154 155 156 164 172 174 177 179 189 192 193 194 195 203 "
+        "206 207 208 360 894 936 938 939 940 983 703 704 248 253 255 256 259 265 269 286 306 307 "
+        "308 702 991 419 422 423 431 452 454 455 457 468 469 958 978 707 709 743 746 748 784 835 "
+        "955 979 980 988").split(u' ');
+    ASSERT_EQ(expected.size(), 70);
+    for (int i = 1; i <= 70; ++i) {
+        labels::uspstestcycle(i);
+        EXPECT_EQ(labels::createStc(true), expected[i - 1]) << "piece " << i;
+        EXPECT_FALSE(labels::createbarcodebanner().isEmpty()) << "piece " << i;
+    }
+    labels::uspstestcycle(71);
+    EXPECT_EQ(labels::createStc(true), u"748");
+    EXPECT_EQ(app::mailCategory, u"LMP");
+    labels::uspstestcycle(0);
+    EXPECT_EQ(labels::createStc(true), u"001");
+    EXPECT_EQ(app::mailCategory, u"FMP");
+}
+
+TEST_F(TestCycle, EachRangeSetsItsClassAndCategory)
+{
+    struct Case {
+        int piece;
+        const char* category;
+        const char* mailClass;
+        const char* price;  // line 2 after the call, starting from "7"
+        const char* size;
+    };
+    const Case cases[] = {
+        {1, "FMP", "1", "7", "4"},  {32, "FMP", "1", "7", "4"}, {33, "SMKP", "0", "0", "3"},
+        {34, "SMKP", "0", "0", "3"}, {35, "SMP", "0", "1", "4"}, {47, "SMP", "0", "1", "4"},
+        {48, "BMP", "3", "7", "4"}, {59, "BMP", "3", "7", "4"}, {60, "LMP", "4", "7", "4"},
+        {70, "LMP", "4", "7", "4"},
+    };
+    for (const Case& c : cases) {
+        app::mailtypeList.setLine(2, QStringLiteral("7"));
+        app::mailtypeList.setLine(5, QStringLiteral("1.0000"));
+        labels::uspstestcycle(c.piece);
+        EXPECT_EQ(app::mailCategory, QString::fromLatin1(c.category)) << c.piece;
+        EXPECT_EQ(app::mailtypeList.line(1), QString::fromLatin1(c.mailClass)) << c.piece;
+        EXPECT_EQ(app::mailtypeList.line(2), QString::fromLatin1(c.price)) << c.piece;
+        EXPECT_EQ(app::mailtypeList.line(3), QString::fromLatin1(c.size)) << c.piece;
+        EXPECT_EQ(app::mailtypeList.line(5), u"8.0000") << c.piece;
+    }
+    labels::uspstestcycle(50);
+    EXPECT_TRUE(app::isBoundPrinted);
+    EXPECT_FALSE(app::isFirstClass);
+}
+
+TEST_F(TestCycle, InsuredAndRegisteredValuesFollowTheFlags)
+{
+    app::extrasList.setLine(11, QStringLiteral("123.00"));
+    app::extrasList.setLine(12, QStringLiteral("9.00"));
+    labels::uspstestcycle(35); // Marketing Mail, insurance over $500: 248
+    EXPECT_EQ(labels::createStc(true), u"248");
+    EXPECT_EQ(app::extrasList.line(11), u"600.00");
+    EXPECT_EQ(app::extrasList.line(12), u"50.00");
+    EXPECT_EQ(app::extrasList.lines().mid(1, 10).join(QString()), u"fftfffffff");
+
+    labels::uspstestcycle(12); // First-Class, insurance $500 or less: 164
+    EXPECT_EQ(app::extrasList.line(11), u"50.00");
+    labels::uspstestcycle(64); // Parcel Select Lightweight with USPS Tracking only
+    EXPECT_EQ(labels::createStc(true), u"748");
+    EXPECT_EQ(app::extrasList.line(11), u"50.00");
+}
+
+TEST_F(TestCycle, SnapshotPutsTheUsersSettingsBackButKeepsTheSpentSerials)
+{
+    setClass("0", "3");
+    app::mailtypeList.setLine(2, QStringLiteral("0"));
+    app::mailtypeList.setLine(5, QStringLiteral("4.5"));
+    app::mailtypeList.setLine(9, QStringLiteral("100"));
+    setExtras({1});
+    app::extrasList.setLine(11, QStringLiteral("10.00"));
+    app::mailCategory = QStringLiteral("SMKP");
+    app::setMailtypeCategories();
+    const QStringList mailtype = app::mailtypeList.lines();
+    const QStringList extras = app::extrasList.lines();
+
+    const labels::TestCycleSnapshot snapshot = labels::takeTestCycleSnapshot();
+    for (int i = 1; i <= 70; ++i)
+        labels::uspstestcycle(i);
+    app::mailtypeList.setLine(9, QStringLiteral("170"));
+    labels::restoreTestCycleSnapshot(snapshot, true);
+
+    QStringList expectedMailtype = mailtype;
+    expectedMailtype[9] = QStringLiteral("170");
+    EXPECT_EQ(app::mailtypeList.lines(), expectedMailtype);
+    EXPECT_EQ(app::extrasList.lines(), extras);
+    EXPECT_EQ(app::mailCategory, u"SMKP");
+    EXPECT_TRUE(app::isMarketingMail);
+    EXPECT_FALSE(app::isLightweight);
+
+    labels::uspstestcycle(3);
+    labels::restoreTestCycleSnapshot(snapshot, false);
+    EXPECT_EQ(app::mailtypeList.lines(), mailtype);
+}
