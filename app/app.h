@@ -1,7 +1,11 @@
 #pragma once
 // What the application shell offers the other subsystems.
+#include "app/commands.h"
+#include "app/help.h"
 #include "app/mailcategory.h"
 #include "app/progress.h"
 #include "app/pricetables.h"
 #include "app/settings.h"
+#include "app/shell.h"
 #include "app/startup.h"
+#include "app/zonechart.h"

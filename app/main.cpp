@@ -1,6 +1,8 @@
 // The program entry.
 #include "app/app.h"
 #include "app/mainwindow.h"
+#include "app/shell.h"
+#include "app/welcome.h"
 #include "platform/platform.h"
 
 #include <QApplication>
@@ -21,25 +23,30 @@ int main(int argc, char* argv[])
     if (!checkStart)
         app::commandLine = args;
 
+    // Making the windows runs start-up.
+    app::Windows windows;
     try {
-        app::firstRoutine(QApplication::applicationDirPath());
+        windows = app::createWindows(QApplication::applicationDirPath());
     } catch (const std::exception& e) {
-        platform::warning(QString::fromUtf8(e.what()));
+        platform::warning(app::failureMessage(e));
         app::startupFailed = true;
     }
     if (app::startupFailed) {
+        app::EndApplication();
         std::fprintf(stderr, "Zelmoro could not start.\n");
         return 1;
     }
 
-    app::TMainWindow mainWindow;
-    mainWindow.show();
+    windows.main->show();
     if (checkStart) {
         QTimer::singleShot(0, &application, [&] {
-            std::printf("Zelmoro started: %s\n", qPrintable(mainWindow.windowTitle()));
+            std::printf("Zelmoro started: %s\n", qPrintable(windows.main->windowTitle()));
             std::fflush(stdout);
-            QApplication::quit();
+            app::EndApplication();
         });
+    } else {
+        app::startCommandOrSplash();
     }
-    return QApplication::exec();
+    QApplication::exec();
+    return app::exitStatus();
 }

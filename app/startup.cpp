@@ -1,11 +1,18 @@
 #include "app/startup.h"
 
 #include "app/mailcategory.h"
+#include "app/mainwindow.h"
 #include "app/pricetables.h"
 #include "app/settings.h"
+#include "app/shell.h"
+#include "app/zonechart.h"
+#include "listio/listio.h"
 #include "platform/platform.h"
+#include "presort/presort.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFontDatabase>
 
 namespace app {
 
@@ -21,6 +28,8 @@ QStringList commandLine;
 
 namespace {
 
+bool listsMade = false;
+
 void folderMessage(const QString& path)
 {
     platform::warning(QStringLiteral("Sorry, Zelmoro is unable to create the directory ") + path
@@ -28,10 +37,11 @@ void folderMessage(const QString& path)
                       + QStringLiteral(" Please contact us for help resolving this."));
 }
 
-// Creates the support folders in order; a folder that cannot be made stops the rest.
+// Creates the support folders in order. A folder that cannot be made stops the rest: nothing is
+// ever written into a folder that does not exist.
 void makeSupportFolders()
 {
-    platform::Folders& f = platform::folders();
+    const platform::Folders& f = platform::folders();
     if (!platform::makeFolder(f.supportFolder, true)) {
         folderMessage(f.supportFolder);
         startupFailed = true;
@@ -48,14 +58,130 @@ void makeSupportFolders()
     }
 }
 
+// Copies the sample mailing list into the Documents folder unless a copy (perhaps edited by the
+// user) is already there. A resource folder without a sample is silently skipped.
+void copySampleList()
+{
+    const platform::Folders& f = platform::folders();
+    const QString target = f.listFolder + sampleListName();
+    const QString source = f.resourceFolder + sampleListName();
+    if (QFile::exists(target) || !QFile::exists(source))
+        return;
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return;
+    platform::writeFileAtomically(target, in.readAll());
+}
+
+// Titles the qualification report item by the mail class just repaired and saved.
+void afterMailtypeSaved()
+{
+    if (TMainWindow* window = mainWindow())
+        window->updateQualificationCaption();
+}
+
 } // namespace
+
+const QStringList& tableSetFiles()
+{
+    static const QStringList names{
+        QStringLiteral("tdchrt.dat"),   QStringLiteral("tdlist.dat"),     QStringLiteral("scfchrt.dat"),
+        QStringLiteral("scflist.dat"),  QStringLiteral("tdscchrt.dat"),   QStringLiteral("tdsclist.dat"),
+        QStringLiteral("adcschrt.dat"), QStringLiteral("adclist.dat"),    QStringLiteral("madclist.dat"),
+        QStringLiteral("madschrt.dat"), QStringLiteral("ndclist.dat"),    QStringLiteral("ndcchrt.dat"),
+        QStringLiteral("asflist.dat"),  QStringLiteral("asfchrt.dat"),    QStringLiteral("schemeL606.dat"),
+        QStringLiteral("zonelist.dat"), QStringLiteral("zonefile.dat"),   QStringLiteral("zonechrt.dat")};
+    return names;
+}
+
+QString sampleListName()
+{
+    return QStringLiteral("Zelmoro Sample.xls");
+}
+
+QString versionText()
+{
+    return QStringLiteral("Zelmoro Version ") + versionNumber + QStringLiteral(" - Updated ") + versionDate;
+}
+
+void checkForFonts()
+{
+    const QStringList families = QFontDatabase::families();
+    for (const QString& family : families) {
+        if (family.compare(QStringLiteral("Roboto"), Qt::CaseInsensitive) == 0)
+            return;
+    }
+    platform::warning(QStringLiteral("Sorry, the font named \"Roboto\" has not been properly installed on "
+                                     "your system.")
+                      + QStringLiteral("\r\r")
+                      + QStringLiteral("Zelmoro will continue to run, but the words on the screens and on "
+                                       "printouts will probably not line up properly."));
+}
+
+bool tablesCreated()
+{
+    return listsMade;
+}
+
+void FreeTables()
+{
+    if (!listsMade)
+        return;
+    listsMade = false;
+    for (presort::Chart* chart : {&presort::threeDigitChart, &presort::scfChart, &presort::threeSchemeChart,
+                                  &presort::adcChart, &presort::madcChart, &presort::ndcChart,
+                                  &presort::asfChart})
+        presort::Chart().swap(*chart);
+    for (QStringList* list : {&presort::threeDigitList, &presort::scfList, &presort::threeSchemeList,
+                              &presort::adcList, &presort::madcList, &presort::ndcList, &presort::asfList,
+                              &presort::fiveSchemeList, &presort::zoneList})
+        list->clear();
+    zoneChart.clear();
+    presort::emptyJobTables();
+    listio::clearPieceTable();
+    // The settings lists are kept as they are: they are only ever saved whole, and an emptied
+    // list saved by a late handler would wipe the user's file.
+}
 
 void setupfiles()
 {
+    const platform::Folders& f = platform::folders();
+    // Every file of the table set must be there; a partial set would fail somewhere inside the
+    // loading with a message that helps no one.
+    for (const QString& name : tableSetFiles()) {
+        if (!QFile::exists(f.tableFolder + name)) {
+            platform::warning(QStringLiteral("Zelmoro was not installed properly.")
+                              + QStringLiteral("Zelmoro will close. Please uninstall Zelmoro and start "
+                                               "with a fresh copy."));
+            startupFailed = true;
+            return;
+        }
+    }
+    listsMade = true;
+
+    // A table file that is there but damaged counts as a broken installation too.
+    try {
+        presort::loadReferenceTables(f.tableFolder);
+        loadZoneChart();
+    } catch (const std::exception& e) {
+        platform::warning(QStringLiteral("Zelmoro was not installed properly.")
+                          + QStringLiteral("Zelmoro will close. Please uninstall Zelmoro and start "
+                                           "with a fresh copy.")
+                          + QStringLiteral("\r\r") + QString::fromUtf8(e.what()));
+        startupFailed = true;
+        return;
+    }
+
     loadSettingsLists();
     loadPriceTables();
-    padRepairAndSaveSettings();
+    padRepairAndSaveSettings(&afterMailtypeSaved);
     setuptraysizes();
+
+    bringZoneChartUpToDate();
+
+    // The per-job tables start empty, each with its placeholder row 0.
+    listio::clearPieceTable();
+    presort::emptyJobTables();
     currentSetupFile.clear();
 }
 
@@ -66,6 +192,7 @@ void firstRoutine(const QString& executableFolder)
     versionDate = QStringLiteral("Nov. 2018");
     uspsTestMode = false;
     legalSizeAsked = false;
+    checkForFonts();
     tableChangeDate = platform::usShortDate(QStringLiteral("12/1/18"));
 
     platform::Folders f = platform::computeFolders(executableFolder);
@@ -78,16 +205,62 @@ void firstRoutine(const QString& executableFolder)
     if (startupFailed)
         return;
 
+    installzonefile(QStringLiteral("zonechrt.dat"));
+
     createMissingSettingsFiles();
     platform::makeFolder(f.listFolder, false);
+    copySampleList();
     QDir::setCurrent(f.listFolder);
+
     setupfiles();
     if (startupFailed)
         return;
 
-    programTitle = QStringLiteral("Zelmoro Version ") + versionNumber + QStringLiteral(" - Updated ")
-                   + versionDate;
+    programTitle = versionText();
     platform::setDefaultPromptCaption(programTitle);
+    if (TMainWindow* window = mainWindow())
+        window->setWindowTitle(programTitle);
+}
+
+// ---- the command line ----
+
+CommandLineMode commandLineMode(const QStringList& args)
+{
+    if (args.size() < 3)
+        return CommandLineMode::None;
+    const QString word = args.at(2).toUpper();
+    if (word == u"IDATA")
+        return CommandLineMode::IData;
+    if (word == u"NOSTOP")
+        return CommandLineMode::NoStop;
+    if (word == u"NOWARN")
+        return CommandLineMode::NoWarn;
+    return CommandLineMode::OtherWord;
+}
+
+CommandLineMode commandLineMode()
+{
+    return commandLineMode(commandLine);
+}
+
+QString commandLineListFile()
+{
+    return commandLine.size() > 1 ? commandLine.at(1) : QString();
+}
+
+QString commandLineWord()
+{
+    return commandLine.size() > 2 ? commandLine.at(2).toUpper() : QString();
+}
+
+QString commandLineWorksheet()
+{
+    return commandLine.size() > 3 ? commandLine.at(3) : QString();
+}
+
+bool commandLineHasCommand()
+{
+    return commandLine.size() > 2;
 }
 
 } // namespace app

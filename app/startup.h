@@ -1,5 +1,6 @@
 #pragma once
-// Program start-up: version constants, folders, default settings files and loading.
+// Program start-up: version constants, folders, support folders, default settings files, the
+// sample list, loading, and the command line.
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -17,10 +18,48 @@ extern QString currentSetupFile;
 // The command line as given (argument 0 is the program; 1 the list, 2 the mode word, 3 the sheet).
 extern QStringList commandLine;
 
-// The start-up sequence up to the caption; sets startupFailed when the program cannot go on.
-// executableFolder is the folder of the running program.
+// The reference-table files every table set holds; a set missing any of them is not installed.
+const QStringList& tableSetFiles();
+// The name of the sample mailing list that is copied into the Documents folder.
+QString sampleListName();
+
+// "Zelmoro Version <versionNumber> - Updated <versionDate>": the welcome dialog's version line and
+// the program title.
+QString versionText();
+
+// The start-up sequence up to the window caption; sets startupFailed when the program cannot go
+// on (after telling the user why). executableFolder is the folder of the running program. The
+// command line is not acted on here: see startCommandOrSplash.
 void firstRoutine(const QString& executableFolder);
-// Loads and repairs the settings lists and fills the price tables.
+// The loading step: checks the table set, loads and repairs the settings lists, fills the price
+// tables. Sets startupFailed when the table set is incomplete.
 void setupfiles();
+// Warns when the font the windows and printouts are laid out for is not installed.
+void checkForFonts();
+
+// Whether the lists made at start exist; FreeTables releases them once (a second call, or a call
+// after a start-up that failed before making them, does nothing).
+bool tablesCreated();
+void FreeTables();
+
+// ---- the command line ----
+
+enum class CommandLineMode {
+    None,       // fewer than two arguments: the splash, then the user chooses
+    OtherWord,  // a list and a word that is not a mode word: the splash, then the wizard
+    IData,      // "IDATA": the wizard without its Preferences step, at once
+    NoStop,     // "NOSTOP": the job at once
+    NoWarn,     // "NOWARN": the job at once, without the small-mailing and tag-stock questions
+};
+
+// The mode that a command line (argument 0 being the program) asks for; the word is compared in
+// upper case.
+CommandLineMode commandLineMode(const QStringList& args);
+CommandLineMode commandLineMode();          // of commandLine
+QString commandLineListFile();              // argument 1, or empty
+QString commandLineWord();                  // argument 2 in upper case, or empty
+QString commandLineWorksheet();             // argument 3, or empty
+// Whether the program was started with a list file and a word (two or more arguments).
+bool commandLineHasCommand();
 
 } // namespace app

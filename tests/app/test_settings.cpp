@@ -1,5 +1,6 @@
 #include "app/app.h"
 #include "platform/platform.h"
+#include "shellfixture.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -14,6 +15,8 @@ namespace {
 // Starts the program's start-up in the temporary home, as a launch from <home>/bin would.
 void startUp(const testsupport::TempHome& home)
 {
+    for (const char* set : {"/share/zelmoro/firsttables/", "/share/zelmoro/secondtables/"})
+        shelltest::writeTableSet(home.path() + QString::fromLatin1(set));
     app::firstRoutine(home.path() + QStringLiteral("/bin"));
 }
 

@@ -1,0 +1,131 @@
+#include "app/commands.h"
+
+#include "app/backup.h"
+#include "app/help.h"
+#include "app/mainwindow.h"
+#include "app/progress.h"
+#include "app/shell.h"
+#include "platform/platform.h"
+
+#include <exception>
+#include <map>
+
+namespace app {
+
+namespace {
+
+std::map<CommandId, CommandHandler>& handlers()
+{
+    static std::map<CommandId, CommandHandler> table;
+    return table;
+}
+
+int runningCommands = 0;
+bool endPending = false;
+
+// After a failed command the menus work again, and a progress panel goes back to the start panel.
+void recoverFromFailure()
+{
+    undimMainMenu();
+    if (TMainWindow* window = mainWindow(); window && window->progressPanelShown())
+        window->commandFinished();
+}
+
+} // namespace
+
+void setCommandHandler(CommandId id, CommandHandler handler)
+{
+    if (handler)
+        handlers()[id] = std::move(handler);
+    else
+        handlers().erase(id);
+    if (TMainWindow* window = mainWindow())
+        window->refreshCommandItems();
+}
+
+bool hasCommandHandler(CommandId id)
+{
+    return handlers().count(id) > 0;
+}
+
+void installCommands()
+{
+    setCommandHandler(CommandId::About, [] {
+        if (TMainWindow* window = mainWindow())
+            window->About2Click();
+    });
+    setCommandHandler(CommandId::Credits, &Credits1Click);
+    setCommandHandler(CommandId::Quit, &requestEnd);
+
+    setCommandHandler(CommandId::BackupSettings, &BackupSettingsClick);
+    setCommandHandler(CommandId::RestoreSettings, &RestoreSettingsClick);
+
+    setCommandHandler(CommandId::CompletePriceList, &CompletePriceListClick);
+
+    setCommandHandler(CommandId::Contents, [] { helpReader(QStringLiteral("contents.html")); });
+    setCommandHandler(CommandId::ForAscii, [] { helpReader(QStringLiteral("ascii.html")); });
+    setCommandHandler(CommandId::FordBaseUsers, [] { helpReader(QStringLiteral("dbase.html")); });
+    setCommandHandler(CommandId::ForExcelFiles, [] { helpReader(QStringLiteral("excel.html")); });
+    setCommandHandler(CommandId::ForFilemakerProUsers, [] { helpReader(QStringLiteral("fmp.html")); });
+    setCommandHandler(CommandId::Approval, [] { helpReader(QStringLiteral("approval.html")); });
+    setCommandHandler(CommandId::Bulkmail101, &Bulkmail101Click);
+    setCommandHandler(CommandId::Askaquestion, &Askaquestion1Click);
+    setCommandHandler(CommandId::HelpImage, &Askaquestion1Click);
+}
+
+QString failureMessage(const std::exception& e)
+{
+    const QString what = QString::fromUtf8(e.what());
+    return what.isEmpty() ? QStringLiteral("Sorry, an unexpected error stopped this command.") : what;
+}
+
+bool runCommand(CommandId id)
+{
+    const auto found = handlers().find(id);
+    if (found == handlers().end())
+        return false;
+    if (id == CommandId::Quit) {
+        requestEnd();
+        return true;
+    }
+    // The help picture stays clickable while a command runs; it only opens a web page.
+    if (runningCommands > 0 && id != CommandId::HelpImage)
+        return false;
+    const CommandHandler handler = found->second; // the table may change while it runs
+    CommandScope scope;
+    try {
+        handler();
+    } catch (const std::exception& e) {
+        platform::warning(failureMessage(e));
+        recoverFromFailure();
+    } catch (...) {
+        platform::warning(QStringLiteral("Sorry, an unexpected error stopped this command."));
+        recoverFromFailure();
+    }
+    return true;
+}
+
+CommandScope::CommandScope()
+{
+    ++runningCommands;
+}
+
+CommandScope::~CommandScope()
+{
+    if (--runningCommands == 0 && endPending) {
+        endPending = false;
+        EndApplication();
+    }
+}
+
+bool commandRunning()
+{
+    return runningCommands > 0;
+}
+
+void endWhenCommandsFinish()
+{
+    endPending = true;
+}
+
+} // namespace app

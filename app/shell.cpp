@@ -1,0 +1,163 @@
+#include "app/shell.h"
+
+#include "app/commands.h"
+#include "app/mainwindow.h"
+#include "app/progress.h"
+#include "app/startup.h"
+#include "app/welcome.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+
+namespace app {
+
+namespace {
+
+TMainWindow* theMainWindow = nullptr;
+TWelcomeDlog* theWelcomeDialog = nullptr;
+bool ending = false;
+int status = 0;
+
+std::function<void(int)>& quitHandler()
+{
+    static std::function<void(int)> handler = [](int code) { QCoreApplication::exit(code); };
+    return handler;
+}
+
+} // namespace
+
+TMainWindow* mainWindow()
+{
+    return theMainWindow;
+}
+
+TWelcomeDlog* welcomeDialog()
+{
+    return theWelcomeDialog;
+}
+
+void setMainWindow(TMainWindow* window)
+{
+    theMainWindow = window;
+}
+
+void setWelcomeDialog(TWelcomeDlog* dialog)
+{
+    theWelcomeDialog = dialog;
+}
+
+Windows::Windows() = default;
+Windows::Windows(Windows&&) noexcept = default;
+Windows& Windows::operator=(Windows&&) noexcept = default;
+Windows::~Windows()
+{
+    // The welcome dialog goes first: it refers to the main window.
+    welcome.reset();
+    main.reset();
+}
+
+Windows createWindows(const QString& executableFolder)
+{
+    Windows windows;
+    windows.main = std::make_unique<TMainWindow>();                 // 1
+    // 2 to 11: the settings dialogs, print progress and selection, the worksheet chooser.
+    windows.welcome = std::make_unique<TWelcomeDlog>(TWelcomeDlog::FirstCreation, executableFolder); // 12
+    // 13 to 22: the statement dialogs, extra services, saved setups, price dialogs, column
+    // identification, manifest upload and move-update methods.
+    return windows;
+}
+
+void startCommandOrSplash()
+{
+    switch (commandLineMode()) {
+    case CommandLineMode::IData:
+    case CommandLineMode::NoStop:
+    case CommandLineMode::NoWarn:
+        // Once the event loop runs, so that every window is up when the command starts.
+        QTimer::singleShot(0, qApp, [] { runCommandLineCommand(true); });
+        return;
+    case CommandLineMode::None:
+    case CommandLineMode::OtherWord:
+        break;
+    }
+    if (TWelcomeDlog* welcome = welcomeDialog()) {
+        if (welcome->Tag != TWelcomeDlog::Ending) {
+            welcome->Tag = TWelcomeDlog::Splash;
+            welcome->FormShow();
+        }
+    }
+}
+
+void runCommandLineCommand(bool checkMessagesFirst)
+{
+    if (checkMessagesFirst)
+        versionCheck();
+    const CommandId id = commandLineMode() == CommandLineMode::NoStop
+                                 || commandLineMode() == CommandLineMode::NoWarn
+                             ? CommandId::SortOneFile
+                             : CommandId::PrepWizard;
+    if (!hasCommandHandler(id)) {
+        std::fprintf(stderr, "Zelmoro: this version cannot yet run the command \"%s\".\n",
+                     qPrintable(commandLineWord()));
+        setExitStatus(1);
+    } else {
+        runCommand(id);
+        setExitStatus(statusText().contains(QStringLiteral("Finished")) ? 0 : 1);
+    }
+    EndApplication();
+}
+
+void EndApplication()
+{
+    if (ending)
+        return;
+    ending = true;
+    FreeTables();
+    if (TWelcomeDlog* welcome = welcomeDialog()) {
+        welcome->Tag = TWelcomeDlog::Ending;
+        welcome->hide();
+    }
+    quitHandler()(status);
+}
+
+void requestEnd()
+{
+    if (commandRunning())
+        endWhenCommandsFinish();
+    else
+        EndApplication();
+}
+
+bool programEnding()
+{
+    return ending;
+}
+
+void waitMs(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(std::max(ms, 0), &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void setExitStatus(int s)
+{
+    status = s;
+}
+
+int exitStatus()
+{
+    return status;
+}
+
+void setQuitHandler(std::function<void(int)> handler)
+{
+    quitHandler() = handler ? std::move(handler) : [](int code) { QCoreApplication::exit(code); };
+    ending = false;
+    status = 0;
+}
+
+} // namespace app

@@ -1,0 +1,60 @@
+#pragma once
+// The program's windows and its end: the windows are made once, in a fixed order, and live until
+// the program ends.
+#include <functional>
+#include <memory>
+
+#include <QString>
+
+namespace app {
+
+class TMainWindow;
+class TWelcomeDlog;
+
+// The windows made so far (null before they are made and after they are gone).
+TMainWindow* mainWindow();
+TWelcomeDlog* welcomeDialog();
+void setMainWindow(TMainWindow* window);
+void setWelcomeDialog(TWelcomeDlog* dialog);
+
+struct Windows {
+    std::unique_ptr<TMainWindow> main;
+    std::unique_ptr<TWelcomeDlog> welcome;
+    Windows();
+    Windows(Windows&&) noexcept;
+    Windows& operator=(Windows&&) noexcept;
+    ~Windows();
+};
+
+// Makes the windows in their fixed order: the main window first, the welcome dialog later (making
+// it runs start-up), then the rest. The windows of commands not built yet are not made.
+Windows createWindows(const QString& executableFolder);
+
+// After a successful start-up, with the main window shown: runs the command of the command line
+// (the message check first), or shows the splash.
+void startCommandOrSplash();
+
+// Runs the wizard or the job for the command line and then ends the program with the command's
+// status: 0 when it finished, 1 when it was cancelled or cannot run.
+void runCommandLineCommand(bool checkMessagesFirst);
+
+// Ends the program: releases the lists made at start (once), marks the welcome dialog as ending
+// and asks the application to quit with the exit status. Safe to reach more than once.
+void EndApplication();
+// Quit and the main window's close box: ends the program now, or, while a command is running,
+// as soon as it has finished (ending under a running command would pull its data away).
+void requestEnd();
+bool programEnding();
+
+// Waits the given time while the windows keep drawing and answering.
+void waitMs(int ms);
+
+// The status the program ends with.
+void setExitStatus(int status);
+int exitStatus();
+
+// What ending the program does after the lists are released; by default the application's event
+// loop is told to exit with the status. Setting it also clears the "ending" state (for tests).
+void setQuitHandler(std::function<void(int status)> handler);
+
+} // namespace app

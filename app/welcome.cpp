@@ -1,0 +1,298 @@
+#include "app/welcome.h"
+
+#include "app/help.h"
+#include "app/mainwindow.h"
+#include "app/settings.h"
+#include "app/shell.h"
+#include "app/startup.h"
+#include "forms/forms.h"
+#include "platform/platform.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QPushButton>
+#include <QSysInfo>
+#include <cmath>
+
+namespace app {
+
+namespace {
+
+QString& hostOverride()
+{
+    static QString host;
+    return host;
+}
+
+int scaled(double points)
+{
+    return int(std::lround(points * TWelcomeDlog::scale));
+}
+
+QRect scaledRect(int x, int y, int w, int h)
+{
+    return QRect(scaled(x), scaled(y), scaled(w), scaled(h));
+}
+
+} // namespace
+
+// ---- the dialog ----
+
+TWelcomeDlog::TWelcomeDlog(int tag, const QString& executableFolder, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), Tag(tag)
+{
+    FormCreate(executableFolder);
+    setWelcomeDialog(this);
+}
+
+TWelcomeDlog::~TWelcomeDlog()
+{
+    if (welcomeDialog() == this)
+        setWelcomeDialog(nullptr);
+}
+
+void TWelcomeDlog::FormCreate(const QString& executableFolder)
+{
+    setWindowTitle(QStringLiteral("Zelmoro"));
+    setFixedSize(scaled(designWidth), scaled(designHeight));
+
+    bannerImage = new QLabel(this);
+    bannerImage->setGeometry(0, 0, width(), height());
+    bannerImage->setPixmap(forms::picture(QStringLiteral("splash"), size()));
+
+    QFont versionFont(QStringLiteral("Roboto"));
+    versionFont.setPointSize(10);
+    versionFont.setBold(true);
+    versionLabel = new QLabel(this);
+    versionLabel->setGeometry(scaledRect(12, 160, 280, 16));
+    versionLabel->setFont(versionFont);
+    versionLabel->setStyleSheet(QStringLiteral("color: #0A3F50;"));
+
+    QFont buildFont(QStringLiteral("Roboto"));
+    buildFont.setPointSize(8);
+    buildLabel = new QLabel(this);
+    buildLabel->setGeometry(scaledRect(12, 178, 280, 14));
+    buildLabel->setFont(buildFont);
+    buildLabel->setStyleSheet(QStringLiteral("color: #0A3F50;"));
+    buildLabel->hide();
+
+    okBtn = new QPushButton(QStringLiteral("OK"), this);
+    okBtn->setGeometry(scaledRect(300, 164, 60, 26));
+    okBtn->hide();
+    connect(okBtn, &QPushButton::clicked, this, &TWelcomeDlog::okBtnClick);
+
+    Timer.setSingleShot(true);
+    connect(&Timer, &QTimer::timeout, this, &TWelcomeDlog::TimerTimer);
+
+    if (Tag == FirstCreation) {
+        firstRoutine(executableFolder.isEmpty() ? QCoreApplication::applicationDirPath() : executableFolder);
+        if (!startupFailed)
+            versionLabel->setText(versionText());
+    } else {
+        versionLabel->setText(versionText());
+    }
+}
+
+void TWelcomeDlog::FormShow()
+{
+    if (Tag == Ending)
+        return;
+    if (TMainWindow* main = mainWindow()) {
+        const QRect m = main->geometry();
+        move(m.left() + m.width() / 2 - width() / 2, m.top() + m.height() / 3 - height() / 2);
+    }
+    if (Tag != Splash) {
+        okBtn->show();
+        buildLabel->setText(buildNoticeShown(GetAppVersionStr()));
+        buildLabel->show();
+    } else {
+        okBtn->hide();
+        buildLabel->hide();
+    }
+    show();
+    if (Tag == Splash)
+        Timer.start(platform::timings().splashMs);
+}
+
+void TWelcomeDlog::TimerTimer()
+{
+    Timer.stop();
+    hide();
+    if (Tag == Splash)
+        versionCheck();
+    if (startupFailed)
+        EndApplication();
+    else if (commandLineHasCommand())
+        runCommandLineCommand(false);
+}
+
+void TWelcomeDlog::mousePressEvent(QMouseEvent* event)
+{
+    QWidget::mousePressEvent(event);
+    FormMouseDown();
+}
+
+void TWelcomeDlog::FormMouseDown()
+{
+    Timer.stop();
+    hide();
+    if (startupFailed)
+        EndApplication();
+}
+
+void TWelcomeDlog::okBtnClick()
+{
+    hide();
+    if (startupFailed)
+        EndApplication();
+}
+
+QString GetAppVersionStr()
+{
+    return QStringLiteral("Copyright \u00A9 2018 the Zelmoro developers. Build ") + versionNumber
+           + QStringLiteral(" (") + versionDate + QStringLiteral(")");
+}
+
+QString buildNoticeShown(const QString& notice)
+{
+    const qsizetype at = notice.indexOf(QStringLiteral("Build"));
+    return at < 0 ? notice : notice.mid(at);
+}
+
+void blinkLabel(QLabel* label)
+{
+    QPointer<QLabel> guard(label);
+    const int ms = platform::timings().blinkMs;
+    for (int i = 0; i < 3 && guard; ++i) {
+        guard->setEnabled(false);
+        QCoreApplication::processEvents();
+        waitMs(ms);
+        if (!guard)
+            return;
+        guard->setEnabled(true);
+        QCoreApplication::processEvents();
+        waitMs(ms);
+    }
+}
+
+// ---- the message check ----
+
+QString messageHost()
+{
+    return hostOverride().isEmpty() ? QStringLiteral("messages.zelmoro.example.com") : hostOverride();
+}
+
+void setMessageHostForTests(const QString& hostAndPort)
+{
+    hostOverride() = hostAndPort;
+}
+
+QString messageCheckQuery()
+{
+    // Each value is sent encoded: the password holds an "&", which would otherwise end it early.
+    const auto value = [](QString text) {
+        text.replace(u' ', u'_');
+        return QString::fromLatin1(QUrl::toPercentEncoding(text));
+    };
+    return QStringLiteral("pw=") + value(QStringLiteral("Rk4$uPw9&Ne3"))
+           + QStringLiteral("&force=f")
+           + QStringLiteral("&version=") + value(QStringLiteral("zlm_") + versionNumber)
+           + QStringLiteral("&platform=") + value(QStringLiteral("MAC ") + QSysInfo::prettyProductName())
+           + QStringLiteral("&class=") + value(mailtypeList.line(1))
+           + QStringLiteral("&sizecat=") + value(mailtypeList.line(3))
+           + QStringLiteral("&pricecat=") + value(mailtypeList.line(2))
+           + QStringLiteral("&entry=") + value(mailerList.line(4));
+}
+
+QUrl messageCheckUrl()
+{
+    return QUrl::fromEncoded(
+        (QStringLiteral("http://") + messageHost() + QStringLiteral("/cgi-bin/version.pl?") + messageCheckQuery())
+            .toLatin1(),
+        QUrl::StrictMode);
+}
+
+QString noMessageServiceText()
+{
+    return QStringLiteral("Sorry, we are unable to connect to the Zelmoro server to check for messages.")
+           + QStringLiteral(" If you are connected to the Internet, then our server might be down temporarily.")
+           + QStringLiteral("\r\r")
+           + QStringLiteral("If you want to be sure this is the current version of Zelmoro, you can check that at ")
+           + updatePage() + QStringLiteral(".")
+           + QStringLiteral(" The version number for this copy is shown at the top of this window.")
+           + QStringLiteral("\r\r")
+           + QStringLiteral("Otherwise, you can just go ahead and prepare your mailing. Zelmoro does not need "
+                            "to be connected to our server to run.");
+}
+
+MessageLine interpretMessageReply(const QString& reply)
+{
+    const QString text = reply.contains(QStringLiteral("Zelmoro")) ? reply : noMessageServiceText();
+    MessageLine line;
+    if (text.startsWith(QStringLiteral("RED"))) {
+        line.red = true;
+        line.blink = true;
+        line.text = text.mid(4);
+    } else if (text.startsWith(QStringLiteral("BLINK"))) {
+        line.blink = true;
+        line.text = text.mid(6);
+    }
+    if (line.text.isEmpty())
+        line.text = text;
+    return line;
+}
+
+QString fetchMessageReply(const QUrl& url)
+{
+    QNetworkAccessManager manager;
+    QNetworkRequest request(url);
+    request.setRawHeader("Accept", "text/html, */*");
+    request.setHeader(QNetworkRequest::UserAgentHeader,
+                      QStringLiteral("Mozilla/5.0 (Windows NT 6.1; WOW64; rv:12.0) Gecko/20100101 Firefox/12.0"));
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setMaximumRedirectsAllowed(2);
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+
+    QNetworkReply* reply = manager.get(request);
+    QEventLoop loop;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    // A silent server must not hold the start-up or a command-line run for ever.
+    QObject::connect(&deadline, &QTimer::timeout, reply, &QNetworkReply::abort);
+    deadline.start(std::max(platform::timings().messageCheckTimeoutMs, 0));
+    if (!reply->isFinished())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (!reply->isFinished())
+        reply->abort();
+    QString body;
+    if (reply->error() == QNetworkReply::NoError)
+        body = QString::fromUtf8(reply->readAll());
+    delete reply;
+    return body;
+}
+
+void versionCheck()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const MessageLine line = interpretMessageReply(fetchMessageReply(messageCheckUrl()));
+    if (TMainWindow* main = mainWindow()) {
+        main->setMessageLine(QString(), false);
+        main->setMessageLine(line.text, line.red);
+        if (line.blink)
+            main->blinkMessageLine();
+    }
+    QApplication::restoreOverrideCursor();
+    // During a command-line run no one may be watching the window.
+    if ((line.red || line.blink) && !commandLineWord().isEmpty())
+        platform::warning(line.text);
+}
+
+} // namespace app

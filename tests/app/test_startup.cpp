@@ -1,0 +1,221 @@
+// Start-up: folders, settings files, sample list, table set, its failures, and the command line.
+#include "app/mainwindow.h"
+#include "app/settings.h"
+#include "app/shell.h"
+#include "app/startup.h"
+#include "app/welcome.h"
+#include "platform/platform.h"
+#include "shellfixture.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+#include <map>
+
+using shelltest::Installation;
+
+namespace {
+
+const QStringList settingsFiles{QStringLiteral("mailtype.dat"), QStringLiteral("mailer.dat"),
+                                QStringLiteral("extras.dat"), QStringLiteral("moveUpdate.dat"),
+                                QStringLiteral("prefs.dat"), QStringLiteral("statement.dat")};
+
+// Every file below a folder with its bytes (as std::string, which failures print readably).
+std::map<std::string, std::string> snapshot(const QString& folder)
+{
+    std::map<std::string, std::string> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files[path.toStdString()] = testsupport::readFile(path).toStdString();
+    }
+    return files;
+}
+
+const QString notInstalled = QStringLiteral(
+    "Zelmoro was not installed properly.Zelmoro will close. Please uninstall Zelmoro and start with a fresh copy.");
+
+} // namespace
+
+TEST(Startup, FirstStartMakesTheFoldersTheSettingsFilesAndTheSampleList)
+{
+    Installation install;
+    testsupport::writeFile(install.share() + QStringLiteral("Zelmoro Sample.xls"), "sample workbook");
+
+    app::firstRoutine(install.binFolder());
+
+    EXPECT_FALSE(app::startupFailed);
+    EXPECT_TRUE(install.prompts().records().empty()) << install.prompts().texts().join(u'\n').toStdString();
+    EXPECT_TRUE(QFileInfo(install.support() + QStringLiteral("tables")).isDir());
+    EXPECT_TRUE(QFileInfo(install.support() + QStringLiteral("mailers")).isDir());
+    for (const QString& name : settingsFiles)
+        EXPECT_FALSE(testsupport::readFile(install.support() + QStringLiteral("tables/") + name).isEmpty())
+            << name.toStdString();
+    EXPECT_EQ(testsupport::readFile(install.documents() + QStringLiteral("Zelmoro Sample.xls")),
+              QByteArray("sample workbook"));
+    EXPECT_EQ(QDir::currentPath() + u'/', QDir(install.documents()).absolutePath() + u'/');
+    EXPECT_EQ(app::programTitle, QStringLiteral("Zelmoro Version 3.1.1 - Updated Nov. 2018"));
+    EXPECT_EQ(platform::defaultPromptCaption(), app::programTitle);
+    EXPECT_TRUE(app::tablesCreated());
+}
+
+TEST(Startup, ALaterStartChangesNothingAndNeverReplacesTheUsersSampleList)
+{
+    Installation install;
+    testsupport::writeFile(install.share() + QStringLiteral("Zelmoro Sample.xls"), "sample workbook");
+    app::firstRoutine(install.binFolder());
+    ASSERT_FALSE(app::startupFailed);
+    testsupport::writeFile(install.documents() + QStringLiteral("Zelmoro Sample.xls"), "edited by the user");
+    const auto supportBefore = snapshot(install.support());
+    const auto documentsBefore = snapshot(install.documents());
+
+    app::firstRoutine(install.binFolder());
+
+    EXPECT_FALSE(app::startupFailed);
+    EXPECT_EQ(snapshot(install.support()), supportBefore);
+    EXPECT_EQ(snapshot(install.documents()), documentsBefore);
+}
+
+TEST(Startup, WithoutASampleListInTheResourcesNothingIsCopied)
+{
+    Installation install;
+    app::firstRoutine(install.binFolder());
+    EXPECT_FALSE(app::startupFailed);
+    EXPECT_FALSE(QFile::exists(install.documents() + QStringLiteral("Zelmoro Sample.xls")));
+}
+
+TEST(Startup, TheSecondTableSetAppliesFromMidnightOfTheChangeDate)
+{
+    struct Case {
+        QDateTime moment;
+        const char* folder;
+    };
+    const Case cases[] = {
+        {QDateTime(QDate(2018, 11, 30), QTime(23, 59, 59)), "firsttables/"},
+        {QDateTime(QDate(2018, 12, 1), QTime(0, 0, 0)), "secondtables/"},
+        {QDateTime(QDate(2024, 6, 1), QTime(12, 0, 0)), "secondtables/"},
+    };
+    for (const Case& c : cases) {
+        Installation install;
+        platform::setClock(c.moment);
+        app::firstRoutine(install.binFolder());
+        EXPECT_FALSE(app::startupFailed);
+        EXPECT_EQ(platform::folders().tableFolder, install.share() + QString::fromLatin1(c.folder))
+            << c.moment.toString(Qt::ISODate).toStdString();
+        EXPECT_EQ(app::tableChangeDate, QDate(2018, 12, 1));
+    }
+}
+
+TEST(Startup, AnUncreatableTablesFolderIsReportedAloneAndNothingIsWritten)
+{
+    Installation install;
+    testsupport::writeFile(install.support() + QStringLiteral("tables"), "a file in the way");
+    testsupport::writeFile(install.share() + QStringLiteral("Zelmoro Sample.xls"), "sample workbook");
+
+    app::firstRoutine(install.binFolder());
+
+    EXPECT_TRUE(app::startupFailed);
+    ASSERT_EQ(install.prompts().records().size(), 1u);
+    const platform::PromptRecord& message = install.prompts().records().front();
+    EXPECT_EQ(message.kind, platform::PromptKind::Warning);
+    EXPECT_EQ(message.text, QStringLiteral("Sorry, Zelmoro is unable to create the directory ") + install.support()
+                                + QStringLiteral("tables/ and cannot continue. Please contact us for help resolving "
+                                                 "this."));
+    EXPECT_FALSE(QFileInfo::exists(install.support() + QStringLiteral("mailers")));
+    EXPECT_EQ(snapshot(install.support()).size(), 1u); // only the file that was in the way
+    EXPECT_FALSE(QFile::exists(install.documents() + QStringLiteral("Zelmoro Sample.xls")));
+}
+
+TEST(Startup, ATableSetMissingAnyOfItsFilesIsNotInstalledProperly)
+{
+    for (const QString& name : app::tableSetFiles()) {
+        Installation install;
+        app::FreeTables(); // as at launch: no lists yet
+        QFile::remove(install.share() + QStringLiteral("secondtables/") + name);
+        platform::setClock(QDateTime(QDate(2019, 1, 2), QTime(9, 0)));
+
+        app::firstRoutine(install.binFolder());
+
+        EXPECT_TRUE(app::startupFailed) << name.toStdString();
+        EXPECT_EQ(install.prompts().texts(), QStringList{notInstalled}) << name.toStdString();
+        EXPECT_FALSE(app::tablesCreated());
+        // The steps before the loading have run: the settings files exist.
+        EXPECT_TRUE(QFile::exists(install.support() + QStringLiteral("tables/mailtype.dat")));
+    }
+}
+
+TEST(Startup, BoundPrintedMatterAtLaunchTitlesTheQualificationReportItem)
+{
+    Installation install;
+    app::TMainWindow window;
+    QStringList mailtype = app::defaultSettingsLines(QStringLiteral("mailtype.dat"));
+    mailtype[1] = QStringLiteral("3");
+    testsupport::writeFile(install.support() + QStringLiteral("tables/mailtype.dat"),
+                           (mailtype.join(u'\n') + u'\n').toUtf8());
+
+    app::firstRoutine(install.binFolder());
+
+    ASSERT_FALSE(app::startupFailed);
+    EXPECT_EQ(window.PrintQualificationReport1->text(), QStringLiteral("Print Qualification and Zone Reports"));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Zelmoro Version 3.1.1 - Updated Nov. 2018"));
+
+    app::mailtypeList.setLine(1, QStringLiteral("0"));
+    window.updateQualificationCaption();
+    EXPECT_EQ(window.PrintQualificationReport1->text(), QStringLiteral("Print Price Qualification Report"));
+}
+
+TEST(Startup, MakingTheWindowsRunsStartUpInsideTheWelcomeDialog)
+{
+    Installation install;
+    const app::Windows windows = app::createWindows(install.binFolder());
+    ASSERT_FALSE(app::startupFailed);
+    EXPECT_EQ(app::mainWindow(), windows.main.get());
+    EXPECT_EQ(app::welcomeDialog(), windows.welcome.get());
+    EXPECT_EQ(windows.main->windowTitle(), QStringLiteral("Zelmoro Version 3.1.1 - Updated Nov. 2018"));
+    EXPECT_EQ(windows.welcome->versionLabel->text(), QStringLiteral("Zelmoro Version 3.1.1 - Updated Nov. 2018"));
+    EXPECT_EQ(windows.welcome->Tag, app::TWelcomeDlog::FirstCreation);
+}
+
+TEST(CommandLine, TheModeWordIsReadInAnyLetterCase)
+{
+    using app::CommandLineMode;
+    struct Case {
+        QStringList args;
+        CommandLineMode mode;
+    };
+    const QString program = QStringLiteral("zelmoro");
+    const QString list = QStringLiteral("/lists/clients.csv");
+    const Case cases[] = {
+        {{program}, CommandLineMode::None},
+        {{program, list}, CommandLineMode::None},
+        {{program, list, QStringLiteral("IDATA")}, CommandLineMode::IData},
+        {{program, list, QStringLiteral("idata")}, CommandLineMode::IData},
+        {{program, list, QStringLiteral("nostop")}, CommandLineMode::NoStop},
+        {{program, list, QStringLiteral("NoStop"), QStringLiteral("Sheet2")}, CommandLineMode::NoStop},
+        {{program, list, QStringLiteral("NOWARN")}, CommandLineMode::NoWarn},
+        {{program, list, QStringLiteral("nowarn")}, CommandLineMode::NoWarn},
+        {{program, list, QStringLiteral("sort")}, CommandLineMode::OtherWord},
+        {{program, list, QStringLiteral(" NOSTOP")}, CommandLineMode::OtherWord},
+        {{program, list, QString()}, CommandLineMode::OtherWord},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(app::commandLineMode(c.args), c.mode) << c.args.join(u' ').toStdString();
+}
+
+TEST(CommandLine, ListWordAndWorksheetAreTheArgumentsInOrder)
+{
+    app::commandLine = {QStringLiteral("zelmoro"), QStringLiteral("/lists/clients.xlsx"), QStringLiteral("NoStop"),
+                        QStringLiteral("March orders")};
+    EXPECT_EQ(app::commandLineListFile(), QStringLiteral("/lists/clients.xlsx"));
+    EXPECT_EQ(app::commandLineWord(), QStringLiteral("NOSTOP"));
+    EXPECT_EQ(app::commandLineWorksheet(), QStringLiteral("March orders"));
+    EXPECT_TRUE(app::commandLineHasCommand());
+
+    app::commandLine = {QStringLiteral("zelmoro"), QStringLiteral("/lists/clients.xlsx")};
+    EXPECT_EQ(app::commandLineWord(), QString());
+    EXPECT_EQ(app::commandLineWorksheet(), QString());
+    EXPECT_FALSE(app::commandLineHasCommand());
+    app::commandLine.clear();
+}
