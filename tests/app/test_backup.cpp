@@ -96,17 +96,18 @@ TEST_F(BackupTest, ABackupNamesEveryDatFileAndHoldsTheirLines)
     ASSERT_FALSE(backup.isEmpty());
     EXPECT_EQ(backup.at(0), QStringLiteral("tables/empty.dat|tables/extras.dat|tables/mailer.dat|tables/mailtype.dat|"
                                            "tables/moveUpdate.dat|tables/prefs.dat|tables/statement.dat|"
-                                           "mailers/acme.dat"));
-    ASSERT_EQ(backup.size(), 9);
+                                           "tables/zonechrt.dat|mailers/acme.dat"));
+    ASSERT_EQ(backup.size(), 10);
     EXPECT_EQ(backup.at(1), QString());
-    EXPECT_EQ(backup.at(8), QStringLiteral("|Acme Parcels|12 Main St"));
+    EXPECT_TRUE(backup.at(8).startsWith(QStringLiteral("770|"))); // the local zone chart
+    EXPECT_EQ(backup.at(9), QStringLiteral("|Acme Parcels|12 Main St"));
     EXPECT_EQ(backup.at(3), app::mailerList.lines().join(u'|'));
 }
 
 TEST_F(BackupTest, WithoutSavedSetupsTheNamesEndWithTheLastTablesEntry)
 {
     const QStringList backup = app::makeBackup();
-    EXPECT_TRUE(backup.at(0).endsWith(QStringLiteral("tables/statement.dat"))) << backup.at(0).toStdString();
+    EXPECT_TRUE(backup.at(0).endsWith(QStringLiteral("tables/zonechrt.dat"))) << backup.at(0).toStdString();
     EXPECT_FALSE(backup.at(0).contains(QStringLiteral("mailers/")));
 }
 
