@@ -1,5 +1,7 @@
 #include "app/shell.h"
 
+#include "listio/listio.h"
+
 #include "app/commands.h"
 #include "app/mainwindow.h"
 #include "app/progress.h"
@@ -67,6 +69,7 @@ Windows createWindows(const QString& executableFolder)
     windows.welcome = std::make_unique<TWelcomeDlog>(TWelcomeDlog::FirstCreation, executableFolder); // 12
     // 13 to 22: the statement dialogs, extra services, saved setups, price dialogs, column
     // identification, manifest upload and move-update methods.
+    listio::createColumnIDDlog(windows.main.get());                    // 19
     return windows;
 }
 

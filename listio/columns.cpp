@@ -3,6 +3,7 @@
 #include "app/mailcategory.h"
 #include "app/settings.h"
 #include "app/startup.h"
+#include "listio/columnchoice.h"
 #include "listio/textlist.h"
 #include "platform/text.h"
 
@@ -411,43 +412,9 @@ void contentGuesses(ColumnRoles& roles, SampleValues& samples, const RoleBoxes& 
 // ---- the check and the store ----
 
 int columnChoiceProblem(const ColumnRoles& roles, const QString& kind, const RoleBoxes& boxes,
-                        const std::vector<int>& fieldWidths)
+                        const std::vector<int>& widths)
 {
-    int failed = 0;
-    if (!roles.has(Role::fullName) && (!roles.has(Role::firstName) || !roles.has(Role::lastName))
-        && !roles.has(Role::company))
-        failed = 1;
-    else if (!roles.has(Role::address))
-        failed = 2;
-    else if (boxes.serial && !roles.has(Role::serialread))
-        failed = 3;
-    else if (!roles.has(Role::city) && !roles.has(Role::citystate))
-        failed = 4;
-    else if (!roles.has(Role::state) && !roles.has(Role::citystate))
-        failed = 5;
-
-    if (!roles.has(Role::zip) && (!roles.has(Role::zip5) || !roles.has(Role::zip4)))
-        return 6;
-    if (failed != 0)
-        return failed;
-
-    if (boxes.trackingRequired && !roles.has(Role::tracking))
-        return 7;
-    if (kind == kindDBase) {
-        auto width = [&](Role role) {
-            const int c = roles[role];
-            return c >= 0 && size_t(c) < fieldWidths.size() ? fieldWidths[size_t(c)] : 0;
-        };
-        if (roles.has(Role::tracking) && width(Role::tracking) < 22)
-            return 8;
-        if (roles.has(Role::sort) && width(Role::sort) < 6)
-            return 9;
-        if (roles.has(Role::tray) && width(Role::tray) < 5)
-            return 10;
-        if (roles.has(Role::bundle) && width(Role::bundle) < 5)
-            return 11;
-    }
-    return 0;
+    return columnChoiceFault(roles, kind, boxes, widths).rule;
 }
 
 ColumnRoles storeColumnChoice(ColumnRoles roles, const QString& kind, const QStringList& headerNames,

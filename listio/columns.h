@@ -90,8 +90,9 @@ void trackingGuess(ColumnRoles& roles, SampleValues& samples);
 // Runs the guesses in order, each only when its roles are still open.
 void contentGuesses(ColumnRoles& roles, SampleValues& samples, const RoleBoxes& boxes);
 
-// The first rule the chosen columns break (1 to 11; the ZIP rule 6 takes precedence), or 0 when
-// the choice stands. fieldWidths: the widths of a dBase table's fields (unused for other kinds).
+// The first rule the chosen columns break (1 to 12; the ZIP rule 6 takes precedence), or 0 when
+// the choice stands (listio/columnchoice.h tells which box and gives the message). fieldWidths: the
+// widths of a dBase table's fields (unused for other kinds).
 int columnChoiceProblem(const ColumnRoles& roles, const QString& kind, const RoleBoxes& boxes,
                         const std::vector<int>& fieldWidths = {});
 

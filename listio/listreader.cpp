@@ -4,6 +4,7 @@
 #include "app/progress.h"
 #include "app/settings.h"
 #include "app/startup.h"
+#include "listio/columnchoice.h"
 #include "listio/piecetable.h"
 #include "listio/textlist.h"
 #include "platform/folders.h"
@@ -288,9 +289,14 @@ void identifyColumnsWithoutDialog(ColumnHandOver& handOver)
             fillTryRows(firstRecordsOfTextList(lines, kind, handOver.fieldCount), roles, boxes);
         contentGuesses(roles, samples, boxes);
     }
-    const int problem = columnChoiceProblem(roles, kind, boxes);
-    if (problem != 0) {
-        platform::warning(unidentifiedColumnsMessage(problem, handOver.path, boxes));
+    const ColumnChoiceFault fault = columnChoiceFault(roles, kind, boxes);
+    if (fault.rule == 12) {
+        // The columns are all there, but one of them would be overwritten: say which.
+        platform::warning(columnChoiceMessage(fault, boxes));
+        return;
+    }
+    if (fault.rule != 0) {
+        platform::warning(unidentifiedColumnsMessage(fault.rule, handOver.path, boxes));
         return;
     }
     handOver.roles = storeColumnChoice(roles, kind, names, addColumns);

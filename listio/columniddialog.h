@@ -1,0 +1,137 @@
+#pragma once
+// The column identification dialog: the user sees the values of one record of the mailing list at a
+// time in one drop-down box per role, beside the columns the program guessed, corrects them, and on
+// "Finish" the choice is checked and remembered. Without the user (command-line runs, the USPS test
+// run) it opens unseen, takes what the column names give, and comes up only when that fails.
+#include "listio/browsedlist.h"
+#include "listio/columns.h"
+#include "listio/listreader.h"
+
+#include <QDialog>
+#include <QStringList>
+#include <array>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QToolButton;
+
+namespace listio {
+
+class TColumnIDDlog : public QDialog {
+    Q_OBJECT
+public:
+    explicit TColumnIDDlog(QWidget* parent = nullptr);
+    ~TColumnIDDlog() override;
+
+    // The size of the dialog's content, in points.
+    static constexpr int formWidth = 975;
+    static constexpr int formHeight = 720;
+
+    // The hand-over lines, never shown: 0 the list kind, 1 its path, 2 the record count, 3 the column
+    // count, 4 the reader's mode word, 5 to 23 the column of each role in role order ("-1": none).
+    // Lines 5 to 23 are rewritten only when a choice passes the check.
+    QStringList Memo1;
+    // The mode and outcome of one opening: 1 to be shown to the user (0 once shown), 2 identified
+    // without the user, -2 when that failed, 1000 when the user's choice passed and is stored.
+    int Tag = 0;
+
+    // One opening for the list reader: fills Memo1 from the hand-over, runs the dialog as the
+    // hand-over's Tag asks (modal at 1, unseen at 2) and gives back the Tag and, when the choice
+    // stands, the columns.
+    void runHandOver(ColumnHandOver& handOver);
+
+    // Every opening: reads Memo1, shows the first row, sets the boxes by the settings, guesses the
+    // columns; at Tag 2 checks the guess without messages.
+    void FormShow();
+    // Whatever closes the dialog: lets go of the list.
+    void FormClose();
+    // On a screen whose work area is lower than the dialog, the content scrolls inside a box 50
+    // points lower than the work area.
+    void fitToWorkArea(int workAreaHeight);
+
+    // The check of the chosen columns; on success the choice is handed back and remembered.
+    bool okExit(bool showMessages);
+    // Points at a box: disables and enables it three times.
+    void blinkdropdown(QComboBox* box);
+
+    // The buttons and boxes' handlers.
+    void OKBtnClick();
+    void ClearBtnClick();
+    void HelpBtnClick();
+    void nextRecordBtnClick();
+    void prevRecordbtnClick();
+    void roleChange(Role role);       // the user chose a column in the role's box
+    void roleClearClick(Role role);   // the clear image beside the role's box
+    void ClearDupSelection(int tag, int column);
+    void fieldWarning(int tag, int clearedTag);
+    void serialReadShow(bool show);
+    void bundleShow(bool show);
+
+    // What the dialog holds while it is open.
+    const ColumnRoles& roles() const { return m_roles; }
+    const RoleBoxes& roleBoxes() const { return m_boxes; }
+    const QStringList& columnItems() const { return m_columnItems; }
+    const QStringList& headerNames() const { return m_headerNames; }
+    int recordShown() const { return m_record; }
+    QComboBox* roleBox(Role role) const { return m_roleBoxes[size_t(role)]; }
+
+    // The controls, named as elsewhere in the program.
+    QScrollArea* VertScrollBox1 = nullptr;
+    QWidget* outerScrollBarRect = nullptr;
+    QLabel* fileTypeLabel = nullptr;
+    QLabel* CurrentRecordLabel = nullptr;
+    QPushButton* prevRecordbtn = nullptr;
+    QPushButton* nextRecordBtn = nullptr;
+    QPushButton* okBtn = nullptr;
+    QPushButton* CancelBtn = nullptr;
+    QPushButton* ClearBtn = nullptr;
+    QPushButton* HelpBtn = nullptr;
+    QCheckBox* addColumns = nullptr;
+    QWidget* Panel3 = nullptr;
+    QLabel* serialreadlabel = nullptr;
+    QLabel* serialReadRequired = nullptr;
+    QLabel* trackingRequired = nullptr;
+    QLabel* BundleLabel = nullptr;
+
+protected:
+    void done(int result) override;
+
+private:
+    void buildContent(QWidget* content);
+    void addRoleRow(QWidget* parent, Role role, const QString& label, int y, int labelWidth, int boxX,
+                    int boxWidth);
+    void centreOverParent();
+    void showRecord(int n);
+    void fillBoxes();
+    void setRole(Role role, int column);   // the role and its box's selection
+    void placeSerialBox(bool asTracking);
+    bool startsAtFirstRecord() const;
+
+    QString m_kind;
+    QString m_path;
+    int m_recordCount = 0;
+    int m_columnCount = 0;
+    QString m_mode;
+    int m_record = 0;
+    ColumnRoles m_roles;
+    RoleBoxes m_boxes;
+    QStringList m_columnItems;
+    QStringList m_headerNames;
+    std::unique_ptr<BrowsedList> m_list;
+    QWidget* m_content = nullptr;
+    std::array<QComboBox*, roleCount> m_roleBoxes{};
+    std::array<QToolButton*, roleCount> m_clearImages{};
+    std::array<QLabel*, roleCount> m_labels{};
+};
+
+// Makes the dialog as a window of the main window (it lives as long as the main window) and hands
+// it to the list reader, which then opens it for every list.
+TColumnIDDlog* createColumnIDDlog(QWidget* mainWindow);
+// Hands the dialog to the list reader (nullptr: the reader identifies the columns without it).
+void installColumnIDDlog(TColumnIDDlog* dialog);
+
+} // namespace listio
