@@ -1,12 +1,11 @@
 #include "app/shell.h"
 
-#include "listio/listio.h"
-
 #include "app/commands.h"
 #include "app/mainwindow.h"
 #include "app/progress.h"
 #include "app/startup.h"
 #include "app/welcome.h"
+#include "listio/listio.h"
 
 #include <QApplication>
 #include <QEventLoop>
