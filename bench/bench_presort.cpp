@@ -1,0 +1,246 @@
+// Whole presorts of generated mailings with real ZIP codes over the real table set, for each mail
+// category the sort completes, from the 5-digit level to the saved sort results file. No main
+// window is registered, so the envelope animation costs nothing.
+//
+// The ZIP codes come from ZELMORO_BENCH_ZIPS or else from the USPS data folder beside the
+// project (zip5_city_state_latlon_zipcodes-8.0.0.tsv); the tables from the build tree's
+// share/zelmoro/secondtables/. Without either the benchmarks are skipped.
+#include "app/mailcategory.h"
+#include "app/progress.h"
+#include "app/settings.h"
+#include "app/startup.h"
+#include "listio/piecetable.h"
+#include "platform/folders.h"
+#include "platform/prompts.h"
+#include "platform/text.h"
+#include "presort/presort.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+namespace {
+
+QString zipFile()
+{
+    const QString path = qEnvironmentVariable("ZELMORO_BENCH_ZIPS");
+    if (!path.isEmpty())
+        return path;
+    return QFileInfo(QStringLiteral(__FILE__)).absolutePath()
+           + QStringLiteral("/../../shared/usps/zip5_city_state_latlon_zipcodes-8.0.0.tsv");
+}
+
+QString resourceFolder()
+{
+    return QStringLiteral(ZELMORO_SHARE_DIR "/");
+}
+
+struct ZipCity {
+    int zip;
+    QString city;
+};
+
+// The ZIP codes of the file whose prefixes the table set has in use, with "City ST".
+std::vector<ZipCity> readZips()
+{
+    std::vector<ZipCity> zips;
+    for (const QString& line : platform::readTextLines(zipFile())) {
+        if (line.startsWith(u'#'))
+            continue;
+        const QStringList f = line.split(u'\t');
+        int zip = 0;
+        if (f.size() < 3 || !platform::tryInteger(f.at(0), &zip))
+            continue;
+        if (presort::chartValue(presort::threeDigitChart, zip / 100) == 0)
+            continue;
+        zips.push_back({zip, f.at(1) + u' ' + f.at(2)});
+    }
+    return zips;
+}
+
+struct Setting {
+    const char* name;
+    const char* category;
+    const char* entry;
+    const char* weight;
+    bool testRun;
+};
+
+const std::vector<Setting>& settings()
+{
+    static const std::vector<Setting> list = {
+        {"FMP 3 oz", "FMP", "0", "3", false},
+        {"FIP 8 oz", "FIP", "0", "8", false},
+        {"SMKP origin 1 oz", "SMKP", "0", "1", false},
+        {"SMKP SCF entry 8 oz", "SMKP", "1", "8", false},
+        {"SIP origin 4 oz", "SIP", "0", "4", false},
+        {"LIP origin 4 oz", "LIP", "0", "4", false},
+        {"SMP SCF entry 2 oz", "SMP", "1", "2", false},
+        {"LMP SCF entry 2 oz", "LMP", "1", "2", false},
+        {"BIP USPS test run 20 oz", "BIP", "0", "20", true},
+    };
+    return list;
+}
+
+// One environment for all runs: a temporary support folder, the table set in force, settings
+// for a mailing entered at Houston.
+class Environment {
+public:
+    static Environment& get()
+    {
+        static Environment e;
+        return e;
+    }
+    bool ready() const { return m_ready; }
+    const QString& problem() const { return m_problem; }
+    const std::vector<ZipCity>& zips() const { return m_zips; }
+
+private:
+    Environment()
+    {
+        if (!QFile::exists(resourceFolder() + QStringLiteral("secondtables/tdchrt.dat"))) {
+            m_problem = QStringLiteral("no table set in ") + resourceFolder();
+            return;
+        }
+        if (!QFile::exists(zipFile())) {
+            m_problem = QStringLiteral("no ZIP code file ") + zipFile();
+            return;
+        }
+        platform::setPrompts(std::make_unique<platform::ScriptedPrompts>());
+        platform::Folders& f = platform::folders();
+        f.resourceFolder = resourceFolder();
+        f.tableFolder = f.resourceFolder + QStringLiteral("secondtables/");
+        f.supportFolder = m_support.path() + u'/';
+        f.userTablesFolder = f.supportFolder;
+        presort::loadReferenceTables(f.tableFolder);
+        app::mailtypeList.setLines(QStringList(11));
+        app::mailtypeList.setLine(6, QStringLiteral("100"));
+        app::mailtypeList.setLine(7, QStringLiteral("70"));
+        app::mailtypeList.setLine(9, QStringLiteral("1"));
+        app::mailerList.setLines(QStringList(18));
+        app::mailerList.setLine(3, QStringLiteral("77001"));
+        app::mailerList.setLine(5, QStringLiteral("BENCH"));
+        app::mailerList.setLine(6, QStringLiteral("123456"));
+        app::prefsList.setLines(QStringList(20));
+        app::prefsList.setLine(4, QStringLiteral("1"));
+        app::statementList.setLines(QStringList(81));
+        app::maxPiecesPerPackage = 120;
+        m_zips = readZips();
+        m_ready = !m_zips.empty();
+        if (!m_ready)
+            m_problem = QStringLiteral("no usable ZIP code in ") + zipFile();
+    }
+
+    QTemporaryDir m_support;
+    std::vector<ZipCity> m_zips;
+    bool m_ready = false;
+    QString m_problem;
+};
+
+// A mailing of n pieces: six in ten spread over the whole country, four in ten from Texas (ZIP
+// codes 75000 to 79999), where ZIP codes gather enough pieces for 5-digit sacks; one in a
+// hundred rejected.
+void makeMailing(int n)
+{
+    const std::vector<ZipCity>& zips = Environment::get().zips();
+    std::vector<int> texas;
+    for (std::size_t i = 0; i < zips.size(); ++i) {
+        if (zips[i].zip >= 75000 && zips[i].zip <= 79999)
+            texas.push_back(int(i));
+    }
+    QRandomGenerator random(20250305);
+    listio::clearPieceTable();
+    listio::pieceZip.reserve(std::size_t(n) + 1);
+    listio::pieceCity.reserve(n + 1);
+    for (int i = 1; i <= n; ++i) {
+        if (random.bounded(100) == 0) {
+            listio::pieceZip.push_back(listio::pieceValueOf(listio::rejectZipPrefix, 0));
+            listio::pieceCity.append(QString());
+            ++listio::rejectCount;
+            continue;
+        }
+        const bool local = !texas.empty() && random.bounded(10) < 4;
+        const ZipCity& z = local ? zips[std::size_t(texas[std::size_t(random.bounded(int(texas.size())))])]
+                                 : zips[std::size_t(random.bounded(int(zips.size())))];
+        listio::pieceZip.push_back(z.zip);
+        listio::pieceCity.append(z.city);
+    }
+    listio::pieceCount = n;
+}
+
+void BM_SortSequence(benchmark::State& state)
+{
+    Environment& env = Environment::get();
+    if (!env.ready()) {
+        state.SkipWithError(env.problem().toStdString().c_str());
+        return;
+    }
+    const Setting& s = settings()[std::size_t(state.range(0))];
+    const int n = int(state.range(1));
+    state.SetLabel(s.name);
+    app::mailCategory = QLatin1String(s.category);
+    app::setMailtypeCategories();
+    app::mailerList.setLine(4, QLatin1String(s.entry));
+    app::mailtypeList.setLine(5, QLatin1String(s.weight));
+    app::uspsTestMode = s.testRun;
+    makeMailing(n);
+    for (auto _ : state) {
+        presort::SortSequence(QStringLiteral("/lists/bench.txt"));
+        benchmark::DoNotOptimize(presort::bags.data());
+        app::setStatusText(QString());
+    }
+    state.counters["containers"] = presort::bagCounter() - 1;
+    state.counters["packages"] = presort::pkgCounter() - 1;
+    state.counters["groups"] = presort::zipGroupTotal();
+    state.SetItemsProcessed(state.iterations() * n);
+    app::uspsTestMode = false;
+}
+
+void sortArguments(benchmark::internal::Benchmark* b)
+{
+    for (int s = 0; s < int(settings().size()); ++s) {
+        for (const int n : {10000, 100000})
+            b->Args({s, n});
+    }
+}
+BENCHMARK(BM_SortSequence)->Apply(sortArguments)->Unit(benchmark::kMillisecond);
+
+// Balancing alone on its hardest case: one mixed sack of every piece, heavy pieces in light
+// sacks, so that thousands of sacks are split off one package with tens of thousands of ZIP
+// groups.
+void BM_BagShuffleOfOneHugeSack(benchmark::State& state)
+{
+    Environment& env = Environment::get();
+    if (!env.ready()) {
+        state.SkipWithError(env.problem().toStdString().c_str());
+        return;
+    }
+    const int n = int(state.range(0));
+    app::mailCategory = QStringLiteral("FMP");
+    app::setMailtypeCategories();
+    app::mailtypeList.setLine(5, QStringLiteral("15.9"));
+    app::mailtypeList.setLine(7, QStringLiteral("25"));
+    app::uspsTestMode = false;
+    makeMailing(n);
+    presort::emptyJobTables();
+    presort::piecesInPackages = listio::rejectCount;
+    presort::piecesInBags = 0;
+    presort::dSort();
+    presort::mixedSort();
+    const auto before = std::tuple(presort::zipGroups, presort::packages, presort::bags);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::tie(presort::zipGroups, presort::packages, presort::bags) = before;
+        state.ResumeTiming();
+        presort::bagShuffle();
+    }
+    state.counters["containers"] = presort::bagCounter() - 1;
+    state.counters["groups"] = presort::zipGroupTotal();
+    app::mailtypeList.setLine(7, QStringLiteral("70"));
+}
+BENCHMARK(BM_BagShuffleOfOneHugeSack)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+} // namespace

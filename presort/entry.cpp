@@ -1,0 +1,90 @@
+// Destination entry: whether a container earns a destination SCF or destination NDC price
+// because the mailer drives it to the facility that serves its destination.
+#include "app/mailcategory.h"
+#include "presort/jobtables.h"
+#include "presort/levels.h"
+#include "presort/referencetables.h"
+
+namespace presort {
+
+namespace {
+
+const QString none = QStringLiteral("None");
+const QString dscf = QStringLiteral("DSCF");
+const QString dndc = QStringLiteral("DNDC");
+
+bool isMixedLevel(const QString& level)
+{
+    return level == u"MNDC" || level == u"MADC" || level == u"MAAD" || level == u"OMX";
+}
+
+// Whether the entry office's ADC and its SCF cover exactly the same prefixes.
+bool adcMatchesScf(int adc, int scf)
+{
+    for (int k = 1; k <= 999; ++k) {
+        const bool inAdc = chartValue(adcChart, k) == adc;
+        const bool inScf = chartValue(scfChart, k) == scf;
+        if (inAdc != inScf)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString entryDisc(const QString& level, const QString& dest)
+{
+    const bool canEarn = app::isMarketingMail || app::isLightweight
+                         || (app::isBoundPrinted && validPieces() > 299);
+    if (!canEarn)
+        return none;
+    const QString kind = entryKind();
+    if (kind == u"0")
+        return none;
+
+    const int ep = entryPrefix();
+    const bool asfEntry = chartValue(asfChart, ep) > 0;
+    const int facility = asfEntry ? chartValue(asfChart, ep) : chartValue(ndcChart, ep);
+    const int scf = chartValue(scfChart, ep);
+    const bool mixed = isMixedLevel(level);
+
+    if (kind == u"1") {
+        if (mixed)
+            return none;
+        const int dp = firstThreeValue(dest);
+        if (scf == 0 || chartValue(scfChart, dp) != scf)
+            return none;
+        if (level == u"ADC" && !adcMatchesScf(chartValue(adcChart, ep), scf))
+            return none;
+        return dscf;
+    }
+    if (kind == u"2") {
+        if (!mixed) {
+            const int dp = firstThreeValue(dest);
+            if (asfEntry)
+                return chartValue(asfChart, dp) == facility ? dndc : none;
+            return chartValue(ndcChart, dp) == facility && chartValue(asfChart, dp) == 0 ? dndc
+                                                                                         : none;
+        }
+        if (facility <= 0)
+            return none;
+        // Every ZIP group of the container being made must lie in the entry facility's area.
+        const int container = bagCounter();
+        for (int g = 1; g <= zipGroupTotal(); ++g) {
+            const ZipGroup& z = zipGroups[std::size_t(g)];
+            if (!isPackage(z.zipGroupPkg)
+                || packages[std::size_t(z.zipGroupPkg)].pkgBag != container)
+                continue;
+            const int q = prefixOf(z.zipGroupZip);
+            const bool fails = asfEntry ? chartValue(asfChart, q) != facility
+                                        : chartValue(ndcChart, q) != facility
+                                              || chartValue(asfChart, q) > 0;
+            if (fails)
+                return none;
+        }
+        return dndc;
+    }
+    return none;
+}
+
+} // namespace presort

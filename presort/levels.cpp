@@ -1,0 +1,161 @@
+// What the level sorts share: settings, minimums, list-line codes and progress.
+#include "presort/levels.h"
+
+#include "app/mailcategory.h"
+#include "app/progress.h"
+#include "app/settings.h"
+#include "listio/piecetable.h"
+#include "platform/text.h"
+#include "presort/jobtables.h"
+
+#include <cmath>
+#include <limits>
+
+namespace presort {
+
+SortError::SortError(const QString& message) : std::runtime_error(message.toStdString()) {}
+
+QString unknownCategoryMessage()
+{
+    return QStringLiteral("Sorry, the mailing category of this mailing is not set, so it cannot "
+                          "be sorted. Please choose the class and size of the pieces in the "
+                          "mailing categories settings.");
+}
+
+double pieceWeight()
+{
+    const double w = platform::decimalValue(app::mailtypeList.line(5));
+    if (!(w > 0) || !std::isfinite(w))
+        throw SortError(QStringLiteral(
+            "Sorry, the piece weight of the mailing must be more than 0 ounces. Please correct it "
+            "in the mailing categories settings."));
+    return w;
+}
+
+QString entryKind()
+{
+    return app::mailerList.line(4);
+}
+
+int entryPrefix()
+{
+    return platform::integerValue(app::mailerList.line(3)) / 100;
+}
+
+int postOfficePrefix()
+{
+    return firstThreeValue(app::mailerList.line(3));
+}
+
+int validPieces()
+{
+    return listio::pieceCount - listio::rejectCount;
+}
+
+bool piecesRemain()
+{
+    return listio::pieceCount - (piecesInBags + listio::rejectCount) > 0;
+}
+
+int prefixOf(int zip)
+{
+    return (zip < 0 ? -zip : zip) / 100;
+}
+
+int firstThreeValue(const QString& text)
+{
+    return platform::integerValue(platform::firstChars(text, 3));
+}
+
+QString padded(int value, int width)
+{
+    return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0'));
+}
+
+int roundUpCount(double x)
+{
+    const double limit = double(std::numeric_limits<int>::max());
+    const double r = std::trunc(x + 0.9999);
+    return r >= limit ? std::numeric_limits<int>::max() : int(r);
+}
+
+int poundMinimum(double w)
+{
+    return roundUpCount(160.0 / w);
+}
+
+int bpmSackMinimum(double w)
+{
+    return w <= 32 ? 10 : roundUpCount(320.0 / w);
+}
+
+int bpmBundleMinimum(double w)
+{
+    const int m = w <= 16 ? 10 : roundUpCount(160.0 / w);
+    return m < 2 ? 2 : m;
+}
+
+bool bundlesMode(double w)
+{
+    return app::mailCategory == u"BIP" && w < 160;
+}
+
+bool isLabelLine(const QStringList& list, int k)
+{
+    return k >= 1 && k < list.size();
+}
+
+QString shortCode(const QString& line)
+{
+    if (line.size() >= 4 && line.at(line.size() - 4) == u' ')
+        return platform::lastChars(line, 3);
+    return platform::lastChars(line, 5);
+}
+
+QString lastWord(const QString& line)
+{
+    const qsizetype blank = line.lastIndexOf(u' ');
+    return blank < 0 ? line : line.mid(blank + 1);
+}
+
+void reportLevel(const QString& name)
+{
+    app::addStatusLine(QStringLiteral("Building ") + name + u' ' + levelMode);
+}
+
+EnvelopeSteps::EnvelopeSteps()
+{
+    app::Envelope(m_frame);
+}
+
+void EnvelopeSteps::stepTo(int frame)
+{
+    if (frame < 0)
+        frame = 0;
+    while (m_frame > frame)
+        app::Envelope(--m_frame);
+}
+
+GroupPassProgress::GroupPassProgress(int piecesToPlace) : m_pieces(piecesToPlace)
+{
+    app::Envelope(5);
+}
+
+void GroupPassProgress::visited(int groupsVisited)
+{
+    // k <= 5 × visited / pieces, kept in whole numbers.
+    while (m_k < 6 && m_pieces > 0 && qint64(m_k) * m_pieces <= 5 * qint64(groupsVisited)) {
+        ++m_k;
+        app::Envelope(6 - m_k);
+    }
+}
+
+void GroupPassProgress::finish()
+{
+    while (m_k < 6) {
+        ++m_k;
+        app::Envelope(6 - m_k);
+    }
+}
+
+} // namespace presort

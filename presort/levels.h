@@ -1,0 +1,128 @@
+#pragma once
+// The level sorts of the presort and what they share: the settings they read, the minimums of
+// the mail categories, the ways a labeling-list line names its facility, and the progress report
+// every level gives.
+//
+// Every level takes no argument and works on the job tables (jobtables.h); the presort driver
+// (sortdriver.h) calls them in the order the mail category prescribes.
+#include <QString>
+#include <QStringList>
+#include <stdexcept>
+
+namespace presort {
+
+// A sort that cannot go on, with a message for the user. It ends the running command, which
+// shows the message; the sort results file is not written.
+class SortError : public std::runtime_error {
+public:
+    explicit SortError(const QString& message);
+};
+
+// Why a mailing whose category is none of the nine codes is not sorted.
+QString unknownCategoryMessage();
+
+// ---- The level sorts ----------------------------------------------------------------------
+
+// The 5-digit level: builds the ZIP groups from the piece table, sets levelMode, and makes the
+// 5-digit scheme and 5-digit packages and containers where the category allows them.
+void dSort();
+// Drops the packages that found no container and renumbers the rest, so their ZIP groups
+// return to the pool of the later levels.
+void emptyPackages();
+// The city text of a 5-digit container's tag: the upper-cased pieceCity of the first piece with
+// that ZIP code (sign ignored); empty when no piece has it.
+QString cityLabels(const QString& zip);
+// The origin NDC level: one container for every remaining piece within the NDC of the post
+// office of mailing, at the mixed-NDC price.
+void originNDCSort();
+// The mixed level: every remaining ZIP group into one mixed package, every package still
+// without container into one mixed container.
+void mixedSort();
+
+// The destination-entry price code of a container being made ("DSCF", "DNDC" or "None") from
+// its level and destination code. For a mixed level the container is number bagCounter() and
+// its packages already carry that number.
+QString entryDisc(const QString& level, const QString& dest);
+
+// ---- Settings and counts the levels read, each read afresh ---------------------------------
+
+// Mailtype line 5, the piece weight in ounces. Throws platform::ConversionError when it is not
+// a number and SortError when it is not above 0 (every minimum divides by it).
+double pieceWeight();
+// Mailer line 4: "0" origin, "1" SCF entry, "2" NDC entry (the footnote "PR" may change it).
+QString entryKind();
+// The integer value of mailer line 3 (the post office ZIP code) divided by 100.
+int entryPrefix();
+// The integer value of the first three characters of mailer line 3.
+int postOfficePrefix();
+// pieceCount - rejectCount.
+int validPieces();
+// Whether valid pieces are still in no container: pieceCount - (piecesInBags + rejectCount) > 0.
+bool piecesRemain();
+
+// The 3-digit prefix of a ZIP group's value: |zip| div 100.
+int prefixOf(int zip);
+// The integer value of the first three characters of a text; throws platform::ConversionError.
+int firstThreeValue(const QString& text);
+// A number as text padded with leading zeros to the width.
+QString padded(int value, int width);
+
+// ---- Minimums ------------------------------------------------------------------------------
+
+// trunc(x + 0.9999), kept within the range of an int.
+int roundUpCount(double x);
+// trunc(160 / w + 0.9999): the pieces that make a container of Marketing Mail, Parcel Select
+// Lightweight and First-Class parcels.
+int poundMinimum(double w);
+// Bound Printed Matter containers: 10 when w <= 32, else trunc(320 / w + 0.9999).
+int bpmSackMinimum(double w);
+// Bound Printed Matter irregular bundles: 10 when w <= 16, else trunc(160 / w + 0.9999), at
+// least 2.
+int bpmBundleMinimum(double w);
+// Whether packages are real bundles: "BIP" below 160 ounces.
+bool bundlesMode(double w);
+
+// ---- Labeling-list lines -------------------------------------------------------------------
+
+// Whether k names a label line of the list: line 0 holds the list's edition and names no
+// facility, and a value beyond the list's end names nothing.
+bool isLabelLine(const QStringList& list, int k);
+// The short code of a list line: its last three characters when the fourth from the end is a
+// blank, else its last five.
+QString shortCode(const QString& line);
+// The text after the last blank of a line (the whole line when it has no blank).
+QString lastWord(const QString& line);
+
+// ---- Progress ------------------------------------------------------------------------------
+
+// Appends "Building " + name + " " + levelMode to the status area.
+void reportLevel(const QString& name);
+
+// The envelope animation of one level: frame 5 when made, then down one frame at a time to 0,
+// never more than six frames in all.
+class EnvelopeSteps {
+public:
+    EnvelopeSteps();
+    // Shows the frames from the current one down to `frame`.
+    void stepTo(int frame);
+    int frame() const { return m_frame; }
+
+private:
+    int m_frame = 5;
+};
+
+// The animation of a level that passes over the ZIP groups once: after each group visited the
+// step counter k (from 1) rises while k < 6, the pieces not yet packaged when the level began
+// are more than 0 and k <= 5 × groups visited / those pieces; each rise shows frame 6 - k.
+class GroupPassProgress {
+public:
+    explicit GroupPassProgress(int piecesToPlace);
+    void visited(int groupsVisited);
+    void finish();
+
+private:
+    int m_pieces;
+    int m_k = 1;
+};
+
+} // namespace presort

@@ -1,0 +1,141 @@
+// The mixed level, last of every sort: whatever no earlier level placed goes into one mixed
+// package and one mixed container for the mixed ADC or mixed NDC of the post office of mailing.
+#include "app/mailcategory.h"
+#include "app/settings.h"
+#include "app/startup.h"
+#include "presort/jobtables.h"
+#include "presort/levels.h"
+#include "presort/referencetables.h"
+
+namespace presort {
+
+namespace {
+
+struct MixedCodes {
+    QString level;  // of the package and the container
+    QString price;  // of the mixed packages
+    bool labelled;  // First-Class mixed containers carry no label
+    const Chart* chart;
+    const QStringList* list;
+};
+
+MixedCodes mixedCodes()
+{
+    const QString& c = app::mailCategory;
+    if (app::isMarketingMail || app::isLightweight)
+        return {QStringLiteral("MNDC"), QStringLiteral("MNDC"), true, &ndcChart, &ndcList};
+    if (c == u"BMP")
+        return {QStringLiteral("MNDC"), QStringLiteral("PRESORT"), true, &ndcChart, &ndcList};
+    if (c == u"BIP")
+        return {QStringLiteral("MADC"), QStringLiteral("PRESORT"), true, &madcChart, &madcList};
+    if (app::isFirstClass)
+        return {QStringLiteral("MADC"), QStringLiteral("MD"), false, nullptr, nullptr};
+    throw SortError(unknownCategoryMessage());
+}
+
+// "MXD " + the mixed facility's line for the post office's prefix. A prefix that names no line
+// cannot label a container: the sort stops with a message rather than tag the sack with the
+// list's edition line.
+QString mixedLabel(const MixedCodes& codes)
+{
+    const int e = entryPrefix();
+    const int k = chartValue(*codes.chart, e);
+    if (!isLabelLine(*codes.list, k))
+        throw SortError(
+            QStringLiteral("Sorry, the labeling lists name no mixed %1 for the post office ZIP "
+                           "code %2, so the mixed sack cannot be labelled. Please check the post "
+                           "office ZIP code in the mailer settings.")
+                .arg(codes.chart == &madcChart ? QStringLiteral("ADC") : QStringLiteral("NDC"),
+                     app::mailerList.line(3)));
+    return QStringLiteral("MXD ") + codes.list->at(k);
+}
+
+} // namespace
+
+void mixedSort()
+{
+    reportLevel(QStringLiteral("Mixed"));
+    EnvelopeSteps envelope;
+    const bool bundles = bundlesMode(pieceWeight());
+    const MixedCodes codes = mixedCodes();
+
+    // The mixed package: every ZIP group still without package.
+    std::vector<int> rows;
+    long long groupPieces = 0;
+    for (int g = 1; g <= zipGroupTotal(); ++g) {
+        const ZipGroup& z = zipGroups[std::size_t(g)];
+        if (z.zipGroupPkg <= 0) {
+            rows.push_back(g);
+            groupPieces += z.zipGroupCount;
+        }
+    }
+    if (!rows.empty()) {
+        Package p;
+        p.pkgLevel = codes.level;
+        p.pkgCount = int(groupPieces);
+        p.pkgNeg = PkgNeg::No;
+        appendPackage(std::move(p), rows);
+    }
+
+    // The mixed container: every package still without container.
+    const int container = bagCounter();
+    std::vector<int> members;
+    long long bagPieces = 0;
+    for (int p = pkgCounter() - 1; p >= 1; --p) {
+        Package& pkg = packages[std::size_t(p)];
+        if (pkg.pkgBag <= 0) {
+            pkg.pkgBag = container;  // so that the entry test sees the container's groups
+            members.push_back(p);
+            bagPieces += pkg.pkgCount;
+        }
+    }
+    if (!members.empty()) {
+        Bag b;
+        b.bagLevel = codes.level;
+        b.bagType = QStringLiteral("S");
+        b.bagCount = int(bagPieces);
+        try {
+            if (codes.labelled)
+                b.bagLabel = mixedLabel(codes);
+        } catch (...) {
+            for (const int p : members)
+                packages[std::size_t(p)].pkgBag = 0;
+            throw;
+        }
+        b.bagEntry = entryDisc(b.bagLevel, QString());
+        if (codes.labelled) {
+            b.bagDest = lastWord(b.bagLabel);
+            for (const int p : members) {
+                Package& pkg = packages[std::size_t(p)];
+                if (!pkg.pkgDest.isEmpty())
+                    continue;
+                pkg.pkgDest = b.bagDest;
+                if (bundles && !app::uspsTestMode)
+                    pkg.pkgLabel = QStringLiteral("MIXED ADC ") + b.bagDest;
+            }
+        }
+        appendBag(std::move(b), members);
+    }
+
+    for (int p = 1; p < pkgCounter(); ++p) {
+        Package& pkg = packages[std::size_t(p)];
+        if (!pkg.pkgPrice.isEmpty())
+            continue;
+        if (app::isBoundPrinted) {
+            pkg.pkgPrice = QStringLiteral("PRESORT");
+            continue;
+        }
+        if (!isBag(pkg.pkgBag))
+            continue;
+        const QString& level = bags[std::size_t(pkg.pkgBag)].bagLevel;
+        if (level != u"MADC" && level != u"MAAD" && level != u"MNDC")
+            continue;
+        if (app::isFirstClass)
+            pkg.pkgPrice = QStringLiteral("MD");
+        else if (app::isMarketingMail || app::isLightweight)
+            pkg.pkgPrice = QStringLiteral("MNDC");
+    }
+    envelope.stepTo(0);
+}
+
+} // namespace presort

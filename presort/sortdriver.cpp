@@ -1,0 +1,259 @@
+// The presort driver and its table of levels by mail category.
+#include "presort/sortdriver.h"
+
+#include "app/mailcategory.h"
+#include "app/settings.h"
+#include "app/startup.h"
+#include "listio/piecetable.h"
+#include "presort/balancing.h"
+#include "presort/jobtables.h"
+#include "presort/levels.h"
+#include "presort/referencetables.h"
+#include "presort/sortresults.h"
+#include "statements/statements.h"
+
+#include <QFileInfo>
+#include <stdexcept>
+#include <utility>
+
+namespace presort {
+
+namespace {
+
+struct LevelEntry {
+    QString name;
+    QString shownAs;  // in the message for a level this build lacks
+    LevelProcedure procedure;
+};
+
+// The levels the driver can call. A level not yet built has no procedure; it arrives here.
+std::vector<LevelEntry>& levelTable()
+{
+    static std::vector<LevelEntry> table = {
+        {QStringLiteral("dSort"), QStringLiteral("5-digit"), &dSort},
+        {QStringLiteral("emptyPackages"), QStringLiteral("package clean-up"), &emptyPackages},
+        {QStringLiteral("threeSort"), QStringLiteral("3-digit"), nullptr},
+        {QStringLiteral("scfSort"), QStringLiteral("SCF"), nullptr},
+        {QStringLiteral("adcSort"), QStringLiteral("ADC"), nullptr},
+        {QStringLiteral("asfndcEntrySort"), QStringLiteral("ASF/NDC Entry"), nullptr},
+        {QStringLiteral("originNDCSort"), QStringLiteral("Origin NDC"), &originNDCSort},
+        {QStringLiteral("ndcSort"), QStringLiteral("NDC"), nullptr},
+        {QStringLiteral("mixedSort"), QStringLiteral("Mixed"), &mixedSort},
+        {QStringLiteral("bagShuffle"), QStringLiteral("container balancing"), &bagShuffle},
+        {QStringLiteral("splitLongBundles"), QStringLiteral("bundle split"), &splitLongBundles},
+    };
+    return table;
+}
+
+LevelEntry& levelEntry(const QString& name)
+{
+    for (LevelEntry& e : levelTable()) {
+        if (e.name == name)
+            return e;
+    }
+    throw std::out_of_range("No presort level is called " + name.toStdString() + ".");
+}
+
+using Entry = StepCondition::Entry;
+
+SortStep footnote(const char* name)
+{
+    return {true, QLatin1String(name), {}};
+}
+
+SortStep level(const char* name, StepCondition condition = {})
+{
+    return {false, QLatin1String(name), condition};
+}
+
+StepCondition ifRemain(Entry entry = Entry::Any)
+{
+    StepCondition c;
+    c.piecesRemain = true;
+    c.entry = entry;
+    return c;
+}
+
+StepCondition when(Entry entry, bool light = false)
+{
+    StepCondition c;
+    c.entry = entry;
+    c.lightPieces = light;
+    return c;
+}
+
+StepCondition ifAnyValidPiece()
+{
+    StepCondition c;
+    c.anyValidPiece = true;
+    return c;
+}
+
+// Whether the parts of a condition that the sort cannot change hold: weight and entry kind.
+bool settingsAllow(const StepCondition& c, double w)
+{
+    if (c.lightPieces && !(w < 6))
+        return false;
+    if (c.belowBundleWeight && !(w < 160))
+        return false;
+    const QString kind = entryKind();
+    switch (c.entry) {
+    case Entry::Any:
+        return true;
+    case Entry::Entered:
+        return kind == u"1" || kind == u"2";
+    case Entry::NdcEntry:
+        return kind == u"2";
+    }
+    return true;
+}
+
+bool stepRuns(const StepCondition& c, double w)
+{
+    if (!settingsAllow(c, w))
+        return false;
+    if (c.piecesRemain && !piecesRemain())
+        return false;
+    if (c.anyValidPiece && validPieces() <= 0)
+        return false;
+    return true;
+}
+
+// A mailing that may need a level this build lacks is refused before anything is sorted, rather
+// than sorted part-way or reported done with its pieces left out.
+void checkLevelsAvailable(const std::vector<SortStep>& steps, double w)
+{
+    for (const SortStep& step : steps) {
+        if (step.footnote || !settingsAllow(step.condition, w))
+            continue;
+        const LevelEntry& e = levelEntry(step.name);
+        if (!e.procedure)
+            throw SortError(levelNotAvailableMessage(e.shownAs));
+    }
+}
+
+} // namespace
+
+LevelProcedure levelProcedure(const QString& name)
+{
+    return levelEntry(name).procedure;
+}
+
+LevelProcedure setLevelProcedure(const QString& name, LevelProcedure procedure)
+{
+    return std::exchange(levelEntry(name).procedure, procedure);
+}
+
+QString levelNotAvailableMessage(const QString& levelName)
+{
+    return QStringLiteral("Sorry, this mailing needs the %1 level of the presort, which this "
+                          "version of the program does not have yet, so it was not sorted.")
+        .arg(levelName);
+}
+
+const std::vector<SortStep>& sortSteps(const QString& category, bool testRun)
+{
+    static const std::vector<SortStep> testRunSteps = {
+        level("dSort"), level("mixedSort", ifAnyValidPiece()), level("bagShuffle")};
+    static const std::vector<SortStep> marketingParcels = {
+        footnote("PR"),
+        level("dSort"),
+        level("scfSort", [] {
+            StepCondition c = when(Entry::Entered, true);
+            c.piecesRemain = true;
+            return c;
+        }()),
+        level("emptyPackages", when(Entry::Entered, true)),
+        level("asfndcEntrySort", ifRemain(Entry::NdcEntry)),
+        level("originNDCSort", ifRemain()),
+        level("mixedSort", ifRemain()),
+        level("bagShuffle")};
+    static const std::vector<SortStep> irregular = {
+        footnote("PR"),
+        level("dSort"),
+        level("scfSort", ifRemain(Entry::Entered)),
+        level("emptyPackages", when(Entry::Entered)),
+        level("asfndcEntrySort", ifRemain(Entry::NdcEntry)),
+        level("originNDCSort", ifRemain()),
+        level("mixedSort", ifRemain()),
+        level("bagShuffle")};
+    static const std::vector<SortStep> bpmIrregular = {
+        footnote("OFFSHORE"),
+        level("dSort"),
+        level("threeSort", ifRemain()),
+        level("scfSort", ifRemain()),
+        level("adcSort", ifRemain()),
+        level("mixedSort", ifRemain()),
+        level("bagShuffle"),
+        level("splitLongBundles", [] {
+            StepCondition c;
+            c.belowBundleWeight = true;
+            return c;
+        }())};
+    static const std::vector<SortStep> bpmMachinable = {
+        footnote("PR"),
+        footnote("BUFFALO"),
+        level("dSort"),
+        level("asfndcEntrySort", ifRemain(Entry::NdcEntry)),
+        level("ndcSort", ifRemain()),
+        level("mixedSort", ifRemain()),
+        level("bagShuffle")};
+    static const std::vector<SortStep> machinable = {
+        footnote("PR"),
+        footnote("BUFFALO"),
+        level("dSort"),
+        level("asfndcEntrySort", ifRemain(Entry::NdcEntry)),
+        level("originNDCSort", ifRemain()),
+        level("mixedSort", ifRemain()),
+        level("bagShuffle")};
+    static const std::vector<SortStep> firstClass = {
+        level("dSort"), level("mixedSort", ifAnyValidPiece()), level("bagShuffle")};
+    static const std::vector<SortStep> none;
+
+    static const std::vector<std::pair<QString, const std::vector<SortStep>*>> rows = {
+        {QStringLiteral("SMKP"), &marketingParcels}, {QStringLiteral("SIP"), &irregular},
+        {QStringLiteral("LIP"), &irregular},         {QStringLiteral("BIP"), &bpmIrregular},
+        {QStringLiteral("BMP"), &bpmMachinable},     {QStringLiteral("SMP"), &machinable},
+        {QStringLiteral("LMP"), &machinable},        {QStringLiteral("FIP"), &firstClass},
+        {QStringLiteral("FMP"), &firstClass}};
+    for (const auto& [code, steps] : rows) {
+        if (code == category)
+            return testRun ? testRunSteps : *steps;
+    }
+    return none;
+}
+
+void SortSequence(const QString& listPath)
+{
+    const std::vector<SortStep>& steps = sortSteps(app::mailCategory, app::uspsTestMode);
+    if (steps.empty())
+        throw SortError(unknownCategoryMessage());
+
+    listFileName = QFileInfo(listPath).fileName();
+    jobId = app::mailerList.line(5);
+    useTableSetFor(statements::mailingDate());
+    const double w = pieceWeight();
+
+    emptyJobTables();
+    piecesInPackages = listio::rejectCount;
+    piecesInBags = 0;
+    try {
+        // The footnotes change the charts and the entry kind for this sort only.
+        FootnoteGuard footnotes;
+        for (const SortStep& step : steps) {
+            if (step.footnote)
+                ndcasffootnotes(step.name);
+        }
+        checkLevelsAvailable(steps, w);
+        for (const SortStep& step : steps) {
+            if (!step.footnote && stepRuns(step.condition, w))
+                levelProcedure(step.name)();
+        }
+        saveTables();
+    } catch (...) {
+        emptyJobTables();
+        throw;
+    }
+}
+
+} // namespace presort

@@ -1,0 +1,54 @@
+#pragma once
+// The presort driver: one presort of the pieces the record checks left in the piece table, with
+// the level sorts called in the order the mail category, the entry kind and the piece weight
+// prescribe, and the results saved to the sort results file.
+#include <QString>
+#include <vector>
+
+namespace presort {
+
+// A level sort: no argument, works on the job tables.
+using LevelProcedure = void (*)();
+
+// The level procedures the driver calls, by their names: "dSort", "emptyPackages",
+// "threeSort", "scfSort", "adcSort", "asfndcEntrySort", "originNDCSort", "ndcSort",
+// "mixedSort", "bagShuffle" and "splitLongBundles". nullptr for a level this build does not
+// have; a mailing that needs such a level is refused before anything is sorted. Throws
+// std::out_of_range for any other name.
+LevelProcedure levelProcedure(const QString& name);
+// Puts a procedure in place of a level's (a test watches the order of the calls, a new level
+// plugs in); returns the one it replaced.
+LevelProcedure setLevelProcedure(const QString& name, LevelProcedure procedure);
+
+// When a step of a category's row runs.
+struct StepCondition {
+    enum class Entry { Any, Entered, NdcEntry };  // any kind; "1" or "2"; "2" only
+    bool piecesRemain = false;  // only while valid pieces are in no container
+    bool anyValidPiece = false; // only when pieceCount - rejectCount > 0
+    bool lightPieces = false;   // only below 6 ounces
+    bool belowBundleWeight = false;  // only below 160 ounces
+    Entry entry = Entry::Any;
+};
+
+// One step of the driver's table: a labeling-list footnote or a level.
+struct SortStep {
+    bool footnote = false;
+    QString name;  // the footnote's name or the level's
+    StepCondition condition;
+};
+
+// The steps for a mail category ("SMKP" ... "FMP"), or of the USPS test-label run when testRun
+// is set; empty for a category the table does not know.
+const std::vector<SortStep>& sortSteps(const QString& category, bool testRun);
+
+// Runs one presort: the job's identity from the list path and mailer line 5, the table set of
+// the mailing date, the footnotes of the category (undone on every way out), the levels, and
+// the sort results file. Throws SortError with a message for the user when the category is
+// unknown or needs a level this build lacks (nothing is sorted or saved then), and passes on the
+// errors of the levels and of saving; after any failure the job tables are empty.
+void SortSequence(const QString& listPath);
+
+// Why a mailing that needs a level this build lacks is not sorted.
+QString levelNotAvailableMessage(const QString& levelName);
+
+} // namespace presort

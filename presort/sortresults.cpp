@@ -1,0 +1,320 @@
+// The sort results file: written once at the end of every sort, read back by the reprints.
+#include "presort/sortresults.h"
+
+#include "app/mailcategory.h"
+#include "app/settings.h"
+#include "listio/piecetable.h"
+#include "platform/clock.h"
+#include "platform/folders.h"
+#include "platform/prompts.h"
+#include "platform/text.h"
+#include "presort/jobtables.h"
+
+#include <QFile>
+#include <limits>
+
+namespace presort {
+
+QString ssfTransactionNumber;
+qint64 firstPieceSerial = 0;
+
+namespace {
+
+qint64 serialValue(const QString& text)
+{
+    bool ok = false;
+    const qint64 v = text.trimmed().toLongLong(&ok);
+    if (!ok)
+        throw platform::ConversionError(
+            QStringLiteral("'%1' is not a valid integer value.").arg(text));
+    return v;
+}
+
+// The largest container serial: 5 digits with a 9-character Mailer ID, else 8.
+qint64 containerSerialLimit()
+{
+    return app::mailerList.line(6).size() == 9 ? 99999 : 99999999;
+}
+
+// Reads the file's lines one after another; every read of a line past the end, or of a number
+// that is not one, marks the file unusable instead of failing.
+class LineReader {
+public:
+    explicit LineReader(const QStringList& lines) : m_lines(lines) {}
+    bool atEnd() const { return m_next >= m_lines.size(); }
+    bool ok() const { return m_ok; }
+    QString text()
+    {
+        if (atEnd()) {
+            m_ok = false;
+            return {};
+        }
+        return m_lines.at(m_next++);
+    }
+    int number(int lowest, int highest)
+    {
+        int v = 0;
+        if (!platform::tryInteger(text(), &v) || v < lowest || v > highest)
+            m_ok = false;
+        return v;
+    }
+    qint64 longNumber()
+    {
+        bool good = false;
+        const qint64 v = text().trimmed().toLongLong(&good);
+        if (!good)
+            m_ok = false;
+        return v;
+    }
+    // Whether n more lines are there (so that a count cannot ask for more rows than exist).
+    bool has(qint64 n) const { return n >= 0 && m_lines.size() - m_next >= n; }
+
+private:
+    const QStringList& m_lines;
+    qsizetype m_next = 0;
+    bool m_ok = true;
+};
+
+constexpr int anyInt = std::numeric_limits<int>::max();
+// More records than any mailing list the program reads can hold: a piece count above it comes
+// from a damaged file, and would only make the restore allocate without end.
+constexpr int mostPieces = 10'000'000;
+
+} // namespace
+
+QString sortResultsPath()
+{
+    return platform::folders().supportFolder + QStringLiteral("z$print");
+}
+
+QString createSSFTransactionNumber()
+{
+    ssfTransactionNumber = platform::now().toString(QStringLiteral("yyyyMMddHHmm"));
+    return ssfTransactionNumber;
+}
+
+QString noSortResultsMessage()
+{
+    return QStringLiteral("You must sort a file before you print sack tags or a report.");
+}
+
+QString unusableSortResultsMessage()
+{
+    return QStringLiteral("After installing this update, you must first prepare a mailing "
+                          "before you print sack tags or a report.")
+           + QStringLiteral("\r\r")
+           + QStringLiteral("If you have prepared a mailing and are still receiving this "
+                            "message, please contact us for assistance.");
+}
+
+QStringList sortResultsLines(const QString& transactionNumber, const QString& firstPiece,
+                             const QString& firstBag)
+{
+    QStringList lines;
+    lines.reserve(12 + 6 * bagCounter() + 7 * pkgCounter() + 3 * zipGroupTotal()
+                  + listio::rejectList.size() + 2);
+    lines << listFileName << app::mailerList.line(5) << transactionNumber << firstPiece << firstBag
+          << QString::number(listio::pieceCount) << QString::number(listio::rejectCount)
+          << QString::number(listio::reservedCount) << app::mailCategory
+          << QString::number(zipGroupTotal()) << QString::number(pkgCounter())
+          << QString::number(bagCounter());
+    for (int b = 1; b < bagCounter(); ++b) {
+        const Bag& c = bags[std::size_t(b)];
+        lines << c.bagLevel << c.bagDest << c.bagLabel << c.bagType << QString::number(c.bagCount)
+              << c.bagEntry;
+    }
+    for (int p = 1; p < pkgCounter(); ++p) {
+        const Package& k = packages[std::size_t(p)];
+        lines << k.pkgLevel << k.pkgDest << QString::number(k.pkgCount) << QString::number(k.pkgBag)
+              << k.pkgLabel << k.pkgPrice << QStringLiteral("0");
+    }
+    for (int g = 1; g <= zipGroupTotal(); ++g) {
+        const ZipGroup& z = zipGroups[std::size_t(g)];
+        lines << QString::number(z.zipGroupZip) << QString::number(z.zipGroupCount)
+              << QString::number(z.zipGroupPkg);
+    }
+    // The rejected pieces: those whose value carries a reject code.
+    const int pieces = std::min<int>(listio::pieceCount, int(listio::pieceZip.size()) - 1);
+    const qsizetype countLine = lines.size();
+    lines << QString();
+    int rejected = 0;
+    for (int i = 1; i <= pieces; ++i) {
+        const int v = listio::pieceZip[std::size_t(i)];
+        if (v > 99999 || v < -99999) {
+            lines << QString::number(i) << QString::number(v) << listio::pieceCity.value(i);
+            ++rejected;
+        }
+    }
+    lines[countLine] = QString::number(rejected);
+    lines << QString::number(listio::rejectList.size());
+    for (qsizetype r = 1; r < listio::rejectList.size(); ++r)
+        lines << listio::rejectList.at(r);
+    return lines;
+}
+
+void saveTables()
+{
+    // Every value is checked before anything is written or changed.
+    QString pieceSerial = app::mailtypeList.line(9);
+    if (pieceSerial.isEmpty())
+        pieceSerial = QStringLiteral("1");
+    const qint64 firstPiece = serialValue(pieceSerial);
+
+    QString bagSerial = app::prefsList.line(4);
+    if (bagSerial.isEmpty())
+        bagSerial = QStringLiteral("1");
+    qint64 first = serialValue(bagSerial);
+    const qint64 limit = containerSerialLimit();
+    const qint64 containers = bagCounter() - 1;
+    // Serials start again at 1 when this sort's last container would pass the limit; a serial
+    // below 1 names no container and starts again the same way.
+    if (first + containers - 1 > limit || first < 1) {
+        bagSerial = QStringLiteral("1");
+        first = 1;
+    }
+
+    const QString transaction = createSSFTransactionNumber();
+    platform::writeTextLines(sortResultsPath(), sortResultsLines(transaction, pieceSerial, bagSerial));
+
+    app::mailtypeList.setLine(9, pieceSerial);
+    firstPieceSerial = firstPiece;
+    firstBagSerial = int(first);
+    const qint64 next = first + containers;
+    app::prefsList.setLine(4, next > limit ? QStringLiteral("1") : QString::number(next));
+    app::prefsList.save();
+}
+
+bool readTables(const QString& mode)
+{
+    const QString path = sortResultsPath();
+    if (!QFile::exists(path)) {
+        platform::warning(noSortResultsMessage());
+        return false;
+    }
+    const QStringList lines = platform::readTextLines(path);
+    LineReader in(lines);
+    const auto unusable = [] {
+        platform::warning(unusableSortResultsMessage());
+        return false;
+    };
+
+    const QString fileName = in.text();
+    const QString job = in.text();
+    const QString transaction = in.text();
+    const qint64 pieceSerial = in.longNumber();
+    const int bagSerial = in.number(std::numeric_limits<int>::min(), anyInt);
+    const int pieces = in.number(0, mostPieces);
+    const int rejects = in.number(0, anyInt);
+    const int reserved = in.number(std::numeric_limits<int>::min(), anyInt);
+    const QString category = in.text();
+    const int groupTotal = in.number(0, anyInt);
+    const int pkgNext = in.number(1, anyInt);
+    const int bagNext = in.number(1, anyInt);
+    if (!in.ok() || rejects > pieces || !in.has(6LL * (bagNext - 1)))
+        return unusable();
+
+    std::vector<Bag> newBags(1);
+    newBags.reserve(std::size_t(bagNext));
+    long long bagPieces = 0;
+    for (int b = 1; b < bagNext; ++b) {
+        Bag c;
+        c.bagLevel = in.text();
+        c.bagDest = in.text();
+        c.bagLabel = in.text();
+        c.bagType = in.text();
+        c.bagCount = in.number(0, anyInt);
+        c.bagEntry = in.text();
+        bagPieces += c.bagCount;
+        newBags.push_back(std::move(c));
+    }
+    // Every valid piece of a sort is in a container: counts that disagree mark a damaged file.
+    if (!in.ok() || bagPieces != (long long)pieces - rejects)
+        return unusable();
+
+    const bool complete = mode == u"complete";
+    std::vector<Package> newPackages(1);
+    std::vector<ZipGroup> newGroups(1);
+    std::vector<std::pair<int, int>> rejectedValues;
+    QStringList rejectedCities;
+    QStringList rejectRows{QString()};
+    if (complete) {
+        if (!in.has(7LL * (pkgNext - 1)))
+            return unusable();
+        newPackages.reserve(std::size_t(pkgNext));
+        for (int p = 1; p < pkgNext; ++p) {
+            Package k;
+            k.pkgLevel = in.text();
+            k.pkgDest = in.text();
+            k.pkgCount = in.number(0, anyInt);
+            k.pkgBag = in.number(0, bagNext - 1);
+            k.pkgLabel = in.text();
+            k.pkgPrice = in.text();
+            const QString mark = in.text();
+            if (mark != u"0" && mark != u"1" && !mark.isEmpty())
+                return unusable();
+            k.pkgNeg = pkgNegFromText(mark);
+            newPackages.push_back(std::move(k));
+        }
+        if (!in.ok() || !in.has(3LL * groupTotal))
+            return unusable();
+        newGroups.reserve(std::size_t(groupTotal) + 1);
+        for (int g = 1; g <= groupTotal; ++g) {
+            ZipGroup z;
+            z.zipGroupZip = in.number(-99999, 99999);
+            z.zipGroupCount = in.number(0, anyInt);
+            z.zipGroupPkg = in.number(-1, pkgNext - 1);
+            newGroups.push_back(z);
+        }
+        const int rejectedCount = in.number(0, pieces);
+        if (!in.ok() || !in.has(3LL * rejectedCount))
+            return unusable();
+        for (int r = 0; r < rejectedCount; ++r) {
+            const int piece = in.number(1, pieces);
+            const int value = in.number(std::numeric_limits<int>::min(), anyInt);
+            rejectedValues.emplace_back(piece, value);
+            rejectedCities << in.text();
+        }
+        if (!in.ok())
+            return unusable();
+        // A file written before the reject list was saved ends here.
+        if (in.atEnd())
+            return unusable();
+        const QString countLine = in.text();
+        if (countLine.isEmpty())
+            return unusable();
+        int rows = 0;
+        if (!platform::tryInteger(countLine, &rows) || rows < 0 || !in.has(rows > 1 ? rows - 1 : 0))
+            return unusable();
+        for (int r = 1; r < rows; ++r)
+            rejectRows << in.text();
+    }
+
+    // The file is whole: restore.
+    listFileName = fileName;
+    jobId = job;
+    ssfTransactionNumber = transaction;
+    firstPieceSerial = pieceSerial;
+    firstBagSerial = bagSerial;
+    listio::pieceCount = pieces;
+    listio::rejectCount = rejects;
+    listio::reservedCount = reserved;
+    app::mailCategory = category;
+    app::setMailtypeCategories();
+    listio::pieceZip.assign(std::size_t(pieces) + 1, 0);
+    listio::pieceCity = QStringList(pieces + 1, QStringLiteral("0"));
+    emptyJobTables();
+    bags = std::move(newBags);
+    if (complete) {
+        packages = std::move(newPackages);
+        zipGroups = std::move(newGroups);
+        for (std::size_t r = 0; r < rejectedValues.size(); ++r) {
+            const auto [piece, value] = rejectedValues[r];
+            listio::pieceZip[std::size_t(piece)] = value;
+            listio::pieceCity[piece] = rejectedCities.at(qsizetype(r));
+        }
+        listio::rejectList = rejectRows;
+    }
+    return true;
+}
+
+} // namespace presort

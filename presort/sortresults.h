@@ -1,0 +1,47 @@
+#pragma once
+// The sort results file "z$print" in the support folder: the outcome of the last sort, kept
+// after the job tables are emptied so that the reprint commands can restore them. One value a
+// line; the writer and the reader address every value by its position.
+#include <QString>
+#include <QStringList>
+
+namespace presort {
+
+// The 12-digit transaction number of the last sort saved or restored (year, month, day, hour,
+// minute).
+extern QString ssfTransactionNumber;
+// The tracking serial the pieces of the last sort start from.
+extern qint64 firstPieceSerial;
+
+// The path of the sort results file.
+QString sortResultsPath();
+
+// Makes the transaction number from the present local time, stores it in ssfTransactionNumber
+// and returns it: the year (4 digits), then month, day, hour and minute (2 digits each).
+QString createSSFTransactionNumber();
+
+// Writes the sort results file whole (a failed write leaves the previous file as it was), sets
+// ssfTransactionNumber, firstPieceSerial and firstBagSerial, and advances the next container
+// serial (prefs line 4) past this sort's containers, saving prefs.dat. An empty tracking serial
+// (mailtype line 9) becomes "1" in memory. Throws platform::ConversionError when mailtype line 9
+// or prefs line 4 is not a whole number (nothing is written then) and platform::FileError when the
+// file cannot be written (the next container serial is then not advanced).
+void saveTables();
+
+// The lines saveTables writes for the present tables, with the given transaction number and
+// serials (the file's lines 3 to 5).
+QStringList sortResultsLines(const QString& transactionNumber, const QString& firstPiece,
+                             const QString& firstBag);
+
+// Restores the job tables from the sort results file for a reprint: mode "tags" the header and
+// the containers, mode "complete" also the packages, the ZIP groups, the rejected pieces and the
+// reject list. Returns true when restored. A missing file, and a file that is cut short, damaged
+// or from before the reject list was saved, are reported to the user and give false, with
+// nothing restored.
+bool readTables(const QString& mode);
+
+// The messages of readTables.
+QString noSortResultsMessage();
+QString unusableSortResultsMessage();
+
+} // namespace presort
