@@ -1,6 +1,7 @@
-// Whole presorts of generated mailings with real ZIP codes over the real table set, for each mail
-// category the sort completes, from the 5-digit level to the saved sort results file. No main
-// window is registered, so the envelope animation costs nothing.
+// Whole presorts of generated mailings with real ZIP codes over the real table set, for every mail
+// category and the entry kinds that bring in the 3-digit, SCF, ADC, ASF/NDC entry and NDC levels,
+// from the 5-digit level to the saved sort results file. No main window is registered, so the
+// envelope animation costs nothing.
 //
 // The ZIP codes come from ZELMORO_BENCH_ZIPS or else from the USPS data folder beside the
 // project (zip5_city_state_latlon_zipcodes-8.0.0.tsv); the tables from the build tree's
@@ -67,20 +68,33 @@ struct Setting {
     const char* entry;
     const char* weight;
     bool testRun;
+    int largestBundle;  // maxPiecesPerPackage as the mailing categories make it
 };
 
 const std::vector<Setting>& settings()
 {
     static const std::vector<Setting> list = {
-        {"FMP 3 oz", "FMP", "0", "3", false},
-        {"FIP 8 oz", "FIP", "0", "8", false},
-        {"SMKP origin 1 oz", "SMKP", "0", "1", false},
-        {"SMKP SCF entry 8 oz", "SMKP", "1", "8", false},
-        {"SIP origin 4 oz", "SIP", "0", "4", false},
-        {"LIP origin 4 oz", "LIP", "0", "4", false},
-        {"SMP SCF entry 2 oz", "SMP", "1", "2", false},
-        {"LMP SCF entry 2 oz", "LMP", "1", "2", false},
-        {"BIP USPS test run 20 oz", "BIP", "0", "20", true},
+        {"FMP 3 oz", "FMP", "0", "3", false, 120},
+        {"FIP 8 oz", "FIP", "0", "8", false, 120},
+        {"SMKP origin 1 oz", "SMKP", "0", "1", false, 120},
+        {"SMKP SCF entry 4 oz", "SMKP", "1", "4", false, 120},
+        {"SMKP NDC entry 4 oz", "SMKP", "2", "4", false, 120},
+        {"SMKP SCF entry 8 oz", "SMKP", "1", "8", false, 120},
+        {"SIP origin 4 oz", "SIP", "0", "4", false, 120},
+        {"SIP SCF entry 4 oz", "SIP", "1", "4", false, 120},
+        {"SIP NDC entry 8 oz", "SIP", "2", "8", false, 120},
+        {"LIP origin 4 oz", "LIP", "0", "4", false, 120},
+        {"LIP NDC entry 4 oz", "LIP", "2", "4", false, 120},
+        {"SMP SCF entry 2 oz", "SMP", "1", "2", false, 120},
+        {"SMP NDC entry 2 oz", "SMP", "2", "2", false, 120},
+        {"LMP SCF entry 2 oz", "LMP", "1", "2", false, 120},
+        {"LMP NDC entry 2 oz", "LMP", "2", "2", false, 120},
+        {"BIP origin 20 oz", "BIP", "0", "20", false, 16},
+        {"BIP SCF entry 100 oz, bundles of 3", "BIP", "1", "100", false, 3},
+        {"BIP origin 200 oz", "BIP", "0", "200", false, 120},
+        {"BIP USPS test run 20 oz", "BIP", "0", "20", true, 16},
+        {"BMP origin 16 oz", "BMP", "0", "16", false, 120},
+        {"BMP NDC entry 16 oz", "BMP", "2", "16", false, 120},
     };
     return list;
 }
@@ -186,12 +200,17 @@ void BM_SortSequence(benchmark::State& state)
     app::mailerList.setLine(4, QLatin1String(s.entry));
     app::mailtypeList.setLine(5, QLatin1String(s.weight));
     app::uspsTestMode = s.testRun;
+    app::maxPiecesPerPackage = s.largestBundle;
     makeMailing(n);
     for (auto _ : state) {
         presort::SortSequence(QStringLiteral("/lists/bench.txt"));
         benchmark::DoNotOptimize(presort::bags.data());
         app::setStatusText(QString());
     }
+    // The last sort must be a whole one: every piece in a package and a container.
+    const QStringList problems = presort::jobTableProblems(listio::pieceCount, listio::rejectCount);
+    if (!problems.isEmpty())
+        state.SkipWithError(problems.first().toStdString().c_str());
     state.counters["containers"] = presort::bagCounter() - 1;
     state.counters["packages"] = presort::pkgCounter() - 1;
     state.counters["groups"] = presort::zipGroupTotal();
@@ -242,5 +261,41 @@ void BM_BagShuffleOfOneHugeSack(benchmark::State& state)
     app::mailtypeList.setLine(7, QStringLiteral("70"));
 }
 BENCHMARK(BM_BagShuffleOfOneHugeSack)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The bundle split alone on its hardest case: Bound Printed Matter irregular parcels of 100
+// ounces in bundles of at most three, every piece in one mixed bundle of tens of thousands of ZIP
+// groups, split into a third as many bundles.
+void BM_SplitLongBundlesOfOneHugeBundle(benchmark::State& state)
+{
+    Environment& env = Environment::get();
+    if (!env.ready()) {
+        state.SkipWithError(env.problem().toStdString().c_str());
+        return;
+    }
+    const int n = int(state.range(0));
+    app::mailCategory = QStringLiteral("BIP");
+    app::setMailtypeCategories();
+    app::mailtypeList.setLine(5, QStringLiteral("100"));
+    app::maxPiecesPerPackage = 3;
+    app::uspsTestMode = true;  // the 5-digit level only counts: every piece goes mixed
+    makeMailing(n);
+    presort::emptyJobTables();
+    presort::piecesInPackages = listio::rejectCount;
+    presort::piecesInBags = 0;
+    presort::dSort();
+    presort::mixedSort();
+    app::uspsTestMode = false;
+    const auto before = std::tuple(presort::zipGroups, presort::packages, presort::bags);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::tie(presort::zipGroups, presort::packages, presort::bags) = before;
+        state.ResumeTiming();
+        presort::splitLongBundles();
+    }
+    state.counters["packages"] = presort::pkgCounter() - 1;
+    state.counters["groups"] = presort::zipGroupTotal();
+    app::maxPiecesPerPackage = 120;
+}
+BENCHMARK(BM_SplitLongBundlesOfOneHugeBundle)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 } // namespace

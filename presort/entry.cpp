@@ -32,11 +32,15 @@ bool adcMatchesScf(int adc, int scf)
 
 } // namespace
 
+bool canEarnEntryPrice()
+{
+    return app::isMarketingMail || app::isLightweight
+           || (app::isBoundPrinted && validPieces() > 299);
+}
+
 QString entryDisc(const QString& level, const QString& dest)
 {
-    const bool canEarn = app::isMarketingMail || app::isLightweight
-                         || (app::isBoundPrinted && validPieces() > 299);
-    if (!canEarn)
+    if (!canEarnEntryPrice())
         return none;
     const QString kind = entryKind();
     if (kind == u"0")

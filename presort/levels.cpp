@@ -118,6 +118,21 @@ QString lastWord(const QString& line)
     return blank < 0 ? line : line.mid(blank + 1);
 }
 
+int facilityNumber(const QString& line)
+{
+    const QString code = shortCode(line);
+    const int value = platform::integerValue(code);
+    return code.size() == 3 ? value * 100 : value;
+}
+
+int scfOrderCode(const QString& line)
+{
+    const qsizetype n = line.size();
+    if (n >= 8 && line.at(n - 5) == u'!' && line.at(n - 4) == u' ')
+        return platform::integerValue(line.mid(n - 8, 3));
+    return platform::integerValue(platform::lastChars(line, 3));
+}
+
 void reportLevel(const QString& name)
 {
     app::addStatusLine(QStringLiteral("Building ") + name + u' ' + levelMode);

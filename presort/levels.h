@@ -32,9 +32,30 @@ void emptyPackages();
 // The city text of a 5-digit container's tag: the upper-cased pieceCity of the first piece with
 // that ZIP code (sign ignored); empty when no piece has it.
 QString cityLabels(const QString& zip);
+// The 3-digit level (Bound Printed Matter irregular parcels): 3-digit packages of the ZIP groups
+// still without package, and 3-digit containers of the packages still without container, in
+// ascending order of their prefixes. Groups of a 3-digit area below the package minimum are
+// marked -1 for the ADC level.
+void threeSort();
+// The SCF level. Bound Printed Matter irregular parcels: SCF containers for the packages still
+// without container, in ascending order of the SCF's code. Marketing Mail and Parcel Select
+// Lightweight irregular parcels entered at an SCF or NDC: one SCF package with its own container
+// for every SCF that the entry facility serves and that reaches the minimum.
+void scfSort();
+// The ADC level (Bound Printed Matter irregular parcels): ADC packages of the ZIP groups still
+// without package and ADC containers of the packages still without container, both in ascending
+// order of the ADC's code.
+void adcSort();
+// The ASF/NDC entry level (entry kind "2"): one destination-entry container for the remaining
+// pieces that the entry ASF or NDC serves, when they reach the minimum.
+void asfndcEntrySort();
 // The origin NDC level: one container for every remaining piece within the NDC of the post
 // office of mailing, at the mixed-NDC price.
 void originNDCSort();
+// The NDC level (Bound Printed Matter machinable parcels): NDC packages of the ZIP groups still
+// without package and NDC containers of the packages still without container, in ascending order
+// of the NDC's code, each reaching the minimum.
+void ndcSort();
 // The mixed level: every remaining ZIP group into one mixed package, every package still
 // without container into one mixed container.
 void mixedSort();
@@ -43,6 +64,9 @@ void mixedSort();
 // its level and destination code. For a mixed level the container is number bagCounter() and
 // its packages already carry that number.
 QString entryDisc(const QString& level, const QString& dest);
+// Whether the mailing can earn a destination-entry price at all: Marketing Mail, Parcel Select
+// Lightweight, and Bound Printed Matter of more than 299 valid pieces.
+bool canEarnEntryPrice();
 
 // ---- Settings and counts the levels read, each read afresh ---------------------------------
 
@@ -92,6 +116,14 @@ bool isLabelLine(const QStringList& list, int k);
 QString shortCode(const QString& line);
 // The text after the last blank of a line (the whole line when it has no blank).
 QString lastWord(const QString& line);
+// The facility number that orders the ADC and NDC containers: the short code as a number, a
+// three-character code with "00" appended ("752" counts as 75200 and sorts among the five-digit
+// codes). Throws platform::ConversionError when the code is not a number.
+int facilityNumber(const QString& line);
+// The code that orders the SCF containers of a line: the three characters before the "!" of a
+// line ending in "NNN! DDD" (the container's own destination), else the last three characters.
+// Throws platform::ConversionError when they are not a number.
+int scfOrderCode(const QString& line);
 
 // ---- Progress ------------------------------------------------------------------------------
 

@@ -1,11 +1,87 @@
-// The NDC levels that gather the pieces the earlier levels left over by network distribution
-// center. The origin NDC level is here; the ASF/NDC entry and NDC levels plug in beside it.
+// The NDC and ASF levels that gather the pieces the earlier levels left over by network
+// distribution center and auxiliary service facility: the ASF/NDC entry level, the origin NDC
+// level and the NDC level of Bound Printed Matter machinable parcels.
+#include "app/mailcategory.h"
 #include "listio/piecetable.h"
+#include "platform/text.h"
 #include "presort/jobtables.h"
+#include "presort/levelbuild.h"
 #include "presort/levels.h"
 #include "presort/referencetables.h"
 
+#include <unordered_map>
+#include <vector>
+
 namespace presort {
+
+namespace {
+
+// The pieces a level gathers before a container is made for them: for Bound Printed Matter
+// machinable parcels the sack minimum, for every other category a pound's worth of sacks.
+int ndcMinimum(double w)
+{
+    return app::mailCategory == u"BMP" ? bpmSackMinimum(w) : poundMinimum(w);
+}
+
+} // namespace
+
+void asfndcEntrySort()
+{
+    reportLevel(QStringLiteral("ASF/NDC Entry"));
+    GroupPassProgress progress(listio::pieceCount - piecesInPackages);
+
+    // The entry facility: the ASF of the post office when it lies in one, else its NDC. One whose
+    // chart value names no line of its list (0 for none) makes nothing, rather than gather the
+    // groups of no facility under the list's edition line.
+    const int e3 = postOfficePrefix();
+    const int asf = chartValue(asfChart, e3);
+    const bool atAsf = asf > 0;
+    const int key = atAsf ? asf : chartValue(ndcChart, e3);
+    const QStringList& list = atAsf ? asfList : ndcList;
+    const bool hasFacility = isLabelLine(list, key);
+    // Bound Printed Matter entered at an NDC gets no entry container here; the NDC level takes
+    // those pieces.
+    const bool bmp = app::mailCategory == u"BMP";
+
+    std::vector<int> rows;
+    long long sum = 0;
+    const int total = zipGroupTotal();
+    for (int g = 1; g <= total; ++g) {
+        const ZipGroup& z = zipGroups[std::size_t(g)];
+        if (hasFacility && z.zipGroupPkg <= 0) {
+            const int q = prefixOf(z.zipGroupZip);
+            const bool qualifies = atAsf ? chartValue(asfChart, q) == key
+                                         : !bmp && chartValue(asfChart, q) == 0
+                                               && chartValue(ndcChart, q) == key;
+            if (qualifies) {
+                rows.push_back(g);
+                sum += z.zipGroupCount;
+            }
+        }
+        progress.visited(g);
+    }
+    if (sum > 0 && sum >= ndcMinimum(pieceWeight())) {
+        const QString line = list.at(key);
+        Package p;
+        p.pkgLevel = QStringLiteral("NDC");
+        p.pkgDest = shortCode(line);
+        p.pkgPrice = bmp ? QStringLiteral("PRESORT") : QStringLiteral("NDC");
+        p.pkgCount = int(sum);
+        p.pkgNeg = PkgNeg::Empty;
+        const int pkg = appendPackage(p, rows);
+        Bag b;
+        b.bagLevel = atAsf ? QStringLiteral("ASF") : QStringLiteral("NDC");
+        b.bagDest = p.pkgDest;
+        b.bagLabel = line;
+        b.bagType = QStringLiteral("S");
+        b.bagCount = int(sum);
+        // The container goes to the entry facility, but Bound Printed Matter of 299 valid pieces
+        // or fewer earns no entry price anywhere.
+        b.bagEntry = canEarnEntryPrice() ? QStringLiteral("DNDC") : QStringLiteral("None");
+        appendBag(std::move(b), {pkg});
+    }
+    progress.finish();
+}
 
 void originNDCSort()
 {
@@ -47,6 +123,108 @@ void originNDCSort()
         b.bagCount = int(sum);
         b.bagEntry = QStringLiteral("None");
         appendBag(std::move(b), {pkg});
+    }
+    progress.finish();
+}
+
+} // namespace presort
+
+namespace presort {
+
+void ndcSort()
+{
+    reportLevel(QStringLiteral("NDC"));
+    GroupPassProgress progress(listio::pieceCount - piecesInPackages);
+    const int a = ndcMinimum(pieceWeight());
+    const int total = zipGroupTotal();
+
+    // Keys: the NDC line of each group still without package, in the order they first appear
+    // over the ascending ZIP groups; a prefix whose chart value names no line has none.
+    resetLevelRows();
+    std::unordered_map<int, int> rowOfKey;
+    std::vector<int> keyRowOfGroup(std::size_t(total) + 1, 0);
+    for (int g = 1; g <= total; ++g) {
+        const ZipGroup& z = zipGroups[std::size_t(g)];
+        if (z.zipGroupPkg <= 0) {
+            const int key = chartValue(ndcChart, prefixOf(z.zipGroupZip));
+            if (isLabelLine(ndcList, key)) {
+                const auto [it, made] = rowOfKey.try_emplace(key, int(levelRows.size()));
+                if (made)
+                    levelRows.push_back({key, 0, 0});
+                levelRows[std::size_t(it->second)].levelCounts += z.zipGroupCount;
+                keyRowOfGroup[std::size_t(g)] = it->second;
+            }
+        }
+        progress.visited(g);
+    }
+
+    // NDC packages for the keys that reach the minimum, in ascending order of the NDC's facility
+    // number; while the level runs their destination is the NDC line.
+    std::vector<PendingPackage> pending;
+    std::vector<std::size_t> rowOfPending;
+    for (std::size_t r = 1; r < levelRows.size(); ++r) {
+        const LevelKey& k = levelRows[r];
+        if (k.levelCounts < a)
+            continue;
+        PendingPackage p;
+        p.code = facilityNumber(ndcList.at(k.levelKeys));
+        p.row.pkgLevel = QStringLiteral("NDC");
+        p.row.pkgDest = QString::number(k.levelKeys);
+        p.row.pkgNeg = PkgNeg::No;
+        p.row.pkgCount = k.levelCounts;
+        pending.push_back(std::move(p));
+        rowOfPending.push_back(r);
+    }
+    const std::vector<int> numbers = appendOrderedPackages(pending);
+    for (std::size_t i = 0; i < numbers.size(); ++i)
+        levelRows[rowOfPending[i]].levelPkgs = numbers[i];
+
+    // Groups below the minimum, or of no NDC, return to the pool for the mixed level (a -1 of an
+    // earlier level included).
+    for (int g = 1; g <= total; ++g) {
+        ZipGroup& z = zipGroups[std::size_t(g)];
+        if (z.zipGroupPkg > 0)
+            continue;
+        const int row = keyRowOfGroup[std::size_t(g)];
+        const int pkg = row > 0 ? levelRows[std::size_t(row)].levelPkgs : 0;
+        z.zipGroupPkg = pkg > 0 ? pkg : 0;
+    }
+
+    // NDC containers: the NDC packages by their line, every other package still without container
+    // by the NDC of its prefix. A package whose prefix names no NDC is left to the mixed level.
+    const std::vector<KeyedPackages> gathered =
+        gatherPackagesWithoutContainer([](int, const Package& pkg, int* key) {
+            const int value = firstThreeValue(pkg.pkgDest);
+            *key = pkg.pkgLevel == u"NDC" ? value : chartValue(ndcChart, value);
+            return isLabelLine(ndcList, *key);
+        });
+    std::vector<PendingBag> made;
+    for (const KeyedPackages& k : gathered) {
+        if (k.pieces < a)
+            continue;
+        const QString& line = ndcList.at(k.key);
+        PendingBag b;
+        b.code = facilityNumber(line);
+        b.row.bagLevel = QStringLiteral("NDC");
+        b.row.bagLabel = line;
+        b.row.bagDest = lastWord(line);
+        b.row.bagType = QStringLiteral("S");
+        b.row.bagCount = int(k.pieces);
+        b.row.bagEntry = entryDisc(b.row.bagLevel, platform::firstChars(b.row.bagDest, 3));
+        b.packages = k.packages;
+        made.push_back(std::move(b));
+    }
+    appendOrderedBags(std::move(made));
+
+    for (std::size_t p = 1; p < packages.size(); ++p) {
+        if (packages[p].pkgPrice.isEmpty())
+            packages[p].pkgPrice = QStringLiteral("PRESORT");
+    }
+    // The NDC packages show the NDC's ZIP code from now on.
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        Package& pkg = packages[std::size_t(numbers[i])];
+        pkg.pkgDest = lastWord(ndcList.at(levelRows[rowOfPending[i]].levelKeys));
+        pkg.pkgLabel.clear();
     }
     progress.finish();
 }

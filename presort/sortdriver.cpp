@@ -22,25 +22,24 @@ namespace {
 
 struct LevelEntry {
     QString name;
-    QString shownAs;  // in the message for a level this build lacks
     LevelProcedure procedure;
 };
 
-// The levels the driver can call. A level not yet built has no procedure; it arrives here.
+// The levels the driver can call, by name.
 std::vector<LevelEntry>& levelTable()
 {
     static std::vector<LevelEntry> table = {
-        {QStringLiteral("dSort"), QStringLiteral("5-digit"), &dSort},
-        {QStringLiteral("emptyPackages"), QStringLiteral("package clean-up"), &emptyPackages},
-        {QStringLiteral("threeSort"), QStringLiteral("3-digit"), nullptr},
-        {QStringLiteral("scfSort"), QStringLiteral("SCF"), nullptr},
-        {QStringLiteral("adcSort"), QStringLiteral("ADC"), nullptr},
-        {QStringLiteral("asfndcEntrySort"), QStringLiteral("ASF/NDC Entry"), nullptr},
-        {QStringLiteral("originNDCSort"), QStringLiteral("Origin NDC"), &originNDCSort},
-        {QStringLiteral("ndcSort"), QStringLiteral("NDC"), nullptr},
-        {QStringLiteral("mixedSort"), QStringLiteral("Mixed"), &mixedSort},
-        {QStringLiteral("bagShuffle"), QStringLiteral("container balancing"), &bagShuffle},
-        {QStringLiteral("splitLongBundles"), QStringLiteral("bundle split"), &splitLongBundles},
+        {QStringLiteral("dSort"), &dSort},
+        {QStringLiteral("emptyPackages"), &emptyPackages},
+        {QStringLiteral("threeSort"), &threeSort},
+        {QStringLiteral("scfSort"), &scfSort},
+        {QStringLiteral("adcSort"), &adcSort},
+        {QStringLiteral("asfndcEntrySort"), &asfndcEntrySort},
+        {QStringLiteral("originNDCSort"), &originNDCSort},
+        {QStringLiteral("ndcSort"), &ndcSort},
+        {QStringLiteral("mixedSort"), &mixedSort},
+        {QStringLiteral("bagShuffle"), &bagShuffle},
+        {QStringLiteral("splitLongBundles"), &splitLongBundles},
     };
     return table;
 }
@@ -119,19 +118,6 @@ bool stepRuns(const StepCondition& c, double w)
     return true;
 }
 
-// A mailing that may need a level this build lacks is refused before anything is sorted, rather
-// than sorted part-way or reported done with its pieces left out.
-void checkLevelsAvailable(const std::vector<SortStep>& steps, double w)
-{
-    for (const SortStep& step : steps) {
-        if (step.footnote || !settingsAllow(step.condition, w))
-            continue;
-        const LevelEntry& e = levelEntry(step.name);
-        if (!e.procedure)
-            throw SortError(levelNotAvailableMessage(e.shownAs));
-    }
-}
-
 } // namespace
 
 LevelProcedure levelProcedure(const QString& name)
@@ -142,13 +128,6 @@ LevelProcedure levelProcedure(const QString& name)
 LevelProcedure setLevelProcedure(const QString& name, LevelProcedure procedure)
 {
     return std::exchange(levelEntry(name).procedure, procedure);
-}
-
-QString levelNotAvailableMessage(const QString& levelName)
-{
-    return QStringLiteral("Sorry, this mailing needs the %1 level of the presort, which this "
-                          "version of the program does not have yet, so it was not sorted.")
-        .arg(levelName);
 }
 
 const std::vector<SortStep>& sortSteps(const QString& category, bool testRun)
@@ -244,7 +223,6 @@ void SortSequence(const QString& listPath)
             if (step.footnote)
                 ndcasffootnotes(step.name);
         }
-        checkLevelsAvailable(steps, w);
         for (const SortStep& step : steps) {
             if (!step.footnote && stepRuns(step.condition, w))
                 levelProcedure(step.name)();

@@ -12,12 +12,11 @@ using LevelProcedure = void (*)();
 
 // The level procedures the driver calls, by their names: "dSort", "emptyPackages",
 // "threeSort", "scfSort", "adcSort", "asfndcEntrySort", "originNDCSort", "ndcSort",
-// "mixedSort", "bagShuffle" and "splitLongBundles". nullptr for a level this build does not
-// have; a mailing that needs such a level is refused before anything is sorted. Throws
-// std::out_of_range for any other name.
+// "mixedSort", "bagShuffle" and "splitLongBundles". Throws std::out_of_range for any other
+// name.
 LevelProcedure levelProcedure(const QString& name);
-// Puts a procedure in place of a level's (a test watches the order of the calls, a new level
-// plugs in); returns the one it replaced.
+// Puts a procedure in place of a level's (a test watches the order of the calls); returns the
+// one it replaced.
 LevelProcedure setLevelProcedure(const QString& name, LevelProcedure procedure);
 
 // When a step of a category's row runs.
@@ -44,11 +43,8 @@ const std::vector<SortStep>& sortSteps(const QString& category, bool testRun);
 // Runs one presort: the job's identity from the list path and mailer line 5, the table set of
 // the mailing date, the footnotes of the category (undone on every way out), the levels, and
 // the sort results file. Throws SortError with a message for the user when the category is
-// unknown or needs a level this build lacks (nothing is sorted or saved then), and passes on the
-// errors of the levels and of saving; after any failure the job tables are empty.
+// unknown (nothing is sorted or saved then), and passes on the errors of the levels and of
+// saving; after any failure the job tables are empty.
 void SortSequence(const QString& listPath);
-
-// Why a mailing that needs a level this build lacks is not sorted.
-QString levelNotAvailableMessage(const QString& levelName);
 
 } // namespace presort

@@ -140,6 +140,43 @@ void stepwiseBagShuffle()
     }
 }
 
+// Random tables: groups of 1 to 40 pieces spread over packages and containers, the packages of
+// a container not necessarily next to each other.
+void randomTables(QRandomGenerator& random)
+{
+    const int bagTotal = 1 + random.bounded(4);
+    const int packageTotal = bagTotal + random.bounded(6);
+    const int groupTotal = packageTotal + random.bounded(25);
+    presort::emptyJobTables();
+    presort::bags.resize(std::size_t(bagTotal) + 1);
+    for (int b = 1; b <= bagTotal; ++b) {
+        presort::Bag& c = presort::bags[std::size_t(b)];
+        c.bagLevel = b % 2 ? QStringLiteral("MADC") : QStringLiteral("NDC");
+        c.bagDest = QString::number(b);
+        c.bagLabel = QStringLiteral("LABEL %1").arg(b);
+        c.bagType = QStringLiteral("S");
+        c.bagEntry = QStringLiteral("None");
+    }
+    presort::packages.resize(std::size_t(packageTotal) + 1);
+    for (int p = 1; p <= packageTotal; ++p) {
+        presort::Package& k = presort::packages[std::size_t(p)];
+        k.pkgLevel = QStringLiteral("5DG");
+        k.pkgDest = QString::number(p);
+        k.pkgBag = p <= bagTotal ? p : 1 + random.bounded(bagTotal);
+    }
+    int zip = 501;
+    for (int g = 1; g <= groupTotal; ++g) {
+        const int p = g <= packageTotal ? g : 1 + random.bounded(packageTotal);
+        const int count = 1 + random.bounded(40);
+        zip += random.bounded(3);  // some neighbours share a ZIP code
+        presort::zipGroups.push_back({zip, count, p});
+        presort::packages[std::size_t(p)].pkgCount += count;
+    }
+    for (int p = 1; p <= packageTotal; ++p)
+        presort::bags[std::size_t(presort::packages[std::size_t(p)].pkgBag)].bagCount +=
+            presort::packages[std::size_t(p)].pkgCount;
+}
+
 class BalancingTest : public presorttest::PresortTest {};
 
 } // namespace
@@ -297,39 +334,7 @@ TEST_F(BalancingTest, GivesWhatSplittingOneRowAtATimeGives)
         setSackPounds(s.pounds);
         app::maxPiecesPerPackage = s.largestBundle;
 
-        // Random tables: groups of 1 to 40 pieces spread over packages and containers, the
-        // packages of a container not necessarily next to each other.
-        const int bagTotal = 1 + random.bounded(4);
-        const int packageTotal = bagTotal + random.bounded(6);
-        const int groupTotal = packageTotal + random.bounded(25);
-        presort::emptyJobTables();
-        presort::bags.resize(std::size_t(bagTotal) + 1);
-        for (int b = 1; b <= bagTotal; ++b) {
-            presort::Bag& c = presort::bags[std::size_t(b)];
-            c.bagLevel = b % 2 ? QStringLiteral("MADC") : QStringLiteral("NDC");
-            c.bagDest = QString::number(b);
-            c.bagLabel = QStringLiteral("LABEL %1").arg(b);
-            c.bagType = QStringLiteral("S");
-            c.bagEntry = QStringLiteral("None");
-        }
-        presort::packages.resize(std::size_t(packageTotal) + 1);
-        for (int p = 1; p <= packageTotal; ++p) {
-            presort::Package& k = presort::packages[std::size_t(p)];
-            k.pkgLevel = QStringLiteral("5DG");
-            k.pkgDest = QString::number(p);
-            k.pkgBag = p <= bagTotal ? p : 1 + random.bounded(bagTotal);
-        }
-        int zip = 501;
-        for (int g = 1; g <= groupTotal; ++g) {
-            const int p = g <= packageTotal ? g : 1 + random.bounded(packageTotal);
-            const int count = 1 + random.bounded(40);
-            zip += random.bounded(3);  // some neighbours share a ZIP code
-            presort::zipGroups.push_back({zip, count, p});
-            presort::packages[std::size_t(p)].pkgCount += count;
-        }
-        for (int p = 1; p <= packageTotal; ++p)
-            presort::bags[std::size_t(presort::packages[std::size_t(p)].pkgBag)].bagCount +=
-                presort::packages[std::size_t(p)].pkgCount;
+        randomTables(random);
         const auto before = std::tuple(presort::zipGroups, presort::packages, presort::bags);
 
         stepwiseBagShuffle();
@@ -340,5 +345,51 @@ TEST_F(BalancingTest, GivesWhatSplittingOneRowAtATimeGives)
         expectConsistent();
         for (int b = 1; b < presort::bagCounter(); ++b)
             EXPECT_GT(presort::bags[std::size_t(b)].bagCount, 0) << "container " << b;
+    }
+}
+
+TEST_F(BalancingTest, BundleSplitGivesWhatSplittingOneRowAtATimeGives)
+{
+    struct Setting {
+        const char* weight;
+        int largestBundle;
+    };
+    // Bundle minimums 10, 8, 4 and 2 against largest bundles from 1 to 15.
+    const std::vector<Setting> settings = {{"16", 15}, {"20", 12}, {"40", 5}, {"100", 3},
+                                           {"100", 1}, {"12", 4}};
+    useCategory("BIP");
+    QRandomGenerator random(8);
+    for (int round = 0; round < 200; ++round) {
+        const Setting& s = settings[std::size_t(round) % settings.size()];
+        SCOPED_TRACE(QStringLiteral("round %1: %2 oz, bundles of %3")
+                         .arg(round)
+                         .arg(QLatin1String(s.weight))
+                         .arg(s.largestBundle)
+                         .toStdString());
+        setWeight(s.weight);
+        app::maxPiecesPerPackage = s.largestBundle;
+        randomTables(random);
+        const auto before = std::tuple(presort::zipGroups, presort::packages, presort::bags);
+
+        // Every package that existed when the split began, in turn, while it is too long; the
+        // part split off follows it in its container and is tested next.
+        const int mx = s.largestBundle;
+        const int m = std::min(presort::bpmBundleMinimum(presort::pieceWeight()), mx);
+        const int originals = presort::pkgCounter() - 1;
+        int p = 1;
+        for (int k = 0; k < originals; ++k, ++p) {
+            while (presort::package(p).pkgCount > mx) {
+                const int c = presort::package(p).pkgCount;
+                presort::pkgSplit(p, c >= mx + m ? c - mx : c - m >= m ? m : c - m,
+                                  presort::package(p).pkgBag);
+                ++p;
+            }
+        }
+        const QStringList expected = groupRows() + packageRows() + bagRows();
+
+        std::tie(presort::zipGroups, presort::packages, presort::bags) = before;
+        presort::splitLongBundles();
+        ASSERT_EQ(groupRows() + packageRows() + bagRows(), expected);
+        expectConsistent();
     }
 }

@@ -43,7 +43,7 @@ TEST_F(EntryTest, ContainersThatAreNotMixed)
         {"SMKP", "1", "77001", "ADC", "770", 1, "None"},
         // NDC entry at an office outside every ASF: the office's NDC, outside any ASF.
         {"SMKP", "2", "77001", "5DG", "77301", 1, "DNDC"},
-        {"SMKP", "2", "77001", "NDC", "752", 1, "None"},
+        {"SMKP", "2", "77001", "NDC", "752", 1, "DNDC"},
         {"SMKP", "2", "77001", "5DG", "96701", 1, "None"},
         // NDC entry at an office inside an ASF: the ASF's prefixes only.
         {"SMKP", "2", "14001", "5DG", "14001", 1, "DNDC"},

@@ -53,7 +53,7 @@ TEST_F(TablesTest, LoadingASetFillsEveryTableFromItsFolder)
     EXPECT_EQ(presort::listLine(presort::threeDigitList, presort::chartValue(presort::threeDigitChart, 770)),
               "HOUSTON TX");
     EXPECT_EQ(presort::listLine(presort::scfList, presort::chartValue(presort::scfChart, 770)),
-              "SCF HOUSTON TX 770");
+              "HOUSTON TX 770");
     EXPECT_EQ(presort::listLine(presort::adcList, presort::chartValue(presort::adcChart, 773)),
               "ADC NORTH HOUSTON TX 77315");
     EXPECT_EQ(presort::listLine(presort::madcList, presort::chartValue(presort::madcChart, 770)),

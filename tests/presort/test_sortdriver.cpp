@@ -212,60 +212,6 @@ TEST_F(SortDriverTest, AnUnknownCategorySortsNothing)
     }
 }
 
-TEST_F(SortDriverTest, AMailingThatNeedsAMissingLevelIsRefusedBeforeSorting)
-{
-    struct Case {
-        const char* category;
-        const char* entry;
-        const char* weight;
-        const char* postOffice;
-        const char* level;
-    };
-    const std::vector<Case> cases = {
-        {"SMKP", "1", "1", "77001", "SCF"},
-        {"SMKP", "2", "8", "77001", "ASF/NDC Entry"},
-        {"SIP", "1", "8", "77001", "SCF"},
-        {"LIP", "2", "8", "77001", "SCF"},
-        {"SMP", "2", "2", "77001", "ASF/NDC Entry"},
-        {"LMP", "2", "2", "77001", "ASF/NDC Entry"},
-        {"BIP", "0", "20", "77001", "3-digit"},
-        {"BMP", "0", "20", "77001", "NDC"},
-        {"BMP", "2", "20", "77001", "ASF/NDC Entry"},
-        // SCF entry at a post office in Puerto Rico sorts as NDC entry.
-        {"SMKP", "1", "8", "00901", "ASF/NDC Entry"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(QStringLiteral("%1 entry %2 weight %3 at %4")
-                         .arg(QLatin1String(c.category), QLatin1String(c.entry),
-                              QLatin1String(c.weight), QLatin1String(c.postOffice))
-                         .toStdString());
-        useCategory(c.category);
-        setEntry(c.entry);
-        setWeight(c.weight);
-        setPostOffice(c.postOffice);
-        const QStringList ndcListBefore = presort::ndcList;
-        const presort::Chart asfBefore = presort::asfChart;
-        const presort::Chart ndcBefore = presort::ndcChart;
-        app::setStatusText(QString());
-        try {
-            presort::SortSequence(QStringLiteral("list.txt"));
-            ADD_FAILURE() << "the mailing was sorted";
-        } catch (const presort::SortError& e) {
-            EXPECT_EQ(QString::fromUtf8(e.what()),
-                      QStringLiteral("Sorry, this mailing needs the %1 level of the presort, which "
-                                     "this version of the program does not have yet, so it was "
-                                     "not sorted.")
-                          .arg(QLatin1String(c.level)));
-        }
-        expectNothingLeftBehind();
-        EXPECT_EQ(app::statusText(), "");  // no level began
-        EXPECT_EQ(app::mailerList.line(4), QLatin1String(c.entry));
-        EXPECT_EQ(presort::ndcList, ndcListBefore);
-        EXPECT_EQ(presort::asfChart, asfBefore);
-        EXPECT_EQ(presort::ndcChart, ndcBefore);
-    }
-}
-
 TEST_F(SortDriverTest, ALevelThatFailsLeavesNoTablesNoFileAndNoFootnotes)
 {
     LevelSpies spies;

@@ -182,3 +182,244 @@ TEST_F(SortGoldenTest, UspsTestRunSortsHeavyBundlesIntoBalancedMixedSacks)
     EXPECT_EQ(app::mailtypeList.line(9), "1");
     EXPECT_EQ(app::prefsList.line(4), "5");
 }
+
+TEST_F(SortGoldenTest, BoundPrintedMachinableSplitsALargeFiveDigitSackAndOrdersItsNdcSacks)
+{
+    // 16 ounces: a sack needs 10 pieces and a 70-pound sack carries 70, 69 after the bundle
+    // minimum of 1. 300 valid pieces earn destination-entry prices at the Dallas NDC.
+    useCategory("BMP");
+    setWeight("16");
+    setEntry("2");
+    std::vector<Piece> pieces = repeat(240, 77010, "Houston TX");
+    append(pieces, repeat(12, 77301, "Conroe TX"));
+    append(pieces, repeat(4, 75201, "Dallas TX"));
+    append(pieces, repeat(5, 77020, "Houston TX"));
+    append(pieces, repeat(3, 77002, "Houston TX"));  // a scheme member below the minimum
+    append(pieces, repeat(6, 10001, "New York NY"));
+    append(pieces, repeat(5, 501, "Holtsville NY"));
+    append(pieces, repeat(8, 14201, "Buffalo NY"));
+    append(pieces, repeat(2, 14001, "Buffalo NY"));
+    append(pieces, repeat(6, 601, "Adjuntas PR"));
+    append(pieces, repeat(4, 602, "Aguada PR"));
+    append(pieces, repeat(3, 96701, "Honolulu HI"));
+    append(pieces, repeat(2, 99501, "Anchorage AK"));
+    append(pieces, {{12345, "Nowhere ZZ", -5}});
+    setPieces(pieces);
+
+    presort::SortSequence(QStringLiteral("bmp.txt"));
+
+    EXPECT_EQ(sortResultsText(),
+              fileText({"bmp.txt", "JOB7", "202503050807", "1001", "41", "301", "1", "0", "BMP",
+                        "16", "11", "11",
+                        // the 240 pieces of 77010 in four sacks of 60
+                        "5DG", "77010", "HOUSTON TX 77010", "S", "60", "DNDC",
+                        "5DG", "77010", "HOUSTON TX 77010", "S", "60", "DNDC",
+                        "5DG", "77010", "HOUSTON TX 77010", "S", "60", "DNDC",
+                        "5DG", "77010", "HOUSTON TX 77010", "S", "60", "DNDC",
+                        "5DG", "77301", "CONROE TX 77301", "S", "12", "DNDC",
+                        // NDC sacks by facility number: 07000, 15000, 32000, 75200
+                        "NDC", "070", "NDC NEW JERSEY NJ 070", "S", "11", "None",
+                        "NDC", "150", "NDC PITTSBURGH PA 150", "S", "10", "None",
+                        "NDC", "320", "NDC JACKSONVILLE FL 320", "S", "10", "None",
+                        "NDC", "752", "NDC DALLAS TX 752", "S", "12", "DNDC",
+                        "MNDC", "752", "MXD NDC DALLAS TX 752", "S", "5", "None",
+                        "5DG", "77010", "60", "1", "", "PRESORT", "0",
+                        "5DG", "77010", "60", "2", "", "PRESORT", "0",
+                        "5DG", "77010", "60", "3", "", "PRESORT", "0",
+                        "5DG", "77010", "60", "4", "", "PRESORT", "0",
+                        "5DG", "77301", "12", "5", "", "PRESORT", "0",
+                        "NDC", "070", "11", "6", "", "PRESORT", "0",
+                        "NDC", "150", "10", "7", "", "PRESORT", "0",
+                        "NDC", "320", "10", "8", "", "PRESORT", "0",
+                        "NDC", "752", "12", "9", "", "PRESORT", "0",
+                        "MNDC", "752", "5", "10", "", "PRESORT", "0",
+                        "501", "5", "6", "601", "6", "8", "602", "4", "8", "10001", "6", "6",
+                        "14001", "2", "7", "14201", "8", "7", "75201", "4", "9", "77002", "3", "9",
+                        "77010", "60", "1", "77010", "60", "2", "77010", "60", "3", "77010", "60", "4",
+                        "77020", "5", "9", "77301", "12", "5", "96701", "3", "10", "99501", "2", "10",
+                        "1", "301", "-512345", "Nowhere ZZ",
+                        "2", "301\t12345\t\t-5"}));
+    EXPECT_EQ(statusLines(), QStringList({"Building 5-digit Sacks", "Building ASF/NDC Entry Sacks",
+                                          "Building NDC Sacks", "Building Mixed Sacks"}));
+    EXPECT_EQ(app::prefsList.line(4), "51");
+}
+
+TEST_F(SortGoldenTest, BoundPrintedIrregularBundlesThroughThreeDigitScfAdcAndMixedLevels)
+{
+    // 20 ounces: bundles of 8 pieces or more, sacks of 10 or more, bundles of at most 15.
+    useCategory("BIP");
+    setWeight("20");
+    app::maxPiecesPerPackage = 15;
+    std::vector<Piece> pieces = repeat(40, 77010, "Houston TX");  // 5-digit sack, bundles 15/15/10
+    append(pieces, repeat(9, 77020, "Houston TX"));   // 5-digit bundle without a 5-digit sack
+    append(pieces, repeat(5, 77003, "Houston TX"));   // 3-digit bundle 770 of 9
+    append(pieces, repeat(4, 77004, "Houston TX"));
+    append(pieces, repeat(7, 14201, "Buffalo NY"));   // 3-digit bundle 142 of 20, split 12/8
+    append(pieces, repeat(7, 14202, "Buffalo NY"));
+    append(pieces, repeat(6, 14203, "Buffalo NY"));
+    append(pieces, repeat(8, 10101, "New York NY"));  // 5-digit and 3-digit bundles that only
+    append(pieces, repeat(5, 10001, "New York NY"));  // an SCF sack gathers
+    append(pieces, repeat(4, 10002, "New York NY"));
+    append(pieces, repeat(3, 77301, "Conroe TX"));    // below the 3-digit and ADC minimums
+    append(pieces, repeat(2, 77302, "Conroe TX"));
+    append(pieces, repeat(4, 96701, "Honolulu HI"));  // below the 3-digit minimum, an ADC of 10
+    append(pieces, repeat(3, 96801, "Honolulu HI"));
+    append(pieces, repeat(1, 96802, "Honolulu HI"));
+    append(pieces, repeat(2, 96910, "Barrigada GU"));
+    append(pieces, repeat(3, 99501, "Anchorage AK"));  // below the ADC minimum
+    setPieces(pieces);
+
+    presort::SortSequence(QStringLiteral("bip.txt"));
+
+    EXPECT_EQ(sortResultsText(),
+              fileText({"bip.txt", "JOB7", "202503050807", "1001", "41", "113", "0", "0", "BIP",
+                        "20", "12", "7",
+                        "5DG", "77010", "HOUSTON TX 77010", "S", "40", "None",
+                        // made for 770 first, then for 142 in front of it
+                        "3DG", "142", "BUFFALO NY 142", "S", "20", "None",
+                        "3DG", "770", "HOUSTON TX 770", "S", "18", "None",
+                        "SCF", "100", "SCF NEW YORK NY 100", "S", "17", "None",
+                        "ADC", "967", "ADC HONOLULU HI 967", "S", "10", "None",
+                        "MADC", "752", "MXD ADC DALLAS TX 752", "S", "8", "None",
+                        "5DG", "10101", "8", "4", "5-DIGIT 10101", "PRESORT", "0",
+                        "5DG", "77010", "15", "1", "5-DIGIT 77010", "PRESORT", "0",
+                        "5DG", "77010", "15", "1", "5-DIGIT 77010", "PRESORT", "0",
+                        "5DG", "77010", "10", "1", "5-DIGIT 77010", "PRESORT", "0",
+                        "5DG", "77020", "9", "3", "5-DIGIT 77020", "PRESORT", "0",
+                        "3DG", "100", "9", "4", "3-DIGIT 100", "PRESORT", "0",
+                        "3DG", "142", "12", "2", "3-DIGIT 142", "PRESORT", "0",
+                        "3DG", "142", "8", "2", "3-DIGIT 142", "PRESORT", "0",
+                        "3DG", "770", "9", "3", "3-DIGIT 770", "PRESORT", "0",
+                        "ADC", "967", "10", "5", "ALL FOR ADC 967", "PRESORT", "0",
+                        "MADC", "752", "8", "6", "MIXED ADC 752", "PRESORT", "0",
+                        "10001", "5", "6", "10002", "4", "6", "10101", "8", "1",
+                        "14201", "7", "7", "14202", "5", "7", "14202", "2", "8", "14203", "6", "8",
+                        "77003", "5", "9", "77004", "4", "9",
+                        "77010", "15", "2", "77010", "15", "3", "77010", "10", "4",
+                        "77020", "9", "5", "77301", "3", "11", "77302", "2", "11",
+                        "96701", "4", "10", "96801", "3", "10", "96802", "1", "10", "96910", "2", "10",
+                        "99501", "3", "11",
+                        "0",
+                        "1"}));
+    EXPECT_EQ(statusLines(),
+              QStringList({"Building 5-digit Bundles and Sacks", "Building 3-digit Bundles and Sacks",
+                           "Building SCF Bundles and Sacks", "Building ADC Bundles and Sacks",
+                           "Building Mixed Bundles and Sacks"}));
+    EXPECT_EQ(app::prefsList.line(4), "47");
+}
+
+TEST_F(SortGoldenTest, MarketingIrregularParcelsEnteredAtTheScfGetAnScfSack)
+{
+    // 4 ounces: 40 pieces make a package and its sack. Only prefix 770 lies in the entry SCF.
+    useCategory("SMKP");
+    setWeight("4");
+    setSackPounds("25");
+    setEntry("1");
+    std::vector<Piece> pieces = repeat(45, 77010, "Houston TX");
+    append(pieces, repeat(50, 77301, "Conroe TX"));  // another SCF: no 5-digit entry package
+    append(pieces, repeat(20, 77020, "Houston TX"));
+    append(pieces, repeat(15, 77030, "Houston TX"));
+    append(pieces, repeat(6, 77040, "Houston TX"));
+    append(pieces, repeat(3, 75201, "Dallas TX"));
+    append(pieces, repeat(2, 10001, "New York NY"));
+    append(pieces, repeat(1, 96701, "Honolulu HI"));
+    setPieces(pieces);
+
+    presort::SortSequence(QStringLiteral("scf entry.txt"));
+
+    EXPECT_EQ(sortResultsText(),
+              fileText({"scf entry.txt", "JOB7", "202503050807", "1001", "41", "142", "0", "0",
+                        "SMKP", "8", "5", "5",
+                        "5DG", "77010", "HOUSTON TX 77010", "S", "45", "DSCF",
+                        "SCF", "770", "HOUSTON TX 770", "S", "41", "DSCF",
+                        "NDC", "752", "NDC DALLAS TX 752", "S", "53", "None",
+                        "MNDC", "752", "MXD NDC DALLAS TX 752", "S", "3", "None",
+                        "5DG", "77010", "45", "1", "", "5D", "0",
+                        "SCF", "770", "41", "2", "", "SCF", "0",
+                        "NDC", "752", "53", "3", "", "MNDC", "0",
+                        "MNDC", "752", "3", "4", "", "MNDC", "0",
+                        "10001", "2", "4", "75201", "3", "3", "77010", "45", "1", "77020", "20", "2",
+                        "77030", "15", "2", "77040", "6", "2", "77301", "50", "3", "96701", "1", "4",
+                        "0",
+                        "1"}));
+    EXPECT_EQ(statusLines(), QStringList({"Building 5-digit Sacks", "Building SCF Sacks",
+                                          "Building Origin NDC Sacks", "Building Mixed Sacks"}));
+    EXPECT_EQ(app::prefsList.line(4), "45");
+}
+
+TEST_F(SortGoldenTest, LightweightIrregularParcelsEnteredAtTheNdcGetScfAndEntrySacks)
+{
+    // 8 ounces: 20 pieces make a package and its sack. The Dallas NDC serves 770, 773 and 752,
+    // none of them in an ASF; Buffalo lies in an ASF and another NDC.
+    useCategory("LIP");
+    setWeight("8");
+    setEntry("2");
+    std::vector<Piece> pieces = repeat(25, 77010, "Houston TX");
+    append(pieces, repeat(30, 14201, "Buffalo NY"));
+    append(pieces, repeat(12, 77020, "Houston TX"));
+    append(pieces, repeat(8, 77030, "Houston TX"));
+    append(pieces, repeat(16, 77301, "Conroe TX"));  // its SCF falls short, the NDC does not
+    append(pieces, repeat(5, 75201, "Dallas TX"));
+    append(pieces, repeat(3, 10001, "New York NY"));
+    setPieces(pieces);
+
+    presort::SortSequence(QStringLiteral("lw ndc.txt"));
+
+    EXPECT_EQ(sortResultsText(),
+              fileText({"lw ndc.txt", "JOB7", "202503050807", "1001", "41", "99", "0", "0", "LIP",
+                        "7", "5", "5",
+                        "5DG", "77010", "HOUSTON TX 77010", "S", "25", "DNDC",
+                        "SCF", "770", "HOUSTON TX 770", "S", "20", "DNDC",
+                        "NDC", "752", "NDC DALLAS TX 752", "S", "21", "DNDC",
+                        "MNDC", "752", "MXD NDC DALLAS TX 752", "S", "33", "None",
+                        "5DG", "77010", "25", "1", "", "5D", "0",
+                        "SCF", "770", "20", "2", "", "SCF", "0",
+                        "NDC", "752", "21", "3", "", "NDC", "0",
+                        "MNDC", "752", "33", "4", "", "MNDC", "0",
+                        "10001", "3", "4", "14201", "30", "4", "75201", "5", "3", "77010", "25", "1",
+                        "77020", "12", "2", "77030", "8", "2", "77301", "16", "3",
+                        "0",
+                        "1"}));
+    EXPECT_EQ(statusLines(), QStringList({"Building 5-digit Sacks", "Building SCF Sacks",
+                                          "Building ASF/NDC Entry Sacks", "Building Origin NDC Sacks",
+                                          "Building Mixed Sacks"}));
+    EXPECT_EQ(app::prefsList.line(4), "45");
+}
+
+TEST_F(SortGoldenTest, MarketingIrregularParcelsEnteredAtAnAsfGetTheAsfSack)
+{
+    // Honolulu lies in an ASF; its two SCFs fall short of 20 pieces each, the ASF does not.
+    useCategory("SIP");
+    setWeight("8");
+    setEntry("2");
+    setPostOffice("96701");
+    std::vector<Piece> pieces = repeat(24, 96701, "Honolulu HI");
+    append(pieces, repeat(9, 96702, "Honolulu HI"));
+    append(pieces, repeat(6, 96801, "Honolulu HI"));
+    append(pieces, repeat(4, 96910, "Barrigada GU"));
+    append(pieces, repeat(3, 96911, "Barrigada GU"));
+    append(pieces, repeat(6, 99501, "Anchorage AK"));  // same NDC, another ASF
+    append(pieces, repeat(2, 77010, "Houston TX"));
+    setPieces(pieces);
+
+    presort::SortSequence(QStringLiteral("asf.txt"));
+
+    EXPECT_EQ(sortResultsText(),
+              fileText({"asf.txt", "JOB7", "202503050807", "1001", "41", "54", "0", "0", "SIP",
+                        "7", "5", "5",
+                        "5DG", "96701", "HONOLULU HI 96701", "S", "24", "DNDC",
+                        "ASF", "967", "ASF HONOLULU HI 967", "S", "22", "DNDC",
+                        "NDC", "980", "NDC SEATTLE WA 980", "S", "6", "None",
+                        "MNDC", "980", "MXD NDC SEATTLE WA 980", "S", "2", "None",
+                        "5DG", "96701", "24", "1", "", "5D", "0",
+                        "NDC", "967", "22", "2", "", "NDC", "0",
+                        "NDC", "980", "6", "3", "", "MNDC", "0",
+                        "MNDC", "980", "2", "4", "", "MNDC", "0",
+                        "77010", "2", "4", "96701", "24", "1", "96702", "9", "2", "96801", "6", "2",
+                        "96910", "4", "2", "96911", "3", "2", "99501", "6", "3",
+                        "0",
+                        "1"}));
+    EXPECT_EQ(statusLines(), QStringList({"Building 5-digit Sacks", "Building SCF Sacks",
+                                          "Building ASF/NDC Entry Sacks", "Building Origin NDC Sacks",
+                                          "Building Mixed Sacks"}));
+}

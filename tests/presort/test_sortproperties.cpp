@@ -1,9 +1,9 @@
 // Whole sorts of many random small mailings over the fixture tables, for every mail category,
-// entry kind and a range of weights: what every completed sort must satisfy, and the refusal of
-// the mailings that need a level this build lacks.
+// entry kind and a range of weights: what every completed sort must satisfy.
 #include "presorttest.h"
 
 #include <QRandomGenerator>
+#include <cmath>
 #include <map>
 
 namespace {
@@ -13,36 +13,33 @@ using presorttest::groupRows;
 using presorttest::packageRows;
 using presorttest::Piece;
 
-// The level a mailing needs that the main road does not build, or empty.
-QString missingLevel(const QString& category, const QString& entry, double w, bool testRun)
+// Several ZIP codes a prefix, so that pieces too few for a 5-digit package can still add up to a
+// 3-digit, SCF, ADC or NDC one.
+const std::vector<int> zips = {
+    501,   544,   601,   602,   701,   801,   901,   10001, 10002, 10003, 10004, 10005,
+    10101, 10102, 14001, 14002, 14003, 14201, 14202, 14203, 75201, 75202, 77001, 77002,
+    77003, 77004, 77010, 77020, 77301, 77302, 77303, 96701, 96801, 96802, 96910, 99501};
+
+// The same number of pieces for every ZIP code of the pool.
+std::vector<Piece> evenMailing(int count)
 {
-    if (testRun || category == u"FIP" || category == u"FMP")
-        return {};
-    const bool entered = entry == u"1" || entry == u"2";
-    if (category == u"SMKP") {
-        if (entered && w < 6)
-            return QStringLiteral("SCF");
-        return entry == u"2" ? QStringLiteral("ASF/NDC Entry") : QString();
+    std::vector<Piece> pieces;
+    for (const int zip : zips) {
+        for (int i = 0; i < count; ++i)
+            pieces.push_back({zip, QStringLiteral("City %1").arg(zip), 0});
     }
-    if (category == u"SIP" || category == u"LIP")
-        return entered ? QStringLiteral("SCF") : QString();
-    if (category == u"SMP" || category == u"LMP")
-        return entry == u"2" ? QStringLiteral("ASF/NDC Entry") : QString();
-    if (category == u"BIP")
-        return QStringLiteral("3-digit");
-    return entry == u"2" ? QStringLiteral("ASF/NDC Entry") : QStringLiteral("NDC");  // BMP
+    return pieces;
 }
 
 std::vector<Piece> randomMailing(QRandomGenerator& random)
 {
-    static const std::vector<int> zips = {501,   544,   601,   701,   801,   901,   10001, 10002,
-                                          10003, 10101, 14001, 14201, 14202, 77001, 77002, 77010,
-                                          77020, 77301, 77302, 96701, 96801, 96910, 99501};
     std::vector<Piece> pieces;
-    const int zipCount = 1 + random.bounded(12);
+    const int zipCount = 1 + random.bounded(24);
+    // Mailings of few pieces a ZIP code and mailings of many.
+    const int scale = random.bounded(3) == 0 ? 40 : 6;
     for (int z = 0; z < zipCount; ++z) {
         const int zip = zips[std::size_t(random.bounded(int(zips.size())))];
-        const int count = random.bounded(4) == 0 ? 20 + random.bounded(380) : 1 + random.bounded(5);
+        const int count = random.bounded(5) == 0 ? 20 + random.bounded(380) : 1 + random.bounded(scale);
         const QString city = random.bounded(6) == 0 ? QString() : QStringLiteral("City %1").arg(zip);
         for (int i = 0; i < count; ++i)
             pieces.push_back({zip, city, 0});
@@ -55,12 +52,58 @@ std::vector<Piece> randomMailing(QRandomGenerator& random)
     return pieces;
 }
 
+// The ZIP group's prefix as a chart line.
+int prefixOfGroup(const presort::ZipGroup& z)
+{
+    return presort::prefixOf(z.zipGroupZip);
+}
+
+// Whether a ZIP group belongs in a container of a level that is not mixed: the container's
+// destination is the group's own facility at that level.
+bool groupBelongsIn(const presort::ZipGroup& z, const presort::Bag& c)
+{
+    using namespace presort;
+    const int q = prefixOfGroup(z);
+    const QString& level = c.bagLevel;
+    if (level == u"5DG")
+        return padded(std::abs(z.zipGroupZip), 5) == c.bagDest;
+    if (level == u"5DGS")
+        return fiveSchemeFinder(QString::number(z.zipGroupZip)).right(5) == c.bagDest;
+    if (level == u"3DG")
+        return padded(q, 3) == c.bagDest;
+    if (level == u"SCF") {
+        const QString line = listLine(scfList, std::abs(chartValue(scfChart, q)));
+        return c.bagLabel == line || c.bagLabel == QStringLiteral("SCF ") + line;
+    }
+    if (level == u"ADC")
+        return c.bagLabel == listLine(adcList, chartValue(adcChart, q));
+    if (level == u"ASF")
+        return c.bagLabel == listLine(asfList, chartValue(asfChart, q));
+    // At a post office in Puerto Rico the island's prefixes form an NDC of their own for the sort.
+    if (level == u"NDC" && c.bagLabel == u"SCF SAN JUAN PR 006")
+        return q >= 6 && q <= 9;
+    if (level == u"NDC")
+        return c.bagLabel == listLine(ndcList, chartValue(ndcChart, q));
+    return true;  // the mixed containers take whatever is left
+}
+
+// The code that orders a level's containers, read from the container's tag line.
+long long orderCode(const presort::Bag& c)
+{
+    if (c.bagLevel == u"3DG")
+        return c.bagLabel.right(3).toInt();
+    if (c.bagLevel == u"SCF")
+        return presort::scfOrderCode(c.bagLabel);
+    return presort::facilityNumber(c.bagLabel);
+}
+
 class SortPropertiesTest : public presorttest::PresortTest {
 protected:
     // What every completed sort must satisfy.
     void checkCompletedSort(const std::vector<Piece>& pieces, double w, double sackPounds)
     {
-        EXPECT_EQ(presort::jobTableProblems(listio::pieceCount, listio::rejectCount), QStringList());
+        using namespace presort;
+        EXPECT_EQ(jobTableProblems(listio::pieceCount, listio::rejectCount), QStringList());
 
         // Every valid piece is in exactly one ZIP group of its ZIP code.
         std::map<int, int> piecesOfZip;
@@ -69,22 +112,62 @@ protected:
                 ++piecesOfZip[p.zip];
         }
         std::map<int, int> groupedOfZip;
-        for (int g = 1; g <= presort::zipGroupTotal(); ++g)
-            groupedOfZip[presort::zipGroups[std::size_t(g)].zipGroupZip] +=
-                presort::zipGroups[std::size_t(g)].zipGroupCount;
+        for (int g = 1; g <= zipGroupTotal(); ++g)
+            groupedOfZip[zipGroups[std::size_t(g)].zipGroupZip] += zipGroups[std::size_t(g)].zipGroupCount;
         EXPECT_EQ(groupedOfZip, piecesOfZip);
 
-        // No container is empty or above its weight limit; the containers of a level stand
-        // together, the 5-digit ones first.
+        // Every ZIP group travels in a container for its own destination.
+        for (int g = 1; g <= zipGroupTotal(); ++g) {
+            const ZipGroup& z = zipGroups[std::size_t(g)];
+            if (!isPackage(z.zipGroupPkg) || !isBag(packages[std::size_t(z.zipGroupPkg)].pkgBag))
+                continue;  // reported above
+            const Bag& c = bags[std::size_t(packages[std::size_t(z.zipGroupPkg)].pkgBag)];
+            EXPECT_TRUE(groupBelongsIn(z, c))
+                << "ZIP " << z.zipGroupZip << " in " << c.bagLevel.toStdString() << " "
+                << c.bagLabel.toStdString();
+        }
+
+        // Every package has its price; a bundle of Bound Printed Matter irregular parcels never
+        // holds more than the largest bundle.
+        const bool bundles = app::mailCategory == u"BIP" && w < 160;
+        for (int p = 1; p < pkgCounter(); ++p) {
+            const Package& k = packages[std::size_t(p)];
+            EXPECT_FALSE(k.pkgPrice.isEmpty()) << "package " << p;
+            if (bundles && !app::uspsTestMode) {
+                EXPECT_LE(k.pkgCount, std::max(1, app::maxPiecesPerPackage)) << "package " << p;
+            }
+        }
+
+        // No container is empty; one above the weight limit is one the balancing cannot split.
+        // The containers of a level stand together, the 5-digit ones first, and within the
+        // 3-digit, SCF, ADC and NDC levels of Bound Printed Matter in ascending order of their
+        // facility codes. Entry prices only where the mailing can earn them.
+        const long long a = app::isBoundPrinted ? bpmSackMinimum(w) : poundMinimum(w);
+        const long long m = bundles ? bpmBundleMinimum(w) : 1;
+        const long long C = (long long)std::trunc(sackPounds * 16 / w) - m;
+        const bool entryPrices = canEarnEntryPrice() && entryKind() != u"0";
         QStringList blocks;
-        for (int b = 1; b < presort::bagCounter(); ++b) {
-            const presort::Bag& c = presort::bags[std::size_t(b)];
+        long long lastCode = -1;
+        for (int b = 1; b < bagCounter(); ++b) {
+            const Bag& c = bags[std::size_t(b)];
             EXPECT_GT(c.bagCount, 0) << "container " << b;
-            EXPECT_LE(c.bagCount * w, sackPounds * 16) << "container " << b;
+            if (c.bagCount * w > sackPounds * 16) {
+                EXPECT_TRUE(c.bagCount < 2 * a || C < 1) << "container " << b << " of " << c.bagCount;
+            }
+            EXPECT_TRUE(c.bagEntry == u"None" || (entryPrices && (c.bagEntry == u"DSCF" || c.bagEntry == u"DNDC")))
+                << "container " << b << " " << c.bagEntry.toStdString();
             const QString block = c.bagLevel.startsWith(QLatin1String("5DG")) ? QStringLiteral("5DG") : c.bagLevel;
             if (blocks.isEmpty() || blocks.last() != block) {
                 EXPECT_FALSE(blocks.contains(block)) << "container " << b << " " << block.toStdString();
                 blocks << block;
+                lastCode = -1;
+            }
+            const bool ordered = (app::mailCategory == u"BIP" && (block == u"3DG" || block == u"SCF" || block == u"ADC"))
+                                 || (app::mailCategory == u"BMP" && block == u"NDC");
+            if (ordered) {
+                const long long code = orderCode(c);
+                EXPECT_GE(code, lastCode) << "container " << b << " " << c.bagLabel.toStdString();
+                lastCode = code;
             }
         }
         if (blocks.contains(QStringLiteral("5DG"))) {
@@ -92,18 +175,18 @@ protected:
         }
 
         // Saving and reading back give the same tables.
-        for (presort::Package& p : presort::packages) {
-            if (p.pkgNeg == presort::PkgNeg::Empty)
-                p.pkgNeg = presort::PkgNeg::No;
+        for (Package& p : packages) {
+            if (p.pkgNeg == PkgNeg::Empty)
+                p.pkgNeg = PkgNeg::No;
         }
         const QStringList tables = groupRows() + packageRows() + bagRows();
         const std::vector<int> values = listio::pieceZip;
         const QStringList rejects = listio::rejectList;
         const int pieceCount = listio::pieceCount;
         const int rejectCount = listio::rejectCount;
-        presort::emptyJobTables();
+        emptyJobTables();
         listio::clearPieceTable();
-        ASSERT_TRUE(presort::readTables(QStringLiteral("complete")));
+        ASSERT_TRUE(readTables(QStringLiteral("complete")));
         EXPECT_EQ(groupRows() + packageRows() + bagRows(), tables);
         EXPECT_EQ(listio::pieceCount, pieceCount);
         EXPECT_EQ(listio::rejectCount, rejectCount);
@@ -119,27 +202,47 @@ protected:
 TEST_F(SortPropertiesTest, EveryCategoryEntryKindAndWeight)
 {
     const QStringList categories = {"SMKP", "SIP", "SMP", "LIP", "LMP", "BIP", "BMP", "FIP", "FMP"};
-    const std::vector<const char*> weights = {"1", "3.3", "5.99", "6", "8", "15.9"};
-    const std::vector<const char*> postOffices = {"77001", "10001", "14201", "96701"};
+    const std::vector<const char*> weights = {"1", "3.3", "5.99", "6", "8", "15.9", "16", "20",
+                                              "33", "100", "159.9", "160", "200"};
+    const std::vector<const char*> postOffices = {"77001", "10001", "14201", "14001", "96701", "00901"};
+    struct Mailing {
+        std::vector<Piece> pieces;
+        const char* weight;
+        const char* sackPounds;
+        const char* postOffice;
+        int largestBundle;
+    };
+    // Mailings whose ZIP codes each fall short of a 5-digit package while their areas do not,
+    // then random ones.
+    std::vector<Mailing> mailings = {
+        {evenMailing(3), "16", "70", "77001", 8},  {evenMailing(7), "5.99", "25", "14001", 3},
+        {evenMailing(7), "8", "70", "14001", 15},  {evenMailing(7), "20", "70", "96701", 8},
+        {evenMailing(12), "100", "70", "10001", 3}, {evenMailing(5), "40", "25", "00901", 5}};
     QRandomGenerator random(7031);
-    int completed = 0;
-    int refused = 0;
-    for (int mailing = 0; mailing < 14; ++mailing) {
-        const std::vector<Piece> pieces = randomMailing(random);
-        const char* weight = weights[std::size_t(random.bounded(int(weights.size())))];
-        const char* sackPounds = random.bounded(2) ? "25" : "70";
-        const char* postOffice = postOffices[std::size_t(random.bounded(int(postOffices.size())))];
+    for (int n = 0; n < 24; ++n) {
+        Mailing m;
+        m.pieces = randomMailing(random);
+        m.weight = weights[std::size_t(random.bounded(int(weights.size())))];
+        m.sackPounds = random.bounded(2) ? "25" : "70";
+        m.postOffice = postOffices[std::size_t(n) % postOffices.size()];
+        m.largestBundle = std::vector<int>{3, 8, 15}[std::size_t(random.bounded(3))];
+        mailings.push_back(std::move(m));
+    }
+    std::map<QString, int> levelsSeen;
+    for (std::size_t mailing = 0; mailing < mailings.size(); ++mailing) {
+        const auto& [pieces, weight, sackPounds, postOffice, largestBundle] = mailings[mailing];
         for (const QString& category : categories) {
             for (const char* entry : {"0", "1", "2"}) {
                 for (const bool testRun : {false, true}) {
                     if (testRun && QLatin1String(entry) != QLatin1String("0"))
                         continue;
-                    SCOPED_TRACE(QStringLiteral("mailing %1 (%2 pieces): %3 entry %4 %5 oz %6 lb at %7%8")
+                    SCOPED_TRACE(QStringLiteral("mailing %1 (%2 pieces): %3 entry %4 %5 oz %6 lb at %7, bundles of %8%9")
                                      .arg(mailing)
                                      .arg(pieces.size())
                                      .arg(category, QLatin1String(entry), QLatin1String(weight),
-                                          QLatin1String(sackPounds), QLatin1String(postOffice),
-                                          testRun ? " test run" : "")
+                                          QLatin1String(sackPounds), QLatin1String(postOffice))
+                                     .arg(largestBundle)
+                                     .arg(testRun ? " test run" : "")
                                      .toStdString());
                     QFile::remove(presort::sortResultsPath());
                     useCategory(category.toLatin1().constData());
@@ -148,32 +251,21 @@ TEST_F(SortPropertiesTest, EveryCategoryEntryKindAndWeight)
                     setSackPounds(sackPounds);
                     setPostOffice(postOffice);
                     app::uspsTestMode = testRun;
-                    app::maxPiecesPerPackage = 8;
+                    app::maxPiecesPerPackage = largestBundle;
                     setPieces(pieces);
-                    const QString missing = missingLevel(category, QLatin1String(entry),
-                                                         QString(QLatin1String(weight)).toDouble(), testRun);
-                    if (!missing.isEmpty()) {
-                        try {
-                            presort::SortSequence(QStringLiteral("random.txt"));
-                            ADD_FAILURE() << "sorted although it needs " << missing.toStdString();
-                        } catch (const presort::SortError& e) {
-                            EXPECT_EQ(QString::fromUtf8(e.what()), presort::levelNotAvailableMessage(missing));
-                        }
-                        EXPECT_FALSE(QFile::exists(presort::sortResultsPath()));
-                        EXPECT_EQ(presort::bagCounter(), 1);
-                        EXPECT_EQ(app::mailerList.line(4), QLatin1String(entry));
-                        ++refused;
-                        continue;
-                    }
-                    presort::SortSequence(QStringLiteral("random.txt"));
+                    ASSERT_NO_THROW(presort::SortSequence(QStringLiteral("random.txt")));
+                    EXPECT_EQ(app::mailerList.line(4), QLatin1String(entry));
+                    for (int b = 1; b < presort::bagCounter(); ++b)
+                        ++levelsSeen[category + u' ' + presort::bags[std::size_t(b)].bagLevel];
                     checkCompletedSort(pieces, QString(QLatin1String(weight)).toDouble(),
                                        QString(QLatin1String(sackPounds)).toDouble());
-                    ++completed;
                 }
             }
         }
     }
-    // Both kinds occurred often.
-    EXPECT_GT(completed, 150);
-    EXPECT_GT(refused, 150);
+    // Every level of every category occurred.
+    for (const char* seen : {"BIP 5DG", "BIP 3DG", "BIP SCF", "BIP ADC", "BIP MADC", "BMP 5DG",
+                             "BMP NDC", "BMP ASF", "BMP MNDC", "SMKP SCF", "SIP SCF", "LIP SCF",
+                             "SMKP ASF", "SMKP NDC", "SMP ASF", "LMP NDC", "SMP 5DGS", "FMP MADC"})
+        EXPECT_GT(levelsSeen[QLatin1String(seen)], 0) << seen;
 }

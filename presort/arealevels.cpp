@@ -1,0 +1,348 @@
+// The 3-digit, SCF and ADC levels. Bound Printed Matter irregular parcels pass through all three
+// after the 5-digit level; the SCF level also serves Marketing Mail and Parcel Select Lightweight
+// irregular parcels entered at an SCF or NDC.
+//
+// A chart value that names no label line of its list (0, or a line past the list's end) gives no
+// container: the packages stay for the later levels and end, at the latest, in the mixed
+// container, rather than travel in a sack tagged with the list's edition line.
+#include "app/mailcategory.h"
+#include "platform/text.h"
+#include "presort/jobtables.h"
+#include "presort/levelbuild.h"
+#include "presort/levels.h"
+#include "presort/referencetables.h"
+
+#include <unordered_map>
+#include <vector>
+
+namespace presort {
+
+namespace {
+
+int absolute(int v)
+{
+    return v < 0 ? -v : v;
+}
+
+bool bundleLabels()
+{
+    return levelMode.startsWith(QLatin1String("Bundles"));
+}
+
+// Every package whose price is still open gets the Bound Printed Matter price.
+void pricePresort()
+{
+    for (std::size_t p = 1; p < packages.size(); ++p) {
+        if (packages[p].pkgPrice.isEmpty())
+            packages[p].pkgPrice = QStringLiteral("PRESORT");
+    }
+}
+
+// ---- SCF level of Marketing Mail and Parcel Select Lightweight irregular parcels -------------
+
+// The SCF numbers the entry facility serves, in list order: at an SCF the SCF of the post office;
+// at an ASF every SCF whose facility lies in that ASF; at an NDC every SCF whose facility lies in
+// that NDC and in no ASF. An entry office whose chart names no facility serves none.
+std::vector<int> eligibleScfs(const QString& kind)
+{
+    const int ep = postOfficePrefix();
+    std::vector<int> eligible;
+    if (kind != u"2") {
+        const int s = chartValue(scfChart, ep);
+        if (s != 0)
+            eligible.push_back(s);
+        return eligible;
+    }
+    const int asf = chartValue(asfChart, ep);
+    const bool atAsf = asf > 0;
+    const int facility = atAsf ? asf : chartValue(ndcChart, ep);
+    if (facility <= 0)
+        return eligible;
+    for (int i = 1; i < int(scfList.size()); ++i) {
+        const int c = platform::integerValue(platform::lastChars(scfList.at(i), 3));
+        const bool served = atAsf ? chartValue(asfChart, c) == facility
+                                  : chartValue(asfChart, c) == 0 && chartValue(ndcChart, c) == facility;
+        if (served)
+            eligible.push_back(i);
+    }
+    return eligible;
+}
+
+void marketingScfSort()
+{
+    const int minimum = poundMinimum(pieceWeight());
+    const QString kind = entryKind();
+    const std::vector<int> eligible = eligibleScfs(kind);
+
+    // The ZIP groups still without package by their SCF number; each group has one number, so
+    // no two eligible SCFs compete for a group.
+    struct ScfGroups {
+        std::vector<int> rows;
+        long long pieces = 0;
+    };
+    std::unordered_map<int, ScfGroups> groupsOf;
+    for (const int s : eligible)
+        groupsOf.try_emplace(s);
+    for (int g = 1; g <= zipGroupTotal(); ++g) {
+        const ZipGroup& z = zipGroups[std::size_t(g)];
+        if (z.zipGroupPkg > 0)
+            continue;
+        const auto it = groupsOf.find(chartValue(scfChart, prefixOf(z.zipGroupZip)));
+        if (it == groupsOf.end())
+            continue;
+        it->second.rows.push_back(g);
+        it->second.pieces += z.zipGroupCount;
+    }
+
+    for (const int s : eligible) {
+        const ScfGroups& found = groupsOf[s];
+        // A negative chart value names the line of its absolute value, as everywhere else.
+        const int line = absolute(s);
+        if (found.pieces < minimum || !isLabelLine(scfList, line))
+            continue;
+        const QString label = scfList.at(line);
+        Package p;
+        p.pkgLevel = QStringLiteral("SCF");
+        p.pkgDest = platform::lastChars(label, 3);
+        p.pkgPrice = QStringLiteral("SCF");
+        p.pkgCount = int(found.pieces);
+        p.pkgNeg = PkgNeg::Empty;
+        const int pkg = appendPackage(p, found.rows);
+        Bag b;
+        b.bagLevel = QStringLiteral("SCF");
+        b.bagDest = p.pkgDest;
+        b.bagLabel = label;
+        b.bagType = QStringLiteral("S");
+        b.bagCount = int(found.pieces);
+        b.bagEntry = kind == u"1" ? QStringLiteral("DSCF") : QStringLiteral("DNDC");
+        appendBag(std::move(b), {pkg});
+    }
+}
+
+// ---- SCF level of Bound Printed Matter irregular parcels: containers only --------------------
+
+void boundPrintedScfSort()
+{
+    const int containerMin = bpmSackMinimum(pieceWeight());
+    const std::vector<KeyedPackages> gathered =
+        gatherPackagesWithoutContainer([](int, const Package& pkg, int* key) {
+            *key = chartValue(scfChart, firstThreeValue(pkg.pkgDest));
+            return *key != 0 && isLabelLine(scfList, absolute(*key));
+        });
+    std::vector<PendingBag> made;
+    for (const KeyedPackages& k : gathered) {
+        if (k.pieces < containerMin)
+            continue;
+        const QString& line = scfList.at(absolute(k.key));
+        PendingBag b;
+        b.code = scfOrderCode(line);
+        b.row.bagLevel = QStringLiteral("SCF");
+        b.row.bagLabel = QStringLiteral("SCF ") + line;
+        b.row.bagDest = platform::lastChars(b.row.bagLabel, 3);
+        b.row.bagType = QStringLiteral("S");
+        b.row.bagCount = int(k.pieces);
+        b.row.bagEntry = entryDisc(b.row.bagLevel, b.row.bagDest);
+        b.packages = k.packages;
+        made.push_back(std::move(b));
+    }
+    appendOrderedBags(std::move(made));
+}
+
+} // namespace
+
+void threeSort()
+{
+    reportLevel(QStringLiteral("3-digit"));
+    EnvelopeSteps envelope;
+    const double w = pieceWeight();
+    const int packageMin = bpmBundleMinimum(w);
+    const int containerMin = bpmSackMinimum(w);
+    const int total = zipGroupTotal();
+
+    // Keys: the ZIP value divided by 100, sign kept, in the order they first appear.
+    resetLevelRows();
+    std::vector<int> rowOfKey(2 * 999 + 1, 0);  // index key + 999
+    std::vector<int> keyRowOfGroup(std::size_t(total) + 1, 0);
+    for (int g = 1; g <= total; ++g) {
+        const ZipGroup& z = zipGroups[std::size_t(g)];
+        if (z.zipGroupPkg > 0)
+            continue;
+        const int key = z.zipGroupZip / 100;
+        int& row = rowOfKey[std::size_t(key + 999)];
+        if (row == 0) {
+            row = int(levelRows.size());
+            levelRows.push_back({key, 0, 0});
+        }
+        levelRows[std::size_t(row)].levelCounts += z.zipGroupCount;
+        keyRowOfGroup[std::size_t(g)] = row;
+    }
+    envelope.stepTo(4);
+
+    // A 3-digit package for every key that reaches the package minimum.
+    for (std::size_t r = 1; r < levelRows.size(); ++r) {
+        LevelKey& k = levelRows[r];
+        if (k.levelCounts < packageMin)
+            continue;
+        Package p;
+        p.pkgLevel = QStringLiteral("3DG");
+        p.pkgDest = padded(absolute(k.levelKeys), 3);
+        if (bundleLabels())
+            p.pkgLabel = QStringLiteral("3-DIGIT ") + p.pkgDest;
+        p.pkgNeg = k.levelKeys <= 0 ? PkgNeg::Yes : PkgNeg::No;
+        p.pkgCount = k.levelCounts;
+        k.levelPkgs = appendPackage(std::move(p));
+    }
+    envelope.stepTo(3);
+
+    // The groups of a key below the minimum are marked for the ADC level.
+    for (int g = 1; g <= total; ++g) {
+        ZipGroup& z = zipGroups[std::size_t(g)];
+        if (z.zipGroupPkg > 0)
+            continue;
+        const int pkg = levelRows[std::size_t(keyRowOfGroup[std::size_t(g)])].levelPkgs;
+        z.zipGroupPkg = pkg > 0 ? pkg : -1;
+    }
+    envelope.stepTo(2);
+
+    // 3-digit containers: the 3-digit packages and the 5-digit bundles that found no 5-digit
+    // container, by prefix.
+    const std::vector<KeyedPackages> gathered =
+        gatherPackagesWithoutContainer([](int, const Package& pkg, int* key) {
+            *key = firstThreeValue(pkg.pkgDest);
+            return isLabelLine(threeDigitList, absolute(chartValue(threeDigitChart, *key)));
+        });
+    std::vector<PendingBag> made;
+    for (const KeyedPackages& k : gathered) {
+        if (k.pieces < containerMin)
+            continue;
+        PendingBag b;
+        b.code = k.key;
+        b.row.bagLevel = QStringLiteral("3DG");
+        b.row.bagDest = padded(k.key, 3);
+        b.row.bagLabel = threeDigitList.at(absolute(chartValue(threeDigitChart, k.key))) + u' '
+                         + b.row.bagDest;
+        b.row.bagType = QStringLiteral("S");
+        b.row.bagCount = int(k.pieces);
+        b.row.bagEntry = entryDisc(b.row.bagLevel, platform::lastChars(b.row.bagLabel, 3));
+        b.packages = k.packages;
+        made.push_back(std::move(b));
+    }
+    appendOrderedBags(std::move(made));
+    envelope.stepTo(1);
+
+    pricePresort();
+    envelope.stepTo(0);
+}
+
+void scfSort()
+{
+    reportLevel(QStringLiteral("SCF"));
+    EnvelopeSteps envelope;
+    if (app::mailCategory == u"BIP")
+        boundPrintedScfSort();
+    else
+        marketingScfSort();
+    envelope.stepTo(0);
+}
+
+void adcSort()
+{
+    reportLevel(QStringLiteral("ADC"));
+    EnvelopeSteps envelope;
+    const double w = pieceWeight();
+    const int containerMin = bpmSackMinimum(w);
+    const int packageMin = w < 160 ? bpmBundleMinimum(w) : containerMin;
+    const int total = zipGroupTotal();
+
+    // Keys: the ADC number of each group still without package (those the 3-digit level marked
+    // included), in the order they first appear; a group whose prefix names no ADC has none.
+    resetLevelRows();
+    std::unordered_map<int, int> rowOfKey;
+    std::vector<int> keyRowOfGroup(std::size_t(total) + 1, 0);
+    for (int g = 1; g <= total; ++g) {
+        const ZipGroup& z = zipGroups[std::size_t(g)];
+        if (z.zipGroupPkg > 0)
+            continue;
+        const int key = chartValue(adcChart, prefixOf(z.zipGroupZip));
+        if (!isLabelLine(adcList, key))
+            continue;
+        const auto [it, made] = rowOfKey.try_emplace(key, int(levelRows.size()));
+        if (made)
+            levelRows.push_back({key, 0, 0});
+        levelRows[std::size_t(it->second)].levelCounts += z.zipGroupCount;
+        keyRowOfGroup[std::size_t(g)] = it->second;
+    }
+    envelope.stepTo(4);
+
+    // ADC packages in ascending order of the ADC's code; while the level runs their destination
+    // is the ADC number.
+    std::vector<PendingPackage> pending;
+    std::vector<std::size_t> rowOfPending;
+    for (std::size_t r = 1; r < levelRows.size(); ++r) {
+        const LevelKey& k = levelRows[r];
+        if (k.levelCounts < packageMin)
+            continue;
+        PendingPackage p;
+        p.code = facilityNumber(adcList.at(k.levelKeys));
+        p.row.pkgLevel = QStringLiteral("ADC");
+        p.row.pkgDest = QString::number(k.levelKeys);
+        p.row.pkgNeg = PkgNeg::No;
+        p.row.pkgCount = k.levelCounts;
+        pending.push_back(std::move(p));
+        rowOfPending.push_back(r);
+    }
+    const std::vector<int> numbers = appendOrderedPackages(pending);
+    for (std::size_t i = 0; i < numbers.size(); ++i)
+        levelRows[rowOfPending[i]].levelPkgs = numbers[i];
+    envelope.stepTo(3);
+
+    // Groups below the minimum, or of no ADC, return to the pool for the mixed level.
+    for (int g = 1; g <= total; ++g) {
+        ZipGroup& z = zipGroups[std::size_t(g)];
+        if (z.zipGroupPkg > 0)
+            continue;
+        const int row = keyRowOfGroup[std::size_t(g)];
+        const int pkg = row > 0 ? levelRows[std::size_t(row)].levelPkgs : 0;
+        z.zipGroupPkg = pkg > 0 ? pkg : 0;
+    }
+    envelope.stepTo(2);
+
+    // ADC containers: the ADC packages by their number, every other package still without
+    // container by the ADC of its prefix.
+    const std::vector<KeyedPackages> gathered =
+        gatherPackagesWithoutContainer([](int, const Package& pkg, int* key) {
+            *key = pkg.pkgLevel == u"ADC" ? platform::integerValue(pkg.pkgDest)
+                                          : chartValue(adcChart, firstThreeValue(pkg.pkgDest));
+            return isLabelLine(adcList, *key);
+        });
+    std::vector<PendingBag> made;
+    for (const KeyedPackages& k : gathered) {
+        if (k.pieces < containerMin)
+            continue;
+        const QString& line = adcList.at(k.key);
+        PendingBag b;
+        b.code = facilityNumber(line);
+        b.row.bagLevel = QStringLiteral("ADC");
+        b.row.bagLabel = line;
+        b.row.bagDest = lastWord(line);
+        b.row.bagType = QStringLiteral("S");
+        b.row.bagCount = int(k.pieces);
+        b.row.bagEntry = entryDisc(b.row.bagLevel, platform::firstChars(b.row.bagDest, 3));
+        b.packages = k.packages;
+        made.push_back(std::move(b));
+    }
+    appendOrderedBags(std::move(made));
+    envelope.stepTo(1);
+
+    pricePresort();
+
+    // The ADC packages show the ADC's code from now on, and in bundles their label.
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        Package& pkg = packages[std::size_t(numbers[i])];
+        pkg.pkgDest = lastWord(adcList.at(levelRows[rowOfPending[i]].levelKeys));
+        pkg.pkgLabel = bundleLabels() ? QStringLiteral("ALL FOR ADC ") + pkg.pkgDest : QString();
+    }
+    envelope.stepTo(0);
+}
+
+} // namespace presort

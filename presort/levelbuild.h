@@ -1,0 +1,92 @@
+#pragma once
+// What the 3-digit, SCF, ADC and NDC levels share: gathering the packages still without
+// container by a destination key, and adding a level's containers in the order of their
+// facility codes.
+//
+// Each level makes all its containers in one call, so the containers it compares a new one with
+// are only its own. Making them first and adding them at the end in a stable order by code gives
+// the tables that inserting each container before the first of the level with a greater code
+// gives, without moving rows and renumbering packages once per container.
+#include "presort/jobtables.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <vector>
+
+namespace presort {
+
+// The packages still without container (pkgBag 0 or less) that share one key: the keys stand in
+// the order of their first package, each with its packages in row order.
+struct KeyedPackages {
+    int key = 0;
+    std::vector<int> packages;
+    long long pieces = 0;
+};
+
+// Gathers the packages 1..pkgCounter()-1 still without container by the key that keyOf(number,
+// package, &key) gives; a package for which keyOf returns false is left out (it stays for the
+// later levels). The sum of a key is the sum over all its packages, which is what the first of
+// them finds when it adds up the packages from itself to the last.
+template <typename KeyOf>
+std::vector<KeyedPackages> gatherPackagesWithoutContainer(KeyOf keyOf)
+{
+    std::vector<KeyedPackages> gathered;
+    std::unordered_map<int, std::size_t> slotOf;
+    for (int p = 1; p < pkgCounter(); ++p) {
+        const Package& pkg = packages[std::size_t(p)];
+        if (pkg.pkgBag > 0)
+            continue;
+        int key = 0;
+        if (!keyOf(p, pkg, &key))
+            continue;
+        const auto [it, made] = slotOf.try_emplace(key, gathered.size());
+        if (made)
+            gathered.push_back({key, {}, 0});
+        KeyedPackages& k = gathered[it->second];
+        k.packages.push_back(p);
+        k.pieces += pkg.pkgCount;
+    }
+    return gathered;
+}
+
+// A container a level has made but not yet added: its row, the code that orders it among the
+// level's containers, and its packages.
+struct PendingBag {
+    long long code = 0;
+    Bag row;
+    std::vector<int> packages;
+};
+
+// Adds a level's containers after the existing ones in ascending order of their codes, equal
+// codes in the order they were made; puts their packages in them and raises piecesInBags.
+inline void appendOrderedBags(std::vector<PendingBag> pending)
+{
+    std::stable_sort(pending.begin(), pending.end(),
+                     [](const PendingBag& a, const PendingBag& b) { return a.code < b.code; });
+    for (PendingBag& b : pending)
+        appendBag(std::move(b.row), b.packages);
+}
+
+// Packages a level makes for its keys, added after the existing ones in ascending order of their
+// codes, equal codes in the order of the keys. Returns, for each entry of `made` in the order
+// given, the number of its package.
+struct PendingPackage {
+    long long code = 0;
+    Package row;
+};
+
+inline std::vector<int> appendOrderedPackages(const std::vector<PendingPackage>& made)
+{
+    std::vector<std::size_t> order(made.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return made[a].code < made[b].code;
+    });
+    std::vector<int> numbers(made.size(), 0);
+    for (const std::size_t i : order)
+        numbers[i] = appendPackage(made[i].row);
+    return numbers;
+}
+
+} // namespace presort
