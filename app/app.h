@@ -2,6 +2,8 @@
 // What the application shell offers the other subsystems.
 #include "app/commands.h"
 #include "app/help.h"
+#include "app/job.h"
+#include "app/jobservices.h"
 #include "app/mailcategory.h"
 #include "app/progress.h"
 #include "app/pricetables.h"

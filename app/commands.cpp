@@ -2,6 +2,7 @@
 
 #include "app/backup.h"
 #include "app/help.h"
+#include "app/job.h"
 #include "app/mainwindow.h"
 #include "app/progress.h"
 #include "app/shell.h"
@@ -61,6 +62,8 @@ void installCommands()
     setCommandHandler(CommandId::RestoreSettings, &RestoreSettingsClick);
 
     setCommandHandler(CommandId::CompletePriceList, &CompletePriceListClick);
+
+    installJobCommands();
 
     setCommandHandler(CommandId::Contents, [] { helpReader(QStringLiteral("contents.html")); });
     setCommandHandler(CommandId::ForAscii, [] { helpReader(QStringLiteral("ascii.html")); });

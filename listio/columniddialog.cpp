@@ -750,6 +750,13 @@ void TColumnIDDlog::runHandOver(ColumnHandOver& handOver)
     if (Tag == 2) {
         // Without the user: the dialog is never seen.
         FormShow();
+    } else if (platform::runIsUnattended()) {
+        // An unattended run: nobody can choose the columns, so the choice counts as cancelled
+        // instead of waiting for ever on a window no one sees.
+        FormShow();
+        platform::warning(QStringLiteral("Sorry, Zelmoro could not tell the columns of ") + handOver.path
+                          + QStringLiteral(" from their names, and no one is at the screen to choose "
+                                           "them. The mailing was not prepared."));
     } else {
         FormShow();
         exec();

@@ -6,5 +6,7 @@
 #include "listio/columniddialog.h"
 #include "listio/columns.h"
 #include "listio/listreader.h"
+#include "listio/outfile.h"
 #include "listio/piecetable.h"
+#include "listio/textwriter.h"
 #include "listio/textlist.h"

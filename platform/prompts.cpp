@@ -252,7 +252,9 @@ void installPromptsFromEnvironment()
         QFile file(script);
         if (file.open(QIODevice::ReadOnly))
             answers = splitLines(QString::fromUtf8(file.readAll()));
-        impl = std::make_unique<ScriptedPrompts>(answers);
+        auto scripted = std::make_unique<ScriptedPrompts>(answers);
+        scripted->setUnattended(true);
+        impl = std::move(scripted);
     } else {
         impl = std::make_unique<DialogPrompts>();
     }
@@ -260,6 +262,11 @@ void installPromptsFromEnvironment()
     if (!log.isEmpty())
         impl = std::make_unique<LoggingPrompts>(std::move(impl), log);
     setPrompts(std::move(impl));
+}
+
+bool runIsUnattended()
+{
+    return prompts().unattended();
 }
 
 void setDefaultPromptCaption(const QString& caption)

@@ -36,6 +36,9 @@ public:
     // File dialogs return the chosen path, or an empty text when cancelled.
     virtual QString openFile(const QString& caption, const QString& folder, const QString& filter) = 0;
     virtual QString saveFile(const QString& caption, const QString& folder, const QString& filter) = 0;
+    // True in an unattended run (answers from a script file): nobody is at the screen, so a window
+    // that waits for the user must not be shown.
+    virtual bool unattended() const { return false; }
 };
 
 // The real dialogs (Qt Widgets). Carriage returns in texts become line breaks for display.
@@ -59,6 +62,8 @@ public:
                 PromptButtons buttons) override;
     QString openFile(const QString& caption, const QString& folder, const QString& filter) override;
     QString saveFile(const QString& caption, const QString& folder, const QString& filter) override;
+    bool unattended() const override { return m_unattended; }
+    void setUnattended(bool unattended) { m_unattended = unattended; }
 
     const std::vector<PromptRecord>& records() const { return m_records; }
     QStringList texts() const;           // the texts shown, in order
@@ -69,6 +74,7 @@ private:
     QString fileAnswer(PromptKind kind, const QString& caption);
     QStringList m_answers;
     std::vector<PromptRecord> m_records;
+    bool m_unattended = false;
 };
 
 // Appends one line per prompt to a log file: kind, caption, text (line breaks as \n) and answer,
@@ -80,6 +86,8 @@ public:
                 PromptButtons buttons) override;
     QString openFile(const QString& caption, const QString& folder, const QString& filter) override;
     QString saveFile(const QString& caption, const QString& folder, const QString& filter) override;
+
+    bool unattended() const override { return m_inner->unattended(); }
 
 private:
     void log(PromptKind kind, const QString& caption, const QString& text, const QString& answer);
@@ -94,6 +102,8 @@ Prompts& prompts();
 void setPrompts(std::unique_ptr<Prompts> implementation);
 // Chooses the implementation from the environment; called once by main().
 void installPromptsFromEnvironment();
+// True when the program runs unattended: its prompts are answered from a script file.
+bool runIsUnattended();
 
 // Shorthands used throughout the program. The caption defaults to the program title.
 void setDefaultPromptCaption(const QString& caption);

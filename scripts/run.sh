@@ -8,11 +8,44 @@ cmake --build "$top/build-release" --parallel
 zelmoro="$top/build-release/bin/zelmoro"
 
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" && -z "${QT_QPA_PLATFORM:-}" ]]; then
-  echo "No display found: starting Zelmoro on Qt's offscreen platform for a start-up check."
+  # No screen: run a whole sample mailing offscreen, in a fresh home of its own, and show its result.
+  echo "No display found: preparing a sample mailing with Zelmoro on Qt's offscreen platform."
   export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"
+  demo=$(mktemp -d "${TMPDIR:-/tmp}/zelmoro-demo.XXXXXX")
+  export HOME="$demo" QT_QPA_PLATFORM=offscreen
+  unset XDG_DATA_HOME XDG_CONFIG_HOME XDG_DOCUMENTS_DIR
+  # Scripted answers (none: every message gets the answer that changes nothing) and a log of them.
+  : >"$HOME/answers.txt"
+  export ZELMORO_PROMPT_SCRIPT="$HOME/answers.txt" ZELMORO_PROMPT_LOG="$HOME/messages.log"
+  # The first start creates the settings files with their defaults.
+  "$zelmoro" --check-start
+  tables="$HOME/.local/share/Zelmoro/tables"
+  setting() {  # setting <file> <line> <value>: line 0 is the file's first line
+    awk -v n="$(($2 + 1))" -v v="$3" 'NR == n { $0 = v } { print }' "$tables/$1" >"$demo/setting.tmp"
+    cat "$demo/setting.tmp" >"$tables/$1" && rm "$demo/setting.tmp"
+  }
+  setting mailer.dat 4 1            # entered at the SCF of the post office (Houston, TX 77001)
+  setting mailer.dat 6 123456       # a demo Mailer ID
+  setting mailtype.dat 1 0          # USPS Marketing Mail
+  setting mailtype.dat 3 4          # parcels
+  setting mailtype.dat 5 8.0000     # of 8 ounces
+  setting mailtype.dat 8 0          # machinable
+  setting prefs.dat 6 0             # write the sort columns back, list in container order
+  setting statement.dat 80 t        # adding the columns the list does not have
+  list="$HOME/Documents/sample-mailing.csv"
+  mkdir -p "$HOME/Documents"
+  cp "$top/build-release/share/zelmoro/sample-mailing.csv" "$list"
   status=0
-  QT_QPA_PLATFORM=offscreen "$zelmoro" --check-start || status=$?
-  echo "Zelmoro ended with status $status."
+  "$zelmoro" "$list" NOWARN || status=$?
+  if [[ $status -eq 0 ]]; then
+    echo "The written list begins:"
+    head -n 4 "$list" | sed 's/^/  /'
+  fi
+  if [[ -s "$HOME/messages.log" ]]; then
+    echo "Messages Zelmoro showed (kind, caption, text, answer):"
+    sed 's/^/  /' "$HOME/messages.log"
+  fi
+  echo "Zelmoro ended with status $status. The sample mailing's home is $demo."
   exit $status
 fi
 exec "$zelmoro" "$@"

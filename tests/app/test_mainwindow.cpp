@@ -122,7 +122,7 @@ TEST(MainWindow, MenusHaveTheirItemsInOrderAndOnlyBuiltCommandsAreEnabled)
          "Print Price Qualification Report [off]", "Print Tray/Sack Tags [off]", "Print Shipping Labels [off]",
          "---", "Print Sample Label [off]", "---", "Page Setup [off]", "---", "Upload Tracking File to USPS [off]",
          "---", "Backup Zelmoro Settings", "Restore Settings from Backup"},
-        {"Preparation Wizard [off]", "---", "Prepare Mailing But Skip Setup Screens [off]",
+        {"Preparation Wizard [off]", "---", "Prepare Mailing But Skip Setup Screens",
          "Check Your List for Errors [off]", "---", "Create USPS Test Labels [off]"},
         {"Mailing Categories [off]", "Mailer and Post Office [off]", "Extra Mailing Services [off]",
          "Move Update Methods [off]", "Statement Information [off]", "Preferences [off]"},
@@ -143,14 +143,14 @@ TEST(MainWindow, MenusHaveTheirItemsInOrderAndOnlyBuiltCommandsAreEnabled)
 TEST(MainWindow, ACommandBuiltLaterEnablesItsItem)
 {
     app::TMainWindow window;
-    EXPECT_FALSE(window.commandAction(app::CommandId::SortOneFile)->isEnabled());
+    EXPECT_FALSE(window.commandAction(app::CommandId::ErrorCheckWOSorting)->isEnabled());
     int runs = 0;
-    app::setCommandHandler(app::CommandId::SortOneFile, [&] { ++runs; });
-    EXPECT_TRUE(window.commandAction(app::CommandId::SortOneFile)->isEnabled());
-    window.commandAction(app::CommandId::SortOneFile)->trigger();
+    app::setCommandHandler(app::CommandId::ErrorCheckWOSorting, [&] { ++runs; });
+    EXPECT_TRUE(window.commandAction(app::CommandId::ErrorCheckWOSorting)->isEnabled());
+    window.commandAction(app::CommandId::ErrorCheckWOSorting)->trigger();
     EXPECT_EQ(runs, 1);
-    app::setCommandHandler(app::CommandId::SortOneFile, nullptr);
-    EXPECT_FALSE(window.commandAction(app::CommandId::SortOneFile)->isEnabled());
+    app::setCommandHandler(app::CommandId::ErrorCheckWOSorting, nullptr);
+    EXPECT_FALSE(window.commandAction(app::CommandId::ErrorCheckWOSorting)->isEnabled());
 }
 
 TEST(MainWindow, TheWindowIsTheSizeAndColourOfItsDesignWithTheStartPanelShown)

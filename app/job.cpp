@@ -1,0 +1,477 @@
+// The job driver and the commands of the main window that work on the last sort.
+#include "app/job.h"
+
+#include "app/commands.h"
+#include "app/jobservices.h"
+#include "app/mailcategory.h"
+#include "app/progress.h"
+#include "app/settings.h"
+#include "app/shell.h"
+#include "app/startup.h"
+#include "listio/listreader.h"
+#include "listio/outfile.h"
+#include "listio/piecetable.h"
+#include "platform/folders.h"
+#include "platform/prompts.h"
+#include "platform/text.h"
+#include "presort/jobtables.h"
+#include "presort/sortdriver.h"
+#include "presort/sortresults.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <cstdio>
+#include <map>
+
+namespace app {
+
+bool printAllMode = false;
+
+namespace {
+
+const QString paragraph = QStringLiteral("\r\r");
+
+JobServices& services()
+{
+    static JobServices installed;
+    return installed;
+}
+
+// Marks a stage of the progress display active for as long as the scope lives.
+class ActiveStage {
+public:
+    explicit ActiveStage(Stage stage) : m_stage(stage) { setStageActive(m_stage, true); }
+    ~ActiveStage() { setStageActive(m_stage, false); }
+    ActiveStage(const ActiveStage&) = delete;
+    ActiveStage& operator=(const ActiveStage&) = delete;
+
+private:
+    Stage m_stage;
+};
+
+bool wordIs(const char* word)
+{
+    return commandLineWord() == QLatin1String(word);
+}
+
+bool isFirstClassPackageService()
+{
+    return mailCategory == u"FIP" || mailCategory == u"FMP";
+}
+
+// What a command-line job prints when it ends: what the sort made and where its files are.
+struct JobSummary {
+    bool sorted = false;
+    QString list;
+    int pieces = 0;
+    int rejects = 0;
+    int packages = 0;
+    std::map<QString, int> containersByLevel;
+    int containers = 0;
+    listio::OutputReport written;
+};
+
+JobSummary summaryOfSort(const QString& list)
+{
+    JobSummary s;
+    s.sorted = true;
+    s.list = list;
+    s.pieces = listio::pieceCount;
+    s.rejects = listio::rejectCount;
+    s.packages = presort::pkgCounter() - 1;
+    s.containers = presort::bagCounter() - 1;
+    for (int b = 1; b < presort::bagCounter(); ++b)
+        ++s.containersByLevel[presort::bags[std::size_t(b)].bagLevel];
+    s.written = listio::lastOutputReport();
+    return s;
+}
+
+void printSummary(const JobSummary& s, bool finished)
+{
+    if (!finished || !s.sorted) {
+        std::fprintf(stderr, "Zelmoro: Preparation Cancelled; the mailing was not prepared.\n");
+        std::fflush(stderr);
+        return;
+    }
+    QString text = QStringLiteral("Zelmoro prepared the mailing list %1\n").arg(s.list);
+    text += QStringLiteral("  pieces read:      %1\n").arg(s.pieces);
+    text += QStringLiteral("  rejected:         %1\n").arg(s.rejects);
+    text += QStringLiteral("  pieces sorted:    %1\n").arg(s.pieces - s.rejects);
+    text += QStringLiteral("  packages:         %1\n").arg(s.packages);
+    text += QStringLiteral("  containers:       %1\n").arg(s.containers);
+    static const std::map<QString, QString> levelNames = {
+        {QStringLiteral("5DG"), QStringLiteral("5-digit")},   {QStringLiteral("5DGS"), QStringLiteral("5-digit scheme")},
+        {QStringLiteral("3DG"), QStringLiteral("3-digit")},   {QStringLiteral("MADC"), QStringLiteral("mixed ADC")},
+        {QStringLiteral("MNDC"), QStringLiteral("mixed NDC")},
+    };
+    for (const auto& [level, count] : s.containersByLevel) {
+        const auto name = levelNames.find(level);
+        const QString shown = name == levelNames.end() ? level : name->second + QStringLiteral(" (") + level + u')';
+        text += QStringLiteral("    %1 %2\n").arg(shown, -22).arg(count);
+    }
+    const auto where = [](const QString& path) {
+        return path.isEmpty() ? QStringLiteral("not written") : path;
+    };
+    text += QStringLiteral("  written list:     %1\n").arg(where(s.written.list));
+    if (!s.written.separateFile.isEmpty())
+        text += QStringLiteral("  output file:      %1\n").arg(s.written.separateFile);
+    text += QStringLiteral("  sort results:     %1\n").arg(where(QFile::exists(presort::sortResultsPath())
+                                                                   ? presort::sortResultsPath()
+                                                                   : QString()));
+    text += QStringLiteral("  label data:       %1\n").arg(where(s.written.labelFile));
+    std::fputs(text.toLocal8Bit().constData(), stdout);
+    std::fflush(stdout);
+}
+
+// Steps 1 to 10 of the job; returns true when it finished, and fills the summary as it goes.
+bool runJob(JobSummary& summary)
+{
+    // 1. A Mailer ID the manifest and the tracking numbers can carry.
+    if (!validMailerId(mailerList.line(6))) {
+        platform::warning(mailerIdMessage());
+        return false;
+    }
+
+    // 2. The list.
+    listio::pieceRecord = QStringList{QString()};
+    listio::readSetUp();
+    const QString fileName = listio::fileReader(QStringLiteral("sort"));
+    if (fileName.isEmpty())
+        return false;
+
+    // 3. Something to mail.
+    const int pieceCount = listio::pieceCount;
+    const int rejectCount = listio::rejectCount;
+    if (pieceCount - rejectCount <= 0) {
+        if (!wordIs("NOWARN"))
+            platform::warning(noValidPiecesMessage(pieceCount, rejectCount, mailtypeList.line(10), fileName));
+        return false;
+    }
+
+    // 4. Too small for the class's presort prices.
+    if (!uspsTestMode) {
+        const QString question = smallMailingQuestion(pieceCount, rejectCount);
+        if (!question.isEmpty() && !wordIs("NOWARN")
+            && platform::information(question, platform::PromptButtons::YesCancel) != platform::ResultYes)
+            return false;
+    }
+
+    // 5. Sort. The serials restart at 1 now if this job's would pass the limit, so that the sort
+    // results file records the serial the pieces really start from.
+    listio::firstSerialOfJob();
+    {
+        ActiveStage stage(Stage::SortingPieces);
+        presort::SortSequence(fileName);
+    }
+
+    // 6. Reports.
+    if (!uspsTestMode) {
+        printAllMode = true;
+        ActiveStage stage(Stage::PrintingReports);
+        if (services().MasterPrint)
+            services().MasterPrint();
+    }
+
+    // 7. The sort information and the label data.
+    int r = 0;
+    {
+        ActiveStage stage(Stage::SavingFile);
+        r = listio::OutFile();
+    }
+    summary = summaryOfSort(fileName);
+
+    // 8. Labels.
+    if (r == 6) {
+        ActiveStage stage(Stage::PrintingLabels);
+        r = services().PrintLabels ? services().PrintLabels(true) : 0;
+    }
+
+    // 9. The manifest to USPS.
+    if (r == 6) {
+        ActiveStage stage(Stage::SendingFile);
+        if (services().uploadDialog)
+            services().uploadDialog(1);
+    }
+
+    // 10.
+    addStatusLine(QStringLiteral("Finished"));
+    return true;
+}
+
+// The end of every reprint: the tables empty again.
+struct EmptyTablesAtEnd {
+    ~EmptyTablesAtEnd() { listio::emptyTables(); }
+};
+
+} // namespace
+
+const JobServices& jobServices()
+{
+    return services();
+}
+
+void setJobServices(JobServices installed)
+{
+    services() = std::move(installed);
+    installJobCommands();
+}
+
+// ---- the job ----
+
+bool validMailerId(const QString& mailerId)
+{
+    static const QRegularExpression six(QStringLiteral("^\\d\\d\\d\\d\\d\\d$"));
+    static const QRegularExpression nine(QStringLiteral("^9\\d\\d\\d\\d\\d\\d\\d\\d$"));
+    return six.match(mailerId).hasMatch() || nine.match(mailerId).hasMatch();
+}
+
+QString mailerIdMessage()
+{
+    return QStringLiteral("Sorry, but you have not yet entered a valid USPS Mailer ID, which you need to"
+                          " do before you can prepare a mailing list.")
+           + paragraph
+           + QStringLiteral("Please use the Preparation Wizard to set up your mailing, before prepararing a"
+                            " list without using the Wizard.");
+}
+
+QString noValidPiecesMessage(int pieceCount, int rejectCount, const QString& serialSource,
+                             const QString& fileName)
+{
+    if (pieceCount <= 0)
+        return QStringLiteral("Sorry, there were no records found in the file ") + fileName
+               + QStringLiteral(". Make sure you have chosen a mailing list file in a valid format.")
+               + paragraph + QStringLiteral("Please contact us if you are unable to solve this problem.");
+    QString text;
+    if (serialSource == u"2")
+        text = QStringLiteral("After removing ") + QString::number(rejectCount)
+               + QStringLiteral(" pieces with missing or improperly formatted zip codes or serial numbers,"
+                                " there were no valid pieces in the file.")
+               + paragraph
+               + QStringLiteral("Note that on the Mailing Categories screen, you selected that you already"
+                                " have serial numbers in your file that you want to use for creating the"
+                                " barcodes.")
+               + QStringLiteral(" If you want Zelmoro to create the required serial numbers, you can change"
+                                " that setting.");
+    else
+        text = QStringLiteral("After removing ") + QString::number(rejectCount)
+               + QStringLiteral(" pieces with missing or improperly formatted zip codes, there were no valid"
+                                " pieces in the file.");
+    return text + paragraph
+           + QStringLiteral("Make sure you have chosen the correct fields for Zelmoro to read on the Column"
+                            " Identification Screen, which appears after you select your file.")
+           + paragraph
+           + QStringLiteral("To help find the error, you can check your file by clicking on \"Check Your"
+                            " List for Errors\" in the \"Prepare Your Mailing\" menu above.");
+}
+
+QString smallMailingQuestion(int pieceCount, int rejectCount)
+{
+    const QString mailClass = mailtypeList.line(1);
+    QString classText;
+    if (mailClass == u"0")
+        classText = QStringLiteral(" mailing is too small for Marketing Mail presort, which requires 200"
+                                   " pieces or 50 pounds per mailing.");
+    else if (mailClass == u"1" && mailtypeList.line(3) == u"4" && statementList.line(6) == u"imprint")
+        classText = QStringLiteral(" mailing is too small for First Class Package Service Commercial using"
+                                   " permit imprint, which requires 200 pieces or 50 pounds per mailing.");
+    else if (mailClass == u"4")
+        classText = QStringLiteral(" mailing is too small for Parcel Select Lightweight, which requires 200"
+                                   " pieces or 50 pounds per mailing.");
+    else
+        return {};
+
+    const int valid = pieceCount - rejectCount;
+    const bool byWeight = mailtypeList.line(4) != u"0";
+    // The weight counts only where the rule uses it; it is read the way the sort reads it.
+    const auto ounces = [](int pieces) {
+        return platform::decimalValue(mailtypeList.line(5)) * pieces;
+    };
+    const bool small = valid < 200 && (!byWeight || ounces(valid) < 800);
+    if (!small)
+        return {};
+
+    const QString serialSource = mailtypeList.line(10);
+    const bool bigBeforeRejects = pieceCount >= 200 || (mailtypeList.line(4) == u"1" && ounces(pieceCount) >= 800);
+    QString text;
+    if (bigBeforeRejects)
+        text = QStringLiteral("After removing ") + QString::number(rejectCount)
+               + (serialSource == u"2"
+                      ? QStringLiteral(" pieces with blank or improperly formatted zip codes or serial"
+                                       " numbers, this")
+                      : QStringLiteral(" pieces with blank or improperly formatted zip codes, this"));
+    else
+        text = QStringLiteral("This");
+    text += classText;
+    if (serialSource == u"1")
+        text += paragraph
+                + QStringLiteral("Note also that on the Mailing Categories screen, you selected that you want"
+                                 " to use previous tracking numbers to create your barcodes.")
+                + QStringLiteral(" If you want Zelmoro to create the required serial numbers instead, you can"
+                                 " change that setting.");
+    else if (serialSource == u"2")
+        text += paragraph
+                + QStringLiteral("Note also that on the Mailing Categories screen, you selected that you"
+                                 " already have serial numbers in your file that you want to use for creating"
+                                 " the barcodes.")
+                + QStringLiteral(" If you want Zelmoro to create the required serial numbers instead, you can"
+                                 " change that setting.");
+    return text + paragraph + QStringLiteral("Do you want to prepare this mailing anyway?");
+}
+
+void SortOneFileClick()
+{
+    JobSummary summary;
+    bool finished = false;
+    try {
+        finished = runJob(summary);
+    } catch (const std::exception& e) {
+        // The failure ends the job as any abandoned job ends; its message comes first.
+        platform::warning(failureMessage(e));
+    }
+
+    // 11. The end of the job, from every path.
+    listio::emptyTables();
+    if (!finished || !statusText().contains(QStringLiteral("Finished")))
+        setStatusText(statusText() + u'\r' + QStringLiteral("Preparation Cancelled"));
+    commandFinished();
+    if (wordIs("NOSTOP") || wordIs("NOWARN")) {
+        printSummary(summary, finished);
+        setExitStatus(finished ? 0 : 1);
+        EndApplication();
+    }
+}
+
+// ---- commands on the last sort ----
+
+QString noQualificationReportMessage()
+{
+    return QStringLiteral("First Class Package Service parcels are not presorted and are all mailed at the"
+                          " same postage price, so there is no qualification report.");
+}
+
+QString noSackTagsMessage()
+{
+    return QStringLiteral("First Class Package Service mailings are not presorted, so sack tags are not used.");
+}
+
+QString noManifestMessage()
+{
+    return QStringLiteral("You must sort a mailing list before you send the file to USPS.")
+           + QStringLiteral(" Once you have sorted a list, you may send its file to USPS only one time.")
+           + QStringLiteral(" If, for some reason, you need to send it more than once, you must sort it"
+                            " again,")
+           + QStringLiteral(" though you do not need to print the labels again.");
+}
+
+QString pendingManifestPath()
+{
+    return platform::folders().supportFolder + QStringLiteral("ssfFile.manifest");
+}
+
+void PrintPostageStatement1Click()
+{
+    EmptyTablesAtEnd end;
+    const bool read = presort::readTables(QStringLiteral("complete"));
+    printAllMode = false;
+    if (read && services().pstate)
+        services().pstate();
+}
+
+void PrintInstructions1Click()
+{
+    EmptyTablesAtEnd end;
+    const bool read = presort::readTables(QStringLiteral("complete"));
+    printAllMode = false;
+    if (read && services().PrintMailPrep)
+        services().PrintMailPrep(true);
+}
+
+void PrintQualificationReport1Click()
+{
+    EmptyTablesAtEnd end;
+    const bool read = presort::readTables(QStringLiteral("complete"));
+    if (isFirstClassPackageService()) {
+        platform::information(noQualificationReportMessage());
+        return;
+    }
+    printAllMode = false;
+    if (read && services().qualification)
+        services().qualification();
+}
+
+void PrintTags1Click()
+{
+    EmptyTablesAtEnd end;
+    const bool read = presort::readTables(QStringLiteral("tags"));
+    if (isFirstClassPackageService()) {
+        platform::information(noSackTagsMessage());
+        return;
+    }
+    printAllMode = false;
+    if (read && services().traySackTags)
+        services().traySackTags();
+}
+
+void PrintLabelsClick()
+{
+    dimMainMenu();
+    setStatusText(QString());
+    showProgressPanel();
+    try {
+        presort::readTables(QStringLiteral("tags"));
+        int r = 0;
+        {
+            ActiveStage stage(Stage::PrintingLabels);
+            r = services().PrintLabels ? services().PrintLabels(false) : 0;
+        }
+        if (r == 6) {
+            ActiveStage stage(Stage::SendingFile);
+            if (services().uploadDialog)
+                services().uploadDialog(1);
+        }
+        addStatusLine(QStringLiteral("Finished"));
+    } catch (...) {
+        uspsTestMode = false;
+        listio::emptyTables();
+        throw;
+    }
+    uspsTestMode = false;
+    listio::emptyTables();
+    commandFinished();
+}
+
+void SendSSFFileClick()
+{
+    if (!QFile::exists(pendingManifestPath())) {
+        platform::warning(noManifestMessage());
+        return;
+    }
+    dimMainMenu();
+    setStatusText(QString());
+    showProgressPanel();
+    int r = 0;
+    {
+        ActiveStage stage(Stage::SendingFile);
+        r = services().uploadDialog ? services().uploadDialog(2) : 0;
+    }
+    if (r == 1)
+        addStatusLine(QStringLiteral("Finished"));
+    commandFinished();
+}
+
+void installJobCommands()
+{
+    const auto when = [](bool available, CommandId id, CommandHandler handler) {
+        setCommandHandler(id, available ? std::move(handler) : CommandHandler());
+    };
+    const JobServices& s = services();
+    setCommandHandler(CommandId::SortOneFile, &SortOneFileClick);
+    when(bool(s.pstate), CommandId::PrintPostageStatement, &PrintPostageStatement1Click);
+    when(bool(s.PrintMailPrep), CommandId::PrintInstructions, &PrintInstructions1Click);
+    when(bool(s.qualification), CommandId::PrintQualificationReport, &PrintQualificationReport1Click);
+    when(bool(s.traySackTags), CommandId::PrintTags, &PrintTags1Click);
+    when(bool(s.PrintLabels), CommandId::PrintLabels, &PrintLabelsClick);
+    when(bool(s.uploadDialog), CommandId::SendSSFFile, &SendSSFFileClick);
+}
+
+} // namespace app

@@ -1,0 +1,174 @@
+// A whole job on a list of 100,000 records, as a command-line job runs it without its animation:
+// reading and checking the list, the presort with the built table set, writing the sort columns
+// back into the list, the label data file and the next serial. The list is generated at run time
+// with real ZIP codes, cities and states taken from ZELMORO_BENCH_ZIPS (a TSV of zip5, city,
+// state, ...), by default the USPS data beside the repository; without it, made-up addresses in
+// the ZIP codes the table set uses. The time of each part is reported as read_ms, sort_ms and
+// write_ms, and the peak memory as max_rss_mb.
+#include "app/app.h"
+#include "listio/listio.h"
+#include "listio/outfile.h"
+#include "platform/folders.h"
+#include "platform/prompts.h"
+#include "presort/presort.h"
+#include "presort/sortdriver.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+namespace {
+
+struct Place {
+    QByteArray zip, city, state;
+};
+
+QString zipSource()
+{
+    const QString fromEnvironment = qEnvironmentVariable("ZELMORO_BENCH_ZIPS");
+    if (!fromEnvironment.isEmpty())
+        return fromEnvironment;
+    return QFileInfo(QStringLiteral(__FILE__)).absolutePath()
+           + QStringLiteral("/../../shared/usps/zip5_city_state_latlon_zipcodes-8.0.0.tsv");
+}
+
+std::vector<Place> placesInUse()
+{
+    std::vector<Place> out;
+    QFile file(zipSource());
+    if (file.open(QIODevice::ReadOnly)) {
+        while (!file.atEnd()) {
+            const QList<QByteArray> parts = file.readLine().split('\t');
+            if (parts.size() >= 3 && !parts[0].startsWith('#'))
+                out.push_back({parts[0], parts[1].toUpper(), parts[2].trimmed()});
+        }
+    }
+    if (out.empty()) {
+        for (int prefix = 5; prefix < 1000; ++prefix) {
+            if (presort::chartValue(presort::threeDigitChart, prefix) != 0)
+                out.push_back({QByteArray::number(prefix * 100 + 1).rightJustified(5, '0'), "SPRINGFIELD", "IL"});
+        }
+    }
+    return out;
+}
+
+// A comma list with a header line: a tenth of the records in a few ZIP codes near the post office
+// (enough for 5-digit containers), the rest spread over the country.
+QByteArray makeList(int records, const std::vector<Place>& at)
+{
+    static const char* const first[] = {"MARY", "JAMES", "PATRICIA", "ROBERT", "JENNIFER", "MICHAEL",
+                                        "LINDA", "DAVID", "ELIZABETH", "WILLIAM"};
+    static const char* const last[] = {"SMITH", "JOHNSON", "WILLIAMS", "BROWN", "JONES", "GARCIA",
+                                       "MILLER", "DAVIS", "RODRIGUEZ", "MARTINEZ"};
+    static const char* const houston[] = {"77002", "77005", "77019", "77024", "77056", "77070", "77084"};
+    QByteArray out = "FIRST NAME,LAST NAME,COMPANY,ADDRESS,CITY,STATE,ZIP\n";
+    out.reserve(records * 70);
+    for (int i = 0; i < records; ++i) {
+        out += first[i % 10];
+        out += ',';
+        out += last[(i / 10) % 10];
+        out += ",,\"";
+        out += QByteArray::number(100 + i % 9800);
+        out += " MAIN ST\",";
+        if (i % 10 == 0) {
+            out += "HOUSTON,TX,";
+            out += houston[(i / 10) % 7];
+        } else {
+            const Place& p = at[size_t(i) * 7919 % at.size()];
+            out += p.city + ',' + p.state + ',' + p.zip;
+        }
+        out += '\n';
+    }
+    return out;
+}
+
+void BM_WholeJob(benchmark::State& state)
+{
+    QTemporaryDir home;
+    platform::Folders f;
+    f.resourceFolder = QStringLiteral(ZELMORO_SHARE_DIR "/");
+    f.tableFolder = f.resourceFolder + QStringLiteral("secondtables/");
+    f.supportFolder = home.path() + QStringLiteral("/support/");
+    f.userTablesFolder = f.supportFolder + QStringLiteral("tables/");
+    f.listFolder = home.path() + QStringLiteral("/Documents/");
+    platform::folders() = f;
+    QDir().mkpath(f.userTablesFolder);
+    QDir().mkpath(f.listFolder);
+    platform::setPrompts(std::make_unique<platform::ScriptedPrompts>());
+    presort::loadReferenceTables(f.tableFolder);
+    for (app::SettingsList* list : app::allSettingsLists()) {
+        list->setLines(app::defaultSettingsLines(list->fileName()));
+        list->pad();
+    }
+    // Marketing Mail parcels of 8 ounces entered at the Houston SCF, written back in container
+    // order with the sort columns added.
+    app::mailerList.setLine(4, QStringLiteral("1"));
+    app::mailerList.setLine(6, QStringLiteral("123456"));
+    app::mailtypeList.setLine(1, QStringLiteral("0"));
+    app::mailtypeList.setLine(3, QStringLiteral("4"));
+    app::mailtypeList.setLine(5, QStringLiteral("8.0000"));
+    app::statementList.setLine(80, QStringLiteral("t"));
+    app::setMailtype();
+    app::setMailtypeCategories();
+    app::setuptraysizes();
+
+    const int records = int(state.range(0));
+    const QByteArray list = makeList(records, placesInUse());
+    const QString path = f.listFolder + QStringLiteral("mailing.csv");
+    app::commandLine = QStringList{QStringLiteral("zelmoro"), path, QStringLiteral("NOWARN")};
+
+    double readMs = 0, sortMs = 0, writeMs = 0;
+    int containers = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(list) != list.size()) {
+            state.SkipWithError("cannot write the list");
+            break;
+        }
+        file.close();
+        state.ResumeTiming();
+
+        QElapsedTimer clock;
+        clock.start();
+        listio::pieceRecord = QStringList{QString()};
+        listio::readSetUp();
+        if (listio::fileReader(QStringLiteral("sort")) != path || listio::pieceCount != records) {
+            state.SkipWithError("the list was not read");
+            break;
+        }
+        readMs += double(clock.nsecsElapsed()) / 1e6;
+        clock.restart();
+        presort::SortSequence(path);
+        containers = presort::bagCounter() - 1;
+        sortMs += double(clock.nsecsElapsed()) / 1e6;
+        clock.restart();
+        if (listio::OutFile() != 6) {
+            state.SkipWithError("the list was not written");
+            break;
+        }
+        listio::emptyTables();
+        writeMs += double(clock.nsecsElapsed()) / 1e6;
+    }
+    const double runs = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["records"] = records;
+    state.counters["rejects"] = listio::rejectCount;
+    state.counters["containers"] = containers;
+    state.counters["read_ms"] = readMs / runs;
+    state.counters["sort_ms"] = sortMs / runs;
+    state.counters["write_ms"] = writeMs / runs;
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["max_rss_mb"] = double(usage.ru_maxrss) / 1024.0;
+
+    listio::clearPieceTable();
+    app::commandLine.clear();
+    platform::setPrompts(nullptr);
+}
+BENCHMARK(BM_WholeJob)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+} // namespace

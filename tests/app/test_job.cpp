@@ -1,0 +1,554 @@
+// The job from the menu and from the command line: every way it ends, its messages, its stages,
+// what it writes, and the commands that work on the last sort.
+#include "app/app.h"
+#include "app/job.h"
+#include "app/jobservices.h"
+#include "labels/labels.h"
+#include "listio/listio.h"
+#include "listio/outfile.h"
+#include "listio/textwriter.h"
+#include "platform/clock.h"
+#include "platform/folders.h"
+#include "presort/presort.h"
+#include "presort/sortdriver.h"
+#include "presort/sortresults.h"
+#include "presort/levels.h"
+#include "shellfixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+using app::Stage;
+
+// The stages, status area and return to the start panel as the main window would show them.
+class RecordingDisplay : public app::ProgressDisplay {
+public:
+    QString statusText() const override { return status; }
+    void setStatusText(const QString& text) override { status = text; }
+    void setPreparingText(const QString&) override {}
+    void showProgressPanel() override { ++panelShown; }
+    void Envelope(int) override {}
+    void dimMainMenu() override { dimmed = true; }
+    void undimMainMenu() override { dimmed = false; }
+    void setStageActive(Stage stage, bool active) override
+    {
+        static const char* const names[] = {"Reading File", "Sorting Pieces", "Printing Reports",
+                                            "Saving File", "Printing Labels", "Sending File"};
+        stages.append(QString::fromLatin1(names[int(stage)]) + QChar(active ? u'+' : u'-'));
+    }
+    void commandFinished() override { ++finished; }
+
+    QString status;
+    QStringList stages;
+    int panelShown = 0;
+    int finished = 0;
+    bool dimmed = false;
+};
+
+void copyFolder(const QString& from, const QString& to)
+{
+    QDir().mkpath(to);
+    for (const QString& name : QDir(from).entryList(QDir::Files))
+        QFile::copy(from + u'/' + name, to + u'/' + name);
+}
+
+// A comma list of n pieces in Houston (ZIP prefix 770 of the fixture tables).
+QByteArray houstonList(int n, const char* zip = "77002")
+{
+    QByteArray out = "Name,Address,City,State,Zip\n";
+    for (int i = 1; i <= n; ++i)
+        out += "Person " + QByteArray::number(i) + "," + QByteArray::number(i) + " Main St,Houston,TX," + zip
+               + "\n";
+    return out;
+}
+
+const QString smallFirstClass = QStringLiteral(
+    "This mailing is too small for First Class Package Service Commercial using permit imprint, which"
+    " requires 200 pieces or 50 pounds per mailing.\r\rDo you want to prepare this mailing anyway?");
+
+class Job : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::Folders f = platform::computeFolders(home.path() + QStringLiteral("/prefix/bin"));
+        for (const char* set : {"firsttables", "secondtables"})
+            copyFolder(testsupport::fixture(QStringLiteral("tables/") + QLatin1String(set)),
+                       f.resourceFolder + QLatin1String(set));
+        f.tableFolder = f.resourceFolder + QStringLiteral("secondtables/");
+        platform::folders() = f;
+        ASSERT_TRUE(platform::makeFolder(f.userTablesFolder, true));
+        ASSERT_TRUE(platform::makeFolder(f.listFolder, false));
+        platform::setClock(QDateTime(QDate(2025, 3, 5), QTime(8, 7)));
+        presort::loadReferenceTables(f.tableFolder);
+        for (app::SettingsList* list : app::allSettingsLists()) {
+            list->setLines(app::defaultSettingsLines(list->fileName()));
+            list->pad();
+            list->save();
+        }
+        app::mailerList.setLine(6, QStringLiteral("123456"));
+        app::setMailtype();
+        app::setMailtypeCategories();
+        app::setuptraysizes();
+        app::commandLine = QStringList{QStringLiteral("zelmoro")};
+        app::uspsTestMode = false;
+        app::printAllMode = false;
+        listio::clearPieceTable();
+        listio::listType.clear();
+        presort::emptyJobTables();
+        listio::setColumnDialog([](listio::ColumnHandOver& handOver) {
+            handOver.roles[listio::Role::fullName] = 0;
+            handOver.roles[listio::Role::address] = 1;
+            handOver.roles[listio::Role::city] = 2;
+            handOver.roles[listio::Role::state] = 3;
+            handOver.roles[listio::Role::zip] = 4;
+            if (handOver.Tag == 1)
+                handOver.Tag = 1000;   // the user's choice stands; a choice without the user keeps 2
+        });
+        app::setProgressDisplay(&display);
+        installServices();
+    }
+
+    void TearDown() override
+    {
+        app::setJobServices({});
+        app::setProgressDisplay(nullptr);
+        listio::setColumnDialog(nullptr);
+        app::commandLine.clear();
+        app::uspsTestMode = false;
+        platform::setClock(std::nullopt);
+        listio::emptyTables();
+        listio::clearPieceTable();
+    }
+
+    // Every service recorded; the label printer answers `labelsAnswer`, the upload `uploadAnswer`.
+    void installServices()
+    {
+        app::JobServices s;
+        s.MasterPrint = [this] { calls.append(app::printAllMode ? "MasterPrint(all)" : "MasterPrint"); };
+        s.PrintMailPrep = [this](bool instructions) { calls.append(instructions ? "instructions" : "errors"); };
+        s.qualification = [this] { calls.append("qualification"); };
+        s.pstate = [this] { calls.append("statement"); };
+        s.traySackTags = [this] {
+            calls.append(QStringLiteral("tags of %1 containers").arg(presort::bagCounter() - 1));
+        };
+        s.PrintLabels = [this](bool fromJob) {
+            calls.append(fromJob ? "labels(job)" : "labels(menu)");
+            return labelsAnswer;
+        };
+        s.createSsfFile = [this] { calls.append("manifest"); };
+        s.uploadDialog = [this](int tag) {
+            calls.append(QStringLiteral("upload(%1)").arg(tag));
+            return uploadAnswer;
+        };
+        app::setJobServices(s);
+    }
+
+    QString writeList(const QByteArray& bytes)
+    {
+        const QString path = platform::folders().listFolder + QStringLiteral("mailing.csv");
+        testsupport::writeFile(path, bytes);
+        return path;
+    }
+
+    // Runs the job from the menu with the open dialog answered by the list.
+    void runFromMenu(const QString& path)
+    {
+        prompts().queue(path);
+        app::SortOneFileClick();
+    }
+
+    platform::ScriptedPrompts& prompts() { return home.prompts(); }
+    // The messages shown, file dialogs left out.
+    QStringList messages()
+    {
+        QStringList out;
+        for (const platform::PromptRecord& r : prompts().records()) {
+            if (r.kind != platform::PromptKind::OpenFile && r.kind != platform::PromptKind::SaveFile)
+                out.append(r.text);
+        }
+        return out;
+    }
+    QString lastStatusLine() const { return display.status.split(u'\r').last(); }
+    static bool tablesEmpty()
+    {
+        return presort::bagCounter() == 1 && presort::pkgCounter() == 1 && presort::zipGroupTotal() == 0
+               && listio::pieceRecord.isEmpty() && listio::listType.isEmpty();
+    }
+
+    testsupport::TempHome home;
+    RecordingDisplay display;
+    QStringList calls;
+    int labelsAnswer = 0;
+    int uploadAnswer = 0;
+};
+
+} // namespace
+
+TEST_F(Job, OnlyAValidMailerIdLetsTheJobStart)
+{
+    struct Case {
+        const char* mailerId;
+        bool valid;
+    };
+    const Case cases[] = {{"123456", true},     {"912345678", true},  {"812345678", false},
+                          {"12345", false},     {"9123456789", false}, {"", false},
+                          {"12345a", false},    {" 123456", false}};
+    for (const Case& c : cases) {
+        prompts().clear();
+        display.status.clear();
+        display.finished = 0;
+        app::mailerList.setLine(6, QLatin1String(c.mailerId));
+        EXPECT_EQ(app::validMailerId(QLatin1String(c.mailerId)), c.valid) << c.mailerId;
+
+        app::SortOneFileClick();   // the open dialog, when it comes, is cancelled
+        ASSERT_EQ(prompts().records().size(), 1u) << c.mailerId;
+        if (c.valid) {
+            EXPECT_EQ(prompts().records().front().kind, platform::PromptKind::OpenFile) << c.mailerId;
+        } else {
+            EXPECT_EQ(prompts().records().front().kind, platform::PromptKind::Warning);
+            EXPECT_EQ(prompts().records().front().text,
+                      QStringLiteral("Sorry, but you have not yet entered a valid USPS Mailer ID, which you need"
+                                     " to do before you can prepare a mailing list.\r\rPlease use the"
+                                     " Preparation Wizard to set up your mailing, before prepararing a list"
+                                     " without using the Wizard."));
+        }
+        EXPECT_EQ(display.status, QStringLiteral("\rPreparation Cancelled")) << c.mailerId;
+        EXPECT_EQ(display.finished, 1);
+    }
+}
+
+TEST_F(Job, AWholeJobFromTheMenuRunsEveryStageAndFinishes)
+{
+    const QString path = writeList(houstonList(5));
+    labelsAnswer = 6;
+    uploadAnswer = 1;
+    prompts().queue(path);
+    prompts().queue(QStringLiteral("Yes"));   // prepare the small mailing anyway
+    prompts().queue(QStringLiteral("Yes"));   // print the labels now
+    app::SortOneFileClick();
+
+    EXPECT_EQ(messages(), (QStringList{smallFirstClass,
+                                       listio::textListQuestion(QStringLiteral("mailing.csv"))}));
+    EXPECT_EQ(display.stages,
+              (QStringList{"Reading File+", "Reading File-", "Sorting Pieces+", "Sorting Pieces-",
+                           "Printing Reports+", "Printing Reports-", "Saving File+", "Saving File-",
+                           "Printing Labels+", "Printing Labels-", "Sending File+", "Sending File-"}));
+    EXPECT_EQ(calls, (QStringList{"MasterPrint(all)", "manifest", "labels(job)", "upload(1)"}));
+    EXPECT_EQ(lastStatusLine(), QStringLiteral("Finished"));
+    EXPECT_FALSE(display.status.contains(QStringLiteral("Preparation Cancelled")));
+    EXPECT_EQ(display.finished, 1);
+    EXPECT_TRUE(tablesEmpty());
+
+    // The sort results, the labels and the list all describe the five pieces.
+    EXPECT_TRUE(QFile::exists(presort::sortResultsPath()));
+    EXPECT_EQ(labels::loadLabelFile().size(), 6);
+    const QList<QByteArray> list = testsupport::readFile(path).split('\n');
+    EXPECT_EQ(list.size(), 7);
+    EXPECT_EQ(app::mailtypeList.line(9), QStringLiteral("6"));
+}
+
+TEST_F(Job, AnswersThatStopTheJobEndItAsCancelled)
+{
+    const QString path = writeList(houstonList(5));
+
+    // The small mailing is not prepared: nothing is sorted.
+    prompts().queue(path);
+    prompts().queue(QStringLiteral("Cancel"));
+    app::SortOneFileClick();
+    EXPECT_EQ(messages(), QStringList{smallFirstClass});
+    EXPECT_FALSE(QFile::exists(presort::sortResultsPath()));
+    EXPECT_FALSE(display.stages.contains(QStringLiteral("Sorting Pieces+")));
+    EXPECT_EQ(lastStatusLine(), QStringLiteral("Preparation Cancelled"));
+    EXPECT_TRUE(tablesEmpty());
+    EXPECT_TRUE(calls.isEmpty());
+
+    // Labels later: the job finishes without printing them.
+    prompts().clear();
+    display.status.clear();
+    prompts().queue(path);
+    prompts().queue(QStringLiteral("Yes"));
+    prompts().queue(QStringLiteral("No"));
+    app::SortOneFileClick();
+    EXPECT_EQ(calls, (QStringList{"MasterPrint(all)", "manifest"}));
+    EXPECT_EQ(lastStatusLine(), QStringLiteral("Finished"));
+}
+
+TEST_F(Job, NoValidPiecesIsToldUnlessNowarnAndTheProgramEndsWithAFailure)
+{
+    const QString path = writeList("Name,Address,City,State,Zip\n"
+                                   "Ann,1 Oak St,Nowhere,ZZ,ABCDE\n"
+                                   "Bob,2 Oak St,Nowhere,ZZ,1\n");
+    const QString message = QStringLiteral(
+        "After removing 2 pieces with missing or improperly formatted zip codes, there were no valid pieces in"
+        " the file.\r\rMake sure you have chosen the correct fields for Zelmoro to read on the Column"
+        " Identification Screen, which appears after you select your file.\r\rTo help find the error, you can"
+        " check your file by clicking on \"Check Your List for Errors\" in the \"Prepare Your Mailing\" menu"
+        " above.");
+
+    runFromMenu(path);
+    EXPECT_EQ(messages(), QStringList{message});
+    EXPECT_EQ(lastStatusLine(), QStringLiteral("Preparation Cancelled"));
+    EXPECT_TRUE(tablesEmpty());
+
+    for (const char* word : {"NOSTOP", "NOWARN"}) {
+        shelltest::QuitRecorder quit;
+        prompts().clear();
+        app::commandLine = QStringList{QStringLiteral("zelmoro"), path, QLatin1String(word)};
+        app::SortOneFileClick();
+        EXPECT_EQ(messages(), QLatin1String(word) == u"NOWARN" ? QStringList() : QStringList{message}) << word;
+        EXPECT_EQ(quit.statuses, std::vector<int>{1}) << word;
+        EXPECT_EQ(lastStatusLine(), QStringLiteral("Preparation Cancelled"));
+    }
+}
+
+TEST_F(Job, TheNoValidPiecesMessageSpeaksOfSerialsWhenTheListGivesThem)
+{
+    EXPECT_EQ(app::noValidPiecesMessage(4, 4, QStringLiteral("2"), QStringLiteral("/lists/a.csv")),
+              QStringLiteral("After removing 4 pieces with missing or improperly formatted zip codes or serial"
+                             " numbers, there were no valid pieces in the file.\r\rNote that on the Mailing"
+                             " Categories screen, you selected that you already have serial numbers in your"
+                             " file that you want to use for creating the barcodes. If you want Zelmoro to"
+                             " create the required serial numbers, you can change that setting.\r\rMake sure"
+                             " you have chosen the correct fields for Zelmoro to read on the Column"
+                             " Identification Screen, which appears after you select your file.\r\rTo help"
+                             " find the error, you can check your file by clicking on \"Check Your List for"
+                             " Errors\" in the \"Prepare Your Mailing\" menu above."));
+    EXPECT_EQ(app::noValidPiecesMessage(0, 0, QStringLiteral("0"), QStringLiteral("/lists/a.csv")),
+              QStringLiteral("Sorry, there were no records found in the file /lists/a.csv. Make sure you have"
+                             " chosen a mailing list file in a valid format.\r\rPlease contact us if you are"
+                             " unable to solve this problem."));
+}
+
+TEST_F(Job, TheSmallMailingRuleByClassWeightAndPayment)
+{
+    struct Case {
+        const char* mailClass;
+        const char* size;
+        const char* weighed;   // mailtype line 4
+        const char* ounces;
+        const char* postage;
+        const char* serials;   // mailtype line 10
+        int pieces;
+        int rejects;
+        QString question;      // empty: not small
+    };
+    const QString tail = QStringLiteral("\r\rDo you want to prepare this mailing anyway?");
+    const QString marketing = QStringLiteral(" mailing is too small for Marketing Mail presort, which requires"
+                                             " 200 pieces or 50 pounds per mailing.");
+    const QString lightweight = QStringLiteral(" mailing is too small for Parcel Select Lightweight, which"
+                                               " requires 200 pieces or 50 pounds per mailing.");
+    const std::vector<Case> cases = {
+        // 150 pieces of 6 ounces weigh 900 ounces: enough. 150 of 5 ounces (750) are not.
+        {"0", "3", "1", "6.0", "imprint", "0", 150, 0, {}},
+        {"0", "3", "1", "5.0", "imprint", "0", 150, 0, QStringLiteral("This") + marketing + tail},
+        // Without the weight only the count matters.
+        {"0", "3", "0", "9.0", "imprint", "0", 150, 0, QStringLiteral("This") + marketing + tail},
+        {"0", "3", "1", "1.0", "imprint", "0", 200, 0, {}},
+        // First-Class parcels paid by meter, and Bound Printed Matter, have no minimum.
+        {"1", "4", "1", "1.0", "meter", "0", 10, 0, {}},
+        {"1", "3", "1", "1.0", "imprint", "0", 10, 0, {}},
+        {"3", "4", "1", "1.0", "imprint", "0", 10, 0, {}},
+        {"4", "4", "1", "1.0", "meter", "0", 10, 0, QStringLiteral("This") + lightweight + tail},
+        // Big enough before the rejects were taken out.
+        {"0", "3", "1", "1.0", "imprint", "0", 210, 20,
+         QStringLiteral("After removing 20 pieces with blank or improperly formatted zip codes, this") + marketing
+             + tail},
+        {"0", "3", "1", "1.0", "imprint", "2", 205, 10,
+         QStringLiteral("After removing 10 pieces with blank or improperly formatted zip codes or serial numbers,"
+                        " this")
+             + marketing
+             + QStringLiteral("\r\rNote also that on the Mailing Categories screen, you selected that you"
+                              " already have serial numbers in your file that you want to use for creating"
+                              " the barcodes. If you want Zelmoro to create the required serial numbers"
+                              " instead, you can change that setting.")
+             + tail},
+        {"4", "4", "1", "1.0", "imprint", "1", 20, 0,
+         QStringLiteral("This") + lightweight
+             + QStringLiteral("\r\rNote also that on the Mailing Categories screen, you selected that you want"
+                              " to use previous tracking numbers to create your barcodes. If you want Zelmoro"
+                              " to create the required serial numbers instead, you can change that setting.")
+             + tail},
+    };
+    for (const Case& c : cases) {
+        app::mailtypeList.setLine(1, QLatin1String(c.mailClass));
+        app::mailtypeList.setLine(3, QLatin1String(c.size));
+        app::mailtypeList.setLine(4, QLatin1String(c.weighed));
+        app::mailtypeList.setLine(5, QLatin1String(c.ounces));
+        app::mailtypeList.setLine(10, QLatin1String(c.serials));
+        app::statementList.setLine(6, QLatin1String(c.postage));
+        EXPECT_EQ(app::smallMailingQuestion(c.pieces, c.rejects), c.question)
+            << c.mailClass << " " << c.ounces << " " << c.pieces;
+    }
+}
+
+TEST_F(Job, NowarnPreparesASmallMailingWithoutAskingAndEndsTheProgram)
+{
+    const QString path = writeList(houstonList(5));
+    shelltest::QuitRecorder quit;
+    app::commandLine = QStringList{QStringLiteral("zelmoro"), path, QStringLiteral("NOWARN")};
+    labelsAnswer = 6;
+    app::SortOneFileClick();
+    EXPECT_TRUE(messages().isEmpty());
+    // A command-line job asks nothing and wants its labels now.
+    EXPECT_EQ(calls, (QStringList{"MasterPrint(all)", "manifest", "labels(job)", "upload(1)"}));
+    EXPECT_EQ(lastStatusLine(), QStringLiteral("Finished"));
+    EXPECT_EQ(quit.statuses, std::vector<int>{0});
+    EXPECT_EQ(app::exitStatus(), 0);
+
+    // NOSTOP asks the small-mailing question.
+    shelltest::QuitRecorder again;
+    prompts().clear();
+    app::commandLine[2] = QStringLiteral("nostop");
+    app::SortOneFileClick();
+    EXPECT_EQ(messages(), QStringList{smallFirstClass});
+    EXPECT_EQ(again.statuses, std::vector<int>{1});
+}
+
+TEST_F(Job, AFailingSortIsShownAndEndsTheJobAsCancelled)
+{
+    const QString path = writeList(houstonList(5));
+    const presort::LevelProcedure real = presort::setLevelProcedure(
+        QStringLiteral("dSort"), [] { throw presort::SortError(QStringLiteral("The sort could not go on.")); });
+    shelltest::QuitRecorder quit;
+    app::commandLine = QStringList{QStringLiteral("zelmoro"), path, QStringLiteral("NOWARN")};
+    app::SortOneFileClick();
+    presort::setLevelProcedure(QStringLiteral("dSort"), real);
+
+    EXPECT_EQ(messages(), QStringList{QStringLiteral("The sort could not go on.")});
+    EXPECT_EQ(display.stages.mid(2), (QStringList{"Sorting Pieces+", "Sorting Pieces-"}));
+    EXPECT_EQ(lastStatusLine(), QStringLiteral("Preparation Cancelled"));
+    EXPECT_TRUE(tablesEmpty());
+    EXPECT_EQ(quit.statuses, std::vector<int>{1});
+    EXPECT_EQ(testsupport::readFile(path), houstonList(5));
+}
+
+TEST_F(Job, ReprintsReadTheLastSortAndEmptyTheTablesAgain)
+{
+    // Before any sort there is nothing to reprint (and First-Class mailings have no tags anyway).
+    app::PrintTags1Click();
+    EXPECT_EQ(messages(), (QStringList{presort::noSortResultsMessage(), app::noSackTagsMessage()}));
+    EXPECT_TRUE(calls.isEmpty());
+
+    // A First-Class sort has no tags and no qualification report.
+    const QString path = writeList(houstonList(5));
+    shelltest::QuitRecorder quit;
+    app::commandLine = QStringList{QStringLiteral("zelmoro"), path, QStringLiteral("NOWARN")};
+    app::SortOneFileClick();
+    app::commandLine = QStringList{QStringLiteral("zelmoro")};
+    calls.clear();
+    prompts().clear();
+    app::PrintTags1Click();
+    app::PrintQualificationReport1Click();
+    EXPECT_EQ(messages(), (QStringList{app::noSackTagsMessage(), app::noQualificationReportMessage()}));
+    EXPECT_TRUE(calls.isEmpty());
+    EXPECT_TRUE(tablesEmpty());
+
+    app::PrintPostageStatement1Click();
+    app::PrintInstructions1Click();
+    EXPECT_EQ(calls, (QStringList{"statement", "instructions"}));
+    EXPECT_FALSE(app::printAllMode);
+    EXPECT_TRUE(tablesEmpty());
+
+    // A Marketing Mail sort has its tags, each container once, also after a label reprint.
+    app::mailtypeList.setLine(1, QStringLiteral("0"));
+    app::mailtypeList.setLine(3, QStringLiteral("3"));
+    app::setMailtype();
+    app::setMailtypeCategories();
+    testsupport::writeFile(path, houstonList(250));
+    app::commandLine = QStringList{QStringLiteral("zelmoro"), path, QStringLiteral("NOWARN")};
+    app::SortOneFileClick();
+    app::commandLine = QStringList{QStringLiteral("zelmoro")};
+    ASSERT_EQ(lastStatusLine(), QStringLiteral("Finished"));
+    calls.clear();
+    app::PrintLabelsClick();
+    app::PrintTags1Click();
+    ASSERT_EQ(calls.size(), 2);
+    EXPECT_EQ(calls[0], QStringLiteral("labels(menu)"));
+    EXPECT_TRUE(calls[1].startsWith(QStringLiteral("tags of ")));
+    EXPECT_NE(calls[1], QStringLiteral("tags of 0 containers"));
+    EXPECT_TRUE(tablesEmpty());
+}
+
+TEST_F(Job, TheLabelReprintEndsTheTestRunAndMayUpload)
+{
+    app::uspsTestMode = true;
+    labelsAnswer = 6;
+    uploadAnswer = 0;
+    app::PrintLabelsClick();
+    EXPECT_EQ(calls, (QStringList{"labels(menu)", "upload(1)"}));
+    EXPECT_EQ(display.status, QStringLiteral("\rFinished"));
+    EXPECT_EQ(display.stages, (QStringList{"Printing Labels+", "Printing Labels-", "Sending File+",
+                                           "Sending File-"}));
+    EXPECT_FALSE(app::uspsTestMode);
+    EXPECT_TRUE(display.dimmed);   // until the return to the start panel
+    EXPECT_EQ(display.finished, 1);
+}
+
+TEST_F(Job, TheUploadCommandNeedsAPendingManifest)
+{
+    app::SendSSFFileClick();
+    EXPECT_EQ(messages(), QStringList{QStringLiteral(
+                              "You must sort a mailing list before you send the file to USPS. Once you have"
+                              " sorted a list, you may send its file to USPS only one time. If, for some"
+                              " reason, you need to send it more than once, you must sort it again, though you"
+                              " do not need to print the labels again.")});
+    EXPECT_EQ(display.panelShown, 0);
+    EXPECT_EQ(display.finished, 0);
+    EXPECT_TRUE(calls.isEmpty());
+
+    testsupport::writeFile(app::pendingManifestPath(), "pending\n");
+    uploadAnswer = 1;
+    app::SendSSFFileClick();
+    EXPECT_EQ(calls, QStringList{"upload(2)"});
+    EXPECT_EQ(display.status, QStringLiteral("\rFinished"));
+    EXPECT_EQ(display.finished, 1);
+}
+
+TEST_F(Job, ACommandWithoutItsServiceStaysDisabled)
+{
+    app::setJobServices({});
+    EXPECT_TRUE(app::hasCommandHandler(app::CommandId::SortOneFile));
+    for (const app::CommandId id :
+         {app::CommandId::PrintPostageStatement, app::CommandId::PrintInstructions,
+          app::CommandId::PrintQualificationReport, app::CommandId::PrintTags, app::CommandId::PrintLabels,
+          app::CommandId::SendSSFFile})
+        EXPECT_FALSE(app::hasCommandHandler(id)) << int(id);
+
+    app::JobServices tagsOnly;
+    tagsOnly.traySackTags = [] {};
+    app::setJobServices(tagsOnly);
+    EXPECT_TRUE(app::hasCommandHandler(app::CommandId::PrintTags));
+    EXPECT_FALSE(app::hasCommandHandler(app::CommandId::PrintLabels));
+
+    // Without a label printer the job writes its labels and stops there.
+    const QString path = writeList(houstonList(5));
+    shelltest::QuitRecorder quit;
+    app::commandLine = QStringList{QStringLiteral("zelmoro"), path, QStringLiteral("NOWARN")};
+    app::SortOneFileClick();
+    EXPECT_EQ(lastStatusLine(), QStringLiteral("Finished"));
+    EXPECT_FALSE(display.stages.contains(QStringLiteral("Sending File+")));
+    EXPECT_TRUE(QFile::exists(labels::labelFilePath()));
+    EXPECT_FALSE(QFile::exists(app::pendingManifestPath()));
+}
+
+TEST_F(Job, SerialsThatWouldPassTheLimitStartAgainAndTheSortResultsSaySo)
+{
+    app::mailerList.setLine(6, QStringLiteral("912345678"));
+    app::mailtypeList.setLine(9, QStringLiteral("9999998"));   // five pieces would end at 10,000,002
+    const QString path = writeList(houstonList(5));
+    shelltest::QuitRecorder quit;
+    app::commandLine = QStringList{QStringLiteral("zelmoro"), path, QStringLiteral("NOWARN")};
+    app::SortOneFileClick();
+    ASSERT_EQ(lastStatusLine(), QStringLiteral("Finished"));
+
+    const QList<QByteArray> sortResults = testsupport::readFile(presort::sortResultsPath()).split('\n');
+    EXPECT_EQ(sortResults.value(3), "1");   // the serial the pieces start from
+    const QStringList labelLines = labels::loadLabelFile();
+    ASSERT_EQ(labelLines.size(), 6);
+    // 92 001 912345678 0000001: check digit 8 (worked out in the output driver's tests).
+    EXPECT_TRUE(labelLines[1].contains(QStringLiteral("9200191234567800000018"))) << labelLines[1].toStdString();
+    EXPECT_EQ(app::mailtypeList.line(9), QStringLiteral("6"));
+}

@@ -1,0 +1,285 @@
+// A whole mailing through the zelmoro program itself, as a command line runs it: the list read,
+// sorted with the real table sets, written back, and the sort results and label data files.
+#include "testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QSet>
+#include <gtest/gtest.h>
+#include <map>
+
+namespace {
+
+const QString zipFile = QStringLiteral(ZELMORO_USPS_DIR "/zip5_city_state_latlon_zipcodes-8.0.0.tsv");
+
+struct ProgramRun {
+    int exitCode;
+    QString out;
+    QString err;
+};
+
+class ProgramHome {
+public:
+    ProgramHome()
+    {
+        // The first start makes the settings files with their defaults.
+        const ProgramRun start = run({QStringLiteral("--check-start")});
+        EXPECT_EQ(start.exitCode, 0) << start.err.toStdString();
+        QDir().mkpath(documents());
+    }
+
+    ProgramRun run(const QStringList& args)
+    {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home.path());
+        env.remove(QStringLiteral("XDG_DATA_HOME"));
+        env.remove(QStringLiteral("XDG_CONFIG_HOME"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("ZELMORO_PROMPT_SCRIPT"), home.path() + QStringLiteral("/answers.txt"));
+        env.insert(QStringLiteral("ZELMORO_PROMPT_LOG"), log());
+        testsupport::writeFile(home.path() + QStringLiteral("/answers.txt"), "");
+        QFile::remove(log());
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral(ZELMORO_BIN_DIR "/zelmoro"), args);
+        if (!process.waitForFinished(180000))
+            process.kill();
+        return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+                QString::fromUtf8(process.readAllStandardError())};
+    }
+
+    // Line n of a settings file (line 0 is the file's first line).
+    void setSetting(const char* file, int n, const char* value)
+    {
+        const QString path = support() + QStringLiteral("tables/") + QLatin1String(file);
+        QList<QByteArray> lines = testsupport::readFile(path).split('\n');
+        ASSERT_GT(lines.size(), n) << file;
+        lines[n] = value;
+        testsupport::writeFile(path, lines.join('\n'));
+    }
+
+    QString support() const { return home.path() + QStringLiteral("/.local/share/Zelmoro/"); }
+    QString documents() const { return home.path() + QStringLiteral("/Documents/"); }
+    QString log() const { return home.path() + QStringLiteral("/messages.log"); }
+
+    testsupport::TempHome home;
+};
+
+// The USPS MOD 10 check digit, worked as the USPS describes it: from the right, three times every
+// other digit beginning with the last, once the others.
+int mod10(const QString& digits)
+{
+    int sum = 0;
+    for (int i = 0; i < digits.size(); ++i) {
+        const int d = digits.at(digits.size() - 1 - i).digitValue();
+        sum += (i % 2 == 0) ? 3 * d : d;
+    }
+    return (10 - sum % 10) % 10;
+}
+
+// A comma list of `count` records with real ZIP codes: a fifth of them in five Houston ZIP codes
+// (enough for sacks of their own), the rest across the country, and a few that cannot be mailed.
+QByteArray generatedList(int count, int refused)
+{
+    QFile file(zipFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    std::vector<QList<QByteArray>> places;
+    while (!file.atEnd()) {
+        const QByteArray line = file.readLine().trimmed();
+        if (!line.startsWith('#'))
+            places.push_back(line.split('\t'));
+    }
+    QByteArray out = "NAME,ADDRESS,CITY,STATE,ZIP\n";
+    const char* const houston[] = {"77002", "77005", "77019", "77024", "77056"};
+    for (int i = 0; i < count; ++i) {
+        QByteArray zip, city, state;
+        if (i < refused) {
+            zip = "ABCDE", city = "NOWHERE", state = "TX";
+        } else if (i % 5 == 0) {
+            zip = houston[(i / 5) % 5], city = "HOUSTON", state = "TX";
+        } else {
+            const QList<QByteArray>& p = places[std::size_t(i) * 7919 % places.size()];
+            zip = p.value(0), city = p.value(1).toUpper(), state = p.value(2);
+        }
+        out += "PERSON " + QByteArray::number(i + 1) + "," + QByteArray::number(100 + i) + " MAIN ST," + city
+               + "," + state + "," + zip + "\n";
+    }
+    return out;
+}
+
+// The sort results file, read by its positions.
+struct SortResults {
+    int pieces = 0, rejects = 0, groups = 0, packages = 0, containers = 0;
+    std::vector<int> bagCount{0};
+    std::vector<int> pkgCount{0}, pkgBag{0};
+    std::vector<int> groupZip{0}, groupCount{0}, groupPkg{0};
+};
+
+SortResults readSortResults(const QString& path)
+{
+    const QList<QByteArray> l = testsupport::readFile(path).split('\n');
+    SortResults r;
+    r.pieces = l.value(5).toInt();
+    r.rejects = l.value(6).toInt();
+    r.groups = l.value(9).toInt();
+    r.packages = l.value(10).toInt() - 1;
+    r.containers = l.value(11).toInt() - 1;
+    int at = 12;
+    for (int b = 1; b <= r.containers; ++b, at += 6)
+        r.bagCount.push_back(l.value(at + 4).toInt());
+    for (int p = 1; p <= r.packages; ++p, at += 7) {
+        r.pkgCount.push_back(l.value(at + 2).toInt());
+        r.pkgBag.push_back(l.value(at + 3).toInt());
+    }
+    for (int g = 1; g <= r.groups; ++g, at += 3) {
+        r.groupZip.push_back(l.value(at).toInt());
+        r.groupCount.push_back(l.value(at + 1).toInt());
+        r.groupPkg.push_back(l.value(at + 2).toInt());
+    }
+    return r;
+}
+
+QStringList quotedFields(const QString& line)
+{
+    QStringList fields = line.split(QStringLiteral("\",\""));
+    if (!fields.isEmpty()) {
+        fields.first().remove(0, 1);
+        fields.last().chop(1);
+    }
+    return fields;
+}
+
+} // namespace
+
+TEST(JobExecutable, AThousandRecordsAreSortedWrittenBackAndLabelled)
+{
+    if (!QFile::exists(zipFile))
+        GTEST_SKIP() << "the USPS ZIP code data is not on this machine";
+    ProgramHome program;
+    program.setSetting("mailer.dat", 4, "1");        // entered at the Houston SCF
+    program.setSetting("mailer.dat", 6, "123456");
+    program.setSetting("mailtype.dat", 1, "0");      // Marketing Mail parcels of 8 ounces
+    program.setSetting("mailtype.dat", 3, "4");
+    program.setSetting("mailtype.dat", 5, "8.0000");
+    program.setSetting("statement.dat", 80, "t");    // add the sort columns
+    const QString list = program.documents() + QStringLiteral("thousand.csv");
+    testsupport::writeFile(list, generatedList(1000, 7));
+
+    const ProgramRun run = program.run({list, QStringLiteral("NOWARN")});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString() << testsupport::readFile(program.log()).toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("pieces read:      1000\n"))) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("written list:     ") + list)) << run.out.toStdString();
+
+    const SortResults sort = readSortResults(program.support() + QStringLiteral("z$print"));
+    ASSERT_EQ(sort.pieces, 1000);
+    ASSERT_GE(sort.rejects, 7);
+    ASSERT_GT(sort.containers, 1);
+    EXPECT_TRUE(run.out.contains(QStringLiteral("rejected:         %1\n").arg(sort.rejects)));
+
+    const QStringList lines = QString::fromUtf8(testsupport::readFile(list)).split(u'\n');
+    ASSERT_EQ(lines.size(), 1002);   // heading, 1000 records, the end of the last line
+    EXPECT_EQ(lines.first(), QStringLiteral("NAME,ADDRESS,CITY,STATE,ZIP,sack,bundle,sequence,tracking"));
+    const QStringList labels = QString::fromLatin1(testsupport::readFile(program.support() + QStringLiteral("z$labels")))
+                                   .split(u'\n');
+    ASSERT_EQ(labels.size(), 1002);  // header line, 1000 piece lines, the end of the last line
+
+    QSet<QString> trackingNumbers;
+    std::map<int, int> piecesOfContainer, piecesOfPackage;
+    int placed = 0;
+    for (int k = 1; k <= 1000; ++k) {
+        const QStringList f = quotedFields(lines[k]);
+        ASSERT_EQ(f.size(), 9) << lines[k].toStdString();
+        const int sack = f[5].toInt(), bundle = f[6].toInt(), sequence = f[7].toInt();
+        EXPECT_EQ(sequence, k) << "the list is in container order, numbered from 1";
+        if (sack == 0) {
+            // Rejected pieces come after every placed one, without a tracking number.
+            EXPECT_TRUE(f[8].isEmpty());
+            EXPECT_EQ(bundle, 0);
+            continue;
+        }
+        ++placed;
+        EXPECT_EQ(k, placed) << "a placed piece after a rejected one";
+        const QString& tracking = f[8];
+        ASSERT_EQ(tracking.size(), 22) << lines[k].toStdString();
+        EXPECT_TRUE(tracking.startsWith(QStringLiteral("93"))) << tracking.toStdString();
+        EXPECT_EQ(tracking.mid(5, 6), QStringLiteral("123456"));
+        EXPECT_EQ(tracking.mid(11, 10).toLongLong(), qint64(placed)) << "serials follow the containers from 1";
+        EXPECT_EQ(tracking.right(1).toInt(), mod10(tracking.left(21))) << tracking.toStdString();
+        EXPECT_FALSE(trackingNumbers.contains(tracking)) << tracking.toStdString();
+        trackingNumbers.insert(tracking);
+
+        // The package and its container as the sort results file has them.
+        ASSERT_GE(bundle, 1);
+        ASSERT_LE(bundle, sort.packages);
+        EXPECT_EQ(sack, sort.pkgBag[std::size_t(bundle)]) << "piece " << k;
+        bool inAGroupOfThePackage = false;
+        for (int g = 1; g <= sort.groups; ++g)
+            inAGroupOfThePackage |= sort.groupPkg[std::size_t(g)] == bundle && sort.groupZip[std::size_t(g)] == f[4].left(5).toInt();
+        EXPECT_TRUE(inAGroupOfThePackage) << lines[k].toStdString();
+        ++piecesOfContainer[sack];
+        ++piecesOfPackage[bundle];
+
+        // Its label line, at the same place: the same container and tracking number.
+        const QStringList label = labels[k].split(u'\t');
+        ASSERT_EQ(label.size(), 19) << labels[k].toStdString();
+        EXPECT_EQ(label[14].toInt(), sack);
+        EXPECT_EQ(label[16], QStringLiteral("420") + f[4].left(5) + QStringLiteral("0000") + tracking);
+        EXPECT_EQ(label[15].size(), 24) << "a container code for Marketing Mail";
+    }
+    EXPECT_EQ(placed, 1000 - sort.rejects);
+    for (int c = 1; c <= sort.containers; ++c)
+        EXPECT_EQ(piecesOfContainer[c], sort.bagCount[std::size_t(c)]) << "container " << c;
+    for (int p = 1; p <= sort.packages; ++p)
+        EXPECT_EQ(piecesOfPackage[p], sort.pkgCount[std::size_t(p)]) << "package " << p;
+    for (int k = placed + 1; k <= 1000; ++k)
+        EXPECT_TRUE(labels[k].isEmpty());
+
+    // The next job's serials go on from here.
+    const QList<QByteArray> mailtype = testsupport::readFile(program.support() + QStringLiteral("tables/mailtype.dat")).split('\n');
+    EXPECT_EQ(mailtype.value(9).toInt(), placed + 1);
+}
+
+TEST(JobExecutable, AnAbandonedJobEndsWithAFailureStatus)
+{
+    ProgramHome program;
+    program.setSetting("mailer.dat", 6, "123456");
+    const QString list = program.documents() + QStringLiteral("refused.csv");
+    testsupport::writeFile(list, "NAME,ADDRESS,CITY,STATE,ZIP\nANN,1 OAK ST,AUSTIN,TX,ABCDE\nBOB,2 OAK ST,AUSTIN,TX,7\n");
+    const QByteArray before = testsupport::readFile(list);
+
+    ProgramRun run = program.run({list, QStringLiteral("NOWARN")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("Preparation Cancelled"))) << run.err.toStdString();
+    EXPECT_FALSE(QFile::exists(program.log())) << "NOWARN shows no message";
+    EXPECT_EQ(testsupport::readFile(list), before);
+    EXPECT_FALSE(QFile::exists(program.support() + QStringLiteral("z$print")));
+
+    // Without a valid Mailer ID the job does not start, whatever the command line says.
+    program.setSetting("mailer.dat", 6, "12345");
+    run = program.run({list, QStringLiteral("NOWARN")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(testsupport::readFile(program.log()).contains("valid USPS Mailer ID"));
+}
+
+TEST(JobExecutable, AnUnattendedRunNeverWaitsOnTheColumnScreen)
+{
+    ProgramHome program;
+    program.setSetting("mailer.dat", 6, "123456");
+    // No column name says where the ZIP code is, so the column screen would be needed.
+    const QString list = program.documents() + QStringLiteral("unnamed.csv");
+    testsupport::writeFile(list, "A,B,C\nANN,1 OAK ST,77001\nBOB,2 OAK ST,77002\n");
+    const QByteArray before = testsupport::readFile(list);
+
+    const ProgramRun run = program.run({list, QStringLiteral("NOSTOP")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("Preparation Cancelled"))) << run.err.toStdString();
+    EXPECT_TRUE(testsupport::readFile(program.log())
+                    .contains("Sorry, Zelmoro could not tell the columns of " + list.toUtf8()
+                              + " from their names, and no one is at the screen to choose them. The "
+                                "mailing was not prepared."))
+        << testsupport::readFile(program.log()).toStdString();
+    EXPECT_EQ(testsupport::readFile(list), before);
+}

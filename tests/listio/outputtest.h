@@ -1,0 +1,122 @@
+#pragma once
+// Shared set-up of the output writer tests: a list read as a command-line job reads it, job tables
+// made by hand (so every container, package and ZIP group is known), First-Class Package Service
+// with USPS Tracking (service type code 001) and the Mailer ID 123456, so that every tracking
+// number is "93" 001 123456, the ten-digit serial and its check digit.
+#include "app/jobservices.h"
+#include "labels/labels.h"
+#include "listio/outfile.h"
+#include "listio/textwriter.h"
+#include "listiotest.h"
+#include "presort/presort.h"
+
+#include <QFileInfo>
+
+namespace outputtest {
+
+struct BagRow {
+    QString level;
+    QString label;
+};
+struct GroupRow {
+    int zip;
+    int count;
+    int package;
+};
+
+// The tracking numbers of serials 1 to 12 under the settings of the fixture, each check digit
+// worked out by hand: the digits 93 001 123456 weigh 78 in the USPS MOD 10 sum, and the serial's
+// digits add 3 times the units, 1 times the tens, 3 times the hundreds.
+inline QString tracking(int serial)
+{
+    static const char* const numbers[] = {
+        "",
+        "9300112345600000000019", "9300112345600000000026", "9300112345600000000033",
+        "9300112345600000000040", "9300112345600000000057", "9300112345600000000064",
+        "9300112345600000000071", "9300112345600000000088", "9300112345600000000095",
+        "9300112345600000000101", "9300112345600000000118", "9300112345600000000125",
+    };
+    return QString::fromLatin1(numbers[serial]);
+}
+
+// The header line of the label data file under the fixture's settings.
+inline QByteArray labelHeader()
+{
+    return "1\tUSPS TRACKING #\t\tMY COMPANY\tMY ADDRESS LINE 1\tMY ADDRESS LINE 2\tCITY ST 77001\timprint\t"
+           "CITY\tST\t1234\t41";
+}
+
+class OutputTest : public listiotest::ListTest {
+protected:
+    void SetUp() override
+    {
+        ListTest::SetUp();
+        ASSERT_TRUE(platform::makeFolder(platform::folders().supportFolder, true));
+        app::mailerList.setLine(6, QStringLiteral("123456"));
+        app::mailtypeList.setLine(9, QStringLiteral("1"));
+        app::prefsList.setLine(6, QStringLiteral("0"));
+        app::prefsList.setLine(9, QStringLiteral("0"));
+        app::statementList.setLine(80, QStringLiteral("t"));
+        app::mailCategory = QStringLiteral("FMP");
+        app::setMailtypeCategories();
+        presort::emptyJobTables();
+        presort::firstBagSerial = 41;
+        app::JobServices services;
+        services.createSsfFile = [this] { ++manifestsMade; };
+        app::setJobServices(services);
+    }
+
+    void TearDown() override
+    {
+        app::setJobServices({});
+        presort::emptyJobTables();
+        app::mailCategory.clear();
+        app::setMailtypeCategories();
+        ListTest::TearDown();
+    }
+
+    // Reads the list as a command-line job does (no dialogs); afterwards the program counts as
+    // started without a command, so that the writers ask their questions.
+    void readList(const QString& path)
+    {
+        app::commandLine = QStringList{QStringLiteral("zelmoro"), path, QStringLiteral("NOSTOP")};
+        listio::pieceRecord = QStringList{QString()};
+        listio::readSetUp();
+        ASSERT_EQ(listio::fileReader(QStringLiteral("sort")), path) << shownTexts().join(u'\n').toStdString();
+        app::commandLine = QStringList{QStringLiteral("zelmoro")};
+    }
+
+    static void setJob(const std::vector<BagRow>& bags, const std::vector<int>& pkgBag,
+                       const std::vector<GroupRow>& groups)
+    {
+        presort::emptyJobTables();
+        for (const BagRow& b : bags) {
+            presort::Bag bag;
+            bag.bagLevel = b.level;
+            bag.bagLabel = b.label;
+            bag.bagType = QStringLiteral("S");
+            bag.bagEntry = QStringLiteral("None");
+            presort::bags.push_back(bag);
+        }
+        for (const int bag : pkgBag) {
+            presort::Package p;
+            p.pkgBag = bag;
+            presort::packages.push_back(p);
+        }
+        for (const GroupRow& g : groups) {
+            presort::zipGroups.push_back({g.zip, g.count, g.package});
+            presort::packages[std::size_t(g.package)].pkgCount += g.count;
+        }
+    }
+
+    static QString support(const char* name)
+    {
+        return platform::folders().supportFolder + QLatin1String(name);
+    }
+    static QByteArray labelFile() { return testsupport::readFile(labels::labelFilePath()); }
+    static QByteArray savedMailtype() { return testsupport::readFile(app::mailtypeList.path()); }
+
+    int manifestsMade = 0;
+};
+
+} // namespace outputtest
