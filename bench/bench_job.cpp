@@ -2,9 +2,11 @@
 // reading and checking the list, the presort with the built table set, writing the sort columns
 // back into the list, the label data file and the next serial. The list is generated at run time
 // with real ZIP codes, cities and states taken from ZELMORO_BENCH_ZIPS (a TSV of zip5, city,
-// state, ...), by default the USPS data beside the repository; without it, made-up addresses in
-// the ZIP codes the table set uses. The time of each part is reported as read_ms, sort_ms and
+// state, ...), by default the USPS data folder the build was configured with; without it, made-up
+// addresses in the ZIP codes the table set uses. The time of each part is reported as read_ms, sort_ms and
 // write_ms, and the peak memory as max_rss_mb.
+#include "benchsupport.h"
+
 #include "app/app.h"
 #include "listio/listio.h"
 #include "listio/outfile.h"
@@ -16,37 +18,16 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 namespace {
 
-struct Place {
-    QByteArray zip, city, state;
-};
-
-QString zipSource()
-{
-    const QString fromEnvironment = qEnvironmentVariable("ZELMORO_BENCH_ZIPS");
-    if (!fromEnvironment.isEmpty())
-        return fromEnvironment;
-    return QFileInfo(QStringLiteral(__FILE__)).absolutePath()
-           + QStringLiteral("/../../shared/usps/zip5_city_state_latlon_zipcodes-8.0.0.tsv");
-}
+using bench::Place;
 
 std::vector<Place> placesInUse()
 {
-    std::vector<Place> out;
-    QFile file(zipSource());
-    if (file.open(QIODevice::ReadOnly)) {
-        while (!file.atEnd()) {
-            const QList<QByteArray> parts = file.readLine().split('\t');
-            if (parts.size() >= 3 && !parts[0].startsWith('#'))
-                out.push_back({parts[0], parts[1].toUpper(), parts[2].trimmed()});
-        }
-    }
+    std::vector<Place> out = bench::readPlaces();
     if (out.empty()) {
         for (int prefix = 5; prefix < 1000; ++prefix) {
             if (presort::chartValue(presort::threeDigitChart, prefix) != 0)
@@ -60,17 +41,11 @@ std::vector<Place> placesInUse()
 // (enough for 5-digit containers), the rest spread over the country.
 QByteArray makeList(int records, const std::vector<Place>& at)
 {
-    static const char* const first[] = {"MARY", "JAMES", "PATRICIA", "ROBERT", "JENNIFER", "MICHAEL",
-                                        "LINDA", "DAVID", "ELIZABETH", "WILLIAM"};
-    static const char* const last[] = {"SMITH", "JOHNSON", "WILLIAMS", "BROWN", "JONES", "GARCIA",
-                                       "MILLER", "DAVIS", "RODRIGUEZ", "MARTINEZ"};
     static const char* const houston[] = {"77002", "77005", "77019", "77024", "77056", "77070", "77084"};
     QByteArray out = "FIRST NAME,LAST NAME,COMPANY,ADDRESS,CITY,STATE,ZIP\n";
     out.reserve(records * 70);
     for (int i = 0; i < records; ++i) {
-        out += first[i % 10];
-        out += ',';
-        out += last[(i / 10) % 10];
+        bench::appendPersonName(out, i);
         out += ",,\"";
         out += QByteArray::number(100 + i % 9800);
         out += " MAIN ST\",";
@@ -79,7 +54,7 @@ QByteArray makeList(int records, const std::vector<Place>& at)
             out += houston[(i / 10) % 7];
         } else {
             const Place& p = at[size_t(i) * 7919 % at.size()];
-            out += p.city + ',' + p.state + ',' + p.zip;
+            out += p.city.toUpper() + ',' + p.state + ',' + p.zip;
         }
         out += '\n';
     }
@@ -161,9 +136,7 @@ void BM_WholeJob(benchmark::State& state)
     state.counters["read_ms"] = readMs / runs;
     state.counters["sort_ms"] = sortMs / runs;
     state.counters["write_ms"] = writeMs / runs;
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    state.counters["max_rss_mb"] = double(usage.ru_maxrss) / 1024.0;
+    bench::countPeakMemory(state);
 
     listio::clearPieceTable();
     app::commandLine.clear();

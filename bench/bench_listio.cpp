@@ -1,8 +1,10 @@
 // Reading and checking a mailing list of 100,000 records, as a command-line job does: kind and
 // encoding, field count, automatic column identification, the pre-pass and the reading loop with
 // the record check. The list is generated at run time with real ZIP codes, cities and states taken
-// from ZELMORO_BENCH_ZIPS (a TSV of zip5, city, state, ...), by default the USPS data beside the
-// repository; without it, made-up addresses are used. Peak memory is reported as max_rss_mb.
+// from ZELMORO_BENCH_ZIPS (a TSV of zip5, city, state, ...), by default the USPS data folder the
+// build was configured with; without it, made-up addresses are used. Peak memory is reported as max_rss_mb.
+#include "benchsupport.h"
+
 #include "app/settings.h"
 #include "app/startup.h"
 #include "listio/listio.h"
@@ -12,37 +14,16 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 namespace {
 
-struct Place {
-    QByteArray zip, city, state;
-};
-
-QString zipSource()
-{
-    const QString fromEnvironment = qEnvironmentVariable("ZELMORO_BENCH_ZIPS");
-    if (!fromEnvironment.isEmpty())
-        return fromEnvironment;
-    return QFileInfo(QStringLiteral(__FILE__)).absolutePath()
-           + QStringLiteral("/../../shared/usps/zip5_city_state_latlon_zipcodes-8.0.0.tsv");
-}
+using bench::Place;
 
 std::vector<Place> places()
 {
-    std::vector<Place> out;
-    QFile file(zipSource());
-    if (file.open(QIODevice::ReadOnly)) {
-        while (!file.atEnd()) {
-            const QList<QByteArray> parts = file.readLine().split('\t');
-            if (parts.size() >= 3 && !parts[0].startsWith('#'))
-                out.push_back({parts[0], parts[1].toUpper(), parts[2].trimmed()});
-        }
-    }
+    std::vector<Place> out = bench::readPlaces();
     if (out.empty()) {
         for (int i = 0; i < 900; ++i)
             out.push_back({QByteArray::number(10000 + i * 97), "SPRINGFIELD", "IL"});
@@ -53,19 +34,13 @@ std::vector<Place> places()
 // A comma-separated list with a header line and `records` realistic records.
 QByteArray makeList(int records, const std::vector<Place>& at)
 {
-    static const char* const first[] = {"MARY", "JAMES", "PATRICIA", "ROBERT", "JENNIFER", "MICHAEL",
-                                        "LINDA", "DAVID", "ELIZABETH", "WILLIAM"};
-    static const char* const last[] = {"SMITH", "JOHNSON", "WILLIAMS", "BROWN", "JONES", "GARCIA",
-                                       "MILLER", "DAVIS", "RODRIGUEZ", "MARTINEZ"};
     static const char* const streets[] = {"MAIN ST", "OAK AVE", "MAPLE DR", "CEDAR LN", "ELM ST",
                                           "WASHINGTON BLVD", "LAKE RD", "HILL ST"};
     QByteArray out = "FIRST NAME,LAST NAME,COMPANY,ADDRESS,ADDRESS2,CITY,STATE,ZIP\n";
     out.reserve(records * 80);
     for (int i = 0; i < records; ++i) {
         const Place& p = at[size_t(i) * 7919 % at.size()];
-        out += first[i % 10];
-        out += ',';
-        out += last[(i / 10) % 10];
+        bench::appendPersonName(out, i);
         out += ",,\"";
         out += QByteArray::number(100 + i % 9800);
         out += ' ';
@@ -74,7 +49,7 @@ QByteArray makeList(int records, const std::vector<Place>& at)
         if (i % 5 == 0)
             out += "APT " + QByteArray::number(i % 40 + 1);
         out += ',';
-        out += p.city;
+        out += p.city.toUpper();
         out += ',';
         out += p.state;
         out += ',';
@@ -132,9 +107,7 @@ void BM_ReadAndCheckList(benchmark::State& state)
     }
     state.counters["records"] = records;
     state.counters["rejects"] = listio::rejectCount;
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    state.counters["max_rss_mb"] = double(usage.ru_maxrss) / 1024.0;
+    bench::countPeakMemory(state);
 
     listio::clearPieceTable();
     app::commandLine.clear();

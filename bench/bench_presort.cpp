@@ -3,9 +3,11 @@
 // from the 5-digit level to the saved sort results file. No main window is registered, so the
 // envelope animation costs nothing.
 //
-// The ZIP codes come from ZELMORO_BENCH_ZIPS or else from the USPS data folder beside the
-// project (zip5_city_state_latlon_zipcodes-8.0.0.tsv); the tables from the build tree's
+// The ZIP codes come from ZELMORO_BENCH_ZIPS or else from the USPS data folder the build was
+// configured with (zip5_city_state_latlon_zipcodes-8.0.0.tsv); the tables from the build tree's
 // share/zelmoro/secondtables/. Without either the benchmarks are skipped.
+#include "benchsupport.h"
+
 #include "app/mailcategory.h"
 #include "app/progress.h"
 #include "app/settings.h"
@@ -17,7 +19,6 @@
 #include "presort/presort.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -25,14 +26,7 @@
 
 namespace {
 
-QString zipFile()
-{
-    const QString path = qEnvironmentVariable("ZELMORO_BENCH_ZIPS");
-    if (!path.isEmpty())
-        return path;
-    return QFileInfo(QStringLiteral(__FILE__)).absolutePath()
-           + QStringLiteral("/../../shared/usps/zip5_city_state_latlon_zipcodes-8.0.0.tsv");
-}
+using bench::zipFile;
 
 QString resourceFolder()
 {
@@ -48,16 +42,13 @@ struct ZipCity {
 std::vector<ZipCity> readZips()
 {
     std::vector<ZipCity> zips;
-    for (const QString& line : platform::readTextLines(zipFile())) {
-        if (line.startsWith(u'#'))
-            continue;
-        const QStringList f = line.split(u'\t');
+    for (const bench::Place& p : bench::readPlaces()) {
         int zip = 0;
-        if (f.size() < 3 || !platform::tryInteger(f.at(0), &zip))
+        if (!platform::tryInteger(QString::fromUtf8(p.zip), &zip))
             continue;
         if (presort::chartValue(presort::threeDigitChart, zip / 100) == 0)
             continue;
-        zips.push_back({zip, f.at(1) + u' ' + f.at(2)});
+        zips.push_back({zip, QString::fromUtf8(p.city) + u' ' + QString::fromUtf8(p.state)});
     }
     return zips;
 }

@@ -5,6 +5,7 @@
 #include "app/settings.h"
 #include "app/startup.h"
 #include "listio/columnchoice.h"
+#include "listio/otherkinds.h"
 #include "listio/piecetable.h"
 #include "listio/textlist.h"
 #include "platform/folders.h"
@@ -82,14 +83,7 @@ QString chooseListFile(const QString& mode)
 
 QString notReadableYetMessage(const QString& kind)
 {
-    QString what;
-    if (kind == kindDBase)
-        what = QStringLiteral("dBase files");
-    else if (kind == kindExcel)
-        what = QStringLiteral("Excel workbooks");
-    else
-        what = QStringLiteral("USPS test deck (.SET) files");
-    return QStringLiteral("Sorry, this version of Zelmoro cannot read ") + what
+    return QStringLiteral("Sorry, this version of Zelmoro cannot read ") + otherKindFilesName(kind)
            + QStringLiteral(" yet.") + paragraph
            + QStringLiteral("Please save your mailing list as a comma-separated or tab-separated text"
                             " file and open that file instead.");

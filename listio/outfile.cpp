@@ -7,6 +7,7 @@
 #include "app/settings.h"
 #include "app/startup.h"
 #include "labels/labels.h"
+#include "listio/otherkinds.h"
 #include "listio/piecetable.h"
 #include "listio/textlist.h"
 #include "listio/textwriter.h"
@@ -100,15 +101,8 @@ void removeFile(const QString& path)
 // The refusal for the kinds of list whose writers are not part of this version.
 QString notWritableYetMessage(const QString& kind)
 {
-    QString what;
-    if (kind == kindDBase)
-        what = QStringLiteral("dBase files");
-    else if (kind == kindExcel)
-        what = QStringLiteral("Excel workbooks");
-    else
-        what = QStringLiteral("USPS test deck (.SET) files");
-    return QStringLiteral("Sorry, this version of Zelmoro cannot write sorting information into ") + what
-           + QStringLiteral(" yet.") + paragraph
+    return QStringLiteral("Sorry, this version of Zelmoro cannot write sorting information into ")
+           + otherKindFilesName(kind) + QStringLiteral(" yet.") + paragraph
            + QStringLiteral("Please save your mailing list as a comma-separated or tab-separated text file"
                             " and prepare that file instead.");
 }

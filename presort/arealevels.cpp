@@ -129,23 +129,15 @@ void boundPrintedScfSort()
             *key = chartValue(scfChart, firstThreeValue(pkg.pkgDest));
             return *key != 0 && isLabelLine(scfList, absolute(*key));
         });
-    std::vector<PendingBag> made;
-    for (const KeyedPackages& k : gathered) {
-        if (k.pieces < containerMin)
-            continue;
-        const QString& line = scfList.at(absolute(k.key));
-        PendingBag b;
-        b.code = scfOrderCode(line);
-        b.row.bagLevel = QStringLiteral("SCF");
-        b.row.bagLabel = QStringLiteral("SCF ") + line;
-        b.row.bagDest = platform::lastChars(b.row.bagLabel, 3);
-        b.row.bagType = QStringLiteral("S");
-        b.row.bagCount = int(k.pieces);
-        b.row.bagEntry = entryDisc(b.row.bagLevel, b.row.bagDest);
-        b.packages = k.packages;
-        made.push_back(std::move(b));
-    }
-    appendOrderedBags(std::move(made));
+    appendLevelSacks(gathered, containerMin, QStringLiteral("SCF"), [](int key) {
+        const QString& line = scfList.at(absolute(key));
+        BagNaming n;
+        n.code = scfOrderCode(line);
+        n.label = QStringLiteral("SCF ") + line;
+        n.dest = platform::lastChars(n.label, 3);
+        n.entryDest = n.dest;
+        return n;
+    });
 }
 
 } // namespace
@@ -211,23 +203,14 @@ void threeSort()
             *key = firstThreeValue(pkg.pkgDest);
             return isLabelLine(threeDigitList, absolute(chartValue(threeDigitChart, *key)));
         });
-    std::vector<PendingBag> made;
-    for (const KeyedPackages& k : gathered) {
-        if (k.pieces < containerMin)
-            continue;
-        PendingBag b;
-        b.code = k.key;
-        b.row.bagLevel = QStringLiteral("3DG");
-        b.row.bagDest = padded(k.key, 3);
-        b.row.bagLabel = threeDigitList.at(absolute(chartValue(threeDigitChart, k.key))) + u' '
-                         + b.row.bagDest;
-        b.row.bagType = QStringLiteral("S");
-        b.row.bagCount = int(k.pieces);
-        b.row.bagEntry = entryDisc(b.row.bagLevel, platform::lastChars(b.row.bagLabel, 3));
-        b.packages = k.packages;
-        made.push_back(std::move(b));
-    }
-    appendOrderedBags(std::move(made));
+    appendLevelSacks(gathered, containerMin, QStringLiteral("3DG"), [](int key) {
+        BagNaming n;
+        n.code = key;
+        n.dest = padded(key, 3);
+        n.label = threeDigitList.at(absolute(chartValue(threeDigitChart, key))) + u' ' + n.dest;
+        n.entryDest = platform::lastChars(n.label, 3);
+        return n;
+    });
     envelope.stepTo(1);
 
     pricePresort();
@@ -315,23 +298,8 @@ void adcSort()
                                           : chartValue(adcChart, firstThreeValue(pkg.pkgDest));
             return isLabelLine(adcList, *key);
         });
-    std::vector<PendingBag> made;
-    for (const KeyedPackages& k : gathered) {
-        if (k.pieces < containerMin)
-            continue;
-        const QString& line = adcList.at(k.key);
-        PendingBag b;
-        b.code = facilityNumber(line);
-        b.row.bagLevel = QStringLiteral("ADC");
-        b.row.bagLabel = line;
-        b.row.bagDest = lastWord(line);
-        b.row.bagType = QStringLiteral("S");
-        b.row.bagCount = int(k.pieces);
-        b.row.bagEntry = entryDisc(b.row.bagLevel, platform::firstChars(b.row.bagDest, 3));
-        b.packages = k.packages;
-        made.push_back(std::move(b));
-    }
-    appendOrderedBags(std::move(made));
+    appendLevelSacks(gathered, containerMin, QStringLiteral("ADC"),
+                     [](int key) { return facilityBagNaming(adcList.at(key)); });
     envelope.stepTo(1);
 
     pricePresort();

@@ -7,8 +7,11 @@
 // are only its own. Making them first and adding them at the end in a stable order by code gives
 // the tables that inserting each container before the first of the level with a greater code
 // gives, without moving rows and renumbering packages once per container.
+#include "platform/text.h"
 #include "presort/jobtables.h"
+#include "presort/levels.h"
 
+#include <QString>
 #include <algorithm>
 #include <unordered_map>
 #include <vector>
@@ -65,6 +68,53 @@ inline void appendOrderedBags(std::vector<PendingBag> pending)
                      [](const PendingBag& a, const PendingBag& b) { return a.code < b.code; });
     for (PendingBag& b : pending)
         appendBag(std::move(b.row), b.packages);
+}
+
+// How a level names one of its containers: the code that orders it among the level's containers,
+// its label and destination, and the destination text its entry price is judged by.
+struct BagNaming {
+    long long code = 0;
+    QString label;
+    QString dest;
+    QString entryDest;
+};
+
+// The naming of an ADC or NDC container from its line of the labeling list: ordered by the
+// facility number, labeled with the line, bound for the line's last word.
+inline BagNaming facilityBagNaming(const QString& line)
+{
+    BagNaming n;
+    n.code = facilityNumber(line);
+    n.label = line;
+    n.dest = lastWord(line);
+    n.entryDest = platform::firstChars(n.dest, 3);
+    return n;
+}
+
+// A level's sacks: one of `level` for every key of `gathered` with at least `minimum` pieces,
+// named by nameOf(key) (a BagNaming), holding the key's packages, added in ascending order of
+// their codes.
+template <typename NameOf>
+void appendLevelSacks(const std::vector<KeyedPackages>& gathered, long long minimum,
+                      const QString& level, NameOf nameOf)
+{
+    std::vector<PendingBag> made;
+    for (const KeyedPackages& k : gathered) {
+        if (k.pieces < minimum)
+            continue;
+        BagNaming name = nameOf(k.key);
+        PendingBag b;
+        b.code = name.code;
+        b.row.bagLevel = level;
+        b.row.bagLabel = std::move(name.label);
+        b.row.bagDest = std::move(name.dest);
+        b.row.bagType = QStringLiteral("S");
+        b.row.bagCount = int(k.pieces);
+        b.row.bagEntry = entryDisc(b.row.bagLevel, name.entryDest);
+        b.packages = k.packages;
+        made.push_back(std::move(b));
+    }
+    appendOrderedBags(std::move(made));
 }
 
 // Packages a level makes for its keys, added after the existing ones in ascending order of their

@@ -198,23 +198,8 @@ void ndcSort()
             *key = pkg.pkgLevel == u"NDC" ? value : chartValue(ndcChart, value);
             return isLabelLine(ndcList, *key);
         });
-    std::vector<PendingBag> made;
-    for (const KeyedPackages& k : gathered) {
-        if (k.pieces < a)
-            continue;
-        const QString& line = ndcList.at(k.key);
-        PendingBag b;
-        b.code = facilityNumber(line);
-        b.row.bagLevel = QStringLiteral("NDC");
-        b.row.bagLabel = line;
-        b.row.bagDest = lastWord(line);
-        b.row.bagType = QStringLiteral("S");
-        b.row.bagCount = int(k.pieces);
-        b.row.bagEntry = entryDisc(b.row.bagLevel, platform::firstChars(b.row.bagDest, 3));
-        b.packages = k.packages;
-        made.push_back(std::move(b));
-    }
-    appendOrderedBags(std::move(made));
+    appendLevelSacks(gathered, a, QStringLiteral("NDC"),
+                     [](int key) { return facilityBagNaming(ndcList.at(key)); });
 
     for (std::size_t p = 1; p < packages.size(); ++p) {
         if (packages[p].pkgPrice.isEmpty())
