@@ -8,6 +8,7 @@
 #include <QStringDecoder>
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <system_error>
 
 namespace listio {
@@ -31,49 +32,55 @@ bool isAsciiDigit(QChar c)
     return c >= u'0' && c <= u'9';
 }
 
-// Splits one line by the kind's rules and hands each field to `out` (field number, text); returns
-// the number of fields handed over. Fields beyond fieldCount are not read.
+// The one tokenizer of text list lines: splits a line by the kind's rules and hands each field to
+// `out` (field number, text); returns the number of fields handed over. Fields beyond fieldCount
+// are not read. With no limit it hands over every field the line holds, which is how the field
+// count is taken, so a list is never counted one way and split another.
 template <typename Out>
 int splitLine(const QString& kind, ListEncoding encoding, int fieldCount, const QString& line, Out&& out)
 {
-    const qsizetype length = line.size();
+    const QStringView text(line);
+    const qsizetype length = text.size();
     int f = 0;
     if (isCommaKind(kind)) {
         const bool macQuotes = encoding == ListEncoding::Ansi;
         auto nextQuote = [&](qsizetype from) -> qsizetype {
             if (!macQuotes)
-                return line.indexOf(u'"', from);
+                return text.indexOf(u'"', from);
             for (qsizetype i = from; i < length; ++i) {
-                if (isQuoteCharacter(line.at(i), encoding))
+                if (isQuoteCharacter(text.at(i), encoding))
                     return i;
             }
             return -1;
         };
-        // p counts characters from 1; 0 stands before the first one.
+        // p counts characters from 1; 0 stands before the first one. A quote character opens a
+        // quoted field only as a field's first character; anywhere else it is data.
         qsizetype p = 0;
         while (f < fieldCount && p <= length) {
             ++p;
-            if (p > length || line.at(p - 1) == u',') {
-                out(f++, QString());
+            if (p > length || text.at(p - 1) == u',') {
+                out(f++, QStringView());
                 continue;
             }
-            const QChar c = line.at(p - 1);
+            const QChar c = text.at(p - 1);
             if (isQuoteCharacter(c, encoding)) {
                 const qsizetype close = nextQuote(p);
                 if (close < 0) {
-                    out(f++, line.mid(p));   // an unclosed quote runs to the line end
+                    out(f++, text.sliced(p));   // an unclosed quote runs to the line end
                     p = length + 1;
                 } else {
-                    out(f++, line.mid(p, close - p));
-                    p = close + 2;           // on the character after the closing quote
+                    out(f++, text.sliced(p, close - p));
+                    // On the character after the closing quote, which ends the field as a comma
+                    // would, whatever it is.
+                    p = close + 2;
                 }
             } else {
-                const qsizetype comma = line.indexOf(u',', p);
+                const qsizetype comma = text.indexOf(u',', p);
                 if (comma < 0) {
-                    out(f++, line.mid(p - 1));
+                    out(f++, text.sliced(p - 1));
                     p = length + 1;
                 } else {
-                    out(f++, line.mid(p - 1, comma - (p - 1)));
+                    out(f++, text.sliced(p - 1, comma - (p - 1)));
                     p = comma + 1;           // on the comma
                 }
             }
@@ -81,19 +88,24 @@ int splitLine(const QString& kind, ListEncoding encoding, int fieldCount, const 
         return f;
     }
 
-    const QChar separator = kind == kindAsciiBar ? QChar(u'|') : QChar(u'\t');
+    // The tab kinds split at TAB only and the bar kind at "|" only; the other character is data.
+    const bool bar = kind == kindAsciiBar;
+    const QChar separator = bar ? QChar(u'|') : QChar(u'\t');
     qsizetype start = 0;
     while (f < fieldCount && start <= length) {
-        qsizetype end = line.indexOf(separator, start);
+        // In the bar kind a bar at the line end closes the last field; no empty field follows.
+        if (bar && f > 0 && start == length)
+            break;
+        qsizetype end = text.indexOf(separator, start);
         if (end < 0)
             end = length;
         qsizetype from = start;
         qsizetype size = end - start;
-        if (size >= 2 && line.at(from) == u'"' && line.at(end - 1) == u'"') {
+        if (size >= 2 && text.at(from) == u'"' && text.at(end - 1) == u'"') {
             ++from;
             size -= 2;
         }
-        out(f++, line.mid(from, size));
+        out(f++, text.sliced(from, size));
         start = end + 1;
     }
     return f;
@@ -284,23 +296,7 @@ QString asciiType(const QString& path)
 
 int countFields(const QString& line, const QString& kind, ListEncoding encoding)
 {
-    if (isCommaKind(kind)) {
-        int count = 1;
-        bool inQuotes = false;
-        for (const QChar c : line) {
-            if (isQuoteCharacter(c, encoding))
-                inQuotes = !inQuotes;
-            else if (c == u',' && !inQuotes)
-                ++count;
-        }
-        return count;
-    }
-    int count = 1;
-    for (const QChar c : line) {
-        if (c == u'\t' || c == u'|')
-            ++count;
-    }
-    return kind == kindAsciiBar ? count - 1 : count;
+    return splitLine(kind, encoding, std::numeric_limits<int>::max(), line, [](int, QStringView) {});
 }
 
 int AsciiFldCtr(const QStringList& lines)
@@ -329,7 +325,7 @@ void parseAsciiRecord(int fieldCount, const QString& line, QStringList& fields)
     for (QString& field : fields)
         field.clear();
     splitLine(listType, listEncoding, fieldCount, line,
-              [&](int f, const QString& value) { fields[f] = value; });
+              [&](int f, QStringView value) { fields[f] = value.toString(); });
 }
 
 FieldSplitter::FieldSplitter(QString kind, ListEncoding encoding, int fieldCount)
@@ -352,7 +348,7 @@ void FieldSplitter::split(const QString& line, std::vector<QString>& fields)
             fields[i].clear();
     }
     m_filled = splitLine(m_kind, m_encoding, m_fieldCount, line,
-                         [&](int f, const QString& value) { fields[size_t(f)] = value; });
+                         [&](int f, QStringView value) { fields[size_t(f)] = value.toString(); });
 }
 
 } // namespace listio

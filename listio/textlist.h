@@ -73,8 +73,10 @@ QString kindOfFirstLine(const QString& firstLine, ListEncoding encoding);
 // is refused, after its message was shown.
 QString asciiType(const QString& path);
 
-// The field count of a line as the kind counts it: TAB and "|" separate in the tab and bar kinds
-// (the bar kind ends every field with "|"), commas outside quotes in the comma kinds.
+// The number of fields the line splits into by the kind's rules, exactly as parseAsciiRecord splits
+// it: TAB separates in the tab kinds, "|" in the bar kind (where a bar at the line end closes the
+// last field), and in the comma kinds a comma outside a quoted field, a quote character opening a
+// quoted field only as the field's first character.
 int countFields(const QString& line, const QString& kind, ListEncoding encoding);
 
 // The field count of the list's first line, checked against its second line when there is one;

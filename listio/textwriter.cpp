@@ -22,22 +22,37 @@ namespace {
 
 const QString paragraph = QStringLiteral("\r\r");
 
-// A character that no list line holds: it marks the end of a line handed to the reader's split, so
-// that the fields the line really has can be told from the empty ones the split pads with.
-const QChar endMark(0xFDD0);
-
 bool hasQuoteCharacter(const QString& value)
 {
     return std::any_of(value.begin(), value.end(),
                        [](QChar c) { return isQuoteCharacter(c, listEncoding); });
 }
 
+// A line break inside a value would end the record, and the kind's separator would end the field
+// (a TAB in the tab kinds, a bar in the bar kind; none for the comma kinds, which quote). The
+// reader never gives a value holding one; should one arise it is written as a blank.
+QString carriable(const QString& value, QChar separator = QChar())
+{
+    const auto breaks = [separator](QChar c) {
+        return c == u'\n' || c == u'\r' || (!separator.isNull() && c == separator);
+    };
+    if (std::none_of(value.begin(), value.end(), breaks))
+        return value;
+    QString out = value;
+    for (QChar& c : out) {
+        if (breaks(c))
+            c = u' ';
+    }
+    return out;
+}
+
 // Appends a field of a comma list. A quoted field ends at the next quote character, so a value holding one
 // is written bare: the reader takes a bare field up to the next comma, whatever it holds. The
 // reader never gives a value that holds both a quote character and a comma, or that begins with a
 // quote character; should one arise, its quote characters become apostrophes.
-void appendCommaField(QString& line, const QString& value)
+void appendCommaField(QString& line, const QString& field)
 {
+    const QString value = carriable(field);
     if (!hasQuoteCharacter(value)) {
         line += u'"';
         line += value;
@@ -56,8 +71,9 @@ void appendCommaField(QString& line, const QString& value)
 
 // Appends a field of a tab or bar list. The reader takes the quotes off a field that begins and ends with
 // one, so such a value gets another pair.
-void appendSeparatedField(QString& line, const QString& value)
+void appendSeparatedField(QString& line, const QString& field, QChar separator)
 {
+    const QString value = carriable(field, separator);
     const bool quoted = value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"');
     if (quoted)
         line += u'"';
@@ -92,6 +108,37 @@ QByteArray listBytes(const QStringList& lines, bool byteOrderMark)
     return bytes;
 }
 
+// Appends empty fields to a line of the list: unnamed columns to a heading, empty values to a
+// record.
+void appendEmptyFields(QString& line, int count, bool heading)
+{
+    if (count <= 0)
+        return;
+    if (listType == kindAsciiBar && !line.endsWith(u'|'))
+        line += u'|';   // closes the last field
+    const QString empty = isCommaKind(listType)      ? QString::fromLatin1(heading ? "," : ",\"\"")
+                          : listType == kindAsciiBar ? QStringLiteral("|")
+                                                     : QStringLiteral("\t");
+    for (int k = 0; k < count; ++k)
+        line += empty;
+}
+
+// The reader checks that the first two lines of a list hold as many fields. A record keeps the
+// fields it holds beyond the list's own, and the sort may have moved it onto one of those lines;
+// the shorter line then gets empty fields up to the longer one, so that the list reads again. A
+// blank line is a record without text and stays blank.
+void evenFirstTwoLines(QStringList& lines, bool firstIsHeading)
+{
+    if (lines.size() < 2 || lines.at(0).isEmpty() || lines.at(1).isEmpty())
+        return;
+    const int first = countFields(lines.at(0), listType, listEncoding);
+    const int second = countFields(lines.at(1), listType, listEncoding);
+    if (first < second)
+        appendEmptyFields(lines[0], second - first, firstIsHeading);
+    else if (second < first)
+        appendEmptyFields(lines[1], first - second, false);
+}
+
 // One output column: the role whose column receives the value, and the name a new column gets.
 struct OutputColumn {
     Role role;
@@ -102,47 +149,9 @@ struct OutputColumn {
 
 QStringList wholeRecord(const QString& line, int fieldCount)
 {
+    const int count = std::max(fieldCount, countFields(line, listType, listEncoding));
     QStringList fields;
-    if (isCommaKind(listType)) {
-        if (!line.contains(endMark)) {
-            // Every field but the last ends at a comma, so the marked line has at most this many.
-            const int most = int(line.count(u',')) + 2;
-            parseAsciiRecord(std::max(fieldCount, most), line + u',' + endMark, fields);
-            int count = -1;
-            for (int j = 0; j < fields.size(); ++j) {
-                if (fields.at(j).size() == 1 && fields.at(j).at(0) == endMark) {
-                    count = j;
-                    break;
-                }
-            }
-            if (count < 0) {
-                // An unclosed quote runs to the line end and took the mark with it.
-                const QString tail = QStringLiteral(",") + endMark;
-                for (int j = int(fields.size()) - 1; j >= 0; --j) {
-                    if (fields.at(j).endsWith(tail)) {
-                        fields[j].chop(2);
-                        count = j + 1;
-                        break;
-                    }
-                }
-            }
-            if (count >= 0) {
-                fields.resize(count);   // drops the mark and the padding after it
-                while (fields.size() < fieldCount)
-                    fields.append(QString());
-                return fields;
-            }
-        }
-        parseAsciiRecord(fieldCount, line, fields);
-        return fields;
-    }
-    const QChar separator = listType == kindAsciiBar ? QChar(u'|') : QChar(u'\t');
-    int count = int(line.count(separator)) + 1;
-    if (listType == kindAsciiBar && line.endsWith(u'|'))
-        --count;   // the bar after the last field ends it; no empty field follows
-    count = std::max(count, fieldCount);
     parseAsciiRecord(count, line, fields);
-    fields.resize(count);
     return fields;
 }
 
@@ -157,11 +166,11 @@ QString rebuildRecord(const QStringList& fields)
         for (qsizetype j = 0; j < fields.size(); ++j) {
             if (j > 0)
                 line += u'\t';
-            appendSeparatedField(line, fields.at(j));
+            appendSeparatedField(line, fields.at(j), u'\t');
         }
     } else if (listType == kindAsciiBar) {
         for (const QString& field : fields) {
-            appendSeparatedField(line, field);
+            appendSeparatedField(line, field, u'|');
             line += u'|';
         }
     } else {
@@ -308,6 +317,7 @@ WriterResult OutFileAscii(qint64 serial)
     }
     if (!kindHasHeaderLine(listType))
         out.removeFirst();
+    evenFirstTwoLines(out, kindHasHeaderLine(listType));
     platform::writeFileAtomically(listPath, listBytes(out, listStartsWithByteOrderMark(listPath)));
     labels::saveLabelFile(labelList);
 

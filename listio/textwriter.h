@@ -21,7 +21,10 @@ QStringList wholeRecord(const QString& line, int fieldCount);
 // The record line rebuilt from its fields in the list's kind, so that reading it again gives the
 // same fields: TAB between fields (tab kinds), a bar after every field (bar kind), or every field
 // in double quotes joined with commas (comma kinds; a value holding a quote character, which a
-// quoted field could not carry, is written bare).
+// quoted field could not carry, is written bare). What a kind cannot carry at all, and the reader
+// never gives, is written in a form it can: a line break as a blank in every kind, a TAB as a
+// blank in the tab kinds, a bar as a blank in the bar kind, and in the comma kinds the quote
+// characters of a value that also holds a comma or begins with one as apostrophes.
 QString rebuildRecord(const QStringList& fields);
 
 // The question after a text list was written.

@@ -106,14 +106,47 @@ TEST(TextKinds, SplittingExamples)
     }
 }
 
-TEST(TextKinds, FieldCounts)
+TEST(TextKinds, FieldCountsAreTheFieldsTheLineSplitsInto)
 {
+    struct Case {
+        QString kind;
+        ListEncoding encoding;
+        const char16_t* line;
+        QStringList fields;
+    };
+    const QString comma = listio::kindAsciiComma;
+    const QString tab = listio::kindAsciiTab;
+    const QString bar = listio::kindAsciiBar;
     const auto utf8 = ListEncoding::Utf8;
-    EXPECT_EQ(listio::countFields(QStringLiteral("A,\"B, C\",D"), listio::kindAsciiComma, utf8), 3);
-    EXPECT_EQ(listio::countFields(QStringLiteral("A\tB|C\tD"), listio::kindAsciiTab, utf8), 4);
-    EXPECT_EQ(listio::countFields(QStringLiteral("A|B|C|"), listio::kindAsciiBar, utf8), 3);
-    EXPECT_EQ(listio::countFields(QStringLiteral("A,ÓB, CÓ"), listio::kindAsciiComma, utf8), 3);
-    EXPECT_EQ(listio::countFields(QStringLiteral("A,ÓB, CÓ"), listio::kindAsciiComma, ListEncoding::Ansi), 2);
+    const auto ansi = ListEncoding::Ansi;
+    const Case cases[] = {
+        {comma, utf8, u"A,\"B, C\",D", {"A", "B, C", "D"}},
+        // A quote character that does not begin a field is data.
+        {comma, utf8, u"Dan O\"Neil,4 Ash St,78702", {"Dan O\"Neil", "4 Ash St", "78702"}},
+        {comma, utf8, u"5\" x, 7\" box,A", {"5\" x", " 7\" box", "A"}},
+        {comma, utf8, u"\"A\"B,C", {"A", "", "C"}},        // what follows a closing quote ends the field
+        {comma, utf8, u"A,\"B, C", {"A", "B, C"}},           // an unclosed quote runs to the line end
+        {comma, utf8, u"A,", {"A", ""}},
+        {comma, utf8, u"", {""}},
+        {comma, utf8, u"A,ÓB, CÓ", {"A", "ÓB", " CÓ"}},      // letters in UTF-8
+        {comma, ansi, u"A,ÓB, CÓ", {"A", "B, C"}},            // quotes in Windows-1252
+        {comma, ansi, u"JOSÓ,60601,X", {"JOSÓ", "60601", "X"}},
+        {comma, ansi, u"ÒSMITH, JOHNÓ,60601", {"SMITH, JOHN", "60601"}},
+        {tab, utf8, u"A\tB|C\tD", {"A", "B|C", "D"}},       // a bar is data in a tab list
+        {tab, utf8, u"A\t\t", {"A", "", ""}},
+        {tab, utf8, u"\"A\"\tB", {"A", "B"}},
+        {bar, utf8, u"A|B|C|", {"A", "B", "C"}},               // the last bar closes the last field
+        {bar, utf8, u"A|B|C", {"A", "B", "C"}},
+        {bar, utf8, u"A||", {"A", ""}},
+        {bar, utf8, u"A\tB|C|", {"A\tB", "C"}},              // a TAB is data in a bar list
+        {bar, utf8, u"", {""}},
+    };
+    for (const Case& c : cases) {
+        const QString line = QString::fromUtf16(c.line);
+        const int count = listio::countFields(line, c.kind, c.encoding);
+        EXPECT_EQ(count, c.fields.size()) << line.toStdString();
+        EXPECT_EQ(split(c.kind, c.encoding, count, line), c.fields) << line.toStdString();
+    }
 }
 
 TEST(TextKinds, SplitterEmptiesWhatTheLineBeforeFilled)
@@ -213,8 +246,20 @@ TEST_F(ListTest, FieldCountCheck)
                                               QStringLiteral("\"SMITH, JOHN\",60601")}), 2);
     // A list of one line is a list of one record, not an unreadable file.
     EXPECT_EQ(listio::AsciiFldCtr(QStringList{QStringLiteral("NAME,ZIP")}), 2);
-    // In a tab list a "|" in the data counts as a separator for the field count.
+    // Lines the splitter reads with the heading's fields are not refused: a bare value holding a
+    // quote in a comma list, a "|" in the data of a tab list, a bar record without its last bar.
+    EXPECT_EQ(listio::AsciiFldCtr(QStringList{QStringLiteral("NAME,ADDRESS,ZIP"),
+                                              QStringLiteral("Dan O\"Neil,4 Ash St,78702")}), 3);
     listio::listType = listio::kindAsciiTab;
-    EXPECT_EQ(listio::AsciiFldCtr(QStringList{QStringLiteral("A\tB"), QStringLiteral("A|X\tB")}), 0);
+    EXPECT_EQ(listio::AsciiFldCtr(QStringList{QStringLiteral("A\tB"), QStringLiteral("A|X\tB")}), 2);
+    listio::listType = listio::kindAsciiBar;
+    EXPECT_EQ(listio::AsciiFldCtr(QStringList{QStringLiteral("NAME|ZIP|"), QStringLiteral("A|60601")}), 2);
+    EXPECT_EQ(shownTexts(), QStringList());
+
+    // A line that splits into more fields than the heading is refused, even when its extra field
+    // comes from text after a closing quote (the splitter would put the ZIP code in a third column).
+    listio::listType = listio::kindAsciiMerge;
+    EXPECT_EQ(listio::AsciiFldCtr(QStringList{QStringLiteral("NAME,ZIP"),
+                                              QStringLiteral("\"SMITH\" JR,60601")}), 0);
     EXPECT_EQ(shownTexts(), QStringList{fieldCountMessage});
 }
