@@ -274,7 +274,7 @@ QString fetchMessageReply(const QUrl& url)
         reply->abort();
     QString body;
     if (reply->error() == QNetworkReply::NoError)
-        body = QString::fromUtf8(reply->readAll());
+        body = QString::fromUtf8(reply->read(64 * 1024)); // one line is expected; never hold more
     delete reply;
     return body;
 }
