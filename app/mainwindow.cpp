@@ -19,7 +19,6 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QScrollArea>
-#include <QScrollBar>
 
 namespace app {
 
@@ -107,19 +106,8 @@ TMainWindow::TMainWindow(QWidget* parent) : QMainWindow(parent)
     outerScrollBarRect->setAutoFillBackground(true);
     outerScrollBarRect->hide();
 
-    VertScrollBox1 = new QScrollArea(container);
+    VertScrollBox1 = forms::makeScrollBox(container);
     VertScrollBox1->setGeometry(0, 0, clientWidth, clientHeight);
-    VertScrollBox1->setFrameShape(QFrame::NoFrame);
-    VertScrollBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    VertScrollBox1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    VertScrollBox1->setWidgetResizable(false);
-    VertScrollBox1->viewport()->setAutoFillBackground(false);
-    // A narrow bar over the light rectangle beside the content.
-    VertScrollBox1->verticalScrollBar()->setStyleSheet(
-        QStringLiteral("QScrollBar:vertical { width: 11px; background: transparent; margin: 0; }"
-                       "QScrollBar::handle:vertical { background: #8FA3AB; border-radius: 4px; min-height: 40px; }"
-                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-                       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
     auto* content = new QWidget;
     content->setFixedSize(clientWidth, clientHeight);
     content->setAutoFillBackground(false);

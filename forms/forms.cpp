@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSvgRenderer>
 
 // The resources of a static library must be registered by hand: nothing else refers to them, so
@@ -62,6 +64,22 @@ QPixmap picture(const QString& name, QSize size)
     painter.setRenderHint(QPainter::Antialiasing);
     renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
     return pixmap;
+}
+
+QScrollArea* makeScrollBox(QWidget* parent)
+{
+    auto* box = new QScrollArea(parent);
+    box->setFrameShape(QFrame::NoFrame);
+    box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    box->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    box->setWidgetResizable(false);
+    box->viewport()->setAutoFillBackground(false);
+    box->verticalScrollBar()->setStyleSheet(
+        QStringLiteral("QScrollBar:vertical { width: 11px; background: transparent; margin: 0; }"
+                       "QScrollBar::handle:vertical { background: #8FA3AB; border-radius: 4px; min-height: 40px; }"
+                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+                       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
+    return box;
 }
 
 } // namespace forms

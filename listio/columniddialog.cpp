@@ -3,6 +3,7 @@
 #include "app/help.h"
 #include "app/settings.h"
 #include "app/startup.h"
+#include "forms/forms.h"
 #include "listio/columnchoice.h"
 #include "listio/textlist.h"
 #include "platform/clock.h"
@@ -24,7 +25,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
 
@@ -188,17 +188,8 @@ TColumnIDDlog::TColumnIDDlog(QWidget* parent) : QDialog(parent)
     outerScrollBarRect->setAutoFillBackground(true);
     outerScrollBarRect->hide();
 
-    VertScrollBox1 = new QScrollArea(this);
+    VertScrollBox1 = forms::makeScrollBox(this);
     VertScrollBox1->setObjectName(QStringLiteral("VertScrollBox1"));
-    VertScrollBox1->setFrameShape(QFrame::NoFrame);
-    VertScrollBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    VertScrollBox1->setWidgetResizable(false);
-    VertScrollBox1->viewport()->setAutoFillBackground(false);
-    VertScrollBox1->verticalScrollBar()->setStyleSheet(
-        QStringLiteral("QScrollBar:vertical { width: 11px; background: transparent; margin: 0; }"
-                       "QScrollBar::handle:vertical { background: #8FA3AB; border-radius: 4px; min-height: 40px; }"
-                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-                       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
     m_content = new QWidget;
     m_content->setObjectName(QStringLiteral("content"));
     m_content->setFixedSize(formWidth, formHeight);

@@ -235,60 +235,14 @@ void adcSort()
     const double w = pieceWeight();
     const int containerMin = bpmSackMinimum(w);
     const int packageMin = w < 160 ? bpmBundleMinimum(w) : containerMin;
-    const int total = zipGroupTotal();
 
-    // Keys: the ADC number of each group still without package (those the 3-digit level marked
-    // included), in the order they first appear; a group whose prefix names no ADC has none.
-    resetLevelRows();
-    std::unordered_map<int, int> rowOfKey;
-    std::vector<int> keyRowOfGroup(std::size_t(total) + 1, 0);
-    for (int g = 1; g <= total; ++g) {
-        const ZipGroup& z = zipGroups[std::size_t(g)];
-        if (z.zipGroupPkg > 0)
-            continue;
-        const int key = chartValue(adcChart, prefixOf(z.zipGroupZip));
-        if (!isLabelLine(adcList, key))
-            continue;
-        const auto [it, made] = rowOfKey.try_emplace(key, int(levelRows.size()));
-        if (made)
-            levelRows.push_back({key, 0, 0});
-        levelRows[std::size_t(it->second)].levelCounts += z.zipGroupCount;
-        keyRowOfGroup[std::size_t(g)] = it->second;
-    }
-    envelope.stepTo(4);
-
-    // ADC packages in ascending order of the ADC's code; while the level runs their destination
-    // is the ADC number.
-    std::vector<PendingPackage> pending;
-    std::vector<std::size_t> rowOfPending;
-    for (std::size_t r = 1; r < levelRows.size(); ++r) {
-        const LevelKey& k = levelRows[r];
-        if (k.levelCounts < packageMin)
-            continue;
-        PendingPackage p;
-        p.code = facilityNumber(adcList.at(k.levelKeys));
-        p.row.pkgLevel = QStringLiteral("ADC");
-        p.row.pkgDest = QString::number(k.levelKeys);
-        p.row.pkgNeg = PkgNeg::No;
-        p.row.pkgCount = k.levelCounts;
-        pending.push_back(std::move(p));
-        rowOfPending.push_back(r);
-    }
-    const std::vector<int> numbers = appendOrderedPackages(pending);
-    for (std::size_t i = 0; i < numbers.size(); ++i)
-        levelRows[rowOfPending[i]].levelPkgs = numbers[i];
-    envelope.stepTo(3);
-
-    // Groups below the minimum, or of no ADC, return to the pool for the mixed level.
-    for (int g = 1; g <= total; ++g) {
-        ZipGroup& z = zipGroups[std::size_t(g)];
-        if (z.zipGroupPkg > 0)
-            continue;
-        const int row = keyRowOfGroup[std::size_t(g)];
-        const int pkg = row > 0 ? levelRows[std::size_t(row)].levelPkgs : 0;
-        z.zipGroupPkg = pkg > 0 ? pkg : 0;
-    }
-    envelope.stepTo(2);
+    // ADC packages for the groups still without package (those the 3-digit level marked
+    // included), keyed by the ADC number of their prefix, in ascending order of the ADC's code;
+    // while the level runs their destination is the ADC number. Groups below the minimum, or of
+    // no ADC, return to the pool for the mixed level.
+    const std::vector<KeyPackage> made = packageFacilityGroups(
+        adcChart, adcList, QStringLiteral("ADC"), packageMin, [](int) {},
+        [&](int passesDone) { envelope.stepTo(5 - passesDone); });
 
     // ADC containers: the ADC packages by their number, every other package still without
     // container by the ADC of its prefix.
@@ -305,9 +259,9 @@ void adcSort()
     pricePresort();
 
     // The ADC packages show the ADC's code from now on, and in bundles their label.
-    for (std::size_t i = 0; i < numbers.size(); ++i) {
-        Package& pkg = packages[std::size_t(numbers[i])];
-        pkg.pkgDest = lastWord(adcList.at(levelRows[rowOfPending[i]].levelKeys));
+    for (const KeyPackage& m : made) {
+        Package& pkg = packages[std::size_t(m.number)];
+        pkg.pkgDest = lastWord(adcList.at(m.key));
         pkg.pkgLabel = bundleLabels() ? QStringLiteral("ALL FOR ADC ") + pkg.pkgDest : QString();
     }
     envelope.stepTo(0);

@@ -10,8 +10,10 @@
 #include "platform/text.h"
 #include "presort/jobtables.h"
 #include "presort/levels.h"
+#include "presort/referencetables.h"
 
 #include <QString>
+#include <QStringList>
 #include <algorithm>
 #include <unordered_map>
 #include <vector>
@@ -137,6 +139,84 @@ inline std::vector<int> appendOrderedPackages(const std::vector<PendingPackage>&
     for (const std::size_t i : order)
         numbers[i] = appendPackage(made[i].row);
     return numbers;
+}
+
+// A package an ADC or NDC level has made: the key (line of the level's list) it serves and its
+// number.
+struct KeyPackage {
+    int key = 0;
+    int number = 0;
+};
+
+// The packages of an ADC or NDC level, made from the ZIP groups still without package:
+// - the groups are keyed by the line of `list` that `chart` gives their prefix, the keys in the
+//   order they first appear over the ascending groups (a group whose line is no label line of
+//   `list` has none), and visited(g) follows each group;
+// - every key of at least `minimum` pieces gets a package of `level`, destined for the key while
+//   the level runs; the packages are added in ascending order of their facility numbers;
+// - each group of such a key is given its package; every other group without package returns to
+//   the pool for the mixed level (a -1 of an earlier level included).
+// passDone(n) follows the n-th of these three passes. Returns the packages made in the order of
+// their keys.
+template <typename Visited, typename PassDone>
+std::vector<KeyPackage> packageFacilityGroups(const Chart& chart, const QStringList& list,
+                                              const QString& level, int minimum, Visited visited,
+                                              PassDone passDone)
+{
+    const int total = zipGroupTotal();
+    resetLevelRows();
+    std::unordered_map<int, int> rowOfKey;
+    std::vector<int> keyRowOfGroup(std::size_t(total) + 1, 0);
+    for (int g = 1; g <= total; ++g) {
+        const ZipGroup& z = zipGroups[std::size_t(g)];
+        if (z.zipGroupPkg <= 0) {
+            const int key = chartValue(chart, prefixOf(z.zipGroupZip));
+            if (isLabelLine(list, key)) {
+                const auto [it, made] = rowOfKey.try_emplace(key, int(levelRows.size()));
+                if (made)
+                    levelRows.push_back({key, 0, 0});
+                levelRows[std::size_t(it->second)].levelCounts += z.zipGroupCount;
+                keyRowOfGroup[std::size_t(g)] = it->second;
+            }
+        }
+        visited(g);
+    }
+    passDone(1);
+
+    std::vector<PendingPackage> pending;
+    std::vector<std::size_t> rowOfPending;
+    for (std::size_t r = 1; r < levelRows.size(); ++r) {
+        const LevelKey& k = levelRows[r];
+        if (k.levelCounts < minimum)
+            continue;
+        PendingPackage p;
+        p.code = facilityNumber(list.at(k.levelKeys));
+        p.row.pkgLevel = level;
+        p.row.pkgDest = QString::number(k.levelKeys);
+        p.row.pkgNeg = PkgNeg::No;
+        p.row.pkgCount = k.levelCounts;
+        pending.push_back(std::move(p));
+        rowOfPending.push_back(r);
+    }
+    const std::vector<int> numbers = appendOrderedPackages(pending);
+    std::vector<KeyPackage> made(numbers.size());
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        LevelKey& k = levelRows[rowOfPending[i]];
+        k.levelPkgs = numbers[i];
+        made[i] = {k.levelKeys, numbers[i]};
+    }
+    passDone(2);
+
+    for (int g = 1; g <= total; ++g) {
+        ZipGroup& z = zipGroups[std::size_t(g)];
+        if (z.zipGroupPkg > 0)
+            continue;
+        const int row = keyRowOfGroup[std::size_t(g)];
+        const int pkg = row > 0 ? levelRows[std::size_t(row)].levelPkgs : 0;
+        z.zipGroupPkg = pkg > 0 ? pkg : 0;
+    }
+    passDone(3);
+    return made;
 }
 
 } // namespace presort

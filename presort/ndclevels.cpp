@@ -9,7 +9,6 @@
 #include "presort/levels.h"
 #include "presort/referencetables.h"
 
-#include <unordered_map>
 #include <vector>
 
 namespace presort {
@@ -136,59 +135,14 @@ void ndcSort()
     reportLevel(QStringLiteral("NDC"));
     GroupPassProgress progress(listio::pieceCount - piecesInPackages);
     const int a = ndcMinimum(pieceWeight());
-    const int total = zipGroupTotal();
 
-    // Keys: the NDC line of each group still without package, in the order they first appear
-    // over the ascending ZIP groups; a prefix whose chart value names no line has none.
-    resetLevelRows();
-    std::unordered_map<int, int> rowOfKey;
-    std::vector<int> keyRowOfGroup(std::size_t(total) + 1, 0);
-    for (int g = 1; g <= total; ++g) {
-        const ZipGroup& z = zipGroups[std::size_t(g)];
-        if (z.zipGroupPkg <= 0) {
-            const int key = chartValue(ndcChart, prefixOf(z.zipGroupZip));
-            if (isLabelLine(ndcList, key)) {
-                const auto [it, made] = rowOfKey.try_emplace(key, int(levelRows.size()));
-                if (made)
-                    levelRows.push_back({key, 0, 0});
-                levelRows[std::size_t(it->second)].levelCounts += z.zipGroupCount;
-                keyRowOfGroup[std::size_t(g)] = it->second;
-            }
-        }
-        progress.visited(g);
-    }
-
-    // NDC packages for the keys that reach the minimum, in ascending order of the NDC's facility
-    // number; while the level runs their destination is the NDC line.
-    std::vector<PendingPackage> pending;
-    std::vector<std::size_t> rowOfPending;
-    for (std::size_t r = 1; r < levelRows.size(); ++r) {
-        const LevelKey& k = levelRows[r];
-        if (k.levelCounts < a)
-            continue;
-        PendingPackage p;
-        p.code = facilityNumber(ndcList.at(k.levelKeys));
-        p.row.pkgLevel = QStringLiteral("NDC");
-        p.row.pkgDest = QString::number(k.levelKeys);
-        p.row.pkgNeg = PkgNeg::No;
-        p.row.pkgCount = k.levelCounts;
-        pending.push_back(std::move(p));
-        rowOfPending.push_back(r);
-    }
-    const std::vector<int> numbers = appendOrderedPackages(pending);
-    for (std::size_t i = 0; i < numbers.size(); ++i)
-        levelRows[rowOfPending[i]].levelPkgs = numbers[i];
-
-    // Groups below the minimum, or of no NDC, return to the pool for the mixed level (a -1 of an
-    // earlier level included).
-    for (int g = 1; g <= total; ++g) {
-        ZipGroup& z = zipGroups[std::size_t(g)];
-        if (z.zipGroupPkg > 0)
-            continue;
-        const int row = keyRowOfGroup[std::size_t(g)];
-        const int pkg = row > 0 ? levelRows[std::size_t(row)].levelPkgs : 0;
-        z.zipGroupPkg = pkg > 0 ? pkg : 0;
-    }
+    // NDC packages for the groups still without package, keyed by the NDC line of their prefix,
+    // for the keys that reach the minimum, in ascending order of the NDC's facility number; while
+    // the level runs their destination is the NDC line. Groups below the minimum, or of no NDC,
+    // return to the pool for the mixed level.
+    const std::vector<KeyPackage> made = packageFacilityGroups(
+        ndcChart, ndcList, QStringLiteral("NDC"), a, [&](int g) { progress.visited(g); },
+        [](int) {});
 
     // NDC containers: the NDC packages by their line, every other package still without container
     // by the NDC of its prefix. A package whose prefix names no NDC is left to the mixed level.
@@ -206,9 +160,9 @@ void ndcSort()
             packages[p].pkgPrice = QStringLiteral("PRESORT");
     }
     // The NDC packages show the NDC's ZIP code from now on.
-    for (std::size_t i = 0; i < numbers.size(); ++i) {
-        Package& pkg = packages[std::size_t(numbers[i])];
-        pkg.pkgDest = lastWord(ndcList.at(levelRows[rowOfPending[i]].levelKeys));
+    for (const KeyPackage& m : made) {
+        Package& pkg = packages[std::size_t(m.number)];
+        pkg.pkgDest = lastWord(ndcList.at(m.key));
         pkg.pkgLabel.clear();
     }
     progress.finish();
