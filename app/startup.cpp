@@ -84,13 +84,9 @@ void afterMailtypeSaved()
 
 const QStringList& tableSetFiles()
 {
-    static const QStringList names{
-        QStringLiteral("tdchrt.dat"),   QStringLiteral("tdlist.dat"),     QStringLiteral("scfchrt.dat"),
-        QStringLiteral("scflist.dat"),  QStringLiteral("tdscchrt.dat"),   QStringLiteral("tdsclist.dat"),
-        QStringLiteral("adcschrt.dat"), QStringLiteral("adclist.dat"),    QStringLiteral("madclist.dat"),
-        QStringLiteral("madschrt.dat"), QStringLiteral("ndclist.dat"),    QStringLiteral("ndcchrt.dat"),
-        QStringLiteral("asflist.dat"),  QStringLiteral("asfchrt.dat"),    QStringLiteral("schemeL606.dat"),
-        QStringLiteral("zonelist.dat"), QStringLiteral("zonefile.dat"),   QStringLiteral("zonechrt.dat")};
+    // The sixteen lists and charts, the national zone file and the default local zone chart.
+    static const QStringList names = presort::tableFileNames()
+                                     + QStringList{QStringLiteral("zonefile.dat"), QStringLiteral("zonechrt.dat")};
     return names;
 }
 

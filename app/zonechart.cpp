@@ -133,7 +133,12 @@ void loadZoneChart()
 
 QString zoneFileStamp()
 {
-    const QString path = zoneFilePath();
+    return zoneFileStampIn(platform::folders().tableFolder);
+}
+
+QString zoneFileStampIn(const QString& folder)
+{
+    const QString path = folder + QLatin1String(zoneFileName);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw platform::FileError(

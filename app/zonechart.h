@@ -34,6 +34,8 @@ void loadZoneChart();
 // The edition stamp of tableFolder + "zonefile.dat": the first 8 characters of its first line.
 // Reads only that line. Throws platform::FileError when the file cannot be opened.
 QString zoneFileStamp();
+// The same for the zone file of the given table folder.
+QString zoneFileStampIn(const QString& folder);
 
 // True when the post office ZIP (mailer line 3) is set and the chart was cut for another zone
 // file edition (line 1000) or another origin (line 0).

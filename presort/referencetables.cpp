@@ -108,20 +108,6 @@ Chart parseChart(const QString& path, const QStringList& lines)
     return chart;
 }
 
-QString readZoneFileStamp(const QString& folder)
-{
-    const QString path = folder + QLatin1String(app::zoneFileName);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw platform::FileError(
-            QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
-    QByteArray head = file.read(256);
-    if (head.startsWith("\xEF\xBB\xBF"))
-        head.remove(0, 3);
-    const QString text = QString::fromUtf8(head);
-    return platform::firstChars(platform::splitLines(text).value(0), 8);
-}
-
 // The scheme index: the first line of fiveSchemeList for each 5-character ZIP key. It is rebuilt
 // whenever fiveSchemeList is no longer the list it was built from (a new set, or a list changed
 // in place), which a shared copy of the list detects cheaply: any change detaches one of the two.
@@ -185,7 +171,7 @@ TableSet readTableSet(const QString& folder)
         else
             set.*(f.list) = std::move(lines);
     }
-    set.zoneFileStamp = readZoneFileStamp(folder);
+    set.zoneFileStamp = app::zoneFileStampIn(folder);
     return set;
 }
 
