@@ -23,6 +23,8 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <memory>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -176,13 +178,47 @@ void makeMailing(int n)
     listio::pieceCount = n;
 }
 
+// False, with the benchmark skipped, when the tables or the ZIP codes are missing.
+bool environmentReady(benchmark::State& state)
+{
+    const Environment& env = Environment::get();
+    if (!env.ready())
+        state.SkipWithError(env.problem().toStdString().c_str());
+    return env.ready();
+}
+
+// The job tables of a mailing of n pieces after the 5-digit and mixed levels, for timing one
+// later step on them.
+using JobTables = std::tuple<std::vector<presort::ZipGroup>, std::vector<presort::Package>,
+                             std::vector<presort::Bag>>;
+
+JobTables sortedThroughMixedLevel(int n)
+{
+    makeMailing(n);
+    presort::emptyJobTables();
+    presort::piecesInPackages = listio::rejectCount;
+    presort::piecesInBags = 0;
+    presort::dSort();
+    presort::mixedSort();
+    return {presort::zipGroups, presort::packages, presort::bags};
+}
+
+// Times step on the tables as they stand in before; they are put back, untimed, before each run.
+template <class Step>
+void timeOnTables(benchmark::State& state, const JobTables& before, Step step)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::tie(presort::zipGroups, presort::packages, presort::bags) = before;
+        state.ResumeTiming();
+        step();
+    }
+}
+
 void BM_SortSequence(benchmark::State& state)
 {
-    Environment& env = Environment::get();
-    if (!env.ready()) {
-        state.SkipWithError(env.problem().toStdString().c_str());
+    if (!environmentReady(state))
         return;
-    }
     const Setting& s = settings()[std::size_t(state.range(0))];
     const int n = int(state.range(1));
     state.SetLabel(s.name);
@@ -223,30 +259,14 @@ BENCHMARK(BM_SortSequence)->Apply(sortArguments)->Unit(benchmark::kMillisecond);
 // groups.
 void BM_BagShuffleOfOneHugeSack(benchmark::State& state)
 {
-    Environment& env = Environment::get();
-    if (!env.ready()) {
-        state.SkipWithError(env.problem().toStdString().c_str());
+    if (!environmentReady(state))
         return;
-    }
-    const int n = int(state.range(0));
     app::mailCategory = QStringLiteral("FMP");
     app::setMailtypeCategories();
     app::mailtypeList.setLine(5, QStringLiteral("15.9"));
     app::mailtypeList.setLine(7, QStringLiteral("25"));
     app::uspsTestMode = false;
-    makeMailing(n);
-    presort::emptyJobTables();
-    presort::piecesInPackages = listio::rejectCount;
-    presort::piecesInBags = 0;
-    presort::dSort();
-    presort::mixedSort();
-    const auto before = std::tuple(presort::zipGroups, presort::packages, presort::bags);
-    for (auto _ : state) {
-        state.PauseTiming();
-        std::tie(presort::zipGroups, presort::packages, presort::bags) = before;
-        state.ResumeTiming();
-        presort::bagShuffle();
-    }
+    timeOnTables(state, sortedThroughMixedLevel(int(state.range(0))), presort::bagShuffle);
     state.counters["containers"] = presort::bagCounter() - 1;
     state.counters["groups"] = presort::zipGroupTotal();
     app::mailtypeList.setLine(7, QStringLiteral("70"));
@@ -258,31 +278,16 @@ BENCHMARK(BM_BagShuffleOfOneHugeSack)->Arg(10000)->Arg(100000)->Unit(benchmark::
 // groups, split into a third as many bundles.
 void BM_SplitLongBundlesOfOneHugeBundle(benchmark::State& state)
 {
-    Environment& env = Environment::get();
-    if (!env.ready()) {
-        state.SkipWithError(env.problem().toStdString().c_str());
+    if (!environmentReady(state))
         return;
-    }
-    const int n = int(state.range(0));
     app::mailCategory = QStringLiteral("BIP");
     app::setMailtypeCategories();
     app::mailtypeList.setLine(5, QStringLiteral("100"));
     app::maxPiecesPerPackage = 3;
     app::uspsTestMode = true;  // the 5-digit level only counts: every piece goes mixed
-    makeMailing(n);
-    presort::emptyJobTables();
-    presort::piecesInPackages = listio::rejectCount;
-    presort::piecesInBags = 0;
-    presort::dSort();
-    presort::mixedSort();
+    const JobTables before = sortedThroughMixedLevel(int(state.range(0)));
     app::uspsTestMode = false;
-    const auto before = std::tuple(presort::zipGroups, presort::packages, presort::bags);
-    for (auto _ : state) {
-        state.PauseTiming();
-        std::tie(presort::zipGroups, presort::packages, presort::bags) = before;
-        state.ResumeTiming();
-        presort::splitLongBundles();
-    }
+    timeOnTables(state, before, presort::splitLongBundles);
     state.counters["packages"] = presort::pkgCounter() - 1;
     state.counters["groups"] = presort::zipGroupTotal();
     app::maxPiecesPerPackage = 120;

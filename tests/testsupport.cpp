@@ -10,12 +10,17 @@
 
 namespace testsupport {
 
+namespace {
+// The XDG variables that would move the home's folders elsewhere.
+constexpr const char* kXdgFolders[] = {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DOCUMENTS_DIR"};
+} // namespace
+
 TempHome::TempHome() : m_oldHome(qgetenv("HOME"))
 {
     if (!m_dir.isValid())
         throw std::runtime_error("cannot create a temporary home folder");
     qputenv("HOME", QFile::encodeName(m_dir.path()));
-    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DOCUMENTS_DIR"})
+    for (const char* name : kXdgFolders)
         qunsetenv(name);
     auto prompts = std::make_unique<platform::ScriptedPrompts>();
     m_prompts = prompts.get();
@@ -50,6 +55,16 @@ void writeFile(const QString& path, const QByteArray& bytes)
 QString fixture(const QString& relativePath)
 {
     return QStringLiteral(ZELMORO_FIXTURES "/") + relativePath;
+}
+
+QProcessEnvironment programEnvironment(const QString& home)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home);
+    for (const char* name : kXdgFolders)
+        env.remove(QString::fromLatin1(name));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return env;
 }
 
 } // namespace testsupport

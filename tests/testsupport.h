@@ -3,6 +3,7 @@
 #include "platform/prompts.h"
 
 #include <QByteArray>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QTemporaryDir>
 #include <memory>
@@ -28,5 +29,8 @@ QByteArray readFile(const QString& path);
 void writeFile(const QString& path, const QByteArray& bytes);
 // The folder of the test fixtures.
 QString fixture(const QString& relativePath);
+// The environment in which a test starts the program itself: the test's own, with HOME pointing at
+// the given folder, the XDG folders unset (as TempHome does) and the offscreen platform.
+QProcessEnvironment programEnvironment(const QString& home);
 
 } // namespace testsupport

@@ -3,9 +3,12 @@
 // folder beside a share/zelmoro folder with both table sets) and a recorder of the program's end.
 #include "app/shell.h"
 #include "app/startup.h"
+#include "platform/clock.h"
 #include "testsupport.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -80,5 +83,33 @@ public:
     }
     std::vector<int> statuses;
 };
+
+// Short timings for the duration of a test: the envelope, splash, blink and the return to the start
+// panel run at once, so a test waits on events, never on the clock.
+class ShortTimings {
+public:
+    ShortTimings() : m_saved(platform::timings())
+    {
+        platform::timings().animationFrameMs = 1;
+        platform::timings().returnToStartMs = 20;
+        platform::timings().splashMs = 1;
+        platform::timings().blinkMs = 1;
+    }
+    ~ShortTimings() { platform::timings() = m_saved; }
+
+private:
+    platform::Timings m_saved;
+};
+
+// Lets the event loop run until the condition holds (or a generous limit passes).
+template <typename Condition>
+bool processUntil(Condition condition)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition() && clock.elapsed() < 10000)
+        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    return condition();
+}
 
 } // namespace shelltest

@@ -11,7 +11,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -22,32 +21,8 @@
 
 namespace {
 
-// Short timings for the duration of a test.
-class ShortTimings {
-public:
-    ShortTimings() : m_saved(platform::timings())
-    {
-        platform::timings().animationFrameMs = 1;
-        platform::timings().returnToStartMs = 20;
-        platform::timings().splashMs = 1;
-        platform::timings().blinkMs = 1;
-    }
-    ~ShortTimings() { platform::timings() = m_saved; }
-
-private:
-    platform::Timings m_saved;
-};
-
-// Lets the event loop run until the condition holds (or a generous limit passes).
-template <typename Condition>
-bool processUntil(Condition condition)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition() && clock.elapsed() < 10000)
-        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-    return condition();
-}
+using shelltest::processUntil;
+using shelltest::ShortTimings;
 
 // A menu as text: one entry a line, "---" for a separator, "[off]" after a disabled item, and the
 // items of a submenu indented under it.

@@ -10,7 +10,6 @@
 #include "shellfixture.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -20,6 +19,9 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+using shelltest::processUntil;
+using shelltest::ShortTimings;
 
 // A message service on 127.0.0.1 that records each request and answers with a fixed reply, or not
 // at all.
@@ -70,21 +72,6 @@ private:
     std::map<QTcpSocket*, QByteArray> m_pending;
 };
 
-class ShortTimings {
-public:
-    ShortTimings() : m_saved(platform::timings())
-    {
-        platform::timings().splashMs = 1;
-        platform::timings().blinkMs = 1;
-        platform::timings().animationFrameMs = 1;
-        platform::timings().messageCheckTimeoutMs = 10000;
-    }
-    ~ShortTimings() { platform::timings() = m_saved; }
-
-private:
-    platform::Timings m_saved;
-};
-
 // Counts how often a widget is disabled.
 class DisableCounter : public QObject {
 public:
@@ -99,16 +86,6 @@ protected:
         return false;
     }
 };
-
-template <typename Condition>
-bool processUntil(Condition condition)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition() && clock.elapsed() < 10000)
-        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-    return condition();
-}
 
 QString shownFixedText()
 {

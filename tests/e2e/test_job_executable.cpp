@@ -33,11 +33,7 @@ public:
     ProgramRun run(const QStringList& args)
     {
         QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), home.path());
-        env.remove(QStringLiteral("XDG_DATA_HOME"));
-        env.remove(QStringLiteral("XDG_CONFIG_HOME"));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        QProcessEnvironment env = testsupport::programEnvironment(home.path());
         env.insert(QStringLiteral("ZELMORO_PROMPT_SCRIPT"), home.path() + QStringLiteral("/answers.txt"));
         env.insert(QStringLiteral("ZELMORO_PROMPT_LOG"), log());
         testsupport::writeFile(home.path() + QStringLiteral("/answers.txt"), "");

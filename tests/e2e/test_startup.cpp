@@ -27,11 +27,7 @@ struct InstalledProgram {
     {
         const QString log = install.home().path() + QStringLiteral("/prompts.log");
         QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), install.home().path());
-        env.remove(QStringLiteral("XDG_DATA_HOME"));
-        env.remove(QStringLiteral("XDG_CONFIG_HOME"));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        QProcessEnvironment env = testsupport::programEnvironment(install.home().path());
         env.insert(QStringLiteral("ZELMORO_PROMPT_SCRIPT"), install.home().path() + QStringLiteral("/none.txt"));
         env.insert(QStringLiteral("ZELMORO_PROMPT_LOG"), log);
         process.setProcessEnvironment(env);

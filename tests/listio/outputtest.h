@@ -39,6 +39,18 @@ inline QString tracking(int serial)
     return QString::fromLatin1(numbers[serial]);
 }
 
+// The column roles of a list whose columns are name, address, city, state and ZIP, in that order.
+inline listio::ColumnRoles nameAddressCityStateZip()
+{
+    listio::ColumnRoles roles;
+    roles[listio::Role::fullName] = 0;
+    roles[listio::Role::address] = 1;
+    roles[listio::Role::city] = 2;
+    roles[listio::Role::state] = 3;
+    roles[listio::Role::zip] = 4;
+    return roles;
+}
+
 // The header line of the label data file under the fixture's settings.
 inline QByteArray labelHeader()
 {
@@ -84,6 +96,28 @@ protected:
         listio::readSetUp();
         ASSERT_EQ(listio::fileReader(QStringLiteral("sort")), path) << shownTexts().join(u'\n').toStdString();
         app::commandLine = QStringList{QStringLiteral("zelmoro")};
+    }
+
+    // The column identification answers with these roles and OK.
+    static void answerColumns(const listio::ColumnRoles& roles)
+    {
+        listio::setColumnDialog([roles](listio::ColumnHandOver& handOver) {
+            handOver.roles = roles;
+            handOver.Tag = 1000;
+        });
+    }
+
+    // Reads the list for a sort through the open dialog and the column identification, as the
+    // menu does, and leaves no prompt or status text behind.
+    void readForSort(const QString& path)
+    {
+        prompts().clear();
+        prompts().queue(path);
+        listio::pieceRecord = QStringList{QString()};
+        listio::readSetUp();
+        ASSERT_EQ(listio::fileReader(QStringLiteral("sort")), path) << shownTexts().join(u'\n').toStdString();
+        prompts().clear();
+        app::setStatusText(QString());
     }
 
     static void setJob(const std::vector<BagRow>& bags, const std::vector<int>& pkgBag,

@@ -35,25 +35,14 @@ protected:
     void SetUp() override
     {
         OutputTest::SetUp();
-        listio::setColumnDialog([](listio::ColumnHandOver& handOver) {
-            handOver.roles[Role::fullName] = 0;
-            handOver.roles[Role::address] = 1;
-            handOver.roles[Role::city] = 2;
-            handOver.roles[Role::state] = 3;
-            handOver.roles[Role::zip] = 4;
-            handOver.Tag = 1000;
-        });
+        answerColumns(outputtest::nameAddressCityStateZip());
     }
 
+    // Writes the list into the Documents folder and reads it for a sort.
     void read(const QByteArray& bytes)
     {
         path = writeList(QStringLiteral("mailing.csv"), bytes);
-        prompts().queue(path);
-        listio::pieceRecord = QStringList{QString()};
-        listio::readSetUp();
-        ASSERT_EQ(listio::fileReader(QStringLiteral("sort")), path) << shownTexts().join(u'\n').toStdString();
-        prompts().clear();
-        app::setStatusText(QString());
+        readForSort(path);
     }
 
     // Container 1 holds package 1 (Austin), container 2 package 2 (Dallas).
@@ -251,15 +240,9 @@ TEST_F(OutputDriver, SerialsFromTheListLeaveTheNextSerialAlone)
     app::mailtypeList.setLine(9, QStringLiteral("500"));
     app::prefsList.setLine(6, QStringLiteral("3"));
     app::prefsList.setLine(9, QStringLiteral("1"));
-    listio::setColumnDialog([](listio::ColumnHandOver& handOver) {
-        handOver.roles[Role::fullName] = 0;
-        handOver.roles[Role::address] = 1;
-        handOver.roles[Role::city] = 2;
-        handOver.roles[Role::state] = 3;
-        handOver.roles[Role::zip] = 4;
-        handOver.roles[Role::serialread] = 5;
-        handOver.Tag = 1000;
-    });
+    listio::ColumnRoles roles = outputtest::nameAddressCityStateZip();
+    roles[Role::serialread] = 5;
+    answerColumns(roles);
     read("Name,Address,City,State,Zip,Serial\n"
          "Ann,1 Oak St,Austin,TX,78701,7\n"
          "Bob,2 Oak St,Austin,TX,78701,5\n");

@@ -5,7 +5,6 @@
 #include "outputtest.h"
 
 using listio::ListEncoding;
-using listio::Role;
 
 namespace {
 
@@ -115,14 +114,7 @@ protected:
     void SetUp() override
     {
         OutputTest::SetUp();
-        listio::setColumnDialog([](listio::ColumnHandOver& handOver) {
-            handOver.roles[Role::fullName] = 0;
-            handOver.roles[Role::address] = 1;
-            handOver.roles[Role::city] = 2;
-            handOver.roles[Role::state] = 3;
-            handOver.roles[Role::zip] = 4;
-            handOver.Tag = 1000;
-        });
+        answerColumns(outputtest::nameAddressCityStateZip());
     }
 
     // Reads a list file the way the list reader does: its kind and encoding, the field count of
@@ -145,17 +137,6 @@ protected:
         }
         read.messages = shownTexts();
         return read;
-    }
-
-    // Reads the list for a sort, through the open dialog and the column identification.
-    void readForSort(const QString& path)
-    {
-        prompts().clear();
-        prompts().queue(path);
-        listio::pieceRecord = QStringList{QString()};
-        listio::readSetUp();
-        ASSERT_EQ(listio::fileReader(QStringLiteral("sort")), path) << shownTexts().join(u'\n').toStdString();
-        prompts().clear();
     }
 
     // Writes a list of the given kind whose records the record line builder made from `records`,

@@ -19,17 +19,6 @@ const QByteArray mergeList = "Name,Address,City,State,Zip\n"
                              "Fay,6 Oak St,Dallas,TX,75201,EXTRA\n"
                              "Gus,7 Elm St,Boston,MA,2138\n";
 
-listio::ColumnRoles nameAddressCityStateZip()
-{
-    listio::ColumnRoles roles;
-    roles[Role::fullName] = 0;
-    roles[Role::address] = 1;
-    roles[Role::city] = 2;
-    roles[Role::state] = 3;
-    roles[Role::zip] = 4;
-    return roles;
-}
-
 // A piece line of the label data file for a list whose columns are name, address, city, state
 // and ZIP: fields 0 to 13 by role, the container, no container code (First-Class), the tracking
 // string, and no package label.
@@ -52,17 +41,6 @@ protected:
         });
     }
 
-    // Reads the list through the open dialog and the column identification, as the menu does.
-    void read(const QString& path)
-    {
-        prompts().queue(path);
-        listio::pieceRecord = QStringList{QString()};
-        listio::readSetUp();
-        ASSERT_EQ(listio::fileReader(QStringLiteral("sort")), path) << shownTexts().join(u'\n').toStdString();
-        prompts().clear();
-        app::setStatusText(QString());
-    }
-
     // Containers 1 (Austin) and 2 (Dallas and Boston); ZIP 2138 is the first group of package 2.
     static void austinAndDallasJob()
     {
@@ -72,7 +50,7 @@ protected:
                {{2138, 1, 2}, {75201, 2, 2}, {78701, 2, 1}, {78702, 1, 1}});
     }
 
-    listio::ColumnRoles roles = nameAddressCityStateZip();
+    listio::ColumnRoles roles = outputtest::nameAddressCityStateZip();
 };
 
 } // namespace
@@ -80,7 +58,7 @@ protected:
 TEST_F(TextWriter, ContainerOrderWritesEverySortColumnAndAddsTheMissingOnes)
 {
     const QString path = writeList(QStringLiteral("mailing.csv"), mergeList);
-    read(path);
+    readForSort(path);
     ASSERT_EQ(listio::pieceCount, 7);
     ASSERT_EQ(listio::rejectCount, 1);
     austinAndDallasJob();
@@ -132,7 +110,7 @@ TEST_F(TextWriter, ListOrderWritesOnlyTheTrackingNumbers)
     const QString path = writeList(QStringLiteral("mailing.csv"), mergeList);
     app::prefsList.setLine(6, QStringLiteral("1"));
     app::prefsList.setLine(9, QStringLiteral("1"));
-    read(path);
+    readForSort(path);
     austinAndDallasJob();
     prompts().queue(QStringLiteral("No"));
 
@@ -159,7 +137,7 @@ TEST_F(TextWriter, ListOrderWritesOnlyTheTrackingNumbers)
 TEST_F(TextWriter, TheRewrittenListReadsBackWithTheSameFields)
 {
     const QString path = writeList(QStringLiteral("mailing.csv"), mergeList);
-    read(path);
+    readForSort(path);
     austinAndDallasJob();
     listio::OutFile();
     listio::emptyTables();
@@ -169,7 +147,7 @@ TEST_F(TextWriter, TheRewrittenListReadsBackWithTheSameFields)
     roles[Role::bundle] = 6;
     roles[Role::sort] = 7;
     roles[Role::tracking] = 8;
-    read(path);
+    readForSort(path);
     EXPECT_EQ(listio::listType, listio::kindAsciiMerge);
     EXPECT_EQ(listio::pieceCount, 7);
     EXPECT_EQ(listio::rejectCount, 1);
@@ -229,7 +207,7 @@ TEST_F(TextWriter, TabAndBarListsGainTheirColumnsInTheirOwnForm)
                                    "Name\tAddress\tCity\tState\tZip\n"
                                    "\"\"Big\"\" Al\t9 Oak St\tAustin\tTX\t78701\n"
                                    "\"Quoted\"\t5\" pipe\tAustin\tTX\t78701\n");
-    read(tabs);
+    readForSort(tabs);
     ASSERT_EQ(listio::listType, listio::kindAsciiTabMerge);
     listio::OutFile();
     EXPECT_EQ(testsupport::readFile(tabs),
@@ -243,7 +221,7 @@ TEST_F(TextWriter, TabAndBarListsGainTheirColumnsInTheirOwnForm)
                                    "Name|Address|City|State|Zip|\n"
                                    "Ann Lee|1 Oak St|Austin|TX|78701|\n"
                                    "Cy Dee|3 Pine St|Austin|TX|78701|\n");
-    read(bars);
+    readForSort(bars);
     ASSERT_EQ(listio::listType, listio::kindAsciiBar);
     listio::OutFile();
     EXPECT_EQ(testsupport::readFile(bars),
@@ -260,7 +238,7 @@ TEST_F(TextWriter, AssignedColumnsAreWrittenInPlaceAndNothingIsAdded)
     roles[Role::tray] = 5;
     roles[Role::sort] = 6;
     roles[Role::tracking] = 7;
-    read(path);
+    readForSort(path);
     setJob({{QStringLiteral("5DG"), QStringLiteral("AUSTIN TX 78701")}}, {1}, {{78701, 1, 1}});
     listio::OutFile();
     // The bundle has no column of its own and is added; the others go where they belong.
@@ -274,7 +252,7 @@ TEST_F(TextWriter, AssignedColumnsAreWrittenInPlaceAndNothingIsAdded)
     app::mailtypeList.setLine(9, QStringLiteral("1"));
     testsupport::writeFile(path, "Name,Address,City,State,Zip,Sack,Seq,Tracking\n"
                                  "Ann,1 Oak St,Austin,TX,78701,x,y,old\n");
-    read(path);
+    readForSort(path);
     setJob({{QStringLiteral("5DG"), QStringLiteral("AUSTIN TX 78701")}}, {1}, {{78701, 1, 1}});
     listio::OutFile();
     EXPECT_EQ(testsupport::readFile(path),
@@ -298,7 +276,7 @@ TEST_F(TextWriter, AListWithoutHeadingKeepsItsBlankLine)
     // List order: the blank line stays where it was, and takes no serial.
     app::prefsList.setLine(6, QStringLiteral("1"));
     const QString path = writeList(QStringLiteral("plain.txt"), list);
-    read(path);
+    readForSort(path);
     ASSERT_EQ(listio::listType, listio::kindAsciiTab);
     ASSERT_EQ(listio::pieceCount, 4);
     job();
@@ -313,7 +291,7 @@ TEST_F(TextWriter, AListWithoutHeadingKeepsItsBlankLine)
     app::prefsList.setLine(6, QStringLiteral("0"));
     app::mailtypeList.setLine(9, QStringLiteral("1"));
     testsupport::writeFile(path, list);
-    read(path);
+    readForSort(path);
     job();
     listio::OutFile();
     EXPECT_EQ(testsupport::readFile(path),
@@ -331,7 +309,7 @@ TEST_F(TextWriter, TheListIsWrittenInTheEncodingItWasReadIn)
                             "\"\xC5\x81ucja \xC5\xBB" "ak\",\"1 \xC3\x93rbita St\",\"Austin\",\"TX\",\"78701\"\n"
                             "\"Zo\xC3\xAB M\xC3\xBCller\",\"2 Oak St\",\"Austin\",\"TX\",\"78701\"\n";
     const QString path = writeList(QStringLiteral("utf8.csv"), utf8);
-    read(path);
+    readForSort(path);
     ASSERT_EQ(listio::listEncoding, listio::ListEncoding::Utf8);
     listio::OutFile();
     EXPECT_EQ(testsupport::readFile(path),
@@ -348,7 +326,7 @@ TEST_F(TextWriter, TheListIsWrittenInTheEncodingItWasReadIn)
     app::mailtypeList.setLine(9, QStringLiteral("1"));
     const QString ansi = writeList(QStringLiteral("ansi.csv"), "Name,Address,City,State,Zip\n"
                                                                "Ren\xE9 Dubois,1 Caf\xE9 St,Austin,TX,78701\n");
-    read(ansi);
+    readForSort(ansi);
     ASSERT_EQ(listio::listEncoding, listio::ListEncoding::Ansi);
     listio::OutFile();
     EXPECT_EQ(testsupport::readFile(ansi),
@@ -361,7 +339,7 @@ TEST_F(TextWriter, SeparatorsAndLineBreaksInACellDoNotShiftTheLabelFields)
 {
     const QString path = writeList(QStringLiteral("odd.csv"), "Name,Address,City,State,Zip\n"
                                                               "\"Ann\tLee\",\"1 Oak | St\",Austin,TX,78701\n");
-    read(path);
+    readForSort(path);
     setJob({{QStringLiteral("5DG"), QStringLiteral("AUSTIN TX 78701")}}, {1}, {{78701, 1, 1}});
     listio::OutFile();
     const QByteArray line = labelFile().split('\n').at(1);
@@ -374,7 +352,7 @@ TEST_F(TextWriter, SeparatorsAndLineBreaksInACellDoNotShiftTheLabelFields)
 TEST_F(TextWriter, AListThatCannotBeSavedLeavesNoLabelsAndNoManifest)
 {
     const QString path = writeList(QStringLiteral("locked.csv"), mergeList);
-    read(path);
+    readForSort(path);
     austinAndDallasJob();
     testsupport::writeFile(labels::labelFilePath(), "the last job's labels\n");
     testsupport::writeFile(support("ssfFile.manifest"), "the last job's manifest\n");

@@ -14,6 +14,9 @@
 #include <QDateTime>
 #include <QFile>
 #include <gtest/gtest.h>
+#include <initializer_list>
+#include <utility>
+#include <vector>
 
 namespace presorttest {
 
@@ -33,6 +36,15 @@ inline std::vector<Piece> repeat(int count, int zip, const QString& city)
 inline void append(std::vector<Piece>& to, const std::vector<Piece>& more)
 {
     to.insert(to.end(), more.begin(), more.end());
+}
+
+// count pieces for each ZIP code, with the city "City " and the ZIP code.
+inline std::vector<Piece> pieces(std::initializer_list<std::pair<int, int>> zipsAndCounts)
+{
+    std::vector<Piece> all;
+    for (const auto& [zip, count] : zipsAndCounts)
+        append(all, repeat(count, zip, QStringLiteral("City %1").arg(zip)));
+    return all;
 }
 
 class PresortTest : public tablestest::TablesTest {
@@ -116,6 +128,13 @@ protected:
         presort::emptyJobTables();
         presort::piecesInPackages = listio::rejectCount;
         presort::piecesInBags = 0;
+    }
+
+    // The start of a sort and its ZIP groups, for a test of a later level.
+    static void groupsOnly()
+    {
+        startSort();
+        presort::dSort();
     }
 
     static QString sortResultsText()

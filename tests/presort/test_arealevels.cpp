@@ -8,6 +8,7 @@ using presorttest::bagRows;
 using presorttest::groupRows;
 using presorttest::packageRows;
 using presorttest::Piece;
+using presorttest::pieces;
 using presorttest::repeat;
 
 class AreaLevelsTest : public presorttest::PresortTest {
@@ -15,8 +16,7 @@ protected:
     // The 5-digit level and the levels of Bound Printed Matter irregular parcels up to `last`.
     void sortBoundPrintedUpTo(const char* last)
     {
-        startSort();
-        presort::dSort();
+        groupsOnly();
         for (const auto& [name, level] : std::vector<std::pair<const char*, void (*)()>>{
                  {"threeSort", &presort::threeSort},
                  {"scfSort", &presort::scfSort},
@@ -27,14 +27,6 @@ protected:
         }
     }
 };
-
-std::vector<Piece> pieces(std::initializer_list<std::pair<int, int>> zipsAndCounts)
-{
-    std::vector<Piece> all;
-    for (const auto& [zip, count] : zipsAndCounts)
-        presorttest::append(all, repeat(count, zip, QStringLiteral("City %1").arg(zip)));
-    return all;
-}
 
 QStringList levelRowTexts()
 {
@@ -184,8 +176,7 @@ TEST_F(AreaLevelsTest, MarketingScfLevelAtAnScfEntryOfficeWithANegativeChartValu
     setEntry("1");
     presort::scfChart[770] = -5;
     setPieces(pieces({{77020, 20}, {77030, 20}, {77301, 50}}));
-    startSort();
-    presort::dSort();
+    groupsOnly();
     presort::scfSort();
     EXPECT_EQ(packageRows(), QStringList({"SCF|770|40|1||SCF|"}));
     EXPECT_EQ(bagRows(), QStringList({"SCF|770|HOUSTON TX 770|S|40|DSCF"}));
@@ -193,8 +184,7 @@ TEST_F(AreaLevelsTest, MarketingScfLevelAtAnScfEntryOfficeWithANegativeChartValu
 
     // An entry office in no SCF serves none.
     presort::scfChart[770] = 0;
-    startSort();
-    presort::dSort();
+    groupsOnly();
     presort::scfSort();
     EXPECT_EQ(presort::pkgCounter(), 1);
     EXPECT_EQ(presort::bagCounter(), 1);
@@ -209,8 +199,7 @@ TEST_F(AreaLevelsTest, MarketingScfLevelAtAnAsfServesTheScfsOfTheAsf)
     setEntry("2");
     setPostOffice("96701");
     setPieces(pieces({{96801, 19}, {96911, 12}, {96912, 10}, {99501, 25}}));
-    startSort();
-    presort::dSort();
+    groupsOnly();
     presort::scfSort();
     EXPECT_EQ(packageRows(), QStringList({"SCF|967|22|1||SCF|"}));
     EXPECT_EQ(bagRows(), QStringList({"SCF|967|BARRIGADA GU 969! 967|S|22|DNDC"}));
@@ -226,8 +215,7 @@ TEST_F(AreaLevelsTest, MarketingScfLevelAtAnOfficeInNoNdcServesNoScf)
     setEntry("2");
     presort::ndcChart[770] = 0;
     setPieces(pieces({{501, 40}}));
-    startSort();
-    presort::dSort();
+    groupsOnly();
     presort::scfSort();
     EXPECT_EQ(presort::pkgCounter(), 1);
     EXPECT_EQ(presort::bagCounter(), 1);

@@ -11,14 +11,7 @@ using presorttest::packageRows;
 using presorttest::Piece;
 using presorttest::repeat;
 
-class FiveDigitTest : public presorttest::PresortTest {
-protected:
-    void runFiveDigit()
-    {
-        startSort();
-        presort::dSort();
-    }
-};
+class FiveDigitTest : public presorttest::PresortTest {};
 
 } // namespace
 
@@ -28,14 +21,14 @@ TEST_F(FiveDigitTest, ZipGroupsCountTheValidPiecesInAscendingZipOrder)
     setPieces({{77002, "Houston TX"}, {501, "Holtsville NY"}, {12345, "Nowhere", -5},
                {77002, "Houston TX"}, {99501, "Anchorage AK"}, {501, "Holtsville NY"},
                {0, "", -3}});
-    runFiveDigit();
+    groupsOnly();
     EXPECT_EQ(groupRows(), QStringList({"501|2|0", "77002|2|0", "99501|1|0"}));
     EXPECT_EQ(presort::pkgCounter(), 1);
     EXPECT_EQ(presort::bagCounter(), 1);
     EXPECT_TRUE(statusLines().isEmpty());  // First-Class: counted silently
 
     setPieces(repeat(7, 14201, "Buffalo NY"));
-    runFiveDigit();
+    groupsOnly();
     EXPECT_EQ(groupRows(), QStringList({"14201|7|0"}));
 }
 
@@ -44,7 +37,7 @@ TEST_F(FiveDigitTest, MarketingParcelsAtOriginEntryOnlyGetTheirGroups)
     useCategory("SMKP");
     setEntry("0");
     setPieces(repeat(400, 77010, "Houston TX"));
-    runFiveDigit();
+    groupsOnly();
     EXPECT_EQ(groupRows(), QStringList({"77010|400|0"}));
     EXPECT_EQ(presort::pkgCounter(), 1);
     EXPECT_EQ(presort::bagCounter(), 1);
@@ -73,7 +66,7 @@ TEST_F(FiveDigitTest, BoundPrintedMatterIrregularMinimumsFollowTheWeight)
         setWeight(c.weight);
         app::setStatusText(QString());
         setPieces(repeat(c.pieces, 10001, "New York NY"));
-        runFiveDigit();
+        groupsOnly();
         const bool bundles = QLatin1String(c.weight) != QLatin1String("160");
         EXPECT_EQ(presort::levelMode, bundles ? "Bundles and Sacks" : "Sacks");
         EXPECT_EQ(statusLines(), QStringList({QStringLiteral("Building 5-digit ") + presort::levelMode}));
@@ -99,7 +92,7 @@ TEST_F(FiveDigitTest, MarketingParcelsNeedTheContainerMinimumAndTheEntryFacility
     append(pieces, repeat(160, 77020, "houston tx"));
     append(pieces, repeat(160, 77301, "Conroe TX"));  // another SCF
     setPieces(pieces);
-    runFiveDigit();
+    groupsOnly();
     EXPECT_EQ(packageRows(), QStringList({"5DG|77020|160|1||5D|0"}));
     EXPECT_EQ(bagRows(), QStringList({"5DG|77020|HOUSTON TX 77020|S|160|DSCF"}));
     EXPECT_EQ(groupRows(), QStringList({"77010|159|0", "77020|160|1", "77301|160|0"}));
@@ -109,7 +102,7 @@ TEST_F(FiveDigitTest, MarketingParcelsNeedTheContainerMinimumAndTheEntryFacility
     // At NDC entry the NDC of the post office serves 773 as well.
     setEntry("2");
     setPieces(pieces);
-    runFiveDigit();
+    groupsOnly();
     EXPECT_EQ(bagRows(), QStringList({"5DG|77020|HOUSTON TX 77020|S|160|DNDC",
                                       "5DG|77301|CONROE TX 77301|S|160|DNDC"}));
 }
@@ -125,7 +118,7 @@ TEST_F(FiveDigitTest, ASchemeGathersItsZipCodesWhereverTheyStand)
     append(pieces, repeat(4, 77005, "Houston TX"));
     append(pieces, repeat(2, 77009, "Houston TX"));
     setPieces(pieces);
-    runFiveDigit();
+    groupsOnly();
     EXPECT_EQ(packageRows(), QStringList({"5DGS|77001|10|1||PRESORT|0"}));
     EXPECT_EQ(bagRows(), QStringList({"5DGS|77001|HOUSTON TX 77001|S|10|None"}));
     EXPECT_EQ(groupRows(), QStringList({"77001|4|1", "77003|3|0", "77005|4|1", "77009|2|1"}));
@@ -133,7 +126,7 @@ TEST_F(FiveDigitTest, ASchemeGathersItsZipCodesWhereverTheyStand)
     // From the second ZIP code on the scheme holds only 6 pieces: no package is made for them
     // once the first fell short.
     setPieces({{77001, "Houston TX"}, {77005, "Houston TX"}, {77009, "Houston TX"}});
-    runFiveDigit();
+    groupsOnly();
     EXPECT_EQ(presort::pkgCounter(), 1);
 }
 
@@ -143,7 +136,7 @@ TEST_F(FiveDigitTest, ASchemeWithoutALineOfItsOwnIsLabelledFromItsMember)
     useCategory("BMP");
     setWeight("16");
     setPieces(repeat(12, 77005, "Houston TX"));
-    runFiveDigit();
+    groupsOnly();
     EXPECT_EQ(bagRows(), QStringList({"5DGS|77001|HOUSTON TX 77001|S|12|None"}));
 }
 
@@ -166,7 +159,7 @@ TEST_F(FiveDigitTest, TheTagLineTakesTheCityOfTheFirstPiece)
         std::vector<Piece> pieces = {{77010, QLatin1String(c.firstCity)}};
         append(pieces, repeat(9, 77010, "Other City TX"));
         setPieces(pieces);
-        runFiveDigit();
+        groupsOnly();
         ASSERT_EQ(presort::bagCounter(), 2);
         EXPECT_EQ(presort::bags[1].bagLabel, QLatin1String(c.tag));
     }

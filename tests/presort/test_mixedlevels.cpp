@@ -8,14 +8,7 @@ using presorttest::bagRows;
 using presorttest::groupRows;
 using presorttest::packageRows;
 
-class MixedLevelsTest : public presorttest::PresortTest {
-protected:
-    void groupsOnly()
-    {
-        startSort();
-        presort::dSort();
-    }
-};
+class MixedLevelsTest : public presorttest::PresortTest {};
 
 presort::Package fiveDigitPackage(const char* dest, int count, const char* price = "")
 {

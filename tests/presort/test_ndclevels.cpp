@@ -8,24 +8,10 @@ using presorttest::bagRows;
 using presorttest::groupRows;
 using presorttest::packageRows;
 using presorttest::Piece;
+using presorttest::pieces;
 using presorttest::repeat;
 
-class NdcLevelsTest : public presorttest::PresortTest {
-protected:
-    void groupsOnly()
-    {
-        startSort();
-        presort::dSort();
-    }
-};
-
-std::vector<Piece> pieces(std::initializer_list<std::pair<int, int>> zipsAndCounts)
-{
-    std::vector<Piece> all;
-    for (const auto& [zip, count] : zipsAndCounts)
-        presorttest::append(all, repeat(count, zip, QStringLiteral("City %1").arg(zip)));
-    return all;
-}
+class NdcLevelsTest : public presorttest::PresortTest {};
 
 } // namespace
 
