@@ -4,8 +4,8 @@
 #include "app/help.h"
 #include "app/job.h"
 #include "app/mainwindow.h"
-#include "app/progress.h"
 #include "app/shell.h"
+#include "jobdata/progress.h"
 #include "platform/platform.h"
 
 #include <exception>
@@ -27,7 +27,7 @@ bool endPending = false;
 // After a failed command the menus work again, and a progress panel goes back to the start panel.
 void recoverFromFailure()
 {
-    undimMainMenu();
+    jobdata::undimMainMenu();
     if (TMainWindow* window = mainWindow(); window && window->progressPanelShown())
         window->commandFinished();
 }
@@ -65,12 +65,12 @@ void installCommands()
 
     installJobCommands();
 
-    setCommandHandler(CommandId::Contents, [] { helpReader(QStringLiteral("contents.html")); });
-    setCommandHandler(CommandId::ForAscii, [] { helpReader(QStringLiteral("ascii.html")); });
-    setCommandHandler(CommandId::FordBaseUsers, [] { helpReader(QStringLiteral("dbase.html")); });
-    setCommandHandler(CommandId::ForExcelFiles, [] { helpReader(QStringLiteral("excel.html")); });
-    setCommandHandler(CommandId::ForFilemakerProUsers, [] { helpReader(QStringLiteral("fmp.html")); });
-    setCommandHandler(CommandId::Approval, [] { helpReader(QStringLiteral("approval.html")); });
+    setCommandHandler(CommandId::Contents, [] { platform::helpReader(QStringLiteral("contents.html")); });
+    setCommandHandler(CommandId::ForAscii, [] { platform::helpReader(QStringLiteral("ascii.html")); });
+    setCommandHandler(CommandId::FordBaseUsers, [] { platform::helpReader(QStringLiteral("dbase.html")); });
+    setCommandHandler(CommandId::ForExcelFiles, [] { platform::helpReader(QStringLiteral("excel.html")); });
+    setCommandHandler(CommandId::ForFilemakerProUsers, [] { platform::helpReader(QStringLiteral("fmp.html")); });
+    setCommandHandler(CommandId::Approval, [] { platform::helpReader(QStringLiteral("approval.html")); });
     setCommandHandler(CommandId::Bulkmail101, &Bulkmail101Click);
     setCommandHandler(CommandId::Askaquestion, &Askaquestion1Click);
     setCommandHandler(CommandId::HelpImage, &Askaquestion1Click);

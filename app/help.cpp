@@ -2,27 +2,7 @@
 
 #include "platform/platform.h"
 
-#include <QDesktopServices>
-
 namespace app {
-
-namespace {
-
-UrlOpener& opener()
-{
-    static UrlOpener current;
-    return current;
-}
-
-void open(const QUrl& url)
-{
-    if (opener())
-        opener()(url);
-    else
-        QDesktopServices::openUrl(url);
-}
-
-} // namespace
 
 QString webSite()
 {
@@ -49,34 +29,19 @@ QString uspsPriceListPage()
     return QStringLiteral("https://pe.usps.com/text/dmm300/Notice123.htm");
 }
 
-void setUrlOpener(UrlOpener o)
-{
-    opener() = std::move(o);
-}
-
-void helpReader(const QString& pageName)
-{
-    open(QUrl::fromLocalFile(platform::folders().helpFolder + pageName));
-}
-
-void openWebPage(const QString& address)
-{
-    open(QUrl(address));
-}
-
 void Bulkmail101Click()
 {
-    openWebPage(bulkmail101Page());
+    platform::openWebPage(bulkmail101Page());
 }
 
 void Askaquestion1Click()
 {
-    openWebPage(webHelpPage());
+    platform::openWebPage(webHelpPage());
 }
 
 void CompletePriceListClick()
 {
-    openWebPage(uspsPriceListPage());
+    platform::openWebPage(uspsPriceListPage());
 }
 
 QString creditsText()

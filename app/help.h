@@ -1,8 +1,8 @@
 #pragma once
-// Help pages and web pages, opened in the user's web browser, and the credits message.
+// The program's web pages, the menu commands that open them, and the credits message.
+#include "platform/webpages.h"
+
 #include <QString>
-#include <QUrl>
-#include <functional>
 
 namespace app {
 
@@ -12,15 +12,6 @@ QString webHelpPage();           // the web site's help page ("Ask a Question", 
 QString bulkmail101Page();       // "/bulkmail101/presort.html" on the web site
 QString updatePage();            // where a user checks for the current version
 QString uspsPriceListPage();     // the USPS price list of the Postal Explorer site
-
-// Opens a page of the help folder in the browser; a missing page is the browser's to report.
-void helpReader(const QString& pageName);
-// Opens a web address in the browser.
-void openWebPage(const QString& address);
-
-// What opens an address; by default the desktop's browser. Tests install a recorder.
-using UrlOpener = std::function<void(const QUrl&)>;
-void setUrlOpener(UrlOpener opener);
 
 // Menu commands.
 void Bulkmail101Click();

@@ -3,18 +3,18 @@
 
 #include "app/commands.h"
 #include "app/jobservices.h"
-#include "app/mailcategory.h"
-#include "app/progress.h"
-#include "app/settings.h"
 #include "app/shell.h"
 #include "app/startup.h"
+#include "jobdata/jobtables.h"
+#include "jobdata/mailcategory.h"
+#include "jobdata/piecetable.h"
+#include "jobdata/progress.h"
+#include "jobdata/settings.h"
 #include "listio/listreader.h"
-#include "listio/outfile.h"
-#include "listio/piecetable.h"
+#include "output/outfile.h"
 #include "platform/folders.h"
 #include "platform/prompts.h"
 #include "platform/text.h"
-#include "presort/jobtables.h"
 #include "presort/sortdriver.h"
 #include "presort/sortresults.h"
 
@@ -40,13 +40,13 @@ JobServices& services()
 // Marks a stage of the progress display active for as long as the scope lives.
 class ActiveStage {
 public:
-    explicit ActiveStage(Stage stage) : m_stage(stage) { setStageActive(m_stage, true); }
-    ~ActiveStage() { setStageActive(m_stage, false); }
+    explicit ActiveStage(jobdata::Stage stage) : m_stage(stage) { jobdata::setStageActive(m_stage, true); }
+    ~ActiveStage() { jobdata::setStageActive(m_stage, false); }
     ActiveStage(const ActiveStage&) = delete;
     ActiveStage& operator=(const ActiveStage&) = delete;
 
 private:
-    Stage m_stage;
+    jobdata::Stage m_stage;
 };
 
 bool wordIs(const char* word)
@@ -56,7 +56,7 @@ bool wordIs(const char* word)
 
 bool isFirstClassPackageService()
 {
-    return mailCategory == u"FIP" || mailCategory == u"FMP";
+    return jobdata::mailCategory == u"FIP" || jobdata::mailCategory == u"FMP";
 }
 
 // What a command-line job prints when it ends: what the sort made and where its files are.
@@ -68,7 +68,7 @@ struct JobSummary {
     int packages = 0;
     std::map<QString, int> containersByLevel;
     int containers = 0;
-    listio::OutputReport written;
+    output::OutputReport written;
 };
 
 JobSummary summaryOfSort(const QString& list)
@@ -76,13 +76,13 @@ JobSummary summaryOfSort(const QString& list)
     JobSummary s;
     s.sorted = true;
     s.list = list;
-    s.pieces = listio::pieceCount;
-    s.rejects = listio::rejectCount;
-    s.packages = presort::pkgCounter() - 1;
-    s.containers = presort::bagCounter() - 1;
-    for (int b = 1; b < presort::bagCounter(); ++b)
-        ++s.containersByLevel[presort::bags[std::size_t(b)].bagLevel];
-    s.written = listio::lastOutputReport();
+    s.pieces = jobdata::pieceCount;
+    s.rejects = jobdata::rejectCount;
+    s.packages = jobdata::pkgCounter() - 1;
+    s.containers = jobdata::bagCounter() - 1;
+    for (int b = 1; b < jobdata::bagCounter(); ++b)
+        ++s.containersByLevel[jobdata::bags[std::size_t(b)].bagLevel];
+    s.written = output::lastOutputReport();
     return s;
 }
 
@@ -127,29 +127,29 @@ void printSummary(const JobSummary& s, bool finished)
 bool runJob(JobSummary& summary)
 {
     // 1. A Mailer ID the manifest and the tracking numbers can carry.
-    if (!validMailerId(mailerList.line(6))) {
+    if (!validMailerId(jobdata::mailerList.line(6))) {
         platform::warning(mailerIdMessage());
         return false;
     }
 
     // 2. The list.
-    listio::pieceRecord = QStringList{QString()};
-    listio::readSetUp();
-    const QString fileName = listio::fileReader(QStringLiteral("sort"));
+    jobdata::pieceRecord = QStringList{QString()};
+    jobdata::readSetUp();
+    const QString fileName = listio::fileReader(listRequest(QStringLiteral("sort")));
     if (fileName.isEmpty())
         return false;
 
     // 3. Something to mail.
-    const int pieceCount = listio::pieceCount;
-    const int rejectCount = listio::rejectCount;
+    const int pieceCount = jobdata::pieceCount;
+    const int rejectCount = jobdata::rejectCount;
     if (pieceCount - rejectCount <= 0) {
         if (!wordIs("NOWARN"))
-            platform::warning(noValidPiecesMessage(pieceCount, rejectCount, mailtypeList.line(10), fileName));
+            platform::warning(noValidPiecesMessage(pieceCount, rejectCount, jobdata::mailtypeList.line(10), fileName));
         return false;
     }
 
     // 4. Too small for the class's presort prices.
-    if (!uspsTestMode) {
+    if (!jobdata::uspsTestMode) {
         const QString question = smallMailingQuestion(pieceCount, rejectCount);
         if (!question.isEmpty() && !wordIs("NOWARN")
             && platform::information(question, platform::PromptButtons::YesCancel) != platform::ResultYes)
@@ -158,16 +158,16 @@ bool runJob(JobSummary& summary)
 
     // 5. Sort. The serials restart at 1 now if this job's would pass the limit, so that the sort
     // results file records the serial the pieces really start from.
-    listio::firstSerialOfJob();
+    output::firstSerialOfJob();
     {
-        ActiveStage stage(Stage::SortingPieces);
+        ActiveStage stage(jobdata::Stage::SortingPieces);
         presort::SortSequence(fileName);
     }
 
     // 6. Reports.
-    if (!uspsTestMode) {
+    if (!jobdata::uspsTestMode) {
         printAllMode = true;
-        ActiveStage stage(Stage::PrintingReports);
+        ActiveStage stage(jobdata::Stage::PrintingReports);
         if (services().MasterPrint)
             services().MasterPrint();
     }
@@ -175,32 +175,32 @@ bool runJob(JobSummary& summary)
     // 7. The sort information and the label data.
     int r = 0;
     {
-        ActiveStage stage(Stage::SavingFile);
-        r = listio::OutFile();
+        ActiveStage stage(jobdata::Stage::SavingFile);
+        r = output::OutFile({commandLineHasCommand(), services().createSsfFile});
     }
     summary = summaryOfSort(fileName);
 
     // 8. Labels.
     if (r == 6) {
-        ActiveStage stage(Stage::PrintingLabels);
+        ActiveStage stage(jobdata::Stage::PrintingLabels);
         r = services().PrintLabels ? services().PrintLabels(true) : 0;
     }
 
     // 9. The manifest to USPS.
     if (r == 6) {
-        ActiveStage stage(Stage::SendingFile);
+        ActiveStage stage(jobdata::Stage::SendingFile);
         if (services().uploadDialog)
             services().uploadDialog(1);
     }
 
     // 10.
-    addStatusLine(QStringLiteral("Finished"));
+    jobdata::addStatusLine(QStringLiteral("Finished"));
     return true;
 }
 
 // The end of every reprint: the tables empty again.
 struct EmptyTablesAtEnd {
-    ~EmptyTablesAtEnd() { listio::emptyTables(); }
+    ~EmptyTablesAtEnd() { output::emptyTables(); }
 };
 
 } // namespace
@@ -266,12 +266,12 @@ QString noValidPiecesMessage(int pieceCount, int rejectCount, const QString& ser
 
 QString smallMailingQuestion(int pieceCount, int rejectCount)
 {
-    const QString mailClass = mailtypeList.line(1);
+    const QString mailClass = jobdata::mailtypeList.line(1);
     QString classText;
     if (mailClass == u"0")
         classText = QStringLiteral(" mailing is too small for Marketing Mail presort, which requires 200"
                                    " pieces or 50 pounds per mailing.");
-    else if (mailClass == u"1" && mailtypeList.line(3) == u"4" && statementList.line(6) == u"imprint")
+    else if (mailClass == u"1" && jobdata::mailtypeList.line(3) == u"4" && jobdata::statementList.line(6) == u"imprint")
         classText = QStringLiteral(" mailing is too small for First Class Package Service Commercial using"
                                    " permit imprint, which requires 200 pieces or 50 pounds per mailing.");
     else if (mailClass == u"4")
@@ -281,17 +281,17 @@ QString smallMailingQuestion(int pieceCount, int rejectCount)
         return {};
 
     const int valid = pieceCount - rejectCount;
-    const bool byWeight = mailtypeList.line(4) != u"0";
+    const bool byWeight = jobdata::mailtypeList.line(4) != u"0";
     // The weight counts only where the rule uses it; it is read the way the sort reads it.
     const auto ounces = [](int pieces) {
-        return platform::decimalValue(mailtypeList.line(5)) * pieces;
+        return platform::decimalValue(jobdata::mailtypeList.line(5)) * pieces;
     };
     const bool small = valid < 200 && (!byWeight || ounces(valid) < 800);
     if (!small)
         return {};
 
-    const QString serialSource = mailtypeList.line(10);
-    const bool bigBeforeRejects = pieceCount >= 200 || (mailtypeList.line(4) == u"1" && ounces(pieceCount) >= 800);
+    const QString serialSource = jobdata::mailtypeList.line(10);
+    const bool bigBeforeRejects = pieceCount >= 200 || (jobdata::mailtypeList.line(4) == u"1" && ounces(pieceCount) >= 800);
     QString text;
     if (bigBeforeRejects)
         text = QStringLiteral("After removing ") + QString::number(rejectCount)
@@ -330,10 +330,10 @@ void SortOneFileClick()
     }
 
     // 11. The end of the job, from every path.
-    listio::emptyTables();
-    if (!finished || !statusText().contains(QStringLiteral("Finished")))
-        setStatusText(statusText() + u'\r' + QStringLiteral("Preparation Cancelled"));
-    commandFinished();
+    output::emptyTables();
+    if (!finished || !jobdata::statusText().contains(QStringLiteral("Finished")))
+        jobdata::setStatusText(jobdata::statusText() + u'\r' + QStringLiteral("Preparation Cancelled"));
+    jobdata::commandFinished();
     if (wordIs("NOSTOP") || wordIs("NOWARN")) {
         printSummary(summary, finished);
         setExitStatus(finished ? 0 : 1);
@@ -414,30 +414,30 @@ void PrintTags1Click()
 
 void PrintLabelsClick()
 {
-    dimMainMenu();
-    setStatusText(QString());
-    showProgressPanel();
+    jobdata::dimMainMenu();
+    jobdata::setStatusText(QString());
+    jobdata::showProgressPanel();
     try {
         presort::readTables(QStringLiteral("tags"));
         int r = 0;
         {
-            ActiveStage stage(Stage::PrintingLabels);
+            ActiveStage stage(jobdata::Stage::PrintingLabels);
             r = services().PrintLabels ? services().PrintLabels(false) : 0;
         }
         if (r == 6) {
-            ActiveStage stage(Stage::SendingFile);
+            ActiveStage stage(jobdata::Stage::SendingFile);
             if (services().uploadDialog)
                 services().uploadDialog(1);
         }
-        addStatusLine(QStringLiteral("Finished"));
+        jobdata::addStatusLine(QStringLiteral("Finished"));
     } catch (...) {
-        uspsTestMode = false;
-        listio::emptyTables();
+        jobdata::uspsTestMode = false;
+        output::emptyTables();
         throw;
     }
-    uspsTestMode = false;
-    listio::emptyTables();
-    commandFinished();
+    jobdata::uspsTestMode = false;
+    output::emptyTables();
+    jobdata::commandFinished();
 }
 
 void SendSSFFileClick()
@@ -446,17 +446,17 @@ void SendSSFFileClick()
         platform::warning(noManifestMessage());
         return;
     }
-    dimMainMenu();
-    setStatusText(QString());
-    showProgressPanel();
+    jobdata::dimMainMenu();
+    jobdata::setStatusText(QString());
+    jobdata::showProgressPanel();
     int r = 0;
     {
-        ActiveStage stage(Stage::SendingFile);
+        ActiveStage stage(jobdata::Stage::SendingFile);
         r = services().uploadDialog ? services().uploadDialog(2) : 0;
     }
     if (r == 1)
-        addStatusLine(QStringLiteral("Finished"));
-    commandFinished();
+        jobdata::addStatusLine(QStringLiteral("Finished"));
+    jobdata::commandFinished();
 }
 
 void installJobCommands()

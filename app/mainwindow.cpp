@@ -1,11 +1,11 @@
 #include "app/mainwindow.h"
 
 #include "app/envelope.h"
-#include "app/settings.h"
 #include "app/shell.h"
 #include "app/startup.h"
 #include "app/welcome.h"
 #include "forms/forms.h"
+#include "jobdata/settings.h"
 #include "platform/platform.h"
 
 #include <QAction>
@@ -87,7 +87,7 @@ QFrame* panel(QWidget* parent, const QString& name, QRect geometry, const QColor
 TMainWindow::TMainWindow(QWidget* parent) : QMainWindow(parent)
 {
     setMainWindow(this);
-    setWindowTitle(programTitle);
+    setWindowTitle(jobdata::programTitle);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                    | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
 
@@ -122,7 +122,7 @@ TMainWindow::TMainWindow(QWidget* parent) : QMainWindow(parent)
     envelopetimer.setInterval(platform::timings().animationFrameMs);
     connect(&envelopetimer, &QTimer::timeout, this, &TMainWindow::envelopetimerTimer);
 
-    setProgressDisplay(this);
+    jobdata::setProgressDisplay(this);
     installCommands();
     refreshCommandItems();
     updateQualificationCaption();
@@ -131,8 +131,8 @@ TMainWindow::TMainWindow(QWidget* parent) : QMainWindow(parent)
 
 TMainWindow::~TMainWindow()
 {
-    if (progressDisplay() == this)
-        setProgressDisplay(nullptr);
+    if (jobdata::progressDisplay() == this)
+        jobdata::setProgressDisplay(nullptr);
     if (mainWindow() == this)
         setMainWindow(nullptr);
 }
@@ -296,7 +296,7 @@ QAction* TMainWindow::commandAction(CommandId id) const
 void TMainWindow::updateQualificationCaption()
 {
     if (PrintQualificationReport1)
-        PrintQualificationReport1->setText(mailtypeList.line(1) == u"3"
+        PrintQualificationReport1->setText(jobdata::mailtypeList.line(1) == u"3"
                                                ? QStringLiteral("Print Qualification and Zone Reports")
                                                : QStringLiteral("Print Price Qualification Report"));
 }
@@ -376,7 +376,7 @@ bool TMainWindow::progressPanelShown() const
 
 QString TMainWindow::linesScroll(const QString& text, int limit)
 {
-    return app::linesScroll(text, limit);
+    return jobdata::linesScroll(text, limit);
 }
 
 void TMainWindow::Envelope(int frame)
@@ -411,7 +411,7 @@ bool TMainWindow::menusEnabled() const
     return true;
 }
 
-void TMainWindow::setStageActive(Stage stage, bool active)
+void TMainWindow::setStageActive(jobdata::Stage stage, bool active)
 {
     const auto i = static_cast<std::size_t>(stage);
     if (i >= stageIdle.size())
@@ -420,7 +420,7 @@ void TMainWindow::setStageActive(Stage stage, bool active)
     stageIdle[i]->setVisible(!active);
 }
 
-bool TMainWindow::stageActive(Stage stage) const
+bool TMainWindow::stageActive(jobdata::Stage stage) const
 {
     const auto i = static_cast<std::size_t>(stage);
     return i < stageIdle.size() && !stageActiveImage[i]->isHidden();

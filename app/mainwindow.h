@@ -2,7 +2,7 @@
 // The main window: the menus that start every command, the start panel, and the progress panel
 // with its status area, envelope animation and stage pictures.
 #include "app/commands.h"
-#include "app/progress.h"
+#include "jobdata/progress.h"
 
 #include <QImage>
 #include <QMainWindow>
@@ -17,7 +17,7 @@ class QScrollArea;
 
 namespace app {
 
-class TMainWindow : public QMainWindow, public ProgressDisplay {
+class TMainWindow : public QMainWindow, public jobdata::ProgressDisplay {
     Q_OBJECT
 public:
     explicit TMainWindow(QWidget* parent = nullptr);
@@ -36,7 +36,7 @@ public:
     void Envelope(int frame) override;
     void dimMainMenu() override;
     void undimMainMenu() override;
-    void setStageActive(Stage stage, bool active) override;
+    void setStageActive(jobdata::Stage stage, bool active) override;
     // A command has ended: the progress panel stays a while, then the start panel returns.
     void commandFinished() override;
 
@@ -44,7 +44,7 @@ public:
     static void EndApplication();
 
     bool progressPanelShown() const;
-    bool stageActive(Stage stage) const;
+    bool stageActive(jobdata::Stage stage) const;
     bool menusEnabled() const;         // all six top-level menus enabled
 
     // Titles the qualification report item by the mail class of the settings.

@@ -2,9 +2,9 @@
 
 #include "app/commands.h"
 #include "app/mainwindow.h"
-#include "app/progress.h"
 #include "app/startup.h"
 #include "app/welcome.h"
+#include "jobdata/progress.h"
 #include "listio/listio.h"
 
 #include <QApplication>
@@ -107,7 +107,7 @@ void runCommandLineCommand(bool checkMessagesFirst)
         setExitStatus(1);
     } else {
         runCommand(id);
-        setExitStatus(statusText().contains(QStringLiteral("Finished")) ? 0 : 1);
+        setExitStatus(jobdata::statusText().contains(QStringLiteral("Finished")) ? 0 : 1);
     }
     EndApplication();
 }

@@ -1,14 +1,14 @@
 #include "app/startup.h"
 
-#include "app/mailcategory.h"
 #include "app/mainwindow.h"
-#include "app/pricetables.h"
-#include "app/settings.h"
 #include "app/shell.h"
-#include "app/zonechart.h"
+#include "jobdata/mailcategory.h"
+#include "jobdata/pricetables.h"
+#include "jobdata/settings.h"
 #include "listio/listio.h"
 #include "platform/platform.h"
 #include "presort/presort.h"
+#include "presort/zonechart.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,14 +16,7 @@
 
 namespace app {
 
-QString versionNumber;
-QString versionDate;
-QDate tableChangeDate;
-QString programTitle;
 bool startupFailed = false;
-bool uspsTestMode = false;
-bool legalSizeAsked = false;
-QString currentSetupFile;
 QStringList commandLine;
 
 namespace {
@@ -97,7 +90,7 @@ QString sampleListName()
 
 QString versionText()
 {
-    return QStringLiteral("Zelmoro Version ") + versionNumber + QStringLiteral(" - Updated ") + versionDate;
+    return QStringLiteral("Zelmoro Version ") + jobdata::versionNumber + QStringLiteral(" - Updated ") + jobdata::versionDate;
 }
 
 void checkForFonts()
@@ -132,9 +125,9 @@ void FreeTables()
                               &presort::adcList, &presort::madcList, &presort::ndcList, &presort::asfList,
                               &presort::fiveSchemeList, &presort::zoneList})
         list->clear();
-    zoneChart.clear();
-    presort::emptyJobTables();
-    listio::clearPieceTable();
+    presort::zoneChart.clear();
+    jobdata::emptyJobTables();
+    jobdata::clearPieceTable();
     // The settings lists are kept as they are: they are only ever saved whole, and an emptied
     // list saved by a late handler would wipe the user's file.
 }
@@ -158,7 +151,7 @@ void setupfiles()
     // A table file that is there but damaged counts as a broken installation too.
     try {
         presort::loadReferenceTables(f.tableFolder);
-        loadZoneChart();
+        presort::loadZoneChart();
     } catch (const std::exception& e) {
         platform::warning(QStringLiteral("Zelmoro was not installed properly.")
                           + QStringLiteral("Zelmoro will close. Please uninstall Zelmoro and start "
@@ -168,32 +161,32 @@ void setupfiles()
         return;
     }
 
-    loadSettingsLists();
-    loadPriceTables();
-    padRepairAndSaveSettings(&afterMailtypeSaved);
-    setuptraysizes();
+    jobdata::loadSettingsLists();
+    jobdata::loadPriceTables();
+    jobdata::padRepairAndSaveSettings(&afterMailtypeSaved);
+    jobdata::setuptraysizes();
 
-    bringZoneChartUpToDate();
+    presort::bringZoneChartUpToDate();
 
     // The per-job tables start empty, each with its placeholder row 0.
-    listio::clearPieceTable();
-    presort::emptyJobTables();
-    currentSetupFile.clear();
+    jobdata::clearPieceTable();
+    jobdata::emptyJobTables();
+    jobdata::currentSetupFile.clear();
 }
 
 void firstRoutine(const QString& executableFolder)
 {
     startupFailed = false;
-    versionNumber = QStringLiteral("3.1.1");
-    versionDate = QStringLiteral("Nov. 2018");
-    uspsTestMode = false;
-    legalSizeAsked = false;
+    jobdata::versionNumber = QStringLiteral("3.1.1");
+    jobdata::versionDate = QStringLiteral("Nov. 2018");
+    jobdata::uspsTestMode = false;
+    jobdata::legalSizeAsked = false;
     checkForFonts();
-    tableChangeDate = platform::usShortDate(QStringLiteral("12/1/18"));
+    jobdata::tableChangeDate = platform::usShortDate(QStringLiteral("12/1/18"));
 
     platform::Folders f = platform::computeFolders(executableFolder);
     f.tableFolder = f.resourceFolder
-                    + (platform::now() < tableChangeDate.startOfDay() ? QStringLiteral("firsttables/")
+                    + (platform::now() < jobdata::tableChangeDate.startOfDay() ? QStringLiteral("firsttables/")
                                                                       : QStringLiteral("secondtables/"));
     platform::folders() = f;
 
@@ -201,9 +194,9 @@ void firstRoutine(const QString& executableFolder)
     if (startupFailed)
         return;
 
-    installzonefile(QStringLiteral("zonechrt.dat"));
+    presort::installzonefile(QStringLiteral("zonechrt.dat"));
 
-    createMissingSettingsFiles();
+    jobdata::createMissingSettingsFiles();
     platform::makeFolder(f.listFolder, false);
     copySampleList();
     QDir::setCurrent(f.listFolder);
@@ -212,10 +205,10 @@ void firstRoutine(const QString& executableFolder)
     if (startupFailed)
         return;
 
-    programTitle = versionText();
-    platform::setDefaultPromptCaption(programTitle);
+    jobdata::programTitle = versionText();
+    platform::setDefaultPromptCaption(jobdata::programTitle);
     if (TMainWindow* window = mainWindow())
-        window->setWindowTitle(programTitle);
+        window->setWindowTitle(jobdata::programTitle);
 }
 
 // ---- the command line ----
@@ -257,6 +250,17 @@ QString commandLineWorksheet()
 bool commandLineHasCommand()
 {
     return commandLine.size() > 2;
+}
+
+listio::ListRequest listRequest(const QString& mode)
+{
+    listio::ListRequest request;
+    request.mode = mode;
+    if (commandLineHasCommand()) {
+        request.commandLineList = commandLineListFile();
+        request.modeWord = commandLineWord();
+    }
+    return request;
 }
 
 } // namespace app

@@ -1,20 +1,15 @@
 #pragma once
 // Program start-up: version constants, folders, support folders, default settings files, the
 // sample list, loading, and the command line.
-#include <QDate>
+#include "jobdata/runstate.h"
+#include "listio/listreader.h"
+
 #include <QString>
 #include <QStringList>
 
 namespace app {
 
-extern QString versionNumber;   // "3.1.1"
-extern QString versionDate;     // "Nov. 2018"
-extern QDate tableChangeDate;   // from this day on the second reference-table set applies
-extern QString programTitle;    // the main window's caption and the start of every dialog caption
 extern bool startupFailed;
-extern bool uspsTestMode;       // a USPS test-label run
-extern bool legalSizeAsked;     // the legal-size page prompt was shown since launch
-extern QString currentSetupFile;
 // The command line as given (argument 0 is the program; 1 the list, 2 the mode word, 3 the sheet).
 extern QStringList commandLine;
 
@@ -61,5 +56,7 @@ QString commandLineWord();                  // argument 2 in upper case, or empt
 QString commandLineWorksheet();             // argument 3, or empty
 // Whether the program was started with a list file and a word (two or more arguments).
 bool commandLineHasCommand();
+// What the list reader is told of this run: the list and the mode word of the command line.
+listio::ListRequest listRequest(const QString& mode);
 
 } // namespace app

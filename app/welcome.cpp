@@ -2,10 +2,10 @@
 
 #include "app/help.h"
 #include "app/mainwindow.h"
-#include "app/settings.h"
 #include "app/shell.h"
 #include "app/startup.h"
 #include "forms/forms.h"
+#include "jobdata/settings.h"
 #include "platform/platform.h"
 
 #include <QApplication>
@@ -155,8 +155,8 @@ void TWelcomeDlog::okBtnClick()
 
 QString GetAppVersionStr()
 {
-    return QStringLiteral("Copyright \u00A9 2018 the Zelmoro developers. Build ") + versionNumber
-           + QStringLiteral(" (") + versionDate + QStringLiteral(")");
+    return QStringLiteral("Copyright \u00A9 2018 the Zelmoro developers. Build ") + jobdata::versionNumber
+           + QStringLiteral(" (") + jobdata::versionDate + QStringLiteral(")");
 }
 
 QString buildNoticeShown(const QString& notice)
@@ -202,12 +202,12 @@ QString messageCheckQuery()
     };
     return QStringLiteral("pw=") + value(QStringLiteral("Rk4$uPw9&Ne3"))
            + QStringLiteral("&force=f")
-           + QStringLiteral("&version=") + value(QStringLiteral("zlm_") + versionNumber)
+           + QStringLiteral("&version=") + value(QStringLiteral("zlm_") + jobdata::versionNumber)
            + QStringLiteral("&platform=") + value(QStringLiteral("MAC ") + QSysInfo::prettyProductName())
-           + QStringLiteral("&class=") + value(mailtypeList.line(1))
-           + QStringLiteral("&sizecat=") + value(mailtypeList.line(3))
-           + QStringLiteral("&pricecat=") + value(mailtypeList.line(2))
-           + QStringLiteral("&entry=") + value(mailerList.line(4));
+           + QStringLiteral("&class=") + value(jobdata::mailtypeList.line(1))
+           + QStringLiteral("&sizecat=") + value(jobdata::mailtypeList.line(3))
+           + QStringLiteral("&pricecat=") + value(jobdata::mailtypeList.line(2))
+           + QStringLiteral("&entry=") + value(jobdata::mailerList.line(4));
 }
 
 QUrl messageCheckUrl()

@@ -8,8 +8,9 @@
 #include "benchsupport.h"
 
 #include "app/app.h"
+#include "jobdata/jobdata.h"
 #include "listio/listio.h"
-#include "listio/outfile.h"
+#include "output/outfile.h"
 #include "platform/folders.h"
 #include "platform/prompts.h"
 #include "presort/presort.h"
@@ -75,26 +76,25 @@ void BM_WholeJob(benchmark::State& state)
     QDir().mkpath(f.listFolder);
     platform::setPrompts(std::make_unique<platform::ScriptedPrompts>());
     presort::loadReferenceTables(f.tableFolder);
-    for (app::SettingsList* list : app::allSettingsLists()) {
-        list->setLines(app::defaultSettingsLines(list->fileName()));
+    for (jobdata::SettingsList* list : jobdata::allSettingsLists()) {
+        list->setLines(jobdata::defaultSettingsLines(list->fileName()));
         list->pad();
     }
     // Marketing Mail parcels of 8 ounces entered at the Houston SCF, written back in container
     // order with the sort columns added.
-    app::mailerList.setLine(4, QStringLiteral("1"));
-    app::mailerList.setLine(6, QStringLiteral("123456"));
-    app::mailtypeList.setLine(1, QStringLiteral("0"));
-    app::mailtypeList.setLine(3, QStringLiteral("4"));
-    app::mailtypeList.setLine(5, QStringLiteral("8.0000"));
-    app::statementList.setLine(80, QStringLiteral("t"));
-    app::setMailtype();
-    app::setMailtypeCategories();
-    app::setuptraysizes();
+    jobdata::mailerList.setLine(4, QStringLiteral("1"));
+    jobdata::mailerList.setLine(6, QStringLiteral("123456"));
+    jobdata::mailtypeList.setLine(1, QStringLiteral("0"));
+    jobdata::mailtypeList.setLine(3, QStringLiteral("4"));
+    jobdata::mailtypeList.setLine(5, QStringLiteral("8.0000"));
+    jobdata::statementList.setLine(80, QStringLiteral("t"));
+    jobdata::setMailtype();
+    jobdata::setMailtypeCategories();
+    jobdata::setuptraysizes();
 
     const int records = int(state.range(0));
     const QByteArray list = makeList(records, placesInUse());
     const QString path = f.listFolder + QStringLiteral("mailing.csv");
-    app::commandLine = QStringList{QStringLiteral("zelmoro"), path, QStringLiteral("NOWARN")};
 
     double readMs = 0, sortMs = 0, writeMs = 0;
     int containers = 0;
@@ -110,36 +110,35 @@ void BM_WholeJob(benchmark::State& state)
 
         QElapsedTimer clock;
         clock.start();
-        listio::pieceRecord = QStringList{QString()};
-        listio::readSetUp();
-        if (listio::fileReader(QStringLiteral("sort")) != path || listio::pieceCount != records) {
+        jobdata::pieceRecord = QStringList{QString()};
+        jobdata::readSetUp();
+        if (listio::fileReader({QStringLiteral("sort"), path, QStringLiteral("NOWARN")}) != path || jobdata::pieceCount != records) {
             state.SkipWithError("the list was not read");
             break;
         }
         readMs += double(clock.nsecsElapsed()) / 1e6;
         clock.restart();
         presort::SortSequence(path);
-        containers = presort::bagCounter() - 1;
+        containers = jobdata::bagCounter() - 1;
         sortMs += double(clock.nsecsElapsed()) / 1e6;
         clock.restart();
-        if (listio::OutFile() != 6) {
+        if (output::OutFile({true, {}}) != 6) {
             state.SkipWithError("the list was not written");
             break;
         }
-        listio::emptyTables();
+        output::emptyTables();
         writeMs += double(clock.nsecsElapsed()) / 1e6;
     }
     const double runs = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
     state.counters["records"] = records;
-    state.counters["rejects"] = listio::rejectCount;
+    state.counters["rejects"] = jobdata::rejectCount;
     state.counters["containers"] = containers;
     state.counters["read_ms"] = readMs / runs;
     state.counters["sort_ms"] = sortMs / runs;
     state.counters["write_ms"] = writeMs / runs;
     bench::countPeakMemory(state);
 
-    listio::clearPieceTable();
-    app::commandLine.clear();
+    jobdata::clearPieceTable();
     platform::setPrompts(nullptr);
 }
 BENCHMARK(BM_WholeJob)->Arg(100000)->Unit(benchmark::kMillisecond);

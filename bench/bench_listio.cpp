@@ -5,8 +5,8 @@
 // build was configured with; without it, made-up addresses are used. Peak memory is reported as max_rss_mb.
 #include "benchsupport.h"
 
-#include "app/settings.h"
 #include "app/startup.h"
+#include "jobdata/settings.h"
 #include "listio/listio.h"
 #include "platform/folders.h"
 #include "platform/prompts.h"
@@ -73,11 +73,11 @@ void BM_ReadAndCheckList(benchmark::State& state)
     QDir().mkpath(f.userTablesFolder);
     QDir().mkpath(f.listFolder);
     platform::setPrompts(std::make_unique<platform::ScriptedPrompts>());
-    for (app::SettingsList* list : app::allSettingsLists()) {
-        list->setLines(app::defaultSettingsLines(list->fileName()));
+    for (jobdata::SettingsList* list : jobdata::allSettingsLists()) {
+        list->setLines(jobdata::defaultSettingsLines(list->fileName()));
         list->pad();
     }
-    app::mailerList.setLine(6, QStringLiteral("123456789"));
+    jobdata::mailerList.setLine(6, QStringLiteral("123456789"));
 
     const std::vector<Place> at = places();
     presort::threeDigitChart.assign(1000, 0);
@@ -93,24 +93,22 @@ void BM_ReadAndCheckList(benchmark::State& state)
             return;
         }
     }
-    app::commandLine = QStringList{QStringLiteral("zelmoro"), path, QStringLiteral("NOSTOP")};
 
     for (auto _ : state) {
-        listio::clearPieceTable();
-        listio::readSetUp();
-        const QString read = listio::fileReader(QStringLiteral("sort"));
-        if (read != path || listio::pieceCount != records) {
+        jobdata::clearPieceTable();
+        jobdata::readSetUp();
+        const QString read = listio::fileReader({QStringLiteral("sort"), path, QStringLiteral("NOSTOP")});
+        if (read != path || jobdata::pieceCount != records) {
             state.SkipWithError("the list was not read");
             break;
         }
-        benchmark::DoNotOptimize(listio::pieceZip.data());
+        benchmark::DoNotOptimize(jobdata::pieceZip.data());
     }
     state.counters["records"] = records;
-    state.counters["rejects"] = listio::rejectCount;
+    state.counters["rejects"] = jobdata::rejectCount;
     bench::countPeakMemory(state);
 
-    listio::clearPieceTable();
-    app::commandLine.clear();
+    jobdata::clearPieceTable();
     platform::setPrompts(nullptr);
 }
 BENCHMARK(BM_ReadAndCheckList)->Arg(100000)->Unit(benchmark::kMillisecond);

@@ -8,11 +8,11 @@
 // share/zelmoro/secondtables/. Without either the benchmarks are skipped.
 #include "benchsupport.h"
 
-#include "app/mailcategory.h"
-#include "app/progress.h"
-#include "app/settings.h"
 #include "app/startup.h"
-#include "listio/piecetable.h"
+#include "jobdata/mailcategory.h"
+#include "jobdata/piecetable.h"
+#include "jobdata/progress.h"
+#include "jobdata/settings.h"
 #include "platform/folders.h"
 #include "platform/prompts.h"
 #include "platform/text.h"
@@ -123,18 +123,18 @@ private:
         f.supportFolder = m_support.path() + u'/';
         f.userTablesFolder = f.supportFolder;
         presort::loadReferenceTables(f.tableFolder);
-        app::mailtypeList.setLines(QStringList(11));
-        app::mailtypeList.setLine(6, QStringLiteral("100"));
-        app::mailtypeList.setLine(7, QStringLiteral("70"));
-        app::mailtypeList.setLine(9, QStringLiteral("1"));
-        app::mailerList.setLines(QStringList(18));
-        app::mailerList.setLine(3, QStringLiteral("77001"));
-        app::mailerList.setLine(5, QStringLiteral("BENCH"));
-        app::mailerList.setLine(6, QStringLiteral("123456"));
-        app::prefsList.setLines(QStringList(20));
-        app::prefsList.setLine(4, QStringLiteral("1"));
-        app::statementList.setLines(QStringList(81));
-        app::maxPiecesPerPackage = 120;
+        jobdata::mailtypeList.setLines(QStringList(11));
+        jobdata::mailtypeList.setLine(6, QStringLiteral("100"));
+        jobdata::mailtypeList.setLine(7, QStringLiteral("70"));
+        jobdata::mailtypeList.setLine(9, QStringLiteral("1"));
+        jobdata::mailerList.setLines(QStringList(18));
+        jobdata::mailerList.setLine(3, QStringLiteral("77001"));
+        jobdata::mailerList.setLine(5, QStringLiteral("BENCH"));
+        jobdata::mailerList.setLine(6, QStringLiteral("123456"));
+        jobdata::prefsList.setLines(QStringList(20));
+        jobdata::prefsList.setLine(4, QStringLiteral("1"));
+        jobdata::statementList.setLines(QStringList(81));
+        jobdata::maxPiecesPerPackage = 120;
         m_zips = readZips();
         m_ready = !m_zips.empty();
         if (!m_ready)
@@ -159,23 +159,23 @@ void makeMailing(int n)
             texas.push_back(int(i));
     }
     QRandomGenerator random(20250305);
-    listio::clearPieceTable();
-    listio::pieceZip.reserve(std::size_t(n) + 1);
-    listio::pieceCity.reserve(n + 1);
+    jobdata::clearPieceTable();
+    jobdata::pieceZip.reserve(std::size_t(n) + 1);
+    jobdata::pieceCity.reserve(n + 1);
     for (int i = 1; i <= n; ++i) {
         if (random.bounded(100) == 0) {
-            listio::pieceZip.push_back(listio::pieceValueOf(listio::rejectZipPrefix, 0));
-            listio::pieceCity.append(QString());
-            ++listio::rejectCount;
+            jobdata::pieceZip.push_back(jobdata::pieceValueOf(jobdata::rejectZipPrefix, 0));
+            jobdata::pieceCity.append(QString());
+            ++jobdata::rejectCount;
             continue;
         }
         const bool local = !texas.empty() && random.bounded(10) < 4;
         const ZipCity& z = local ? zips[std::size_t(texas[std::size_t(random.bounded(int(texas.size())))])]
                                  : zips[std::size_t(random.bounded(int(zips.size())))];
-        listio::pieceZip.push_back(z.zip);
-        listio::pieceCity.append(z.city);
+        jobdata::pieceZip.push_back(z.zip);
+        jobdata::pieceCity.append(z.city);
     }
-    listio::pieceCount = n;
+    jobdata::pieceCount = n;
 }
 
 // False, with the benchmark skipped, when the tables or the ZIP codes are missing.
@@ -189,18 +189,18 @@ bool environmentReady(benchmark::State& state)
 
 // The job tables of a mailing of n pieces after the 5-digit and mixed levels, for timing one
 // later step on them.
-using JobTables = std::tuple<std::vector<presort::ZipGroup>, std::vector<presort::Package>,
-                             std::vector<presort::Bag>>;
+using JobTables = std::tuple<std::vector<jobdata::ZipGroup>, std::vector<jobdata::Package>,
+                             std::vector<jobdata::Bag>>;
 
 JobTables sortedThroughMixedLevel(int n)
 {
     makeMailing(n);
-    presort::emptyJobTables();
-    presort::piecesInPackages = listio::rejectCount;
-    presort::piecesInBags = 0;
+    jobdata::emptyJobTables();
+    jobdata::piecesInPackages = jobdata::rejectCount;
+    jobdata::piecesInBags = 0;
     presort::dSort();
     presort::mixedSort();
-    return {presort::zipGroups, presort::packages, presort::bags};
+    return {jobdata::zipGroups, jobdata::packages, jobdata::bags};
 }
 
 // Times step on the tables as they stand in before; they are put back, untimed, before each run.
@@ -209,7 +209,7 @@ void timeOnTables(benchmark::State& state, const JobTables& before, Step step)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        std::tie(presort::zipGroups, presort::packages, presort::bags) = before;
+        std::tie(jobdata::zipGroups, jobdata::packages, jobdata::bags) = before;
         state.ResumeTiming();
         step();
     }
@@ -222,27 +222,27 @@ void BM_SortSequence(benchmark::State& state)
     const Setting& s = settings()[std::size_t(state.range(0))];
     const int n = int(state.range(1));
     state.SetLabel(s.name);
-    app::mailCategory = QLatin1String(s.category);
-    app::setMailtypeCategories();
-    app::mailerList.setLine(4, QLatin1String(s.entry));
-    app::mailtypeList.setLine(5, QLatin1String(s.weight));
-    app::uspsTestMode = s.testRun;
-    app::maxPiecesPerPackage = s.largestBundle;
+    jobdata::mailCategory = QLatin1String(s.category);
+    jobdata::setMailtypeCategories();
+    jobdata::mailerList.setLine(4, QLatin1String(s.entry));
+    jobdata::mailtypeList.setLine(5, QLatin1String(s.weight));
+    jobdata::uspsTestMode = s.testRun;
+    jobdata::maxPiecesPerPackage = s.largestBundle;
     makeMailing(n);
     for (auto _ : state) {
         presort::SortSequence(QStringLiteral("/lists/bench.txt"));
-        benchmark::DoNotOptimize(presort::bags.data());
-        app::setStatusText(QString());
+        benchmark::DoNotOptimize(jobdata::bags.data());
+        jobdata::setStatusText(QString());
     }
     // The last sort must be a whole one: every piece in a package and a container.
-    const QStringList problems = presort::jobTableProblems(listio::pieceCount, listio::rejectCount);
+    const QStringList problems = jobdata::jobTableProblems(jobdata::pieceCount, jobdata::rejectCount);
     if (!problems.isEmpty())
         state.SkipWithError(problems.first().toStdString().c_str());
-    state.counters["containers"] = presort::bagCounter() - 1;
-    state.counters["packages"] = presort::pkgCounter() - 1;
-    state.counters["groups"] = presort::zipGroupTotal();
+    state.counters["containers"] = jobdata::bagCounter() - 1;
+    state.counters["packages"] = jobdata::pkgCounter() - 1;
+    state.counters["groups"] = jobdata::zipGroupTotal();
     state.SetItemsProcessed(state.iterations() * n);
-    app::uspsTestMode = false;
+    jobdata::uspsTestMode = false;
 }
 
 void sortArguments(benchmark::internal::Benchmark* b)
@@ -261,15 +261,15 @@ void BM_BagShuffleOfOneHugeSack(benchmark::State& state)
 {
     if (!environmentReady(state))
         return;
-    app::mailCategory = QStringLiteral("FMP");
-    app::setMailtypeCategories();
-    app::mailtypeList.setLine(5, QStringLiteral("15.9"));
-    app::mailtypeList.setLine(7, QStringLiteral("25"));
-    app::uspsTestMode = false;
+    jobdata::mailCategory = QStringLiteral("FMP");
+    jobdata::setMailtypeCategories();
+    jobdata::mailtypeList.setLine(5, QStringLiteral("15.9"));
+    jobdata::mailtypeList.setLine(7, QStringLiteral("25"));
+    jobdata::uspsTestMode = false;
     timeOnTables(state, sortedThroughMixedLevel(int(state.range(0))), presort::bagShuffle);
-    state.counters["containers"] = presort::bagCounter() - 1;
-    state.counters["groups"] = presort::zipGroupTotal();
-    app::mailtypeList.setLine(7, QStringLiteral("70"));
+    state.counters["containers"] = jobdata::bagCounter() - 1;
+    state.counters["groups"] = jobdata::zipGroupTotal();
+    jobdata::mailtypeList.setLine(7, QStringLiteral("70"));
 }
 BENCHMARK(BM_BagShuffleOfOneHugeSack)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
@@ -280,17 +280,17 @@ void BM_SplitLongBundlesOfOneHugeBundle(benchmark::State& state)
 {
     if (!environmentReady(state))
         return;
-    app::mailCategory = QStringLiteral("BIP");
-    app::setMailtypeCategories();
-    app::mailtypeList.setLine(5, QStringLiteral("100"));
-    app::maxPiecesPerPackage = 3;
-    app::uspsTestMode = true;  // the 5-digit level only counts: every piece goes mixed
+    jobdata::mailCategory = QStringLiteral("BIP");
+    jobdata::setMailtypeCategories();
+    jobdata::mailtypeList.setLine(5, QStringLiteral("100"));
+    jobdata::maxPiecesPerPackage = 3;
+    jobdata::uspsTestMode = true;  // the 5-digit level only counts: every piece goes mixed
     const JobTables before = sortedThroughMixedLevel(int(state.range(0)));
-    app::uspsTestMode = false;
+    jobdata::uspsTestMode = false;
     timeOnTables(state, before, presort::splitLongBundles);
-    state.counters["packages"] = presort::pkgCounter() - 1;
-    state.counters["groups"] = presort::zipGroupTotal();
-    app::maxPiecesPerPackage = 120;
+    state.counters["packages"] = jobdata::pkgCounter() - 1;
+    state.counters["groups"] = jobdata::zipGroupTotal();
+    jobdata::maxPiecesPerPackage = 120;
 }
 BENCHMARK(BM_SplitLongBundlesOfOneHugeBundle)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 

@@ -1,11 +1,11 @@
 // Loading a reference-table set, rebuilding the local zone chart from the national zone file and
 // looking up 5-digit schemes. The set is taken from ZELMORO_BENCH_TABLES (a table folder) or else
 // from the build tree's share/zelmoro/secondtables/; without one the benchmarks are skipped.
-#include "app/settings.h"
-#include "app/zonechart.h"
+#include "jobdata/settings.h"
 #include "platform/folders.h"
 #include "platform/prompts.h"
 #include "presort/referencetables.h"
+#include "presort/zonechart.h"
 
 #include <QDir>
 #include <QFile>
@@ -65,10 +65,10 @@ void BM_RebuildLocalZoneChart(benchmark::State& state)
     platform::setPrompts(std::make_unique<platform::ScriptedPrompts>());
     platform::folders().tableFolder = tableFolder();
     platform::folders().userTablesFolder = user.path() + u'/';
-    app::mailerList.setLines(QStringList(18));
-    app::mailerList.setLine(3, QStringLiteral("77001"));
+    jobdata::mailerList.setLines(QStringList(18));
+    jobdata::mailerList.setLine(3, QStringLiteral("77001"));
     for (auto _ : state) {
-        if (!app::InstallLocalZoneChart()) {
+        if (!presort::InstallLocalZoneChart()) {
             state.SkipWithError("the zone file has no row for origin 770");
             break;
         }

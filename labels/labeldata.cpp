@@ -1,10 +1,10 @@
 #include "labels/labels.h"
 
-#include "app/settings.h"
-#include "app/startup.h"
+#include "jobdata/runstate.h"
+#include "jobdata/settings.h"
+#include "jobdata/statementfile.h"
 #include "platform/folders.h"
 #include "platform/text.h"
-#include "statements/statements.h"
 
 #include <QFile>
 
@@ -51,16 +51,16 @@ QString deliveryPoint(const QString& value)
 
 QString saveLabelHeader(qint64 firstBagSerial)
 {
-    const app::SettingsList& mailer = app::mailerList;
+    const jobdata::SettingsList& mailer = jobdata::mailerList;
     const QStringList fields = {
-        app::uspsTestMode ? QStringLiteral("USPS") : fieldText(app::mailtypeList.line(1)),
+        jobdata::uspsTestMode ? QStringLiteral("USPS") : fieldText(jobdata::mailtypeList.line(1)),
         createbarcodebanner(),
-        fieldText(app::extrasList.line(13)),
+        fieldText(jobdata::extrasList.line(13)),
         trimmedUpper(mailer.line(9)),
         trimmedUpper(mailer.line(10)),
         trimmedUpper(mailer.line(11)),
         trimmedUpper(mailer.line(12)),
-        fieldText(statements::postageType()),
+        fieldText(jobdata::postageType()),
         trimmedUpper(mailer.line(13)),
         trimmedUpper(mailer.line(14)),
         trimmedField(mailer.line(16)),
@@ -97,7 +97,7 @@ QString saveLabelData(const LabelJob& job, int container, qint64 serial, const Q
     line += field(c.orderInfo, trimmedUpper) + tab;
 
     line += QString::number(container) + tab;
-    if (app::mailtypeList.line(1) != u"1")
+    if (jobdata::mailtypeList.line(1) != u"1")
         line += job.containerCode(container);
     line += tab;
     line += createBarcode(zip, serial) + tab;

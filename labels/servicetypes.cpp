@@ -1,6 +1,6 @@
 #include "labels/labels.h"
 
-#include "app/settings.h"
+#include "jobdata/settings.h"
 #include "platform/text.h"
 
 #include <QHash>
@@ -84,9 +84,9 @@ const std::array<StcRow, 69> stcTable = {{
 
 QString stcClass()
 {
-    switch (platform::integerValue(app::mailtypeList.line(1))) {
+    switch (platform::integerValue(jobdata::mailtypeList.line(1))) {
     case 0:
-        return app::mailtypeList.line(3) == u"3" ? QStringLiteral("SMKP") : QStringLiteral("SMP");
+        return jobdata::mailtypeList.line(3) == u"3" ? QStringLiteral("SMKP") : QStringLiteral("SMP");
     case 1:
         return QStringLiteral("FMP");
     case 3:
@@ -102,7 +102,7 @@ ExtraFlags savedExtraFlags()
 {
     ExtraFlags flags{};
     for (int i = 0; i < int(flags.size()); ++i)
-        flags[i] = app::extrasList.line(i + 1) == u"t";
+        flags[i] = jobdata::extrasList.line(i + 1) == u"t";
     return flags;
 }
 

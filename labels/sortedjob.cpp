@@ -34,7 +34,7 @@ LabelJob sortedJob()
     LabelJob job;
     job.columns = listColumns();
     job.containerCode = [](int container) { return createSackCode(container); };
-    job.packageLabel = [](int package) { return presort::package(package).pkgLabel; };
+    job.packageLabel = [](int package) { return jobdata::package(package).pkgLabel; };
     return job;
 }
 
@@ -45,14 +45,14 @@ QString combineZipCode(const QStringList& cells)
 
 QString createSackCode(int container)
 {
-    const presort::Bag& bag = presort::bag(container);
+    const jobdata::Bag& bag = jobdata::bag(container);
     return createSackCode(container, bag.bagLabel, presort::cinCode(bag.bagLevel),
-                          presort::firstBagSerial);
+                          jobdata::firstBagSerial);
 }
 
 QString saveLabelHeader()
 {
-    return saveLabelHeader(presort::firstBagSerial);
+    return saveLabelHeader(jobdata::firstBagSerial);
 }
 
 QString saveLabelData(int container, qint64 serial, const QString& zip, const QString& package,

@@ -1,7 +1,7 @@
 #include "labels/labels.h"
 
-#include "app/mailcategory.h"
-#include "app/settings.h"
+#include "jobdata/mailcategory.h"
+#include "jobdata/settings.h"
 
 namespace labels {
 
@@ -12,7 +12,7 @@ void uspstestcycle(int i)
     if (i >= 2 && i <= 70)
         key = stcTable[std::size_t(i - 2)].key;
 
-    app::SettingsList& extras = app::extrasList;
+    jobdata::SettingsList& extras = jobdata::extrasList;
     static constexpr std::array<int, 10> position = {0, 1, 2, 4, 5, 6, 7, 9, 10, 11};
     for (int n = 0; n < 10; ++n)
         extras.setLine(n + 1, QString(QChar(key[std::size_t(position[n])])));
@@ -22,46 +22,46 @@ void uspstestcycle(int i)
         extras.setLine(11, QStringLiteral("600.00"));
     extras.setLine(12, QStringLiteral("50.00"));
 
-    app::SettingsList& mailtype = app::mailtypeList;
+    jobdata::SettingsList& mailtype = jobdata::mailtypeList;
     mailtype.setLine(3, QStringLiteral("4"));
     mailtype.setLine(5, QStringLiteral("8.0000"));
     if (i <= 32) {
         mailtype.setLine(1, QStringLiteral("1"));
-        app::mailCategory = QStringLiteral("FMP");
+        jobdata::mailCategory = QStringLiteral("FMP");
     } else if (i <= 34) {
         mailtype.setLine(1, QStringLiteral("0"));
         mailtype.setLine(3, QStringLiteral("3"));
         mailtype.setLine(2, QStringLiteral("0"));
-        app::mailCategory = QStringLiteral("SMKP");
+        jobdata::mailCategory = QStringLiteral("SMKP");
     } else if (i <= 47) {
         mailtype.setLine(1, QStringLiteral("0"));
         mailtype.setLine(2, QStringLiteral("1"));
-        app::mailCategory = QStringLiteral("SMP");
+        jobdata::mailCategory = QStringLiteral("SMP");
     } else if (i <= 59) {
         mailtype.setLine(1, QStringLiteral("3"));
-        app::mailCategory = QStringLiteral("BMP");
+        jobdata::mailCategory = QStringLiteral("BMP");
     } else {
         mailtype.setLine(1, QStringLiteral("4"));
-        app::mailCategory = QStringLiteral("LMP");
+        jobdata::mailCategory = QStringLiteral("LMP");
     }
     // The class flags follow the category, so that everything built for this piece agrees.
-    app::setMailtypeCategories();
+    jobdata::setMailtypeCategories();
 }
 
 TestCycleSnapshot takeTestCycleSnapshot()
 {
-    return {app::mailtypeList.lines(), app::extrasList.lines(), app::mailCategory};
+    return {jobdata::mailtypeList.lines(), jobdata::extrasList.lines(), jobdata::mailCategory};
 }
 
 void restoreTestCycleSnapshot(const TestCycleSnapshot& snapshot, bool keepNextSerial)
 {
-    const QString nextSerial = app::mailtypeList.line(9);
-    app::mailtypeList.setLines(snapshot.mailtype);
+    const QString nextSerial = jobdata::mailtypeList.line(9);
+    jobdata::mailtypeList.setLines(snapshot.mailtype);
     if (keepNextSerial)
-        app::mailtypeList.setLine(9, nextSerial);
-    app::extrasList.setLines(snapshot.extras);
-    app::mailCategory = snapshot.mailCategory;
-    app::setMailtypeCategories();
+        jobdata::mailtypeList.setLine(9, nextSerial);
+    jobdata::extrasList.setLines(snapshot.extras);
+    jobdata::mailCategory = snapshot.mailCategory;
+    jobdata::setMailtypeCategories();
 }
 
 } // namespace labels

@@ -1,8 +1,8 @@
 #include "labels/labels.h"
 
-#include "app/mailcategory.h"
-#include "app/settings.h"
-#include "app/startup.h"
+#include "jobdata/mailcategory.h"
+#include "jobdata/runstate.h"
+#include "jobdata/settings.h"
 #include "platform/text.h"
 
 namespace labels {
@@ -48,7 +48,7 @@ QString mod10checksum(const QString& digits)
 
 QString createBarcode(const QString& zip, qint64 serial)
 {
-    const QString mailerId = app::mailerList.line(6);
+    const QString mailerId = jobdata::mailerList.line(6);
     const bool nineDigitId = mailerId.size() == 9;
     const int serialWidth = nineDigitId ? 7 : 10;
 
@@ -136,12 +136,12 @@ qint64 testRunContainerSerial(const QString& category, qint64 otherwise)
 QString createSackCode(int container, const QString& bagLabel, const QString& cinCode,
                        qint64 firstBagSerial)
 {
-    const QString mailerId = app::mailerList.line(6);
+    const QString mailerId = jobdata::mailerList.line(6);
     const bool sixDigitId = mailerId.size() == 6;
 
     qint64 serial = firstBagSerial + container - 1;
-    if (app::uspsTestMode)
-        serial = testRunContainerSerial(app::mailCategory, serial);
+    if (jobdata::uspsTestMode)
+        serial = testRunContainerSerial(jobdata::mailCategory, serial);
 
     // Serials wrap round within their field: 100,000 becomes 1 after a 9-digit Mailer ID,
     // 100,000,000 after a 6-digit one, and so on for every further turn.

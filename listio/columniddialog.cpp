@@ -1,14 +1,14 @@
 #include "listio/columniddialog.h"
 
-#include "app/help.h"
-#include "app/settings.h"
-#include "app/startup.h"
 #include "forms/forms.h"
+#include "jobdata/runstate.h"
+#include "jobdata/settings.h"
 #include "listio/columnchoice.h"
 #include "listio/textlist.h"
 #include "platform/clock.h"
 #include "platform/prompts.h"
 #include "platform/text.h"
+#include "platform/webpages.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -482,7 +482,7 @@ void TColumnIDDlog::fillBoxes()
 void TColumnIDDlog::FormShow()
 {
     centreOverParent();
-    setWindowTitle(app::programTitle + QStringLiteral(" - Column Selection"));
+    setWindowTitle(jobdata::programTitle + QStringLiteral(" - Column Selection"));
 
     m_kind = Memo1.value(0);
     m_path = Memo1.value(1);
@@ -490,7 +490,7 @@ void TColumnIDDlog::FormShow()
     m_columnCount = memoNumber(Memo1, 3);
     m_mode = Memo1.value(4);
 
-    addColumns->setChecked(app::statementList.line(80) == u"t");
+    addColumns->setChecked(jobdata::statementList.line(80) == u"t");
     setArrowCursor();
     m_list = openBrowsedList(m_kind, m_path, m_columnCount);
     fieldWidths = m_list->fieldWidths();
@@ -672,7 +672,7 @@ void TColumnIDDlog::ClearBtnClick()
 
 void TColumnIDDlog::HelpBtnClick()
 {
-    app::helpReader(QStringLiteral("fields.html"));
+    platform::helpReader(QStringLiteral("fields.html"));
 }
 
 void TColumnIDDlog::blinkdropdown(QComboBox* box)

@@ -1,8 +1,8 @@
 #include "listio/columns.h"
 
-#include "app/mailcategory.h"
-#include "app/settings.h"
-#include "app/startup.h"
+#include "jobdata/mailcategory.h"
+#include "jobdata/runstate.h"
+#include "jobdata/settings.h"
 #include "listio/columnchoice.h"
 #include "listio/textlist.h"
 #include "platform/text.h"
@@ -17,9 +17,9 @@ ColumnRoles TColumnRoles;
 
 RoleBoxes roleBoxesFromSettings(const QString& kind)
 {
-    const bool test = app::uspsTestMode;
-    const QString serialSource = app::mailtypeList.line(10);
-    const QString sortInfo = app::prefsList.line(6);
+    const bool test = jobdata::uspsTestMode;
+    const QString serialSource = jobdata::mailtypeList.line(10);
+    const QString sortInfo = jobdata::prefsList.line(6);
     const bool separateOrNone = sortInfo == u"2" || sortInfo == u"3";
 
     RoleBoxes boxes;
@@ -28,8 +28,8 @@ RoleBoxes roleBoxesFromSettings(const QString& kind)
     boxes.outputPanel = !test && (sortInfo == u"0" || sortInfo == u"1");
     boxes.trackingRequired = boxes.outputPanel && serialSource == u"1";
     boxes.sortAndTray = boxes.outputPanel && sortInfo == u"0";
-    boxes.bundle = boxes.sortAndTray && app::mailCategory == u"BIP"
-                   && platform::decimalValue(app::mailtypeList.line(5)) < 160;
+    boxes.bundle = boxes.sortAndTray && jobdata::mailCategory == u"BIP"
+                   && platform::decimalValue(jobdata::mailtypeList.line(5)) < 160;
     boxes.addColumns = boxes.outputPanel && isTextKind(kind);
     return boxes;
 }
@@ -87,7 +87,7 @@ QStringList rememberedNames()
 {
     QStringList out;
     for (int r = 0; r < roleCount; ++r)
-        out.append(app::statementList.line(rememberedNameLine(Role(r))));
+        out.append(jobdata::statementList.line(rememberedNameLine(Role(r))));
     return out;
 }
 
@@ -420,8 +420,8 @@ int columnChoiceProblem(const ColumnRoles& roles, const QString& kind, const Rol
 ColumnRoles storeColumnChoice(ColumnRoles roles, const QString& kind, const QStringList& headerNames,
                               bool addColumns)
 {
-    const QString sortInfo = app::prefsList.line(6);
-    if (!app::uspsTestMode && app::mailtypeList.line(10) == u"1"
+    const QString sortInfo = jobdata::prefsList.line(6);
+    if (!jobdata::uspsTestMode && jobdata::mailtypeList.line(10) == u"1"
         && (sortInfo == u"2" || sortInfo == u"3")) {
         roles[Role::tracking] = roles[Role::serialread];
         roles[Role::serialread] = -1;
@@ -432,14 +432,14 @@ ColumnRoles storeColumnChoice(ColumnRoles roles, const QString& kind, const QStr
             const int c = roles.column[size_t(r)];
             const QString name = c >= 0 && c < headerNames.size() ? headerNames.at(c).toUpper()
                                                                   : QString();
-            app::statementList.setLine(rememberedNameLine(Role(r)), name);
+            jobdata::statementList.setLine(rememberedNameLine(Role(r)), name);
         }
     }
-    app::statementList.setLine(80, addColumns ? QStringLiteral("t") : QStringLiteral("f"));
-    app::statementList.save();
-    if (!app::currentSetupFile.isEmpty()) {
-        app::statementList.saveTo(app::currentSetupFile);
-        app::currentSetupFile.clear();
+    jobdata::statementList.setLine(80, addColumns ? QStringLiteral("t") : QStringLiteral("f"));
+    jobdata::statementList.save();
+    if (!jobdata::currentSetupFile.isEmpty()) {
+        jobdata::statementList.saveTo(jobdata::currentSetupFile);
+        jobdata::currentSetupFile.clear();
     }
     return roles;
 }

@@ -6,7 +6,5 @@
 #include "listio/columniddialog.h"
 #include "listio/columns.h"
 #include "listio/listreader.h"
-#include "listio/outfile.h"
-#include "listio/piecetable.h"
-#include "listio/textwriter.h"
+#include "listio/records.h"
 #include "listio/textlist.h"

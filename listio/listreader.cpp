@@ -1,12 +1,12 @@
 #include "listio/listreader.h"
 
-#include "app/mailcategory.h"
-#include "app/progress.h"
-#include "app/settings.h"
-#include "app/startup.h"
+#include "jobdata/mailcategory.h"
+#include "jobdata/progress.h"
+#include "jobdata/runstate.h"
+#include "jobdata/settings.h"
 #include "listio/columnchoice.h"
 #include "listio/otherkinds.h"
-#include "listio/piecetable.h"
+#include "listio/records.h"
 #include "listio/textlist.h"
 #include "platform/folders.h"
 #include "platform/prompts.h"
@@ -47,19 +47,20 @@ void runColumnDialog(ColumnHandOver& handOver)
 
 // ---- choosing the file ----
 
-QString chooseListFile(const QString& mode)
+QString chooseListFile(const ListRequest& request)
 {
-    if (app::commandLine.size() >= 3)
-        return app::commandLine.at(1);
-    if (app::uspsTestMode)
+    const QString& mode = request.mode;
+    if (!request.commandLineList.isEmpty())
+        return request.commandLineList;
+    if (jobdata::uspsTestMode)
         return platform::folders().resourceFolder + QStringLiteral("USPStest.xlsx");
 
     const bool sorting = mode == u"sort";
-    app::setPreparingText(sorting ? QStringLiteral("Preparing your mailing ...")
+    jobdata::setPreparingText(sorting ? QStringLiteral("Preparing your mailing ...")
                                   : QStringLiteral("Checking your list ..."));
     const QString title = sorting ? QStringLiteral("Find the mailing list you wish to use")
                                   : QStringLiteral("Find the mailing list you wish to check");
-    const QString lastList = app::prefsList.line(11);
+    const QString lastList = jobdata::prefsList.line(11);
     QString folder = platform::folders().listFolder;
     if (!lastList.isEmpty()) {
         const QString lastFolder = QFileInfo(lastList).absolutePath();
@@ -68,9 +69,9 @@ QString chooseListFile(const QString& mode)
     }
     const QString path = platform::openFileDialog(title, folder);
     if (!path.isEmpty() && path != lastList) {
-        app::prefsList.setLine(11, path);
+        jobdata::prefsList.setLine(11, path);
         try {
-            app::prefsList.save();
+            jobdata::prefsList.save();
         } catch (const platform::FileError& e) {
             // The list can be read all the same; only the next dialog's folder is lost.
             platform::warning(QString::fromUtf8(e.what()));
@@ -156,7 +157,7 @@ QString unidentifiedColumnsMessage(int problem, const QString& path, const RoleB
 
 // Steps 3 to 8 of the reader for a chosen path; returns the number of records read, 0 when the
 // list was refused or the user cancelled.
-int readList(const QString& path, const QString& mode)
+int readList(const QString& path, const ListRequest& request)
 {
     listType.clear();
     const QString problem = listFileProblem(path);
@@ -183,8 +184,8 @@ int readList(const QString& path, const QString& mode)
     int fieldCount = 0;
     int recordCount = listType.isEmpty() ? 0 : openAndCount(path, &fieldCount);
 
-    app::setMailtype();
-    app::setMailtypeCategories();
+    jobdata::setMailtype();
+    jobdata::setMailtypeCategories();
 
     if (recordCount > 0 && listType != kindPave) {
         ColumnHandOver handOver;
@@ -192,10 +193,10 @@ int readList(const QString& path, const QString& mode)
         handOver.path = path;
         handOver.recordCount = recordCount;
         handOver.fieldCount = fieldCount;
-        handOver.mode = mode;
+        handOver.mode = request.mode;
         setArrowCursor();
-        const QString word = app::commandLine.value(2).toUpper();
-        const bool automatic = app::uspsTestMode || word == u"IDATA" || word == u"NOSTOP"
+        const QString& word = request.modeWord;
+        const bool automatic = jobdata::uspsTestMode || word == u"IDATA" || word == u"NOSTOP"
                                || word == u"NOWARN";
         bool modal = !automatic;
         handOver.Tag = automatic ? 2 : 1;
@@ -223,12 +224,12 @@ int readList(const QString& path, const QString& mode)
     if (recordCount > 0) {
         if (listType == kindPave) {
             recordCount = 0;   // test decks are read by their own reader, not yet available
-        } else if (qint64(pieceCount) + recordCount >= maxRecords + 1) {
+        } else if (qint64(jobdata::pieceCount) + recordCount >= maxRecords + 1) {
             platform::warning(QStringLiteral("You have tried to load more than 100,000 zip codes,"
                                              " exceeding the limit of the program."));
             recordCount = 0;
         } else {
-            pieceCount += recordCount;
+            jobdata::pieceCount += recordCount;
             ckLeadingZeroes(path, recordCount, fieldCount);
             inputRdr(path, recordCount, fieldCount);
         }
@@ -266,7 +267,7 @@ void identifyColumnsWithoutDialog(ColumnHandOver& handOver)
         lines = readTextFile(handOver.path, listEncoding).lines;
     const QStringList names = headerNamesOf(columnNamesOfTextList(lines, kind, handOver.fieldCount));
     ColumnRoles roles = nameMatches(names, rememberedNames(), boxes);
-    const bool addColumns = app::statementList.line(80) == u"t";
+    const bool addColumns = jobdata::statementList.line(80) == u"t";
 
     if (handOver.Tag == 2) {
         if (columnChoiceProblem(roles, kind, boxes) != 0) {
@@ -297,14 +298,14 @@ void identifyColumnsWithoutDialog(ColumnHandOver& handOver)
     handOver.Tag = 1000;
 }
 
-QString fileReader(const QString& mode)
+QString fileReader(const ListRequest& request)
 {
     QString path;
     int recordCount = 0;
     try {
-        path = chooseListFile(mode);
+        path = chooseListFile(request);
         if (!path.isEmpty())
-            recordCount = readList(path, mode);
+            recordCount = readList(path, request);
     } catch (const ListReadError& e) {
         platform::warning(e.message());
         recordCount = -1;
@@ -320,13 +321,13 @@ QString fileReader(const QString& mode)
     }
     if (recordCount < 0) {
         // A failure part way: nothing of the list stays behind.
-        clearPieceTable();
+        jobdata::clearPieceTable();
         listType.clear();
-        app::setStageActive(app::Stage::ReadingFile, false);
+        jobdata::setStageActive(jobdata::Stage::ReadingFile, false);
     }
     if (recordCount <= 0) {
         path.clear();
-        app::undimMainMenu();
+        jobdata::undimMainMenu();
     }
     setArrowCursor();
     return path;

@@ -39,9 +39,16 @@ void setColumnDialog(ColumnDialog dialog);
 // suffices is stored and sets Tag 1000 (Tag 2 stays 2).
 void identifyColumnsWithoutDialog(ColumnHandOver& handOver);
 
-// Chooses, opens, identifies and reads the mailing list; mode "sort" (the job) or "verify" (the
-// list check). Returns the list's path, or empty text when the user cancelled or the list could
-// not be used (the message has been shown and the main menu enabled again).
-QString fileReader(const QString& mode);
+// What the command that reads a list tells the reader about its run.
+struct ListRequest {
+    QString mode;             // "sort" (the job) or "verify" (the list check)
+    QString commandLineList;  // the list named on the command line; empty: the user chooses one
+    QString modeWord;         // the command line's mode word in upper case; empty when none
+};
+
+// Chooses, opens, identifies and reads the mailing list. Returns the list's path, or empty text
+// when the user cancelled or the list could not be used (the message has been shown and the main
+// menu enabled again).
+QString fileReader(const ListRequest& request);
 
 } // namespace listio

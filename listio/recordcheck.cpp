@@ -1,8 +1,8 @@
 // The check of one record: ZIP code repair and form, ZIP prefix in use, delivery point with its
 // check digit, and the serial number taken from a serial column or from an earlier tracking number.
-#include "app/settings.h"
-#include "app/startup.h"
-#include "listio/piecetable.h"
+#include "jobdata/runstate.h"
+#include "jobdata/settings.h"
+#include "listio/records.h"
 #include "listio/textlist.h"
 #include "listio/valuetext.h"
 #include "presort/referencetables.h"
@@ -21,14 +21,14 @@ size_t seenSerialRows = 0;
 
 void syncSeenSerials()
 {
-    if (seenSerialRows == serialNumberList.size())
+    if (seenSerialRows == jobdata::serialNumberList.size())
         return;
     seenSerials.clear();
-    for (size_t i = 1; i < serialNumberList.size(); ++i) {
-        if (serialNumberList[i] > 0)
-            seenSerials.insert(serialNumberList[i]);
+    for (size_t i = 1; i < jobdata::serialNumberList.size(); ++i) {
+        if (jobdata::serialNumberList[i] > 0)
+            seenSerials.insert(jobdata::serialNumberList[i]);
     }
-    seenSerialRows = serialNumberList.size();
+    seenSerialRows = jobdata::serialNumberList.size();
 }
 
 int digitAt(const QString& s, qsizetype i)
@@ -111,14 +111,14 @@ bool deliveryPointPasses(const QString& dp, const QString& zip)
     if (dp.size() == 3)
         return checkDigitFits(dp);   // a two-digit delivery point and its check digit
     if (dp.size() == 2) {
-        if (!dpKeepsLeadingZero && dpHasThreeDigits)
+        if (!jobdata::dpKeepsLeadingZero && jobdata::dpHasThreeDigits)
             return checkDigitFits(dp);   // a three-digit value that lost its leading zero
         return true;
     }
     // One digit.
-    if (dpKeepsLeadingZero)
+    if (jobdata::dpKeepsLeadingZero)
         return false;
-    if (dpHasThreeDigits)
+    if (jobdata::dpHasThreeDigits)
         return checkDigitFits(dp);   // the check digit of delivery point 00
     return true;
 }
@@ -160,13 +160,13 @@ void badZipFinder(std::vector<QString>& fields, const QString& state, int record
     setFieldAt(fields, zipColumn, zip);
 
     // 2. Short ZIP codes that lost their leading zeros (the field keeps the unrepaired value).
-    if ((zip.size() == 3 || zip.size() == 4) && !zipKeepsLeadingZero)
+    if ((zip.size() == 3 || zip.size() == 4) && !jobdata::zipKeepsLeadingZero)
         zip = repairedZip(zip, state);
 
     // 3. The ZIP+4, padded when the column lost its leading zeros.
     if (roles.has(Role::zip4)) {
         QString plus4 = trimBlanks(fieldAt(fields, roles[Role::zip4]));
-        if ((plus4.size() == 2 || plus4.size() == 3) && !zip4KeepsLeadingZero && allDigits(plus4))
+        if ((plus4.size() == 2 || plus4.size() == 3) && !jobdata::zip4KeepsLeadingZero && allDigits(plus4))
             plus4 = (plus4.size() == 2 ? QStringLiteral("00") : QStringLiteral("0")) + plus4;
         setFieldAt(fields, roles[Role::zip4], plus4);
         zip += u'-' + plus4;
@@ -174,45 +174,45 @@ void badZipFinder(std::vector<QString>& fields, const QString& state, int record
 
     // 4. and 5. The form, and the 5-digit ZIP.
     if (!acceptedZipForm(zip))
-        code = rejectZipForm;
+        code = jobdata::rejectZipForm;
     const QString first5 = zip.left(5);
     const int zip5 = first5.size() == 5 && allDigits(first5) ? first5.toInt() : 0;
 
     // 6. The heading row of a workbook.
-    if (code == rejectZipForm && listType == kindExcel && recordNumber == 1) {
+    if (code == jobdata::rejectZipForm && listType == kindExcel && recordNumber == 1) {
         const QString upper = zip.toUpper();
         if (upper.contains(QStringLiteral("ZIP")) || upper.contains(QStringLiteral("POSTAL")))
-            code = rejectExcelHeading;
+            code = jobdata::rejectExcelHeading;
     }
 
     // 7. A ZIP prefix in use.
     if (code == 0 && (zip5 < 500 || presort::chartValue(presort::threeDigitChart, zip5 / 100) == 0))
-        code = rejectZipPrefix;
+        code = jobdata::rejectZipPrefix;
 
     // 8. The delivery point.
     if (code == 0 && roles.has(Role::dp)) {
         const QString dp = trimBlanks(fieldAt(fields, roles[Role::dp]));
         setFieldAt(fields, roles[Role::dp], dp);
         if (!deliveryPointPasses(dp, zip))
-            code = rejectDeliveryPoint;
+            code = jobdata::rejectDeliveryPoint;
     }
 
     // 9. The serial number.
     qint64 serial = 0;
     if (code == 0) {
-        const QString source = app::mailtypeList.line(10);
+        const QString source = jobdata::mailtypeList.line(10);
         QString text;
         bool check = false;
         if (source == u"2" && roles.has(Role::serialread)) {
             text = trimBlanks(fieldAt(fields, roles[Role::serialread]));
             check = true;
-        } else if (source == u"1" && roles.has(Role::tracking) && !app::uspsTestMode) {
+        } else if (source == u"1" && roles.has(Role::tracking) && !jobdata::uspsTestMode) {
             text = serialOfTrackingNumber(trimBlanks(fieldAt(fields, roles[Role::tracking])),
-                                          app::mailerList.line(6));
+                                          jobdata::mailerList.line(6));
             check = true;
         }
         if (check) {
-            const bool sixDigitMailerId = app::mailerList.line(6).size() == 6;
+            const bool sixDigitMailerId = jobdata::mailerList.line(6).size() == 6;
             if (text.size() >= 1 && text.size() <= 10 && allDigits(text)) {
                 const qint64 value = text.toLongLong();
                 if ((value >= 1 && value <= 9999999)
@@ -220,11 +220,11 @@ void badZipFinder(std::vector<QString>& fields, const QString& state, int record
                     serial = value;
             }
             if (serial == 0) {
-                code = rejectSerial;
+                code = jobdata::rejectSerial;
             } else {
                 syncSeenSerials();
                 if (seenSerials.count(serial)) {
-                    code = rejectDuplicateSerial;
+                    code = jobdata::rejectDuplicateSerial;
                     serial = 0;
                 }
             }
@@ -233,17 +233,17 @@ void badZipFinder(std::vector<QString>& fields, const QString& state, int record
 
     // 10. Recording.
     syncSeenSerials();
-    serialNumberList.push_back(serial);
+    jobdata::serialNumberList.push_back(serial);
     if (serial > 0)
         seenSerials.insert(serial);
-    seenSerialRows = serialNumberList.size();
+    seenSerialRows = jobdata::serialNumberList.size();
 
     if (code < 0)
-        ++rejectCount;
-    pieceZip.push_back(pieceValueOf(code, zip5));
-    if (code != 0 && code != rejectExcelHeading) {
+        ++jobdata::rejectCount;
+    jobdata::pieceZip.push_back(jobdata::pieceValueOf(code, zip5));
+    if (code != 0 && code != jobdata::rejectExcelHeading) {
         const QString dp = roles.has(Role::dp) ? trimBlanks(fieldAt(fields, roles[Role::dp])) : QString();
-        rejectList.append(QString::number(recordNumber) + u'\t' + zip.left(15) + u'\t' + dp + u'\t'
+        jobdata::rejectList.append(QString::number(recordNumber) + u'\t' + zip.left(15) + u'\t' + dp + u'\t'
                           + QString::number(code));
     }
 }

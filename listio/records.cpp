@@ -1,7 +1,7 @@
 // Reading the records of a list into the piece table: the reset, the pre-pass that learns whether
 // the list kept its leading zeros, and the reading loop with the city and state of every record.
-#include "app/progress.h"
-#include "listio/piecetable.h"
+#include "jobdata/progress.h"
+#include "listio/records.h"
 #include "listio/recordsource.h"
 #include "listio/textlist.h"
 #include "listio/valuetext.h"
@@ -9,46 +9,6 @@
 #include <algorithm>
 
 namespace listio {
-
-std::vector<int> pieceZip{0};
-QStringList pieceCity{QStringLiteral("0")};
-QStringList pieceRecord{QString()};
-std::vector<qint64> serialNumberList{0};
-QStringList rejectList{QString()};
-
-int pieceCount = 0;
-int rejectCount = 0;
-int reservedCount = 0;
-int deletedRecordCount = 0;
-
-bool zipKeepsLeadingZero = false;
-bool zip4KeepsLeadingZero = false;
-bool dpHasThreeDigits = false;
-bool dpKeepsLeadingZero = false;
-
-QString listPath;
-QString mergeHeader;
-
-void readSetUp()
-{
-    pieceZip.assign(1, 0);
-    pieceCount = 0;
-    rejectCount = 0;
-    reservedCount = 0;
-}
-
-void clearPieceTable()
-{
-    pieceZip.assign(1, 0);
-    pieceCity = QStringList{QStringLiteral("0")};
-    pieceRecord = QStringList{QString()};
-    serialNumberList.assign(1, 0);
-    rejectList = QStringList{QString()};
-    pieceCount = 0;
-    rejectCount = 0;
-    reservedCount = 0;
-    deletedRecordCount = 0;
-}
 
 // ---- the text reader ----
 
@@ -97,16 +57,16 @@ int lastRoleColumn()
 
 void ensurePlaceholderRows()
 {
-    if (pieceZip.empty())
-        pieceZip.push_back(0);
-    if (pieceCity.isEmpty())
-        pieceCity.append(QStringLiteral("0"));
-    if (pieceRecord.isEmpty())
-        pieceRecord.append(QString());
-    if (serialNumberList.empty())
-        serialNumberList.push_back(0);
-    if (rejectList.isEmpty())
-        rejectList.append(QString());
+    if (jobdata::pieceZip.empty())
+        jobdata::pieceZip.push_back(0);
+    if (jobdata::pieceCity.isEmpty())
+        jobdata::pieceCity.append(QStringLiteral("0"));
+    if (jobdata::pieceRecord.isEmpty())
+        jobdata::pieceRecord.append(QString());
+    if (jobdata::serialNumberList.empty())
+        jobdata::serialNumberList.push_back(0);
+    if (jobdata::rejectList.isEmpty())
+        jobdata::rejectList.append(QString());
 }
 
 // "^0\d{n-1}$"
@@ -130,49 +90,49 @@ std::unique_ptr<RecordSource> openRecordSource(const QString& path, int recordCo
 
 void ckLeadingZeroes(const QString& path, int recordCount, int fieldCount)
 {
-    deletedRecordCount = 0;
-    zipKeepsLeadingZero = false;
-    zip4KeepsLeadingZero = false;
-    dpHasThreeDigits = false;
-    dpKeepsLeadingZero = false;
-    listPath = path;
+    jobdata::deletedRecordCount = 0;
+    jobdata::zipKeepsLeadingZero = false;
+    jobdata::zip4KeepsLeadingZero = false;
+    jobdata::dpHasThreeDigits = false;
+    jobdata::dpKeepsLeadingZero = false;
+    jobdata::listPath = path;
 
     const ColumnRoles& roles = TColumnRoles;
     auto source = openRecordSource(path, recordCount, fieldCount, lastRoleColumn());
     if (kindHasHeaderLine(listType))
-        mergeHeader = source->header();
+        jobdata::mergeHeader = source->header();
 
     std::vector<QString> fields;
     for (int n = 1; n <= recordCount; ++n) {
         if (!source->next(fields, nullptr)) {
-            ++deletedRecordCount;
+            ++jobdata::deletedRecordCount;
             continue;
         }
         if (roles.has(Role::zip)) {
             if (zeroThenDigits(trimBlanks(fieldAt(fields, roles[Role::zip])), 5))
-                zipKeepsLeadingZero = true;
+                jobdata::zipKeepsLeadingZero = true;
         } else {
             if (zeroThenDigits(trimBlanks(fieldAt(fields, roles[Role::zip5])), 5))
-                zipKeepsLeadingZero = true;
+                jobdata::zipKeepsLeadingZero = true;
             if (roles.has(Role::zip4) && zeroThenDigits(trimBlanks(fieldAt(fields, roles[Role::zip4])), 4))
-                zip4KeepsLeadingZero = true;
+                jobdata::zip4KeepsLeadingZero = true;
         }
         if (roles.has(Role::dp)) {
             const QString dp = trimBlanks(fieldAt(fields, roles[Role::dp]));
             if (dp.size() == 3 && allDigits(dp)) {
-                dpHasThreeDigits = true;
+                jobdata::dpHasThreeDigits = true;
                 if (dp.at(0) == u'0')
-                    dpKeepsLeadingZero = true;
+                    jobdata::dpKeepsLeadingZero = true;
             } else if (zeroThenDigits(dp, 2)) {
-                dpKeepsLeadingZero = true;
+                jobdata::dpKeepsLeadingZero = true;
             }
         }
         // Stop as soon as nothing further can change what the check does.
         const bool zipSettled =
-            (roles.has(Role::zip) && zipKeepsLeadingZero)
-            || (roles.has(Role::zip5) && zipKeepsLeadingZero
-                && (!roles.has(Role::zip4) || zip4KeepsLeadingZero));
-        const bool dpSettled = !roles.has(Role::dp) || (dpKeepsLeadingZero && dpHasThreeDigits);
+            (roles.has(Role::zip) && jobdata::zipKeepsLeadingZero)
+            || (roles.has(Role::zip5) && jobdata::zipKeepsLeadingZero
+                && (!roles.has(Role::zip4) || jobdata::zip4KeepsLeadingZero));
+        const bool dpSettled = !roles.has(Role::dp) || (jobdata::dpKeepsLeadingZero && jobdata::dpHasThreeDigits);
         if (zipSettled && dpSettled)
             break;
     }
@@ -238,26 +198,26 @@ CityAndState cityAndState(std::vector<QString>& fields)
 
 void inputRdr(const QString& path, int recordCount, int fieldCount)
 {
-    app::dimMainMenu();
-    app::setStatusText(QStringLiteral("Reading Mailing List File"));
-    app::showProgressPanel();
-    app::setStageActive(app::Stage::ReadingFile, true);
-    app::Envelope(5);
+    jobdata::dimMainMenu();
+    jobdata::setStatusText(QStringLiteral("Reading Mailing List File"));
+    jobdata::showProgressPanel();
+    jobdata::setStageActive(jobdata::Stage::ReadingFile, true);
+    jobdata::Envelope(5);
     try {
-        deletedRecordCount = 0;
-        listPath = path;
+        jobdata::deletedRecordCount = 0;
+        jobdata::listPath = path;
         ensurePlaceholderRows();
         auto source = openRecordSource(path, recordCount, fieldCount, lastRoleColumn());
         if (kindHasHeaderLine(listType))
-            mergeHeader = source->header();
+            jobdata::mergeHeader = source->header();
 
         const bool text = isTextKind(listType);
-        const size_t rows = pieceZip.size() + size_t(std::max(recordCount, 0));
-        pieceZip.reserve(rows);
-        serialNumberList.reserve(rows);
-        pieceCity.reserve(qsizetype(rows));
+        const size_t rows = jobdata::pieceZip.size() + size_t(std::max(recordCount, 0));
+        jobdata::pieceZip.reserve(rows);
+        jobdata::serialNumberList.reserve(rows);
+        jobdata::pieceCity.reserve(qsizetype(rows));
         if (text)
-            pieceRecord.reserve(qsizetype(rows));
+            jobdata::pieceRecord.reserve(qsizetype(rows));
 
         std::vector<QString> fields;
         QString line;
@@ -266,24 +226,24 @@ void inputRdr(const QString& path, int recordCount, int fieldCount)
             // Five more frames over the list, one at each fifth of it.
             while (step < 6 && qint64(step) * recordCount <= 5LL * n) {
                 ++step;
-                app::Envelope(6 - step);
+                jobdata::Envelope(6 - step);
             }
             if (!source->next(fields, text ? &line : nullptr)) {
-                ++deletedRecordCount;
+                ++jobdata::deletedRecordCount;
                 continue;
             }
             if (text)
-                pieceRecord.append(line);
+                jobdata::pieceRecord.append(line);
             const CityAndState place = cityAndState(fields);
-            pieceCity.append(place.row);
+            jobdata::pieceCity.append(place.row);
             badZipFinder(fields, place.state, n);
         }
-        pieceCount -= deletedRecordCount;
+        jobdata::pieceCount -= jobdata::deletedRecordCount;
     } catch (...) {
-        app::setStageActive(app::Stage::ReadingFile, false);
+        jobdata::setStageActive(jobdata::Stage::ReadingFile, false);
         throw;
     }
-    app::setStageActive(app::Stage::ReadingFile, false);
+    jobdata::setStageActive(jobdata::Stage::ReadingFile, false);
 }
 
 } // namespace listio

@@ -4,3 +4,4 @@
 #include "platform/folders.h"
 #include "platform/prompts.h"
 #include "platform/text.h"
+#include "platform/webpages.h"

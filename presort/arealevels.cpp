@@ -5,9 +5,9 @@
 // A chart value that names no label line of its list (0, or a line past the list's end) gives no
 // container: the packages stay for the later levels and end, at the latest, in the mixed
 // container, rather than travel in a sack tagged with the list's edition line.
-#include "app/mailcategory.h"
+#include "jobdata/jobtables.h"
+#include "jobdata/mailcategory.h"
 #include "platform/text.h"
-#include "presort/jobtables.h"
 #include "presort/levelbuild.h"
 #include "presort/levels.h"
 #include "presort/referencetables.h"
@@ -26,15 +26,15 @@ int absolute(int v)
 
 bool bundleLabels()
 {
-    return levelMode.startsWith(QLatin1String("Bundles"));
+    return jobdata::levelMode.startsWith(QLatin1String("Bundles"));
 }
 
 // Every package whose price is still open gets the Bound Printed Matter price.
 void pricePresort()
 {
-    for (std::size_t p = 1; p < packages.size(); ++p) {
-        if (packages[p].pkgPrice.isEmpty())
-            packages[p].pkgPrice = QStringLiteral("PRESORT");
+    for (std::size_t p = 1; p < jobdata::packages.size(); ++p) {
+        if (jobdata::packages[p].pkgPrice.isEmpty())
+            jobdata::packages[p].pkgPrice = QStringLiteral("PRESORT");
     }
 }
 
@@ -83,8 +83,8 @@ void marketingScfSort()
     std::unordered_map<int, ScfGroups> groupsOf;
     for (const int s : eligible)
         groupsOf.try_emplace(s);
-    for (int g = 1; g <= zipGroupTotal(); ++g) {
-        const ZipGroup& z = zipGroups[std::size_t(g)];
+    for (int g = 1; g <= jobdata::zipGroupTotal(); ++g) {
+        const jobdata::ZipGroup& z = jobdata::zipGroups[std::size_t(g)];
         if (z.zipGroupPkg > 0)
             continue;
         const auto it = groupsOf.find(chartValue(scfChart, prefixOf(z.zipGroupZip)));
@@ -101,21 +101,21 @@ void marketingScfSort()
         if (found.pieces < minimum || !isLabelLine(scfList, line))
             continue;
         const QString label = scfList.at(line);
-        Package p;
+        jobdata::Package p;
         p.pkgLevel = QStringLiteral("SCF");
         p.pkgDest = platform::lastChars(label, 3);
         p.pkgPrice = QStringLiteral("SCF");
         p.pkgCount = int(found.pieces);
-        p.pkgNeg = PkgNeg::Empty;
-        const int pkg = appendPackage(p, found.rows);
-        Bag b;
+        p.pkgNeg = jobdata::PkgNeg::Empty;
+        const int pkg = jobdata::appendPackage(p, found.rows);
+        jobdata::Bag b;
         b.bagLevel = QStringLiteral("SCF");
         b.bagDest = p.pkgDest;
         b.bagLabel = label;
         b.bagType = QStringLiteral("S");
         b.bagCount = int(found.pieces);
         b.bagEntry = kind == u"1" ? QStringLiteral("DSCF") : QStringLiteral("DNDC");
-        appendBag(std::move(b), {pkg});
+        jobdata::appendBag(std::move(b), {pkg});
     }
 }
 
@@ -125,7 +125,7 @@ void boundPrintedScfSort()
 {
     const int containerMin = bpmSackMinimum(pieceWeight());
     const std::vector<KeyedPackages> gathered =
-        gatherPackagesWithoutContainer([](int, const Package& pkg, int* key) {
+        gatherPackagesWithoutContainer([](int, const jobdata::Package& pkg, int* key) {
             *key = chartValue(scfChart, firstThreeValue(pkg.pkgDest));
             return *key != 0 && isLabelLine(scfList, absolute(*key));
         });
@@ -149,49 +149,49 @@ void threeSort()
     const double w = pieceWeight();
     const int packageMin = bpmBundleMinimum(w);
     const int containerMin = bpmSackMinimum(w);
-    const int total = zipGroupTotal();
+    const int total = jobdata::zipGroupTotal();
 
     // Keys: the ZIP value divided by 100, sign kept, in the order they first appear.
-    resetLevelRows();
+    jobdata::resetLevelRows();
     std::vector<int> rowOfKey(2 * 999 + 1, 0);  // index key + 999
     std::vector<int> keyRowOfGroup(std::size_t(total) + 1, 0);
     for (int g = 1; g <= total; ++g) {
-        const ZipGroup& z = zipGroups[std::size_t(g)];
+        const jobdata::ZipGroup& z = jobdata::zipGroups[std::size_t(g)];
         if (z.zipGroupPkg > 0)
             continue;
         const int key = z.zipGroupZip / 100;
         int& row = rowOfKey[std::size_t(key + 999)];
         if (row == 0) {
-            row = int(levelRows.size());
-            levelRows.push_back({key, 0, 0});
+            row = int(jobdata::levelRows.size());
+            jobdata::levelRows.push_back({key, 0, 0});
         }
-        levelRows[std::size_t(row)].levelCounts += z.zipGroupCount;
+        jobdata::levelRows[std::size_t(row)].levelCounts += z.zipGroupCount;
         keyRowOfGroup[std::size_t(g)] = row;
     }
     envelope.stepTo(4);
 
     // A 3-digit package for every key that reaches the package minimum.
-    for (std::size_t r = 1; r < levelRows.size(); ++r) {
-        LevelKey& k = levelRows[r];
+    for (std::size_t r = 1; r < jobdata::levelRows.size(); ++r) {
+        jobdata::LevelKey& k = jobdata::levelRows[r];
         if (k.levelCounts < packageMin)
             continue;
-        Package p;
+        jobdata::Package p;
         p.pkgLevel = QStringLiteral("3DG");
         p.pkgDest = padded(absolute(k.levelKeys), 3);
         if (bundleLabels())
             p.pkgLabel = QStringLiteral("3-DIGIT ") + p.pkgDest;
-        p.pkgNeg = k.levelKeys <= 0 ? PkgNeg::Yes : PkgNeg::No;
+        p.pkgNeg = k.levelKeys <= 0 ? jobdata::PkgNeg::Yes : jobdata::PkgNeg::No;
         p.pkgCount = k.levelCounts;
-        k.levelPkgs = appendPackage(std::move(p));
+        k.levelPkgs = jobdata::appendPackage(std::move(p));
     }
     envelope.stepTo(3);
 
     // The groups of a key below the minimum are marked for the ADC level.
     for (int g = 1; g <= total; ++g) {
-        ZipGroup& z = zipGroups[std::size_t(g)];
+        jobdata::ZipGroup& z = jobdata::zipGroups[std::size_t(g)];
         if (z.zipGroupPkg > 0)
             continue;
-        const int pkg = levelRows[std::size_t(keyRowOfGroup[std::size_t(g)])].levelPkgs;
+        const int pkg = jobdata::levelRows[std::size_t(keyRowOfGroup[std::size_t(g)])].levelPkgs;
         z.zipGroupPkg = pkg > 0 ? pkg : -1;
     }
     envelope.stepTo(2);
@@ -199,7 +199,7 @@ void threeSort()
     // 3-digit containers: the 3-digit packages and the 5-digit bundles that found no 5-digit
     // container, by prefix.
     const std::vector<KeyedPackages> gathered =
-        gatherPackagesWithoutContainer([](int, const Package& pkg, int* key) {
+        gatherPackagesWithoutContainer([](int, const jobdata::Package& pkg, int* key) {
             *key = firstThreeValue(pkg.pkgDest);
             return isLabelLine(threeDigitList, absolute(chartValue(threeDigitChart, *key)));
         });
@@ -221,7 +221,7 @@ void scfSort()
 {
     reportLevel(QStringLiteral("SCF"));
     EnvelopeSteps envelope;
-    if (app::mailCategory == u"BIP")
+    if (jobdata::mailCategory == u"BIP")
         boundPrintedScfSort();
     else
         marketingScfSort();
@@ -247,7 +247,7 @@ void adcSort()
     // ADC containers: the ADC packages by their number, every other package still without
     // container by the ADC of its prefix.
     const std::vector<KeyedPackages> gathered =
-        gatherPackagesWithoutContainer([](int, const Package& pkg, int* key) {
+        gatherPackagesWithoutContainer([](int, const jobdata::Package& pkg, int* key) {
             *key = pkg.pkgLevel == u"ADC" ? platform::integerValue(pkg.pkgDest)
                                           : chartValue(adcChart, firstThreeValue(pkg.pkgDest));
             return isLabelLine(adcList, *key);
@@ -260,7 +260,7 @@ void adcSort()
 
     // The ADC packages show the ADC's code from now on, and in bundles their label.
     for (const KeyPackage& m : made) {
-        Package& pkg = packages[std::size_t(m.number)];
+        jobdata::Package& pkg = jobdata::packages[std::size_t(m.number)];
         pkg.pkgDest = lastWord(adcList.at(m.key));
         pkg.pkgLabel = bundleLabels() ? QStringLiteral("ALL FOR ADC ") + pkg.pkgDest : QString();
     }

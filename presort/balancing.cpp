@@ -8,11 +8,11 @@
 // costs time in proportion to the part that stays behind, not to the rows that follow.
 #include "presort/balancing.h"
 
-#include "app/mailcategory.h"
-#include "app/settings.h"
-#include "app/startup.h"
+#include "jobdata/jobtables.h"
+#include "jobdata/mailcategory.h"
+#include "jobdata/runstate.h"
+#include "jobdata/settings.h"
 #include "platform/text.h"
-#include "presort/jobtables.h"
 #include "presort/levels.h"
 
 #include <algorithm>
@@ -37,7 +37,7 @@ public:
     int firstPackage() const { return m_pkgFirst; }
     int nextPackage(int p) const { return m_pkgNext[std::size_t(p)]; }
 
-    Bag& bagRow(int b) { return m_bags[std::size_t(b)]; }
+    jobdata::Bag& bagRow(int b) { return m_bags[std::size_t(b)]; }
     int packageCount(int p) const { return m_packages[std::size_t(p)].pkgCount; }
 
     // The packages of a container, in row order, as a list linked through nextInBag.
@@ -64,13 +64,13 @@ public:
     int insertBagAfter(int b);
 
 private:
-    std::vector<ZipGroup> m_groups;
+    std::vector<jobdata::ZipGroup> m_groups;
     std::vector<int> m_groupNext;       // row order
     std::vector<int> m_groupNextInPkg;  // member lists of the packages, row order
     std::vector<int> m_groupLoadedPkg;  // the zipGroupPkg of a group that is in no package
     int m_groupFirst = nil;
 
-    std::vector<Package> m_packages;
+    std::vector<jobdata::Package> m_packages;
     std::vector<int> m_pkgNext;
     std::vector<int> m_pkgGroupHead;
     std::vector<int> m_pkgNextInBag;
@@ -78,7 +78,7 @@ private:
     std::vector<int> m_pkgLoadedBag;  // the pkgBag of a package that is in no container
     int m_pkgFirst = nil;
 
-    std::vector<Bag> m_bags;
+    std::vector<jobdata::Bag> m_bags;
     std::vector<int> m_bagNext;
     std::vector<int> m_bagHead;
     std::vector<long long> m_bagMemberPieces;
@@ -90,21 +90,21 @@ private:
 
 Surgery::Surgery()
 {
-    const int groupCount = zipGroupTotal();
-    const int pkgCount = pkgCounter() - 1;
-    const int bagCount = bagCounter() - 1;
+    const int groupCount = jobdata::zipGroupTotal();
+    const int pkgCount = jobdata::pkgCounter() - 1;
+    const int bagCount = jobdata::bagCounter() - 1;
 
-    m_groups.assign(zipGroups.begin() + 1, zipGroups.end());
+    m_groups.assign(jobdata::zipGroups.begin() + 1, jobdata::zipGroups.end());
     m_groupNext.resize(std::size_t(groupCount));
     m_groupNextInPkg.assign(std::size_t(groupCount), nil);
     m_groupLoadedPkg.resize(std::size_t(groupCount));
-    m_packages.assign(packages.begin() + 1, packages.end());
+    m_packages.assign(jobdata::packages.begin() + 1, jobdata::packages.end());
     m_pkgNext.resize(std::size_t(pkgCount));
     m_pkgGroupHead.assign(std::size_t(pkgCount), nil);
     m_pkgNextInBag.assign(std::size_t(pkgCount), nil);
     m_pkgBag.assign(std::size_t(pkgCount), nil);
     m_pkgLoadedBag.resize(std::size_t(pkgCount));
-    m_bags.assign(bags.begin() + 1, bags.end());
+    m_bags.assign(jobdata::bags.begin() + 1, jobdata::bags.end());
     m_bagNext.resize(std::size_t(bagCount));
     m_bagHead.assign(std::size_t(bagCount), nil);
     m_bagMemberPieces.assign(std::size_t(bagCount), 0);
@@ -147,7 +147,7 @@ Surgery::Surgery()
 
 int Surgery::splitPackage(int p, int n)
 {
-    Package& source = m_packages[std::size_t(p)];
+    jobdata::Package& source = m_packages[std::size_t(p)];
     const int keep = source.pkgCount - n;
     if (n < 1 || keep < 1)
         throw std::out_of_range("Cannot split " + std::to_string(n) + " pieces off a package of "
@@ -186,7 +186,7 @@ int Surgery::splitPackage(int p, int n)
             --splitAt;
         const int g = m_front[splitAt];
         splitGroup = int(m_groups.size());
-        ZipGroup part = m_groups[std::size_t(g)];
+        jobdata::ZipGroup part = m_groups[std::size_t(g)];
         part.zipGroupCount = int(need);
         m_groups[std::size_t(g)].zipGroupCount -= int(need);
         m_groups.push_back(part);
@@ -197,7 +197,7 @@ int Surgery::splitPackage(int p, int n)
     }
 
     const int q = int(m_packages.size());
-    Package made = source;
+    jobdata::Package made = source;
     made.pkgCount = n;
     source.pkgCount = keep;
     m_packages.push_back(std::move(made));
@@ -239,7 +239,7 @@ int Surgery::splitPackage(int p, int n)
 int Surgery::insertBagAfter(int b)
 {
     const int nb = int(m_bags.size());
-    Bag copy = m_bags[std::size_t(b)];
+    jobdata::Bag copy = m_bags[std::size_t(b)];
     copy.bagCount = 0;
     m_bags.push_back(std::move(copy));
     m_bagNext.push_back(m_bagNext[std::size_t(b)]);
@@ -252,7 +252,7 @@ int Surgery::insertBagAfter(int b)
 void Surgery::writeBack()
 {
     std::vector<int> bagNumber(m_bags.size(), 0);
-    std::vector<Bag> newBags(1);
+    std::vector<jobdata::Bag> newBags(1);
     newBags.reserve(m_bags.size() + 1);
     for (int b = m_bagFirst; b != nil; b = m_bagNext[std::size_t(b)]) {
         bagNumber[std::size_t(b)] = int(newBags.size());
@@ -267,11 +267,11 @@ void Surgery::writeBack()
     }
 
     std::vector<int> pkgNumber(m_packages.size(), 0);
-    std::vector<Package> newPackages(1);
+    std::vector<jobdata::Package> newPackages(1);
     newPackages.reserve(m_packages.size() + 1);
     for (int p = m_pkgFirst; p != nil; p = m_pkgNext[std::size_t(p)]) {
         pkgNumber[std::size_t(p)] = int(newPackages.size());
-        Package& row = m_packages[std::size_t(p)];
+        jobdata::Package& row = m_packages[std::size_t(p)];
         row.pkgBag = pkgBagNumber[std::size_t(p)];
         newPackages.push_back(std::move(row));
     }
@@ -283,20 +283,20 @@ void Surgery::writeBack()
             groupPkgNumber[std::size_t(g)] = pkgNumber[std::size_t(p)];
     }
 
-    std::vector<ZipGroup> newGroups(1);
+    std::vector<jobdata::ZipGroup> newGroups(1);
     newGroups.reserve(m_groups.size() + 1);
     for (int g = m_groupFirst; g != nil; g = m_groupNext[std::size_t(g)]) {
-        ZipGroup row = m_groups[std::size_t(g)];
+        jobdata::ZipGroup row = m_groups[std::size_t(g)];
         row.zipGroupPkg = groupPkgNumber[std::size_t(g)];
         newGroups.push_back(row);
     }
 
-    newBags[0] = std::move(bags[0]);
-    newPackages[0] = std::move(packages[0]);
-    newGroups[0] = zipGroups[0];
-    bags = std::move(newBags);
-    packages = std::move(newPackages);
-    zipGroups = std::move(newGroups);
+    newBags[0] = std::move(jobdata::bags[0]);
+    newPackages[0] = std::move(jobdata::packages[0]);
+    newGroups[0] = jobdata::zipGroups[0];
+    jobdata::bags = std::move(newBags);
+    jobdata::packages = std::move(newPackages);
+    jobdata::zipGroups = std::move(newGroups);
 }
 
 // The bundle rule: while a package holds more than mx pieces, split it; the part split off
@@ -318,7 +318,7 @@ int splitOverlong(Surgery& s, int p, int mx, int mm, bool inBag)
 
 int largestBundle()
 {
-    return app::maxPiecesPerPackage < 1 ? 1 : app::maxPiecesPerPackage;
+    return jobdata::maxPiecesPerPackage < 1 ? 1 : jobdata::maxPiecesPerPackage;
 }
 
 } // namespace
@@ -326,11 +326,11 @@ int largestBundle()
 void bagShuffle()
 {
     const double w = pieceWeight();
-    const bool bpm = app::isBoundPrinted;
-    const bool bundleSplits = app::mailCategory == u"BIP" && w < 160;
+    const bool bpm = jobdata::isBoundPrinted;
+    const bool bundleSplits = jobdata::mailCategory == u"BIP" && w < 160;
     const long long a = bpm ? bpmSackMinimum(w) : poundMinimum(w);
     const long long m = bundleSplits ? bpmBundleMinimum(w) : 1;
-    const double sackPounds = platform::decimalValue(app::mailtypeList.line(7));
+    const double sackPounds = platform::decimalValue(jobdata::mailtypeList.line(7));
     const double perSack = std::trunc(sackPounds * 16.0 / w);
     const long long capacity = perSack >= 1e15 ? (long long)1e15 : (long long)perSack;
     const long long C = capacity - m;
@@ -345,7 +345,7 @@ void bagShuffle()
     for (int b = s.firstBag(); b != nil; b = s.nextBag(b)) {
         if (std::size_t(b) >= bundlesChecked.size())
             bundlesChecked.resize(std::size_t(b) + 1, 0);
-        Bag& row = s.bagRow(b);
+        jobdata::Bag& row = s.bagRow(b);
         const long long n = row.bagCount;
         if ((row.bagType == u"T" && row.bagLevel != u"MADC") || n < 2 * a || n <= C)
             continue;
@@ -416,23 +416,23 @@ void splitLongBundles()
 
 void pkgSplit(int p, int n, int bag)
 {
-    const Package& source = package(p);
+    const jobdata::Package& source = jobdata::package(p);
     if (n < 1 || n >= source.pkgCount)
         throw std::out_of_range("Cannot split " + std::to_string(n) + " pieces off package "
                                 + std::to_string(p) + " of " + std::to_string(source.pkgCount)
                                 + ".");
-    Package made = source;
+    jobdata::Package made = source;
     made.pkgCount = n;
     made.pkgBag = bag;
-    packages[std::size_t(p)].pkgCount -= n;
-    packages.insert(packages.begin() + p + 1, std::move(made));
-    for (int g = 1; g <= zipGroupTotal(); ++g) {
-        if (zipGroups[std::size_t(g)].zipGroupPkg > p)
-            ++zipGroups[std::size_t(g)].zipGroupPkg;
+    jobdata::packages[std::size_t(p)].pkgCount -= n;
+    jobdata::packages.insert(jobdata::packages.begin() + p + 1, std::move(made));
+    for (int g = 1; g <= jobdata::zipGroupTotal(); ++g) {
+        if (jobdata::zipGroups[std::size_t(g)].zipGroupPkg > p)
+            ++jobdata::zipGroups[std::size_t(g)].zipGroupPkg;
     }
     int moved = 0;
-    for (int g = zipGroupTotal(); g >= 1 && moved < n; --g) {
-        ZipGroup& z = zipGroups[std::size_t(g)];
+    for (int g = jobdata::zipGroupTotal(); g >= 1 && moved < n; --g) {
+        jobdata::ZipGroup& z = jobdata::zipGroups[std::size_t(g)];
         if (z.zipGroupPkg == p && z.zipGroupCount <= n - moved) {
             z.zipGroupPkg = p + 1;
             moved += z.zipGroupCount;
@@ -444,29 +444,29 @@ void pkgSplit(int p, int n, int bag)
 
 void splitZipGroup(int p, int n)
 {
-    int g = zipGroupTotal();
-    while (g >= 1 && zipGroups[std::size_t(g)].zipGroupPkg != p)
+    int g = jobdata::zipGroupTotal();
+    while (g >= 1 && jobdata::zipGroups[std::size_t(g)].zipGroupPkg != p)
         --g;
     if (g < 1)
         throw std::out_of_range("Package " + std::to_string(p) + " has no ZIP group.");
-    ZipGroup& source = zipGroups[std::size_t(g)];
+    jobdata::ZipGroup& source = jobdata::zipGroups[std::size_t(g)];
     if (n < 1 || n >= source.zipGroupCount)
         throw std::out_of_range("Cannot split " + std::to_string(n)
                                 + " pieces off a ZIP group of "
                                 + std::to_string(source.zipGroupCount) + ".");
-    const ZipGroup made{source.zipGroupZip, n, p + 1};
+    const jobdata::ZipGroup made{source.zipGroupZip, n, p + 1};
     source.zipGroupCount -= n;
-    zipGroups.insert(zipGroups.begin() + g + 1, made);
+    jobdata::zipGroups.insert(jobdata::zipGroups.begin() + g + 1, made);
 }
 
 void InsertEmptyBag(int b)
 {
-    Bag copy = bag(b);
+    jobdata::Bag copy = jobdata::bag(b);
     copy.bagCount = 0;
-    bags.insert(bags.begin() + b + 1, std::move(copy));
-    for (int p = 1; p < pkgCounter(); ++p) {
-        if (packages[std::size_t(p)].pkgBag > b)
-            ++packages[std::size_t(p)].pkgBag;
+    jobdata::bags.insert(jobdata::bags.begin() + b + 1, std::move(copy));
+    for (int p = 1; p < jobdata::pkgCounter(); ++p) {
+        if (jobdata::packages[std::size_t(p)].pkgBag > b)
+            ++jobdata::packages[std::size_t(p)].pkgBag;
     }
 }
 

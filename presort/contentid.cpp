@@ -1,7 +1,7 @@
 #include "presort/contentid.h"
 
-#include "app/mailcategory.h"
-#include "app/settings.h"
+#include "jobdata/mailcategory.h"
+#include "jobdata/settings.h"
 #include "platform/text.h"
 
 #include <array>
@@ -62,9 +62,9 @@ const std::array<ContentRow, 8>& contentRows()
 // The column of the mailing's category; -1 for a category outside the table.
 int categoryColumn()
 {
-    const QString& c = app::mailCategory;
+    const QString& c = jobdata::mailCategory;
     if (c == u"SMKP")
-        return platform::decimalValue(app::mailtypeList.line(5)) >= 6 ? SmkpMachinable
+        return platform::decimalValue(jobdata::mailtypeList.line(5)) >= 6 ? SmkpMachinable
                                                                        : SmkpIrregular;
     if (c == u"SIP")
         return Sip;

@@ -1,7 +1,7 @@
 // Destination entry: whether a container earns a destination SCF or destination NDC price
 // because the mailer drives it to the facility that serves its destination.
-#include "app/mailcategory.h"
-#include "presort/jobtables.h"
+#include "jobdata/jobtables.h"
+#include "jobdata/mailcategory.h"
 #include "presort/levels.h"
 #include "presort/referencetables.h"
 
@@ -34,8 +34,8 @@ bool adcMatchesScf(int adc, int scf)
 
 bool canEarnEntryPrice()
 {
-    return app::isMarketingMail || app::isLightweight
-           || (app::isBoundPrinted && validPieces() > 299);
+    return jobdata::isMarketingMail || jobdata::isLightweight
+           || (jobdata::isBoundPrinted && validPieces() > 299);
 }
 
 QString entryDisc(const QString& level, const QString& dest)
@@ -73,11 +73,11 @@ QString entryDisc(const QString& level, const QString& dest)
         if (facility <= 0)
             return none;
         // Every ZIP group of the container being made must lie in the entry facility's area.
-        const int container = bagCounter();
-        for (int g = 1; g <= zipGroupTotal(); ++g) {
-            const ZipGroup& z = zipGroups[std::size_t(g)];
-            if (!isPackage(z.zipGroupPkg)
-                || packages[std::size_t(z.zipGroupPkg)].pkgBag != container)
+        const int container = jobdata::bagCounter();
+        for (int g = 1; g <= jobdata::zipGroupTotal(); ++g) {
+            const jobdata::ZipGroup& z = jobdata::zipGroups[std::size_t(g)];
+            if (!jobdata::isPackage(z.zipGroupPkg)
+                || jobdata::packages[std::size_t(z.zipGroupPkg)].pkgBag != container)
                 continue;
             const int q = prefixOf(z.zipGroupZip);
             const bool fails = asfEntry ? chartValue(asfChart, q) != facility

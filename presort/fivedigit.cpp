@@ -1,11 +1,11 @@
 // The 5-digit level: the ZIP groups of the mailing, and the 5-digit scheme and 5-digit packages
 // and containers; and the clean-up that returns packages without container to the pool.
-#include "app/mailcategory.h"
-#include "app/settings.h"
-#include "app/startup.h"
-#include "listio/piecetable.h"
+#include "jobdata/jobtables.h"
+#include "jobdata/mailcategory.h"
+#include "jobdata/piecetable.h"
+#include "jobdata/runstate.h"
+#include "jobdata/settings.h"
 #include "platform/text.h"
-#include "presort/jobtables.h"
 #include "presort/levels.h"
 #include "presort/referencetables.h"
 
@@ -29,7 +29,7 @@ int absolute(int v)
 // first piece that carries it. One pass over the pieces with a direct index from ZIP to group,
 // then one stable sort.
 struct GroupBuild {
-    std::vector<ZipGroup> groups;   // without placeholder row
+    std::vector<jobdata::ZipGroup> groups;   // without placeholder row
     std::vector<int> firstPieceOf;  // by absolute ZIP value 0..99999; 0 when none
 };
 
@@ -38,11 +38,11 @@ GroupBuild buildZipGroups(bool animate, EnvelopeSteps& envelope)
     GroupBuild build;
     build.firstPieceOf.assign(100000, 0);
     std::vector<int> groupOf(2 * 100000 - 1, -1);  // index z + 99999
-    const int pieces = std::min<int>(listio::pieceCount, int(listio::pieceZip.size()) - 1);
-    const long long toCount = (long long)listio::pieceCount - piecesInPackages;
+    const int pieces = std::min<int>(jobdata::pieceCount, int(jobdata::pieceZip.size()) - 1);
+    const long long toCount = (long long)jobdata::pieceCount - jobdata::piecesInPackages;
     long long counted = 0;
     for (int i = 1; i <= pieces; ++i) {
-        const int v = listio::pieceZip[std::size_t(i)];
+        const int v = jobdata::pieceZip[std::size_t(i)];
         if (v <= -100000)
             continue;  // a rejected piece
         const int z = v % 100000;
@@ -60,7 +60,7 @@ GroupBuild buildZipGroups(bool animate, EnvelopeSteps& envelope)
             envelope.stepTo(5 - int(5 * counted / toCount));
     }
     std::stable_sort(build.groups.begin(), build.groups.end(),
-                     [](const ZipGroup& a, const ZipGroup& b) {
+                     [](const jobdata::ZipGroup& a, const jobdata::ZipGroup& b) {
                          return absolute(a.zipGroupZip) < absolute(b.zipGroupZip);
                      });
     return build;
@@ -81,7 +81,7 @@ bool qualifiesForEntry(const QString& destKey, const QString& kind)
 
 QString cityOfPiece(int piece)
 {
-    return listio::pieceCity.value(piece).toUpper();
+    return jobdata::pieceCity.value(piece).toUpper();
 }
 
 } // namespace
@@ -89,30 +89,30 @@ QString cityOfPiece(int piece)
 void dSort()
 {
     const double w = pieceWeight();
-    const bool bpm = app::isBoundPrinted;
-    const bool mmlw = app::isMarketingMail || app::isLightweight;
+    const bool bpm = jobdata::isBoundPrinted;
+    const bool mmlw = jobdata::isMarketingMail || jobdata::isLightweight;
     const int sackMin = bpm ? bpmSackMinimum(w) : mmlw ? poundMinimum(w) : 1;
-    const int groupMin = app::mailCategory == u"BIP" && w < 160 ? bpmBundleMinimum(w) : sackMin;
+    const int groupMin = jobdata::mailCategory == u"BIP" && w < 160 ? bpmBundleMinimum(w) : sackMin;
     const bool bundles = bundlesMode(w);
-    levelMode = bundles ? QStringLiteral("Bundles and Sacks") : QStringLiteral("Sacks");
+    jobdata::levelMode = bundles ? QStringLiteral("Bundles and Sacks") : QStringLiteral("Sacks");
 
     const QString kind = entryKind();
     const bool entered = kind == u"1" || kind == u"2";
     // First-Class parcels, the USPS test-label run and Marketing Mail and Parcel Select
     // Lightweight entered at origin only get their ZIP groups here.
-    const bool packaging = !app::uspsTestMode && (bpm || (mmlw && entered));
+    const bool packaging = !jobdata::uspsTestMode && (bpm || (mmlw && entered));
     if (packaging)
         reportLevel(QStringLiteral("5-digit"));
     EnvelopeSteps envelope;
 
     GroupBuild build = buildZipGroups(packaging, envelope);
-    zipGroups.assign(1, ZipGroup{});
-    zipGroups.insert(zipGroups.end(), build.groups.begin(), build.groups.end());
+    jobdata::zipGroups.assign(1, jobdata::ZipGroup{});
+    jobdata::zipGroups.insert(jobdata::zipGroups.end(), build.groups.begin(), build.groups.end());
     if (!packaging)
         return;
 
-    piecesInBags = 0;
-    const int total = zipGroupTotal();
+    jobdata::piecesInBags = 0;
+    const int total = jobdata::zipGroupTotal();
 
     // Scheme keys: the last five characters of the group's scheme line, "-" in front for a
     // negative group; empty for a ZIP code of no scheme.
@@ -121,7 +121,7 @@ void dSort()
     QHash<QString, std::vector<int>> rowsOfKey;  // the groups of each key, in table order
     std::vector<int> positionInKey(std::size_t(total) + 1, 0);
     for (int g = 1; g <= total; ++g) {
-        const int z = zipGroups[std::size_t(g)].zipGroupZip;
+        const int z = jobdata::zipGroups[std::size_t(g)].zipGroupZip;
         const QString line = fiveSchemeFinder(QString::number(z));
         if (line.isEmpty())
             continue;
@@ -140,14 +140,14 @@ void dSort()
         const std::vector<int>& rows = it.value();
         std::vector<long long> sums(rows.size() + 1, 0);
         for (std::size_t i = rows.size(); i-- > 0;)
-            sums[i] = sums[i + 1] + zipGroups[std::size_t(rows[i])].zipGroupCount;
+            sums[i] = sums[i + 1] + jobdata::zipGroups[std::size_t(rows[i])].zipGroupCount;
         piecesFrom.insert(it.key(), std::move(sums));
     }
 
     std::vector<QString> schemeLineOfPackage(1);
     std::vector<int> firstGroupOfPackage(1);
     for (int g = 1; g <= total; ++g) {
-        const ZipGroup& group = zipGroups[std::size_t(g)];
+        const jobdata::ZipGroup& group = jobdata::zipGroups[std::size_t(g)];
         if (group.zipGroupPkg != 0)
             continue;
         const QString& key = keyOf[std::size_t(g)];
@@ -162,7 +162,7 @@ void dSort()
         }
         if (n < groupMin)
             continue;
-        Package p;
+        jobdata::Package p;
         std::vector<int> rows;
         if (!key.isEmpty()) {
             p.pkgLevel = QStringLiteral("5DGS");
@@ -179,18 +179,18 @@ void dSort()
             rows.push_back(g);
         }
         p.pkgCount = int(n);
-        p.pkgNeg = group.zipGroupZip < 0 ? PkgNeg::Yes : PkgNeg::No;
-        appendPackage(std::move(p), rows);
+        p.pkgNeg = group.zipGroupZip < 0 ? jobdata::PkgNeg::Yes : jobdata::PkgNeg::No;
+        jobdata::appendPackage(std::move(p), rows);
         schemeLineOfPackage.push_back(schemeLineOf[std::size_t(g)]);
         firstGroupOfPackage.push_back(g);
     }
 
     // One container for each package that reaches the container minimum.
-    for (int p = 1; p < pkgCounter(); ++p) {
-        const Package& pkg = packages[std::size_t(p)];
+    for (int p = 1; p < jobdata::pkgCounter(); ++p) {
+        const jobdata::Package& pkg = jobdata::packages[std::size_t(p)];
         if (pkg.pkgCount < sackMin)
             continue;
-        Bag b;
+        jobdata::Bag b;
         b.bagLevel = pkg.pkgLevel;
         b.bagDest = pkg.pkgDest;
         b.bagType = QStringLiteral("S");
@@ -203,7 +203,7 @@ void dSort()
                 line = schemeLineOfPackage[std::size_t(p)];
             b.bagLabel = line.mid(6);
         } else {
-            const int zip = absolute(zipGroups[std::size_t(firstGroupOfPackage[std::size_t(p)])].zipGroupZip);
+            const int zip = absolute(jobdata::zipGroups[std::size_t(firstGroupOfPackage[std::size_t(p)])].zipGroupZip);
             QString city = cityOfPiece(build.firstPieceOf[std::size_t(zip)]);
             if (build.firstPieceOf[std::size_t(zip)] == 0 || city.isEmpty()
                 || city.startsWith(QLatin1String("  ")))
@@ -211,17 +211,17 @@ void dSort()
             b.bagLabel = city + u' ' + pkg.pkgDest;
         }
         b.bagEntry = entryDisc(b.bagLevel, b.bagDest);
-        appendBag(std::move(b), {p});
+        jobdata::appendBag(std::move(b), {p});
     }
 
-    for (int p = 1; p < pkgCounter(); ++p) {
-        Package& pkg = packages[std::size_t(p)];
+    for (int p = 1; p < jobdata::pkgCounter(); ++p) {
+        jobdata::Package& pkg = jobdata::packages[std::size_t(p)];
         if (!pkg.pkgPrice.isEmpty())
             continue;
         if (bpm) {
             pkg.pkgPrice = QStringLiteral("PRESORT");
-        } else if (isBag(pkg.pkgBag)) {
-            const QString& level = bags[std::size_t(pkg.pkgBag)].bagLevel;
+        } else if (jobdata::isBag(pkg.pkgBag)) {
+            const QString& level = jobdata::bags[std::size_t(pkg.pkgBag)].bagLevel;
             if (level == u"5DG" || level == u"5DGS")
                 pkg.pkgPrice = QStringLiteral("5D");
         }
@@ -232,9 +232,9 @@ void dSort()
 QString cityLabels(const QString& zip)
 {
     const int wanted = absolute(platform::integerValue(zip));
-    const int pieces = std::min<int>(listio::pieceCount, int(listio::pieceZip.size()) - 1);
+    const int pieces = std::min<int>(jobdata::pieceCount, int(jobdata::pieceZip.size()) - 1);
     for (int i = 1; i <= pieces; ++i) {
-        if (absolute(listio::pieceZip[std::size_t(i)]) == wanted)
+        if (absolute(jobdata::pieceZip[std::size_t(i)]) == wanted)
             return cityOfPiece(i);
     }
     return {};
@@ -242,24 +242,24 @@ QString cityLabels(const QString& zip)
 
 void emptyPackages()
 {
-    if (pkgCounter() <= 1)
+    if (jobdata::pkgCounter() <= 1)
         return;
-    piecesInPackages = piecesInBags;
-    const int oldCounter = pkgCounter();
+    jobdata::piecesInPackages = jobdata::piecesInBags;
+    const int oldCounter = jobdata::pkgCounter();
     std::vector<int> renumbered(std::size_t(oldCounter), 0);
-    std::vector<Package> kept;
-    kept.reserve(packages.size());
-    kept.push_back(std::move(packages[0]));
+    std::vector<jobdata::Package> kept;
+    kept.reserve(jobdata::packages.size());
+    kept.push_back(std::move(jobdata::packages[0]));
     for (int p = 1; p < oldCounter; ++p) {
-        Package& pkg = packages[std::size_t(p)];
+        jobdata::Package& pkg = jobdata::packages[std::size_t(p)];
         if (pkg.pkgBag <= 0)
             continue;  // its ZIP groups return to the pool
         renumbered[std::size_t(p)] = int(kept.size());
         kept.push_back(std::move(pkg));
     }
-    packages = std::move(kept);
-    for (int g = 1; g <= zipGroupTotal(); ++g) {
-        int& pkg = zipGroups[std::size_t(g)].zipGroupPkg;
+    jobdata::packages = std::move(kept);
+    for (int g = 1; g <= jobdata::zipGroupTotal(); ++g) {
+        int& pkg = jobdata::zipGroups[std::size_t(g)].zipGroupPkg;
         if (pkg > 0 && pkg < oldCounter)
             pkg = renumbered[std::size_t(pkg)];
     }

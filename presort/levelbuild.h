@@ -7,8 +7,8 @@
 // are only its own. Making them first and adding them at the end in a stable order by code gives
 // the tables that inserting each container before the first of the level with a greater code
 // gives, without moving rows and renumbering packages once per container.
+#include "jobdata/jobtables.h"
 #include "platform/text.h"
-#include "presort/jobtables.h"
 #include "presort/levels.h"
 #include "presort/referencetables.h"
 
@@ -37,8 +37,8 @@ std::vector<KeyedPackages> gatherPackagesWithoutContainer(KeyOf keyOf)
 {
     std::vector<KeyedPackages> gathered;
     std::unordered_map<int, std::size_t> slotOf;
-    for (int p = 1; p < pkgCounter(); ++p) {
-        const Package& pkg = packages[std::size_t(p)];
+    for (int p = 1; p < jobdata::pkgCounter(); ++p) {
+        const jobdata::Package& pkg = jobdata::packages[std::size_t(p)];
         if (pkg.pkgBag > 0)
             continue;
         int key = 0;
@@ -58,7 +58,7 @@ std::vector<KeyedPackages> gatherPackagesWithoutContainer(KeyOf keyOf)
 // level's containers, and its packages.
 struct PendingBag {
     long long code = 0;
-    Bag row;
+    jobdata::Bag row;
     std::vector<int> packages;
 };
 
@@ -69,7 +69,7 @@ inline void appendOrderedBags(std::vector<PendingBag> pending)
     std::stable_sort(pending.begin(), pending.end(),
                      [](const PendingBag& a, const PendingBag& b) { return a.code < b.code; });
     for (PendingBag& b : pending)
-        appendBag(std::move(b.row), b.packages);
+        jobdata::appendBag(std::move(b.row), b.packages);
 }
 
 // How a level names one of its containers: the code that orders it among the level's containers,
@@ -124,7 +124,7 @@ void appendLevelSacks(const std::vector<KeyedPackages>& gathered, long long mini
 // given, the number of its package.
 struct PendingPackage {
     long long code = 0;
-    Package row;
+    jobdata::Package row;
 };
 
 inline std::vector<int> appendOrderedPackages(const std::vector<PendingPackage>& made)
@@ -137,7 +137,7 @@ inline std::vector<int> appendOrderedPackages(const std::vector<PendingPackage>&
     });
     std::vector<int> numbers(made.size(), 0);
     for (const std::size_t i : order)
-        numbers[i] = appendPackage(made[i].row);
+        numbers[i] = jobdata::appendPackage(made[i].row);
     return numbers;
 }
 
@@ -163,19 +163,19 @@ std::vector<KeyPackage> packageFacilityGroups(const Chart& chart, const QStringL
                                               const QString& level, int minimum, Visited visited,
                                               PassDone passDone)
 {
-    const int total = zipGroupTotal();
-    resetLevelRows();
+    const int total = jobdata::zipGroupTotal();
+    jobdata::resetLevelRows();
     std::unordered_map<int, int> rowOfKey;
     std::vector<int> keyRowOfGroup(std::size_t(total) + 1, 0);
     for (int g = 1; g <= total; ++g) {
-        const ZipGroup& z = zipGroups[std::size_t(g)];
+        const jobdata::ZipGroup& z = jobdata::zipGroups[std::size_t(g)];
         if (z.zipGroupPkg <= 0) {
             const int key = chartValue(chart, prefixOf(z.zipGroupZip));
             if (isLabelLine(list, key)) {
-                const auto [it, made] = rowOfKey.try_emplace(key, int(levelRows.size()));
+                const auto [it, made] = rowOfKey.try_emplace(key, int(jobdata::levelRows.size()));
                 if (made)
-                    levelRows.push_back({key, 0, 0});
-                levelRows[std::size_t(it->second)].levelCounts += z.zipGroupCount;
+                    jobdata::levelRows.push_back({key, 0, 0});
+                jobdata::levelRows[std::size_t(it->second)].levelCounts += z.zipGroupCount;
                 keyRowOfGroup[std::size_t(g)] = it->second;
             }
         }
@@ -185,15 +185,15 @@ std::vector<KeyPackage> packageFacilityGroups(const Chart& chart, const QStringL
 
     std::vector<PendingPackage> pending;
     std::vector<std::size_t> rowOfPending;
-    for (std::size_t r = 1; r < levelRows.size(); ++r) {
-        const LevelKey& k = levelRows[r];
+    for (std::size_t r = 1; r < jobdata::levelRows.size(); ++r) {
+        const jobdata::LevelKey& k = jobdata::levelRows[r];
         if (k.levelCounts < minimum)
             continue;
         PendingPackage p;
         p.code = facilityNumber(list.at(k.levelKeys));
         p.row.pkgLevel = level;
         p.row.pkgDest = QString::number(k.levelKeys);
-        p.row.pkgNeg = PkgNeg::No;
+        p.row.pkgNeg = jobdata::PkgNeg::No;
         p.row.pkgCount = k.levelCounts;
         pending.push_back(std::move(p));
         rowOfPending.push_back(r);
@@ -201,18 +201,18 @@ std::vector<KeyPackage> packageFacilityGroups(const Chart& chart, const QStringL
     const std::vector<int> numbers = appendOrderedPackages(pending);
     std::vector<KeyPackage> made(numbers.size());
     for (std::size_t i = 0; i < numbers.size(); ++i) {
-        LevelKey& k = levelRows[rowOfPending[i]];
+        jobdata::LevelKey& k = jobdata::levelRows[rowOfPending[i]];
         k.levelPkgs = numbers[i];
         made[i] = {k.levelKeys, numbers[i]};
     }
     passDone(2);
 
     for (int g = 1; g <= total; ++g) {
-        ZipGroup& z = zipGroups[std::size_t(g)];
+        jobdata::ZipGroup& z = jobdata::zipGroups[std::size_t(g)];
         if (z.zipGroupPkg > 0)
             continue;
         const int row = keyRowOfGroup[std::size_t(g)];
-        const int pkg = row > 0 ? levelRows[std::size_t(row)].levelPkgs : 0;
+        const int pkg = row > 0 ? jobdata::levelRows[std::size_t(row)].levelPkgs : 0;
         z.zipGroupPkg = pkg > 0 ? pkg : 0;
     }
     passDone(3);

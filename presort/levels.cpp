@@ -1,12 +1,12 @@
 // What the level sorts share: settings, minimums, list-line codes and progress.
 #include "presort/levels.h"
 
-#include "app/mailcategory.h"
-#include "app/progress.h"
-#include "app/settings.h"
-#include "listio/piecetable.h"
+#include "jobdata/jobtables.h"
+#include "jobdata/mailcategory.h"
+#include "jobdata/piecetable.h"
+#include "jobdata/progress.h"
+#include "jobdata/settings.h"
 #include "platform/text.h"
-#include "presort/jobtables.h"
 
 #include <cmath>
 #include <limits>
@@ -24,7 +24,7 @@ QString unknownCategoryMessage()
 
 double pieceWeight()
 {
-    const double w = platform::decimalValue(app::mailtypeList.line(5));
+    const double w = platform::decimalValue(jobdata::mailtypeList.line(5));
     if (!(w > 0) || !std::isfinite(w))
         throw SortError(QStringLiteral(
             "Sorry, the piece weight of the mailing must be more than 0 ounces. Please correct it "
@@ -34,27 +34,27 @@ double pieceWeight()
 
 QString entryKind()
 {
-    return app::mailerList.line(4);
+    return jobdata::mailerList.line(4);
 }
 
 int entryPrefix()
 {
-    return platform::integerValue(app::mailerList.line(3)) / 100;
+    return platform::integerValue(jobdata::mailerList.line(3)) / 100;
 }
 
 int postOfficePrefix()
 {
-    return firstThreeValue(app::mailerList.line(3));
+    return firstThreeValue(jobdata::mailerList.line(3));
 }
 
 int validPieces()
 {
-    return listio::pieceCount - listio::rejectCount;
+    return jobdata::pieceCount - jobdata::rejectCount;
 }
 
 bool piecesRemain()
 {
-    return listio::pieceCount - (piecesInBags + listio::rejectCount) > 0;
+    return jobdata::pieceCount - (jobdata::piecesInBags + jobdata::rejectCount) > 0;
 }
 
 int prefixOf(int zip)
@@ -97,7 +97,7 @@ int bpmBundleMinimum(double w)
 
 bool bundlesMode(double w)
 {
-    return app::mailCategory == u"BIP" && w < 160;
+    return jobdata::mailCategory == u"BIP" && w < 160;
 }
 
 bool isLabelLine(const QStringList& list, int k)
@@ -135,12 +135,12 @@ int scfOrderCode(const QString& line)
 
 void reportLevel(const QString& name)
 {
-    app::addStatusLine(QStringLiteral("Building ") + name + u' ' + levelMode);
+    jobdata::addStatusLine(QStringLiteral("Building ") + name + u' ' + jobdata::levelMode);
 }
 
 EnvelopeSteps::EnvelopeSteps()
 {
-    app::Envelope(m_frame);
+    jobdata::Envelope(m_frame);
 }
 
 void EnvelopeSteps::stepTo(int frame)
@@ -148,12 +148,12 @@ void EnvelopeSteps::stepTo(int frame)
     if (frame < 0)
         frame = 0;
     while (m_frame > frame)
-        app::Envelope(--m_frame);
+        jobdata::Envelope(--m_frame);
 }
 
 GroupPassProgress::GroupPassProgress(int piecesToPlace) : m_pieces(piecesToPlace)
 {
-    app::Envelope(5);
+    jobdata::Envelope(5);
 }
 
 void GroupPassProgress::visited(int groupsVisited)
@@ -161,7 +161,7 @@ void GroupPassProgress::visited(int groupsVisited)
     // k <= 5 × visited / pieces, kept in whole numbers.
     while (m_k < 6 && m_pieces > 0 && qint64(m_k) * m_pieces <= 5 * qint64(groupsVisited)) {
         ++m_k;
-        app::Envelope(6 - m_k);
+        jobdata::Envelope(6 - m_k);
     }
 }
 
@@ -169,7 +169,7 @@ void GroupPassProgress::finish()
 {
     while (m_k < 6) {
         ++m_k;
-        app::Envelope(6 - m_k);
+        jobdata::Envelope(6 - m_k);
     }
 }
 

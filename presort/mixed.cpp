@@ -1,9 +1,9 @@
 // The mixed level, last of every sort: whatever no earlier level placed goes into one mixed
 // package and one mixed container for the mixed ADC or mixed NDC of the post office of mailing.
-#include "app/mailcategory.h"
-#include "app/settings.h"
-#include "app/startup.h"
-#include "presort/jobtables.h"
+#include "jobdata/jobtables.h"
+#include "jobdata/mailcategory.h"
+#include "jobdata/runstate.h"
+#include "jobdata/settings.h"
 #include "presort/levels.h"
 #include "presort/referencetables.h"
 
@@ -21,14 +21,14 @@ struct MixedCodes {
 
 MixedCodes mixedCodes()
 {
-    const QString& c = app::mailCategory;
-    if (app::isMarketingMail || app::isLightweight)
+    const QString& c = jobdata::mailCategory;
+    if (jobdata::isMarketingMail || jobdata::isLightweight)
         return {QStringLiteral("MNDC"), QStringLiteral("MNDC"), true, &ndcChart, &ndcList};
     if (c == u"BMP")
         return {QStringLiteral("MNDC"), QStringLiteral("PRESORT"), true, &ndcChart, &ndcList};
     if (c == u"BIP")
         return {QStringLiteral("MADC"), QStringLiteral("PRESORT"), true, &madcChart, &madcList};
-    if (app::isFirstClass)
+    if (jobdata::isFirstClass)
         return {QStringLiteral("MADC"), QStringLiteral("MD"), false, nullptr, nullptr};
     throw SortError(unknownCategoryMessage());
 }
@@ -46,7 +46,7 @@ QString mixedLabel(const MixedCodes& codes)
                            "code %2, so the mixed sack cannot be labelled. Please check the post "
                            "office ZIP code in the mailer settings.")
                 .arg(codes.chart == &madcChart ? QStringLiteral("ADC") : QStringLiteral("NDC"),
-                     app::mailerList.line(3)));
+                     jobdata::mailerList.line(3)));
     return QStringLiteral("MXD ") + codes.list->at(k);
 }
 
@@ -62,27 +62,27 @@ void mixedSort()
     // The mixed package: every ZIP group still without package.
     std::vector<int> rows;
     long long groupPieces = 0;
-    for (int g = 1; g <= zipGroupTotal(); ++g) {
-        const ZipGroup& z = zipGroups[std::size_t(g)];
+    for (int g = 1; g <= jobdata::zipGroupTotal(); ++g) {
+        const jobdata::ZipGroup& z = jobdata::zipGroups[std::size_t(g)];
         if (z.zipGroupPkg <= 0) {
             rows.push_back(g);
             groupPieces += z.zipGroupCount;
         }
     }
     if (!rows.empty()) {
-        Package p;
+        jobdata::Package p;
         p.pkgLevel = codes.level;
         p.pkgCount = int(groupPieces);
-        p.pkgNeg = PkgNeg::No;
-        appendPackage(std::move(p), rows);
+        p.pkgNeg = jobdata::PkgNeg::No;
+        jobdata::appendPackage(std::move(p), rows);
     }
 
     // The mixed container: every package still without container.
-    const int container = bagCounter();
+    const int container = jobdata::bagCounter();
     std::vector<int> members;
     long long bagPieces = 0;
-    for (int p = pkgCounter() - 1; p >= 1; --p) {
-        Package& pkg = packages[std::size_t(p)];
+    for (int p = jobdata::pkgCounter() - 1; p >= 1; --p) {
+        jobdata::Package& pkg = jobdata::packages[std::size_t(p)];
         if (pkg.pkgBag <= 0) {
             pkg.pkgBag = container;  // so that the entry test sees the container's groups
             members.push_back(p);
@@ -90,7 +90,7 @@ void mixedSort()
         }
     }
     if (!members.empty()) {
-        Bag b;
+        jobdata::Bag b;
         b.bagLevel = codes.level;
         b.bagType = QStringLiteral("S");
         b.bagCount = int(bagPieces);
@@ -99,40 +99,40 @@ void mixedSort()
                 b.bagLabel = mixedLabel(codes);
         } catch (...) {
             for (const int p : members)
-                packages[std::size_t(p)].pkgBag = 0;
+                jobdata::packages[std::size_t(p)].pkgBag = 0;
             throw;
         }
         b.bagEntry = entryDisc(b.bagLevel, QString());
         if (codes.labelled) {
             b.bagDest = lastWord(b.bagLabel);
             for (const int p : members) {
-                Package& pkg = packages[std::size_t(p)];
+                jobdata::Package& pkg = jobdata::packages[std::size_t(p)];
                 if (!pkg.pkgDest.isEmpty())
                     continue;
                 pkg.pkgDest = b.bagDest;
-                if (bundles && !app::uspsTestMode)
+                if (bundles && !jobdata::uspsTestMode)
                     pkg.pkgLabel = QStringLiteral("MIXED ADC ") + b.bagDest;
             }
         }
-        appendBag(std::move(b), members);
+        jobdata::appendBag(std::move(b), members);
     }
 
-    for (int p = 1; p < pkgCounter(); ++p) {
-        Package& pkg = packages[std::size_t(p)];
+    for (int p = 1; p < jobdata::pkgCounter(); ++p) {
+        jobdata::Package& pkg = jobdata::packages[std::size_t(p)];
         if (!pkg.pkgPrice.isEmpty())
             continue;
-        if (app::isBoundPrinted) {
+        if (jobdata::isBoundPrinted) {
             pkg.pkgPrice = QStringLiteral("PRESORT");
             continue;
         }
-        if (!isBag(pkg.pkgBag))
+        if (!jobdata::isBag(pkg.pkgBag))
             continue;
-        const QString& level = bags[std::size_t(pkg.pkgBag)].bagLevel;
+        const QString& level = jobdata::bags[std::size_t(pkg.pkgBag)].bagLevel;
         if (level != u"MADC" && level != u"MAAD" && level != u"MNDC")
             continue;
-        if (app::isFirstClass)
+        if (jobdata::isFirstClass)
             pkg.pkgPrice = QStringLiteral("MD");
-        else if (app::isMarketingMail || app::isLightweight)
+        else if (jobdata::isMarketingMail || jobdata::isLightweight)
             pkg.pkgPrice = QStringLiteral("MNDC");
     }
     envelope.stepTo(0);

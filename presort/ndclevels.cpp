@@ -1,10 +1,10 @@
 // The NDC and ASF levels that gather the pieces the earlier levels left over by network
 // distribution center and auxiliary service facility: the ASF/NDC entry level, the origin NDC
 // level and the NDC level of Bound Printed Matter machinable parcels.
-#include "app/mailcategory.h"
-#include "listio/piecetable.h"
+#include "jobdata/jobtables.h"
+#include "jobdata/mailcategory.h"
+#include "jobdata/piecetable.h"
 #include "platform/text.h"
-#include "presort/jobtables.h"
 #include "presort/levelbuild.h"
 #include "presort/levels.h"
 #include "presort/referencetables.h"
@@ -19,7 +19,7 @@ namespace {
 // machinable parcels the sack minimum, for every other category a pound's worth of sacks.
 int ndcMinimum(double w)
 {
-    return app::mailCategory == u"BMP" ? bpmSackMinimum(w) : poundMinimum(w);
+    return jobdata::mailCategory == u"BMP" ? bpmSackMinimum(w) : poundMinimum(w);
 }
 
 } // namespace
@@ -27,7 +27,7 @@ int ndcMinimum(double w)
 void asfndcEntrySort()
 {
     reportLevel(QStringLiteral("ASF/NDC Entry"));
-    GroupPassProgress progress(listio::pieceCount - piecesInPackages);
+    GroupPassProgress progress(jobdata::pieceCount - jobdata::piecesInPackages);
 
     // The entry facility: the ASF of the post office when it lies in one, else its NDC. One whose
     // chart value names no line of its list (0 for none) makes nothing, rather than gather the
@@ -40,13 +40,13 @@ void asfndcEntrySort()
     const bool hasFacility = isLabelLine(list, key);
     // Bound Printed Matter entered at an NDC gets no entry container here; the NDC level takes
     // those pieces.
-    const bool bmp = app::mailCategory == u"BMP";
+    const bool bmp = jobdata::mailCategory == u"BMP";
 
     std::vector<int> rows;
     long long sum = 0;
-    const int total = zipGroupTotal();
+    const int total = jobdata::zipGroupTotal();
     for (int g = 1; g <= total; ++g) {
-        const ZipGroup& z = zipGroups[std::size_t(g)];
+        const jobdata::ZipGroup& z = jobdata::zipGroups[std::size_t(g)];
         if (hasFacility && z.zipGroupPkg <= 0) {
             const int q = prefixOf(z.zipGroupZip);
             const bool qualifies = atAsf ? chartValue(asfChart, q) == key
@@ -61,14 +61,14 @@ void asfndcEntrySort()
     }
     if (sum > 0 && sum >= ndcMinimum(pieceWeight())) {
         const QString line = list.at(key);
-        Package p;
+        jobdata::Package p;
         p.pkgLevel = QStringLiteral("NDC");
         p.pkgDest = shortCode(line);
         p.pkgPrice = bmp ? QStringLiteral("PRESORT") : QStringLiteral("NDC");
         p.pkgCount = int(sum);
-        p.pkgNeg = PkgNeg::Empty;
-        const int pkg = appendPackage(p, rows);
-        Bag b;
+        p.pkgNeg = jobdata::PkgNeg::Empty;
+        const int pkg = jobdata::appendPackage(p, rows);
+        jobdata::Bag b;
         b.bagLevel = atAsf ? QStringLiteral("ASF") : QStringLiteral("NDC");
         b.bagDest = p.pkgDest;
         b.bagLabel = line;
@@ -77,7 +77,7 @@ void asfndcEntrySort()
         // The container goes to the entry facility, but Bound Printed Matter of 299 valid pieces
         // or fewer earns no entry price anywhere.
         b.bagEntry = canEarnEntryPrice() ? QStringLiteral("DNDC") : QStringLiteral("None");
-        appendBag(std::move(b), {pkg});
+        jobdata::appendBag(std::move(b), {pkg});
     }
     progress.finish();
 }
@@ -85,7 +85,7 @@ void asfndcEntrySort()
 void originNDCSort()
 {
     reportLevel(QStringLiteral("Origin NDC"));
-    GroupPassProgress progress(listio::pieceCount - piecesInPackages);
+    GroupPassProgress progress(jobdata::pieceCount - jobdata::piecesInPackages);
 
     // A post office whose prefix names no NDC line (0, negative, or past the list's end) has no
     // origin NDC: its pieces are left to the mixed level rather than gathered under the list's
@@ -95,9 +95,9 @@ void originNDCSort()
 
     std::vector<int> rows;
     long long sum = 0;
-    const int total = zipGroupTotal();
+    const int total = jobdata::zipGroupTotal();
     for (int g = 1; g <= total; ++g) {
-        const ZipGroup& z = zipGroups[std::size_t(g)];
+        const jobdata::ZipGroup& z = jobdata::zipGroups[std::size_t(g)];
         if (hasOrigin && z.zipGroupPkg <= 0
             && chartValue(ndcChart, prefixOf(z.zipGroupZip)) == key) {
             rows.push_back(g);
@@ -107,21 +107,21 @@ void originNDCSort()
     }
     if (sum > 0) {
         const QString line = ndcList.at(key);
-        Package p;
+        jobdata::Package p;
         p.pkgLevel = QStringLiteral("NDC");
         p.pkgDest = shortCode(line);
         p.pkgPrice = QStringLiteral("MNDC");
         p.pkgCount = int(sum);
-        p.pkgNeg = PkgNeg::Empty;
-        const int pkg = appendPackage(p, rows);
-        Bag b;
+        p.pkgNeg = jobdata::PkgNeg::Empty;
+        const int pkg = jobdata::appendPackage(p, rows);
+        jobdata::Bag b;
         b.bagLevel = QStringLiteral("NDC");
         b.bagDest = p.pkgDest;
         b.bagLabel = line;
         b.bagType = QStringLiteral("S");
         b.bagCount = int(sum);
         b.bagEntry = QStringLiteral("None");
-        appendBag(std::move(b), {pkg});
+        jobdata::appendBag(std::move(b), {pkg});
     }
     progress.finish();
 }
@@ -133,7 +133,7 @@ namespace presort {
 void ndcSort()
 {
     reportLevel(QStringLiteral("NDC"));
-    GroupPassProgress progress(listio::pieceCount - piecesInPackages);
+    GroupPassProgress progress(jobdata::pieceCount - jobdata::piecesInPackages);
     const int a = ndcMinimum(pieceWeight());
 
     // NDC packages for the groups still without package, keyed by the NDC line of their prefix,
@@ -147,7 +147,7 @@ void ndcSort()
     // NDC containers: the NDC packages by their line, every other package still without container
     // by the NDC of its prefix. A package whose prefix names no NDC is left to the mixed level.
     const std::vector<KeyedPackages> gathered =
-        gatherPackagesWithoutContainer([](int, const Package& pkg, int* key) {
+        gatherPackagesWithoutContainer([](int, const jobdata::Package& pkg, int* key) {
             const int value = firstThreeValue(pkg.pkgDest);
             *key = pkg.pkgLevel == u"NDC" ? value : chartValue(ndcChart, value);
             return isLabelLine(ndcList, *key);
@@ -155,13 +155,13 @@ void ndcSort()
     appendLevelSacks(gathered, a, QStringLiteral("NDC"),
                      [](int key) { return facilityBagNaming(ndcList.at(key)); });
 
-    for (std::size_t p = 1; p < packages.size(); ++p) {
-        if (packages[p].pkgPrice.isEmpty())
-            packages[p].pkgPrice = QStringLiteral("PRESORT");
+    for (std::size_t p = 1; p < jobdata::packages.size(); ++p) {
+        if (jobdata::packages[p].pkgPrice.isEmpty())
+            jobdata::packages[p].pkgPrice = QStringLiteral("PRESORT");
     }
     // The NDC packages show the NDC's ZIP code from now on.
     for (const KeyPackage& m : made) {
-        Package& pkg = packages[std::size_t(m.number)];
+        jobdata::Package& pkg = jobdata::packages[std::size_t(m.number)];
         pkg.pkgDest = lastWord(ndcList.at(m.key));
         pkg.pkgLabel.clear();
     }

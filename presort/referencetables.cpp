@@ -1,11 +1,11 @@
 #include "presort/referencetables.h"
 
-#include "app/settings.h"
-#include "app/startup.h"
-#include "app/zonechart.h"
+#include "jobdata/runstate.h"
+#include "jobdata/settings.h"
 #include "platform/clock.h"
 #include "platform/folders.h"
 #include "platform/text.h"
+#include "presort/zonechart.h"
 
 #include <QFile>
 #include <QHash>
@@ -171,7 +171,7 @@ TableSet readTableSet(const QString& folder)
         else
             set.*(f.list) = std::move(lines);
     }
-    set.zoneFileStamp = app::zoneFileStampIn(folder);
+    set.zoneFileStamp = presort::zoneFileStampIn(folder);
     return set;
 }
 
@@ -211,7 +211,7 @@ QDateTime tableChangeMoment()
 {
     // Start-up sets the change date; the same day stands here for runs that have not started up.
     const QDate day =
-        app::tableChangeDate.isValid() ? app::tableChangeDate : platform::usShortDate(QStringLiteral("12/1/18"));
+        jobdata::tableChangeDate.isValid() ? jobdata::tableChangeDate : platform::usShortDate(QStringLiteral("12/1/18"));
     return day.startOfDay();
 }
 
@@ -238,8 +238,8 @@ void reloadlabellists()
     const QString stamp = set.zoneFileStamp;
     installTableSet(std::move(set));
     folders.tableFolder = wanted;
-    if (app::zoneChartOutOfDate(stamp))
-        app::InstallLocalZoneChart();
+    if (presort::zoneChartOutOfDate(stamp))
+        presort::InstallLocalZoneChart();
 }
 
 bool useTableSetFor(const QDate& mailingDate)
@@ -276,8 +276,8 @@ QString fiveSchemeFinder(const QString& zip)
 void ndcasffootnotes(const QString& name)
 {
     if (name == u"PR") {
-        const int origin = platform::integerValue(platform::firstChars(app::mailerList.line(3), 3));
-        const QString entry = app::mailerList.line(4);
+        const int origin = platform::integerValue(platform::firstChars(jobdata::mailerList.line(3), 3));
+        const QString entry = jobdata::mailerList.line(4);
         if (origin < 6 || origin > 9 || entry == u"2")
             return;
         const QString sanJuan = QStringLiteral("SCF SAN JUAN PR 006");
@@ -287,7 +287,7 @@ void ndcasffootnotes(const QString& name)
             setChartEntry(ndcChart, n, k);
         // SCF entry at such a post office sorts as NDC entry.
         if (entry == u"1")
-            app::mailerList.setLine(4, QStringLiteral("2"));
+            jobdata::mailerList.setLine(4, QStringLiteral("2"));
     } else if (name == u"BUFFALO") {
         int k = 0;
         for (int n = int(asfList.size()) - 1; n >= 1; --n) {
@@ -316,7 +316,7 @@ FootnoteState FootnoteState::capture()
     state.m_asfChart = asfChart;
     state.m_ndcChart = ndcChart;
     state.m_ndcList = ndcList;
-    state.m_entryKind = app::mailerList.line(4);
+    state.m_entryKind = jobdata::mailerList.line(4);
     return state;
 }
 
@@ -325,8 +325,8 @@ void FootnoteState::restore() const
     asfChart = m_asfChart;
     ndcChart = m_ndcChart;
     ndcList = m_ndcList;
-    if (app::mailerList.line(4) != m_entryKind)
-        app::mailerList.setLine(4, m_entryKind);
+    if (jobdata::mailerList.line(4) != m_entryKind)
+        jobdata::mailerList.setLine(4, m_entryKind);
 }
 
 } // namespace presort

@@ -1,16 +1,16 @@
 // The presort driver and its table of levels by mail category.
 #include "presort/sortdriver.h"
 
-#include "app/mailcategory.h"
-#include "app/settings.h"
-#include "app/startup.h"
-#include "listio/piecetable.h"
+#include "jobdata/jobtables.h"
+#include "jobdata/mailcategory.h"
+#include "jobdata/piecetable.h"
+#include "jobdata/runstate.h"
+#include "jobdata/settings.h"
+#include "jobdata/statementfile.h"
 #include "presort/balancing.h"
-#include "presort/jobtables.h"
 #include "presort/levels.h"
 #include "presort/referencetables.h"
 #include "presort/sortresults.h"
-#include "statements/statements.h"
 
 #include <QFileInfo>
 #include <stdexcept>
@@ -204,18 +204,18 @@ const std::vector<SortStep>& sortSteps(const QString& category, bool testRun)
 
 void SortSequence(const QString& listPath)
 {
-    const std::vector<SortStep>& steps = sortSteps(app::mailCategory, app::uspsTestMode);
+    const std::vector<SortStep>& steps = sortSteps(jobdata::mailCategory, jobdata::uspsTestMode);
     if (steps.empty())
         throw SortError(unknownCategoryMessage());
 
-    listFileName = QFileInfo(listPath).fileName();
-    jobId = app::mailerList.line(5);
-    useTableSetFor(statements::mailingDate());
+    jobdata::listFileName = QFileInfo(listPath).fileName();
+    jobdata::jobId = jobdata::mailerList.line(5);
+    useTableSetFor(jobdata::mailingDate());
     const double w = pieceWeight();
 
-    emptyJobTables();
-    piecesInPackages = listio::rejectCount;
-    piecesInBags = 0;
+    jobdata::emptyJobTables();
+    jobdata::piecesInPackages = jobdata::rejectCount;
+    jobdata::piecesInBags = 0;
     try {
         // The footnotes change the charts and the entry kind for this sort only.
         FootnoteGuard footnotes;
@@ -229,7 +229,7 @@ void SortSequence(const QString& listPath)
         }
         saveTables();
     } catch (...) {
-        emptyJobTables();
+        jobdata::emptyJobTables();
         throw;
     }
 }

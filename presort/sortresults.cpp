@@ -1,14 +1,14 @@
 // The sort results file: written once at the end of every sort, read back by the reprints.
 #include "presort/sortresults.h"
 
-#include "app/mailcategory.h"
-#include "app/settings.h"
-#include "listio/piecetable.h"
+#include "jobdata/jobtables.h"
+#include "jobdata/mailcategory.h"
+#include "jobdata/piecetable.h"
+#include "jobdata/settings.h"
 #include "platform/clock.h"
 #include "platform/folders.h"
 #include "platform/prompts.h"
 #include "platform/text.h"
-#include "presort/jobtables.h"
 
 #include <QFile>
 #include <limits>
@@ -33,7 +33,7 @@ qint64 serialValue(const QString& text)
 // The largest container serial: 5 digits with a 9-character Mailer ID, else 8.
 qint64 containerSerialLimit()
 {
-    return app::mailerList.line(6).size() == 9 ? 99999 : 99999999;
+    return jobdata::mailerList.line(6).size() == 9 ? 99999 : 99999999;
 }
 
 // Reads the file's lines one after another; every read of a line past the end, or of a number
@@ -111,61 +111,61 @@ QStringList sortResultsLines(const QString& transactionNumber, const QString& fi
                              const QString& firstBag)
 {
     QStringList lines;
-    lines.reserve(12 + 6 * bagCounter() + 7 * pkgCounter() + 3 * zipGroupTotal()
-                  + listio::rejectList.size() + 2);
-    lines << listFileName << app::mailerList.line(5) << transactionNumber << firstPiece << firstBag
-          << QString::number(listio::pieceCount) << QString::number(listio::rejectCount)
-          << QString::number(listio::reservedCount) << app::mailCategory
-          << QString::number(zipGroupTotal()) << QString::number(pkgCounter())
-          << QString::number(bagCounter());
-    for (int b = 1; b < bagCounter(); ++b) {
-        const Bag& c = bags[std::size_t(b)];
+    lines.reserve(12 + 6 * jobdata::bagCounter() + 7 * jobdata::pkgCounter() + 3 * jobdata::zipGroupTotal()
+                  + jobdata::rejectList.size() + 2);
+    lines << jobdata::listFileName << jobdata::mailerList.line(5) << transactionNumber << firstPiece << firstBag
+          << QString::number(jobdata::pieceCount) << QString::number(jobdata::rejectCount)
+          << QString::number(jobdata::reservedCount) << jobdata::mailCategory
+          << QString::number(jobdata::zipGroupTotal()) << QString::number(jobdata::pkgCounter())
+          << QString::number(jobdata::bagCounter());
+    for (int b = 1; b < jobdata::bagCounter(); ++b) {
+        const jobdata::Bag& c = jobdata::bags[std::size_t(b)];
         lines << c.bagLevel << c.bagDest << c.bagLabel << c.bagType << QString::number(c.bagCount)
               << c.bagEntry;
     }
-    for (int p = 1; p < pkgCounter(); ++p) {
-        const Package& k = packages[std::size_t(p)];
+    for (int p = 1; p < jobdata::pkgCounter(); ++p) {
+        const jobdata::Package& k = jobdata::packages[std::size_t(p)];
         lines << k.pkgLevel << k.pkgDest << QString::number(k.pkgCount) << QString::number(k.pkgBag)
               << k.pkgLabel << k.pkgPrice << QStringLiteral("0");
     }
-    for (int g = 1; g <= zipGroupTotal(); ++g) {
-        const ZipGroup& z = zipGroups[std::size_t(g)];
+    for (int g = 1; g <= jobdata::zipGroupTotal(); ++g) {
+        const jobdata::ZipGroup& z = jobdata::zipGroups[std::size_t(g)];
         lines << QString::number(z.zipGroupZip) << QString::number(z.zipGroupCount)
               << QString::number(z.zipGroupPkg);
     }
     // The rejected pieces: those whose value carries a reject code.
-    const int pieces = std::min<int>(listio::pieceCount, int(listio::pieceZip.size()) - 1);
+    const int pieces = std::min<int>(jobdata::pieceCount, int(jobdata::pieceZip.size()) - 1);
     const qsizetype countLine = lines.size();
     lines << QString();
     int rejected = 0;
     for (int i = 1; i <= pieces; ++i) {
-        const int v = listio::pieceZip[std::size_t(i)];
+        const int v = jobdata::pieceZip[std::size_t(i)];
         if (v > 99999 || v < -99999) {
-            lines << QString::number(i) << QString::number(v) << listio::pieceCity.value(i);
+            lines << QString::number(i) << QString::number(v) << jobdata::pieceCity.value(i);
             ++rejected;
         }
     }
     lines[countLine] = QString::number(rejected);
-    lines << QString::number(listio::rejectList.size());
-    for (qsizetype r = 1; r < listio::rejectList.size(); ++r)
-        lines << listio::rejectList.at(r);
+    lines << QString::number(jobdata::rejectList.size());
+    for (qsizetype r = 1; r < jobdata::rejectList.size(); ++r)
+        lines << jobdata::rejectList.at(r);
     return lines;
 }
 
 void saveTables()
 {
     // Every value is checked before anything is written or changed.
-    QString pieceSerial = app::mailtypeList.line(9);
+    QString pieceSerial = jobdata::mailtypeList.line(9);
     if (pieceSerial.isEmpty())
         pieceSerial = QStringLiteral("1");
     const qint64 firstPiece = serialValue(pieceSerial);
 
-    QString bagSerial = app::prefsList.line(4);
+    QString bagSerial = jobdata::prefsList.line(4);
     if (bagSerial.isEmpty())
         bagSerial = QStringLiteral("1");
     qint64 first = serialValue(bagSerial);
     const qint64 limit = containerSerialLimit();
-    const qint64 containers = bagCounter() - 1;
+    const qint64 containers = jobdata::bagCounter() - 1;
     // Serials start again at 1 when this sort's last container would pass the limit; a serial
     // below 1 names no container and starts again the same way.
     if (first + containers - 1 > limit || first < 1) {
@@ -176,12 +176,12 @@ void saveTables()
     const QString transaction = createSSFTransactionNumber();
     platform::writeTextLines(sortResultsPath(), sortResultsLines(transaction, pieceSerial, bagSerial));
 
-    app::mailtypeList.setLine(9, pieceSerial);
+    jobdata::mailtypeList.setLine(9, pieceSerial);
     firstPieceSerial = firstPiece;
-    firstBagSerial = int(first);
+    jobdata::firstBagSerial = int(first);
     const qint64 next = first + containers;
-    app::prefsList.setLine(4, next > limit ? QStringLiteral("1") : QString::number(next));
-    app::prefsList.save();
+    jobdata::prefsList.setLine(4, next > limit ? QStringLiteral("1") : QString::number(next));
+    jobdata::prefsList.save();
 }
 
 bool readTables(const QString& mode)
@@ -213,11 +213,11 @@ bool readTables(const QString& mode)
     if (!in.ok() || rejects > pieces || !in.has(6LL * (bagNext - 1)))
         return unusable();
 
-    std::vector<Bag> newBags(1);
+    std::vector<jobdata::Bag> newBags(1);
     newBags.reserve(std::size_t(bagNext));
     long long bagPieces = 0;
     for (int b = 1; b < bagNext; ++b) {
-        Bag c;
+        jobdata::Bag c;
         c.bagLevel = in.text();
         c.bagDest = in.text();
         c.bagLabel = in.text();
@@ -232,8 +232,8 @@ bool readTables(const QString& mode)
         return unusable();
 
     const bool complete = mode == u"complete";
-    std::vector<Package> newPackages(1);
-    std::vector<ZipGroup> newGroups(1);
+    std::vector<jobdata::Package> newPackages(1);
+    std::vector<jobdata::ZipGroup> newGroups(1);
     std::vector<std::pair<int, int>> rejectedValues;
     QStringList rejectedCities;
     QStringList rejectRows{QString()};
@@ -242,7 +242,7 @@ bool readTables(const QString& mode)
             return unusable();
         newPackages.reserve(std::size_t(pkgNext));
         for (int p = 1; p < pkgNext; ++p) {
-            Package k;
+            jobdata::Package k;
             k.pkgLevel = in.text();
             k.pkgDest = in.text();
             k.pkgCount = in.number(0, anyInt);
@@ -252,14 +252,14 @@ bool readTables(const QString& mode)
             const QString mark = in.text();
             if (mark != u"0" && mark != u"1" && !mark.isEmpty())
                 return unusable();
-            k.pkgNeg = pkgNegFromText(mark);
+            k.pkgNeg = jobdata::pkgNegFromText(mark);
             newPackages.push_back(std::move(k));
         }
         if (!in.ok() || !in.has(3LL * groupTotal))
             return unusable();
         newGroups.reserve(std::size_t(groupTotal) + 1);
         for (int g = 1; g <= groupTotal; ++g) {
-            ZipGroup z;
+            jobdata::ZipGroup z;
             z.zipGroupZip = in.number(-99999, 99999);
             z.zipGroupCount = in.number(0, anyInt);
             z.zipGroupPkg = in.number(-1, pkgNext - 1);
@@ -290,29 +290,29 @@ bool readTables(const QString& mode)
     }
 
     // The file is whole: restore.
-    listFileName = fileName;
-    jobId = job;
+    jobdata::listFileName = fileName;
+    jobdata::jobId = job;
     ssfTransactionNumber = transaction;
     firstPieceSerial = pieceSerial;
-    firstBagSerial = bagSerial;
-    listio::pieceCount = pieces;
-    listio::rejectCount = rejects;
-    listio::reservedCount = reserved;
-    app::mailCategory = category;
-    app::setMailtypeCategories();
-    listio::pieceZip.assign(std::size_t(pieces) + 1, 0);
-    listio::pieceCity = QStringList(pieces + 1, QStringLiteral("0"));
-    emptyJobTables();
-    bags = std::move(newBags);
+    jobdata::firstBagSerial = bagSerial;
+    jobdata::pieceCount = pieces;
+    jobdata::rejectCount = rejects;
+    jobdata::reservedCount = reserved;
+    jobdata::mailCategory = category;
+    jobdata::setMailtypeCategories();
+    jobdata::pieceZip.assign(std::size_t(pieces) + 1, 0);
+    jobdata::pieceCity = QStringList(pieces + 1, QStringLiteral("0"));
+    jobdata::emptyJobTables();
+    jobdata::bags = std::move(newBags);
     if (complete) {
-        packages = std::move(newPackages);
-        zipGroups = std::move(newGroups);
+        jobdata::packages = std::move(newPackages);
+        jobdata::zipGroups = std::move(newGroups);
         for (std::size_t r = 0; r < rejectedValues.size(); ++r) {
             const auto [piece, value] = rejectedValues[r];
-            listio::pieceZip[std::size_t(piece)] = value;
-            listio::pieceCity[piece] = rejectedCities.at(qsizetype(r));
+            jobdata::pieceZip[std::size_t(piece)] = value;
+            jobdata::pieceCity[piece] = rejectedCities.at(qsizetype(r));
         }
-        listio::rejectList = rejectRows;
+        jobdata::rejectList = rejectRows;
     }
     return true;
 }

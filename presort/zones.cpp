@@ -1,9 +1,9 @@
 #include "presort/zones.h"
 
-#include "app/settings.h"
-#include "app/zonechart.h"
+#include "jobdata/jobtables.h"
+#include "jobdata/settings.h"
 #include "platform/text.h"
-#include "presort/jobtables.h"
+#include "presort/zonechart.h"
 
 #include <array>
 #include <cstdlib>
@@ -21,7 +21,7 @@ bool inPacificRanges(long long zip)
 
 int originPrefix()
 {
-    const QString postOfficeZip = app::mailerList.line(3);
+    const QString postOfficeZip = jobdata::mailerList.line(3);
     int value = 0;
     if (!platform::tryInteger(postOfficeZip, &value))
         throw platform::ConversionError(
@@ -55,14 +55,14 @@ QString zoneText(const std::array<bool, 10>& marked)
     return parts.join(u'/');
 }
 
-const Package& packageOrPlaceholder(int p)
+const jobdata::Package& packageOrPlaceholder(int p)
 {
-    return p >= 0 && p < int(packages.size()) ? packages[std::size_t(p)] : packages[0];
+    return p >= 0 && p < int(jobdata::packages.size()) ? jobdata::packages[std::size_t(p)] : jobdata::packages[0];
 }
 
-const Bag& bagOrPlaceholder(int b)
+const jobdata::Bag& bagOrPlaceholder(int b)
 {
-    return b >= 0 && b < int(bags.size()) ? bags[std::size_t(b)] : bags[0];
+    return b >= 0 && b < int(jobdata::bags.size()) ? jobdata::bags[std::size_t(b)] : jobdata::bags[0];
 }
 
 } // namespace
@@ -76,7 +76,7 @@ QString zoneFinder(int zip, bool merge)
     if ((o < 962 || o > 969) && inPacificRanges(value))
         return QStringLiteral("8");
 
-    const QString line = app::zoneChart.value(d);
+    const QString line = presort::zoneChart.value(d);
     int zone = 0;
     if (!platform::tryInteger(line, &zone))
         throw platform::ConversionError(
@@ -92,20 +92,20 @@ QString zoneFinder(int zip, bool merge)
 QString zonepkg(int pkg, const QString& price, const QString& entry)
 {
     std::array<bool, 10> marked{};
-    for (int g = 1; g <= zipGroupTotal(); ++g) {
-        const ZipGroup& group = zipGroups[std::size_t(g)];
+    for (int g = 1; g <= jobdata::zipGroupTotal(); ++g) {
+        const jobdata::ZipGroup& group = jobdata::zipGroups[std::size_t(g)];
         const int p = group.zipGroupPkg;
         if (pkg != 0 && pkg != p)
             continue;
-        const Package& k = packageOrPlaceholder(p);
+        const jobdata::Package& k = packageOrPlaceholder(p);
         if (!price.isEmpty() && k.pkgPrice != price)
             continue;
         if (!entry.isEmpty() && bagOrPlaceholder(k.pkgBag).bagEntry != entry)
             continue;
         const int slot = tallyEntry(zoneFinder(group.zipGroupZip, true), group.zipGroupZip);
-        zonePieces[std::size_t(slot)] += group.zipGroupCount;
-        if (k.pkgNeg == PkgNeg::Yes)
-            zoneNegPieces[std::size_t(slot)] += group.zipGroupCount;
+        jobdata::zonePieces[std::size_t(slot)] += group.zipGroupCount;
+        if (k.pkgNeg == jobdata::PkgNeg::Yes)
+            jobdata::zoneNegPieces[std::size_t(slot)] += group.zipGroupCount;
         marked[std::size_t(slot)] = true;
     }
     return zoneText(marked);
@@ -113,16 +113,16 @@ QString zonepkg(int pkg, const QString& price, const QString& entry)
 
 std::vector<QString> zonesOfEveryPackage()
 {
-    std::vector<std::array<bool, 10>> marked(packages.size(), std::array<bool, 10>{});
-    for (int g = 1; g <= zipGroupTotal(); ++g) {
-        const ZipGroup& group = zipGroups[std::size_t(g)];
-        if (!isPackage(group.zipGroupPkg))
+    std::vector<std::array<bool, 10>> marked(jobdata::packages.size(), std::array<bool, 10>{});
+    for (int g = 1; g <= jobdata::zipGroupTotal(); ++g) {
+        const jobdata::ZipGroup& group = jobdata::zipGroups[std::size_t(g)];
+        if (!jobdata::isPackage(group.zipGroupPkg))
             continue;
         const int slot = tallyEntry(zoneFinder(group.zipGroupZip, true), group.zipGroupZip);
         marked[std::size_t(group.zipGroupPkg)][std::size_t(slot)] = true;
     }
-    std::vector<QString> texts(packages.size());
-    for (std::size_t p = 1; p < packages.size(); ++p)
+    std::vector<QString> texts(jobdata::packages.size());
+    for (std::size_t p = 1; p < jobdata::packages.size(); ++p)
         texts[p] = zoneText(marked[p]);
     return texts;
 }

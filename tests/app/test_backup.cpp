@@ -1,8 +1,8 @@
 // Backup of the settings into one text file, and restore from it.
 #include "app/backup.h"
-#include "app/settings.h"
 #include "app/shell.h"
 #include "app/startup.h"
+#include "jobdata/settings.h"
 #include "platform/platform.h"
 #include "shellfixture.h"
 
@@ -101,7 +101,7 @@ TEST_F(BackupTest, ABackupNamesEveryDatFileAndHoldsTheirLines)
     EXPECT_EQ(backup.at(1), QString());
     EXPECT_TRUE(backup.at(8).startsWith(QStringLiteral("770|"))); // the local zone chart
     EXPECT_EQ(backup.at(9), QStringLiteral("|Acme Parcels|12 Main St"));
-    EXPECT_EQ(backup.at(3), app::mailerList.lines().join(u'|'));
+    EXPECT_EQ(backup.at(3), jobdata::mailerList.lines().join(u'|'));
 }
 
 TEST_F(BackupTest, WithoutSavedSetupsTheNamesEndWithTheLastTablesEntry)
@@ -113,8 +113,8 @@ TEST_F(BackupTest, WithoutSavedSetupsTheNamesEndWithTheLastTablesEntry)
 
 TEST_F(BackupTest, BackupThenRestoreBringsBackEveryFile)
 {
-    app::mailerList.setLine(9, QStringLiteral("Smith | Sons \\ Daughters"));
-    app::mailerList.save();
+    jobdata::mailerList.setLine(9, QStringLiteral("Smith | Sons \\ Daughters"));
+    jobdata::mailerList.save();
     testsupport::writeFile(tables() + QStringLiteral("empty.dat"), "");
     testsupport::writeFile(mailers() + QStringLiteral("acme.dat"), "\nAcme Parcels\n12 Main St\n");
     const auto before = snapshot(install.support());

@@ -31,7 +31,7 @@ TEST(Help, MenuItemsAndTheHelpPictureOpenTheirPages)
     platform::folders().helpFolder = QStringLiteral("/opt/zelmoro/share/zelmoro/help/");
     app::TMainWindow window;
     QList<QUrl> opened;
-    app::setUrlOpener([&](const QUrl& url) { opened.append(url); });
+    platform::setUrlOpener([&](const QUrl& url) { opened.append(url); });
     struct Case {
         app::CommandId item;
         QString url;
@@ -52,7 +52,7 @@ TEST(Help, MenuItemsAndTheHelpPictureOpenTheirPages)
         window.commandAction(c.item)->trigger();
         EXPECT_EQ(opened, QList<QUrl>{QUrl(c.url)}) << c.url.toStdString();
     }
-    app::setUrlOpener(nullptr);
+    platform::setUrlOpener(nullptr);
     EXPECT_TRUE(home.prompts().records().empty());
 }
 

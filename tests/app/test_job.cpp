@@ -3,16 +3,17 @@
 #include "app/app.h"
 #include "app/job.h"
 #include "app/jobservices.h"
+#include "jobdata/jobdata.h"
 #include "labels/labels.h"
 #include "listio/listio.h"
-#include "listio/outfile.h"
-#include "listio/textwriter.h"
+#include "output/outfile.h"
+#include "output/textwriter.h"
 #include "platform/clock.h"
 #include "platform/folders.h"
+#include "presort/levels.h"
 #include "presort/presort.h"
 #include "presort/sortdriver.h"
 #include "presort/sortresults.h"
-#include "presort/levels.h"
 #include "shellfixture.h"
 
 #include <QDir>
@@ -21,10 +22,10 @@
 
 namespace {
 
-using app::Stage;
+using jobdata::Stage;
 
 // The stages, status area and return to the start panel as the main window would show them.
-class RecordingDisplay : public app::ProgressDisplay {
+class RecordingDisplay : public jobdata::ProgressDisplay {
 public:
     QString statusText() const override { return status; }
     void setStatusText(const QString& text) override { status = text; }
@@ -83,21 +84,21 @@ protected:
         ASSERT_TRUE(platform::makeFolder(f.listFolder, false));
         platform::setClock(QDateTime(QDate(2025, 3, 5), QTime(8, 7)));
         presort::loadReferenceTables(f.tableFolder);
-        for (app::SettingsList* list : app::allSettingsLists()) {
-            list->setLines(app::defaultSettingsLines(list->fileName()));
+        for (jobdata::SettingsList* list : jobdata::allSettingsLists()) {
+            list->setLines(jobdata::defaultSettingsLines(list->fileName()));
             list->pad();
             list->save();
         }
-        app::mailerList.setLine(6, QStringLiteral("123456"));
-        app::setMailtype();
-        app::setMailtypeCategories();
-        app::setuptraysizes();
+        jobdata::mailerList.setLine(6, QStringLiteral("123456"));
+        jobdata::setMailtype();
+        jobdata::setMailtypeCategories();
+        jobdata::setuptraysizes();
         app::commandLine = QStringList{QStringLiteral("zelmoro")};
-        app::uspsTestMode = false;
+        jobdata::uspsTestMode = false;
         app::printAllMode = false;
-        listio::clearPieceTable();
+        jobdata::clearPieceTable();
         listio::listType.clear();
-        presort::emptyJobTables();
+        jobdata::emptyJobTables();
         listio::setColumnDialog([](listio::ColumnHandOver& handOver) {
             handOver.roles[listio::Role::fullName] = 0;
             handOver.roles[listio::Role::address] = 1;
@@ -107,20 +108,20 @@ protected:
             if (handOver.Tag == 1)
                 handOver.Tag = 1000;   // the user's choice stands; a choice without the user keeps 2
         });
-        app::setProgressDisplay(&display);
+        jobdata::setProgressDisplay(&display);
         installServices();
     }
 
     void TearDown() override
     {
         app::setJobServices({});
-        app::setProgressDisplay(nullptr);
+        jobdata::setProgressDisplay(nullptr);
         listio::setColumnDialog(nullptr);
         app::commandLine.clear();
-        app::uspsTestMode = false;
+        jobdata::uspsTestMode = false;
         platform::setClock(std::nullopt);
-        listio::emptyTables();
-        listio::clearPieceTable();
+        output::emptyTables();
+        jobdata::clearPieceTable();
     }
 
     // Every service recorded; the label printer answers `labelsAnswer`, the upload `uploadAnswer`.
@@ -132,7 +133,7 @@ protected:
         s.qualification = [this] { calls.append("qualification"); };
         s.pstate = [this] { calls.append("statement"); };
         s.traySackTags = [this] {
-            calls.append(QStringLiteral("tags of %1 containers").arg(presort::bagCounter() - 1));
+            calls.append(QStringLiteral("tags of %1 containers").arg(jobdata::bagCounter() - 1));
         };
         s.PrintLabels = [this](bool fromJob) {
             calls.append(fromJob ? "labels(job)" : "labels(menu)");
@@ -174,8 +175,8 @@ protected:
     QString lastStatusLine() const { return display.status.split(u'\r').last(); }
     static bool tablesEmpty()
     {
-        return presort::bagCounter() == 1 && presort::pkgCounter() == 1 && presort::zipGroupTotal() == 0
-               && listio::pieceRecord.isEmpty() && listio::listType.isEmpty();
+        return jobdata::bagCounter() == 1 && jobdata::pkgCounter() == 1 && jobdata::zipGroupTotal() == 0
+               && jobdata::pieceRecord.isEmpty() && listio::listType.isEmpty();
     }
 
     testsupport::TempHome home;
@@ -200,7 +201,7 @@ TEST_F(Job, OnlyAValidMailerIdLetsTheJobStart)
         prompts().clear();
         display.status.clear();
         display.finished = 0;
-        app::mailerList.setLine(6, QLatin1String(c.mailerId));
+        jobdata::mailerList.setLine(6, QLatin1String(c.mailerId));
         EXPECT_EQ(app::validMailerId(QLatin1String(c.mailerId)), c.valid) << c.mailerId;
 
         app::SortOneFileClick();   // the open dialog, when it comes, is cancelled
@@ -231,7 +232,7 @@ TEST_F(Job, AWholeJobFromTheMenuRunsEveryStageAndFinishes)
     app::SortOneFileClick();
 
     EXPECT_EQ(messages(), (QStringList{smallFirstClass,
-                                       listio::textListQuestion(QStringLiteral("mailing.csv"))}));
+                                       output::textListQuestion(QStringLiteral("mailing.csv"))}));
     EXPECT_EQ(display.stages,
               (QStringList{"Reading File+", "Reading File-", "Sorting Pieces+", "Sorting Pieces-",
                            "Printing Reports+", "Printing Reports-", "Saving File+", "Saving File-",
@@ -247,7 +248,7 @@ TEST_F(Job, AWholeJobFromTheMenuRunsEveryStageAndFinishes)
     EXPECT_EQ(labels::loadLabelFile().size(), 6);
     const QList<QByteArray> list = testsupport::readFile(path).split('\n');
     EXPECT_EQ(list.size(), 7);
-    EXPECT_EQ(app::mailtypeList.line(9), QStringLiteral("6"));
+    EXPECT_EQ(jobdata::mailtypeList.line(9), QStringLiteral("6"));
 }
 
 TEST_F(Job, AnswersThatStopTheJobEndItAsCancelled)
@@ -373,12 +374,12 @@ TEST_F(Job, TheSmallMailingRuleByClassWeightAndPayment)
              + tail},
     };
     for (const Case& c : cases) {
-        app::mailtypeList.setLine(1, QLatin1String(c.mailClass));
-        app::mailtypeList.setLine(3, QLatin1String(c.size));
-        app::mailtypeList.setLine(4, QLatin1String(c.weighed));
-        app::mailtypeList.setLine(5, QLatin1String(c.ounces));
-        app::mailtypeList.setLine(10, QLatin1String(c.serials));
-        app::statementList.setLine(6, QLatin1String(c.postage));
+        jobdata::mailtypeList.setLine(1, QLatin1String(c.mailClass));
+        jobdata::mailtypeList.setLine(3, QLatin1String(c.size));
+        jobdata::mailtypeList.setLine(4, QLatin1String(c.weighed));
+        jobdata::mailtypeList.setLine(5, QLatin1String(c.ounces));
+        jobdata::mailtypeList.setLine(10, QLatin1String(c.serials));
+        jobdata::statementList.setLine(6, QLatin1String(c.postage));
         EXPECT_EQ(app::smallMailingQuestion(c.pieces, c.rejects), c.question)
             << c.mailClass << " " << c.ounces << " " << c.pieces;
     }
@@ -453,10 +454,10 @@ TEST_F(Job, ReprintsReadTheLastSortAndEmptyTheTablesAgain)
     EXPECT_TRUE(tablesEmpty());
 
     // A Marketing Mail sort has its tags, each container once, also after a label reprint.
-    app::mailtypeList.setLine(1, QStringLiteral("0"));
-    app::mailtypeList.setLine(3, QStringLiteral("3"));
-    app::setMailtype();
-    app::setMailtypeCategories();
+    jobdata::mailtypeList.setLine(1, QStringLiteral("0"));
+    jobdata::mailtypeList.setLine(3, QStringLiteral("3"));
+    jobdata::setMailtype();
+    jobdata::setMailtypeCategories();
     testsupport::writeFile(path, houstonList(250));
     app::commandLine = QStringList{QStringLiteral("zelmoro"), path, QStringLiteral("NOWARN")};
     app::SortOneFileClick();
@@ -474,7 +475,7 @@ TEST_F(Job, ReprintsReadTheLastSortAndEmptyTheTablesAgain)
 
 TEST_F(Job, TheLabelReprintEndsTheTestRunAndMayUpload)
 {
-    app::uspsTestMode = true;
+    jobdata::uspsTestMode = true;
     labelsAnswer = 6;
     uploadAnswer = 0;
     app::PrintLabelsClick();
@@ -482,7 +483,7 @@ TEST_F(Job, TheLabelReprintEndsTheTestRunAndMayUpload)
     EXPECT_EQ(display.status, QStringLiteral("\rFinished"));
     EXPECT_EQ(display.stages, (QStringList{"Printing Labels+", "Printing Labels-", "Sending File+",
                                            "Sending File-"}));
-    EXPECT_FALSE(app::uspsTestMode);
+    EXPECT_FALSE(jobdata::uspsTestMode);
     EXPECT_TRUE(display.dimmed);   // until the return to the start panel
     EXPECT_EQ(display.finished, 1);
 }
@@ -536,8 +537,8 @@ TEST_F(Job, ACommandWithoutItsServiceStaysDisabled)
 
 TEST_F(Job, SerialsThatWouldPassTheLimitStartAgainAndTheSortResultsSaySo)
 {
-    app::mailerList.setLine(6, QStringLiteral("912345678"));
-    app::mailtypeList.setLine(9, QStringLiteral("9999998"));   // five pieces would end at 10,000,002
+    jobdata::mailerList.setLine(6, QStringLiteral("912345678"));
+    jobdata::mailtypeList.setLine(9, QStringLiteral("9999998"));   // five pieces would end at 10,000,002
     const QString path = writeList(houstonList(5));
     shelltest::QuitRecorder quit;
     app::commandLine = QStringList{QStringLiteral("zelmoro"), path, QStringLiteral("NOWARN")};
@@ -550,5 +551,5 @@ TEST_F(Job, SerialsThatWouldPassTheLimitStartAgainAndTheSortResultsSaySo)
     ASSERT_EQ(labelLines.size(), 6);
     // 92 001 912345678 0000001: check digit 8 (worked out in the output driver's tests).
     EXPECT_TRUE(labelLines[1].contains(QStringLiteral("9200191234567800000018"))) << labelLines[1].toStdString();
-    EXPECT_EQ(app::mailtypeList.line(9), QStringLiteral("6"));
+    EXPECT_EQ(jobdata::mailtypeList.line(9), QStringLiteral("6"));
 }

@@ -3,9 +3,9 @@
 #include "app/envelope.h"
 #include "app/help.h"
 #include "app/mainwindow.h"
-#include "app/settings.h"
 #include "app/shell.h"
 #include "app/welcome.h"
+#include "jobdata/settings.h"
 #include "platform/platform.h"
 #include "shellfixture.h"
 
@@ -83,7 +83,7 @@ int countColour(const QImage& image, QRgb colour)
 
 TEST(MainWindow, MenusHaveTheirItemsInOrderAndOnlyBuiltCommandsAreEnabled)
 {
-    app::mailtypeList.setLine(1, QStringLiteral("0")); // not Bound Printed Matter
+    jobdata::mailtypeList.setLine(1, QStringLiteral("0")); // not Bound Printed Matter
     app::TMainWindow window;
     QStringList menus;
     for (QAction* action : window.menuBar()->actions())
@@ -153,7 +153,7 @@ TEST(MainWindow, TheWindowIsTheSizeAndColourOfItsDesignWithTheStartPanelShown)
                                    "Printing Labels", "Sending File"}));
     EXPECT_EQ(window.envelopetimer.interval(), platform::timings().animationFrameMs);
     EXPECT_FALSE(window.envelopetimer.isActive());
-    EXPECT_EQ(app::progressDisplay(), &window);
+    EXPECT_EQ(jobdata::progressDisplay(), &window);
 }
 
 TEST(MainWindow, OnALowScreenTheContentScrollsInABoxFiftyPointsLowerThanTheWorkArea)
@@ -223,17 +223,17 @@ TEST(MainWindow, AfterACommandTheStartPanelReturnsEmptiedWithTheMenusEnabled)
 {
     ShortTimings timings;
     app::TMainWindow window;
-    app::showProgressPanel();
-    app::dimMainMenu();
+    jobdata::showProgressPanel();
+    jobdata::dimMainMenu();
     EXPECT_FALSE(window.menusEnabled());
     for (int i = 1; i <= 12; ++i)
-        app::addStatusLine(QStringLiteral("step %1").arg(i));
-    app::addStatusLine(QStringLiteral("Finished"));
+        jobdata::addStatusLine(QStringLiteral("step %1").arg(i));
+    jobdata::addStatusLine(QStringLiteral("Finished"));
     EXPECT_EQ(window.progressLabel->text(),
               QStringLiteral("step 4\nstep 5\nstep 6\nstep 7\nstep 8\nstep 9\nstep 10\nstep 11\nstep 12\nFinished"));
     EXPECT_TRUE(window.progressPanelShown());
 
-    app::commandFinished();
+    jobdata::commandFinished();
     EXPECT_EQ(window.animationState, QStringLiteral("progress"));
     EXPECT_EQ(window.envelopetimer.interval(), 20);
     EXPECT_TRUE(window.progressPanelShown()); // still showing until the timer ticks
@@ -266,13 +266,13 @@ TEST(MainWindow, EnvelopeWaitsItsOwnFrameEvenWhileTheReturnIsPending)
 TEST(MainWindow, StagesShowTheirActivePictureOnlyWhileActive)
 {
     app::TMainWindow window;
-    app::setStageActive(app::Stage::SavingFile, true);
-    EXPECT_TRUE(window.stageActive(app::Stage::SavingFile));
+    jobdata::setStageActive(jobdata::Stage::SavingFile, true);
+    EXPECT_TRUE(window.stageActive(jobdata::Stage::SavingFile));
     EXPECT_TRUE(window.stageIdle[3]->isHidden());
     EXPECT_FALSE(window.stageActiveImage[3]->isHidden());
-    EXPECT_FALSE(window.stageActive(app::Stage::SortingPieces));
-    app::setStageActive(app::Stage::SavingFile, false);
-    EXPECT_FALSE(window.stageActive(app::Stage::SavingFile));
+    EXPECT_FALSE(window.stageActive(jobdata::Stage::SortingPieces));
+    jobdata::setStageActive(jobdata::Stage::SavingFile, false);
+    EXPECT_FALSE(window.stageActive(jobdata::Stage::SavingFile));
     EXPECT_FALSE(window.stageIdle[3]->isHidden());
 }
 
@@ -347,8 +347,8 @@ TEST(MainWindow, AFailingCommandIsReportedAndLeavesTheMenusEnabled)
     ShortTimings timings;
     app::TMainWindow window;
     app::setCommandHandler(app::CommandId::SortOneFile, [&] {
-        app::dimMainMenu();
-        app::showProgressPanel();
+        jobdata::dimMainMenu();
+        jobdata::showProgressPanel();
         throw platform::FileError(QStringLiteral("Cannot write /lists/out.txt"));
     });
     EXPECT_TRUE(app::runCommand(app::CommandId::SortOneFile));
@@ -364,7 +364,7 @@ TEST(MainWindow, TheCartonStartsTheWizardAndTheHelpPictureOpensTheWebHelp)
     app::TMainWindow window;
     int wizards = 0;
     QList<QUrl> opened;
-    app::setUrlOpener([&](const QUrl& url) { opened.append(url); });
+    platform::setUrlOpener([&](const QUrl& url) { opened.append(url); });
     app::setCommandHandler(app::CommandId::PrepWizard, [&] { ++wizards; });
     for (QLabel* picture : {window.cartonImage, window.helpImage}) {
         QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
@@ -375,7 +375,7 @@ TEST(MainWindow, TheCartonStartsTheWizardAndTheHelpPictureOpensTheWebHelp)
         QApplication::sendEvent(picture, &release);
     }
     app::setCommandHandler(app::CommandId::PrepWizard, nullptr);
-    app::setUrlOpener(nullptr);
+    platform::setUrlOpener(nullptr);
     EXPECT_EQ(wizards, 1);
     EXPECT_EQ(opened, QList<QUrl>{QUrl(QStringLiteral("https://www.zelmoro.example.com/help/"))});
 }
@@ -398,9 +398,9 @@ TEST(MainWindow, LooksAsDesigned)
     window.setPreparingText(QStringLiteral("Preparing your mailing ..."));
     for (const char* line : {"Reading clients.xlsx", "1250 records read", "Building 5-Digit Sacks machinable",
                              "Building 3-Digit Sacks machinable"})
-        app::addStatusLine(QString::fromLatin1(line));
-    window.setStageActive(app::Stage::ReadingFile, false);
-    window.setStageActive(app::Stage::SortingPieces, true);
+        jobdata::addStatusLine(QString::fromLatin1(line));
+    window.setStageActive(jobdata::Stage::ReadingFile, false);
+    window.setStageActive(jobdata::Stage::SortingPieces, true);
     window.Envelope(3);
     const QImage progress = window.centralWidget()->grab().toImage();
     // The whole message line fits above the panels.

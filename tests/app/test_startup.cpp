@@ -1,9 +1,9 @@
 // Start-up: folders, settings files, sample list, table set, its failures, and the command line.
 #include "app/mainwindow.h"
-#include "app/settings.h"
 #include "app/shell.h"
 #include "app/startup.h"
 #include "app/welcome.h"
+#include "jobdata/settings.h"
 #include "platform/platform.h"
 #include "shellfixture.h"
 
@@ -56,8 +56,8 @@ TEST(Startup, FirstStartMakesTheFoldersTheSettingsFilesAndTheSampleList)
     EXPECT_EQ(testsupport::readFile(install.documents() + QStringLiteral("Zelmoro Sample.xls")),
               QByteArray("sample workbook"));
     EXPECT_EQ(QDir::currentPath() + u'/', QDir(install.documents()).absolutePath() + u'/');
-    EXPECT_EQ(app::programTitle, QStringLiteral("Zelmoro Version 3.1.1 - Updated Nov. 2018"));
-    EXPECT_EQ(platform::defaultPromptCaption(), app::programTitle);
+    EXPECT_EQ(jobdata::programTitle, QStringLiteral("Zelmoro Version 3.1.1 - Updated Nov. 2018"));
+    EXPECT_EQ(platform::defaultPromptCaption(), jobdata::programTitle);
     EXPECT_TRUE(app::tablesCreated());
 }
 
@@ -104,7 +104,7 @@ TEST(Startup, TheSecondTableSetAppliesFromMidnightOfTheChangeDate)
         EXPECT_FALSE(app::startupFailed);
         EXPECT_EQ(platform::folders().tableFolder, install.share() + QString::fromLatin1(c.folder))
             << c.moment.toString(Qt::ISODate).toStdString();
-        EXPECT_EQ(app::tableChangeDate, QDate(2018, 12, 1));
+        EXPECT_EQ(jobdata::tableChangeDate, QDate(2018, 12, 1));
     }
 }
 
@@ -150,7 +150,7 @@ TEST(Startup, BoundPrintedMatterAtLaunchTitlesTheQualificationReportItem)
 {
     Installation install;
     app::TMainWindow window;
-    QStringList mailtype = app::defaultSettingsLines(QStringLiteral("mailtype.dat"));
+    QStringList mailtype = jobdata::defaultSettingsLines(QStringLiteral("mailtype.dat"));
     mailtype[1] = QStringLiteral("3");
     testsupport::writeFile(install.support() + QStringLiteral("tables/mailtype.dat"),
                            (mailtype.join(u'\n') + u'\n').toUtf8());
@@ -161,7 +161,7 @@ TEST(Startup, BoundPrintedMatterAtLaunchTitlesTheQualificationReportItem)
     EXPECT_EQ(window.PrintQualificationReport1->text(), QStringLiteral("Print Qualification and Zone Reports"));
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Zelmoro Version 3.1.1 - Updated Nov. 2018"));
 
-    app::mailtypeList.setLine(1, QStringLiteral("0"));
+    jobdata::mailtypeList.setLine(1, QStringLiteral("0"));
     window.updateQualificationCaption();
     EXPECT_EQ(window.PrintQualificationReport1->text(), QStringLiteral("Print Price Qualification Report"));
 }

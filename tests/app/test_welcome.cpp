@@ -2,10 +2,10 @@
 #include "app/commands.h"
 #include "app/help.h"
 #include "app/mainwindow.h"
-#include "app/settings.h"
 #include "app/shell.h"
 #include "app/startup.h"
 #include "app/welcome.h"
+#include "jobdata/settings.h"
 #include "platform/platform.h"
 #include "shellfixture.h"
 
@@ -95,12 +95,12 @@ QString shownFixedText()
 // The settings the query reports, with the version of this program.
 void setQuerySettings()
 {
-    app::versionNumber = QStringLiteral("3.1.1");
-    app::versionDate = QStringLiteral("Nov. 2018");
-    app::mailtypeList.setLine(1, QStringLiteral("0"));
-    app::mailtypeList.setLine(2, QStringLiteral("1"));
-    app::mailtypeList.setLine(3, QStringLiteral("4"));
-    app::mailerList.setLine(4, QStringLiteral("2"));
+    jobdata::versionNumber = QStringLiteral("3.1.1");
+    jobdata::versionDate = QStringLiteral("Nov. 2018");
+    jobdata::mailtypeList.setLine(1, QStringLiteral("0"));
+    jobdata::mailtypeList.setLine(2, QStringLiteral("1"));
+    jobdata::mailtypeList.setLine(3, QStringLiteral("4"));
+    jobdata::mailerList.setLine(4, QStringLiteral("2"));
 }
 
 } // namespace
@@ -141,10 +141,10 @@ TEST(MessageCheck, RepliesAreShownByTheirRules)
 TEST(MessageCheck, TheRequestCarriesItsKeysInOrderWithEveryValueEncoded)
 {
     setQuerySettings();
-    app::versionNumber = QStringLiteral("3.1 beta");
+    jobdata::versionNumber = QStringLiteral("3.1 beta");
     MessageServer server("Zelmoro news");
     EXPECT_EQ(app::fetchMessageReply(app::messageCheckUrl()), QStringLiteral("Zelmoro news"));
-    app::versionNumber = QStringLiteral("3.1.1");
+    jobdata::versionNumber = QStringLiteral("3.1.1");
 
     ASSERT_EQ(server.requestLines.size(), 1);
     const QString line = server.requestLines.front();
@@ -306,7 +306,7 @@ TEST(Splash, WithAListAndAnotherWordTheWizardFollowsAndTheProgramEnds)
     int wizards = 0;
     app::setCommandHandler(app::CommandId::PrepWizard, [&] {
         ++wizards;
-        app::addStatusLine(QStringLiteral("Finished"));
+        jobdata::addStatusLine(QStringLiteral("Finished"));
     });
 
     app::startCommandOrSplash();
@@ -342,13 +342,13 @@ TEST(CommandLineRun, AModeWordChecksMessagesThenRunsTheJobWithoutTheSplashAndEnd
         shelltest::QuitRecorder quits;
         app::commandLine = {QStringLiteral("zelmoro"), QStringLiteral("/lists/a.csv"), QString::fromLatin1(c.word)};
         app::TMainWindow window;
-        app::setStatusText(QString());
+        jobdata::setStatusText(QString());
         app::TWelcomeDlog welcome(app::TWelcomeDlog::Splash);
         MessageServer server("Zelmoro news");
         int requestsBeforeCommand = -1;
         app::setCommandHandler(c.command, [&] {
             requestsBeforeCommand = int(server.requestLines.size());
-            app::addStatusLine(c.finishes ? QStringLiteral("Finished") : QStringLiteral("Preparation Cancelled"));
+            jobdata::addStatusLine(c.finishes ? QStringLiteral("Finished") : QStringLiteral("Preparation Cancelled"));
         });
 
         app::startCommandOrSplash();

@@ -1,8 +1,8 @@
+#include "jobdata/statementfile.h"
 #include "labels/labels.h"
 #include "labelsfixture.h"
-#include "platform/text.h"
 #include "platform/folders.h"
-#include "statements/statements.h"
+#include "platform/text.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -58,23 +58,23 @@ protected:
 
 TEST_F(LabelData, HeaderLineHoldsTheMailingWideValues)
 {
-    app::extrasList.setLine(13, QStringLiteral("Return Service Requested"));
-    app::mailerList.setLine(9, QStringLiteral(" acme inc "));
-    app::mailerList.setLine(10, QStringLiteral("12 main st"));
-    app::mailerList.setLine(11, QString());
-    app::mailerList.setLine(12, QStringLiteral("springfield il 62701"));
-    app::mailerList.setLine(13, QStringLiteral(" houston "));
-    app::mailerList.setLine(14, QStringLiteral("tx"));
-    app::mailerList.setLine(16, QStringLiteral(" ab12 "));
-    app::statementList.setLine(statements::PostageType, QStringLiteral("meter"));
+    jobdata::extrasList.setLine(13, QStringLiteral("Return Service Requested"));
+    jobdata::mailerList.setLine(9, QStringLiteral(" acme inc "));
+    jobdata::mailerList.setLine(10, QStringLiteral("12 main st"));
+    jobdata::mailerList.setLine(11, QString());
+    jobdata::mailerList.setLine(12, QStringLiteral("springfield il 62701"));
+    jobdata::mailerList.setLine(13, QStringLiteral(" houston "));
+    jobdata::mailerList.setLine(14, QStringLiteral("tx"));
+    jobdata::mailerList.setLine(16, QStringLiteral(" ab12 "));
+    jobdata::statementList.setLine(jobdata::PostageType, QStringLiteral("meter"));
 
     EXPECT_EQ(labels::saveLabelHeader(17),
               u"3\tUSPS TRACKING #\tReturn Service Requested\tACME INC\t12 MAIN ST\t\t"
               "SPRINGFIELD IL 62701\tmeter\tHOUSTON\tTX\tab12\t17");
 
-    app::uspsTestMode = true;
+    jobdata::uspsTestMode = true;
     EXPECT_TRUE(labels::saveLabelHeader(17).startsWith(u"USPS\tUSPS TRACKING #\t"));
-    app::uspsTestMode = false;
+    jobdata::uspsTestMode = false;
 
     // A combination without a code leaves the banner empty; the field is still there.
     setExtras({});
@@ -87,8 +87,8 @@ TEST_F(LabelData, HeaderLineHoldsTheMailingWideValues)
 
 TEST_F(LabelData, HeaderValuesCannotShiftTheFields)
 {
-    app::mailerList.setLine(9, QStringLiteral("acme\tinc|east"));
-    app::extrasList.setLine(13, QStringLiteral("line one\rline two"));
+    jobdata::mailerList.setLine(9, QStringLiteral("acme\tinc|east"));
+    jobdata::extrasList.setLine(13, QStringLiteral("line one\rline two"));
     const QStringList fields = labels::saveLabelHeader(1).split(u'\t');
     ASSERT_EQ(fields.size(), labels::headerFieldCount);
     EXPECT_EQ(fields[labels::HeaderReturnName], u"ACME INC EAST");

@@ -16,12 +16,12 @@ struct StcCase {
 // Mailing class settings that give each lookup class.
 void setLookupClass(const QString& lookupClass)
 {
-    if (lookupClass == u"FMP") app::mailtypeList.setLine(1, QStringLiteral("1"));
-    if (lookupClass == u"SMKP") app::mailtypeList.setLine(1, QStringLiteral("0"));
-    if (lookupClass == u"SMP") app::mailtypeList.setLine(1, QStringLiteral("0"));
-    if (lookupClass == u"BMP") app::mailtypeList.setLine(1, QStringLiteral("3"));
-    if (lookupClass == u"LMP") app::mailtypeList.setLine(1, QStringLiteral("4"));
-    app::mailtypeList.setLine(3, lookupClass == u"SMKP" ? QStringLiteral("3") : QStringLiteral("4"));
+    if (lookupClass == u"FMP") jobdata::mailtypeList.setLine(1, QStringLiteral("1"));
+    if (lookupClass == u"SMKP") jobdata::mailtypeList.setLine(1, QStringLiteral("0"));
+    if (lookupClass == u"SMP") jobdata::mailtypeList.setLine(1, QStringLiteral("0"));
+    if (lookupClass == u"BMP") jobdata::mailtypeList.setLine(1, QStringLiteral("3"));
+    if (lookupClass == u"LMP") jobdata::mailtypeList.setLine(1, QStringLiteral("4"));
+    jobdata::mailtypeList.setLine(3, lookupClass == u"SMKP" ? QStringLiteral("3") : QStringLiteral("4"));
 }
 
 // Every code the USPS issues for these classes, written as the services each one stands for
@@ -114,9 +114,9 @@ TEST_F(ServiceTypeCode, EverySavedCombinationGivesItsCodeAndBanner)
     for (const StcCase& c : allCodes()) {
         setLookupClass(QString::fromLatin1(c.mailClass));
         for (int n = 1; n <= 10; ++n)
-            app::extrasList.setLine(n, QStringLiteral("f"));
+            jobdata::extrasList.setLine(n, QStringLiteral("f"));
         for (const int n : c.services)
-            app::extrasList.setLine(n, QStringLiteral("t"));
+            jobdata::extrasList.setLine(n, QStringLiteral("t"));
         SCOPED_TRACE(std::string(c.mailClass) + " " + c.code);
         EXPECT_EQ(labels::createStc(true), QString::fromLatin1(c.code));
         EXPECT_EQ(labels::createbarcodebanner(), QString::fromLatin1(c.banner));
@@ -154,7 +154,7 @@ TEST_F(ServiceTypeCode, CombinationsWithoutACodeGive000AndNoBanner)
         setClass(c.mailClass, c.size);
         setExtras({});
         for (const int n : c.services)
-            app::extrasList.setLine(n, QStringLiteral("t"));
+            jobdata::extrasList.setLine(n, QStringLiteral("t"));
         EXPECT_EQ(labels::createStc(true), QString::fromLatin1(c.code));
         EXPECT_EQ(labels::createbarcodebanner(), QString::fromLatin1(c.banner));
     }
@@ -165,11 +165,11 @@ TEST_F(ServiceTypeCode, OnlyAnExactTCountsAsASavedFlag)
     setClass("1");
     for (const char* value : {"T", "true", " t", "t "}) {
         setExtras({});
-        app::extrasList.setLine(1, QString::fromLatin1(value));
+        jobdata::extrasList.setLine(1, QString::fromLatin1(value));
         EXPECT_EQ(labels::createStc(true), u"000") << value;
         EXPECT_EQ(labels::createbarcodebanner(), QString()) << value;
     }
-    app::extrasList.setLine(1, QStringLiteral("t"));
+    jobdata::extrasList.setLine(1, QStringLiteral("t"));
     EXPECT_EQ(labels::createStc(true), u"001");
 }
 
@@ -197,6 +197,6 @@ TEST_F(ServiceTypeCode, FlagKeyPutsBlanksBetweenTheThreeGroups)
 
 TEST_F(ServiceTypeCode, AClassLineThatIsNoNumberEndsTheStep)
 {
-    app::mailtypeList.setLine(1, QStringLiteral("x"));
+    jobdata::mailtypeList.setLine(1, QStringLiteral("x"));
     EXPECT_THROW(labels::createStc(true), platform::ConversionError);
 }

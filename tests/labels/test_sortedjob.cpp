@@ -17,28 +17,28 @@ protected:
         setMailerId("912345678");
         setClass("3");
         setExtras({1});
-        app::mailCategory = QStringLiteral("BMP");
-        app::setMailtypeCategories();
+        jobdata::mailCategory = QStringLiteral("BMP");
+        jobdata::setMailtypeCategories();
 
-        m_savedFirstSerial = presort::firstBagSerial;
+        m_savedFirstSerial = jobdata::firstBagSerial;
         m_savedRoles = listio::TColumnRoles;
-        presort::emptyJobTables();
-        presort::Package plain;
+        jobdata::emptyJobTables();
+        jobdata::Package plain;
         plain.pkgLevel = QStringLiteral("NDC");
-        presort::Package bundle;
+        jobdata::Package bundle;
         bundle.pkgLevel = QStringLiteral("5DG");
         bundle.pkgLabel = QStringLiteral("5D 77001");
-        const int p1 = presort::appendPackage(plain);
-        const int p2 = presort::appendPackage(bundle);
-        presort::Bag ndc;
+        const int p1 = jobdata::appendPackage(plain);
+        const int p2 = jobdata::appendPackage(bundle);
+        jobdata::Bag ndc;
         ndc.bagLevel = QStringLiteral("NDC");
         ndc.bagLabel = QStringLiteral("NDC DALLAS TX 750");
-        presort::Bag fiveDigit;
+        jobdata::Bag fiveDigit;
         fiveDigit.bagLevel = QStringLiteral("5DG");
         fiveDigit.bagLabel = QStringLiteral("HOUSTON TX 77001");
-        presort::appendBag(ndc, {p1});
-        presort::appendBag(fiveDigit, {p2});
-        presort::firstBagSerial = 100;
+        jobdata::appendBag(ndc, {p1});
+        jobdata::appendBag(fiveDigit, {p2});
+        jobdata::firstBagSerial = 100;
 
         listio::TColumnRoles = listio::ColumnRoles();
         listio::TColumnRoles[listio::Role::fullName] = 0;
@@ -48,8 +48,8 @@ protected:
 
     void TearDown() override
     {
-        presort::emptyJobTables();
-        presort::firstBagSerial = m_savedFirstSerial;
+        jobdata::emptyJobTables();
+        jobdata::firstBagSerial = m_savedFirstSerial;
         listio::TColumnRoles = m_savedRoles;
         LabelSettingsTest::TearDown();
     }

@@ -18,10 +18,10 @@ TEST_F(TestCycle, SeventyPiecesCarryEveryServiceTypeCode)
     }
     labels::uspstestcycle(71);
     EXPECT_EQ(labels::createStc(true), u"748");
-    EXPECT_EQ(app::mailCategory, u"LMP");
+    EXPECT_EQ(jobdata::mailCategory, u"LMP");
     labels::uspstestcycle(0);
     EXPECT_EQ(labels::createStc(true), u"001");
-    EXPECT_EQ(app::mailCategory, u"FMP");
+    EXPECT_EQ(jobdata::mailCategory, u"FMP");
 }
 
 TEST_F(TestCycle, EachRangeSetsItsClassAndCategory)
@@ -40,65 +40,65 @@ TEST_F(TestCycle, EachRangeSetsItsClassAndCategory)
         {70, "LMP", "4", "7", "4"},
     };
     for (const Case& c : cases) {
-        app::mailtypeList.setLine(2, QStringLiteral("7"));
-        app::mailtypeList.setLine(5, QStringLiteral("1.0000"));
+        jobdata::mailtypeList.setLine(2, QStringLiteral("7"));
+        jobdata::mailtypeList.setLine(5, QStringLiteral("1.0000"));
         labels::uspstestcycle(c.piece);
-        EXPECT_EQ(app::mailCategory, QString::fromLatin1(c.category)) << c.piece;
-        EXPECT_EQ(app::mailtypeList.line(1), QString::fromLatin1(c.mailClass)) << c.piece;
-        EXPECT_EQ(app::mailtypeList.line(2), QString::fromLatin1(c.price)) << c.piece;
-        EXPECT_EQ(app::mailtypeList.line(3), QString::fromLatin1(c.size)) << c.piece;
-        EXPECT_EQ(app::mailtypeList.line(5), u"8.0000") << c.piece;
+        EXPECT_EQ(jobdata::mailCategory, QString::fromLatin1(c.category)) << c.piece;
+        EXPECT_EQ(jobdata::mailtypeList.line(1), QString::fromLatin1(c.mailClass)) << c.piece;
+        EXPECT_EQ(jobdata::mailtypeList.line(2), QString::fromLatin1(c.price)) << c.piece;
+        EXPECT_EQ(jobdata::mailtypeList.line(3), QString::fromLatin1(c.size)) << c.piece;
+        EXPECT_EQ(jobdata::mailtypeList.line(5), u"8.0000") << c.piece;
     }
     labels::uspstestcycle(50);
-    EXPECT_TRUE(app::isBoundPrinted);
-    EXPECT_FALSE(app::isFirstClass);
+    EXPECT_TRUE(jobdata::isBoundPrinted);
+    EXPECT_FALSE(jobdata::isFirstClass);
 }
 
 TEST_F(TestCycle, InsuredAndRegisteredValuesFollowTheFlags)
 {
-    app::extrasList.setLine(11, QStringLiteral("123.00"));
-    app::extrasList.setLine(12, QStringLiteral("9.00"));
+    jobdata::extrasList.setLine(11, QStringLiteral("123.00"));
+    jobdata::extrasList.setLine(12, QStringLiteral("9.00"));
     labels::uspstestcycle(35); // Marketing Mail, insurance over $500: 248
     EXPECT_EQ(labels::createStc(true), u"248");
-    EXPECT_EQ(app::extrasList.line(11), u"600.00");
-    EXPECT_EQ(app::extrasList.line(12), u"50.00");
-    EXPECT_EQ(app::extrasList.lines().mid(1, 10).join(QString()), u"fftfffffff");
+    EXPECT_EQ(jobdata::extrasList.line(11), u"600.00");
+    EXPECT_EQ(jobdata::extrasList.line(12), u"50.00");
+    EXPECT_EQ(jobdata::extrasList.lines().mid(1, 10).join(QString()), u"fftfffffff");
 
     labels::uspstestcycle(12); // First-Class, insurance $500 or less: 164
-    EXPECT_EQ(app::extrasList.line(11), u"50.00");
+    EXPECT_EQ(jobdata::extrasList.line(11), u"50.00");
     labels::uspstestcycle(64); // Parcel Select Lightweight with USPS Tracking only
     EXPECT_EQ(labels::createStc(true), u"748");
-    EXPECT_EQ(app::extrasList.line(11), u"50.00");
+    EXPECT_EQ(jobdata::extrasList.line(11), u"50.00");
 }
 
 TEST_F(TestCycle, SnapshotPutsTheUsersSettingsBackButKeepsTheSpentSerials)
 {
     setClass("0", "3");
-    app::mailtypeList.setLine(2, QStringLiteral("0"));
-    app::mailtypeList.setLine(5, QStringLiteral("4.5"));
-    app::mailtypeList.setLine(9, QStringLiteral("100"));
+    jobdata::mailtypeList.setLine(2, QStringLiteral("0"));
+    jobdata::mailtypeList.setLine(5, QStringLiteral("4.5"));
+    jobdata::mailtypeList.setLine(9, QStringLiteral("100"));
     setExtras({1});
-    app::extrasList.setLine(11, QStringLiteral("10.00"));
-    app::mailCategory = QStringLiteral("SMKP");
-    app::setMailtypeCategories();
-    const QStringList mailtype = app::mailtypeList.lines();
-    const QStringList extras = app::extrasList.lines();
+    jobdata::extrasList.setLine(11, QStringLiteral("10.00"));
+    jobdata::mailCategory = QStringLiteral("SMKP");
+    jobdata::setMailtypeCategories();
+    const QStringList mailtype = jobdata::mailtypeList.lines();
+    const QStringList extras = jobdata::extrasList.lines();
 
     const labels::TestCycleSnapshot snapshot = labels::takeTestCycleSnapshot();
     for (int i = 1; i <= 70; ++i)
         labels::uspstestcycle(i);
-    app::mailtypeList.setLine(9, QStringLiteral("170"));
+    jobdata::mailtypeList.setLine(9, QStringLiteral("170"));
     labels::restoreTestCycleSnapshot(snapshot, true);
 
     QStringList expectedMailtype = mailtype;
     expectedMailtype[9] = QStringLiteral("170");
-    EXPECT_EQ(app::mailtypeList.lines(), expectedMailtype);
-    EXPECT_EQ(app::extrasList.lines(), extras);
-    EXPECT_EQ(app::mailCategory, u"SMKP");
-    EXPECT_TRUE(app::isMarketingMail);
-    EXPECT_FALSE(app::isLightweight);
+    EXPECT_EQ(jobdata::mailtypeList.lines(), expectedMailtype);
+    EXPECT_EQ(jobdata::extrasList.lines(), extras);
+    EXPECT_EQ(jobdata::mailCategory, u"SMKP");
+    EXPECT_TRUE(jobdata::isMarketingMail);
+    EXPECT_FALSE(jobdata::isLightweight);
 
     labels::uspstestcycle(3);
     labels::restoreTestCycleSnapshot(snapshot, false);
-    EXPECT_EQ(app::mailtypeList.lines(), mailtype);
+    EXPECT_EQ(jobdata::mailtypeList.lines(), mailtype);
 }

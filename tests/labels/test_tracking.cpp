@@ -191,11 +191,11 @@ TEST_F(ContainerCode, SerialsWrapRoundInsideTheirField)
 TEST_F(ContainerCode, UspsTestRunTakesTheFixedSerialOfTheCategory)
 {
     setMailerId("912345678");
-    app::uspsTestMode = true;
+    jobdata::uspsTestMode = true;
     const std::vector<std::pair<const char*, const char*>> cases = {
         {"FMP", "01001"}, {"SMKP", "01002"}, {"SMP", "01003"}, {"BMP", "01004"}, {"LMP", "01005"}};
     for (const auto& [category, serial] : cases) {
-        app::mailCategory = QString::fromLatin1(category);
+        jobdata::mailCategory = QString::fromLatin1(category);
         for (const int container : {1, 7}) {
             const QString code = labels::createSackCode(container, QStringLiteral("HOUSTON TX 77001"),
                                                         QStringLiteral("68007"), 40);
@@ -203,8 +203,8 @@ TEST_F(ContainerCode, UspsTestRunTakesTheFixedSerialOfTheCategory)
                 << category;
         }
     }
-    app::uspsTestMode = false;
-    app::mailCategory = QStringLiteral("BMP");
+    jobdata::uspsTestMode = false;
+    jobdata::mailCategory = QStringLiteral("BMP");
     EXPECT_EQ(labels::createSackCode(7, QStringLiteral("HOUSTON TX 77001"), QStringLiteral("68007"), 40)
                   .mid(18, 5),
               u"00046");

@@ -3,6 +3,7 @@
 // prompts, a recording progress display, a reference chart where every prefix is in use except
 // those a test clears, and empty list state.
 #include "app/app.h"
+#include "jobdata/jobdata.h"
 #include "listio/listio.h"
 #include "platform/platform.h"
 #include "presort/referencetables.h"
@@ -15,7 +16,7 @@
 namespace listiotest {
 
 // Records what the reader shows on the main window.
-class RecordingProgress : public app::ProgressDisplay {
+class RecordingProgress : public jobdata::ProgressDisplay {
 public:
     QString statusText() const override { return status; }
     void setStatusText(const QString& text) override { status = text; }
@@ -24,9 +25,9 @@ public:
     void Envelope(int frame) override { frames.push_back(frame); }
     void dimMainMenu() override { ++dims; menuDimmed = true; }
     void undimMainMenu() override { ++undims; menuDimmed = false; }
-    void setStageActive(app::Stage stage, bool active) override
+    void setStageActive(jobdata::Stage stage, bool active) override
     {
-        if (stage == app::Stage::ReadingFile)
+        if (stage == jobdata::Stage::ReadingFile)
             readingActive = active;
         stageChanges.push_back(active);
     }
@@ -52,34 +53,32 @@ protected:
         ASSERT_TRUE(platform::makeFolder(f.userTablesFolder, true));
         ASSERT_TRUE(platform::makeFolder(f.listFolder, false));
         // The default settings, in memory only: the tests that save a list look at its file.
-        for (app::SettingsList* list : app::allSettingsLists()) {
-            list->setLines(app::defaultSettingsLines(list->fileName()));
+        for (jobdata::SettingsList* list : jobdata::allSettingsLists()) {
+            list->setLines(jobdata::defaultSettingsLines(list->fileName()));
             list->pad();
         }
-        app::mailerList.setLine(6, QStringLiteral("123456789"));
-        app::commandLine = QStringList{QStringLiteral("zelmoro")};
-        app::uspsTestMode = false;
-        app::currentSetupFile.clear();
+        jobdata::mailerList.setLine(6, QStringLiteral("123456789"));
+        jobdata::uspsTestMode = false;
+        jobdata::currentSetupFile.clear();
         presort::threeDigitChart.assign(1000, 1);
-        listio::clearPieceTable();
+        jobdata::clearPieceTable();
         listio::listType.clear();
         listio::listEncoding = listio::ListEncoding::Utf8;
         listio::TColumnRoles = listio::ColumnRoles();
-        listio::zipKeepsLeadingZero = false;
-        listio::zip4KeepsLeadingZero = false;
-        listio::dpHasThreeDigits = false;
-        listio::dpKeepsLeadingZero = false;
+        jobdata::zipKeepsLeadingZero = false;
+        jobdata::zip4KeepsLeadingZero = false;
+        jobdata::dpHasThreeDigits = false;
+        jobdata::dpKeepsLeadingZero = false;
         listio::setColumnDialog(nullptr);
-        app::setProgressDisplay(&progress);
+        jobdata::setProgressDisplay(&progress);
     }
 
     void TearDown() override
     {
-        app::setProgressDisplay(nullptr);
-        app::commandLine.clear();
-        app::uspsTestMode = false;
+        jobdata::setProgressDisplay(nullptr);
+        jobdata::uspsTestMode = false;
         listio::setColumnDialog(nullptr);
-        listio::clearPieceTable();
+        jobdata::clearPieceTable();
         listio::listType.clear();
     }
 

@@ -178,7 +178,7 @@ protected:
         ListTest::SetUp();
         savedBlink = platform::timings().blinkMs;
         platform::timings().blinkMs = 1;
-        app::programTitle = title;
+        jobdata::programTitle = title;
         dialog = std::make_unique<TColumnIDDlog>();
     }
 
@@ -186,7 +186,7 @@ protected:
     {
         dialog.reset();
         platform::timings().blinkMs = savedBlink;
-        app::setUrlOpener(nullptr);
+        platform::setUrlOpener(nullptr);
         listio::fieldWidths.clear();
         ListTest::TearDown();
     }
@@ -261,9 +261,8 @@ protected:
 
     QString readFromCommandLine(const QString& path, const QString& word)
     {
-        app::commandLine = QStringList{QStringLiteral("zelmoro"), path, word};
-        listio::readSetUp();
-        return listio::fileReader(QStringLiteral("sort"));
+        jobdata::readSetUp();
+        return listio::fileReader({QStringLiteral("sort"), path, word.toUpper()});
     }
 
     std::unique_ptr<TColumnIDDlog> dialog;
@@ -364,7 +363,7 @@ TEST_F(ColumnDialog, OpensOnTheGuessedRoles)
     EXPECT_FALSE(dialog->addColumns->isChecked());
     // Nothing is stored by opening.
     EXPECT_TRUE(shownTexts().isEmpty());
-    EXPECT_FALSE(QFile::exists(app::statementList.path()));
+    EXPECT_FALSE(QFile::exists(jobdata::statementList.path()));
 
     // A file name that does not fit is cut.
     const QString longName =
@@ -449,7 +448,7 @@ TEST_F(ColumnDialog, ABDaseTableIsBrowsedByItsFieldWidths)
                     {"A NAME LONGER THAN ITS FIELD", "3 ELM RD", "EVANSTON", "IL", "60201"}},
                    263);
     const QString path = writeList(QStringLiteral("list.dbf"), table);
-    app::mailtypeList.setLine(10, QStringLiteral("1"));   // earlier tracking numbers, written back
+    jobdata::mailtypeList.setLine(10, QStringLiteral("1"));   // earlier tracking numbers, written back
     open(path, listio::kindDBase, 3, 7);
 
     EXPECT_EQ(dialog->fileTypeLabel->text(), QStringLiteral("You opened: list.dbf. It's a dBase file, with 3 records."));
@@ -500,7 +499,7 @@ TEST_F(ColumnDialog, ABDaseTableIsBrowsedByItsFieldWidths)
             EXPECT_TRUE(shownTexts().isEmpty());
             EXPECT_TRUE(blinks.counts.empty());
             EXPECT_EQ(dialog->Tag, 1000);
-            EXPECT_EQ(platform::readTextLines(app::statementList.path()).value(76), QStringLiteral("TRACKING"));
+            EXPECT_EQ(platform::readTextLines(jobdata::statementList.path()).value(76), QStringLiteral("TRACKING"));
         }
     }
 }
@@ -552,8 +551,8 @@ TEST_F(ColumnDialog, EveryRuleOfTheCheckRefusesAndPointsAtItsBox)
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        app::mailtypeList.setLine(10, QString::fromLatin1(c.serialSource));
-        app::prefsList.setLine(6, QString::fromLatin1(c.sortInfo));
+        jobdata::mailtypeList.setLine(10, QString::fromLatin1(c.serialSource));
+        jobdata::prefsList.setLine(6, QString::fromLatin1(c.sortInfo));
         open(path, listio::kindAsciiMerge, 3, 10);
         ASSERT_EQ(shown(), "");
         for (const auto& [role, column] : c.chosen)
@@ -565,7 +564,7 @@ TEST_F(ColumnDialog, EveryRuleOfTheCheckRefusesAndPointsAtItsBox)
         EXPECT_EQ(blinks.counts, (std::map<QString, int>{{QString::fromLatin1(c.box), 3}}));
         EXPECT_TRUE(child<QComboBox>(c.box)->isEnabled());
         EXPECT_EQ(dialog->Tag, 0);
-        EXPECT_FALSE(QFile::exists(app::statementList.path()));
+        EXPECT_FALSE(QFile::exists(jobdata::statementList.path()));
     }
 }
 
@@ -620,8 +619,8 @@ TEST_F(ColumnDialog, TheBoxesFollowTheSettings)
 {
     const QString path = writeList(QStringLiteral("list.txt"), fiveColumns);
     // Earlier tracking numbers with a separate output file: the serial box asks for them.
-    app::mailtypeList.setLine(10, QStringLiteral("1"));
-    app::prefsList.setLine(6, QStringLiteral("2"));
+    jobdata::mailtypeList.setLine(10, QStringLiteral("1"));
+    jobdata::prefsList.setLine(6, QStringLiteral("2"));
     open(path, listio::kindAsciiMerge, 3, 5);
     EXPECT_TRUE(dialog->Panel3->isHidden());
     EXPECT_FALSE(box(Role::serialread)->isHidden());
@@ -632,8 +631,8 @@ TEST_F(ColumnDialog, TheBoxesFollowTheSettings)
     EXPECT_EQ(child<QToolButton>("serialReadClear")->x(), 209);
 
     // Serial numbers from the list: the box at its own place.
-    app::mailtypeList.setLine(10, QStringLiteral("2"));
-    app::prefsList.setLine(6, QStringLiteral("1"));
+    jobdata::mailtypeList.setLine(10, QStringLiteral("2"));
+    jobdata::prefsList.setLine(6, QStringLiteral("1"));
     open(path, listio::kindAsciiMerge, 3, 5);
     EXPECT_EQ(dialog->serialreadlabel->text(), QStringLiteral("Serial #s:"));
     EXPECT_EQ(box(Role::serialread)->x(), 81);
@@ -645,22 +644,22 @@ TEST_F(ColumnDialog, TheBoxesFollowTheSettings)
     EXPECT_TRUE(dialog->trackingRequired->isHidden());
 
     // Bound Printed Matter irregular parcels sorted into the list by sack: the bundle box, below 160 oz.
-    app::mailtypeList.setLine(10, QStringLiteral("0"));
-    app::prefsList.setLine(6, QStringLiteral("0"));
-    app::mailCategory = QStringLiteral("BIP");
-    app::mailtypeList.setLine(5, QStringLiteral("159.99"));
+    jobdata::mailtypeList.setLine(10, QStringLiteral("0"));
+    jobdata::prefsList.setLine(6, QStringLiteral("0"));
+    jobdata::mailCategory = QStringLiteral("BIP");
+    jobdata::mailtypeList.setLine(5, QStringLiteral("159.99"));
     open(path, listio::kindAsciiMerge, 3, 5);
     EXPECT_FALSE(box(Role::bundle)->isHidden());
     EXPECT_FALSE(dialog->BundleLabel->isHidden());
     EXPECT_TRUE(box(Role::serialread)->isHidden());
-    app::mailtypeList.setLine(5, QStringLiteral("160"));
+    jobdata::mailtypeList.setLine(5, QStringLiteral("160"));
     open(path, listio::kindAsciiMerge, 3, 5);
     EXPECT_TRUE(box(Role::bundle)->isHidden());
     EXPECT_TRUE(dialog->BundleLabel->isHidden());
-    app::mailCategory.clear();
+    jobdata::mailCategory.clear();
 
     // The tick box is for text lists.
-    app::statementList.setLine(80, QStringLiteral("t"));
+    jobdata::statementList.setLine(80, QStringLiteral("t"));
     open(path, listio::kindAsciiMerge, 3, 5);
     EXPECT_TRUE(dialog->addColumns->isChecked());
     EXPECT_FALSE(dialog->addColumns->isHidden());
@@ -668,8 +667,8 @@ TEST_F(ColumnDialog, TheBoxesFollowTheSettings)
 
 TEST_F(ColumnDialog, EarlierTrackingNumbersNamedInTheSerialBoxAreHandedBackAsTracking)
 {
-    app::mailtypeList.setLine(10, QStringLiteral("1"));
-    app::prefsList.setLine(6, QStringLiteral("2"));
+    jobdata::mailtypeList.setLine(10, QStringLiteral("1"));
+    jobdata::prefsList.setLine(6, QStringLiteral("2"));
     const QByteArray bytes = "NAME,ADDRESS,CITY,STATE,ZIP,PREVIOUS\n"
                              "ANN LEE,1 MAIN ST,CHICAGO,IL,60601,9400100000000000000001\n";
     open(writeList(QStringLiteral("list.txt"), bytes), listio::kindAsciiMerge, 1, 6);
@@ -679,7 +678,7 @@ TEST_F(ColumnDialog, EarlierTrackingNumbersNamedInTheSerialBoxAreHandedBackAsTra
     EXPECT_EQ(dialog->Tag, 1000);
     EXPECT_EQ(dialog->Memo1.value(5 + int(Role::tracking)), QStringLiteral("5"));
     EXPECT_EQ(dialog->Memo1.value(5 + int(Role::serialread)), QStringLiteral("-1"));
-    const QStringList saved = platform::readTextLines(app::statementList.path());
+    const QStringList saved = platform::readTextLines(jobdata::statementList.path());
     EXPECT_EQ(saved.value(76), QStringLiteral("PREVIOUS"));
     EXPECT_EQ(saved.value(67), QString());
     EXPECT_EQ(saved.value(80), QStringLiteral("f"));
@@ -690,7 +689,7 @@ TEST_F(ColumnDialog, AChoiceThatStandsIsSavedAndGuessedForTheNextList)
     listio::installColumnIDDlog(dialog.get());
     const QString first = writeList(QStringLiteral("first.txt"), fiveColumns);
     ASSERT_TRUE(platform::makeFolder(platform::folders().setupsFolder, true));
-    app::currentSetupFile = platform::folders().setupsFolder + QStringLiteral("acme.dat");
+    jobdata::currentSetupFile = platform::folders().setupsFolder + QStringLiteral("acme.dat");
 
     whenShown([this] {
         // WHO and STREET are no keywords; the contents gave the places.
@@ -706,16 +705,16 @@ TEST_F(ColumnDialog, AChoiceThatStandsIsSavedAndGuessedForTheNextList)
     EXPECT_EQ(listio::TColumnRoles[Role::fullName], 0);
     EXPECT_EQ(listio::TColumnRoles[Role::address], 1);
     EXPECT_EQ(listio::TColumnRoles[Role::zip], 4);
-    EXPECT_EQ(listio::pieceCount, 3);
-    EXPECT_EQ(listio::pieceCity.value(3), QStringLiteral("EVANSTON IL"));
+    EXPECT_EQ(jobdata::pieceCount, 3);
+    EXPECT_EQ(jobdata::pieceCity.value(3), QStringLiteral("EVANSTON IL"));
     // The names are remembered, in statement.dat and in the setup in use, which is then forgotten.
-    const QStringList saved = platform::readTextLines(app::statementList.path());
+    const QStringList saved = platform::readTextLines(jobdata::statementList.path());
     EXPECT_EQ(saved.mid(61, 20),
               (QStringList{"", "", "WHO", "", "STREET", "", "", "", "TOWN", "PROV", "", "POSTAL ZONE", "", "", "", "",
                            "", "", "", "t"}));
     const QString setup = platform::folders().setupsFolder + QStringLiteral("acme.dat");
     EXPECT_EQ(platform::readTextLines(setup), saved);
-    EXPECT_TRUE(app::currentSetupFile.isEmpty());
+    EXPECT_TRUE(jobdata::currentSetupFile.isEmpty());
 
     // The next list has the same columns in another order: the dialog opens on them.
     const QString second = writeList(QStringLiteral("second.txt"),
@@ -731,7 +730,7 @@ TEST_F(ColumnDialog, AChoiceThatStandsIsSavedAndGuessedForTheNextList)
     EXPECT_EQ(shownCount, 2);
     EXPECT_EQ(listio::TColumnRoles[Role::fullName], 2);
     EXPECT_EQ(listio::TColumnRoles[Role::zip], 0);
-    EXPECT_EQ(platform::readTextLines(app::statementList.path()).value(80), QStringLiteral("f"));
+    EXPECT_EQ(platform::readTextLines(jobdata::statementList.path()).value(80), QStringLiteral("f"));
     // The setup file was used once.
     EXPECT_EQ(platform::readTextLines(setup), saved);
 }
@@ -748,15 +747,15 @@ TEST_F(ColumnDialog, CancelCancelsTheJob)
     EXPECT_EQ(readFromCommandLine(path, QStringLiteral("GO")), QString());
     EXPECT_EQ(shownCount, 1);
     EXPECT_TRUE(shownTexts().isEmpty());
-    EXPECT_EQ(listio::pieceCount, 0);
+    EXPECT_EQ(jobdata::pieceCount, 0);
     EXPECT_EQ(progress.undims, 1);
-    EXPECT_FALSE(QFile::exists(app::statementList.path()));
+    EXPECT_FALSE(QFile::exists(jobdata::statementList.path()));
 
     // The window's close box is a Cancel too.
     whenShown([this] { dialog->close(); });
     EXPECT_EQ(readFromCommandLine(path, QStringLiteral("GO")), QString());
     EXPECT_EQ(shownCount, 2);
-    EXPECT_EQ(listio::pieceCount, 0);
+    EXPECT_EQ(jobdata::pieceCount, 0);
 }
 
 TEST_F(ColumnDialog, AnAutomaticOpeningIsNeverSeen)
@@ -782,7 +781,7 @@ TEST_F(ColumnDialog, AnAutomaticOpeningIsNeverSeen)
     EXPECT_EQ(listio::TColumnRoles[Role::zip], 4);
     EXPECT_EQ(dialog->Memo1.mid(5), (QStringList{"-1", "-1", "0", "-1", "1", "-1", "-1", "-1", "2", "3", "-1",
                                                  "4", "-1", "-1", "-1", "-1", "-1", "-1", "-1"}));
-    EXPECT_EQ(platform::readTextLines(app::statementList.path()).value(72), QStringLiteral("ZIP"));
+    EXPECT_EQ(platform::readTextLines(jobdata::statementList.path()).value(72), QStringLiteral("ZIP"));
 }
 
 TEST_F(ColumnDialog, AnOrderColumnIsNotOverwrittenBySequenceNumbers)
@@ -807,22 +806,22 @@ TEST_F(ColumnDialog, AnOrderColumnIsNotOverwrittenBySequenceNumbers)
     EXPECT_EQ(shownTexts(), (QStringList{automaticFailedMessage, orderAndSequenceMessage}));
     EXPECT_EQ(listio::TColumnRoles[Role::OrderInfo], 5);
     EXPECT_EQ(listio::TColumnRoles[Role::sort], -1);
-    EXPECT_EQ(platform::readTextLines(app::statementList.path()).value(77), QString());
+    EXPECT_EQ(platform::readTextLines(jobdata::statementList.path()).value(77), QString());
 
     // Without the dialog the list is refused with the same words.
     listio::installColumnIDDlog(nullptr);
     prompts().clear();
-    app::statementList.setLine(77, QStringLiteral("-1"));
-    app::statementList.setLine(68, QStringLiteral("-1"));
+    jobdata::statementList.setLine(77, QStringLiteral("-1"));
+    jobdata::statementList.setLine(68, QStringLiteral("-1"));
     EXPECT_EQ(readFromCommandLine(path, QStringLiteral("NOSTOP")), QString());
     EXPECT_EQ(shownTexts(), (QStringList{automaticFailedMessage, orderAndSequenceMessage}));
-    EXPECT_EQ(listio::pieceCount, 0);
+    EXPECT_EQ(jobdata::pieceCount, 0);
 }
 
 TEST_F(ColumnDialog, HelpOpensTheColumnsPage)
 {
     QUrl opened;
-    app::setUrlOpener([&](const QUrl& url) { opened = url; });
+    platform::setUrlOpener([&](const QUrl& url) { opened = url; });
     dialog->HelpBtn->click();
     EXPECT_EQ(opened, QUrl::fromLocalFile(platform::folders().helpFolder + QStringLiteral("fields.html")));
 }
@@ -882,7 +881,7 @@ TEST_F(ColumnDialog, Screenshots)
     };
     draw("columnid.png");
     // Earlier tracking numbers read from the list, sort information in a separate file.
-    app::mailtypeList.setLine(10, QStringLiteral("1"));
-    app::prefsList.setLine(6, QStringLiteral("2"));
+    jobdata::mailtypeList.setLine(10, QStringLiteral("1"));
+    jobdata::prefsList.setLine(6, QStringLiteral("2"));
     draw("columnid-tracking.png");
 }

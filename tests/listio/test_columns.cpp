@@ -278,47 +278,47 @@ TEST_F(ListTest, StoringAChoiceRemembersTheColumnNames)
 
     // A text list without column names leaves the remembered names as they were.
     listio::storeColumnChoice(roles, listio::kindAsciiComma, QStringList(), true);
-    EXPECT_EQ(app::statementList.line(63), QStringLiteral("-1"));
-    EXPECT_EQ(app::statementList.line(80), QStringLiteral("t"));
+    EXPECT_EQ(jobdata::statementList.line(63), QStringLiteral("-1"));
+    EXPECT_EQ(jobdata::statementList.line(80), QStringLiteral("t"));
 
-    app::currentSetupFile = platform::folders().setupsFolder + QStringLiteral("acme.dat");
+    jobdata::currentSetupFile = platform::folders().setupsFolder + QStringLiteral("acme.dat");
     ASSERT_TRUE(platform::makeFolder(platform::folders().setupsFolder, true));
     listio::storeColumnChoice(roles, listio::kindAsciiMerge, headerNames, false);
-    EXPECT_EQ(app::statementList.line(61), QString());
-    EXPECT_EQ(app::statementList.line(63), QStringLiteral("NAME"));
-    EXPECT_EQ(app::statementList.line(65), QStringLiteral("STREET"));
-    EXPECT_EQ(app::statementList.line(72), QStringLiteral("ZIP"));
-    EXPECT_EQ(app::statementList.line(80), QStringLiteral("f"));
+    EXPECT_EQ(jobdata::statementList.line(61), QString());
+    EXPECT_EQ(jobdata::statementList.line(63), QStringLiteral("NAME"));
+    EXPECT_EQ(jobdata::statementList.line(65), QStringLiteral("STREET"));
+    EXPECT_EQ(jobdata::statementList.line(72), QStringLiteral("ZIP"));
+    EXPECT_EQ(jobdata::statementList.line(80), QStringLiteral("f"));
     // Saved to statement.dat and to the setup in use, which is then forgotten.
-    const QStringList saved = platform::readTextLines(app::statementList.path());
+    const QStringList saved = platform::readTextLines(jobdata::statementList.path());
     EXPECT_EQ(saved.value(65), QStringLiteral("STREET"));
     EXPECT_EQ(platform::readTextLines(platform::folders().setupsFolder + QStringLiteral("acme.dat")), saved);
-    EXPECT_TRUE(app::currentSetupFile.isEmpty());
+    EXPECT_TRUE(jobdata::currentSetupFile.isEmpty());
 
     // Earlier tracking numbers named in the serial box, with a separate output file.
-    app::mailtypeList.setLine(10, QStringLiteral("1"));
-    app::prefsList.setLine(6, QStringLiteral("2"));
+    jobdata::mailtypeList.setLine(10, QStringLiteral("1"));
+    jobdata::prefsList.setLine(6, QStringLiteral("2"));
     roles[Role::serialread] = 1;
     const ColumnRoles stored = listio::storeColumnChoice(roles, listio::kindAsciiMerge, headerNames, false);
     EXPECT_EQ(stored[Role::tracking], 1);
     EXPECT_EQ(stored[Role::serialread], -1);
-    EXPECT_EQ(app::statementList.line(76), QStringLiteral("STREET"));
-    EXPECT_EQ(app::statementList.line(67), QString());
+    EXPECT_EQ(jobdata::statementList.line(76), QStringLiteral("STREET"));
+    EXPECT_EQ(jobdata::statementList.line(67), QString());
 }
 
 TEST_F(ListTest, BoxesFollowTheSettings)
 {
-    app::mailtypeList.setLine(10, QStringLiteral("1"));
-    app::prefsList.setLine(6, QStringLiteral("2"));
+    jobdata::mailtypeList.setLine(10, QStringLiteral("1"));
+    jobdata::prefsList.setLine(6, QStringLiteral("2"));
     RoleBoxes b = listio::roleBoxesFromSettings(listio::kindAsciiMerge);
     EXPECT_TRUE(b.serial);
     EXPECT_TRUE(b.serialIsTracking);
     EXPECT_FALSE(b.outputPanel);
     EXPECT_FALSE(b.trackingRequired);
 
-    app::prefsList.setLine(6, QStringLiteral("0"));
-    app::mailCategory = QStringLiteral("BIP");
-    app::mailtypeList.setLine(5, QStringLiteral("159.99"));
+    jobdata::prefsList.setLine(6, QStringLiteral("0"));
+    jobdata::mailCategory = QStringLiteral("BIP");
+    jobdata::mailtypeList.setLine(5, QStringLiteral("159.99"));
     b = listio::roleBoxesFromSettings(listio::kindAsciiMerge);
     EXPECT_FALSE(b.serial);
     EXPECT_TRUE(b.outputPanel);
@@ -326,12 +326,12 @@ TEST_F(ListTest, BoxesFollowTheSettings)
     EXPECT_TRUE(b.sortAndTray);
     EXPECT_TRUE(b.bundle);
     EXPECT_TRUE(b.addColumns);
-    app::mailtypeList.setLine(5, QStringLiteral("160"));
+    jobdata::mailtypeList.setLine(5, QStringLiteral("160"));
     EXPECT_FALSE(listio::roleBoxesFromSettings(listio::kindAsciiMerge).bundle);
 
-    app::uspsTestMode = true;
+    jobdata::uspsTestMode = true;
     b = listio::roleBoxesFromSettings(listio::kindAsciiMerge);
     EXPECT_FALSE(b.serial);
     EXPECT_FALSE(b.outputPanel);
-    app::mailCategory.clear();
+    jobdata::mailCategory.clear();
 }

@@ -68,9 +68,8 @@ protected:
     // Reads a list as a command-line job does ("zelmoro <path> NOSTOP").
     QString readFromCommandLine(const QString& path, const QString& word = QStringLiteral("NOSTOP"))
     {
-        app::commandLine = QStringList{QStringLiteral("zelmoro"), path, word};
-        listio::readSetUp();
-        return listio::fileReader(QStringLiteral("sort"));
+        jobdata::readSetUp();
+        return listio::fileReader({QStringLiteral("sort"), path, word.toUpper()});
     }
 };
 
@@ -104,16 +103,16 @@ TEST_F(ListReader, CommandLineJobReadsWithoutAnyDialog)
     EXPECT_EQ(listio::TColumnRoles[Role::city], 2);
     EXPECT_EQ(listio::TColumnRoles[Role::state], 3);
     EXPECT_EQ(listio::TColumnRoles[Role::zip], 4);
-    EXPECT_EQ(listio::pieceCount, 3);
-    EXPECT_EQ(listio::rejectCount, 0);
-    EXPECT_EQ(listio::pieceZip, (std::vector<int>{0, 60601, 60602, 60603}));
-    EXPECT_EQ(listio::pieceRecord.value(3), QStringLiteral("PERSON 3,1 MAIN ST,CHICAGO,IL,60603"));
-    EXPECT_EQ(listio::mergeHeader, header);
-    EXPECT_EQ(listio::listPath, path);
+    EXPECT_EQ(jobdata::pieceCount, 3);
+    EXPECT_EQ(jobdata::rejectCount, 0);
+    EXPECT_EQ(jobdata::pieceZip, (std::vector<int>{0, 60601, 60602, 60603}));
+    EXPECT_EQ(jobdata::pieceRecord.value(3), QStringLiteral("PERSON 3,1 MAIN ST,CHICAGO,IL,60603"));
+    EXPECT_EQ(jobdata::mergeHeader, header);
+    EXPECT_EQ(jobdata::listPath, path);
     // The names of the columns are remembered for the next list.
-    EXPECT_EQ(app::statementList.line(63), QStringLiteral("NAME"));
-    EXPECT_EQ(app::statementList.line(72), QStringLiteral("ZIP"));
-    EXPECT_EQ(platform::readTextLines(app::statementList.path()).value(65), QStringLiteral("ADDRESS"));
+    EXPECT_EQ(jobdata::statementList.line(63), QStringLiteral("NAME"));
+    EXPECT_EQ(jobdata::statementList.line(72), QStringLiteral("ZIP"));
+    EXPECT_EQ(platform::readTextLines(jobdata::statementList.path()).value(65), QStringLiteral("ADDRESS"));
     // The main menu stays disabled for the sort that follows.
     EXPECT_TRUE(progress.menuDimmed);
     EXPECT_EQ(progress.undims, 0);
@@ -127,9 +126,9 @@ TEST_F(ListReader, FailedAutomaticIdentificationAsksForHelp)
     EXPECT_EQ(readFromCommandLine(path), path);
     EXPECT_EQ(shownTexts(), QStringList{automaticFailedMessage});
     EXPECT_EQ(listio::TColumnRoles[Role::zip], 4);
-    EXPECT_EQ(listio::pieceCount, 3);
+    EXPECT_EQ(jobdata::pieceCount, 3);
     // Its name is remembered: the next list with such a column is identified without help.
-    EXPECT_EQ(app::statementList.line(72), QStringLiteral("POSTAL ZONE"));
+    EXPECT_EQ(jobdata::statementList.line(72), QStringLiteral("POSTAL ZONE"));
     prompts().clear();
     EXPECT_EQ(readFromCommandLine(path), path);
     EXPECT_TRUE(shownTexts().isEmpty());
@@ -157,32 +156,32 @@ TEST_F(ListReader, OpenDialogStartsInTheFolderOfTheLastList)
 
     const QString path = writeList(QStringLiteral("lists/mailing.csv"), listOf(2));
     dialogs.queue(path);
-    listio::readSetUp();
-    EXPECT_EQ(listio::fileReader(QStringLiteral("sort")), path);
+    jobdata::readSetUp();
+    EXPECT_EQ(listio::fileReader({QStringLiteral("sort"), {}, {}}), path);
     ASSERT_EQ(dialogs.records().size(), 1u);
     EXPECT_EQ(dialogs.records().at(0).caption, QStringLiteral("Find the mailing list you wish to use"));
     EXPECT_EQ(dialogs.folders.value(0), platform::folders().listFolder);
     EXPECT_EQ(progress.preparing, QStringLiteral("Preparing your mailing ..."));
-    EXPECT_EQ(platform::readTextLines(app::prefsList.path()).value(11), path);
+    EXPECT_EQ(platform::readTextLines(jobdata::prefsList.path()).value(11), path);
 
     // After a restart the dialog starts where the last list was; the same choice saves nothing.
-    QStringList onDisk = platform::readTextLines(app::prefsList.path());
+    QStringList onDisk = platform::readTextLines(jobdata::prefsList.path());
     onDisk[12] = QStringLiteral("marker");
-    platform::writeTextLines(app::prefsList.path(), onDisk);
-    app::prefsList.load();
-    app::prefsList.pad();
-    app::prefsList.setLine(12, QString());
+    platform::writeTextLines(jobdata::prefsList.path(), onDisk);
+    jobdata::prefsList.load();
+    jobdata::prefsList.pad();
+    jobdata::prefsList.setLine(12, QString());
     dialogs.queue(path);
-    listio::clearPieceTable();
-    EXPECT_EQ(listio::fileReader(QStringLiteral("verify")), path);
+    jobdata::clearPieceTable();
+    EXPECT_EQ(listio::fileReader({QStringLiteral("verify"), {}, {}}), path);
     EXPECT_EQ(dialogs.records().back().caption, QStringLiteral("Find the mailing list you wish to check"));
     EXPECT_EQ(dialogs.folders.value(1), QFileInfo(path).absolutePath());
     EXPECT_EQ(progress.preparing, QStringLiteral("Checking your list ..."));
-    EXPECT_EQ(platform::readTextLines(app::prefsList.path()).value(12), QStringLiteral("marker"));
+    EXPECT_EQ(platform::readTextLines(jobdata::prefsList.path()).value(12), QStringLiteral("marker"));
 
     // Closing the dialog without a file: empty result, menus usable again, nothing shown.
     const int undims = progress.undims;
-    EXPECT_EQ(listio::fileReader(QStringLiteral("sort")), QString());
+    EXPECT_EQ(listio::fileReader({QStringLiteral("sort"), {}, {}}), QString());
     EXPECT_EQ(progress.undims, undims + 1);
     EXPECT_EQ(dialogs.records().size(), 3u);
 }
@@ -244,15 +243,15 @@ TEST_F(ListReader, Refusals)
         EXPECT_EQ(readFromCommandLine(c.path), QString()) << c.path.toStdString();
         EXPECT_EQ(shownTexts(), c.messages) << c.path.toStdString();
         EXPECT_EQ(progress.undims, undims + 1) << c.path.toStdString();
-        EXPECT_EQ(listio::pieceCount, 0);
+        EXPECT_EQ(jobdata::pieceCount, 0);
     }
 }
 
 TEST_F(ListReader, UspsTestRunReadsTheTestListFromTheResources)
 {
-    app::uspsTestMode = true;
-    listio::readSetUp();
-    EXPECT_EQ(listio::fileReader(QStringLiteral("sort")), QString());
+    jobdata::uspsTestMode = true;
+    jobdata::readSetUp();
+    EXPECT_EQ(listio::fileReader({QStringLiteral("sort"), {}, {}}), QString());
     // The test list is a workbook, which this reader does not open yet; here it is not installed.
     EXPECT_EQ(shownTexts(), QStringList{couldNotRead(QStringLiteral("USPStest.xlsx"))});
 }
@@ -276,21 +275,20 @@ TEST_F(ListReader, AListOfOneRecordIsRead)
         handOver.roles[Role::zip] = 4;
         handOver.Tag = 1000;
     });
-    app::commandLine = QStringList{QStringLiteral("zelmoro"), path, QStringLiteral("GO")};
-    listio::readSetUp();
-    EXPECT_EQ(listio::fileReader(QStringLiteral("verify")), path);
+    jobdata::readSetUp();
+    EXPECT_EQ(listio::fileReader({QStringLiteral("verify"), path, QStringLiteral("GO")}), path);
     EXPECT_TRUE(shownTexts().isEmpty());
-    EXPECT_EQ(listio::pieceCount, 1);
-    EXPECT_EQ(listio::pieceZip.at(1), 60601);
-    EXPECT_EQ(listio::pieceCity.at(1), QStringLiteral("CHICAGO IL"));
+    EXPECT_EQ(jobdata::pieceCount, 1);
+    EXPECT_EQ(jobdata::pieceZip.at(1), 60601);
+    EXPECT_EQ(jobdata::pieceCity.at(1), QStringLiteral("CHICAGO IL"));
 
     // The user cancels the column dialog: empty result, menus usable again.
     listio::setColumnDialog([](listio::ColumnHandOver& handOver) { handOver.Tag = 0; });
-    listio::clearPieceTable();
-    EXPECT_EQ(listio::fileReader(QStringLiteral("sort")), QString());
+    jobdata::clearPieceTable();
+    EXPECT_EQ(listio::fileReader({QStringLiteral("sort"), path, QStringLiteral("GO")}), QString());
     EXPECT_EQ(progress.undims, 1);
     EXPECT_TRUE(shownTexts().isEmpty());
-    EXPECT_EQ(listio::pieceCount, 0);
+    EXPECT_EQ(jobdata::pieceCount, 0);
 }
 
 TEST_F(ListReader, AHeaderKindListOf250Lines)
@@ -298,11 +296,11 @@ TEST_F(ListReader, AHeaderKindListOf250Lines)
     const QByteArray bytes = listOf(249);
     const QString path = writeList(QStringLiteral("list.csv"), bytes);
     EXPECT_EQ(readFromCommandLine(path), path);
-    EXPECT_EQ(listio::pieceCount, 249);
-    EXPECT_EQ(listio::pieceRecord.size(), 250);
-    EXPECT_EQ(listio::pieceRecord.at(1), QString::fromUtf8(bytes.split('\n').at(1)));
-    EXPECT_EQ(listio::pieceCity.size(), 250);
-    EXPECT_EQ(listio::serialNumberList.size(), 250u);
+    EXPECT_EQ(jobdata::pieceCount, 249);
+    EXPECT_EQ(jobdata::pieceRecord.size(), 250);
+    EXPECT_EQ(jobdata::pieceRecord.at(1), QString::fromUtf8(bytes.split('\n').at(1)));
+    EXPECT_EQ(jobdata::pieceCity.size(), 250);
+    EXPECT_EQ(jobdata::serialNumberList.size(), 250u);
 }
 
 TEST_F(ListReader, TheHundredThousandRecordLimit)
@@ -313,12 +311,12 @@ TEST_F(ListReader, TheHundredThousandRecordLimit)
     testsupport::writeFile(most, listOf(listio::maxRecords));
     EXPECT_EQ(readFromCommandLine(most), most);
     EXPECT_TRUE(shownTexts().isEmpty());
-    EXPECT_EQ(listio::pieceCount, 100000);
-    EXPECT_EQ(listio::pieceZip.size(), 100001u);
-    EXPECT_EQ(listio::pieceZip.back(), 60600);
-    EXPECT_EQ(listio::rejectCount, 0);
+    EXPECT_EQ(jobdata::pieceCount, 100000);
+    EXPECT_EQ(jobdata::pieceZip.size(), 100001u);
+    EXPECT_EQ(jobdata::pieceZip.back(), 60600);
+    EXPECT_EQ(jobdata::rejectCount, 0);
 
-    listio::clearPieceTable();
+    jobdata::clearPieceTable();
     const QString tooMany = dir.filePath(QStringLiteral("toomany.csv"));
     testsupport::writeFile(tooMany, listOf(listio::maxRecords + 1));
     bool identified = false;
@@ -329,8 +327,8 @@ TEST_F(ListReader, TheHundredThousandRecordLimit)
     EXPECT_EQ(readFromCommandLine(tooMany), QString());
     EXPECT_TRUE(identified);   // the limit is told after the columns are identified
     EXPECT_EQ(shownTexts(), QStringList{limitMessage()});
-    EXPECT_EQ(listio::pieceCount, 0);
-    EXPECT_EQ(listio::pieceZip.size(), 1u);
+    EXPECT_EQ(jobdata::pieceCount, 0);
+    EXPECT_EQ(jobdata::pieceZip.size(), 1u);
 }
 
 TEST_F(ListReader, AListThatChangesAfterCountingEndsWithAMessage)
@@ -345,19 +343,19 @@ TEST_F(ListReader, AListThatChangesAfterCountingEndsWithAMessage)
     EXPECT_EQ(progress.undims, 1);
     EXPECT_FALSE(progress.menuDimmed);
     EXPECT_FALSE(progress.readingActive);
-    EXPECT_EQ(listio::pieceCount, 0);
-    EXPECT_EQ(listio::pieceZip.size(), 1u);
+    EXPECT_EQ(jobdata::pieceCount, 0);
+    EXPECT_EQ(jobdata::pieceZip.size(), 1u);
     EXPECT_TRUE(listio::listType.isEmpty());
 }
 
 TEST_F(ListReader, ASettingThatIsNoNumberEndsWithAMessage)
 {
     const QString path = writeList(QStringLiteral("list.csv"), listOf(2));
-    app::mailtypeList.setLine(1, QStringLiteral("x"));
+    jobdata::mailtypeList.setLine(1, QStringLiteral("x"));
     EXPECT_EQ(readFromCommandLine(path), QString());
     EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("'x' is not a valid whole number.")});
     EXPECT_EQ(progress.undims, 1);
-    EXPECT_EQ(listio::pieceCount, 0);
+    EXPECT_EQ(jobdata::pieceCount, 0);
 }
 
 TEST_F(ListReader, AnsiListWithMacQuotesAndCROnlyLineEnds)
@@ -366,9 +364,9 @@ TEST_F(ListReader, AnsiListWithMacQuotesAndCROnlyLineEnds)
                                    "NAME,ADDRESS,CITY,STATE,ZIP\r\xD2SMITH, JOS\xC9\xD3,1 MAIN,CHICAGO,IL,60601\r");
     EXPECT_EQ(readFromCommandLine(path), path);
     EXPECT_EQ(listio::listEncoding, listio::ListEncoding::Ansi);
-    EXPECT_EQ(listio::pieceCount, 1);
-    EXPECT_EQ(listio::pieceZip.at(1), 60601);
-    EXPECT_EQ(listio::pieceRecord.at(1), QStringLiteral("ÒSMITH, JOSÉÓ,1 MAIN,CHICAGO,IL,60601"));
+    EXPECT_EQ(jobdata::pieceCount, 1);
+    EXPECT_EQ(jobdata::pieceZip.at(1), 60601);
+    EXPECT_EQ(jobdata::pieceRecord.at(1), QStringLiteral("ÒSMITH, JOSÉÓ,1 MAIN,CHICAGO,IL,60601"));
 }
 
 TEST_F(ListReader, LongFieldsAndUnclosedQuotesAreRead)
@@ -381,10 +379,10 @@ TEST_F(ListReader, LongFieldsAndUnclosedQuotesAreRead)
     const QString path = writeList(QStringLiteral("long.csv"), bytes);
     EXPECT_EQ(readFromCommandLine(path), path);
     EXPECT_TRUE(shownTexts().isEmpty());
-    EXPECT_EQ(listio::pieceCount, 3);
-    EXPECT_EQ(listio::pieceZip, (std::vector<int>{0, 60601, 60602, -200000}));
-    EXPECT_EQ(listio::pieceRecord.at(2).size(), longAddress.size() + 21);   // "BOB," and ",CHICAGO,IL,60602"
+    EXPECT_EQ(jobdata::pieceCount, 3);
+    EXPECT_EQ(jobdata::pieceZip, (std::vector<int>{0, 60601, 60602, -200000}));
+    EXPECT_EQ(jobdata::pieceRecord.at(2).size(), longAddress.size() + 21);   // "BOB," and ",CHICAGO,IL,60602"
     // The unclosed quote runs to the line end: the record has no ZIP code of its own.
-    EXPECT_EQ(listio::rejectList.value(1), QStringLiteral("3\t\t\t-2"));
-    EXPECT_EQ(listio::pieceCity.at(3), QStringLiteral("     "));
+    EXPECT_EQ(jobdata::rejectList.value(1), QStringLiteral("3\t\t\t-2"));
+    EXPECT_EQ(jobdata::pieceCity.at(3), QStringLiteral("     "));
 }

@@ -33,15 +33,15 @@ protected:
                   int recordNumber = 1)
     {
         fields.resize(5);
-        const qsizetype rejectsBefore = listio::rejectList.size();
-        const size_t rowsBefore = listio::pieceZip.size();
+        const qsizetype rejectsBefore = jobdata::rejectList.size();
+        const size_t rowsBefore = jobdata::pieceZip.size();
         listio::badZipFinder(fields, state, recordNumber);
-        EXPECT_EQ(listio::pieceZip.size(), rowsBefore + 1);
-        EXPECT_EQ(listio::serialNumberList.size(), rowsBefore + 1);
-        Outcome out{listio::pieceZip.back(), listio::serialNumberList.back(), QString()};
-        if (listio::rejectList.size() > rejectsBefore)
-            out.rejectLine = listio::rejectList.back();
-        EXPECT_LE(listio::rejectList.size(), rejectsBefore + 1);
+        EXPECT_EQ(jobdata::pieceZip.size(), rowsBefore + 1);
+        EXPECT_EQ(jobdata::serialNumberList.size(), rowsBefore + 1);
+        Outcome out{jobdata::pieceZip.back(), jobdata::serialNumberList.back(), QString()};
+        if (jobdata::rejectList.size() > rejectsBefore)
+            out.rejectLine = jobdata::rejectList.back();
+        EXPECT_LE(jobdata::rejectList.size(), rejectsBefore + 1);
         return out;
     }
 
@@ -109,8 +109,8 @@ TEST_F(RecordCheck, ZipCodesTheirRepairAndTheirForms)
         {"501", "1234", "NY", false, false, 501, ""},
     };
     for (const Case& c : cases) {
-        listio::zipKeepsLeadingZero = c.zipKeepsZero;
-        listio::zip4KeepsLeadingZero = c.zip4KeepsZero;
+        jobdata::zipKeepsLeadingZero = c.zipKeepsZero;
+        jobdata::zip4KeepsLeadingZero = c.zip4KeepsZero;
         listio::TColumnRoles = listio::ColumnRoles();
         if (c.zip4) {
             listio::TColumnRoles[Role::zip5] = zipColumn;
@@ -122,7 +122,7 @@ TEST_F(RecordCheck, ZipCodesTheirRepairAndTheirForms)
                                   QString::fromUtf8(c.state));
         EXPECT_EQ(out.pieceValue, c.pieceValue) << c.zip << " " << (c.zip4 ? c.zip4 : "-");
         EXPECT_EQ(out.rejectLine, line(c.rejectLine)) << c.zip;
-        EXPECT_EQ(listio::rejectCodeOf(out.pieceValue) * 100000 - listio::rejectZipOf(out.pieceValue),
+        EXPECT_EQ(jobdata::rejectCodeOf(out.pieceValue) * 100000 - jobdata::rejectZipOf(out.pieceValue),
                   out.pieceValue < 0 ? out.pieceValue : -out.pieceValue);
     }
 }
@@ -139,7 +139,7 @@ TEST_F(RecordCheck, FieldsAreTrimmedAndPaddedInPlace)
     EXPECT_EQ(fields[0], QStringLiteral("501"));    // trimmed, but not repaired
     EXPECT_EQ(fields[1], QStringLiteral("0089"));
     EXPECT_EQ(fields[2], QStringLiteral("12"));
-    EXPECT_EQ(listio::pieceZip.back(), 501);
+    EXPECT_EQ(jobdata::pieceZip.back(), 501);
 }
 
 TEST_F(RecordCheck, DeliveryPoints)
@@ -174,8 +174,8 @@ TEST_F(RecordCheck, DeliveryPoints)
         {"12345", "12A", false, false, false},
     };
     for (const Case& c : cases) {
-        listio::dpHasThreeDigits = c.hasThreeDigits;
-        listio::dpKeepsLeadingZero = c.keepsZero;
+        jobdata::dpHasThreeDigits = c.hasThreeDigits;
+        jobdata::dpKeepsLeadingZero = c.keepsZero;
         const Outcome out = check({QString::fromUtf8(c.zip), QString(), QString::fromUtf8(c.dp)});
         const int zip5 = QString::fromUtf8(c.zip).left(5).toInt();
         if (c.passes) {
@@ -194,12 +194,12 @@ TEST_F(RecordCheck, WorkbookHeadingRow)
     Outcome out = check({QStringLiteral("Zip Code")}, QStringLiteral("  "), 1);
     EXPECT_EQ(out.pieceValue, -300000);
     EXPECT_TRUE(out.rejectLine.isEmpty());
-    EXPECT_EQ(listio::rejectCount, 1);
+    EXPECT_EQ(jobdata::rejectCount, 1);
     // The same heading further down is an ordinary reject.
     out = check({QStringLiteral("Zip Code")}, QStringLiteral("  "), 2);
     EXPECT_EQ(out.pieceValue, -200000);
     EXPECT_EQ(out.rejectLine, QStringLiteral("2\tZip Code\t\t-2"));
-    EXPECT_EQ(listio::rejectCount, 2);
+    EXPECT_EQ(jobdata::rejectCount, 2);
     // In a text list the first record is not a heading.
     listio::listType = listio::kindAsciiComma;
     out = check({QStringLiteral("POSTAL")}, QStringLiteral("  "), 1);
@@ -209,7 +209,7 @@ TEST_F(RecordCheck, WorkbookHeadingRow)
 
 TEST_F(RecordCheck, SerialNumbersFromASerialColumn)
 {
-    app::mailtypeList.setLine(10, QStringLiteral("2"));
+    jobdata::mailtypeList.setLine(10, QStringLiteral("2"));
     listio::TColumnRoles[Role::serialread] = serialColumn;
     struct Case {
         const char* mailerId;
@@ -235,7 +235,7 @@ TEST_F(RecordCheck, SerialNumbersFromASerialColumn)
     };
     int record = 0;
     for (const Case& c : cases) {
-        app::mailerList.setLine(6, QString::fromUtf8(c.mailerId));
+        jobdata::mailerList.setLine(6, QString::fromUtf8(c.mailerId));
         ++record;
         std::vector<QString> fields{QStringLiteral("60601"), QString(), QString(), QString::fromUtf8(c.serial)};
         const Outcome out = check(fields, QStringLiteral("IL"), record);
@@ -246,7 +246,7 @@ TEST_F(RecordCheck, SerialNumbersFromASerialColumn)
         EXPECT_EQ(out.rejectLine, expectedLine) << c.serial;
     }
     // Without the serial source "2" the serial column is not looked at.
-    app::mailtypeList.setLine(10, QStringLiteral("0"));
+    jobdata::mailtypeList.setLine(10, QStringLiteral("0"));
     const Outcome out = check({QStringLiteral("60601"), QString(), QString(), QStringLiteral("junk")});
     EXPECT_EQ(out.pieceValue, 60601);
     EXPECT_EQ(out.serial, 0);
@@ -254,7 +254,7 @@ TEST_F(RecordCheck, SerialNumbersFromASerialColumn)
 
 TEST_F(RecordCheck, SerialNumbersFromEarlierTrackingNumbers)
 {
-    app::mailtypeList.setLine(10, QStringLiteral("1"));
+    jobdata::mailtypeList.setLine(10, QStringLiteral("1"));
     listio::TColumnRoles[Role::tracking] = trackingColumn;
     struct Case {
         const char* mailerId;
@@ -284,7 +284,7 @@ TEST_F(RecordCheck, SerialNumbersFromEarlierTrackingNumbers)
     };
     int record = 0;
     for (const Case& c : cases) {
-        app::mailerList.setLine(6, QString::fromUtf8(c.mailerId));
+        jobdata::mailerList.setLine(6, QString::fromUtf8(c.mailerId));
         ++record;
         std::vector<QString> fields{QStringLiteral("60601"), QString(), QString(), QString(), c.trackingNumber};
         const Outcome out = check(fields, QStringLiteral("IL"), record);
@@ -294,15 +294,15 @@ TEST_F(RecordCheck, SerialNumbersFromEarlierTrackingNumbers)
     }
 
     // A USPS test-label run makes its own numbers: the column is not checked.
-    app::uspsTestMode = true;
+    jobdata::uspsTestMode = true;
     Outcome out = check({QStringLiteral("60601"), QString(), QString(), QString(), QStringLiteral("x")});
     EXPECT_EQ(out.pieceValue, 60601);
-    app::uspsTestMode = false;
+    jobdata::uspsTestMode = false;
 }
 
 TEST_F(RecordCheck, ARejectedZipCodeSkipsTheSerialCheck)
 {
-    app::mailtypeList.setLine(10, QStringLiteral("2"));
+    jobdata::mailtypeList.setLine(10, QStringLiteral("2"));
     listio::TColumnRoles[Role::serialread] = serialColumn;
     Outcome out = check({QStringLiteral("1234"), QString(), QString(), QStringLiteral("55")},
                         QStringLiteral("TX"), 1);
@@ -312,11 +312,11 @@ TEST_F(RecordCheck, ARejectedZipCodeSkipsTheSerialCheck)
     out = check({QStringLiteral("60601"), QString(), QString(), QStringLiteral("55")}, QStringLiteral("IL"), 2);
     EXPECT_EQ(out.pieceValue, 60601);
     EXPECT_EQ(out.serial, 55);
-    EXPECT_EQ(listio::rejectList, (QStringList{QString(), QStringLiteral("1\t1234\t\t-2")}));
-    EXPECT_EQ(listio::rejectCount, 1);
+    EXPECT_EQ(jobdata::rejectList, (QStringList{QString(), QStringLiteral("1\t1234\t\t-2")}));
+    EXPECT_EQ(jobdata::rejectCount, 1);
 
     // After the table is emptied for the next job, the same serial is new again.
-    listio::clearPieceTable();
+    jobdata::clearPieceTable();
     out = check({QStringLiteral("60601"), QString(), QString(), QStringLiteral("55")}, QStringLiteral("IL"), 1);
     EXPECT_EQ(out.serial, 55);
 }
@@ -384,11 +384,11 @@ TEST_F(ListTest, PrePassLearnsWhetherTheListKeepsItsLeadingZeros)
         listio::TColumnRoles[Role::dp] = 1;
         const int records = QString::fromUtf8(c.list).count(u'\n') - 1;
         listio::ckLeadingZeroes(path, records, 2);
-        EXPECT_EQ(listio::zipKeepsLeadingZero, c.zip) << c.list;
-        EXPECT_EQ(listio::dpHasThreeDigits, c.dp3) << c.list;
-        EXPECT_EQ(listio::dpKeepsLeadingZero, c.dpZero) << c.list;
-        EXPECT_EQ(listio::mergeHeader, QStringLiteral("ZIP,DP"));
-        EXPECT_EQ(listio::listPath, path);
+        EXPECT_EQ(jobdata::zipKeepsLeadingZero, c.zip) << c.list;
+        EXPECT_EQ(jobdata::dpHasThreeDigits, c.dp3) << c.list;
+        EXPECT_EQ(jobdata::dpKeepsLeadingZero, c.dpZero) << c.list;
+        EXPECT_EQ(jobdata::mergeHeader, QStringLiteral("ZIP,DP"));
+        EXPECT_EQ(jobdata::listPath, path);
     }
     // The ZIP code in two columns: the add-on's zeros are learnt as well.
     const QString path = writeList(QStringLiteral("split.csv"), "ZIP,ZIP4\n501,89\n01234,0089\n");
@@ -396,8 +396,8 @@ TEST_F(ListTest, PrePassLearnsWhetherTheListKeepsItsLeadingZeros)
     listio::TColumnRoles[Role::zip5] = 0;
     listio::TColumnRoles[Role::zip4] = 1;
     listio::ckLeadingZeroes(path, 2, 2);
-    EXPECT_TRUE(listio::zipKeepsLeadingZero);
-    EXPECT_TRUE(listio::zip4KeepsLeadingZero);
+    EXPECT_TRUE(jobdata::zipKeepsLeadingZero);
+    EXPECT_TRUE(jobdata::zip4KeepsLeadingZero);
 }
 
 TEST_F(ListTest, ReadingLoopFillsThePieceTableAndReportsProgress)
@@ -412,7 +412,7 @@ TEST_F(ListTest, ReadingLoopFillsThePieceTableAndReportsProgress)
     listio::TColumnRoles[Role::city] = 1;
     listio::TColumnRoles[Role::state] = 2;
     listio::TColumnRoles[Role::zip] = 3;
-    listio::pieceCount = 10;
+    jobdata::pieceCount = 10;
     listio::ckLeadingZeroes(path, 10, 4);
     listio::inputRdr(path, 10, 4);
 
@@ -422,14 +422,14 @@ TEST_F(ListTest, ReadingLoopFillsThePieceTableAndReportsProgress)
     EXPECT_EQ(progress.stageChanges, (std::vector<bool>{true, false}));
     EXPECT_EQ(progress.panelShown, 1);
 
-    ASSERT_EQ(listio::pieceZip.size(), 11u);
-    EXPECT_EQ(listio::pieceZip[1], 60601);
-    EXPECT_EQ(listio::pieceZip[4], -200000);
-    EXPECT_EQ(listio::pieceCity[1], QStringLiteral("CHICAGO IL"));
-    EXPECT_EQ(listio::pieceCity[0], QStringLiteral("0"));
-    EXPECT_EQ(listio::pieceRecord[1], QStringLiteral("NAME 1,CHICAGO,IL,60601"));
-    EXPECT_EQ(listio::pieceRecord.size(), 11);
-    EXPECT_EQ(listio::rejectList, (QStringList{QString(), QStringLiteral("4\t1234\t\t-2")}));
-    EXPECT_EQ(listio::rejectCount, 1);
-    EXPECT_EQ(listio::pieceCount, 10);
+    ASSERT_EQ(jobdata::pieceZip.size(), 11u);
+    EXPECT_EQ(jobdata::pieceZip[1], 60601);
+    EXPECT_EQ(jobdata::pieceZip[4], -200000);
+    EXPECT_EQ(jobdata::pieceCity[1], QStringLiteral("CHICAGO IL"));
+    EXPECT_EQ(jobdata::pieceCity[0], QStringLiteral("0"));
+    EXPECT_EQ(jobdata::pieceRecord[1], QStringLiteral("NAME 1,CHICAGO,IL,60601"));
+    EXPECT_EQ(jobdata::pieceRecord.size(), 11);
+    EXPECT_EQ(jobdata::rejectList, (QStringList{QString(), QStringLiteral("4\t1234\t\t-2")}));
+    EXPECT_EQ(jobdata::rejectCount, 1);
+    EXPECT_EQ(jobdata::pieceCount, 10);
 }

@@ -2,11 +2,11 @@
 // A temporary home with the fixture table set in force, settings for a mailing entered at Houston
 // (post office 77001), a fixed clock, and helpers that fill the piece table and choose the mail
 // category, so a test can run the levels or a whole sort and read what the user would see.
-#include "app/mailcategory.h"
-#include "app/progress.h"
-#include "app/settings.h"
 #include "app/startup.h"
-#include "listio/piecetable.h"
+#include "jobdata/mailcategory.h"
+#include "jobdata/piecetable.h"
+#include "jobdata/progress.h"
+#include "jobdata/settings.h"
 #include "platform/clock.h"
 #include "presort/presort.h"
 #include "tablesfixture.h"
@@ -54,80 +54,80 @@ protected:
         TablesTest::SetUp();
         platform::setClock(QDateTime(QDate(2025, 3, 5), QTime(8, 7)));
         startWith("secondtables");
-        app::mailtypeList.setLines(QStringList(11));
-        app::mailtypeList.setLine(1, QStringLiteral("0"));
-        app::mailtypeList.setLine(3, QStringLiteral("3"));
-        app::mailtypeList.setLine(5, QStringLiteral("1.0000"));
-        app::mailtypeList.setLine(6, QStringLiteral("100"));
-        app::mailtypeList.setLine(7, QStringLiteral("70"));
-        app::mailtypeList.setLine(8, QStringLiteral("0"));
-        app::mailtypeList.setLine(9, QStringLiteral("1001"));
-        app::mailerList.setLine(5, QStringLiteral("JOB7"));
-        app::mailerList.setLine(6, QStringLiteral("123456"));
-        app::prefsList.setLines(QStringList(20));
-        app::prefsList.setLine(4, QStringLiteral("41"));
-        app::statementList.setLines(QStringList(81));
-        app::setStatusText(QString());
-        app::uspsTestMode = false;
-        app::maxPiecesPerPackage = 120;
-        presort::emptyJobTables();
-        presort::piecesInPackages = 0;
-        presort::piecesInBags = 0;
-        presort::levelMode.clear();
-        listio::clearPieceTable();
+        jobdata::mailtypeList.setLines(QStringList(11));
+        jobdata::mailtypeList.setLine(1, QStringLiteral("0"));
+        jobdata::mailtypeList.setLine(3, QStringLiteral("3"));
+        jobdata::mailtypeList.setLine(5, QStringLiteral("1.0000"));
+        jobdata::mailtypeList.setLine(6, QStringLiteral("100"));
+        jobdata::mailtypeList.setLine(7, QStringLiteral("70"));
+        jobdata::mailtypeList.setLine(8, QStringLiteral("0"));
+        jobdata::mailtypeList.setLine(9, QStringLiteral("1001"));
+        jobdata::mailerList.setLine(5, QStringLiteral("JOB7"));
+        jobdata::mailerList.setLine(6, QStringLiteral("123456"));
+        jobdata::prefsList.setLines(QStringList(20));
+        jobdata::prefsList.setLine(4, QStringLiteral("41"));
+        jobdata::statementList.setLines(QStringList(81));
+        jobdata::setStatusText(QString());
+        jobdata::uspsTestMode = false;
+        jobdata::maxPiecesPerPackage = 120;
+        jobdata::emptyJobTables();
+        jobdata::piecesInPackages = 0;
+        jobdata::piecesInBags = 0;
+        jobdata::levelMode.clear();
+        jobdata::clearPieceTable();
     }
 
     void TearDown() override
     {
         platform::setClock(std::nullopt);
-        app::mailtypeList.setLines({});
-        app::prefsList.setLines({});
-        app::statementList.setLines({});
-        app::setStatusText(QString());
-        app::uspsTestMode = false;
-        app::mailCategory.clear();
-        app::setMailtypeCategories();
-        presort::emptyJobTables();
-        listio::clearPieceTable();
+        jobdata::mailtypeList.setLines({});
+        jobdata::prefsList.setLines({});
+        jobdata::statementList.setLines({});
+        jobdata::setStatusText(QString());
+        jobdata::uspsTestMode = false;
+        jobdata::mailCategory.clear();
+        jobdata::setMailtypeCategories();
+        jobdata::emptyJobTables();
+        jobdata::clearPieceTable();
         TablesTest::TearDown();
     }
 
     static void useCategory(const char* code)
     {
-        app::mailCategory = QLatin1String(code);
-        app::setMailtypeCategories();
+        jobdata::mailCategory = QLatin1String(code);
+        jobdata::setMailtypeCategories();
     }
-    static void setWeight(const char* ounces) { app::mailtypeList.setLine(5, QLatin1String(ounces)); }
-    static void setEntry(const char* kind) { app::mailerList.setLine(4, QLatin1String(kind)); }
-    static void setPostOffice(const char* zip) { app::mailerList.setLine(3, QLatin1String(zip)); }
-    static void setSackPounds(const char* pounds) { app::mailtypeList.setLine(7, QLatin1String(pounds)); }
+    static void setWeight(const char* ounces) { jobdata::mailtypeList.setLine(5, QLatin1String(ounces)); }
+    static void setEntry(const char* kind) { jobdata::mailerList.setLine(4, QLatin1String(kind)); }
+    static void setPostOffice(const char* zip) { jobdata::mailerList.setLine(3, QLatin1String(zip)); }
+    static void setSackPounds(const char* pounds) { jobdata::mailtypeList.setLine(7, QLatin1String(pounds)); }
 
     // Fills the piece table as the record reading leaves it; the counts and, for the listed
     // rejects, the reject list lines.
     static void setPieces(const std::vector<Piece>& pieces)
     {
-        listio::clearPieceTable();
+        jobdata::clearPieceTable();
         for (std::size_t i = 0; i < pieces.size(); ++i) {
             const Piece& p = pieces[i];
-            listio::pieceZip.push_back(listio::pieceValueOf(p.rejectCode, p.zip));
-            listio::pieceCity.append(p.city);
+            jobdata::pieceZip.push_back(jobdata::pieceValueOf(p.rejectCode, p.zip));
+            jobdata::pieceCity.append(p.city);
             if (p.rejectCode < 0) {
-                ++listio::rejectCount;
-                listio::rejectList.append(QStringLiteral("%1\t%2\t\t%3")
+                ++jobdata::rejectCount;
+                jobdata::rejectList.append(QStringLiteral("%1\t%2\t\t%3")
                                               .arg(i + 1)
                                               .arg(p.zip, 5, 10, QLatin1Char('0'))
                                               .arg(p.rejectCode));
             }
         }
-        listio::pieceCount = int(pieces.size());
+        jobdata::pieceCount = int(pieces.size());
     }
 
     // What a sort driver does before the first level.
     static void startSort()
     {
-        presort::emptyJobTables();
-        presort::piecesInPackages = listio::rejectCount;
-        presort::piecesInBags = 0;
+        jobdata::emptyJobTables();
+        jobdata::piecesInPackages = jobdata::rejectCount;
+        jobdata::piecesInBags = 0;
     }
 
     // The start of a sort and its ZIP groups, for a test of a later level.
@@ -148,7 +148,7 @@ protected:
     // The status area without its leading carriage return, one report a line.
     static QStringList statusLines()
     {
-        QStringList lines = app::statusText().split(u'\r');
+        QStringList lines = jobdata::statusText().split(u'\r');
         if (!lines.isEmpty() && lines.first().isEmpty())
             lines.removeFirst();
         return lines;
@@ -159,8 +159,8 @@ protected:
 inline QStringList bagRows()
 {
     QStringList rows;
-    for (int b = 1; b < presort::bagCounter(); ++b) {
-        const presort::Bag& c = presort::bags[std::size_t(b)];
+    for (int b = 1; b < jobdata::bagCounter(); ++b) {
+        const jobdata::Bag& c = jobdata::bags[std::size_t(b)];
         rows << QStringList({c.bagLevel, c.bagDest, c.bagLabel, c.bagType,
                              QString::number(c.bagCount), c.bagEntry})
                     .join(u'|');
@@ -171,11 +171,11 @@ inline QStringList bagRows()
 inline QStringList packageRows()
 {
     QStringList rows;
-    for (int p = 1; p < presort::pkgCounter(); ++p) {
-        const presort::Package& k = presort::packages[std::size_t(p)];
+    for (int p = 1; p < jobdata::pkgCounter(); ++p) {
+        const jobdata::Package& k = jobdata::packages[std::size_t(p)];
         rows << QStringList({k.pkgLevel, k.pkgDest, QString::number(k.pkgCount),
                              QString::number(k.pkgBag), k.pkgLabel, k.pkgPrice,
-                             presort::pkgNegText(k.pkgNeg)})
+                             jobdata::pkgNegText(k.pkgNeg)})
                     .join(u'|');
     }
     return rows;
@@ -184,8 +184,8 @@ inline QStringList packageRows()
 inline QStringList groupRows()
 {
     QStringList rows;
-    for (int g = 1; g <= presort::zipGroupTotal(); ++g) {
-        const presort::ZipGroup& z = presort::zipGroups[std::size_t(g)];
+    for (int g = 1; g <= jobdata::zipGroupTotal(); ++g) {
+        const jobdata::ZipGroup& z = jobdata::zipGroups[std::size_t(g)];
         rows << QStringLiteral("%1|%2|%3").arg(z.zipGroupZip).arg(z.zipGroupCount).arg(z.zipGroupPkg);
     }
     return rows;

@@ -1,10 +1,10 @@
 #pragma once
 // A temporary home whose resource folder holds copies of the two small fixture table sets, so a
 // test can load, switch and spoil sets without touching the stored fixtures.
-#include "app/settings.h"
-#include "app/zonechart.h"
+#include "jobdata/settings.h"
 #include "platform/folders.h"
 #include "presort/referencetables.h"
+#include "presort/zonechart.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -34,16 +34,16 @@ protected:
         for (const char* set : {"firsttables", "secondtables"})
             copyFolder(testsupport::fixture(QStringLiteral("tables/") + QLatin1String(set)),
                        f.resourceFolder + QLatin1String(set));
-        app::mailerList.setLines(QStringList(18));
-        app::mailerList.setLine(3, QStringLiteral("77001"));
-        app::mailerList.setLine(4, QStringLiteral("0"));
-        app::zoneChart.clear();
+        jobdata::mailerList.setLines(QStringList(18));
+        jobdata::mailerList.setLine(3, QStringLiteral("77001"));
+        jobdata::mailerList.setLine(4, QStringLiteral("0"));
+        presort::zoneChart.clear();
     }
 
     void TearDown() override
     {
-        app::mailerList.setLines({});
-        app::zoneChart.clear();
+        jobdata::mailerList.setLines({});
+        presort::zoneChart.clear();
     }
 
     QString setFolder(const char* set) const

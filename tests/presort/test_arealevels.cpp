@@ -31,8 +31,8 @@ protected:
 QStringList levelRowTexts()
 {
     QStringList rows;
-    for (std::size_t r = 1; r < presort::levelRows.size(); ++r) {
-        const presort::LevelKey& k = presort::levelRows[r];
+    for (std::size_t r = 1; r < jobdata::levelRows.size(); ++r) {
+        const jobdata::LevelKey& k = jobdata::levelRows[r];
         rows << QStringLiteral("%1|%2|%3").arg(k.levelKeys).arg(k.levelCounts).arg(k.levelPkgs);
     }
     return rows;
@@ -50,7 +50,7 @@ TEST_F(AreaLevelsTest, AreasBelowTheThreeDigitMinimumWaitForTheAdcLevel)
     sortBoundPrintedUpTo("threeSort");
     EXPECT_EQ(groupRows(), QStringList({"10001|5|-1", "10101|4|-1", "14001|2|-1", "14201|3|-1"}));
     EXPECT_EQ(levelRowTexts(), QStringList({"100|5|0", "101|4|0", "140|2|0", "142|3|0"}));
-    EXPECT_EQ(presort::pkgCounter(), 1);
+    EXPECT_EQ(jobdata::pkgCounter(), 1);
 
     // New York's areas together reach the ADC bundle minimum but not its sack minimum; Buffalo's
     // do not reach either and return to the pool.
@@ -114,18 +114,18 @@ TEST_F(AreaLevelsTest, ScfSacksOfBoundPrintedMatterStandInTheOrderOfTheirCodes)
 {
     useCategory("BIP");
     setWeight("40");  // sacks of 8 or more
-    presort::levelMode = QStringLiteral("Bundles and Sacks");
+    jobdata::levelMode = QStringLiteral("Bundles and Sacks");
     // A negative chart value names the line of its absolute value; 0 names none.
     presort::scfChart[140] = -4;
     presort::scfChart[100] = 0;
-    presort::zipGroups = {{}, {10001, 9, 4}, {14001, 9, 3}, {96701, 9, 2}, {96910, 9, 1}};
+    jobdata::zipGroups = {{}, {10001, 9, 4}, {14001, 9, 3}, {96701, 9, 2}, {96910, 9, 1}};
     const auto bundle = [](const char* level, const char* dest, std::vector<int> rows) {
-        presort::Package p;
+        jobdata::Package p;
         p.pkgLevel = QLatin1String(level);
         p.pkgDest = QLatin1String(dest);
         p.pkgPrice = QStringLiteral("PRESORT");
         p.pkgCount = 9;
-        presort::appendPackage(p, rows);
+        jobdata::appendPackage(p, rows);
     };
     bundle("5DGS", "96910", {4});
     bundle("3DG", "967", {3});
@@ -138,10 +138,10 @@ TEST_F(AreaLevelsTest, ScfSacksOfBoundPrintedMatterStandInTheOrderOfTheirCodes)
                                       "SCF|967|SCF HONOLULU HI 967|S|9|None",
                                       "SCF|967|SCF BARRIGADA GU 969! 967|S|9|None"}));
     QList<int> bagOfPackage;
-    for (int p = 1; p < presort::pkgCounter(); ++p)
-        bagOfPackage << presort::packages[std::size_t(p)].pkgBag;
+    for (int p = 1; p < jobdata::pkgCounter(); ++p)
+        bagOfPackage << jobdata::packages[std::size_t(p)].pkgBag;
     EXPECT_EQ(bagOfPackage, QList<int>({3, 2, 1, 0}));
-    EXPECT_EQ(presort::piecesInBags, 27);
+    EXPECT_EQ(jobdata::piecesInBags, 27);
 }
 
 TEST_F(AreaLevelsTest, AChartValueThatNamesNoLineGivesNoSack)
@@ -186,8 +186,8 @@ TEST_F(AreaLevelsTest, MarketingScfLevelAtAnScfEntryOfficeWithANegativeChartValu
     presort::scfChart[770] = 0;
     groupsOnly();
     presort::scfSort();
-    EXPECT_EQ(presort::pkgCounter(), 1);
-    EXPECT_EQ(presort::bagCounter(), 1);
+    EXPECT_EQ(jobdata::pkgCounter(), 1);
+    EXPECT_EQ(jobdata::bagCounter(), 1);
 }
 
 TEST_F(AreaLevelsTest, MarketingScfLevelAtAnAsfServesTheScfsOfTheAsf)
@@ -217,7 +217,7 @@ TEST_F(AreaLevelsTest, MarketingScfLevelAtAnOfficeInNoNdcServesNoScf)
     setPieces(pieces({{501, 40}}));
     groupsOnly();
     presort::scfSort();
-    EXPECT_EQ(presort::pkgCounter(), 1);
-    EXPECT_EQ(presort::bagCounter(), 1);
+    EXPECT_EQ(jobdata::pkgCounter(), 1);
+    EXPECT_EQ(jobdata::bagCounter(), 1);
     EXPECT_EQ(statusLines(), QStringList({"Building 5-digit Sacks", "Building SCF Sacks"}));
 }

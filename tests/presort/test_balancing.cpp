@@ -16,11 +16,11 @@ using presorttest::packageRows;
 // codes rise from 10001 in the order given; every package and container gets its sum.
 void buildTables(const std::vector<std::vector<std::vector<int>>>& containers, const char* level = "NDC")
 {
-    presort::emptyJobTables();
-    presort::piecesInBags = 0;
+    jobdata::emptyJobTables();
+    jobdata::piecesInBags = 0;
     int zip = 10001;
     for (const auto& packagesOfBag : containers) {
-        presort::Bag b;
+        jobdata::Bag b;
         b.bagLevel = QLatin1String(level);
         b.bagDest = QStringLiteral("752");
         b.bagLabel = QStringLiteral("NDC DALLAS TX 752");
@@ -28,52 +28,52 @@ void buildTables(const std::vector<std::vector<std::vector<int>>>& containers, c
         b.bagEntry = QStringLiteral("None");
         std::vector<int> members;
         for (const auto& groups : packagesOfBag) {
-            presort::Package p;
+            jobdata::Package p;
             p.pkgLevel = QLatin1String(level);
             p.pkgDest = QStringLiteral("752");
             p.pkgPrice = QStringLiteral("MNDC");
             std::vector<int> rows;
             for (const int count : groups) {
-                presort::zipGroups.push_back({zip++, count, 0});
-                rows.push_back(presort::zipGroupTotal());
+                jobdata::zipGroups.push_back({zip++, count, 0});
+                rows.push_back(jobdata::zipGroupTotal());
                 p.pkgCount += count;
             }
-            members.push_back(presort::appendPackage(p, rows));
+            members.push_back(jobdata::appendPackage(p, rows));
             b.bagCount += p.pkgCount;
         }
-        presort::appendBag(b, members);
+        jobdata::appendBag(b, members);
     }
 }
 
 QList<int> bagCounts()
 {
     QList<int> counts;
-    for (int b = 1; b < presort::bagCounter(); ++b)
-        counts << presort::bags[std::size_t(b)].bagCount;
+    for (int b = 1; b < jobdata::bagCounter(); ++b)
+        counts << jobdata::bags[std::size_t(b)].bagCount;
     return counts;
 }
 
 QList<int> packageCounts()
 {
     QList<int> counts;
-    for (int p = 1; p < presort::pkgCounter(); ++p)
-        counts << presort::packages[std::size_t(p)].pkgCount;
+    for (int p = 1; p < jobdata::pkgCounter(); ++p)
+        counts << jobdata::packages[std::size_t(p)].pkgCount;
     return counts;
 }
 
 int totalPieces()
 {
     int n = 0;
-    for (int g = 1; g <= presort::zipGroupTotal(); ++g)
-        n += presort::zipGroups[std::size_t(g)].zipGroupCount;
+    for (int g = 1; g <= jobdata::zipGroupTotal(); ++g)
+        n += jobdata::zipGroups[std::size_t(g)].zipGroupCount;
     return n;
 }
 
 void expectConsistent()
 {
     const int n = totalPieces();
-    presort::piecesInBags = n;
-    EXPECT_EQ(presort::jobTableProblems(n, 0), QStringList());
+    jobdata::piecesInBags = n;
+    EXPECT_EQ(jobdata::jobTableProblems(n, 0), QStringList());
 }
 
 // The balancing as a sequence of row operations, one split at a time, with the same two rules
@@ -82,58 +82,58 @@ void expectConsistent()
 void stepwiseBagShuffle()
 {
     const double w = presort::pieceWeight();
-    const bool bip = app::mailCategory == u"BIP" && w < 160;
-    const long long a = app::isBoundPrinted ? presort::bpmSackMinimum(w) : presort::poundMinimum(w);
+    const bool bip = jobdata::mailCategory == u"BIP" && w < 160;
+    const long long a = jobdata::isBoundPrinted ? presort::bpmSackMinimum(w) : presort::poundMinimum(w);
     const long long m = bip ? presort::bpmBundleMinimum(w) : 1;
-    const long long C = (long long)(std::trunc(app::mailtypeList.line(7).toDouble() * 16 / w)) - m;
+    const long long C = (long long)(std::trunc(jobdata::mailtypeList.line(7).toDouble() * 16 / w)) - m;
     if (C < 1)
         return;
-    const int mx = std::max(1, app::maxPiecesPerPackage);
+    const int mx = std::max(1, jobdata::maxPiecesPerPackage);
     const int mm = int(std::min<long long>(m, mx));
-    for (int b = 1; b < presort::bagCounter(); ++b) {
-        const long long n = presort::bag(b).bagCount;
+    for (int b = 1; b < jobdata::bagCounter(); ++b) {
+        const long long n = jobdata::bag(b).bagCount;
         if (n < 2 * a || n <= C)
             continue;
         const long long k = std::max<long long>(2, (n + m + C - 1) / C);
         const long long per = n / k;
         if (bip) {
-            for (int i = 1; i < presort::pkgCounter(); ++i) {
-                if (presort::package(i).pkgBag != b)
+            for (int i = 1; i < jobdata::pkgCounter(); ++i) {
+                if (jobdata::package(i).pkgBag != b)
                     continue;
-                while (presort::package(i).pkgCount > mx) {
-                    const int c = presort::package(i).pkgCount;
+                while (jobdata::package(i).pkgCount > mx) {
+                    const int c = jobdata::package(i).pkgCount;
                     presort::pkgSplit(i, c >= mx + mm ? c - mx : c - mm >= mm ? mm : c - mm, b);
                     ++i;
                 }
             }
         }
-        presort::bag(b).bagCount = 0;
+        jobdata::bag(b).bagCount = 0;
         bool inserted = false;
         bool spilled = false;
-        for (int i = 1; i < presort::pkgCounter(); ++i) {
-            if (presort::package(i).pkgBag != b)
+        for (int i = 1; i < jobdata::pkgCounter(); ++i) {
+            if (jobdata::package(i).pkgBag != b)
                 continue;
             if (!inserted) {
                 presort::InsertEmptyBag(b);
                 inserted = true;
             }
-            const int c = presort::package(i).pkgCount;
-            const int s = presort::bag(b).bagCount;
+            const int c = jobdata::package(i).pkgCount;
+            const int s = jobdata::bag(b).bagCount;
             if (!spilled && s + c < per + m) {
-                presort::bag(b).bagCount = s + c;
+                jobdata::bag(b).bagCount = s + c;
             } else if (!spilled && (per - s >= m || s == 0)) {
                 const long long here = per - s >= m ? per - s : std::max<long long>(per, 1);
                 if (c > here) {
                     presort::pkgSplit(i, int(c - here), b + 1);
-                    presort::bag(b).bagCount = int(s + here);
-                    presort::bag(b + 1).bagCount = presort::package(i + 1).pkgCount;
+                    jobdata::bag(b).bagCount = int(s + here);
+                    jobdata::bag(b + 1).bagCount = jobdata::package(i + 1).pkgCount;
                 } else {
-                    presort::bag(b).bagCount = s + c;
+                    jobdata::bag(b).bagCount = s + c;
                 }
                 spilled = true;
             } else {
-                presort::package(i).pkgBag = b + 1;
-                presort::bag(b + 1).bagCount += c;
+                jobdata::package(i).pkgBag = b + 1;
+                jobdata::bag(b + 1).bagCount += c;
                 spilled = true;
             }
         }
@@ -147,19 +147,19 @@ void randomTables(QRandomGenerator& random)
     const int bagTotal = 1 + random.bounded(4);
     const int packageTotal = bagTotal + random.bounded(6);
     const int groupTotal = packageTotal + random.bounded(25);
-    presort::emptyJobTables();
-    presort::bags.resize(std::size_t(bagTotal) + 1);
+    jobdata::emptyJobTables();
+    jobdata::bags.resize(std::size_t(bagTotal) + 1);
     for (int b = 1; b <= bagTotal; ++b) {
-        presort::Bag& c = presort::bags[std::size_t(b)];
+        jobdata::Bag& c = jobdata::bags[std::size_t(b)];
         c.bagLevel = b % 2 ? QStringLiteral("MADC") : QStringLiteral("NDC");
         c.bagDest = QString::number(b);
         c.bagLabel = QStringLiteral("LABEL %1").arg(b);
         c.bagType = QStringLiteral("S");
         c.bagEntry = QStringLiteral("None");
     }
-    presort::packages.resize(std::size_t(packageTotal) + 1);
+    jobdata::packages.resize(std::size_t(packageTotal) + 1);
     for (int p = 1; p <= packageTotal; ++p) {
-        presort::Package& k = presort::packages[std::size_t(p)];
+        jobdata::Package& k = jobdata::packages[std::size_t(p)];
         k.pkgLevel = QStringLiteral("5DG");
         k.pkgDest = QString::number(p);
         k.pkgBag = p <= bagTotal ? p : 1 + random.bounded(bagTotal);
@@ -169,12 +169,12 @@ void randomTables(QRandomGenerator& random)
         const int p = g <= packageTotal ? g : 1 + random.bounded(packageTotal);
         const int count = 1 + random.bounded(40);
         zip += random.bounded(3);  // some neighbours share a ZIP code
-        presort::zipGroups.push_back({zip, count, p});
-        presort::packages[std::size_t(p)].pkgCount += count;
+        jobdata::zipGroups.push_back({zip, count, p});
+        jobdata::packages[std::size_t(p)].pkgCount += count;
     }
     for (int p = 1; p <= packageTotal; ++p)
-        presort::bags[std::size_t(presort::packages[std::size_t(p)].pkgBag)].bagCount +=
-            presort::packages[std::size_t(p)].pkgCount;
+        jobdata::bags[std::size_t(jobdata::packages[std::size_t(p)].pkgBag)].bagCount +=
+            jobdata::packages[std::size_t(p)].pkgCount;
 }
 
 class BalancingTest : public presorttest::PresortTest {};
@@ -259,18 +259,18 @@ TEST_F(BalancingTest, OverlongBundlesAreSplitBeforeTheSackIsDealt)
     // The worked example of the bundle rule: largest bundle 15, bundle minimum 10.
     useCategory("BIP");
     setWeight("16");
-    app::maxPiecesPerPackage = 15;
+    jobdata::maxPiecesPerPackage = 15;
     buildTables({{{40}}, {{16}, {24}}}, "ADC");
     presort::splitLongBundles();
     EXPECT_EQ(packageCounts(), QList<int>({15, 15, 10, 10, 6, 14, 10}));
     QList<int> bagOfPackage;
-    for (int p = 1; p < presort::pkgCounter(); ++p)
-        bagOfPackage << presort::packages[std::size_t(p)].pkgBag;
+    for (int p = 1; p < jobdata::pkgCounter(); ++p)
+        bagOfPackage << jobdata::packages[std::size_t(p)].pkgBag;
     EXPECT_EQ(bagOfPackage, QList<int>({1, 1, 1, 2, 2, 2, 2}));
     expectConsistent();
 
     // No bundle larger than 1 when the stack count allows none.
-    app::maxPiecesPerPackage = 0;
+    jobdata::maxPiecesPerPackage = 0;
     buildTables({{{3}}});
     presort::splitLongBundles();
     EXPECT_EQ(packageCounts(), QList<int>({1, 1, 1}));
@@ -284,7 +284,7 @@ TEST_F(BalancingTest, RowOperations)
     EXPECT_EQ(groupRows(), QStringList({"10001|5|1", "10002|3|2", "10003|7|1", "10003|1|2",
                                         "10004|2|2", "10005|4|3"}));
     EXPECT_EQ(packageCounts(), QList<int>({12, 6, 4}));
-    EXPECT_EQ(presort::packages[2].pkgBag, 2);
+    EXPECT_EQ(jobdata::packages[2].pkgBag, 2);
 
     // A group bigger than the pieces to move is split in two rows of the same ZIP code.
     buildTables({{{9}}});
@@ -295,8 +295,8 @@ TEST_F(BalancingTest, RowOperations)
     buildTables({{{2}}, {{3}}, {{4}}});
     presort::InsertEmptyBag(1);
     EXPECT_EQ(bagCounts(), QList<int>({2, 0, 3, 4}));
-    EXPECT_EQ(QList<int>({presort::packages[1].pkgBag, presort::packages[2].pkgBag,
-                          presort::packages[3].pkgBag}),
+    EXPECT_EQ(QList<int>({jobdata::packages[1].pkgBag, jobdata::packages[2].pkgBag,
+                          jobdata::packages[3].pkgBag}),
               QList<int>({1, 3, 4}));
     presort::InsertEmptyBag(4);
     EXPECT_EQ(bagCounts(), QList<int>({2, 0, 3, 4, 0}));
@@ -332,19 +332,19 @@ TEST_F(BalancingTest, GivesWhatSplittingOneRowAtATimeGives)
         useCategory(s.category);
         setWeight(s.weight);
         setSackPounds(s.pounds);
-        app::maxPiecesPerPackage = s.largestBundle;
+        jobdata::maxPiecesPerPackage = s.largestBundle;
 
         randomTables(random);
-        const auto before = std::tuple(presort::zipGroups, presort::packages, presort::bags);
+        const auto before = std::tuple(jobdata::zipGroups, jobdata::packages, jobdata::bags);
 
         stepwiseBagShuffle();
         const QStringList expected = groupRows() + packageRows() + bagRows();
-        std::tie(presort::zipGroups, presort::packages, presort::bags) = before;
+        std::tie(jobdata::zipGroups, jobdata::packages, jobdata::bags) = before;
         presort::bagShuffle();
         ASSERT_EQ(groupRows() + packageRows() + bagRows(), expected);
         expectConsistent();
-        for (int b = 1; b < presort::bagCounter(); ++b)
-            EXPECT_GT(presort::bags[std::size_t(b)].bagCount, 0) << "container " << b;
+        for (int b = 1; b < jobdata::bagCounter(); ++b)
+            EXPECT_GT(jobdata::bags[std::size_t(b)].bagCount, 0) << "container " << b;
     }
 }
 
@@ -367,27 +367,27 @@ TEST_F(BalancingTest, BundleSplitGivesWhatSplittingOneRowAtATimeGives)
                          .arg(s.largestBundle)
                          .toStdString());
         setWeight(s.weight);
-        app::maxPiecesPerPackage = s.largestBundle;
+        jobdata::maxPiecesPerPackage = s.largestBundle;
         randomTables(random);
-        const auto before = std::tuple(presort::zipGroups, presort::packages, presort::bags);
+        const auto before = std::tuple(jobdata::zipGroups, jobdata::packages, jobdata::bags);
 
         // Every package that existed when the split began, in turn, while it is too long; the
         // part split off follows it in its container and is tested next.
         const int mx = s.largestBundle;
         const int m = std::min(presort::bpmBundleMinimum(presort::pieceWeight()), mx);
-        const int originals = presort::pkgCounter() - 1;
+        const int originals = jobdata::pkgCounter() - 1;
         int p = 1;
         for (int k = 0; k < originals; ++k, ++p) {
-            while (presort::package(p).pkgCount > mx) {
-                const int c = presort::package(p).pkgCount;
+            while (jobdata::package(p).pkgCount > mx) {
+                const int c = jobdata::package(p).pkgCount;
                 presort::pkgSplit(p, c >= mx + m ? c - mx : c - m >= m ? m : c - m,
-                                  presort::package(p).pkgBag);
+                                  jobdata::package(p).pkgBag);
                 ++p;
             }
         }
         const QStringList expected = groupRows() + packageRows() + bagRows();
 
-        std::tie(presort::zipGroups, presort::packages, presort::bags) = before;
+        std::tie(jobdata::zipGroups, jobdata::packages, jobdata::bags) = before;
         presort::splitLongBundles();
         ASSERT_EQ(groupRows() + packageRows() + bagRows(), expected);
         expectConsistent();

@@ -1,5 +1,5 @@
-#include "app/mailcategory.h"
-#include "app/settings.h"
+#include "jobdata/mailcategory.h"
+#include "jobdata/settings.h"
 #include "platform/text.h"
 #include "presort/presort.h"
 
@@ -81,11 +81,11 @@ const std::vector<Expected> table = {
 
 class ContentIdTest : public ::testing::Test {
 protected:
-    void SetUp() override { app::mailtypeList.setLines(QStringList(20)); }
+    void SetUp() override { jobdata::mailtypeList.setLines(QStringList(20)); }
     void TearDown() override
     {
-        app::mailtypeList.setLines({});
-        app::mailCategory.clear();
+        jobdata::mailtypeList.setLines({});
+        jobdata::mailCategory.clear();
     }
 };
 
@@ -95,10 +95,10 @@ TEST_F(ContentIdTest, NumberAndContentLineOfEveryLevelAndCategory)
 {
     for (const Expected& row : table) {
         for (std::size_t m = 0; m < mailings.size(); ++m) {
-            app::mailCategory = QLatin1String(mailings[m].category);
-            app::mailtypeList.setLine(5, QLatin1String(mailings[m].weight));
+            jobdata::mailCategory = QLatin1String(mailings[m].category);
+            jobdata::mailtypeList.setLine(5, QLatin1String(mailings[m].weight));
             const QString where = QStringLiteral("%1 for %2 at %3 oz")
-                                      .arg(QLatin1String(row.level), app::mailCategory,
+                                      .arg(QLatin1String(row.level), jobdata::mailCategory,
                                            QLatin1String(mailings[m].weight));
             EXPECT_EQ(presort::cinCode(QLatin1String(row.level)),
                       QLatin1String(row.number[m]) + QStringLiteral("07"))
@@ -111,7 +111,7 @@ TEST_F(ContentIdTest, NumberAndContentLineOfEveryLevelAndCategory)
 
 TEST_F(ContentIdTest, SixOuncesIsMachinableForMarketingMailParcels)
 {
-    app::mailCategory = QStringLiteral("SMKP");
+    jobdata::mailCategory = QStringLiteral("SMKP");
     const std::vector<std::tuple<const char*, const char*, const char*>> cases = {
         {"6.0000", "67307", "STD MACH NDC"},
         {"5.9999", "57007", "STD IRREG NDC"},
@@ -119,7 +119,7 @@ TEST_F(ContentIdTest, SixOuncesIsMachinableForMarketingMailParcels)
         {"0.5", "57007", "STD IRREG NDC"},
     };
     for (const auto& [weight, number, line] : cases) {
-        app::mailtypeList.setLine(5, QLatin1String(weight));
+        jobdata::mailtypeList.setLine(5, QLatin1String(weight));
         EXPECT_EQ(presort::cinCode(QStringLiteral("NDC")), QLatin1String(number)) << weight;
         EXPECT_EQ(presort::cinVerbage(QStringLiteral("NDC")), QLatin1String(line)) << weight;
     }
@@ -127,10 +127,10 @@ TEST_F(ContentIdTest, SixOuncesIsMachinableForMarketingMailParcels)
 
 TEST_F(ContentIdTest, AMarketingMailParcelWeightThatIsNoNumberIsAConversionError)
 {
-    app::mailCategory = QStringLiteral("SMKP");
-    app::mailtypeList.setLine(5, QStringLiteral("six"));
+    jobdata::mailCategory = QStringLiteral("SMKP");
+    jobdata::mailtypeList.setLine(5, QStringLiteral("six"));
     EXPECT_THROW(presort::cinCode(QStringLiteral("NDC")), platform::ConversionError);
     // Other categories do not read the weight.
-    app::mailCategory = QStringLiteral("SIP");
+    jobdata::mailCategory = QStringLiteral("SIP");
     EXPECT_EQ(presort::cinCode(QStringLiteral("NDC")), "57007");
 }

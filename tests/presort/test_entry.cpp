@@ -7,8 +7,8 @@ class EntryTest : public presorttest::PresortTest {
 protected:
     static void setValidPieces(int n)
     {
-        listio::pieceCount = n + 1;
-        listio::rejectCount = 1;
+        jobdata::pieceCount = n + 1;
+        jobdata::rejectCount = 1;
     }
 };
 
@@ -89,13 +89,13 @@ TEST_F(EntryTest, AnOfficeInNoAsfAndNoNdc)
 TEST_F(EntryTest, AMixedContainerEarnsDndcOnlyWhenEveryGroupIsInTheEntryArea)
 {
     // Container 1 is being made: packages 1 and 2 point at it, package 3 is in none.
-    const auto build = [](std::initializer_list<presort::ZipGroup> groups) {
-        presort::emptyJobTables();
-        presort::zipGroups.insert(presort::zipGroups.end(), groups);
+    const auto build = [](std::initializer_list<jobdata::ZipGroup> groups) {
+        jobdata::emptyJobTables();
+        jobdata::zipGroups.insert(jobdata::zipGroups.end(), groups);
         for (const int bag : {1, 1, 0}) {
-            presort::Package p;
+            jobdata::Package p;
             p.pkgBag = bag;
-            presort::packages.push_back(p);
+            jobdata::packages.push_back(p);
         }
     };
     useCategory("LIP");

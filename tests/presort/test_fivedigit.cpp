@@ -23,8 +23,8 @@ TEST_F(FiveDigitTest, ZipGroupsCountTheValidPiecesInAscendingZipOrder)
                {0, "", -3}});
     groupsOnly();
     EXPECT_EQ(groupRows(), QStringList({"501|2|0", "77002|2|0", "99501|1|0"}));
-    EXPECT_EQ(presort::pkgCounter(), 1);
-    EXPECT_EQ(presort::bagCounter(), 1);
+    EXPECT_EQ(jobdata::pkgCounter(), 1);
+    EXPECT_EQ(jobdata::bagCounter(), 1);
     EXPECT_TRUE(statusLines().isEmpty());  // First-Class: counted silently
 
     setPieces(repeat(7, 14201, "Buffalo NY"));
@@ -39,10 +39,10 @@ TEST_F(FiveDigitTest, MarketingParcelsAtOriginEntryOnlyGetTheirGroups)
     setPieces(repeat(400, 77010, "Houston TX"));
     groupsOnly();
     EXPECT_EQ(groupRows(), QStringList({"77010|400|0"}));
-    EXPECT_EQ(presort::pkgCounter(), 1);
-    EXPECT_EQ(presort::bagCounter(), 1);
+    EXPECT_EQ(jobdata::pkgCounter(), 1);
+    EXPECT_EQ(jobdata::bagCounter(), 1);
     EXPECT_TRUE(statusLines().isEmpty());
-    EXPECT_EQ(presort::levelMode, "Sacks");
+    EXPECT_EQ(jobdata::levelMode, "Sacks");
 }
 
 TEST_F(FiveDigitTest, BoundPrintedMatterIrregularMinimumsFollowTheWeight)
@@ -64,12 +64,12 @@ TEST_F(FiveDigitTest, BoundPrintedMatterIrregularMinimumsFollowTheWeight)
     for (const Case& c : cases) {
         SCOPED_TRACE(QStringLiteral("%1 pieces of %2 oz").arg(c.pieces).arg(QLatin1String(c.weight)).toStdString());
         setWeight(c.weight);
-        app::setStatusText(QString());
+        jobdata::setStatusText(QString());
         setPieces(repeat(c.pieces, 10001, "New York NY"));
         groupsOnly();
         const bool bundles = QLatin1String(c.weight) != QLatin1String("160");
-        EXPECT_EQ(presort::levelMode, bundles ? "Bundles and Sacks" : "Sacks");
-        EXPECT_EQ(statusLines(), QStringList({QStringLiteral("Building 5-digit ") + presort::levelMode}));
+        EXPECT_EQ(jobdata::levelMode, bundles ? "Bundles and Sacks" : "Sacks");
+        EXPECT_EQ(statusLines(), QStringList({QStringLiteral("Building 5-digit ") + jobdata::levelMode}));
         QStringList packages;
         if (c.bundle)
             packages << QStringLiteral("5DG|10001|%1|%2|%3|PRESORT|0")
@@ -96,8 +96,8 @@ TEST_F(FiveDigitTest, MarketingParcelsNeedTheContainerMinimumAndTheEntryFacility
     EXPECT_EQ(packageRows(), QStringList({"5DG|77020|160|1||5D|0"}));
     EXPECT_EQ(bagRows(), QStringList({"5DG|77020|HOUSTON TX 77020|S|160|DSCF"}));
     EXPECT_EQ(groupRows(), QStringList({"77010|159|0", "77020|160|1", "77301|160|0"}));
-    EXPECT_EQ(presort::piecesInPackages, 160);
-    EXPECT_EQ(presort::piecesInBags, 160);
+    EXPECT_EQ(jobdata::piecesInPackages, 160);
+    EXPECT_EQ(jobdata::piecesInBags, 160);
 
     // At NDC entry the NDC of the post office serves 773 as well.
     setEntry("2");
@@ -127,7 +127,7 @@ TEST_F(FiveDigitTest, ASchemeGathersItsZipCodesWhereverTheyStand)
     // once the first fell short.
     setPieces({{77001, "Houston TX"}, {77005, "Houston TX"}, {77009, "Houston TX"}});
     groupsOnly();
-    EXPECT_EQ(presort::pkgCounter(), 1);
+    EXPECT_EQ(jobdata::pkgCounter(), 1);
 }
 
 TEST_F(FiveDigitTest, ASchemeWithoutALineOfItsOwnIsLabelledFromItsMember)
@@ -160,8 +160,8 @@ TEST_F(FiveDigitTest, TheTagLineTakesTheCityOfTheFirstPiece)
         append(pieces, repeat(9, 77010, "Other City TX"));
         setPieces(pieces);
         groupsOnly();
-        ASSERT_EQ(presort::bagCounter(), 2);
-        EXPECT_EQ(presort::bags[1].bagLabel, QLatin1String(c.tag));
+        ASSERT_EQ(jobdata::bagCounter(), 2);
+        EXPECT_EQ(jobdata::bags[1].bagLabel, QLatin1String(c.tag));
     }
     setPieces({{12345, "Reject City", -5}, {501, "Holtsville NY"}});
     EXPECT_EQ(presort::cityLabels(QStringLiteral("00501")), "HOLTSVILLE NY");
@@ -171,35 +171,35 @@ TEST_F(FiveDigitTest, TheTagLineTakesTheCityOfTheFirstPiece)
 TEST_F(FiveDigitTest, EmptyPackagesDropsPackagesWithoutContainerAndRenumbers)
 {
     // Groups of packages 1 to 4; packages 2 and 4 found no container.
-    presort::zipGroups = {{}, {501, 3, 1}, {10001, 2, 2}, {10002, 4, 3}, {77001, 5, 4},
+    jobdata::zipGroups = {{}, {501, 3, 1}, {10001, 2, 2}, {10002, 4, 3}, {77001, 5, 4},
                           {77002, 1, 3}, {77010, 6, -1}};
     for (const auto& [count, bag] : std::vector<std::pair<int, int>>{{3, 1}, {2, 0}, {5, 2}, {5, 0}}) {
-        presort::Package p;
+        jobdata::Package p;
         p.pkgLevel = QStringLiteral("5DG");
         p.pkgCount = count;
         p.pkgBag = bag;
-        presort::packages.push_back(p);
+        jobdata::packages.push_back(p);
     }
-    presort::bags.resize(3);
-    presort::piecesInPackages = 15;
-    presort::piecesInBags = 8;
+    jobdata::bags.resize(3);
+    jobdata::piecesInPackages = 15;
+    jobdata::piecesInBags = 8;
 
     presort::emptyPackages();
 
     EXPECT_EQ(groupRows(), QStringList({"501|3|1", "10001|2|0", "10002|4|2", "77001|5|0",
                                         "77002|1|2", "77010|6|-1"}));
     EXPECT_EQ(packageRows(), QStringList({"5DG||3|1|||0", "5DG||5|2|||0"}));
-    EXPECT_EQ(presort::piecesInPackages, 8);
+    EXPECT_EQ(jobdata::piecesInPackages, 8);
 
     // Every package in a container: only the running total changes.
-    presort::piecesInPackages = 99;
+    jobdata::piecesInPackages = 99;
     presort::emptyPackages();
-    EXPECT_EQ(presort::pkgCounter(), 3);
-    EXPECT_EQ(presort::piecesInPackages, 8);
+    EXPECT_EQ(jobdata::pkgCounter(), 3);
+    EXPECT_EQ(jobdata::piecesInPackages, 8);
 
     // No package at all: nothing happens.
-    presort::emptyJobTables();
-    presort::piecesInPackages = 99;
+    jobdata::emptyJobTables();
+    jobdata::piecesInPackages = 99;
     presort::emptyPackages();
-    EXPECT_EQ(presort::piecesInPackages, 99);
+    EXPECT_EQ(jobdata::piecesInPackages, 99);
 }

@@ -10,9 +10,9 @@ using presorttest::packageRows;
 
 class MixedLevelsTest : public presorttest::PresortTest {};
 
-presort::Package fiveDigitPackage(const char* dest, int count, const char* price = "")
+jobdata::Package fiveDigitPackage(const char* dest, int count, const char* price = "")
 {
-    presort::Package p;
+    jobdata::Package p;
     p.pkgLevel = QStringLiteral("5DG");
     p.pkgDest = QLatin1String(dest);
     p.pkgCount = count;
@@ -73,11 +73,11 @@ TEST_F(MixedLevelsTest, AnOriginPrefixThatNamesNoNdcLineLeavesItsPiecesToTheMixe
         presort::ndcChart[770] = value;
         presort::ndcChart[773] = value;
         setPieces({{77301, "Conroe TX"}, {77010, "Houston TX"}, {10001, "New York NY"}});
-        app::setStatusText(QString());
+        jobdata::setStatusText(QString());
         groupsOnly();
         presort::originNDCSort();
-        EXPECT_EQ(presort::pkgCounter(), 1);
-        EXPECT_EQ(presort::bagCounter(), 1);
+        EXPECT_EQ(jobdata::pkgCounter(), 1);
+        EXPECT_EQ(jobdata::bagCounter(), 1);
         EXPECT_EQ(groupRows(), QStringList({"10001|1|0", "77010|1|0", "77301|1|0"}));
         EXPECT_EQ(statusLines(), QStringList({"Building Origin NDC Sacks"}));
 
@@ -91,14 +91,14 @@ TEST_F(MixedLevelsTest, AnOriginPrefixThatNamesNoNdcLineLeavesItsPiecesToTheMixe
                       "77001, so the mixed sack cannot be labelled. Please check the post office "
                       "ZIP code in the mailer settings.");
         }
-        EXPECT_EQ(presort::bagCounter(), 1);
+        EXPECT_EQ(jobdata::bagCounter(), 1);
     }
 }
 
 TEST_F(MixedLevelsTest, WholeSortStopsWhenThePostOfficeHasNoMixedAdc)
 {
     useCategory("BIP");
-    app::uspsTestMode = true;
+    jobdata::uspsTestMode = true;
     setWeight("20");
     presort::madcChart[770] = 0;
     setPieces({{10001, "New York NY"}});
@@ -112,19 +112,19 @@ TEST_F(MixedLevelsTest, WholeSortStopsWhenThePostOfficeHasNoMixedAdc)
                   "code in the mailer settings.");
     }
     EXPECT_EQ(sortResultsText(), "<no sort results file>");
-    EXPECT_EQ(presort::bagCounter(), 1);
+    EXPECT_EQ(jobdata::bagCounter(), 1);
 }
 
 TEST_F(MixedLevelsTest, PackagesLeftWithoutContainerShareTheMixedSack)
 {
     useCategory("SMKP");
-    presort::zipGroups = {{}, {77010, 5, 1}, {77020, 3, 2}};
-    presort::appendPackage(fiveDigitPackage("77010", 5, "5D"), {1});
-    presort::appendPackage(fiveDigitPackage("77020", 3), {2});
+    jobdata::zipGroups = {{}, {77010, 5, 1}, {77020, 3, 2}};
+    jobdata::appendPackage(fiveDigitPackage("77010", 5, "5D"), {1});
+    jobdata::appendPackage(fiveDigitPackage("77020", 3), {2});
     presort::mixedSort();
     EXPECT_EQ(packageRows(), QStringList({"5DG|77010|5|1||5D|0", "5DG|77020|3|1||MNDC|0"}));
     EXPECT_EQ(bagRows(), QStringList({"MNDC|752|MXD NDC DALLAS TX 752|S|8|None"}));
-    EXPECT_EQ(presort::piecesInBags, 8);
+    EXPECT_EQ(jobdata::piecesInBags, 8);
 }
 
 TEST_F(MixedLevelsTest, MixedBundlesOfBoundPrintedMatterAreLabelledForTheMixedAdc)
@@ -140,7 +140,7 @@ TEST_F(MixedLevelsTest, MixedBundlesOfBoundPrintedMatterAreLabelledForTheMixedAd
     for (const Case& c : cases) {
         SCOPED_TRACE(c.weight);
         setWeight(c.weight);
-        app::uspsTestMode = c.testRun;
+        jobdata::uspsTestMode = c.testRun;
         setPieces({{10001, "New York NY"}, {96910, "Barrigada GU"}});
         groupsOnly();
         presort::mixedSort();

@@ -25,18 +25,18 @@ TEST_F(NdcLevelsTest, EntryLevelNeedsTheMinimumOfPiecesTheEntryAsfServes)
     for (const int count : {9, 10}) {
         SCOPED_TRACE(count);
         setPieces(pieces({{14001, 10}, {14002, count}, {14201, 15}}));
-        app::setStatusText(QString());
+        jobdata::setStatusText(QString());
         groupsOnly();
         presort::asfndcEntrySort();
         if (count == 9) {
-            EXPECT_EQ(presort::pkgCounter(), 1);
-            EXPECT_EQ(presort::bagCounter(), 1);
+            EXPECT_EQ(jobdata::pkgCounter(), 1);
+            EXPECT_EQ(jobdata::bagCounter(), 1);
             continue;
         }
         EXPECT_EQ(packageRows(), QStringList({"NDC|140|20|1||NDC|"}));
         EXPECT_EQ(bagRows(), QStringList({"ASF|140|ASF BUFFALO NY 140|S|20|DNDC"}));
         EXPECT_EQ(groupRows(), QStringList({"14001|10|1", "14002|10|1", "14201|15|0"}));
-        EXPECT_EQ(presort::piecesInBags, 20);
+        EXPECT_EQ(jobdata::piecesInBags, 20);
         EXPECT_EQ(statusLines(), QStringList({"Building 5-digit Sacks", "Building ASF/NDC Entry Sacks"}));
     }
 }
@@ -66,8 +66,8 @@ TEST_F(NdcLevelsTest, EntryLevelOfBoundPrintedMatter)
     setPieces(pieces({{77010, 5}, {77020, 5}, {77301, 9}}));
     groupsOnly();
     presort::asfndcEntrySort();
-    EXPECT_EQ(presort::pkgCounter(), 1);
-    EXPECT_EQ(presort::bagCounter(), 1);
+    EXPECT_EQ(jobdata::pkgCounter(), 1);
+    EXPECT_EQ(jobdata::bagCounter(), 1);
 }
 
 TEST_F(NdcLevelsTest, EntryLevelAtAnNdcTakesThePiecesOfTheNdcOutsideEveryAsf)
@@ -89,8 +89,8 @@ TEST_F(NdcLevelsTest, EntryLevelAtAnNdcTakesThePiecesOfTheNdcOutsideEveryAsf)
     setPieces(pieces({{77301, 15}, {77302, 10}}));
     groupsOnly();
     presort::asfndcEntrySort();
-    EXPECT_EQ(presort::pkgCounter(), 1);
-    EXPECT_EQ(presort::bagCounter(), 1);
+    EXPECT_EQ(jobdata::pkgCounter(), 1);
+    EXPECT_EQ(jobdata::bagCounter(), 1);
 }
 
 TEST_F(NdcLevelsTest, NdcPackagesAndSacksStandInTheOrderOfTheFacilityNumbers)
@@ -119,12 +119,12 @@ TEST_F(NdcLevelsTest, NdcPackagesAndSacksStandInTheOrderOfTheFacilityNumbers)
 TEST_F(NdcLevelsTest, NdcMinimumFollowsThePieceWeight)
 {
     useCategory("BMP");
-    presort::levelMode = QStringLiteral("Sacks");
+    jobdata::levelMode = QStringLiteral("Sacks");
     for (const auto& [weight, a] : std::vector<std::pair<const char*, int>>{{"40", 8}, {"32", 10}, {"33", 10}}) {
         SCOPED_TRACE(weight);
         setWeight(weight);
         startSort();
-        presort::zipGroups = {{}, {10001, a - 1, 0}, {77010, a, -1}};
+        jobdata::zipGroups = {{}, {10001, a - 1, 0}, {77010, a, -1}};
         presort::ndcSort();
         EXPECT_EQ(packageRows(), QStringList({QStringLiteral("NDC|752|%1|1||PRESORT|0").arg(a)}));
         EXPECT_EQ(bagRows(), QStringList({QStringLiteral("NDC|752|NDC DALLAS TX 752|S|%1|None").arg(a)}));
@@ -137,16 +137,16 @@ TEST_F(NdcLevelsTest, PackagesWithoutSackJoinTheSackOfTheirNdc)
 {
     useCategory("BMP");
     setWeight("16");
-    presort::levelMode = QStringLiteral("Sacks");
-    presort::zipGroups = {{}, {14001, 4, 1}, {77010, 3, 2}, {77020, 10, 0}};
-    presort::Package p;
+    jobdata::levelMode = QStringLiteral("Sacks");
+    jobdata::zipGroups = {{}, {14001, 4, 1}, {77010, 3, 2}, {77020, 10, 0}};
+    jobdata::Package p;
     p.pkgLevel = QStringLiteral("5DG");
     p.pkgDest = QStringLiteral("14001");
     p.pkgCount = 4;
-    presort::appendPackage(p, {1});
+    jobdata::appendPackage(p, {1});
     p.pkgDest = QStringLiteral("77010");
     p.pkgCount = 3;
-    presort::appendPackage(p, {2});
+    jobdata::appendPackage(p, {2});
     presort::ndcSort();
     // The 3 pieces of 77010 and the NDC package of Dallas together; Pittsburgh's 4 pieces stay
     // for the mixed level.
@@ -155,12 +155,12 @@ TEST_F(NdcLevelsTest, PackagesWithoutSackJoinTheSackOfTheirNdc)
     EXPECT_EQ(bagRows(), QStringList({"NDC|752|NDC DALLAS TX 752|S|13|None"}));
 
     // A package whose prefix names no NDC is left to the mixed level as well.
-    presort::emptyJobTables();
+    jobdata::emptyJobTables();
     presort::ndcChart[770] = 0;
-    presort::zipGroups = {{}, {77010, 12, 1}};
+    jobdata::zipGroups = {{}, {77010, 12, 1}};
     p.pkgCount = 12;
-    presort::appendPackage(p, {1});
+    jobdata::appendPackage(p, {1});
     presort::ndcSort();
-    EXPECT_EQ(presort::bagCounter(), 1);
+    EXPECT_EQ(jobdata::bagCounter(), 1);
     EXPECT_EQ(packageRows(), QStringList({"5DG|77010|12|0||PRESORT|0"}));
 }

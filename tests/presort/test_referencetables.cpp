@@ -141,7 +141,7 @@ TEST_F(TablesTest, ASetThatFailsPartWayLeavesThePreviousSetWhole)
 TEST_F(TablesTest, TheMailingDateSwitchesTheSetAndTheZoneChartFollowsTheNewEdition)
 {
     startWith("firsttables");
-    app::loadZoneChart();  // no user chart yet: 1001 empty lines
+    presort::loadZoneChart();  // no user chart yet: 1001 empty lines
     const QString chartPath = platform::folders().userTablesFolder + QStringLiteral("zonechrt.dat");
 
     // A date in the set in force changes nothing.
@@ -155,15 +155,15 @@ TEST_F(TablesTest, TheMailingDateSwitchesTheSetAndTheZoneChartFollowsTheNewEditi
     EXPECT_EQ(presort::listLine(presort::threeDigitList, presort::chartValue(presort::threeDigitChart, 773)),
               "THE WOODLANDS TX");
     // The chart was cut from the second set's zone file for origin 770, and saved.
-    EXPECT_EQ(app::zoneChart.value(0), "770");
-    EXPECT_EQ(app::zoneChart.value(1000), "20190101");
+    EXPECT_EQ(presort::zoneChart.value(0), "770");
+    EXPECT_EQ(presort::zoneChart.value(1000), "20190101");
     EXPECT_EQ(readLines(chartPath).value(1000), "20190101");
 
     EXPECT_FALSE(presort::useTableSetFor(QDate(2030, 1, 1)));
 
     EXPECT_TRUE(presort::useTableSetFor(QDate(2018, 11, 30)));
     EXPECT_EQ(presort::threeDigitList.value(0), "FIRST SET EDITION 2018-07");
-    EXPECT_EQ(app::zoneChart.value(1000), "20180701");
+    EXPECT_EQ(presort::zoneChart.value(1000), "20180701");
     EXPECT_TRUE(home.prompts().records().empty());
 }
 
@@ -197,18 +197,18 @@ TEST_F(TablesTest, ReloadingKeepsAChartThatIsUpToDate)
 {
     startWith("secondtables");
     // The default chart of the set is cut for 770 from the same edition: nothing to rebuild.
-    app::installzonefile(QStringLiteral("zonechrt.dat"));
-    app::loadZoneChart();
+    presort::installzonefile(QStringLiteral("zonechrt.dat"));
+    presort::loadZoneChart();
     const QString chartPath = platform::folders().userTablesFolder + QStringLiteral("zonechrt.dat");
-    app::zoneChart[5] = "9";  // a rebuild would put the zone file's zone back
+    presort::zoneChart[5] = "9";  // a rebuild would put the zone file's zone back
     presort::reloadlabellists();
-    EXPECT_EQ(app::zoneChart.value(5), "9");
+    EXPECT_EQ(presort::zoneChart.value(5), "9");
 
     // Another post office: rebuilt for its origin.
-    app::mailerList.setLine(3, QStringLiteral("00501"));
+    jobdata::mailerList.setLine(3, QStringLiteral("00501"));
     presort::reloadlabellists();
-    EXPECT_EQ(app::zoneChart.value(0), "005");
-    EXPECT_EQ(app::zoneChart.value(5), "1");
+    EXPECT_EQ(presort::zoneChart.value(0), "005");
+    EXPECT_EQ(presort::zoneChart.value(5), "1");
     EXPECT_EQ(readLines(chartPath).value(0), "005");
 }
 
@@ -276,14 +276,14 @@ TEST_F(TablesTest, FootnotePuertoRicoPatchesTheNdcChartOnlyForOriginsSixToNineOu
     for (const Case& c : cases) {
         SCOPED_TRACE(QStringLiteral("%1 entry %2").arg(c.postOfficeZip, c.entry).toStdString());
         startWith("secondtables");
-        app::mailerList.setLine(3, QLatin1String(c.postOfficeZip));
-        app::mailerList.setLine(4, QLatin1String(c.entry));
+        jobdata::mailerList.setLine(3, QLatin1String(c.postOfficeZip));
+        jobdata::mailerList.setLine(4, QLatin1String(c.entry));
         const Chart before = presort::ndcChart;
         const QStringList listBefore = presort::ndcList;
 
         presort::ndcasffootnotes(QStringLiteral("PR"));
 
-        EXPECT_EQ(app::mailerList.line(4), QLatin1String(c.entryAfter));
+        EXPECT_EQ(jobdata::mailerList.line(4), QLatin1String(c.entryAfter));
         if (!c.patched) {
             EXPECT_EQ(presort::ndcChart, before);
             EXPECT_EQ(presort::ndcList, listBefore);
@@ -304,7 +304,7 @@ TEST_F(TablesTest, FootnotePuertoRicoPointsAtTheFirstSanJuanLineOfTheList)
 {
     startWith("secondtables");
     presort::ndcList[2] = "SCF SAN JUAN PR 006";
-    app::mailerList.setLine(3, QStringLiteral("00801"));
+    jobdata::mailerList.setLine(3, QStringLiteral("00801"));
     presort::ndcasffootnotes(QStringLiteral("PR"));
     EXPECT_EQ(ndcOfSixToNine(), (std::vector<int>{2, 2, 2, 2}));
 }
@@ -352,8 +352,8 @@ TEST_F(TablesTest, FootnoteOffshoreTakesTwelvePrefixesOutOfTheAsfAndNdcCharts)
 TEST_F(TablesTest, AnUnknownFootnoteChangesNothing)
 {
     startWith("secondtables");
-    app::mailerList.setLine(3, QStringLiteral("00701"));
-    app::mailerList.setLine(4, QStringLiteral("1"));
+    jobdata::mailerList.setLine(3, QStringLiteral("00701"));
+    jobdata::mailerList.setLine(4, QStringLiteral("1"));
     const Chart asf = presort::asfChart;
     const Chart ndc = presort::ndcChart;
     const QStringList list = presort::ndcList;
@@ -362,14 +362,14 @@ TEST_F(TablesTest, AnUnknownFootnoteChangesNothing)
     EXPECT_EQ(presort::asfChart, asf);
     EXPECT_EQ(presort::ndcChart, ndc);
     EXPECT_EQ(presort::ndcList, list);
-    EXPECT_EQ(app::mailerList.line(4), "1");
+    EXPECT_EQ(jobdata::mailerList.line(4), "1");
 }
 
 TEST_F(TablesTest, TheFootnoteGuardUndoesEveryFootnoteEvenWhenTheSortFails)
 {
     startWith("secondtables");
-    app::mailerList.setLine(3, QStringLiteral("00701"));
-    app::mailerList.setLine(4, QStringLiteral("1"));
+    jobdata::mailerList.setLine(3, QStringLiteral("00701"));
+    jobdata::mailerList.setLine(4, QStringLiteral("1"));
     const Chart asf = presort::asfChart;
     const Chart ndc = presort::ndcChart;
     const QStringList list = presort::ndcList;
@@ -379,7 +379,7 @@ TEST_F(TablesTest, TheFootnoteGuardUndoesEveryFootnoteEvenWhenTheSortFails)
         presort::ndcasffootnotes(QStringLiteral("PR"));
         presort::ndcasffootnotes(QStringLiteral("BUFFALO"));
         presort::ndcasffootnotes(QStringLiteral("OFFSHORE"));
-        EXPECT_EQ(app::mailerList.line(4), "2");
+        EXPECT_EQ(jobdata::mailerList.line(4), "2");
         EXPECT_NE(presort::ndcChart, ndc);
         throw platform::ConversionError(QStringLiteral("a level failed"));
     } catch (const platform::ConversionError&) {
@@ -387,5 +387,5 @@ TEST_F(TablesTest, TheFootnoteGuardUndoesEveryFootnoteEvenWhenTheSortFails)
     EXPECT_EQ(presort::asfChart, asf);
     EXPECT_EQ(presort::ndcChart, ndc);
     EXPECT_EQ(presort::ndcList, list);
-    EXPECT_EQ(app::mailerList.line(4), "1");
+    EXPECT_EQ(jobdata::mailerList.line(4), "1");
 }

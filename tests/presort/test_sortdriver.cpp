@@ -64,10 +64,10 @@ protected:
     void expectNothingLeftBehind()
     {
         EXPECT_FALSE(QFile::exists(presort::sortResultsPath()));
-        EXPECT_EQ(presort::zipGroupTotal(), 0);
-        EXPECT_EQ(presort::pkgCounter(), 1);
-        EXPECT_EQ(presort::bagCounter(), 1);
-        EXPECT_EQ(app::prefsList.line(4), "41");
+        EXPECT_EQ(jobdata::zipGroupTotal(), 0);
+        EXPECT_EQ(jobdata::pkgCounter(), 1);
+        EXPECT_EQ(jobdata::bagCounter(), 1);
+        EXPECT_EQ(jobdata::prefsList.line(4), "41");
     }
 };
 
@@ -128,7 +128,7 @@ TEST_F(SortDriverTest, EachCategoryRunsItsLevelsInOrder)
         useCategory(c.category);
         setEntry(c.entry);
         setWeight(c.weight);
-        app::uspsTestMode = c.testRun;
+        jobdata::uspsTestMode = c.testRun;
         presort::SortSequence(QStringLiteral("list.txt"));
         EXPECT_EQ(QStringList(calls.begin(), calls.end()), c.levels);
     }
@@ -154,7 +154,7 @@ TEST_F(SortDriverTest, LevelsThatNeedRemainingPiecesAreSkippedOnceAllAreInContai
         LevelSpies spies;
         spies.install("dSort", [] {
             record("dSort");
-            presort::piecesInBags = presort::validPieces();
+            jobdata::piecesInBags = presort::validPieces();
         });
         calls.clear();
         useCategory(c.category);
@@ -177,7 +177,7 @@ TEST_F(SortDriverTest, SanJuanFootnoteTurnsScfEntryIntoNdcEntryForTheSortOnly)
 {
     LevelSpies spies;
     spies.install("asfndcEntrySort", [] {
-        record(app::mailerList.line(4) == u"2" ? "asfndcEntrySort at NDC entry" : "wrong entry");
+        record(jobdata::mailerList.line(4) == u"2" ? "asfndcEntrySort at NDC entry" : "wrong entry");
     });
     calls.clear();
     useCategory("SMKP");
@@ -188,14 +188,14 @@ TEST_F(SortDriverTest, SanJuanFootnoteTurnsScfEntryIntoNdcEntryForTheSortOnly)
     EXPECT_EQ(QStringList(calls.begin(), calls.end()),
               QStringList({"dSort", "asfndcEntrySort at NDC entry", "originNDCSort", "mixedSort",
                            "bagShuffle"}));
-    EXPECT_EQ(app::mailerList.line(4), "1");
+    EXPECT_EQ(jobdata::mailerList.line(4), "1");
 }
 
 TEST_F(SortDriverTest, AnUnknownCategorySortsNothing)
 {
     for (const bool testRun : {false, true}) {
         SCOPED_TRACE(testRun ? "test run" : "job");
-        app::uspsTestMode = testRun;
+        jobdata::uspsTestMode = testRun;
         for (const char* category : {"", "XYZ"}) {
             useCategory(category);
             try {
@@ -217,7 +217,7 @@ TEST_F(SortDriverTest, ALevelThatFailsLeavesNoTablesNoFileAndNoFootnotes)
     LevelSpies spies;
     spies.install("dSort", &presort::dSort);
     spies.install("originNDCSort", [] {
-        presort::zipGroups.push_back({77001, 1, 0});
+        jobdata::zipGroups.push_back({77001, 1, 0});
         throw platform::ConversionError(QStringLiteral("'x' is not a valid integer value."));
     });
     useCategory("SMP");
@@ -256,6 +256,6 @@ TEST_F(SortDriverTest, TheSortUsesTheTableSetOfTheMailingDate)
     useCategory("FMP");
     presort::SortSequence(QStringLiteral("/home/someone/Documents/spring mailing.csv"));
     EXPECT_EQ(presort::loadedTableFolder(), setFolder("secondtables"));
-    EXPECT_EQ(presort::listFileName, "spring mailing.csv");
+    EXPECT_EQ(jobdata::listFileName, "spring mailing.csv");
     EXPECT_TRUE(QFile::exists(presort::sortResultsPath()));
 }

@@ -40,12 +40,12 @@ TEST_F(SortGoldenTest, FirstClassGoesIntoOneUnlabelledMixedSack)
                         // reject list
                         "2", "3\t12345\t\t-5"}));
     EXPECT_EQ(statusLines(), QStringList({"Building Mixed Sacks"}));
-    EXPECT_EQ(app::prefsList.line(4), "42");
-    EXPECT_EQ(presort::firstBagSerial, 41);
+    EXPECT_EQ(jobdata::prefsList.line(4), "42");
+    EXPECT_EQ(jobdata::firstBagSerial, 41);
     EXPECT_EQ(presort::firstPieceSerial, 1001);
     EXPECT_EQ(presort::ssfTransactionNumber, "202503050807");
-    EXPECT_EQ(presort::listFileName, "golden list.txt");
-    EXPECT_EQ(presort::jobId, "JOB7");
+    EXPECT_EQ(jobdata::listFileName, "golden list.txt");
+    EXPECT_EQ(jobdata::jobId, "JOB7");
 }
 
 TEST_F(SortGoldenTest, MarketingParcelsAtOriginGoToTheOriginNdcAndTheMixedNdc)
@@ -71,7 +71,7 @@ TEST_F(SortGoldenTest, MarketingParcelsAtOriginGoToTheOriginNdcAndTheMixedNdc)
                         "2", "7\t00000\t\t-2"}));
     // At origin entry the 5-digit level only counts the pieces and reports nothing.
     EXPECT_EQ(statusLines(), QStringList({"Building Origin NDC Sacks", "Building Mixed Sacks"}));
-    EXPECT_EQ(app::prefsList.line(4), "43");
+    EXPECT_EQ(jobdata::prefsList.line(4), "43");
 }
 
 TEST_F(SortGoldenTest, MarketingParcelsEnteredAtTheScfMakeFiveDigitSacksAndBalanceTheRest)
@@ -114,7 +114,7 @@ TEST_F(SortGoldenTest, MarketingParcelsEnteredAtTheScfMakeFiveDigitSacksAndBalan
                         "2", "221\t00000\t\t-2"}));
     EXPECT_EQ(statusLines(), QStringList({"Building 5-digit Sacks", "Building Origin NDC Sacks",
                                           "Building Mixed Sacks"}));
-    EXPECT_EQ(app::prefsList.line(4), "47");
+    EXPECT_EQ(jobdata::prefsList.line(4), "47");
 }
 
 TEST_F(SortGoldenTest, PuertoRicoFootnoteGathersTheIslandUnderSanJuanForThisSortOnly)
@@ -141,7 +141,7 @@ TEST_F(SortGoldenTest, PuertoRicoFootnoteGathersTheIslandUnderSanJuanForThisSort
     // The footnote's changes do not outlive the sort.
     EXPECT_EQ(presort::ndcList, ndcListBefore);
     EXPECT_EQ(presort::chartValue(presort::ndcChart, 7), 2);
-    EXPECT_EQ(app::mailerList.line(4), "0");
+    EXPECT_EQ(jobdata::mailerList.line(4), "0");
 }
 
 TEST_F(SortGoldenTest, UspsTestRunSortsHeavyBundlesIntoBalancedMixedSacks)
@@ -150,15 +150,15 @@ TEST_F(SortGoldenTest, UspsTestRunSortsHeavyBundlesIntoBalancedMixedSacks)
     // a 70-pound sack carries 11 pieces, so 9 after the bundle minimum; bundles of at most 10.
     useCategory("BIP");
     setWeight("100");
-    app::maxPiecesPerPackage = 10;
-    app::uspsTestMode = true;
+    jobdata::maxPiecesPerPackage = 10;
+    jobdata::uspsTestMode = true;
     std::vector<Piece> pieces = repeat(6, 10001, "New York NY");
     append(pieces, repeat(4, 14201, "Buffalo NY"));
     append(pieces, repeat(9, 77001, "Houston TX"));
     append(pieces, repeat(6, 96910, "Barrigada GU"));
     setPieces(pieces);
-    app::prefsList.setLine(4, QString());
-    app::mailtypeList.setLine(9, QString());
+    jobdata::prefsList.setLine(4, QString());
+    jobdata::mailtypeList.setLine(9, QString());
 
     presort::SortSequence(QStringLiteral("test deck.txt"));
 
@@ -179,8 +179,8 @@ TEST_F(SortGoldenTest, UspsTestRunSortsHeavyBundlesIntoBalancedMixedSacks)
                         "0",
                         "1"}));
     EXPECT_EQ(statusLines(), QStringList({"Building Mixed Bundles and Sacks"}));
-    EXPECT_EQ(app::mailtypeList.line(9), "1");
-    EXPECT_EQ(app::prefsList.line(4), "5");
+    EXPECT_EQ(jobdata::mailtypeList.line(9), "1");
+    EXPECT_EQ(jobdata::prefsList.line(4), "5");
 }
 
 TEST_F(SortGoldenTest, BoundPrintedMachinableSplitsALargeFiveDigitSackAndOrdersItsNdcSacks)
@@ -241,7 +241,7 @@ TEST_F(SortGoldenTest, BoundPrintedMachinableSplitsALargeFiveDigitSackAndOrdersI
                         "2", "301\t12345\t\t-5"}));
     EXPECT_EQ(statusLines(), QStringList({"Building 5-digit Sacks", "Building ASF/NDC Entry Sacks",
                                           "Building NDC Sacks", "Building Mixed Sacks"}));
-    EXPECT_EQ(app::prefsList.line(4), "51");
+    EXPECT_EQ(jobdata::prefsList.line(4), "51");
 }
 
 TEST_F(SortGoldenTest, BoundPrintedIrregularBundlesThroughThreeDigitScfAdcAndMixedLevels)
@@ -249,7 +249,7 @@ TEST_F(SortGoldenTest, BoundPrintedIrregularBundlesThroughThreeDigitScfAdcAndMix
     // 20 ounces: bundles of 8 pieces or more, sacks of 10 or more, bundles of at most 15.
     useCategory("BIP");
     setWeight("20");
-    app::maxPiecesPerPackage = 15;
+    jobdata::maxPiecesPerPackage = 15;
     std::vector<Piece> pieces = repeat(40, 77010, "Houston TX");  // 5-digit sack, bundles 15/15/10
     append(pieces, repeat(9, 77020, "Houston TX"));   // 5-digit bundle without a 5-digit sack
     append(pieces, repeat(5, 77003, "Houston TX"));   // 3-digit bundle 770 of 9
@@ -305,7 +305,7 @@ TEST_F(SortGoldenTest, BoundPrintedIrregularBundlesThroughThreeDigitScfAdcAndMix
               QStringList({"Building 5-digit Bundles and Sacks", "Building 3-digit Bundles and Sacks",
                            "Building SCF Bundles and Sacks", "Building ADC Bundles and Sacks",
                            "Building Mixed Bundles and Sacks"}));
-    EXPECT_EQ(app::prefsList.line(4), "47");
+    EXPECT_EQ(jobdata::prefsList.line(4), "47");
 }
 
 TEST_F(SortGoldenTest, MarketingIrregularParcelsEnteredAtTheScfGetAnScfSack)
@@ -344,7 +344,7 @@ TEST_F(SortGoldenTest, MarketingIrregularParcelsEnteredAtTheScfGetAnScfSack)
                         "1"}));
     EXPECT_EQ(statusLines(), QStringList({"Building 5-digit Sacks", "Building SCF Sacks",
                                           "Building Origin NDC Sacks", "Building Mixed Sacks"}));
-    EXPECT_EQ(app::prefsList.line(4), "45");
+    EXPECT_EQ(jobdata::prefsList.line(4), "45");
 }
 
 TEST_F(SortGoldenTest, LightweightIrregularParcelsEnteredAtTheNdcGetScfAndEntrySacks)
@@ -383,7 +383,7 @@ TEST_F(SortGoldenTest, LightweightIrregularParcelsEnteredAtTheNdcGetScfAndEntryS
     EXPECT_EQ(statusLines(), QStringList({"Building 5-digit Sacks", "Building SCF Sacks",
                                           "Building ASF/NDC Entry Sacks", "Building Origin NDC Sacks",
                                           "Building Mixed Sacks"}));
-    EXPECT_EQ(app::prefsList.line(4), "45");
+    EXPECT_EQ(jobdata::prefsList.line(4), "45");
 }
 
 TEST_F(SortGoldenTest, MarketingIrregularParcelsEnteredAtAnAsfGetTheAsfSack)

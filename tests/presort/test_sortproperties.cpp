@@ -53,16 +53,17 @@ std::vector<Piece> randomMailing(QRandomGenerator& random)
 }
 
 // The ZIP group's prefix as a chart line.
-int prefixOfGroup(const presort::ZipGroup& z)
+int prefixOfGroup(const jobdata::ZipGroup& z)
 {
     return presort::prefixOf(z.zipGroupZip);
 }
 
 // Whether a ZIP group belongs in a container of a level that is not mixed: the container's
 // destination is the group's own facility at that level.
-bool groupBelongsIn(const presort::ZipGroup& z, const presort::Bag& c)
+bool groupBelongsIn(const jobdata::ZipGroup& z, const jobdata::Bag& c)
 {
     using namespace presort;
+    using namespace jobdata;
     const int q = prefixOfGroup(z);
     const QString& level = c.bagLevel;
     if (level == u"5DG")
@@ -88,7 +89,7 @@ bool groupBelongsIn(const presort::ZipGroup& z, const presort::Bag& c)
 }
 
 // The code that orders a level's containers, read from the container's tag line.
-long long orderCode(const presort::Bag& c)
+long long orderCode(const jobdata::Bag& c)
 {
     if (c.bagLevel == u"3DG")
         return c.bagLabel.right(3).toInt();
@@ -103,7 +104,8 @@ protected:
     void checkCompletedSort(const std::vector<Piece>& pieces, double w, double sackPounds)
     {
         using namespace presort;
-        EXPECT_EQ(jobTableProblems(listio::pieceCount, listio::rejectCount), QStringList());
+        using namespace jobdata;
+        EXPECT_EQ(jobTableProblems(jobdata::pieceCount, jobdata::rejectCount), QStringList());
 
         // Every valid piece is in exactly one ZIP group of its ZIP code.
         std::map<int, int> piecesOfZip;
@@ -129,12 +131,12 @@ protected:
 
         // Every package has its price; a bundle of Bound Printed Matter irregular parcels never
         // holds more than the largest bundle.
-        const bool bundles = app::mailCategory == u"BIP" && w < 160;
+        const bool bundles = jobdata::mailCategory == u"BIP" && w < 160;
         for (int p = 1; p < pkgCounter(); ++p) {
             const Package& k = packages[std::size_t(p)];
             EXPECT_FALSE(k.pkgPrice.isEmpty()) << "package " << p;
-            if (bundles && !app::uspsTestMode) {
-                EXPECT_LE(k.pkgCount, std::max(1, app::maxPiecesPerPackage)) << "package " << p;
+            if (bundles && !jobdata::uspsTestMode) {
+                EXPECT_LE(k.pkgCount, std::max(1, jobdata::maxPiecesPerPackage)) << "package " << p;
             }
         }
 
@@ -142,7 +144,7 @@ protected:
         // The containers of a level stand together, the 5-digit ones first, and within the
         // 3-digit, SCF, ADC and NDC levels of Bound Printed Matter in ascending order of their
         // facility codes. Entry prices only where the mailing can earn them.
-        const long long a = app::isBoundPrinted ? bpmSackMinimum(w) : poundMinimum(w);
+        const long long a = jobdata::isBoundPrinted ? bpmSackMinimum(w) : poundMinimum(w);
         const long long m = bundles ? bpmBundleMinimum(w) : 1;
         const long long C = (long long)std::trunc(sackPounds * 16 / w) - m;
         const bool entryPrices = canEarnEntryPrice() && entryKind() != u"0";
@@ -162,8 +164,8 @@ protected:
                 blocks << block;
                 lastCode = -1;
             }
-            const bool ordered = (app::mailCategory == u"BIP" && (block == u"3DG" || block == u"SCF" || block == u"ADC"))
-                                 || (app::mailCategory == u"BMP" && block == u"NDC");
+            const bool ordered = (jobdata::mailCategory == u"BIP" && (block == u"3DG" || block == u"SCF" || block == u"ADC"))
+                                 || (jobdata::mailCategory == u"BMP" && block == u"NDC");
             if (ordered) {
                 const long long code = orderCode(c);
                 EXPECT_GE(code, lastCode) << "container " << b << " " << c.bagLabel.toStdString();
@@ -176,24 +178,24 @@ protected:
 
         // Saving and reading back give the same tables.
         for (Package& p : packages) {
-            if (p.pkgNeg == PkgNeg::Empty)
-                p.pkgNeg = PkgNeg::No;
+            if (p.pkgNeg == jobdata::PkgNeg::Empty)
+                p.pkgNeg = jobdata::PkgNeg::No;
         }
         const QStringList tables = groupRows() + packageRows() + bagRows();
-        const std::vector<int> values = listio::pieceZip;
-        const QStringList rejects = listio::rejectList;
-        const int pieceCount = listio::pieceCount;
-        const int rejectCount = listio::rejectCount;
+        const std::vector<int> values = jobdata::pieceZip;
+        const QStringList rejects = jobdata::rejectList;
+        const int pieceCount = jobdata::pieceCount;
+        const int rejectCount = jobdata::rejectCount;
         emptyJobTables();
-        listio::clearPieceTable();
+        jobdata::clearPieceTable();
         ASSERT_TRUE(readTables(QStringLiteral("complete")));
         EXPECT_EQ(groupRows() + packageRows() + bagRows(), tables);
-        EXPECT_EQ(listio::pieceCount, pieceCount);
-        EXPECT_EQ(listio::rejectCount, rejectCount);
-        EXPECT_EQ(listio::rejectList, rejects);
-        ASSERT_EQ(listio::pieceZip.size(), values.size());
+        EXPECT_EQ(jobdata::pieceCount, pieceCount);
+        EXPECT_EQ(jobdata::rejectCount, rejectCount);
+        EXPECT_EQ(jobdata::rejectList, rejects);
+        ASSERT_EQ(jobdata::pieceZip.size(), values.size());
         for (std::size_t i = 1; i < values.size(); ++i)
-            EXPECT_EQ(listio::pieceZip[i], values[i] < -99999 ? values[i] : 0) << "piece " << i;
+            EXPECT_EQ(jobdata::pieceZip[i], values[i] < -99999 ? values[i] : 0) << "piece " << i;
     }
 };
 
@@ -250,13 +252,13 @@ TEST_F(SortPropertiesTest, EveryCategoryEntryKindAndWeight)
                     setWeight(weight);
                     setSackPounds(sackPounds);
                     setPostOffice(postOffice);
-                    app::uspsTestMode = testRun;
-                    app::maxPiecesPerPackage = largestBundle;
+                    jobdata::uspsTestMode = testRun;
+                    jobdata::maxPiecesPerPackage = largestBundle;
                     setPieces(pieces);
                     ASSERT_NO_THROW(presort::SortSequence(QStringLiteral("random.txt")));
-                    EXPECT_EQ(app::mailerList.line(4), QLatin1String(entry));
-                    for (int b = 1; b < presort::bagCounter(); ++b)
-                        ++levelsSeen[category + u' ' + presort::bags[std::size_t(b)].bagLevel];
+                    EXPECT_EQ(jobdata::mailerList.line(4), QLatin1String(entry));
+                    for (int b = 1; b < jobdata::bagCounter(); ++b)
+                        ++levelsSeen[category + u' ' + jobdata::bags[std::size_t(b)].bagLevel];
                     checkCompletedSort(pieces, QString(QLatin1String(weight)).toDouble(),
                                        QString(QLatin1String(sackPounds)).toDouble());
                 }

@@ -19,8 +19,8 @@ protected:
     // Containers only, enough for the serial rules.
     static void makeContainers(int n)
     {
-        presort::emptyJobTables();
-        presort::bags.resize(std::size_t(n) + 1);
+        jobdata::emptyJobTables();
+        jobdata::bags.resize(std::size_t(n) + 1);
     }
 
     // A sorted mailing with every kind of row: 5-digit, origin NDC and mixed containers, a split
@@ -42,14 +42,14 @@ protected:
     // Empties what a reprint finds emptied, and more, so that a restore must bring it all back.
     static void forgetTheSort()
     {
-        presort::emptyJobTables();
-        listio::clearPieceTable();
-        app::mailCategory.clear();
-        app::setMailtypeCategories();
-        presort::listFileName.clear();
-        presort::jobId.clear();
+        jobdata::emptyJobTables();
+        jobdata::clearPieceTable();
+        jobdata::mailCategory.clear();
+        jobdata::setMailtypeCategories();
+        jobdata::listFileName.clear();
+        jobdata::jobId.clear();
         presort::ssfTransactionNumber.clear();
-        presort::firstBagSerial = 0;
+        jobdata::firstBagSerial = 0;
         presort::firstPieceSerial = 0;
     }
 
@@ -83,36 +83,36 @@ TEST_F(SortResultsTest, ContainerSerialsStartAgainPastTheirLimit)
                          .arg(QLatin1String(c.mailerId), QLatin1String(c.next))
                          .arg(c.containers)
                          .toStdString());
-        app::mailerList.setLine(6, QLatin1String(c.mailerId));
-        app::prefsList.setLine(4, QLatin1String(c.next));
+        jobdata::mailerList.setLine(6, QLatin1String(c.mailerId));
+        jobdata::prefsList.setLine(4, QLatin1String(c.next));
         makeContainers(c.containers);
         presort::saveTables();
         EXPECT_EQ(platform::readTextLines(presort::sortResultsPath()).value(4), QLatin1String(c.written));
-        EXPECT_EQ(app::prefsList.line(4), QLatin1String(c.nextAfter));
-        EXPECT_EQ(presort::firstBagSerial, QString(QLatin1String(c.written)).toInt());
+        EXPECT_EQ(jobdata::prefsList.line(4), QLatin1String(c.nextAfter));
+        EXPECT_EQ(jobdata::firstBagSerial, QString(QLatin1String(c.written)).toInt());
         // prefs.dat holds the serial of the next sort.
-        EXPECT_EQ(platform::readTextLines(app::prefsList.path()).value(4), QLatin1String(c.nextAfter));
+        EXPECT_EQ(platform::readTextLines(jobdata::prefsList.path()).value(4), QLatin1String(c.nextAfter));
     }
 }
 
 TEST_F(SortResultsTest, AnEmptyTrackingSerialStartsAtOne)
 {
-    app::mailtypeList.setLine(9, QString());
+    jobdata::mailtypeList.setLine(9, QString());
     presort::saveTables();
     EXPECT_EQ(platform::readTextLines(presort::sortResultsPath()).value(3), "1");
-    EXPECT_EQ(app::mailtypeList.line(9), "1");
+    EXPECT_EQ(jobdata::mailtypeList.line(9), "1");
     EXPECT_EQ(presort::firstPieceSerial, 1);
 }
 
 TEST_F(SortResultsTest, NothingIsWrittenOrAdvancedWhenASerialIsNoNumber)
 {
-    app::prefsList.setLine(4, QStringLiteral("4x"));
+    jobdata::prefsList.setLine(4, QStringLiteral("4x"));
     EXPECT_THROW(presort::saveTables(), platform::ConversionError);
     EXPECT_FALSE(QFile::exists(presort::sortResultsPath()));
-    EXPECT_EQ(app::prefsList.line(4), "4x");
+    EXPECT_EQ(jobdata::prefsList.line(4), "4x");
 
-    app::prefsList.setLine(4, QStringLiteral("41"));
-    app::mailtypeList.setLine(9, QStringLiteral("next"));
+    jobdata::prefsList.setLine(4, QStringLiteral("41"));
+    jobdata::mailtypeList.setLine(9, QStringLiteral("next"));
     EXPECT_THROW(presort::saveTables(), platform::ConversionError);
     EXPECT_FALSE(QFile::exists(presort::sortResultsPath()));
 }
@@ -124,8 +124,8 @@ TEST_F(SortResultsTest, AFailedWriteDoesNotAdvanceTheContainerSerial)
     platform::folders().supportFolder = blocker + u'/';
     makeContainers(3);
     EXPECT_THROW(presort::saveTables(), platform::FileError);
-    EXPECT_EQ(app::prefsList.line(4), "41");
-    EXPECT_FALSE(QFile::exists(app::prefsList.path()));
+    EXPECT_EQ(jobdata::prefsList.line(4), "41");
+    EXPECT_FALSE(QFile::exists(jobdata::prefsList.path()));
 }
 
 TEST_F(SortResultsTest, TransactionNumberIsYearMonthDayHourMinute)
@@ -142,7 +142,7 @@ TEST_F(SortResultsTest, RejectListWithoutRows)
     setPieces({{10001, "New York NY"}});
     presort::saveTables();
     EXPECT_EQ(platform::readTextLines(presort::sortResultsPath()).mid(12), QStringList({"0", "1"}));
-    listio::rejectList.clear();
+    jobdata::rejectList.clear();
     presort::saveTables();
     EXPECT_EQ(platform::readTextLines(presort::sortResultsPath()).mid(12), QStringList({"0", "0"}));
 }
@@ -151,14 +151,14 @@ TEST_F(SortResultsTest, CompleteRestoreGivesBackTheSortedTables)
 {
     sortAMailing();
     // The origin NDC package leaves its negative mark open; the file restores every mark as "0".
-    for (presort::Package& p : presort::packages) {
-        if (p.pkgNeg == presort::PkgNeg::Empty)
-            p.pkgNeg = presort::PkgNeg::No;
+    for (jobdata::Package& p : jobdata::packages) {
+        if (p.pkgNeg == jobdata::PkgNeg::Empty)
+            p.pkgNeg = jobdata::PkgNeg::No;
     }
     const QStringList groups = groupRows();
     const QStringList packages = packageRows();
     const QStringList containers = bagRows();
-    const QStringList rejects = listio::rejectList;
+    const QStringList rejects = jobdata::rejectList;
     ASSERT_GT(containers.size(), 3);
 
     forgetTheSort();
@@ -168,24 +168,24 @@ TEST_F(SortResultsTest, CompleteRestoreGivesBackTheSortedTables)
     EXPECT_EQ(groupRows(), groups);
     EXPECT_EQ(packageRows(), packages);
     EXPECT_EQ(bagRows(), containers);
-    EXPECT_EQ(listio::rejectList, rejects);
-    EXPECT_EQ(listio::pieceCount, 177);
-    EXPECT_EQ(listio::rejectCount, 2);
-    ASSERT_EQ(listio::pieceZip.size(), 178u);
-    ASSERT_EQ(listio::pieceCity.size(), 178);
+    EXPECT_EQ(jobdata::rejectList, rejects);
+    EXPECT_EQ(jobdata::pieceCount, 177);
+    EXPECT_EQ(jobdata::rejectCount, 2);
+    ASSERT_EQ(jobdata::pieceZip.size(), 178u);
+    ASSERT_EQ(jobdata::pieceCity.size(), 178);
     // Only the rejected pieces carry their values again.
-    EXPECT_EQ(listio::pieceZip[1], 0);
-    EXPECT_EQ(listio::pieceZip[23], -512345);
-    EXPECT_EQ(listio::pieceCity[23], "Nowhere ZZ");
-    EXPECT_EQ(listio::pieceZip[177], -200000);
-    EXPECT_EQ(listio::pieceCity[177], "");
-    EXPECT_EQ(listio::pieceCity[1], "0");
-    EXPECT_EQ(app::mailCategory, "SMKP");
-    EXPECT_TRUE(app::isMarketingMail);
-    EXPECT_EQ(presort::listFileName, "mailing.txt");
-    EXPECT_EQ(presort::jobId, "JOB7");
+    EXPECT_EQ(jobdata::pieceZip[1], 0);
+    EXPECT_EQ(jobdata::pieceZip[23], -512345);
+    EXPECT_EQ(jobdata::pieceCity[23], "Nowhere ZZ");
+    EXPECT_EQ(jobdata::pieceZip[177], -200000);
+    EXPECT_EQ(jobdata::pieceCity[177], "");
+    EXPECT_EQ(jobdata::pieceCity[1], "0");
+    EXPECT_EQ(jobdata::mailCategory, "SMKP");
+    EXPECT_TRUE(jobdata::isMarketingMail);
+    EXPECT_EQ(jobdata::listFileName, "mailing.txt");
+    EXPECT_EQ(jobdata::jobId, "JOB7");
     EXPECT_EQ(presort::ssfTransactionNumber, "202503050807");
-    EXPECT_EQ(presort::firstBagSerial, 41);
+    EXPECT_EQ(jobdata::firstBagSerial, 41);
     EXPECT_EQ(presort::firstPieceSerial, 1001);
 }
 
@@ -194,14 +194,14 @@ TEST_F(SortResultsTest, TagsRestoreBringsBackTheContainersOnly)
     sortAMailing();
     const QStringList containers = bagRows();
     forgetTheSort();
-    listio::rejectList = QStringList({QString(), QStringLiteral("kept")});
+    jobdata::rejectList = QStringList({QString(), QStringLiteral("kept")});
     ASSERT_TRUE(presort::readTables(QStringLiteral("tags")));
     EXPECT_EQ(bagRows(), containers);
-    EXPECT_EQ(presort::pkgCounter(), 1);
-    EXPECT_EQ(presort::zipGroupTotal(), 0);
-    EXPECT_EQ(listio::pieceZip, std::vector<int>(178, 0));
-    EXPECT_EQ(listio::rejectList, QStringList({QString(), QStringLiteral("kept")}));
-    EXPECT_EQ(presort::firstBagSerial, 41);
+    EXPECT_EQ(jobdata::pkgCounter(), 1);
+    EXPECT_EQ(jobdata::zipGroupTotal(), 0);
+    EXPECT_EQ(jobdata::pieceZip, std::vector<int>(178, 0));
+    EXPECT_EQ(jobdata::rejectList, QStringList({QString(), QStringLiteral("kept")}));
+    EXPECT_EQ(jobdata::firstBagSerial, 41);
 }
 
 TEST_F(SortResultsTest, WithoutASortThereIsNothingToReprint)
@@ -214,7 +214,7 @@ TEST_F(SortResultsTest, AFileCutShortAtAnyLineIsRefusedWithTheUpdateMessage)
 {
     sortAMailing();
     const QStringList whole = platform::readTextLines(presort::sortResultsPath());
-    const int containerEnd = 12 + 6 * (presort::bagCounter() - 1);
+    const int containerEnd = 12 + 6 * (jobdata::bagCounter() - 1);
     for (int cut = 0; cut < whole.size(); ++cut) {
         SCOPED_TRACE(cut);
         platform::writeTextLines(presort::sortResultsPath(), whole.mid(0, cut));
@@ -234,9 +234,9 @@ TEST_F(SortResultsTest, AFileCutShortAtAnyLineIsRefusedWithTheUpdateMessage)
                                    "us for assistance."}))
                 << mode;
             // Nothing of the damaged file was taken over.
-            EXPECT_EQ(presort::bagCounter(), 1);
-            EXPECT_EQ(listio::pieceCount, 0);
-            EXPECT_EQ(app::mailCategory, "");
+            EXPECT_EQ(jobdata::bagCounter(), 1);
+            EXPECT_EQ(jobdata::pieceCount, 0);
+            EXPECT_EQ(jobdata::mailCategory, "");
         }
     }
 }
@@ -246,8 +246,8 @@ TEST_F(SortResultsTest, ADamagedFileIsRefusedWithTheUpdateMessage)
     sortAMailing();
     const QStringList whole = platform::readTextLines(presort::sortResultsPath());
     ASSERT_EQ(whole.value(whole.size() - 3), "3");  // the reject list's count
-    const int packagesAt = 12 + 6 * (presort::bagCounter() - 1);
-    const int groupsAt = packagesAt + 7 * (presort::pkgCounter() - 1);
+    const int packagesAt = 12 + 6 * (jobdata::bagCounter() - 1);
+    const int groupsAt = packagesAt + 7 * (jobdata::pkgCounter() - 1);
     struct Damage {
         int line;  // 0-based
         const char* value;
@@ -275,7 +275,7 @@ TEST_F(SortResultsTest, ADamagedFileIsRefusedWithTheUpdateMessage)
         EXPECT_FALSE(presort::readTables(QStringLiteral("complete")));
         EXPECT_EQ(prompts().size(), 1);
         EXPECT_TRUE(prompts().value(0).startsWith(QStringLiteral("After installing this update")));
-        EXPECT_EQ(presort::bagCounter(), 1);
+        EXPECT_EQ(jobdata::bagCounter(), 1);
     }
 
     // Counts that add up but name more records than any list holds.
@@ -286,6 +286,6 @@ TEST_F(SortResultsTest, ADamagedFileIsRefusedWithTheUpdateMessage)
     for (const char* mode : {"tags", "complete"}) {
         forgetTheSort();
         EXPECT_FALSE(presort::readTables(QLatin1String(mode))) << mode;
-        EXPECT_EQ(listio::pieceZip.size(), 1u);
+        EXPECT_EQ(jobdata::pieceZip.size(), 1u);
     }
 }

@@ -1,7 +1,7 @@
-#include "app/settings.h"
-#include "app/zonechart.h"
+#include "jobdata/settings.h"
 #include "platform/text.h"
 #include "presort/presort.h"
+#include "presort/zonechart.h"
 
 #include <gtest/gtest.h>
 
@@ -22,21 +22,21 @@ class ZonesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        app::mailerList.setLines(QStringList(18));
-        app::mailerList.setLine(3, QStringLiteral("77001"));
-        app::zoneChart = chartWith({{1, "1"}, {2, "2"}, {5, "3"}, {969, "4"}, {100, "1"}, {101, "2"},
+        jobdata::mailerList.setLines(QStringList(18));
+        jobdata::mailerList.setLine(3, QStringLiteral("77001"));
+        presort::zoneChart = chartWith({{1, "1"}, {2, "2"}, {5, "3"}, {969, "4"}, {100, "1"}, {101, "2"},
                                     {300, "3"}, {400, "4"}, {500, "5"}, {600, "6"}, {700, "7"},
                                     {800, "8"}, {900, "9"}});
-        presort::emptyJobTables();
-        presort::resetZoneTallies();
+        jobdata::emptyJobTables();
+        jobdata::resetZoneTallies();
     }
 
     void TearDown() override
     {
-        app::mailerList.setLines({});
-        app::zoneChart.clear();
-        presort::emptyJobTables();
-        presort::resetZoneTallies();
+        jobdata::mailerList.setLines({});
+        presort::zoneChart.clear();
+        jobdata::emptyJobTables();
+        jobdata::resetZoneTallies();
     }
 };
 
@@ -81,7 +81,7 @@ TEST_F(ZonesTest, ZoneFinderReadsTheChartWithThePacificRule)
         {"77001", 123, false, "1"},    // 00123: prefix 1
     };
     for (const Case& c : cases) {
-        app::mailerList.setLine(3, QLatin1String(c.postOffice));
+        jobdata::mailerList.setLine(3, QLatin1String(c.postOffice));
         EXPECT_EQ(presort::zoneFinder(c.zip, c.merge), QLatin1String(c.zone))
             << c.postOffice << " to " << c.zip << (c.merge ? " merged" : "");
     }
@@ -89,12 +89,12 @@ TEST_F(ZonesTest, ZoneFinderReadsTheChartWithThePacificRule)
 
 TEST_F(ZonesTest, ZoneFinderRefusesWhatIsNoNumber)
 {
-    app::zoneChart[200] = QString();
+    presort::zoneChart[200] = QString();
     EXPECT_THROW(presort::zoneFinder(20001, false), platform::ConversionError);
-    app::zoneChart = QStringList{QStringLiteral("770")};  // a chart without zones
+    presort::zoneChart = QStringList{QStringLiteral("770")};  // a chart without zones
     EXPECT_THROW(presort::zoneFinder(77001, false), platform::ConversionError);
-    app::zoneChart = chartWith({});
-    app::mailerList.setLine(3, QString());
+    presort::zoneChart = chartWith({});
+    jobdata::mailerList.setLine(3, QString());
     EXPECT_THROW(presort::zoneFinder(77001, false), platform::ConversionError);
 }
 
@@ -105,33 +105,33 @@ namespace {
 // Package 3 ("NDC", container 2 "DSCF"): zone 1.
 void buildSort()
 {
-    using presort::ZipGroup;
-    presort::zipGroups.push_back(ZipGroup{10101, 4, 1});   // zone 2
-    presort::zipGroups.push_back(ZipGroup{10150, 1, 3});   // zone 2, package 3
-    presort::zipGroups.push_back(ZipGroup{30001, 2, 1});   // zone 3
-    presort::zipGroups.push_back(ZipGroup{40001, 7, 2});   // zone 4
-    presort::zipGroups.push_back(ZipGroup{50001, 3, 1});   // zone 5
-    presort::zipGroups.push_back(ZipGroup{10001, 6, 3});   // zone 1, package 3
-    presort::Package p1;
+    using jobdata::ZipGroup;
+    jobdata::zipGroups.push_back(ZipGroup{10101, 4, 1});   // zone 2
+    jobdata::zipGroups.push_back(ZipGroup{10150, 1, 3});   // zone 2, package 3
+    jobdata::zipGroups.push_back(ZipGroup{30001, 2, 1});   // zone 3
+    jobdata::zipGroups.push_back(ZipGroup{40001, 7, 2});   // zone 4
+    jobdata::zipGroups.push_back(ZipGroup{50001, 3, 1});   // zone 5
+    jobdata::zipGroups.push_back(ZipGroup{10001, 6, 3});   // zone 1, package 3
+    jobdata::Package p1;
     p1.pkgPrice = "PRESORT";
     p1.pkgCount = 9;
-    presort::Package p2 = p1;
+    jobdata::Package p2 = p1;
     p2.pkgCount = 7;
-    p2.pkgNeg = presort::PkgNeg::Yes;
-    presort::Package p3 = p1;
+    p2.pkgNeg = jobdata::PkgNeg::Yes;
+    jobdata::Package p3 = p1;
     p3.pkgPrice = "NDC";
     p3.pkgCount = 7;
-    presort::appendPackage(p1);
-    presort::appendPackage(p2);
-    presort::appendPackage(p3);
-    presort::Bag dndc;
+    jobdata::appendPackage(p1);
+    jobdata::appendPackage(p2);
+    jobdata::appendPackage(p3);
+    jobdata::Bag dndc;
     dndc.bagEntry = "DNDC";
     dndc.bagCount = 9;
-    presort::Bag dscf;
+    jobdata::Bag dscf;
     dscf.bagEntry = "DSCF";
     dscf.bagCount = 14;
-    presort::appendBag(dndc, {1});
-    presort::appendBag(dscf, {2, 3});
+    jobdata::appendBag(dndc, {1});
+    jobdata::appendBag(dscf, {2, 3});
 }
 
 std::vector<int> tally(const std::array<int, 10>& t)
@@ -166,14 +166,14 @@ TEST_F(ZonesTest, ZonepkgListsTheZonesOfASelectionAndAddsItsPiecesToTheTallies)
         {1, "NDC", "", "", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
-        presort::resetZoneTallies();
+        jobdata::resetZoneTallies();
         EXPECT_EQ(presort::zonepkg(c.pkg, QLatin1String(c.price), QLatin1String(c.entry)),
                   QLatin1String(c.zones))
             << c.pkg << " " << c.price << " " << c.entry;
-        EXPECT_EQ(tally(presort::zonePieces), c.pieces) << c.pkg << " " << c.price << " " << c.entry;
-        EXPECT_EQ(tally(presort::zoneNegPieces), c.negative);
-        EXPECT_EQ(presort::zoneScfPieces, 0);
-        EXPECT_EQ(presort::zoneAdcPieces, 0);
+        EXPECT_EQ(tally(jobdata::zonePieces), c.pieces) << c.pkg << " " << c.price << " " << c.entry;
+        EXPECT_EQ(tally(jobdata::zoneNegPieces), c.negative);
+        EXPECT_EQ(jobdata::zoneScfPieces, 0);
+        EXPECT_EQ(jobdata::zoneAdcPieces, 0);
     }
 }
 
@@ -182,20 +182,20 @@ TEST_F(ZonesTest, ZonepkgOnlyAddsToTheTallies)
     buildSort();
     presort::zonepkg(2, QString(), QString());
     presort::zonepkg(2, QString(), QString());
-    EXPECT_EQ(presort::zonePieces[4], 14);
-    EXPECT_EQ(presort::zoneNegPieces[4], 14);
+    EXPECT_EQ(jobdata::zonePieces[4], 14);
+    EXPECT_EQ(jobdata::zoneNegPieces[4], 14);
 }
 
 TEST_F(ZonesTest, ZonepkgWithoutZipGroupsIsEmpty)
 {
     EXPECT_EQ(presort::zonepkg(0, QString(), QString()), "");
-    EXPECT_EQ(tally(presort::zonePieces), std::vector<int>(10, 0));
+    EXPECT_EQ(tally(jobdata::zonePieces), std::vector<int>(10, 0));
 }
 
 TEST_F(ZonesTest, AZoneOutsideOneToNineStopsZonepkgInsteadOfLosingPieces)
 {
     buildSort();
-    app::zoneChart[400] = QStringLiteral("0");
+    presort::zoneChart[400] = QStringLiteral("0");
     EXPECT_EQ(presort::zoneFinder(40001, true), "0");
     try {
         presort::zonepkg(0, QString(), QString());
@@ -211,7 +211,7 @@ TEST_F(ZonesTest, TheZonesOfEveryPackageMatchZonepkgAndLeaveTheTalliesAlone)
     const std::vector<QString> zones = presort::zonesOfEveryPackage();
     ASSERT_EQ(zones.size(), 4u);
     EXPECT_EQ(zones[0], "");
-    EXPECT_EQ(tally(presort::zonePieces), std::vector<int>(10, 0));
+    EXPECT_EQ(tally(jobdata::zonePieces), std::vector<int>(10, 0));
     for (int p = 1; p <= 3; ++p)
         EXPECT_EQ(zones[std::size_t(p)], presort::zonepkg(p, QString(), QString())) << p;
 }

@@ -1,0 +1,77 @@
+#include "jobdata/mailcategory.h"
+
+#include "jobdata/settings.h"
+#include "platform/text.h"
+
+#include <QStringList>
+#include <algorithm>
+#include <cmath>
+
+namespace jobdata {
+
+QString mailCategory;
+bool isMarketingMail = false;
+bool isFirstClass = false;
+bool isBoundPrinted = false;
+bool isLightweight = false;
+int maxPiecesPerPackage = 120;
+
+void setMailtype()
+{
+    const int mailClass = platform::integerValue(mailtypeList.line(1));
+    const bool machinable = mailtypeList.line(8) == u"0";
+    switch (mailClass) {
+    case 0: {
+        const int size = platform::integerValue(mailtypeList.line(3));
+        if (size == 3)
+            mailCategory = QStringLiteral("SMKP");
+        else if (size == 4)
+            mailCategory = machinable ? QStringLiteral("SMP") : QStringLiteral("SIP");
+        break;
+    }
+    case 1:
+        mailCategory = machinable ? QStringLiteral("FMP") : QStringLiteral("FIP");
+        break;
+    case 3:
+        mailCategory = machinable ? QStringLiteral("BMP") : QStringLiteral("BIP");
+        break;
+    case 4:
+        mailCategory = machinable ? QStringLiteral("LMP") : QStringLiteral("LIP");
+        break;
+    default:
+        break;
+    }
+}
+
+void setMailtypeCategories()
+{
+    const QString& c = mailCategory;
+    isMarketingMail = c == u"SMKP" || c == u"SIP" || c == u"SMP";
+    isFirstClass = c == u"FIP" || c == u"FMP";
+    isBoundPrinted = c == u"BIP" || c == u"BMP";
+    isLightweight = c == u"LIP" || c == u"LMP";
+}
+
+void setuptraysizes()
+{
+    // A bundle may be 1.2 times the 5-inch stack. Whole counts are computed exactly in integers.
+    const double stack = platform::decimalValue(mailtypeList.line(6));
+    long long most;
+    if (stack == std::floor(stack) && std::fabs(stack) < 1e9)
+        most = static_cast<long long>(stack) * 6 / 5;
+    else
+        most = static_cast<long long>(std::floor(stack * 1.2 + 1e-9));
+
+    // Irregular Bound Printed Matter: a bundle weighs no more than 20 pounds (320 ounces).
+    const QString weightText = mailtypeList.line(5);
+    if (!weightText.isEmpty() && mailtypeList.line(1) == u"3" && mailtypeList.line(3) == u"4"
+        && mailtypeList.line(8) == u"1" && mailtypeList.line(4) == u"1") {
+        const double weight = platform::decimalValue(weightText);
+        if (weight > 0 && weight < 160 && double(most) * weight > 320)
+            most = static_cast<long long>(std::floor(320.0 / weight));
+    }
+    // A bundle of no pieces would make the bundle split loop for ever.
+    maxPiecesPerPackage = int(std::clamp<long long>(most, 1, 1000000));
+}
+
+} // namespace jobdata

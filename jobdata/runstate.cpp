@@ -1,0 +1,13 @@
+#include "jobdata/runstate.h"
+
+namespace jobdata {
+
+QString versionNumber;
+QString versionDate;
+QDate tableChangeDate;
+QString programTitle;
+bool uspsTestMode = false;
+bool legalSizeAsked = false;
+QString currentSetupFile;
+
+} // namespace jobdata

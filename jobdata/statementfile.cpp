@@ -1,0 +1,142 @@
+#include "jobdata/statementfile.h"
+
+#include "jobdata/settings.h"
+#include "platform/clock.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+#include <stdexcept>
+
+namespace jobdata {
+
+QString holderName() { return jobdata::statementList.line(HolderName); }
+QString postageType() { return jobdata::statementList.line(PostageType); }
+QString affixedPrice() { return jobdata::statementList.line(AffixedPrice); }
+QString ownerCrid() { return jobdata::statementList.line(OwnerCrid); }
+QString fedCode() { return jobdata::statementList.line(FedCode); }
+QString incentiveAmount() { return jobdata::statementList.line(IncentiveAmt); }
+QString feeAmount() { return jobdata::statementList.line(FeeAmt); }
+
+int columnNameLine(int role)
+{
+    if (role < 0 || role >= rememberedColumnCount)
+        throw std::out_of_range("column role " + std::to_string(role) + " has no remembered name");
+    return FirstColumnName + role;
+}
+
+QString columnName(int role)
+{
+    return jobdata::statementList.line(columnNameLine(role));
+}
+
+bool addSortColumns()
+{
+    return jobdata::statementList.line(AddSortColumns) == u"t";
+}
+
+QString padMonthOrDay(const QString& text)
+{
+    return text.size() == 1 ? QStringLiteral("0") + text : text;
+}
+
+QString padYear(const QString& text)
+{
+    QString year = text;
+    if (year.size() == 1)
+        year.prepend(u'0');
+    if (year.size() == 2)
+        year.prepend(QStringLiteral("20"));
+    return year;
+}
+
+namespace {
+
+// A year as typed: one or two digits mean 2000-2099.
+int fullYear(const QString& digits)
+{
+    const int year = digits.toInt();
+    return digits.size() <= 2 ? 2000 + year : year;
+}
+
+// The order of day, month and year in a numeric short format ("M/d/yy" -> "Mdy"); empty when the
+// format writes the month as a name or lacks one of the three.
+QString numericFieldOrder(const QString& format)
+{
+    if (format.contains(QStringLiteral("MMM")))
+        return {};
+    const qsizetype d = format.indexOf(u'd');
+    const qsizetype m = format.indexOf(u'M');
+    const qsizetype y = format.indexOf(u'y');
+    if (d < 0 || m < 0 || y < 0)
+        return {};
+    QString order;
+    for (qsizetype pos = 0; pos < format.size() && order.size() < 3; ++pos) {
+        if (pos == d || pos == m || pos == y)
+            order.append(format.at(pos));
+    }
+    return order;
+}
+
+// Reads three groups of digits in the given order of day, month and year.
+QDate numericDate(const QString& text, const QString& order)
+{
+    static const QRegularExpression shape(
+        QStringLiteral("^(\\d{1,4})\\D+(\\d{1,4})\\D+(\\d{1,4})\\D*$"));
+    const QRegularExpressionMatch match = shape.match(text);
+    if (!match.hasMatch() || order.size() != 3)
+        return {};
+    int day = 0, month = 0, year = 0;
+    for (int i = 0; i < 3; ++i) {
+        const QString part = match.captured(i + 1);
+        switch (order.at(i).unicode()) {
+        case u'd': day = part.size() <= 2 ? part.toInt() : 0; break;
+        case u'M': month = part.size() <= 2 ? part.toInt() : 0; break;
+        default: year = fullYear(part); break;
+        }
+    }
+    return QDate(year, month, day);
+}
+
+} // namespace
+
+QDate parseStatementDate(const QString& text, const QLocale& locale)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return {};
+    const QString format = locale.dateFormat(QLocale::ShortFormat);
+
+    QDate date = numericDate(t, numericFieldOrder(format));
+    if (date.isValid())
+        return date;
+
+    // Formats with a month name ("1 Mar 2030") are left to the locale itself.
+    date = locale.toDate(t, format);
+    if (date.isValid()) {
+        if (!format.contains(QStringLiteral("yyyy")) && date.year() < 2000)
+            date = date.addYears(100);
+        return date;
+    }
+    return platform::usShortDate(t);
+}
+
+QDate mailingDateFrom(const QString& text, const QDate& today, const QLocale& locale)
+{
+    const QDate date = parseStatementDate(text, locale);
+    return date.isValid() && date >= today ? date : today;
+}
+
+QDate mailingDate(const QLocale& locale)
+{
+    return mailingDateFrom(jobdata::statementList.line(MailingDate), platform::today(), locale);
+}
+
+QString statementDateText(const QDate& date, const QLocale& locale)
+{
+    QString format = locale.dateFormat(QLocale::ShortFormat);
+    if (!format.contains(QStringLiteral("yyyy")))
+        format.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
+    return locale.toString(date, format);
+}
+
+} // namespace jobdata

@@ -1,0 +1,520 @@
+// The output driver: after the sort and the reports, the job's sort information, its label data
+// file, the next tracking serial and the manifest.
+#include "output/outfile.h"
+
+#include "jobdata/piecetable.h"
+#include "jobdata/progress.h"
+#include "jobdata/runstate.h"
+#include "jobdata/settings.h"
+#include "labels/labels.h"
+#include "listio/otherkinds.h"
+#include "listio/textlist.h"
+#include "output/textwriter.h"
+#include "platform/folders.h"
+#include "platform/prompts.h"
+#include "platform/text.h"
+#include "presort/presort.h"
+
+#include <QCursor>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <cstdlib>
+#include <optional>
+#include <stdexcept>
+#include <unordered_map>
+
+namespace output {
+
+namespace {
+
+const QString paragraph = QStringLiteral("\r\r");
+OutputReport report;
+
+bool isValidPiece(int i)
+{
+    return jobdata::pieceZip.at(std::size_t(i)) > -100000;
+}
+
+// A piece's ZIP code without its reject code and sign.
+int zipOfPieceValue(int value)
+{
+    return std::abs(value % 100000);
+}
+
+qint64 wholeSerial(const QString& text)
+{
+    bool ok = false;
+    const qint64 v = text.trimmed().toLongLong(&ok);
+    if (!ok)
+        throw platform::ConversionError(QStringLiteral("'%1' is not a valid integer value.").arg(text));
+    return v;
+}
+
+// The package and container lists of the sorted job, by number: the packages of each container and
+// the ZIP groups of each package, each in ascending order.
+struct JobIndex {
+    std::vector<std::vector<int>> packagesOfBag;
+    std::vector<std::vector<int>> groupsOfPackage;
+
+    JobIndex()
+        : packagesOfBag(std::size_t(std::max(jobdata::bagCounter(), 1))),
+          groupsOfPackage(std::size_t(std::max(jobdata::pkgCounter(), 1)))
+    {
+        for (int p = 1; p < jobdata::pkgCounter(); ++p) {
+            const int c = jobdata::packages[std::size_t(p)].pkgBag;
+            if (c >= 1 && c < jobdata::bagCounter())
+                packagesOfBag[std::size_t(c)].push_back(p);
+        }
+        for (int g = 1; g <= jobdata::zipGroupTotal(); ++g) {
+            const int p = jobdata::zipGroups[std::size_t(g)].zipGroupPkg;
+            if (p >= 1 && p < jobdata::pkgCounter())
+                groupsOfPackage[std::size_t(p)].push_back(g);
+        }
+    }
+
+    // Every ZIP group in container order.
+    template <typename Visit>
+    void inContainerOrder(Visit&& visit) const
+    {
+        for (int c = 1; c < jobdata::bagCounter(); ++c)
+            for (const int p : packagesOfBag[std::size_t(c)])
+                for (const int g : groupsOfPackage[std::size_t(p)])
+                    visit(c, p, g);
+    }
+};
+
+QString supportFile(const QString& name)
+{
+    return platform::folders().supportFolder + name;
+}
+
+void removeFile(const QString& path)
+{
+    if (QFile::exists(path) && !QFile::remove(path))
+        throw platform::FileError(QStringLiteral("Zelmoro could not remove the file \"%1\" left by the"
+                                                 " previous mailing.")
+                                      .arg(path));
+}
+
+// The refusal for the kinds of list whose writers are not part of this version.
+QString notWritableYetMessage(const QString& kind)
+{
+    return QStringLiteral("Sorry, this version of Zelmoro cannot write sorting information into ")
+           + listio::otherKindFilesName(kind) + QStringLiteral(" yet.") + paragraph
+           + QStringLiteral("Please save your mailing list as a comma-separated or tab-separated text file"
+                            " and prepare that file instead.");
+}
+
+// Fields of the record of piece i on the separate-output path, by the list's kind.
+class RecordFields {
+public:
+    RecordFields() : m_text(listio::isTextKind(listio::listType))
+    {
+        if (m_text) {
+            m_fieldCount = fieldCountOfReadList();
+        } else if (listio::listType != listio::kindPave) {
+            throw std::runtime_error(notWritableYetMessage(listio::listType).toStdString());
+        }
+    }
+    QStringList of(int piece)
+    {
+        if (!m_text)
+            return {};   // a test deck hands no fields to the label lines
+        listio::parseAsciiRecord(m_fieldCount, jobdata::pieceRecord.value(piece), m_fields);
+        return m_fields;
+    }
+
+private:
+    bool m_text;
+    int m_fieldCount = 0;
+    QStringList m_fields;
+};
+
+// The separate-output and label-only path. Returns the result (6 print now) and sets serial to the
+// running serial after the last piece; labelsWritten tells whether the label data file was written.
+int separateOutputPath(const OutputRequest& request, qint64& serial, bool& labelsWritten)
+{
+    const bool test = jobdata::uspsTestMode;
+    const bool separate = jobdata::prefsList.line(6) == u"2" && !test;
+    jobdata::addStatusLine(separate ? QStringLiteral("Saving Output File and Labels")
+                                : QStringLiteral("Saving Labels"));
+    jobdata::Envelope(5);
+
+    SeparateOutputFile out;
+    if (separate) {
+        out = openOutputFile();
+        if (out.name.isEmpty())
+            return 0;
+    }
+
+    RecordFields records;
+    QStringList labelList = emptyLabelList();
+    const labels::LabelJob labelJob = labelJobOfSort();
+    const bool created = serialsCreated();
+    const bool tabs = jobdata::prefsList.line(8) != u"0";
+    QByteArray outBytes;
+    auto writeOutLine = [&](const QStringList& values) {
+        if (tabs) {
+            outBytes += values.join(u'\t').toLatin1();
+        } else {
+            QStringList quoted;
+            for (const QString& v : values)
+                quoted.append(u'"' + v + u'"');
+            outBytes += quoted.join(u',').toLatin1();
+        }
+        outBytes += '\n';
+    };
+    if (separate && listio::kindHasHeaderLine(listio::listType))
+        outBytes += tabs ? QByteArray("sack\tbundle\tsequence\ttracking\n")
+                         : QByteArray("sack,bundle,sequence,tracking\n");
+
+    // Each valid piece takes the first ZIP group of its ZIP code, in row order, that has room left.
+    std::unordered_map<int, std::vector<int>> groupsOfZip;
+    std::vector<int> room(std::size_t(jobdata::zipGroupTotal() + 1), 0);
+    for (int g = 1; g <= jobdata::zipGroupTotal(); ++g) {
+        const jobdata::ZipGroup& row = jobdata::zipGroups[std::size_t(g)];
+        const int p = row.zipGroupPkg;
+        if (p < 1 || p >= jobdata::pkgCounter())
+            continue;   // a group in no package holds no piece that could be labelled
+        groupsOfZip[std::abs(row.zipGroupZip)].push_back(g);
+        room[std::size_t(g)] = row.zipGroupCount;
+    }
+    std::unordered_map<int, std::size_t> nextGroup;
+    std::vector<int> groupOf(std::size_t(jobdata::pieceCount + 1), 0);
+    for (int i = 1; i <= jobdata::pieceCount; ++i) {
+        if (!isValidPiece(i))
+            continue;
+        const int zip = zipOfPieceValue(jobdata::pieceZip[std::size_t(i)]);
+        const auto found = groupsOfZip.find(zip);
+        if (found == groupsOfZip.end())
+            continue;
+        std::size_t& k = nextGroup[zip];
+        while (k < found->second.size() && room[std::size_t(found->second[k])] <= 0)
+            ++k;
+        if (k == found->second.size())
+            continue;
+        const int g = found->second[k];
+        --room[std::size_t(g)];
+        groupOf[std::size_t(i)] = g;
+    }
+
+    // Label positions: container order (containers, packages, ZIP groups, list order) when prefs
+    // line 9 is "0", else list order.
+    std::vector<int> position(std::size_t(jobdata::pieceCount + 1), 0);
+    if (jobdata::prefsList.line(9) == u"0" && !test) {
+        std::vector<std::vector<int>> piecesOfGroup(std::size_t(jobdata::zipGroupTotal() + 1));
+        for (int i = 1; i <= jobdata::pieceCount; ++i) {
+            if (groupOf[std::size_t(i)] > 0)
+                piecesOfGroup[std::size_t(groupOf[std::size_t(i)])].push_back(i);
+        }
+        int next = 1;
+        JobIndex().inContainerOrder([&](int, int, int g) {
+            for (const int i : piecesOfGroup[std::size_t(g)])
+                position[std::size_t(i)] = next++;
+        });
+    } else {
+        for (int i = 1; i <= jobdata::pieceCount; ++i)
+            position[std::size_t(i)] = i;
+    }
+
+    int k = 1;
+    for (int i = 1; i <= jobdata::pieceCount; ++i) {
+        while (k < 6 && double(k) <= 5.0 * i / jobdata::pieceCount) {
+            ++k;
+            jobdata::Envelope(6 - k);
+        }
+        const int g = groupOf[std::size_t(i)];
+        if (g == 0) {
+            // A rejected piece, or a valid one no group took: the line keeps the file in step with
+            // the list, and no label is made.
+            if (separate)
+                writeOutLine({QStringLiteral("00000"), QStringLiteral("00000"), QStringLiteral("00000"),
+                              QString()});
+            continue;
+        }
+        const int p = jobdata::zipGroups[std::size_t(g)].zipGroupPkg;
+        const int c = jobdata::package(p).pkgBag;
+        const qint64 pieceSerialValue = pieceSerial(i, serial);
+        const QStringList fields = records.of(i);
+        if (test)
+            labels::uspstestcycle(i);
+        const QString zip9 = zipOfPiece(fields, i);
+        const QString tracking = trackingNumber(zip9, pieceSerialValue);
+        if (separate)
+            writeOutLine({fiveDigits(c), fiveDigits(p), fiveDigits(g), tracking});
+        labelList[position[std::size_t(i)]] =
+            labels::saveLabelData(labelJob, c, pieceSerialValue, zip9, QString::number(p), fields);
+        if (created)
+            ++serial;
+    }
+
+    if (separate) {
+        if (out.file->write(outBytes) != outBytes.size() || !out.file->commit())
+            throw platform::FileError(QStringLiteral("Zelmoro could not write the file \"%1\". %2")
+                                          .arg(out.name, out.file->errorString()));
+        report.separateFile = out.name;
+    }
+    labels::saveLabelFile(labelList);
+    labelsWritten = true;
+    report.labelFile = labels::labelFilePath();
+
+    if (request.commandLineJob)
+        return 6;
+    const QString opening = separate
+        ? QStringLiteral("Zelmoro has saved sorting information in the file \"") + out.name
+              + QStringLiteral("\", and is ready to print your shipping labels.")
+        : QStringLiteral("Zelmoro has saved the label information, and is ready to print your shipping"
+                         " labels.");
+    return platform::information(opening + paragraph + printQuestionEnding(),
+                                 platform::PromptButtons::YesNo);
+}
+
+} // namespace
+
+// ---- shared by the writers ----
+
+QStringList emptyLabelList()
+{
+    QStringList lines;
+    lines.reserve(jobdata::pieceCount + 1);
+    lines.append(labels::saveLabelHeader());
+    for (int i = 1; i <= jobdata::pieceCount; ++i)
+        lines.append(QString());
+    return lines;
+}
+
+
+Placement placementPass(const std::vector<bool>& eligible)
+{
+    Placement out;
+    const std::size_t rows = std::size_t(jobdata::pieceCount + 1);
+    out.container.assign(rows, 0);
+    out.package.assign(rows, 0);
+    out.sequence.assign(rows, 0);
+
+    // The pieces of each ZIP code that take part, in list order, and how many are placed.
+    std::unordered_map<int, std::vector<int>> piecesOfZip;
+    for (int i = 1; i <= jobdata::pieceCount; ++i) {
+        if (!isValidPiece(i))
+            continue;
+        if (!eligible.empty() && (std::size_t(i) >= eligible.size() || !eligible[std::size_t(i)]))
+            continue;
+        piecesOfZip[zipOfPieceValue(jobdata::pieceZip[std::size_t(i)])].push_back(i);
+    }
+    std::unordered_map<int, std::size_t> taken;
+    JobIndex().inContainerOrder([&](int c, int p, int g) {
+        const jobdata::ZipGroup& group = jobdata::zipGroups[std::size_t(g)];
+        const auto found = piecesOfZip.find(std::abs(group.zipGroupZip));
+        if (found == piecesOfZip.end())
+            return;
+        std::size_t& next = taken[found->first];
+        for (int n = 0; n < group.zipGroupCount && next < found->second.size(); ++n) {
+            const int i = found->second[next++];
+            out.container[std::size_t(i)] = c;
+            out.package[std::size_t(i)] = p;
+            out.order.push_back(i);
+            out.sequence[std::size_t(i)] = int(out.order.size());
+        }
+    });
+    return out;
+}
+
+qint64 serialLimit()
+{
+    return jobdata::mailerList.line(6).size() == 6 ? 9999999999LL : 9999999LL;
+}
+
+bool serialsCreated()
+{
+    return jobdata::mailtypeList.line(10) == u"0" || jobdata::uspsTestMode;
+}
+
+qint64 firstSerialOfJob()
+{
+    const QString nextSerial = jobdata::mailtypeList.line(9);
+    qint64 serial = nextSerial.trimmed().isEmpty() ? 1 : wholeSerial(nextSerial);
+    if (serialsCreated()) {
+        const qint64 last = qint64(jobdata::pieceCount) + serial - jobdata::rejectCount - 1;
+        if (last > serialLimit() || serial < 1)
+            serial = 1;
+        if (serial == 1)
+            jobdata::mailtypeList.setLine(9, QStringLiteral("1"));
+    }
+    return serial;
+}
+
+qint64 pieceSerial(int piece, qint64 running)
+{
+    if (serialsCreated())
+        return running;
+    return std::size_t(piece) < jobdata::serialNumberList.size() ? jobdata::serialNumberList[std::size_t(piece)] : 0;
+}
+
+labels::LabelJob labelJobOfSort()
+{
+    labels::LabelJob job;
+    job.columns = labels::listColumns();
+    auto codes = std::make_shared<std::vector<QString>>(std::size_t(std::max(jobdata::bagCounter(), 1)));
+    job.containerCode = [codes](int container) {
+        if (container < 1 || std::size_t(container) >= codes->size())
+            throw std::out_of_range("container " + std::to_string(container) + " does not exist.");
+        QString& code = (*codes)[std::size_t(container)];
+        if (code.isEmpty())
+            code = labels::createSackCode(container);
+        return code;
+    };
+    job.packageLabel = [](int package) { return jobdata::package(package).pkgLabel; };
+    return job;
+}
+
+QString zipOfPiece(const QStringList& fields, int piece)
+{
+    const QString zip = labels::combineZipCode(fields);
+    if (!zip.isEmpty())
+        return zip;
+    return fiveDigits(zipOfPieceValue(jobdata::pieceZip.at(std::size_t(piece))));
+}
+
+QString trackingNumber(const QString& zip9, qint64 serial)
+{
+    return platform::charsFromTo(labels::createBarcode(zip9, serial), 13, 34);
+}
+
+QString printQuestionEnding()
+{
+    return QStringLiteral("If you want to print your labels now, click Yes.") + paragraph
+           + QStringLiteral("If you would rather print them later, click No. ")
+           + QStringLiteral("You can print your labels later by choosing that option from the File menu"
+                            " above.");
+}
+
+QString fiveDigits(qint64 value)
+{
+    return QString::number(value).rightJustified(5, u'0');
+}
+
+int fieldCountOfReadList()
+{
+    QStringList firstLines;
+    if (listio::kindHasHeaderLine(listio::listType))
+        firstLines.append(jobdata::mergeHeader);
+    for (int i = 1; i < jobdata::pieceRecord.size() && firstLines.size() < 2; ++i)
+        firstLines.append(jobdata::pieceRecord.at(i));
+    const int count = listio::AsciiFldCtr(firstLines);
+    if (count <= 0)
+        throw listio::ListReadError(listio::couldNotReadMessage(jobdata::listPath));
+    return count;
+}
+
+QString outputFileMessage()
+{
+    return QStringLiteral("Zelmoro could not create this output file.");
+}
+
+SeparateOutputFile openOutputFile()
+{
+    SeparateOutputFile out;
+    const QString proposed = platform::folders().listFolder + QStringLiteral("Z$Sort1.txt");
+    QString name = proposed;
+    if (jobdata::prefsList.line(7) == u"1") {
+        // A cancelled dialog keeps the proposed name: the output then goes to the default file.
+        const QString chosen = platform::saveFileDialog(
+            QStringLiteral("Choose or name a file for the sorting information"), proposed,
+            QStringLiteral("text files (*.txt)"));
+        if (!chosen.isEmpty())
+            name = QFileInfo(chosen).suffix().isEmpty() ? chosen + QStringLiteral(".txt") : chosen;
+    }
+    auto file = std::make_unique<QSaveFile>(name);
+    if (!file->open(QIODevice::WriteOnly)) {
+        platform::warning(outputFileMessage());
+        return out;
+    }
+    out.name = QFileInfo(name).absoluteFilePath();
+    out.file = std::move(file);
+    return out;
+}
+
+const OutputReport& lastOutputReport()
+{
+    return report;
+}
+
+// ---- the driver ----
+
+int OutFile(const OutputRequest& request)
+{
+    report = OutputReport();
+    // This job's sort results have replaced the last job's: its labels and manifest no longer
+    // belong to the sort results file and must not pass for this job's.
+    removeFile(labels::labelFilePath());
+    removeFile(supportFile(QStringLiteral("ssfFile.manifest")));
+
+    const bool test = jobdata::uspsTestMode;
+    const bool created = serialsCreated();
+    qint64 serial = firstSerialOfJob();
+    const qint64 limit = serialLimit();
+
+    // A test run steps through the certification combinations; the user's own class and extra
+    // services come back afterwards, before the settings file is saved.
+    std::optional<labels::TestCycleSnapshot> testSettings;
+    if (test)
+        testSettings = labels::takeTestCycleSnapshot();
+
+    int result = 0;
+    bool labelsWritten = false;
+    const QString choice = jobdata::prefsList.line(6);
+    try {
+        if (!test && (choice == u"0" || choice == u"1")) {
+            jobdata::addStatusLine(choice == u"0" ? QStringLiteral("Saving Sorted File and Labels")
+                                              : QStringLiteral("Saving Tracking #s and Labels"));
+            if (!listio::isTextKind(listio::listType))
+                throw std::runtime_error(notWritableYetMessage(listio::listType).toStdString());
+            const WriterResult written = OutFileAscii(serial, request.commandLineJob);
+            labelsWritten = true;
+            report.list = jobdata::listPath;
+            report.labelFile = labels::labelFilePath();
+            if (created)
+                serial = written.serial;
+            result = written.printNow ? 6 : 0;
+        } else if (test || choice == u"2" || choice == u"3") {
+            result = separateOutputPath(request, serial, labelsWritten);
+        }
+    } catch (...) {
+        if (testSettings)
+            labels::restoreTestCycleSnapshot(*testSettings, true);
+        throw;
+    }
+    if (testSettings)
+        labels::restoreTestCycleSnapshot(*testSettings, true);
+
+    if (created) {
+        if (serial > limit || serial < 1)
+            serial = 1;
+        jobdata::mailtypeList.setLine(9, QString::number(serial));
+        jobdata::mailtypeList.save();
+    }
+
+    // The manifest is made from this job's label data only.
+    if (labelsWritten) {
+        if (request.writeManifest)
+            request.writeManifest();
+    }
+    return result == 6 ? 6 : 0;
+}
+
+void emptyTables()
+{
+    jobdata::emptyJobTables();
+    jobdata::pieceZip.assign(1, 0);
+    jobdata::pieceRecord.clear();
+    jobdata::serialNumberList.assign(1, 0);
+    jobdata::pieceCity = QStringList{QStringLiteral("0")};
+    jobdata::rejectList = QStringList{QString()};
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) && QGuiApplication::overrideCursor())
+        QGuiApplication::changeOverrideCursor(QCursor(Qt::ArrowCursor));
+    // A workbook would be released here once workbooks can be read.
+    listio::listType.clear();
+}
+
+} // namespace output

@@ -1,0 +1,112 @@
+#pragma once
+// After a sort: where the job's sort information goes (back into the list, into a separate output
+// file, or nowhere), the label data file of the job, the next tracking serial, and the emptying of
+// the job's tables at the end of every job and reprint.
+#include <QSaveFile>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace labels {
+struct LabelJob;
+}
+
+namespace output {
+
+// Where each piece goes: containers in order, their packages in order, the packages' ZIP groups in
+// order, and within a group the pieces of its ZIP code in list order, as many as the group holds.
+// Entries are indexed by piece (1..pieceCount); 0 means not placed.
+struct Placement {
+    std::vector<int> container;
+    std::vector<int> package;
+    std::vector<int> sequence;   // the running number in container order, from 1
+    std::vector<int> order;      // the placed pieces in placement order (order[k - 1] has sequence k)
+    int placed() const { return int(order.size()); }
+};
+
+// The placement pass over the job tables and the piece table. A piece takes part when it is valid
+// and eligible[i] is true (eligible may be empty: every valid piece takes part).
+Placement placementPass(const std::vector<bool>& eligible = {});
+
+// What a list writer hands back: the running serial after the last placed piece (the next serial
+// when the program creates the serials) and whether the user wants the labels printed now.
+struct WriterResult {
+    qint64 serial = 0;
+    bool printNow = false;
+};
+
+// The largest tracking serial the Mailer ID allows: 9,999,999,999 with a Mailer ID of six
+// characters, 9,999,999 with any other.
+qint64 serialLimit();
+// Whether the program gives the serials (mailtype line 10 "0", or a USPS test-label run).
+bool serialsCreated();
+// The first tracking serial of the job: mailtype line 9 (1 when empty). When the program gives the
+// serials and the last piece's would pass the limit, the serials start again at 1 and line 9 reads
+// "1" (in memory). The job applies this before the sort as well, so that the sort results file
+// records the serial the pieces really start from.
+qint64 firstSerialOfJob();
+// The serial of piece i: its own from the list (serial sources "1" and "2"), else the running one.
+qint64 pieceSerial(int piece, qint64 running);
+
+// The label list of the job before its pieces are placed: line 0 the header line, then one empty
+// line for every piece.
+QStringList emptyLabelList();
+
+// The label data builder for the sorted job, with each container's code made once.
+labels::LabelJob labelJobOfSort();
+// The ZIP code a piece's label and tracking number carry: the record's ZIP as the label builder
+// combines it, or, when the record's text does not give one (a ZIP that lost its leading zeros and
+// was repaired by the record check), the 5-digit ZIP code the check accepted.
+QString zipOfPiece(const QStringList& fields, int piece);
+// Characters 13 to 34 of the tracking string: the 22-digit tracking number.
+QString trackingNumber(const QString& zip9, qint64 serial);
+
+// The end of every print question: how to print now or later.
+QString printQuestionEnding();
+// A whole number as text, padded with zeros on the left to five digits.
+QString fiveDigits(qint64 value);
+
+// The field count of the list that was read, from its header line and first records as read.
+int fieldCountOfReadList();
+
+// The separate output file, open from openOutputFile until the output driver has written it.
+struct SeparateOutputFile {
+    QString name;                    // empty when no file was opened
+    std::unique_ptr<QSaveFile> file;
+};
+// Asks for (prefs line 7 "1") or proposes Documents + "Z$Sort1.txt", and opens it for writing;
+// the name is empty, after a warning, when the file cannot be created.
+SeparateOutputFile openOutputFile();
+
+// The message when the separate output file cannot be created.
+QString outputFileMessage();
+
+// What the last OutFile wrote, for the command line's summary: the rewritten list, the separate
+// output file and the label data file (each empty when not written).
+struct OutputReport {
+    QString list;
+    QString separateFile;
+    QString labelFile;
+};
+const OutputReport& lastOutputReport();
+
+// What the job hands the output driver.
+struct OutputRequest {
+    bool commandLineJob = false;          // a job started from the command line asks nothing
+    std::function<void()> writeManifest;  // writes the manifest from the label data file
+};
+
+// The output driver: writes the sort information and the label data file, stores the next
+// tracking serial, asks whether to print the labels now and has the manifest written. Returns 6
+// when the labels are to be printed now. The label data file and the manifest of the previous
+// job are removed first, so that a job which writes none never passes the last job's off as its
+// own.
+int OutFile(const OutputRequest& request = {});
+
+// Empties the job tables and the piece table to their placeholder rows (pieceRecord to none),
+// sets the cursor back to the arrow and forgets the list's kind. The counts stay as they are.
+void emptyTables();
+
+} // namespace output

@@ -1,0 +1,333 @@
+// Writing the sort information back into a text mailing list.
+#include "output/textwriter.h"
+
+#include "jobdata/piecetable.h"
+#include "jobdata/progress.h"
+#include "jobdata/runstate.h"
+#include "jobdata/settings.h"
+#include "labels/labels.h"
+#include "listio/columns.h"
+#include "listio/textlist.h"
+#include "platform/prompts.h"
+#include "platform/text.h"
+#include "presort/presort.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+
+namespace output {
+
+namespace {
+
+const QString paragraph = QStringLiteral("\r\r");
+
+bool hasQuoteCharacter(const QString& value)
+{
+    return std::any_of(value.begin(), value.end(),
+                       [](QChar c) { return listio::isQuoteCharacter(c, listio::listEncoding); });
+}
+
+// A line break inside a value would end the record, and the kind's separator would end the field
+// (a TAB in the tab kinds, a bar in the bar kind; none for the comma kinds, which quote). The
+// reader never gives a value holding one; should one arise it is written as a blank.
+QString carriable(const QString& value, QChar separator = QChar())
+{
+    const auto breaks = [separator](QChar c) {
+        return c == u'\n' || c == u'\r' || (!separator.isNull() && c == separator);
+    };
+    if (std::none_of(value.begin(), value.end(), breaks))
+        return value;
+    QString out = value;
+    for (QChar& c : out) {
+        if (breaks(c))
+            c = u' ';
+    }
+    return out;
+}
+
+// Appends a field of a comma list. A quoted field ends at the next quote character, so a value holding one
+// is written bare: the reader takes a bare field up to the next comma, whatever it holds. The
+// reader never gives a value that holds both a quote character and a comma, or that begins with a
+// quote character; should one arise, its quote characters become apostrophes.
+void appendCommaField(QString& line, const QString& field)
+{
+    const QString value = carriable(field);
+    if (!hasQuoteCharacter(value)) {
+        line += u'"';
+        line += value;
+        line += u'"';
+        return;
+    }
+    if (!value.contains(u',') && !listio::isQuoteCharacter(value.at(0), listio::listEncoding)) {
+        line += value;
+        return;
+    }
+    line += u'"';
+    for (const QChar c : value)
+        line += listio::isQuoteCharacter(c, listio::listEncoding) ? QChar(u'\'') : c;
+    line += u'"';
+}
+
+// Appends a field of a tab or bar list. The reader takes the quotes off a field that begins and ends with
+// one, so such a value gets another pair.
+void appendSeparatedField(QString& line, const QString& field, QChar separator)
+{
+    const QString value = carriable(field, separator);
+    const bool quoted = value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"');
+    if (quoted)
+        line += u'"';
+    line += value;
+    if (quoted)
+        line += u'"';
+}
+
+bool listStartsWithByteOrderMark(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.read(3) == QByteArray("\xEF\xBB\xBF");
+}
+
+// The list's lines as bytes in the encoding the list was read in, each ended by a line feed.
+QByteArray listBytes(const QStringList& lines, bool byteOrderMark)
+{
+    QByteArray bytes;
+    if (listio::listEncoding == listio::ListEncoding::Utf8) {
+        if (byteOrderMark)
+            bytes += "\xEF\xBB\xBF";
+        for (const QString& line : lines) {
+            bytes += line.toUtf8();
+            bytes += '\n';
+        }
+    } else {
+        for (const QString& line : lines) {
+            bytes += platform::toWindows1252(line);
+            bytes += '\n';
+        }
+    }
+    return bytes;
+}
+
+// Appends empty fields to a line of the list: unnamed columns to a heading, empty values to a
+// record.
+void appendEmptyFields(QString& line, int count, bool heading)
+{
+    if (count <= 0)
+        return;
+    if (listio::listType == listio::kindAsciiBar && !line.endsWith(u'|'))
+        line += u'|';   // closes the last field
+    const QString empty = listio::isCommaKind(listio::listType)      ? QString::fromLatin1(heading ? "," : ",\"\"")
+                          : listio::listType == listio::kindAsciiBar ? QStringLiteral("|")
+                                                     : QStringLiteral("\t");
+    for (int k = 0; k < count; ++k)
+        line += empty;
+}
+
+// The reader checks that the first two lines of a list hold as many fields. A record keeps the
+// fields it holds beyond the list's own, and the sort may have moved it onto one of those lines;
+// the shorter line then gets empty fields up to the longer one, so that the list reads again. A
+// blank line is a record without text and stays blank.
+void evenFirstTwoLines(QStringList& lines, bool firstIsHeading)
+{
+    if (lines.size() < 2 || lines.at(0).isEmpty() || lines.at(1).isEmpty())
+        return;
+    const int first = listio::countFields(lines.at(0), listio::listType, listio::listEncoding);
+    const int second = listio::countFields(lines.at(1), listio::listType, listio::listEncoding);
+    if (first < second)
+        appendEmptyFields(lines[0], second - first, firstIsHeading);
+    else if (second < first)
+        appendEmptyFields(lines[1], first - second, false);
+}
+
+// One output column: the role whose column receives the value, and the name a new column gets.
+struct OutputColumn {
+    listio::Role role;
+    QString name;
+};
+
+} // namespace
+
+QStringList wholeRecord(const QString& line, int fieldCount)
+{
+    const int count = std::max(fieldCount, listio::countFields(line, listio::listType, listio::listEncoding));
+    QStringList fields;
+    listio::parseAsciiRecord(count, line, fields);
+    return fields;
+}
+
+QString rebuildRecord(const QStringList& fields)
+{
+    QString line;
+    qsizetype size = 0;
+    for (const QString& field : fields)
+        size += field.size() + 3;
+    line.reserve(size);
+    if (listio::listType == listio::kindAsciiTab || listio::listType == listio::kindAsciiTabMerge) {
+        for (qsizetype j = 0; j < fields.size(); ++j) {
+            if (j > 0)
+                line += u'\t';
+            appendSeparatedField(line, fields.at(j), u'\t');
+        }
+    } else if (listio::listType == listio::kindAsciiBar) {
+        for (const QString& field : fields) {
+            appendSeparatedField(line, field, u'|');
+            line += u'|';
+        }
+    } else {
+        for (qsizetype j = 0; j < fields.size(); ++j) {
+            if (j > 0)
+                line += u',';
+            appendCommaField(line, fields.at(j));
+        }
+    }
+    return line;
+}
+
+QString textListQuestion(const QString& listFileName)
+{
+    return QStringLiteral("Zelmoro has sorted and added tracking numbers to your file named \"") + listFileName
+           + QStringLiteral("\", and is now ready to print your shipping labels.") + paragraph
+           + printQuestionEnding();
+}
+
+WriterResult OutFileAscii(qint64 serial, bool commandLineJob)
+{
+    jobdata::Envelope(5);
+    const int fieldCount = fieldCountOfReadList();
+    const bool sortColumns = jobdata::prefsList.line(6) == u"0";
+    const bool addColumns = jobdata::statementList.line(80) == u"t";
+    const bool byLabelOrder = jobdata::prefsList.line(9) == u"0";
+    const bool created = serialsCreated();
+    const listio::ColumnRoles& roles = listio::TColumnRoles;
+
+    // The columns written, in the order new ones are added; those without a column of their own
+    // are added after the list's fields when the column identification said so.
+    std::vector<OutputColumn> written;
+    if (sortColumns) {
+        written.push_back({listio::Role::tray, QStringLiteral("sack")});
+        written.push_back({listio::Role::bundle, QStringLiteral("bundle")});
+        written.push_back({listio::Role::sort, QStringLiteral("sequence")});
+    }
+    written.push_back({listio::Role::tracking, QStringLiteral("tracking")});
+    std::vector<OutputColumn> added;
+    if (addColumns) {
+        for (const OutputColumn& column : written) {
+            if (!roles.has(column.role))
+                added.push_back(column);
+        }
+    }
+
+    QStringList out;
+    out.reserve(jobdata::pieceCount + 1);
+    for (int i = 0; i <= jobdata::pieceCount; ++i)
+        out.append(QString());
+    QStringList labelList = emptyLabelList();
+
+    if (listio::kindHasHeaderLine(listio::listType)) {
+        QString heading = jobdata::mergeHeader;
+        if (listio::listType == listio::kindAsciiBar && !added.empty() && !heading.isEmpty() && !heading.endsWith(u'|'))
+            heading += u'|';
+        for (const OutputColumn& column : added) {
+            if (listio::listType == listio::kindAsciiMerge)
+                heading += u',' + column.name;
+            else if (listio::listType == listio::kindAsciiTabMerge)
+                heading += u'\t' + column.name;
+            else
+                heading += column.name + u'|';
+        }
+        out[0] = heading;
+    }
+
+    // The record line with the piece's values: each in its role's column, or in the new columns
+    // between the list's own fields and any the line holds beyond them.
+    const auto rebuilt = [&](QStringList fields, const std::vector<std::pair<listio::Role, QString>>& values) {
+        QStringList beyond;
+        if (fields.size() > fieldCount) {
+            beyond = fields.mid(fieldCount);
+            fields.resize(fieldCount);
+        }
+        const qsizetype firstNew = fields.size();
+        fields.resize(firstNew + qsizetype(added.size()));
+        for (const auto& [role, value] : values) {
+            if (roles.has(role)) {
+                if (roles[role] >= firstNew)
+                    continue;   // the column identification only offers the list's own columns
+                fields[roles[role]] = value;
+            } else {
+                for (std::size_t a = 0; a < added.size(); ++a) {
+                    if (added[a].role == role)
+                        fields[firstNew + qsizetype(a)] = value;
+                }
+            }
+        }
+        if (!beyond.isEmpty())
+            fields.append(beyond);
+        return rebuildRecord(fields);
+    };
+
+    std::vector<bool> eligible(std::size_t(jobdata::pieceCount + 1), false);
+    for (int i = 1; i <= jobdata::pieceCount && i < jobdata::pieceRecord.size(); ++i)
+        eligible[std::size_t(i)] = !jobdata::pieceRecord.at(i).isEmpty();
+    const Placement placement = placementPass(eligible);
+    const labels::LabelJob labelJob = labelJobOfSort();
+
+    const int containers = jobdata::bagCounter() - 1;
+    int k = 1;
+    int seq = 1;
+    for (const int i : placement.order) {
+        const int c = placement.container[std::size_t(i)];
+        const int p = placement.package[std::size_t(i)];
+        while (containers > 0 && k < 6 && double(k) <= 5.0 * c / containers) {
+            ++k;
+            jobdata::Envelope(6 - k);
+        }
+        const qint64 pieceSerialValue = pieceSerial(i, serial);
+        std::vector<std::pair<listio::Role, QString>> values;
+        if (sortColumns) {
+            values.emplace_back(listio::Role::tray, fiveDigits(c));
+            values.emplace_back(listio::Role::bundle, fiveDigits(p));
+            values.emplace_back(listio::Role::sort, fiveDigits(seq));
+        }
+        // The sort columns never hold the ZIP code (the column identification sees to that), so it
+        // is read from the record as it stands.
+        const QStringList whole = wholeRecord(jobdata::pieceRecord.at(i), fieldCount);
+        const QString zip9 = zipOfPiece(whole, i);
+        values.emplace_back(listio::Role::tracking, trackingNumber(zip9, pieceSerialValue));
+        out[sortColumns ? seq : i] = rebuilt(whole, values);
+        labelList[byLabelOrder ? seq : i] =
+            labels::saveLabelData(labelJob, c, pieceSerialValue, zip9, QString::number(p), whole);
+        ++seq;
+        if (created)
+            ++serial;
+    }
+
+    // Rejected pieces, and valid ones no group took, follow in list order with empty sort values.
+    for (int i = 1; i <= jobdata::pieceCount && i < jobdata::pieceRecord.size(); ++i) {
+        if (placement.sequence[std::size_t(i)] != 0 || jobdata::pieceRecord.at(i).isEmpty())
+            continue;
+        std::vector<std::pair<listio::Role, QString>> values;
+        if (sortColumns) {
+            values.emplace_back(listio::Role::tray, QStringLiteral("00000"));
+            values.emplace_back(listio::Role::bundle, QStringLiteral("00000"));
+            values.emplace_back(listio::Role::sort, fiveDigits(seq));
+        }
+        values.emplace_back(listio::Role::tracking, QString());
+        out[sortColumns ? seq : i] = rebuilt(wholeRecord(jobdata::pieceRecord.at(i), fieldCount), values);
+        ++seq;
+    }
+    if (!listio::kindHasHeaderLine(listio::listType))
+        out.removeFirst();
+    evenFirstTwoLines(out, listio::kindHasHeaderLine(listio::listType));
+    platform::writeFileAtomically(jobdata::listPath, listBytes(out, listStartsWithByteOrderMark(jobdata::listPath)));
+    labels::saveLabelFile(labelList);
+
+    WriterResult result;
+    result.serial = serial;
+    result.printNow = commandLineJob
+                      || platform::information(textListQuestion(QFileInfo(jobdata::listPath).fileName()),
+                                               platform::PromptButtons::YesNo)
+                             == platform::ResultYes;
+    return result;
+}
+
+} // namespace output

@@ -1,0 +1,225 @@
+#include "app/app.h"
+#include "jobdata/jobdata.h"
+#include "platform/platform.h"
+#include "shellfixture.h"
+#include "testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+using testsupport::readFile;
+using testsupport::writeFile;
+
+namespace {
+
+// Starts the program's start-up in the temporary home, as a launch from <home>/bin would.
+void startUp(const testsupport::TempHome& home)
+{
+    for (const char* set : {"/share/zelmoro/firsttables/", "/share/zelmoro/secondtables/"})
+        shelltest::writeTableSet(home.path() + QString::fromLatin1(set));
+    app::firstRoutine(home.path() + QStringLiteral("/bin"));
+}
+
+QString tablesFolder(const testsupport::TempHome& home)
+{
+    return home.path() + QStringLiteral("/.local/share/Zelmoro/tables/");
+}
+
+QByteArray lines(std::initializer_list<const char*> items)
+{
+    QByteArray out;
+    for (const char* item : items)
+        out.append(item).append('\n');
+    return out;
+}
+
+QByteArray statementDefault()
+{
+    QByteArray out = lines({"", "My Company", "My Address", "My City State Zip", "XXX-XXX-XXXX",
+                            "My Post Office", "imprint", "0", "neither", "", "", "", "Sam Sample",
+                            "XXX-XXX-XXXX", "", "", "", "", "sam@mycompany.example"});
+    for (int n = 19; n <= 47; ++n)
+        out.append('\n');
+    out.append(lines({"03/01/18", "Postal News", "", "1234", "n", "n", "Kim Sample"}));
+    for (int n = 55; n <= 60; ++n)
+        out.append('\n');
+    for (int n = 61; n <= 79; ++n)
+        out.append("-1\n");
+    out.append("f\n");
+    return out;
+}
+
+} // namespace
+
+TEST(Settings, FirstStartWritesTheDefaultFilesAndASecondStartChangesNothing)
+{
+    testsupport::TempHome home;
+    startUp(home);
+    ASSERT_FALSE(app::startupFailed);
+    const QString dir = tablesFolder(home);
+
+    const QByteArray mailtype = lines({"", "1", "0", "4", "1", "1.0000", "100", "70", "0", "1", "0"});
+    const QByteArray mailer = lines({"", "CITY", "ST", "77001", "0", "", "", "", "77001",
+                                     "MY COMPANY", "MY ADDRESS LINE 1", "MY ADDRESS LINE 2",
+                                     "CITY ST 77001", "CITY", "ST", "77001", "1234", ""});
+    const QByteArray extras = lines({"", "t", "f", "f", "f", "f", "f", "f", "f", "f", "f", "", "", ""});
+    const QByteArray moveUpdate = lines({"", "t", "f", "f", "f", "f", "f", "f", "f", "f", "f"});
+    const QByteArray prefs = lines({"", "t", "f", "t", "1", "f", "0", "0", "0", "0", "0", "", "", "",
+                                    "f", "1", "t", "t", "t", "t"});
+    EXPECT_EQ(readFile(dir + "mailtype.dat"), mailtype);
+    EXPECT_EQ(readFile(dir + "mailer.dat"), mailer);
+    EXPECT_EQ(readFile(dir + "extras.dat"), extras);
+    EXPECT_EQ(readFile(dir + "moveUpdate.dat"), moveUpdate);
+    EXPECT_EQ(readFile(dir + "prefs.dat"), prefs);
+    EXPECT_EQ(readFile(dir + "statement.dat"), statementDefault());
+    EXPECT_TRUE(QDir(home.path() + "/.local/share/Zelmoro/mailers").exists());
+    EXPECT_EQ(jobdata::mailtypeList.size(), 11);
+    EXPECT_EQ(jobdata::statementList.line(18), QStringLiteral("sam@mycompany.example"));
+    EXPECT_TRUE(home.prompts().records().empty());
+
+    // A user's edit survives the next start; nothing else changes.
+    writeFile(dir + "mailer.dat", QByteArray(mailer).replace("MY COMPANY", "ACME BOOKS"));
+    startUp(home);
+    EXPECT_EQ(readFile(dir + "mailtype.dat"), mailtype);
+    EXPECT_EQ(readFile(dir + "mailer.dat"), QByteArray(mailer).replace("MY COMPANY", "ACME BOOKS"));
+    EXPECT_EQ(readFile(dir + "prefs.dat"), prefs);
+    EXPECT_EQ(readFile(dir + "statement.dat"), statementDefault());
+    EXPECT_EQ(jobdata::mailerList.line(9), QStringLiteral("ACME BOOKS"));
+}
+
+TEST(Settings, RepairsAtStart)
+{
+    struct Case {
+        const char* file;
+        int line;
+        const char* stored;
+        const char* repaired;
+    };
+    const Case cases[] = {
+        // flags: the check passes a text that begins with "t" or ends with "f"
+        {"extras.dat", 1, "true", "true"},
+        {"extras.dat", 2, "tf", "tf"},
+        {"extras.dat", 3, "of", "of"},
+        {"extras.dat", 4, "yes", "f"},
+        {"extras.dat", 5, "x", "f"},
+        {"extras.dat", 10, "", "f"},
+        {"extras.dat", 11, "abc", "abc"},        // values are not repaired
+        {"moveUpdate.dat", 10, "no", "f"},
+        {"prefs.dat", 1, "F", "f"},
+        {"prefs.dat", 19, "", "f"},
+        {"prefs.dat", 4, "", ""},                // next container serial: not repaired
+        {"prefs.dat", 6, "12", "0"},             // digits: exactly one
+        {"prefs.dat", 6, "3", "3"},
+        {"prefs.dat", 15, "x", "0"},
+        {"prefs.dat", 11, "/some/list.csv", "/some/list.csv"},
+        {"mailer.dat", 4, "NDC", "0"},
+        {"mailer.dat", 3, "", ""},
+        {"mailtype.dat", 1, "", "0"},
+        {"mailtype.dat", 2, "10", "0"},
+        {"mailtype.dat", 3, "", "4"},
+        {"mailtype.dat", 3, "3", "3"},
+        {"mailtype.dat", 4, "0", "1"},
+        {"mailtype.dat", 5, "", "1.0000"},
+        {"mailtype.dat", 5, "2.5", "2.5"},
+        {"mailtype.dat", 6, "", "100"},          // an unusable stack count returns to the default
+        {"mailtype.dat", 6, "abc", "100"},
+        {"mailtype.dat", 6, "0", "100"},
+        {"mailtype.dat", 6, "35", "35"},
+        {"mailtype.dat", 7, "", ""},
+        {"mailtype.dat", 8, "m", "0"},
+        {"mailtype.dat", 9, "", ""},
+        {"mailtype.dat", 10, "7", "7"},
+        {"statement.dat", 65, "7", "-1"},
+        {"statement.dat", 65, "ZIP CODE", "ZIP CODE"},
+        {"statement.dat", 61, "12", "12"},
+        {"statement.dat", 80, "x", "f"},
+        {"statement.dat", 80, "t", "t"},
+        {"statement.dat", 14, "5", "5"},
+    };
+    for (const Case& c : cases) {
+        testsupport::TempHome home;
+        startUp(home);
+        const QString path = tablesFolder(home) + c.file;
+        QStringList stored = platform::readTextLines(path);
+        stored[c.line] = QString::fromUtf8(c.stored);
+        platform::writeTextLines(path, stored);
+
+        startUp(home);
+        ASSERT_FALSE(app::startupFailed);
+        QStringList expected = stored;
+        expected[c.line] = QString::fromUtf8(c.repaired);
+        EXPECT_EQ(platform::readTextLines(path), expected)
+            << c.file << " line " << c.line << " \"" << c.stored << "\"";
+    }
+}
+
+TEST(Settings, ShortFilesArePaddedAndLongFilesKeptLong)
+{
+    testsupport::TempHome home;
+    startUp(home);
+    const QString dir = tablesFolder(home);
+    writeFile(dir + "prefs.dat", lines({"", "t", "f", "t", "9", "f", "1", "0", "1", "0", "1", "/l.csv"}));
+    writeFile(dir + "extras.dat",
+              lines({"", "t", "f", "f", "f", "f", "f", "f", "f", "f", "f", "", "", "", "extra"}));
+    writeFile(dir + "moveUpdate.dat", QByteArray());
+
+    startUp(home);
+    EXPECT_EQ(readFile(dir + "prefs.dat"),
+              lines({"", "t", "f", "t", "9", "f", "1", "0", "1", "0", "1", "/l.csv", "", "", "f", "0",
+                     "f", "f", "f", "f"}));
+    EXPECT_EQ(readFile(dir + "extras.dat"),
+              lines({"", "t", "f", "f", "f", "f", "f", "f", "f", "f", "f", "", "", "", "extra"}));
+    // An empty move-update file is padded and repaired as its own file, not as the extras.
+    EXPECT_EQ(readFile(dir + "moveUpdate.dat"), lines({"", "f", "f", "f", "f", "f", "f", "f", "f", "f", "f"}));
+    EXPECT_EQ(jobdata::moveUpdateList.size(), 11);
+    EXPECT_EQ(jobdata::extrasList.size(), 15);
+}
+
+TEST(Settings, MoveUpdateIsReadAndSavedAsItsOwnFile)
+{
+    testsupport::TempHome home;
+    startUp(home);
+    const QString dir = tablesFolder(home);
+    writeFile(dir + "moveUpdate.dat", lines({"", "f", "t", "f", "f", "f", "f", "f", "t", "f", "f"}));
+    startUp(home);
+    EXPECT_EQ(jobdata::moveUpdateList.line(2), QStringLiteral("t"));
+    EXPECT_EQ(jobdata::moveUpdateList.line(8), QStringLiteral("t"));
+    EXPECT_EQ(jobdata::extrasList.line(1), QStringLiteral("t"));
+    EXPECT_EQ(readFile(dir + "moveUpdate.dat"), lines({"", "f", "t", "f", "f", "f", "f", "f", "t", "f", "f"}));
+}
+
+TEST(Settings, AChangedLineIsSavedWithTheWholeFile)
+{
+    testsupport::TempHome home;
+    startUp(home);
+    jobdata::prefsList.setLine(4, QStringLiteral("57"));
+    jobdata::prefsList.save();
+    EXPECT_EQ(platform::readTextLines(tablesFolder(home) + "prefs.dat").at(4), QStringLiteral("57"));
+    EXPECT_EQ(platform::readTextLines(tablesFolder(home) + "prefs.dat").size(), 20);
+    EXPECT_EQ(jobdata::prefsList.line(400), QString());
+}
+
+TEST(Startup, AFolderThatCannotBeMadeStopsTheStart)
+{
+    testsupport::TempHome home;
+    // The support folder exists, but a plain file stands where tables/ should be.
+    writeFile(home.path() + "/.local/share/Zelmoro/tables", "not a folder");
+    startUp(home);
+    EXPECT_TRUE(app::startupFailed);
+    ASSERT_EQ(home.prompts().records().size(), 1u);
+    EXPECT_EQ(home.prompts().records()[0].text,
+              QStringLiteral("Sorry, Zelmoro is unable to create the directory ") + home.path()
+                  + QStringLiteral("/.local/share/Zelmoro/tables/ and cannot continue. Please "
+                                   "contact us for help resolving this."));
+    EXPECT_EQ(home.prompts().records()[0].kind, platform::PromptKind::Warning);
+    EXPECT_FALSE(QDir(home.path() + "/.local/share/Zelmoro/mailers").exists());
+}
+
+TEST(Startup, VersionAndCaption)
+{
+    testsupport::TempHome home;
+    startUp(home);
+    EXPECT_EQ(jobdata::programTitle, QStringLiteral("Zelmoro Version 3.1.1 - Updated Nov. 2018"));
+    EXPECT_EQ(jobdata::tableChangeDate, QDate(2018, 12, 1));
+}

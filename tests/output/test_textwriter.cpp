@@ -1,0 +1,369 @@
+// Writing the sort back into a text list: the rewritten list and the label data file byte for
+// byte, in container order and in list order, in each text kind and encoding, and lists that read
+// back with the same fields.
+#include "outputtest.h"
+
+using listio::Role;
+using outputtest::tracking;
+
+namespace {
+
+// A comma list with a heading: a ZIP+4, a quoted comma, a bare quote, a reject, a record with a
+// field beyond the heading's, and a ZIP that lost its leading zero.
+const QByteArray mergeList = "Name,Address,City,State,Zip\n"
+                             "\"Ann Lee\",\"1 Oak St\",\"Austin\",\"TX\",\"78701-1234\"\n"
+                             "Bob Ray,2 Elm St,Dallas,TX,75201\n"
+                             "\"Cy Dee\",\"3 Pine, Apt 4\",\"Austin\",\"TX\",\"78701\"\n"
+                             "Dan O\"Neil,4 Ash St,Austin,TX,78702\n"
+                             "Eve,5 Bay St,Nowhere,ZZ,ABCDE\n"
+                             "Fay,6 Oak St,Dallas,TX,75201,EXTRA\n"
+                             "Gus,7 Elm St,Boston,MA,2138\n";
+
+// A piece line of the label data file for a list whose columns are name, address, city, state
+// and ZIP: fields 0 to 13 by role, the container, no container code (First-Class), the tracking
+// string, and no package label.
+QByteArray labelLine(const char* name, const char* address, const char* city, const char* state,
+                     const char* zip, const char* zip9, int container, int serial)
+{
+    return QByteArray("\t\t") + name + "\t\t" + address + "\t\t" + city + "\t" + state + "\t\t" + zip
+           + "\t\t\t\t\t" + QByteArray::number(container) + "\t\t420" + zip9 + tracking(serial).toLatin1()
+           + "\t\t";
+}
+
+class TextWriter : public outputtest::OutputTest {
+protected:
+    void SetUp() override
+    {
+        OutputTest::SetUp();
+        listio::setColumnDialog([this](listio::ColumnHandOver& handOver) {
+            handOver.roles = roles;
+            handOver.Tag = 1000;
+        });
+    }
+
+    // Containers 1 (Austin) and 2 (Dallas and Boston); ZIP 2138 is the first group of package 2.
+    static void austinAndDallasJob()
+    {
+        setJob({{QStringLiteral("5DG"), QStringLiteral("AUSTIN TX 78701")},
+                {QStringLiteral("MADC"), QStringLiteral("ADC DALLAS TX 752")}},
+               {1, 2},
+               {{2138, 1, 2}, {75201, 2, 2}, {78701, 2, 1}, {78702, 1, 1}});
+    }
+
+    listio::ColumnRoles roles = outputtest::nameAddressCityStateZip();
+};
+
+} // namespace
+
+TEST_F(TextWriter, ContainerOrderWritesEverySortColumnAndAddsTheMissingOnes)
+{
+    const QString path = writeList(QStringLiteral("mailing.csv"), mergeList);
+    readForSort(path);
+    ASSERT_EQ(jobdata::pieceCount, 7);
+    ASSERT_EQ(jobdata::rejectCount, 1);
+    austinAndDallasJob();
+    prompts().queue(QStringLiteral("Yes"));
+
+    EXPECT_EQ(outFile(), 6);
+
+    EXPECT_EQ(testsupport::readFile(path),
+              "Name,Address,City,State,Zip,sack,bundle,sequence,tracking\n"
+              "\"Ann Lee\",\"1 Oak St\",\"Austin\",\"TX\",\"78701-1234\",\"00001\",\"00001\",\"00001\","
+              "\"9300112345600000000019\"\n"
+              "\"Cy Dee\",\"3 Pine, Apt 4\",\"Austin\",\"TX\",\"78701\",\"00001\",\"00001\",\"00002\","
+              "\"9300112345600000000026\"\n"
+              "Dan O\"Neil,\"4 Ash St\",\"Austin\",\"TX\",\"78702\",\"00001\",\"00001\",\"00003\","
+              "\"9300112345600000000033\"\n"
+              "\"Gus\",\"7 Elm St\",\"Boston\",\"MA\",\"2138\",\"00002\",\"00002\",\"00004\","
+              "\"9300112345600000000040\"\n"
+              "\"Bob Ray\",\"2 Elm St\",\"Dallas\",\"TX\",\"75201\",\"00002\",\"00002\",\"00005\","
+              "\"9300112345600000000057\"\n"
+              "\"Fay\",\"6 Oak St\",\"Dallas\",\"TX\",\"75201\",\"00002\",\"00002\",\"00006\","
+              "\"9300112345600000000064\",\"EXTRA\"\n"
+              "\"Eve\",\"5 Bay St\",\"Nowhere\",\"ZZ\",\"ABCDE\",\"00000\",\"00000\",\"00007\",\"\"\n");
+
+    EXPECT_EQ(labelFile(),
+              outputtest::labelHeader() + "\n"
+                  + labelLine("ANN LEE", "1 OAK ST", "AUSTIN", "TX", "78701-1234", "787011234", 1, 1) + "\n"
+                  + labelLine("CY DEE", "3 PINE, APT 4", "AUSTIN", "TX", "78701", "787010000", 1, 2) + "\n"
+                  + labelLine("DAN O\"NEIL", "4 ASH ST", "AUSTIN", "TX", "78702", "787020000", 1, 3) + "\n"
+                  // The record says 2138; the tracking string carries the ZIP code the check repaired.
+                  + labelLine("GUS", "7 ELM ST", "BOSTON", "MA", "2138", "021380000", 2, 4) + "\n"
+                  + labelLine("BOB RAY", "2 ELM ST", "DALLAS", "TX", "75201", "752010000", 2, 5) + "\n"
+                  + labelLine("FAY", "6 OAK ST", "DALLAS", "TX", "75201", "752010000", 2, 6) + "\n"
+                  + "\n");
+
+    EXPECT_EQ(shownTexts(),
+              QStringList{QStringLiteral(
+                  "Zelmoro has sorted and added tracking numbers to your file named \"mailing.csv\", and is"
+                  " now ready to print your shipping labels.\r\rIf you want to print your labels now,"
+                  " click Yes.\r\rIf you would rather print them later, click No. You can print your"
+                  " labels later by choosing that option from the File menu above.")});
+    EXPECT_EQ(jobdata::statusText(), QStringLiteral("\rSaving Sorted File and Labels"));
+    EXPECT_EQ(jobdata::mailtypeList.line(9), QStringLiteral("7"));
+    EXPECT_TRUE(savedMailtype().contains("\n7\n0\n"));   // lines 9 and 10 of mailtype.dat
+    EXPECT_EQ(manifestsMade, 1);
+}
+
+TEST_F(TextWriter, ListOrderWritesOnlyTheTrackingNumbers)
+{
+    const QString path = writeList(QStringLiteral("mailing.csv"), mergeList);
+    jobdata::prefsList.setLine(6, QStringLiteral("1"));
+    jobdata::prefsList.setLine(9, QStringLiteral("1"));
+    readForSort(path);
+    austinAndDallasJob();
+    prompts().queue(QStringLiteral("No"));
+
+    EXPECT_EQ(outFile(), 0);
+
+    // Serials follow the containers; the records keep their places, the reject too.
+    EXPECT_EQ(testsupport::readFile(path),
+              "Name,Address,City,State,Zip,tracking\n"
+              "\"Ann Lee\",\"1 Oak St\",\"Austin\",\"TX\",\"78701-1234\",\"9300112345600000000019\"\n"
+              "\"Bob Ray\",\"2 Elm St\",\"Dallas\",\"TX\",\"75201\",\"9300112345600000000057\"\n"
+              "\"Cy Dee\",\"3 Pine, Apt 4\",\"Austin\",\"TX\",\"78701\",\"9300112345600000000026\"\n"
+              "Dan O\"Neil,\"4 Ash St\",\"Austin\",\"TX\",\"78702\",\"9300112345600000000033\"\n"
+              "\"Eve\",\"5 Bay St\",\"Nowhere\",\"ZZ\",\"ABCDE\",\"\"\n"
+              "\"Fay\",\"6 Oak St\",\"Dallas\",\"TX\",\"75201\",\"9300112345600000000064\",\"EXTRA\"\n"
+              "\"Gus\",\"7 Elm St\",\"Boston\",\"MA\",\"2138\",\"9300112345600000000040\"\n");
+    const QList<QByteArray> labelLines = labelFile().split('\n');
+    ASSERT_EQ(labelLines.size(), 9);   // header, seven pieces, and the end of the last line
+    EXPECT_TRUE(labelLines[2].startsWith("\t\tBOB RAY\t"));
+    EXPECT_TRUE(labelLines[5].isEmpty());
+    EXPECT_TRUE(labelLines[7].contains("4200213800009300112345600000000040"));
+    EXPECT_EQ(jobdata::statusText(), QStringLiteral("\rSaving Tracking #s and Labels"));
+}
+
+TEST_F(TextWriter, TheRewrittenListReadsBackWithTheSameFields)
+{
+    const QString path = writeList(QStringLiteral("mailing.csv"), mergeList);
+    readForSort(path);
+    austinAndDallasJob();
+    outFile();
+    output::emptyTables();
+
+    // The second reading sees the sort columns as columns 5 to 8 and every value as first written.
+    roles[Role::tray] = 5;
+    roles[Role::bundle] = 6;
+    roles[Role::sort] = 7;
+    roles[Role::tracking] = 8;
+    readForSort(path);
+    EXPECT_EQ(listio::listType, listio::kindAsciiMerge);
+    EXPECT_EQ(jobdata::pieceCount, 7);
+    EXPECT_EQ(jobdata::rejectCount, 1);
+    const QStringList dan = output::wholeRecord(jobdata::pieceRecord.at(3), 9);
+    EXPECT_EQ(dan, (QStringList{QStringLiteral("Dan O\"Neil"), QStringLiteral("4 Ash St"), QStringLiteral("Austin"),
+                                QStringLiteral("TX"), QStringLiteral("78702"), QStringLiteral("00001"),
+                                QStringLiteral("00001"), QStringLiteral("00003"), tracking(3)}));
+    EXPECT_EQ(output::wholeRecord(jobdata::pieceRecord.at(2), 9).at(1), QStringLiteral("3 Pine, Apt 4"));
+    EXPECT_EQ(output::wholeRecord(jobdata::pieceRecord.at(6), 9).last(), QStringLiteral("EXTRA"));
+
+    // Sorting it again writes into the columns it now has and adds none.
+    austinAndDallasJob();
+    jobdata::mailtypeList.setLine(9, QStringLiteral("1"));
+    outFile();
+    const QList<QByteArray> lines = testsupport::readFile(path).split('\n');
+    EXPECT_EQ(lines[0], "Name,Address,City,State,Zip,sack,bundle,sequence,tracking");
+    EXPECT_EQ(lines[3], "Dan O\"Neil,\"4 Ash St\",\"Austin\",\"TX\",\"78702\",\"00001\",\"00001\",\"00003\","
+                        "\"9300112345600000000033\"");
+    EXPECT_EQ(lines[6], "\"Fay\",\"6 Oak St\",\"Dallas\",\"TX\",\"75201\",\"00002\",\"00002\",\"00006\","
+                        "\"9300112345600000000064\",\"EXTRA\"");
+}
+
+TEST_F(TextWriter, SplitFieldsOfEachKindComeBackAsTheyWereRead)
+{
+    struct Case {
+        const char* kind;
+        const char* line;
+        int fieldCount;
+        QStringList fields;
+        const char* rebuilt;
+    };
+    const std::vector<Case> cases = {
+        {"Ascii Comma-Delimited", "a,\"b, c\",d", 2, {"a", "b, c", "d"}, "\"a\",\"b, c\",\"d\""},
+        {"Ascii Comma-Delimited", "a,b,", 3, {"a", "b", ""}, "\"a\",\"b\",\"\""},
+        {"Ascii Comma-Delimited", "a,\"b, c", 2, {"a", "b, c"}, "\"a\",\"b, c\""},          // unclosed
+        {"Ascii Comma-Delimited", "a,O\"Neil", 4, {"a", "O\"Neil", "", ""}, "\"a\",O\"Neil,\"\",\"\""},
+        {"Ascii Tab-Delimited", "a\t\"\"b\"\"\tc\td", 2, {"a", "\"b\"", "c", "d"}, "a\t\"\"b\"\"\tc\td"},
+        {"Ascii Tab-Delimited", "\"a\"\t5\" x", 2, {"a", "5\" x"}, "a\t5\" x"},
+        {"Ascii Bar-Delimited", "a|b|c|", 2, {"a", "b", "c"}, "a|b|c|"},
+        {"Ascii Bar-Delimited", "a|b", 3, {"a", "b", ""}, "a|b||"},
+    };
+    for (const Case& c : cases) {
+        listio::listType = QLatin1String(c.kind);
+        const QStringList fields = output::wholeRecord(QLatin1String(c.line), c.fieldCount);
+        EXPECT_EQ(fields, c.fields) << c.kind << " " << c.line;
+        EXPECT_EQ(output::rebuildRecord(fields), QLatin1String(c.rebuilt)) << c.kind << " " << c.line;
+        // What is written splits into the same fields again.
+        EXPECT_EQ(output::wholeRecord(output::rebuildRecord(fields), c.fieldCount), c.fields) << c.line;
+    }
+}
+
+TEST_F(TextWriter, TabAndBarListsGainTheirColumnsInTheirOwnForm)
+{
+    setJob({{QStringLiteral("5DG"), QStringLiteral("AUSTIN TX 78701")}}, {1}, {{78701, 2, 1}});
+
+    const QString tabs = writeList(QStringLiteral("tabs.txt"),
+                                   "Name\tAddress\tCity\tState\tZip\n"
+                                   "\"\"Big\"\" Al\t9 Oak St\tAustin\tTX\t78701\n"
+                                   "\"Quoted\"\t5\" pipe\tAustin\tTX\t78701\n");
+    readForSort(tabs);
+    ASSERT_EQ(listio::listType, listio::kindAsciiTabMerge);
+    outFile();
+    EXPECT_EQ(testsupport::readFile(tabs),
+              "Name\tAddress\tCity\tState\tZip\tsack\tbundle\tsequence\ttracking\n"
+              "\"\"Big\"\" Al\t9 Oak St\tAustin\tTX\t78701\t00001\t00001\t00001\t9300112345600000000019\n"
+              "Quoted\t5\" pipe\tAustin\tTX\t78701\t00001\t00001\t00002\t9300112345600000000026\n");
+
+    setJob({{QStringLiteral("5DG"), QStringLiteral("AUSTIN TX 78701")}}, {1}, {{78701, 2, 1}});
+    jobdata::mailtypeList.setLine(9, QStringLiteral("1"));
+    const QString bars = writeList(QStringLiteral("bars.txt"),
+                                   "Name|Address|City|State|Zip|\n"
+                                   "Ann Lee|1 Oak St|Austin|TX|78701|\n"
+                                   "Cy Dee|3 Pine St|Austin|TX|78701|\n");
+    readForSort(bars);
+    ASSERT_EQ(listio::listType, listio::kindAsciiBar);
+    outFile();
+    EXPECT_EQ(testsupport::readFile(bars),
+              "Name|Address|City|State|Zip|sack|bundle|sequence|tracking|\n"
+              "Ann Lee|1 Oak St|Austin|TX|78701|00001|00001|00001|9300112345600000000019|\n"
+              "Cy Dee|3 Pine St|Austin|TX|78701|00001|00001|00002|9300112345600000000026|\n");
+}
+
+TEST_F(TextWriter, AssignedColumnsAreWrittenInPlaceAndNothingIsAdded)
+{
+    const QString path = writeList(QStringLiteral("sorted.csv"),
+                                   "Name,Address,City,State,Zip,Sack,Seq,Tracking\n"
+                                   "Ann,1 Oak St,Austin,TX,78701,x,y,old\n");
+    roles[Role::tray] = 5;
+    roles[Role::sort] = 6;
+    roles[Role::tracking] = 7;
+    readForSort(path);
+    setJob({{QStringLiteral("5DG"), QStringLiteral("AUSTIN TX 78701")}}, {1}, {{78701, 1, 1}});
+    outFile();
+    // The bundle has no column of its own and is added; the others go where they belong.
+    EXPECT_EQ(testsupport::readFile(path),
+              "Name,Address,City,State,Zip,Sack,Seq,Tracking,bundle\n"
+              "\"Ann\",\"1 Oak St\",\"Austin\",\"TX\",\"78701\",\"00001\",\"00001\","
+              "\"9300112345600000000019\",\"00001\"\n");
+
+    // Without the add-columns choice a role without a column is not written at all.
+    jobdata::statementList.setLine(80, QStringLiteral("f"));
+    jobdata::mailtypeList.setLine(9, QStringLiteral("1"));
+    testsupport::writeFile(path, "Name,Address,City,State,Zip,Sack,Seq,Tracking\n"
+                                 "Ann,1 Oak St,Austin,TX,78701,x,y,old\n");
+    readForSort(path);
+    setJob({{QStringLiteral("5DG"), QStringLiteral("AUSTIN TX 78701")}}, {1}, {{78701, 1, 1}});
+    outFile();
+    EXPECT_EQ(testsupport::readFile(path),
+              "Name,Address,City,State,Zip,Sack,Seq,Tracking\n"
+              "\"Ann\",\"1 Oak St\",\"Austin\",\"TX\",\"78701\",\"00001\",\"00001\","
+              "\"9300112345600000000019\"\n");
+}
+
+TEST_F(TextWriter, AListWithoutHeadingKeepsItsBlankLine)
+{
+    const QByteArray list = "Ann Lee\t1 Oak St\tAustin\tTX\t78701\n"
+                            "Bob Ray\t2 Elm St\tDallas\tTX\t75201\n"
+                            "\n"
+                            "Cy Dee\t3 Pine St\tAustin\tTX\t78701\n";
+    const auto job = [] {
+        setJob({{QStringLiteral("5DG"), QStringLiteral("AUSTIN TX 78701")},
+                {QStringLiteral("5DG"), QStringLiteral("DALLAS TX 75201")}},
+               {1, 2}, {{75201, 1, 2}, {78701, 2, 1}});
+    };
+
+    // List order: the blank line stays where it was, and takes no serial.
+    jobdata::prefsList.setLine(6, QStringLiteral("1"));
+    const QString path = writeList(QStringLiteral("plain.txt"), list);
+    readForSort(path);
+    ASSERT_EQ(listio::listType, listio::kindAsciiTab);
+    ASSERT_EQ(jobdata::pieceCount, 4);
+    job();
+    outFile();
+    EXPECT_EQ(testsupport::readFile(path),
+              "Ann Lee\t1 Oak St\tAustin\tTX\t78701\t9300112345600000000019\n"
+              "Bob Ray\t2 Elm St\tDallas\tTX\t75201\t9300112345600000000033\n"
+              "\n"
+              "Cy Dee\t3 Pine St\tAustin\tTX\t78701\t9300112345600000000026\n");
+
+    // Container order: the blank line goes to the end.
+    jobdata::prefsList.setLine(6, QStringLiteral("0"));
+    jobdata::mailtypeList.setLine(9, QStringLiteral("1"));
+    testsupport::writeFile(path, list);
+    readForSort(path);
+    job();
+    outFile();
+    EXPECT_EQ(testsupport::readFile(path),
+              "Ann Lee\t1 Oak St\tAustin\tTX\t78701\t00001\t00001\t00001\t9300112345600000000019\n"
+              "Cy Dee\t3 Pine St\tAustin\tTX\t78701\t00001\t00001\t00002\t9300112345600000000026\n"
+              "Bob Ray\t2 Elm St\tDallas\tTX\t75201\t00002\t00002\t00003\t9300112345600000000033\n"
+              "\n");
+}
+
+TEST_F(TextWriter, TheListIsWrittenInTheEncodingItWasReadIn)
+{
+    setJob({{QStringLiteral("5DG"), QStringLiteral("AUSTIN TX 78701")}}, {1}, {{78701, 2, 1}});
+    // UTF-8 with a byte-order mark, holding letters the single-byte code page does not have.
+    const QByteArray utf8 = "\xEF\xBB\xBFName,Address,City,State,Zip\n"
+                            "\"\xC5\x81ucja \xC5\xBB" "ak\",\"1 \xC3\x93rbita St\",\"Austin\",\"TX\",\"78701\"\n"
+                            "\"Zo\xC3\xAB M\xC3\xBCller\",\"2 Oak St\",\"Austin\",\"TX\",\"78701\"\n";
+    const QString path = writeList(QStringLiteral("utf8.csv"), utf8);
+    readForSort(path);
+    ASSERT_EQ(listio::listEncoding, listio::ListEncoding::Utf8);
+    outFile();
+    EXPECT_EQ(testsupport::readFile(path),
+              "\xEF\xBB\xBFName,Address,City,State,Zip,sack,bundle,sequence,tracking\n"
+              "\"\xC5\x81ucja \xC5\xBB" "ak\",\"1 \xC3\x93rbita St\",\"Austin\",\"TX\",\"78701\",\"00001\","
+              "\"00001\",\"00001\",\"9300112345600000000019\"\n"
+              "\"Zo\xC3\xAB M\xC3\xBCller\",\"2 Oak St\",\"Austin\",\"TX\",\"78701\",\"00001\",\"00001\","
+              "\"00002\",\"9300112345600000000026\"\n");
+    // The label data file is single-byte: what the code page lacks becomes "?".
+    EXPECT_TRUE(labelFile().split('\n').at(1).startsWith("\t\t?UCJA ?AK\t\t1 \xD3RBITA ST\t"));
+
+    // A list in the single-byte code page stays in it.
+    setJob({{QStringLiteral("5DG"), QStringLiteral("AUSTIN TX 78701")}}, {1}, {{78701, 1, 1}});
+    jobdata::mailtypeList.setLine(9, QStringLiteral("1"));
+    const QString ansi = writeList(QStringLiteral("ansi.csv"), "Name,Address,City,State,Zip\n"
+                                                               "Ren\xE9 Dubois,1 Caf\xE9 St,Austin,TX,78701\n");
+    readForSort(ansi);
+    ASSERT_EQ(listio::listEncoding, listio::ListEncoding::Ansi);
+    outFile();
+    EXPECT_EQ(testsupport::readFile(ansi),
+              "Name,Address,City,State,Zip,sack,bundle,sequence,tracking\n"
+              "\"Ren\xE9 Dubois\",\"1 Caf\xE9 St\",\"Austin\",\"TX\",\"78701\",\"00001\",\"00001\",\"00001\","
+              "\"9300112345600000000019\"\n");
+}
+
+TEST_F(TextWriter, SeparatorsAndLineBreaksInACellDoNotShiftTheLabelFields)
+{
+    const QString path = writeList(QStringLiteral("odd.csv"), "Name,Address,City,State,Zip\n"
+                                                              "\"Ann\tLee\",\"1 Oak | St\",Austin,TX,78701\n");
+    readForSort(path);
+    setJob({{QStringLiteral("5DG"), QStringLiteral("AUSTIN TX 78701")}}, {1}, {{78701, 1, 1}});
+    outFile();
+    const QByteArray line = labelFile().split('\n').at(1);
+    EXPECT_EQ(line, labelLine("ANN LEE", "1 OAK   ST", "AUSTIN", "TX", "78701", "787010000", 1, 1));
+    EXPECT_EQ(line.count('\t'), labels::labelFieldCount - 1);
+    EXPECT_EQ(labels::splitLabelLine(QString::fromLatin1(line), labels::labelFieldCount).at(labels::FieldTracking),
+              QStringLiteral("420787010000") + tracking(1));
+}
+
+TEST_F(TextWriter, AListThatCannotBeSavedLeavesNoLabelsAndNoManifest)
+{
+    const QString path = writeList(QStringLiteral("locked.csv"), mergeList);
+    readForSort(path);
+    austinAndDallasJob();
+    testsupport::writeFile(labels::labelFilePath(), "the last job's labels\n");
+    testsupport::writeFile(support("ssfFile.manifest"), "the last job's manifest\n");
+    // Something that is not a file has taken the list's place, so the list cannot be replaced.
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QDir().mkdir(path));
+
+    EXPECT_THROW(outFile(), platform::FileError);
+    EXPECT_TRUE(QFileInfo(path).isDir());
+    EXPECT_FALSE(QFile::exists(labels::labelFilePath()));
+    EXPECT_FALSE(QFile::exists(support("ssfFile.manifest")));
+    EXPECT_EQ(manifestsMade, 0);
+    EXPECT_EQ(jobdata::mailtypeList.line(9), QStringLiteral("1"));
+}

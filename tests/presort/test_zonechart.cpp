@@ -1,0 +1,309 @@
+#include "jobdata/settings.h"
+#include "platform/folders.h"
+#include "platform/prompts.h"
+#include "platform/text.h"
+#include "presort/zonechart.h"
+#include "testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <functional>
+#include <optional>
+#include <gtest/gtest.h>
+
+using testsupport::readFile;
+using testsupport::writeFile;
+
+namespace {
+
+const QString warningText = QStringLiteral(
+    "Sorry, your zone chart could not be installed. Please make sure your mailing zip code on the "
+    "mailer information screen is correct.");
+
+// One origin's row of a national zone file: the 3-digit origin, then for each destination 1 to
+// 999 its zone digit and a flag character.
+QByteArray zoneRow(const char* origin, const std::function<int(int)>& zoneOf)
+{
+    QByteArray row(origin);
+    for (int d = 1; d <= 999; ++d)
+        row.append(char('0' + zoneOf(d))).append('N');
+    return row;
+}
+
+int patternZone(int d)
+{
+    return d % 9 + 1;
+}
+
+QByteArray joinLines(const QList<QByteArray>& lines, const char* end = "\n")
+{
+    QByteArray out;
+    for (const QByteArray& line : lines)
+        out.append(line).append(end);
+    return out;
+}
+
+// The chart of an origin whose zones follow zoneOf.
+QStringList chartFor(const char* origin, const std::function<int(int)>& zoneOf, const char* stamp)
+{
+    QStringList chart{QLatin1String(origin)};
+    for (int d = 1; d <= 999; ++d)
+        chart.append(QString::number(zoneOf(d)));
+    chart.append(QLatin1String(stamp));
+    return chart;
+}
+
+QByteArray fileBytes(const QStringList& lines)
+{
+    QByteArray out;
+    for (const QString& line : lines)
+        out.append(line.toUtf8()).append('\n');
+    return out;
+}
+
+class ZoneChartTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::Folders& f = platform::folders();
+        f.tableFolder = home.path() + QStringLiteral("/share/zelmoro/secondtables/");
+        f.userTablesFolder = home.path() + QStringLiteral("/support/tables/");
+        QDir().mkpath(f.tableFolder);
+        QDir().mkpath(f.userTablesFolder);
+        jobdata::mailerList.setLines(QStringList(18));
+        jobdata::mailerList.setLine(3, QStringLiteral("77001"));
+        presort::zoneChart.clear();
+        // The national file: origins 005 (every zone 3), 770 (zones by pattern) and 967 (zone 1).
+        writeZoneFile({"20190101 NATIONAL ZONES", zoneRow("005", [](int) { return 3; }),
+                       zoneRow("770", patternZone), zoneRow("967", [](int) { return 1; })});
+        writeFile(defaultChart(), fileBytes(chartFor("770", patternZone, "20190101")));
+    }
+
+    void TearDown() override
+    {
+        jobdata::mailerList.setLines({});
+        presort::zoneChart.clear();
+    }
+
+    void writeZoneFile(const QList<QByteArray>& lines, const char* end = "\n")
+    {
+        writeFile(platform::folders().tableFolder + QStringLiteral("zonefile.dat"), joinLines(lines, end));
+    }
+
+    QString defaultChart() const { return platform::folders().tableFolder + QStringLiteral("zonechrt.dat"); }
+    QString userChart() const { return platform::folders().userTablesFolder + QStringLiteral("zonechrt.dat"); }
+
+    testsupport::TempHome home;
+};
+
+} // namespace
+
+// ---- Installing the default chart ---------------------------------------------------------
+
+TEST_F(ZoneChartTest, TheDefaultChartReplacesAUserCopyThatIsMissingEmptyOrOfAnotherOrigin)
+{
+    struct Case {
+        const char* what;
+        std::optional<QByteArray> userCopy;
+        bool copied;
+    };
+    const QByteArray sameOriginOtherStamp = fileBytes(chartFor("770", [](int) { return 4; }, "20170101"));
+    const std::vector<Case> cases = {
+        {"missing", std::nullopt, true},
+        {"empty", QByteArray(), true},
+        {"another origin", fileBytes(chartFor("005", patternZone, "20190101")), true},
+        {"a first line that is empty", QByteArray("\n1\n2\n"), true},
+        {"the same origin, another edition", sameOriginOtherStamp, false},
+        {"the same origin, cut short", QByteArray("770\n1\n2\n"), false},
+    };
+    const QByteArray defaultBytes = readFile(defaultChart());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(userChart());
+        if (c.userCopy)
+            writeFile(userChart(), *c.userCopy);
+        EXPECT_EQ(presort::installzonefile(QStringLiteral("zonechrt.dat")), c.copied);
+        EXPECT_EQ(readFile(userChart()), c.copied ? defaultBytes : *c.userCopy);
+    }
+}
+
+TEST_F(ZoneChartTest, WithoutADefaultChartNothingIsInstalled)
+{
+    QFile::remove(defaultChart());
+    EXPECT_FALSE(presort::installzonefile(QStringLiteral("zonechrt.dat")));
+    EXPECT_FALSE(QFile::exists(userChart()));
+}
+
+TEST_F(ZoneChartTest, ALoadedChartAlwaysHas1001Lines)
+{
+    writeFile(userChart(), "770\n1\n2\n");
+    presort::loadZoneChart();
+    ASSERT_EQ(presort::zoneChart.size(), 1001);
+    EXPECT_EQ(presort::zoneChart.value(0), "770");
+    EXPECT_EQ(presort::zoneChart.value(2), "2");
+    EXPECT_EQ(presort::zoneChart.value(1000), "");
+
+    QFile::remove(userChart());
+    presort::loadZoneChart();
+    EXPECT_EQ(presort::zoneChart, QStringList(1001));
+}
+
+// ---- Rebuilding ----------------------------------------------------------------------------
+
+TEST_F(ZoneChartTest, RebuildCutsThePostOfficeOriginOutOfTheZoneFileAndSavesIt)
+{
+    EXPECT_TRUE(presort::InstallLocalZoneChart());
+    const QStringList expected = chartFor("770", patternZone, "20190101");
+    EXPECT_EQ(presort::zoneChart, expected);
+    EXPECT_EQ(readFile(userChart()), fileBytes(expected));
+    EXPECT_TRUE(home.prompts().records().empty());
+}
+
+TEST_F(ZoneChartTest, OriginsAreComparedAsIntegers)
+{
+    jobdata::mailerList.setLine(3, QStringLiteral("00501"));
+    EXPECT_TRUE(presort::InstallLocalZoneChart());
+    EXPECT_EQ(presort::zoneChart, chartFor("005", [](int) { return 3; }, "20190101"));
+}
+
+TEST_F(ZoneChartTest, ALaterRowOfTheSameOriginWins)
+{
+    writeZoneFile({"20190101", zoneRow("770", [](int) { return 5; }), zoneRow("005", patternZone),
+                   zoneRow("770", [](int) { return 6; })});
+    EXPECT_TRUE(presort::InstallLocalZoneChart());
+    EXPECT_EQ(presort::zoneChart, chartFor("770", [](int) { return 6; }, "20190101"));
+}
+
+TEST_F(ZoneChartTest, ARowWithoutItsLastFlagAndCrLfLineEndsAreRead)
+{
+    QByteArray row = zoneRow("770", patternZone);
+    row.chop(1);  // 2000 characters: the last zone is there, its flag is not
+    writeZoneFile({"20190101", row}, "\r\n");
+    EXPECT_TRUE(presort::InstallLocalZoneChart());
+    EXPECT_EQ(presort::zoneChart, chartFor("770", patternZone, "20190101"));
+}
+
+// When the origin has no usable row the user is warned and neither the chart in memory nor its
+// file changes: the old zones never stand under the new origin's name.
+TEST_F(ZoneChartTest, AFailedRebuildLeavesTheChartAndItsFileUnchanged)
+{
+    struct Case {
+        const char* what;
+        const char* postOfficeZip;
+        QList<QByteArray> zoneFile;
+    };
+    QByteArray shortRow = zoneRow("770", patternZone);
+    shortRow.chop(2);
+    const std::vector<Case> cases = {
+        {"an origin the file does not list", "99901", {}},
+        {"the origin's only row cut short", "77001", {"20200101", zoneRow("005", patternZone), shortRow}},
+        {"a post office ZIP that is no number", "ABCDE", {}},
+        {"no post office ZIP", "", {}},
+        {"a file of its stamp line only", "77001", {"20200101"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QStringList before = chartFor("967", [](int) { return 1; }, "20180101");
+        writeFile(userChart(), fileBytes(before));
+        presort::loadZoneChart();
+        if (!c.zoneFile.isEmpty())
+            writeZoneFile(c.zoneFile);
+        jobdata::mailerList.setLine(3, QLatin1String(c.postOfficeZip));
+        home.prompts().clear();
+
+        EXPECT_FALSE(presort::InstallLocalZoneChart());
+        ASSERT_EQ(home.prompts().records().size(), 1u);
+        EXPECT_EQ(home.prompts().records()[0].kind, platform::PromptKind::Warning);
+        EXPECT_EQ(home.prompts().records()[0].text, warningText);
+        EXPECT_EQ(presort::zoneChart, before);
+        EXPECT_EQ(readFile(userChart()), fileBytes(before));
+    }
+}
+
+TEST_F(ZoneChartTest, AMissingZoneFileIsAFileErrorNamingIt)
+{
+    QFile::remove(platform::folders().tableFolder + QStringLiteral("zonefile.dat"));
+    presort::loadZoneChart();
+    const QStringList before = presort::zoneChart;
+    for (const auto& call : std::vector<std::function<void()>>{[] { presort::InstallLocalZoneChart(); },
+                                                                [] { presort::zoneFileStamp(); }}) {
+        try {
+            call();
+            ADD_FAILURE() << "no error";
+        } catch (const platform::FileError& e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains("zonefile.dat")) << e.what();
+        }
+    }
+    EXPECT_EQ(presort::zoneChart, before);
+}
+
+// ---- The out-of-date test of a start --------------------------------------------------------
+
+// Each start: install the default, load the chart, then check it against the zone file.
+TEST_F(ZoneChartTest, ANewZoneFileEditionCausesOneRebuildAndNoMore)
+{
+    const auto start = [] {
+        presort::installzonefile(QStringLiteral("zonechrt.dat"));
+        presort::loadZoneChart();
+        return presort::bringZoneChartUpToDate();
+    };
+    // The default chart matches the edition and the default post office: nothing to do.
+    EXPECT_FALSE(start());
+    EXPECT_EQ(presort::zoneChart, chartFor("770", patternZone, "20190101"));
+
+    // A new edition of the national file with other zones for 770.
+    writeZoneFile({"20200101 NEW EDITION", zoneRow("770", [](int) { return 7; })});
+    EXPECT_TRUE(start());
+    EXPECT_EQ(presort::zoneChart, chartFor("770", [](int) { return 7; }, "20200101"));
+    EXPECT_FALSE(start());
+    EXPECT_EQ(readFile(userChart()), fileBytes(chartFor("770", [](int) { return 7; }, "20200101")));
+    EXPECT_TRUE(home.prompts().records().empty());
+}
+
+TEST_F(ZoneChartTest, TheOutOfDateTestComparesStampAndOriginWhenThePostOfficeIsSet)
+{
+    presort::zoneChart = chartFor("770", patternZone, "20190101");
+    struct Case {
+        const char* postOfficeZip;
+        const char* stamp;
+        bool outOfDate;
+    };
+    const std::vector<Case> cases = {
+        {"77001", "20190101", false}, {"77099", "20190101", false}, {"77001", "20200101", true},
+        {"00501", "20190101", true},  {"", "20200101", false},      {"", "20190101", false},
+    };
+    for (const Case& c : cases) {
+        jobdata::mailerList.setLine(3, QLatin1String(c.postOfficeZip));
+        EXPECT_EQ(presort::zoneChartOutOfDate(QLatin1String(c.stamp)), c.outOfDate)
+            << c.postOfficeZip << " " << c.stamp;
+    }
+}
+
+TEST_F(ZoneChartTest, AnEmptyPostOfficeZipNeverRebuilds)
+{
+    writeFile(userChart(), fileBytes(chartFor("967", [](int) { return 1; }, "20000101")));
+    presort::loadZoneChart();
+    jobdata::mailerList.setLine(3, QString());
+    EXPECT_FALSE(presort::bringZoneChartUpToDate());
+    EXPECT_EQ(presort::zoneChart.value(0), "967");
+    EXPECT_TRUE(home.prompts().records().empty());
+}
+
+TEST_F(ZoneChartTest, AChartCutShortIsRebuiltWhole)
+{
+    writeFile(userChart(), "770\n1\n2\n");
+    presort::installzonefile(QStringLiteral("zonechrt.dat"));  // same origin: left alone
+    presort::loadZoneChart();
+    EXPECT_TRUE(presort::bringZoneChartUpToDate());  // its line 1000 holds no stamp
+    EXPECT_EQ(presort::zoneChart, chartFor("770", patternZone, "20190101"));
+}
+
+TEST_F(ZoneChartTest, TheStampIsTheFirstEightCharactersOfTheFirstLine)
+{
+    writeZoneFile({"2019", zoneRow("770", patternZone)});
+    EXPECT_EQ(presort::zoneFileStamp(), "2019");
+    writeZoneFile({"\xEF\xBB\xBF" "20190101ABC", zoneRow("770", patternZone)});
+    EXPECT_EQ(presort::zoneFileStamp(), "20190101");
+    EXPECT_TRUE(presort::InstallLocalZoneChart());
+    EXPECT_EQ(presort::zoneChart.value(1000), "20190101");
+}
