@@ -10,6 +10,7 @@
 #include "jobdata/piecetable.h"
 #include "jobdata/progress.h"
 #include "jobdata/settings.h"
+#include "jobdata/settingslines.h"
 #include "listio/listreader.h"
 #include "output/outfile.h"
 #include "platform/folders.h"
@@ -127,7 +128,7 @@ void printSummary(const JobSummary& s, bool finished)
 bool runJob(JobSummary& summary)
 {
     // 1. A Mailer ID the manifest and the tracking numbers can carry.
-    if (!validMailerId(jobdata::mailerList.line(6))) {
+    if (!validMailerId(jobdata::mailer::mailerId.text())) {
         platform::warning(mailerIdMessage());
         return false;
     }
@@ -144,7 +145,7 @@ bool runJob(JobSummary& summary)
     const int rejectCount = jobdata::rejectCount;
     if (pieceCount - rejectCount <= 0) {
         if (!wordIs("NOWARN"))
-            platform::warning(noValidPiecesMessage(pieceCount, rejectCount, jobdata::mailtypeList.line(10), fileName));
+            platform::warning(noValidPiecesMessage(pieceCount, rejectCount, jobdata::mailtype::serialSource.text(), fileName));
         return false;
     }
 
@@ -266,12 +267,12 @@ QString noValidPiecesMessage(int pieceCount, int rejectCount, const QString& ser
 
 QString smallMailingQuestion(int pieceCount, int rejectCount)
 {
-    const QString mailClass = jobdata::mailtypeList.line(1);
+    const QString mailClass = jobdata::mailtype::mailClass.text();
     QString classText;
     if (mailClass == u"0")
         classText = QStringLiteral(" mailing is too small for Marketing Mail presort, which requires 200"
                                    " pieces or 50 pounds per mailing.");
-    else if (mailClass == u"1" && jobdata::mailtypeList.line(3) == u"4" && jobdata::statementList.line(6) == u"imprint")
+    else if (mailClass == u"1" && jobdata::mailtype::sizeCategory.text() == u"4" && jobdata::statement::postageType.text() == u"imprint")
         classText = QStringLiteral(" mailing is too small for First Class Package Service Commercial using"
                                    " permit imprint, which requires 200 pieces or 50 pounds per mailing.");
     else if (mailClass == u"4")
@@ -281,17 +282,17 @@ QString smallMailingQuestion(int pieceCount, int rejectCount)
         return {};
 
     const int valid = pieceCount - rejectCount;
-    const bool byWeight = jobdata::mailtypeList.line(4) != u"0";
+    const bool byWeight = jobdata::mailtype::weightFlag.text() != u"0";
     // The weight counts only where the rule uses it; it is read the way the sort reads it.
     const auto ounces = [](int pieces) {
-        return platform::decimalValue(jobdata::mailtypeList.line(5)) * pieces;
+        return platform::decimalValue(jobdata::mailtype::pieceWeight.text()) * pieces;
     };
     const bool small = valid < 200 && (!byWeight || ounces(valid) < 800);
     if (!small)
         return {};
 
-    const QString serialSource = jobdata::mailtypeList.line(10);
-    const bool bigBeforeRejects = pieceCount >= 200 || (jobdata::mailtypeList.line(4) == u"1" && ounces(pieceCount) >= 800);
+    const QString serialSource = jobdata::mailtype::serialSource.text();
+    const bool bigBeforeRejects = pieceCount >= 200 || (jobdata::mailtype::weightFlag.text() == u"1" && ounces(pieceCount) >= 800);
     QString text;
     if (bigBeforeRejects)
         text = QStringLiteral("After removing ") + QString::number(rejectCount)

@@ -6,6 +6,7 @@
 #include "app/welcome.h"
 #include "forms/forms.h"
 #include "jobdata/settings.h"
+#include "jobdata/settingslines.h"
 #include "platform/platform.h"
 
 #include <QAction>
@@ -296,7 +297,7 @@ QAction* TMainWindow::commandAction(CommandId id) const
 void TMainWindow::updateQualificationCaption()
 {
     if (PrintQualificationReport1)
-        PrintQualificationReport1->setText(jobdata::mailtypeList.line(1) == u"3"
+        PrintQualificationReport1->setText(jobdata::mailtype::mailClass.text() == u"3"
                                                ? QStringLiteral("Print Qualification and Zone Reports")
                                                : QStringLiteral("Print Price Qualification Report"));
 }

@@ -6,6 +6,7 @@
 #include "app/startup.h"
 #include "forms/forms.h"
 #include "jobdata/settings.h"
+#include "jobdata/settingslines.h"
 #include "platform/platform.h"
 
 #include <QApplication>
@@ -204,10 +205,10 @@ QString messageCheckQuery()
            + QStringLiteral("&force=f")
            + QStringLiteral("&version=") + value(QStringLiteral("zlm_") + jobdata::versionNumber)
            + QStringLiteral("&platform=") + value(QStringLiteral("MAC ") + QSysInfo::prettyProductName())
-           + QStringLiteral("&class=") + value(jobdata::mailtypeList.line(1))
-           + QStringLiteral("&sizecat=") + value(jobdata::mailtypeList.line(3))
-           + QStringLiteral("&pricecat=") + value(jobdata::mailtypeList.line(2))
-           + QStringLiteral("&entry=") + value(jobdata::mailerList.line(4));
+           + QStringLiteral("&class=") + value(jobdata::mailtype::mailClass.text())
+           + QStringLiteral("&sizecat=") + value(jobdata::mailtype::sizeCategory.text())
+           + QStringLiteral("&pricecat=") + value(jobdata::mailtype::priceCategory.text())
+           + QStringLiteral("&entry=") + value(jobdata::mailer::entryKind.text());
 }
 
 QUrl messageCheckUrl()

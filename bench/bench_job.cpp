@@ -9,6 +9,7 @@
 
 #include "app/app.h"
 #include "jobdata/jobdata.h"
+#include "jobdata/settingslines.h"
 #include "listio/listio.h"
 #include "output/outfile.h"
 #include "platform/folders.h"
@@ -82,12 +83,12 @@ void BM_WholeJob(benchmark::State& state)
     }
     // Marketing Mail parcels of 8 ounces entered at the Houston SCF, written back in container
     // order with the sort columns added.
-    jobdata::mailerList.setLine(4, QStringLiteral("1"));
-    jobdata::mailerList.setLine(6, QStringLiteral("123456"));
-    jobdata::mailtypeList.setLine(1, QStringLiteral("0"));
-    jobdata::mailtypeList.setLine(3, QStringLiteral("4"));
-    jobdata::mailtypeList.setLine(5, QStringLiteral("8.0000"));
-    jobdata::statementList.setLine(80, QStringLiteral("t"));
+    jobdata::mailer::entryKind.set(QStringLiteral("1"));
+    jobdata::mailer::mailerId.set(QStringLiteral("123456"));
+    jobdata::mailtype::mailClass.set(QStringLiteral("0"));
+    jobdata::mailtype::sizeCategory.set(QStringLiteral("4"));
+    jobdata::mailtype::pieceWeight.set(QStringLiteral("8.0000"));
+    jobdata::statement::addSortColumns.set(QStringLiteral("t"));
     jobdata::setMailtype();
     jobdata::setMailtypeCategories();
     jobdata::setuptraysizes();

@@ -7,6 +7,7 @@
 
 #include "app/startup.h"
 #include "jobdata/settings.h"
+#include "jobdata/settingslines.h"
 #include "listio/listio.h"
 #include "platform/folders.h"
 #include "platform/prompts.h"
@@ -77,7 +78,7 @@ void BM_ReadAndCheckList(benchmark::State& state)
         list->setLines(jobdata::defaultSettingsLines(list->fileName()));
         list->pad();
     }
-    jobdata::mailerList.setLine(6, QStringLiteral("123456789"));
+    jobdata::mailer::mailerId.set(QStringLiteral("123456789"));
 
     const std::vector<Place> at = places();
     presort::threeDigitChart.assign(1000, 0);

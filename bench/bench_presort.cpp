@@ -13,6 +13,7 @@
 #include "jobdata/piecetable.h"
 #include "jobdata/progress.h"
 #include "jobdata/settings.h"
+#include "jobdata/settingslines.h"
 #include "platform/folders.h"
 #include "platform/prompts.h"
 #include "platform/text.h"
@@ -124,15 +125,15 @@ private:
         f.userTablesFolder = f.supportFolder;
         presort::loadReferenceTables(f.tableFolder);
         jobdata::mailtypeList.setLines(QStringList(11));
-        jobdata::mailtypeList.setLine(6, QStringLiteral("100"));
-        jobdata::mailtypeList.setLine(7, QStringLiteral("70"));
-        jobdata::mailtypeList.setLine(9, QStringLiteral("1"));
+        jobdata::mailtype::stackCount.set(QStringLiteral("100"));
+        jobdata::mailtype::sackWeight.set(QStringLiteral("70"));
+        jobdata::mailtype::nextSerial.set(QStringLiteral("1"));
         jobdata::mailerList.setLines(QStringList(18));
-        jobdata::mailerList.setLine(3, QStringLiteral("77001"));
-        jobdata::mailerList.setLine(5, QStringLiteral("BENCH"));
-        jobdata::mailerList.setLine(6, QStringLiteral("123456"));
+        jobdata::mailer::postOfficeZip.set(QStringLiteral("77001"));
+        jobdata::mailer::jobId.set(QStringLiteral("BENCH"));
+        jobdata::mailer::mailerId.set(QStringLiteral("123456"));
         jobdata::prefsList.setLines(QStringList(20));
-        jobdata::prefsList.setLine(4, QStringLiteral("1"));
+        jobdata::prefs::nextContainerSerial.set(QStringLiteral("1"));
         jobdata::statementList.setLines(QStringList(81));
         jobdata::maxPiecesPerPackage = 120;
         m_zips = readZips();
@@ -224,8 +225,8 @@ void BM_SortSequence(benchmark::State& state)
     state.SetLabel(s.name);
     jobdata::mailCategory = QLatin1String(s.category);
     jobdata::setMailtypeCategories();
-    jobdata::mailerList.setLine(4, QLatin1String(s.entry));
-    jobdata::mailtypeList.setLine(5, QLatin1String(s.weight));
+    jobdata::mailer::entryKind.set(QLatin1String(s.entry));
+    jobdata::mailtype::pieceWeight.set(QLatin1String(s.weight));
     jobdata::uspsTestMode = s.testRun;
     jobdata::maxPiecesPerPackage = s.largestBundle;
     makeMailing(n);
@@ -263,13 +264,13 @@ void BM_BagShuffleOfOneHugeSack(benchmark::State& state)
         return;
     jobdata::mailCategory = QStringLiteral("FMP");
     jobdata::setMailtypeCategories();
-    jobdata::mailtypeList.setLine(5, QStringLiteral("15.9"));
-    jobdata::mailtypeList.setLine(7, QStringLiteral("25"));
+    jobdata::mailtype::pieceWeight.set(QStringLiteral("15.9"));
+    jobdata::mailtype::sackWeight.set(QStringLiteral("25"));
     jobdata::uspsTestMode = false;
     timeOnTables(state, sortedThroughMixedLevel(int(state.range(0))), presort::bagShuffle);
     state.counters["containers"] = jobdata::bagCounter() - 1;
     state.counters["groups"] = jobdata::zipGroupTotal();
-    jobdata::mailtypeList.setLine(7, QStringLiteral("70"));
+    jobdata::mailtype::sackWeight.set(QStringLiteral("70"));
 }
 BENCHMARK(BM_BagShuffleOfOneHugeSack)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
@@ -282,7 +283,7 @@ void BM_SplitLongBundlesOfOneHugeBundle(benchmark::State& state)
         return;
     jobdata::mailCategory = QStringLiteral("BIP");
     jobdata::setMailtypeCategories();
-    jobdata::mailtypeList.setLine(5, QStringLiteral("100"));
+    jobdata::mailtype::pieceWeight.set(QStringLiteral("100"));
     jobdata::maxPiecesPerPackage = 3;
     jobdata::uspsTestMode = true;  // the 5-digit level only counts: every piece goes mixed
     const JobTables before = sortedThroughMixedLevel(int(state.range(0)));

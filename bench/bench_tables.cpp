@@ -2,6 +2,7 @@
 // looking up 5-digit schemes. The set is taken from ZELMORO_BENCH_TABLES (a table folder) or else
 // from the build tree's share/zelmoro/secondtables/; without one the benchmarks are skipped.
 #include "jobdata/settings.h"
+#include "jobdata/settingslines.h"
 #include "platform/folders.h"
 #include "platform/prompts.h"
 #include "presort/referencetables.h"
@@ -66,7 +67,7 @@ void BM_RebuildLocalZoneChart(benchmark::State& state)
     platform::folders().tableFolder = tableFolder();
     platform::folders().userTablesFolder = user.path() + u'/';
     jobdata::mailerList.setLines(QStringList(18));
-    jobdata::mailerList.setLine(3, QStringLiteral("77001"));
+    jobdata::mailer::postOfficeZip.set(QStringLiteral("77001"));
     for (auto _ : state) {
         if (!presort::InstallLocalZoneChart()) {
             state.SkipWithError("the zone file has no row for origin 770");

@@ -1,6 +1,7 @@
 #include "jobdata/mailcategory.h"
 
 #include "jobdata/settings.h"
+#include "jobdata/settingslines.h"
 #include "platform/text.h"
 
 #include <QStringList>
@@ -18,11 +19,11 @@ int maxPiecesPerPackage = 120;
 
 void setMailtype()
 {
-    const int mailClass = platform::integerValue(mailtypeList.line(1));
-    const bool machinable = mailtypeList.line(8) == u"0";
+    const int mailClass = platform::integerValue(mailtype::mailClass.text());
+    const bool machinable = mailtype::machinability.text() == u"0";
     switch (mailClass) {
     case 0: {
-        const int size = platform::integerValue(mailtypeList.line(3));
+        const int size = platform::integerValue(mailtype::sizeCategory.text());
         if (size == 3)
             mailCategory = QStringLiteral("SMKP");
         else if (size == 4)
@@ -55,7 +56,7 @@ void setMailtypeCategories()
 void setuptraysizes()
 {
     // A bundle may be 1.2 times the 5-inch stack. Whole counts are computed exactly in integers.
-    const double stack = platform::decimalValue(mailtypeList.line(6));
+    const double stack = platform::decimalValue(mailtype::stackCount.text());
     long long most;
     if (stack == std::floor(stack) && std::fabs(stack) < 1e9)
         most = static_cast<long long>(stack) * 6 / 5;
@@ -63,9 +64,9 @@ void setuptraysizes()
         most = static_cast<long long>(std::floor(stack * 1.2 + 1e-9));
 
     // Irregular Bound Printed Matter: a bundle weighs no more than 20 pounds (320 ounces).
-    const QString weightText = mailtypeList.line(5);
-    if (!weightText.isEmpty() && mailtypeList.line(1) == u"3" && mailtypeList.line(3) == u"4"
-        && mailtypeList.line(8) == u"1" && mailtypeList.line(4) == u"1") {
+    const QString weightText = mailtype::pieceWeight.text();
+    if (!weightText.isEmpty() && mailtype::mailClass.text() == u"3" && mailtype::sizeCategory.text() == u"4"
+        && mailtype::machinability.text() == u"1" && mailtype::weightFlag.text() == u"1") {
         const double weight = platform::decimalValue(weightText);
         if (weight > 0 && weight < 160 && double(most) * weight > 320)
             most = static_cast<long long>(std::floor(320.0 / weight));

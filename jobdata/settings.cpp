@@ -1,5 +1,7 @@
 #include "jobdata/settings.h"
 
+#include "jobdata/settingslines.h"
+
 #include "platform/folders.h"
 #include "platform/text.h"
 
@@ -72,23 +74,15 @@ std::vector<SettingsList*> allSettingsLists()
 
 namespace {
 
-// Lines given as {line number, text}; the rest of the file's lines are empty.
-QStringList linesWith(int count, std::initializer_list<std::pair<int, const char*>> values)
+// A new file: the default of every named line, every other line empty.
+template <std::size_t N>
+QStringList defaultsOf(const SettingsList& list, const std::array<SettingsLine, N>& named)
 {
     QStringList lines;
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < list.lineCount(); ++i)
         lines.append(QString());
-    for (const auto& [n, text] : values)
-        lines[n] = QString::fromUtf8(text);
-    return lines;
-}
-
-QStringList flagDefaults(int count, const char* first)
-{
-    QStringList lines = linesWith(count, {});
-    lines[1] = QString::fromUtf8(first);
-    for (int n = 2; n <= 10; ++n)
-        lines[n] = QStringLiteral("f");
+    for (const SettingsLine& line : named)
+        lines[line.number] = QString::fromUtf8(line.defaultText);
     return lines;
 }
 
@@ -96,31 +90,20 @@ QStringList flagDefaults(int count, const char* first)
 
 QStringList defaultSettingsLines(const QString& fileName)
 {
-    if (fileName == u"mailtype.dat")
-        return linesWith(11, {{1, "1"}, {2, "0"}, {3, "4"}, {4, "1"}, {5, "1.0000"}, {6, "100"},
-                              {7, "70"}, {8, "0"}, {9, "1"}, {10, "0"}});
-    if (fileName == u"mailer.dat")
-        return linesWith(18, {{1, "CITY"}, {2, "ST"}, {3, "77001"}, {4, "0"}, {8, "77001"},
-                              {9, "MY COMPANY"}, {10, "MY ADDRESS LINE 1"},
-                              {11, "MY ADDRESS LINE 2"}, {12, "CITY ST 77001"}, {13, "CITY"},
-                              {14, "ST"}, {15, "77001"}, {16, "1234"}});
-    if (fileName == u"extras.dat")
-        return flagDefaults(14, "t");
-    if (fileName == u"moveUpdate.dat")
-        return flagDefaults(11, "t");
-    if (fileName == u"prefs.dat")
-        return linesWith(20, {{1, "t"}, {2, "f"}, {3, "t"}, {4, "1"}, {5, "f"}, {6, "0"}, {7, "0"},
-                              {8, "0"}, {9, "0"}, {10, "0"}, {14, "f"}, {15, "1"}, {16, "t"},
-                              {17, "t"}, {18, "t"}, {19, "t"}});
-    if (fileName == u"statement.dat") {
-        QStringList lines = linesWith(81, {{1, "My Company"}, {2, "My Address"},
-                                           {3, "My City State Zip"}, {4, "XXX-XXX-XXXX"},
-                                           {5, "My Post Office"}, {6, "imprint"}, {7, "0"},
-                                           {8, "neither"}, {12, "Sam Sample"},
-                                           {13, "XXX-XXX-XXXX"}, {18, "sam@mycompany.example"},
-                                           {48, "03/01/18"}, {49, "Postal News"}, {51, "1234"},
-                                           {52, "n"}, {53, "n"}, {54, "Kim Sample"}, {80, "f"}});
-        for (int n = 61; n <= 79; ++n)
+    if (fileName == mailtypeList.fileName())
+        return defaultsOf(mailtypeList, mailtype::lines);
+    if (fileName == mailerList.fileName())
+        return defaultsOf(mailerList, mailer::lines);
+    if (fileName == extrasList.fileName())
+        return defaultsOf(extrasList, extras::lines);
+    if (fileName == moveUpdateList.fileName())
+        return defaultsOf(moveUpdateList, moveUpdate::lines);
+    if (fileName == prefsList.fileName())
+        return defaultsOf(prefsList, prefs::lines);
+    if (fileName == statementList.fileName()) {
+        QStringList lines = defaultsOf(statementList, statement::lines);
+        // No column has a remembered name yet.
+        for (int n = statement::firstColumnName.number; n <= statement::lastColumnName.number; ++n)
             lines[n] = QStringLiteral("-1");
         return lines;
     }
@@ -151,82 +134,78 @@ bool isOneDigit(const QString& s)
     return pattern.match(s).hasMatch();
 }
 
-void repairFlag(SettingsList& list, int n)
+void repairFlag(const SettingsLine& line)
 {
-    if (!isFlag(list.line(n)))
-        list.setLine(n, QStringLiteral("f"));
+    if (!isFlag(line.text()))
+        line.set(QStringLiteral("f"));
 }
 
-void repairDigit(SettingsList& list, int n, const char* fallback = "0")
+void repairDigit(const SettingsLine& line, const char* fallback = "0")
 {
-    if (!isOneDigit(list.line(n)))
-        list.setLine(n, QString::fromUtf8(fallback));
+    if (!isOneDigit(line.text()))
+        line.set(QString::fromUtf8(fallback));
+}
+
+// Flags become "f" and one-digit choices "0" when they hold anything else.
+template <std::size_t N>
+void repairByKind(const std::array<SettingsLine, N>& named)
+{
+    for (const SettingsLine& line : named) {
+        if (line.kind == LineKind::Flag)
+            repairFlag(line);
+        else if (line.kind == LineKind::Digit)
+            repairDigit(line);
+    }
 }
 
 // The stack count sets the largest bundle; an empty, non-numeric or non-positive count would stop
 // every start or make a bundle of no pieces, so it returns to its default.
-void repairStackCount(SettingsList& list, int n)
+void repairStackCount()
 {
     double value = 0;
-    if (!platform::tryDecimal(list.line(n), &value) || value < 1)
-        list.setLine(n, QStringLiteral("100"));
+    if (!platform::tryDecimal(mailtype::stackCount.text(), &value) || value < 1)
+        mailtype::stackCount.set(QString::fromUtf8(mailtype::stackCount.defaultText));
 }
 
-void repairMailtype(SettingsList& l)
+void repairMailtype()
 {
-    repairDigit(l, 1);
-    repairDigit(l, 2);
-    repairDigit(l, 3, "4");
-    l.setLine(4, QStringLiteral("1"));
-    if (l.line(5).isEmpty())
-        l.setLine(5, QStringLiteral("1.0000"));
-    repairStackCount(l, 6);
-    repairDigit(l, 8);
-    repairDigit(l, 10);
+    repairDigit(mailtype::mailClass);
+    repairDigit(mailtype::priceCategory);
+    repairDigit(mailtype::sizeCategory, "4");
+    mailtype::weightFlag.set(QStringLiteral("1"));
+    if (mailtype::pieceWeight.text().isEmpty())
+        mailtype::pieceWeight.set(QString::fromUtf8(mailtype::pieceWeight.defaultText));
+    repairStackCount();
+    repairDigit(mailtype::machinability);
+    repairDigit(mailtype::serialSource);
 }
 
-void repairPrefs(SettingsList& l)
+void repairStatement()
 {
-    for (int n = 1; n <= 19; ++n) {
-        switch (n) {
-        case 1: case 2: case 3: case 5: case 14: case 16: case 17: case 18: case 19:
-            repairFlag(l, n);
-            break;
-        case 6: case 7: case 8: case 9: case 10: case 15:
-            repairDigit(l, n);
-            break;
-        default:
-            break;
-        }
+    // A single digit is a column number from an old version, not a column name.
+    for (int n = statement::firstColumnName.number; n <= statement::lastColumnName.number; ++n) {
+        if (isOneDigit(statementList.line(n)))
+            statementList.setLine(n, QStringLiteral("-1"));
     }
-}
-
-void repairStatement(SettingsList& l)
-{
-    for (int n = 61; n <= 79; ++n) {
-        if (isOneDigit(l.line(n)))
-            l.setLine(n, QStringLiteral("-1"));
-    }
-    repairFlag(l, 80);
+    repairFlag(statement::addSortColumns);
 }
 
 } // namespace
 
 void repairSettingsList(SettingsList& list)
 {
-    const QString& name = list.fileName();
-    if (name == u"mailtype.dat") {
-        repairMailtype(list);
-    } else if (name == u"mailer.dat") {
-        repairDigit(list, 4);
-    } else if (name == u"extras.dat" || name == u"moveUpdate.dat") {
-        for (int n = 1; n <= 10; ++n)
-            repairFlag(list, n);
-    } else if (name == u"prefs.dat") {
-        repairPrefs(list);
-    } else if (name == u"statement.dat") {
-        repairStatement(list);
-    }
+    if (&list == &mailtypeList)
+        repairMailtype();
+    else if (&list == &mailerList)
+        repairByKind(mailer::lines);
+    else if (&list == &extrasList)
+        repairByKind(extras::lines);
+    else if (&list == &moveUpdateList)
+        repairByKind(moveUpdate::lines);
+    else if (&list == &prefsList)
+        repairByKind(prefs::lines);
+    else if (&list == &statementList)
+        repairStatement();
 }
 
 void loadSettingsLists()

@@ -9,29 +9,29 @@
 
 namespace jobdata {
 
-QString holderName() { return jobdata::statementList.line(HolderName); }
-QString postageType() { return jobdata::statementList.line(PostageType); }
-QString affixedPrice() { return jobdata::statementList.line(AffixedPrice); }
-QString ownerCrid() { return jobdata::statementList.line(OwnerCrid); }
-QString fedCode() { return jobdata::statementList.line(FedCode); }
-QString incentiveAmount() { return jobdata::statementList.line(IncentiveAmt); }
-QString feeAmount() { return jobdata::statementList.line(FeeAmt); }
+QString holderName() { return statement::holderName.text(); }
+QString postageType() { return statement::postageType.text(); }
+QString affixedPrice() { return statement::affixedPrice.text(); }
+QString ownerCrid() { return statement::ownerCrid.text(); }
+QString fedCode() { return statement::fedCode.text(); }
+QString incentiveAmount() { return statement::incentiveAmt.text(); }
+QString feeAmount() { return statement::feeAmt.text(); }
 
 int columnNameLine(int role)
 {
     if (role < 0 || role >= rememberedColumnCount)
         throw std::out_of_range("column role " + std::to_string(role) + " has no remembered name");
-    return FirstColumnName + role;
+    return statement::firstColumnName.number + role;
 }
 
 QString columnName(int role)
 {
-    return jobdata::statementList.line(columnNameLine(role));
+    return statementList.line(columnNameLine(role));
 }
 
 bool addSortColumns()
 {
-    return jobdata::statementList.line(AddSortColumns) == u"t";
+    return statement::addSortColumns.isTrue();
 }
 
 QString padMonthOrDay(const QString& text)
@@ -128,7 +128,7 @@ QDate mailingDateFrom(const QString& text, const QDate& today, const QLocale& lo
 
 QDate mailingDate(const QLocale& locale)
 {
-    return mailingDateFrom(jobdata::statementList.line(MailingDate), platform::today(), locale);
+    return mailingDateFrom(statement::mailingDate.text(), platform::today(), locale);
 }
 
 QString statementDateText(const QDate& date, const QLocale& locale)

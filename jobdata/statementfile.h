@@ -1,84 +1,20 @@
 #pragma once
-// What the postage statement subsystem offers the others: the line map of the statement
-// information file (held as app::statementList), readers of the lines other subsystems use, and
-// the rules for the date fields the statement dialogs and the presort share.
+// The statement information file (held as statementList, its lines named in statement:: of
+// settingslines.h): readers of the lines other parts of the program use, and the rules for the
+// date fields the statement dialogs and the presort share.
+#include "jobdata/settingslines.h"
+
 #include <QDate>
 #include <QLocale>
 #include <QString>
 
 namespace jobdata {
 
-// Line numbers of statement.dat. Entry 0 is always empty; every value is text.
-enum StatementLine : int {
-    HolderName = 1,        // permit holder
-    HolderAddress = 2,
-    HolderCityStZip = 3,
-    HolderPhone = 4,
-    PostOffice = 5,        // post office of mailing
-    PostageType = 6,       // "imprint", "precancel" or "meter"
-    PermitNo = 7,
-    AffixedPrice = 8,      // "correct", "lowest" or "neither"
-    CassMonth = 9,         // date of address matching and coding
-    CassDay = 10,
-    CassYear = 11,
-    SignatureName = 12,
-    SignaturePhone = 13,
-    MailingDate = 14,      // as typed
-    Reserved15 = 15,
-    HolderNonprofit = 16,  // nonprofit authorization number
-    Reserved17 = 17,
-    HolderEmail = 18,
-    HolderCaps = 19,       // CAPS customer reference number
-    HolderCrid = 20,
-    AgentName = 21,        // mailing agent
-    AgentAddress = 22,
-    AgentCityStZip = 23,
-    AgentCrid = 24,
-    AgentPhone = 25,
-    OwnerName = 26,        // mail owner
-    OwnerAddress = 27,
-    OwnerCityStZip = 28,
-    OwnerNonprofit = 29,
-    OwnerCrid = 30,
-    FedCode = 31,          // federal agency cost code
-    SeqNo = 32,            // statement sequence number
-    SampleCheck = 33,      // box: "X" or empty
-    SamplePercent = 34,
-    StatsMonth = 35,       // date of the delivery statistics file
-    StatsDay = 36,
-    StatsYear = 37,
-    Dvd = 38,              // box
-    Ssf = 39,              // written empty, read by nobody
-    IncentiveAmt = 40,
-    FeeAmt = 41,
-    IncentiveType = 42,
-    FeeType = 43,
-    Kept44 = 44,           // 44 to 49, 51 and 54 have no dialog field and are carried along
-    Kept45 = 45,
-    Kept46 = 46,
-    Kept47 = 47,
-    Kept48 = 48,
-    Kept49 = 49,
-    PermitDue = 50,        // permit number for the net postage due
-    Kept51 = 51,
-    Political = 52,        // "y" or "n"
-    Election = 53,         // "y" or "n"
-    Kept54 = 54,
-    DelCon = 55,           // box
-    SigCon = 56,           // box
-    HoldForPickup = 57,
-    Reserved58 = 58,
-    Reserved59 = 59,
-    Reserved60 = 60,
-    FirstColumnName = 61,  // 61 to 79: remembered header name of each column role, "-1" for none
-    LastColumnName = 79,
-    AddSortColumns = 80,   // "t" or "f"
-};
-
 // Entries of the list, line 0 included.
 inline constexpr int statementLineCount = 81;
 // Column roles whose header names are remembered (lines 61 to 79).
-inline constexpr int rememberedColumnCount = LastColumnName - FirstColumnName + 1;
+inline constexpr int rememberedColumnCount =
+    statement::lastColumnName.number - statement::firstColumnName.number + 1;
 
 // Stored words and marks.
 inline const QString postageImprint = QStringLiteral("imprint");
@@ -92,7 +28,7 @@ inline const QString answerYes = QStringLiteral("y");
 inline const QString answerNo = QStringLiteral("n");
 inline const QString noColumnName = QStringLiteral("-1");
 
-// Readers of single lines of app::statementList.
+// Readers of single lines of statementList.
 QString holderName();
 QString postageType();       // as stored
 QString affixedPrice();      // as stored

@@ -2,6 +2,7 @@
 
 #include "jobdata/runstate.h"
 #include "jobdata/settings.h"
+#include "jobdata/settingslines.h"
 #include "jobdata/statementfile.h"
 #include "platform/folders.h"
 #include "platform/text.h"
@@ -53,9 +54,9 @@ QString saveLabelHeader(qint64 firstBagSerial)
 {
     const jobdata::SettingsList& mailer = jobdata::mailerList;
     const QStringList fields = {
-        jobdata::uspsTestMode ? QStringLiteral("USPS") : fieldText(jobdata::mailtypeList.line(1)),
+        jobdata::uspsTestMode ? QStringLiteral("USPS") : fieldText(jobdata::mailtype::mailClass.text()),
         createbarcodebanner(),
-        fieldText(jobdata::extrasList.line(13)),
+        fieldText(jobdata::extras::endorsement.text()),
         trimmedUpper(mailer.line(9)),
         trimmedUpper(mailer.line(10)),
         trimmedUpper(mailer.line(11)),
@@ -97,7 +98,7 @@ QString saveLabelData(const LabelJob& job, int container, qint64 serial, const Q
     line += field(c.orderInfo, trimmedUpper) + tab;
 
     line += QString::number(container) + tab;
-    if (jobdata::mailtypeList.line(1) != u"1")
+    if (jobdata::mailtype::mailClass.text() != u"1")
         line += job.containerCode(container);
     line += tab;
     line += createBarcode(zip, serial) + tab;

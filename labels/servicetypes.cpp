@@ -1,6 +1,7 @@
 #include "labels/labels.h"
 
 #include "jobdata/settings.h"
+#include "jobdata/settingslines.h"
 #include "platform/text.h"
 
 #include <QHash>
@@ -84,9 +85,9 @@ const std::array<StcRow, 69> stcTable = {{
 
 QString stcClass()
 {
-    switch (platform::integerValue(jobdata::mailtypeList.line(1))) {
+    switch (platform::integerValue(jobdata::mailtype::mailClass.text())) {
     case 0:
-        return jobdata::mailtypeList.line(3) == u"3" ? QStringLiteral("SMKP") : QStringLiteral("SMP");
+        return jobdata::mailtype::sizeCategory.text() == u"3" ? QStringLiteral("SMKP") : QStringLiteral("SMP");
     case 1:
         return QStringLiteral("FMP");
     case 3:
@@ -102,7 +103,7 @@ ExtraFlags savedExtraFlags()
 {
     ExtraFlags flags{};
     for (int i = 0; i < int(flags.size()); ++i)
-        flags[i] = jobdata::extrasList.line(i + 1) == u"t";
+        flags[i] = jobdata::extras::lines[std::size_t(i)].isTrue();  // the ten service flags
     return flags;
 }
 

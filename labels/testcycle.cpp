@@ -2,6 +2,7 @@
 
 #include "jobdata/mailcategory.h"
 #include "jobdata/settings.h"
+#include "jobdata/settingslines.h"
 
 namespace labels {
 
@@ -55,10 +56,10 @@ TestCycleSnapshot takeTestCycleSnapshot()
 
 void restoreTestCycleSnapshot(const TestCycleSnapshot& snapshot, bool keepNextSerial)
 {
-    const QString nextSerial = jobdata::mailtypeList.line(9);
+    const QString nextSerial = jobdata::mailtype::nextSerial.text();
     jobdata::mailtypeList.setLines(snapshot.mailtype);
     if (keepNextSerial)
-        jobdata::mailtypeList.setLine(9, nextSerial);
+        jobdata::mailtype::nextSerial.set(nextSerial);
     jobdata::extrasList.setLines(snapshot.extras);
     jobdata::mailCategory = snapshot.mailCategory;
     jobdata::setMailtypeCategories();

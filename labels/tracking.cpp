@@ -3,6 +3,7 @@
 #include "jobdata/mailcategory.h"
 #include "jobdata/runstate.h"
 #include "jobdata/settings.h"
+#include "jobdata/settingslines.h"
 #include "platform/text.h"
 
 namespace labels {
@@ -48,7 +49,7 @@ QString mod10checksum(const QString& digits)
 
 QString createBarcode(const QString& zip, qint64 serial)
 {
-    const QString mailerId = jobdata::mailerList.line(6);
+    const QString mailerId = jobdata::mailer::mailerId.text();
     const bool nineDigitId = mailerId.size() == 9;
     const int serialWidth = nineDigitId ? 7 : 10;
 
@@ -136,7 +137,7 @@ qint64 testRunContainerSerial(const QString& category, qint64 otherwise)
 QString createSackCode(int container, const QString& bagLabel, const QString& cinCode,
                        qint64 firstBagSerial)
 {
-    const QString mailerId = jobdata::mailerList.line(6);
+    const QString mailerId = jobdata::mailer::mailerId.text();
     const bool sixDigitId = mailerId.size() == 6;
 
     qint64 serial = firstBagSerial + container - 1;

@@ -3,6 +3,7 @@
 #include "forms/forms.h"
 #include "jobdata/runstate.h"
 #include "jobdata/settings.h"
+#include "jobdata/settingslines.h"
 #include "listio/columnchoice.h"
 #include "listio/textlist.h"
 #include "platform/clock.h"
@@ -490,7 +491,7 @@ void TColumnIDDlog::FormShow()
     m_columnCount = memoNumber(Memo1, 3);
     m_mode = Memo1.value(4);
 
-    addColumns->setChecked(jobdata::statementList.line(80) == u"t");
+    addColumns->setChecked(jobdata::statement::addSortColumns.text() == u"t");
     setArrowCursor();
     m_list = openBrowsedList(m_kind, m_path, m_columnCount);
     fieldWidths = m_list->fieldWidths();

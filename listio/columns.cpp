@@ -3,6 +3,8 @@
 #include "jobdata/mailcategory.h"
 #include "jobdata/runstate.h"
 #include "jobdata/settings.h"
+#include "jobdata/settingslines.h"
+#include "jobdata/statementfile.h"
 #include "listio/columnchoice.h"
 #include "listio/textlist.h"
 #include "platform/text.h"
@@ -18,8 +20,8 @@ ColumnRoles TColumnRoles;
 RoleBoxes roleBoxesFromSettings(const QString& kind)
 {
     const bool test = jobdata::uspsTestMode;
-    const QString serialSource = jobdata::mailtypeList.line(10);
-    const QString sortInfo = jobdata::prefsList.line(6);
+    const QString serialSource = jobdata::mailtype::serialSource.text();
+    const QString sortInfo = jobdata::prefs::saveResults.text();
     const bool separateOrNone = sortInfo == u"2" || sortInfo == u"3";
 
     RoleBoxes boxes;
@@ -29,7 +31,7 @@ RoleBoxes roleBoxesFromSettings(const QString& kind)
     boxes.trackingRequired = boxes.outputPanel && serialSource == u"1";
     boxes.sortAndTray = boxes.outputPanel && sortInfo == u"0";
     boxes.bundle = boxes.sortAndTray && jobdata::mailCategory == u"BIP"
-                   && platform::decimalValue(jobdata::mailtypeList.line(5)) < 160;
+                   && platform::decimalValue(jobdata::mailtype::pieceWeight.text()) < 160;
     boxes.addColumns = boxes.outputPanel && isTextKind(kind);
     return boxes;
 }
@@ -87,7 +89,7 @@ QStringList rememberedNames()
 {
     QStringList out;
     for (int r = 0; r < roleCount; ++r)
-        out.append(jobdata::statementList.line(rememberedNameLine(Role(r))));
+        out.append(jobdata::columnName(r));
     return out;
 }
 
@@ -420,8 +422,8 @@ int columnChoiceProblem(const ColumnRoles& roles, const QString& kind, const Rol
 ColumnRoles storeColumnChoice(ColumnRoles roles, const QString& kind, const QStringList& headerNames,
                               bool addColumns)
 {
-    const QString sortInfo = jobdata::prefsList.line(6);
-    if (!jobdata::uspsTestMode && jobdata::mailtypeList.line(10) == u"1"
+    const QString sortInfo = jobdata::prefs::saveResults.text();
+    if (!jobdata::uspsTestMode && jobdata::mailtype::serialSource.text() == u"1"
         && (sortInfo == u"2" || sortInfo == u"3")) {
         roles[Role::tracking] = roles[Role::serialread];
         roles[Role::serialread] = -1;
@@ -432,10 +434,10 @@ ColumnRoles storeColumnChoice(ColumnRoles roles, const QString& kind, const QStr
             const int c = roles.column[size_t(r)];
             const QString name = c >= 0 && c < headerNames.size() ? headerNames.at(c).toUpper()
                                                                   : QString();
-            jobdata::statementList.setLine(rememberedNameLine(Role(r)), name);
+            jobdata::statementList.setLine(jobdata::columnNameLine(r), name);
         }
     }
-    jobdata::statementList.setLine(80, addColumns ? QStringLiteral("t") : QStringLiteral("f"));
+    jobdata::statement::addSortColumns.set(addColumns ? QStringLiteral("t") : QStringLiteral("f"));
     jobdata::statementList.save();
     if (!jobdata::currentSetupFile.isEmpty()) {
         jobdata::statementList.saveTo(jobdata::currentSetupFile);

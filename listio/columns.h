@@ -29,12 +29,6 @@ struct ColumnRoles {
 // The columns of the list being read.
 extern ColumnRoles TColumnRoles;
 
-// The statement list line that remembers a role's column name.
-inline int rememberedNameLine(Role role)
-{
-    return 61 + int(role);
-}
-
 // Which role boxes the column identification offers, from the settings: mailtypeList line 10
 // (serial source), prefsList line 6 (where sort information goes), the mail category and piece
 // weight, and a USPS test-label run.

@@ -4,6 +4,7 @@
 #include "jobdata/progress.h"
 #include "jobdata/runstate.h"
 #include "jobdata/settings.h"
+#include "jobdata/settingslines.h"
 #include "listio/columnchoice.h"
 #include "listio/otherkinds.h"
 #include "listio/records.h"
@@ -60,7 +61,7 @@ QString chooseListFile(const ListRequest& request)
                                   : QStringLiteral("Checking your list ..."));
     const QString title = sorting ? QStringLiteral("Find the mailing list you wish to use")
                                   : QStringLiteral("Find the mailing list you wish to check");
-    const QString lastList = jobdata::prefsList.line(11);
+    const QString lastList = jobdata::prefs::lastList.text();
     QString folder = platform::folders().listFolder;
     if (!lastList.isEmpty()) {
         const QString lastFolder = QFileInfo(lastList).absolutePath();
@@ -69,7 +70,7 @@ QString chooseListFile(const ListRequest& request)
     }
     const QString path = platform::openFileDialog(title, folder);
     if (!path.isEmpty() && path != lastList) {
-        jobdata::prefsList.setLine(11, path);
+        jobdata::prefs::lastList.set(path);
         try {
             jobdata::prefsList.save();
         } catch (const platform::FileError& e) {
@@ -267,7 +268,7 @@ void identifyColumnsWithoutDialog(ColumnHandOver& handOver)
         lines = readTextFile(handOver.path, listEncoding).lines;
     const QStringList names = headerNamesOf(columnNamesOfTextList(lines, kind, handOver.fieldCount));
     ColumnRoles roles = nameMatches(names, rememberedNames(), boxes);
-    const bool addColumns = jobdata::statementList.line(80) == u"t";
+    const bool addColumns = jobdata::statement::addSortColumns.text() == u"t";
 
     if (handOver.Tag == 2) {
         if (columnChoiceProblem(roles, kind, boxes) != 0) {

@@ -2,6 +2,7 @@
 // check digit, and the serial number taken from a serial column or from an earlier tracking number.
 #include "jobdata/runstate.h"
 #include "jobdata/settings.h"
+#include "jobdata/settingslines.h"
 #include "listio/records.h"
 #include "listio/textlist.h"
 #include "listio/valuetext.h"
@@ -200,7 +201,7 @@ void badZipFinder(std::vector<QString>& fields, const QString& state, int record
     // 9. The serial number.
     qint64 serial = 0;
     if (code == 0) {
-        const QString source = jobdata::mailtypeList.line(10);
+        const QString source = jobdata::mailtype::serialSource.text();
         QString text;
         bool check = false;
         if (source == u"2" && roles.has(Role::serialread)) {
@@ -208,11 +209,11 @@ void badZipFinder(std::vector<QString>& fields, const QString& state, int record
             check = true;
         } else if (source == u"1" && roles.has(Role::tracking) && !jobdata::uspsTestMode) {
             text = serialOfTrackingNumber(trimBlanks(fieldAt(fields, roles[Role::tracking])),
-                                          jobdata::mailerList.line(6));
+                                          jobdata::mailer::mailerId.text());
             check = true;
         }
         if (check) {
-            const bool sixDigitMailerId = jobdata::mailerList.line(6).size() == 6;
+            const bool sixDigitMailerId = jobdata::mailer::mailerId.text().size() == 6;
             if (text.size() >= 1 && text.size() <= 10 && allDigits(text)) {
                 const qint64 value = text.toLongLong();
                 if ((value >= 1 && value <= 9999999)

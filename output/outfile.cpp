@@ -6,6 +6,7 @@
 #include "jobdata/progress.h"
 #include "jobdata/runstate.h"
 #include "jobdata/settings.h"
+#include "jobdata/settingslines.h"
 #include "labels/labels.h"
 #include "listio/otherkinds.h"
 #include "listio/textlist.h"
@@ -136,7 +137,7 @@ private:
 int separateOutputPath(const OutputRequest& request, qint64& serial, bool& labelsWritten)
 {
     const bool test = jobdata::uspsTestMode;
-    const bool separate = jobdata::prefsList.line(6) == u"2" && !test;
+    const bool separate = jobdata::prefs::saveResults.text() == u"2" && !test;
     jobdata::addStatusLine(separate ? QStringLiteral("Saving Output File and Labels")
                                 : QStringLiteral("Saving Labels"));
     jobdata::Envelope(5);
@@ -152,7 +153,7 @@ int separateOutputPath(const OutputRequest& request, qint64& serial, bool& label
     QStringList labelList = emptyLabelList();
     const labels::LabelJob labelJob = labelJobOfSort();
     const bool created = serialsCreated();
-    const bool tabs = jobdata::prefsList.line(8) != u"0";
+    const bool tabs = jobdata::prefs::outputFileFormat.text() != u"0";
     QByteArray outBytes;
     auto writeOutLine = [&](const QStringList& values) {
         if (tabs) {
@@ -202,7 +203,7 @@ int separateOutputPath(const OutputRequest& request, qint64& serial, bool& label
     // Label positions: container order (containers, packages, ZIP groups, list order) when prefs
     // line 9 is "0", else list order.
     std::vector<int> position(std::size_t(jobdata::pieceCount + 1), 0);
-    if (jobdata::prefsList.line(9) == u"0" && !test) {
+    if (jobdata::prefs::labelOrder.text() == u"0" && !test) {
         std::vector<std::vector<int>> piecesOfGroup(std::size_t(jobdata::zipGroupTotal() + 1));
         for (int i = 1; i <= jobdata::pieceCount; ++i) {
             if (groupOf[std::size_t(i)] > 0)
@@ -322,24 +323,24 @@ Placement placementPass(const std::vector<bool>& eligible)
 
 qint64 serialLimit()
 {
-    return jobdata::mailerList.line(6).size() == 6 ? 9999999999LL : 9999999LL;
+    return jobdata::mailer::mailerId.text().size() == 6 ? 9999999999LL : 9999999LL;
 }
 
 bool serialsCreated()
 {
-    return jobdata::mailtypeList.line(10) == u"0" || jobdata::uspsTestMode;
+    return jobdata::mailtype::serialSource.text() == u"0" || jobdata::uspsTestMode;
 }
 
 qint64 firstSerialOfJob()
 {
-    const QString nextSerial = jobdata::mailtypeList.line(9);
+    const QString nextSerial = jobdata::mailtype::nextSerial.text();
     qint64 serial = nextSerial.trimmed().isEmpty() ? 1 : wholeSerial(nextSerial);
     if (serialsCreated()) {
         const qint64 last = qint64(jobdata::pieceCount) + serial - jobdata::rejectCount - 1;
         if (last > serialLimit() || serial < 1)
             serial = 1;
         if (serial == 1)
-            jobdata::mailtypeList.setLine(9, QStringLiteral("1"));
+            jobdata::mailtype::nextSerial.set(QStringLiteral("1"));
     }
     return serial;
 }
@@ -417,7 +418,7 @@ SeparateOutputFile openOutputFile()
     SeparateOutputFile out;
     const QString proposed = platform::folders().listFolder + QStringLiteral("Z$Sort1.txt");
     QString name = proposed;
-    if (jobdata::prefsList.line(7) == u"1") {
+    if (jobdata::prefs::outputFileName.text() == u"1") {
         // A cancelled dialog keeps the proposed name: the output then goes to the default file.
         const QString chosen = platform::saveFileDialog(
             QStringLiteral("Choose or name a file for the sorting information"), proposed,
@@ -463,7 +464,7 @@ int OutFile(const OutputRequest& request)
 
     int result = 0;
     bool labelsWritten = false;
-    const QString choice = jobdata::prefsList.line(6);
+    const QString choice = jobdata::prefs::saveResults.text();
     try {
         if (!test && (choice == u"0" || choice == u"1")) {
             jobdata::addStatusLine(choice == u"0" ? QStringLiteral("Saving Sorted File and Labels")
@@ -491,7 +492,7 @@ int OutFile(const OutputRequest& request)
     if (created) {
         if (serial > limit || serial < 1)
             serial = 1;
-        jobdata::mailtypeList.setLine(9, QString::number(serial));
+        jobdata::mailtype::nextSerial.set(QString::number(serial));
         jobdata::mailtypeList.save();
     }
 

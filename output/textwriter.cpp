@@ -5,6 +5,7 @@
 #include "jobdata/progress.h"
 #include "jobdata/runstate.h"
 #include "jobdata/settings.h"
+#include "jobdata/settingslines.h"
 #include "labels/labels.h"
 #include "listio/columns.h"
 #include "listio/textlist.h"
@@ -194,9 +195,9 @@ WriterResult OutFileAscii(qint64 serial, bool commandLineJob)
 {
     jobdata::Envelope(5);
     const int fieldCount = fieldCountOfReadList();
-    const bool sortColumns = jobdata::prefsList.line(6) == u"0";
-    const bool addColumns = jobdata::statementList.line(80) == u"t";
-    const bool byLabelOrder = jobdata::prefsList.line(9) == u"0";
+    const bool sortColumns = jobdata::prefs::saveResults.text() == u"0";
+    const bool addColumns = jobdata::statement::addSortColumns.text() == u"t";
+    const bool byLabelOrder = jobdata::prefs::labelOrder.text() == u"0";
     const bool created = serialsCreated();
     const listio::ColumnRoles& roles = listio::TColumnRoles;
 

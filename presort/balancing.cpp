@@ -12,6 +12,7 @@
 #include "jobdata/mailcategory.h"
 #include "jobdata/runstate.h"
 #include "jobdata/settings.h"
+#include "jobdata/settingslines.h"
 #include "platform/text.h"
 #include "presort/levels.h"
 
@@ -330,7 +331,7 @@ void bagShuffle()
     const bool bundleSplits = jobdata::mailCategory == u"BIP" && w < 160;
     const long long a = bpm ? bpmSackMinimum(w) : poundMinimum(w);
     const long long m = bundleSplits ? bpmBundleMinimum(w) : 1;
-    const double sackPounds = platform::decimalValue(jobdata::mailtypeList.line(7));
+    const double sackPounds = platform::decimalValue(jobdata::mailtype::sackWeight.text());
     const double perSack = std::trunc(sackPounds * 16.0 / w);
     const long long capacity = perSack >= 1e15 ? (long long)1e15 : (long long)perSack;
     const long long C = capacity - m;

@@ -2,6 +2,7 @@
 
 #include "jobdata/mailcategory.h"
 #include "jobdata/settings.h"
+#include "jobdata/settingslines.h"
 #include "platform/text.h"
 
 #include <array>
@@ -64,7 +65,7 @@ int categoryColumn()
 {
     const QString& c = jobdata::mailCategory;
     if (c == u"SMKP")
-        return platform::decimalValue(jobdata::mailtypeList.line(5)) >= 6 ? SmkpMachinable
+        return platform::decimalValue(jobdata::mailtype::pieceWeight.text()) >= 6 ? SmkpMachinable
                                                                        : SmkpIrregular;
     if (c == u"SIP")
         return Sip;

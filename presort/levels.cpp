@@ -6,6 +6,7 @@
 #include "jobdata/piecetable.h"
 #include "jobdata/progress.h"
 #include "jobdata/settings.h"
+#include "jobdata/settingslines.h"
 #include "platform/text.h"
 
 #include <cmath>
@@ -24,7 +25,7 @@ QString unknownCategoryMessage()
 
 double pieceWeight()
 {
-    const double w = platform::decimalValue(jobdata::mailtypeList.line(5));
+    const double w = platform::decimalValue(jobdata::mailtype::pieceWeight.text());
     if (!(w > 0) || !std::isfinite(w))
         throw SortError(QStringLiteral(
             "Sorry, the piece weight of the mailing must be more than 0 ounces. Please correct it "
@@ -34,17 +35,17 @@ double pieceWeight()
 
 QString entryKind()
 {
-    return jobdata::mailerList.line(4);
+    return jobdata::mailer::entryKind.text();
 }
 
 int entryPrefix()
 {
-    return platform::integerValue(jobdata::mailerList.line(3)) / 100;
+    return platform::integerValue(jobdata::mailer::postOfficeZip.text()) / 100;
 }
 
 int postOfficePrefix()
 {
-    return firstThreeValue(jobdata::mailerList.line(3));
+    return firstThreeValue(jobdata::mailer::postOfficeZip.text());
 }
 
 int validPieces()

@@ -4,6 +4,7 @@
 #include "jobdata/mailcategory.h"
 #include "jobdata/runstate.h"
 #include "jobdata/settings.h"
+#include "jobdata/settingslines.h"
 #include "presort/levels.h"
 #include "presort/referencetables.h"
 
@@ -46,7 +47,7 @@ QString mixedLabel(const MixedCodes& codes)
                            "code %2, so the mixed sack cannot be labelled. Please check the post "
                            "office ZIP code in the mailer settings.")
                 .arg(codes.chart == &madcChart ? QStringLiteral("ADC") : QStringLiteral("NDC"),
-                     jobdata::mailerList.line(3)));
+                     jobdata::mailer::postOfficeZip.text()));
     return QStringLiteral("MXD ") + codes.list->at(k);
 }
 

@@ -2,6 +2,7 @@
 
 #include "jobdata/runstate.h"
 #include "jobdata/settings.h"
+#include "jobdata/settingslines.h"
 #include "platform/clock.h"
 #include "platform/folders.h"
 #include "platform/text.h"
@@ -276,8 +277,8 @@ QString fiveSchemeFinder(const QString& zip)
 void ndcasffootnotes(const QString& name)
 {
     if (name == u"PR") {
-        const int origin = platform::integerValue(platform::firstChars(jobdata::mailerList.line(3), 3));
-        const QString entry = jobdata::mailerList.line(4);
+        const int origin = platform::integerValue(platform::firstChars(jobdata::mailer::postOfficeZip.text(), 3));
+        const QString entry = jobdata::mailer::entryKind.text();
         if (origin < 6 || origin > 9 || entry == u"2")
             return;
         const QString sanJuan = QStringLiteral("SCF SAN JUAN PR 006");
@@ -287,7 +288,7 @@ void ndcasffootnotes(const QString& name)
             setChartEntry(ndcChart, n, k);
         // SCF entry at such a post office sorts as NDC entry.
         if (entry == u"1")
-            jobdata::mailerList.setLine(4, QStringLiteral("2"));
+            jobdata::mailer::entryKind.set(QStringLiteral("2"));
     } else if (name == u"BUFFALO") {
         int k = 0;
         for (int n = int(asfList.size()) - 1; n >= 1; --n) {
@@ -316,7 +317,7 @@ FootnoteState FootnoteState::capture()
     state.m_asfChart = asfChart;
     state.m_ndcChart = ndcChart;
     state.m_ndcList = ndcList;
-    state.m_entryKind = jobdata::mailerList.line(4);
+    state.m_entryKind = jobdata::mailer::entryKind.text();
     return state;
 }
 
@@ -325,8 +326,8 @@ void FootnoteState::restore() const
     asfChart = m_asfChart;
     ndcChart = m_ndcChart;
     ndcList = m_ndcList;
-    if (jobdata::mailerList.line(4) != m_entryKind)
-        jobdata::mailerList.setLine(4, m_entryKind);
+    if (jobdata::mailer::entryKind.text() != m_entryKind)
+        jobdata::mailer::entryKind.set(m_entryKind);
 }
 
 } // namespace presort

@@ -6,6 +6,7 @@
 #include "jobdata/piecetable.h"
 #include "jobdata/runstate.h"
 #include "jobdata/settings.h"
+#include "jobdata/settingslines.h"
 #include "jobdata/statementfile.h"
 #include "presort/balancing.h"
 #include "presort/levels.h"
@@ -209,7 +210,7 @@ void SortSequence(const QString& listPath)
         throw SortError(unknownCategoryMessage());
 
     jobdata::listFileName = QFileInfo(listPath).fileName();
-    jobdata::jobId = jobdata::mailerList.line(5);
+    jobdata::jobId = jobdata::mailer::jobId.text();
     useTableSetFor(jobdata::mailingDate());
     const double w = pieceWeight();
 

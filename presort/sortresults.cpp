@@ -5,6 +5,7 @@
 #include "jobdata/mailcategory.h"
 #include "jobdata/piecetable.h"
 #include "jobdata/settings.h"
+#include "jobdata/settingslines.h"
 #include "platform/clock.h"
 #include "platform/folders.h"
 #include "platform/prompts.h"
@@ -33,7 +34,7 @@ qint64 serialValue(const QString& text)
 // The largest container serial: 5 digits with a 9-character Mailer ID, else 8.
 qint64 containerSerialLimit()
 {
-    return jobdata::mailerList.line(6).size() == 9 ? 99999 : 99999999;
+    return jobdata::mailer::mailerId.text().size() == 9 ? 99999 : 99999999;
 }
 
 // Reads the file's lines one after another; every read of a line past the end, or of a number
@@ -113,7 +114,7 @@ QStringList sortResultsLines(const QString& transactionNumber, const QString& fi
     QStringList lines;
     lines.reserve(12 + 6 * jobdata::bagCounter() + 7 * jobdata::pkgCounter() + 3 * jobdata::zipGroupTotal()
                   + jobdata::rejectList.size() + 2);
-    lines << jobdata::listFileName << jobdata::mailerList.line(5) << transactionNumber << firstPiece << firstBag
+    lines << jobdata::listFileName << jobdata::mailer::jobId.text() << transactionNumber << firstPiece << firstBag
           << QString::number(jobdata::pieceCount) << QString::number(jobdata::rejectCount)
           << QString::number(jobdata::reservedCount) << jobdata::mailCategory
           << QString::number(jobdata::zipGroupTotal()) << QString::number(jobdata::pkgCounter())
@@ -155,12 +156,12 @@ QStringList sortResultsLines(const QString& transactionNumber, const QString& fi
 void saveTables()
 {
     // Every value is checked before anything is written or changed.
-    QString pieceSerial = jobdata::mailtypeList.line(9);
+    QString pieceSerial = jobdata::mailtype::nextSerial.text();
     if (pieceSerial.isEmpty())
         pieceSerial = QStringLiteral("1");
     const qint64 firstPiece = serialValue(pieceSerial);
 
-    QString bagSerial = jobdata::prefsList.line(4);
+    QString bagSerial = jobdata::prefs::nextContainerSerial.text();
     if (bagSerial.isEmpty())
         bagSerial = QStringLiteral("1");
     qint64 first = serialValue(bagSerial);
@@ -176,11 +177,11 @@ void saveTables()
     const QString transaction = createSSFTransactionNumber();
     platform::writeTextLines(sortResultsPath(), sortResultsLines(transaction, pieceSerial, bagSerial));
 
-    jobdata::mailtypeList.setLine(9, pieceSerial);
+    jobdata::mailtype::nextSerial.set(pieceSerial);
     firstPieceSerial = firstPiece;
     jobdata::firstBagSerial = int(first);
     const qint64 next = first + containers;
-    jobdata::prefsList.setLine(4, next > limit ? QStringLiteral("1") : QString::number(next));
+    jobdata::prefs::nextContainerSerial.set(next > limit ? QStringLiteral("1") : QString::number(next));
     jobdata::prefsList.save();
 }
 

@@ -1,6 +1,7 @@
 #include "presort/zonechart.h"
 
 #include "jobdata/settings.h"
+#include "jobdata/settingslines.h"
 #include "platform/folders.h"
 #include "platform/prompts.h"
 #include "platform/text.h"
@@ -159,7 +160,7 @@ QString zoneFileStampIn(const QString& folder)
 
 bool zoneChartOutOfDate(const QString& stamp)
 {
-    const QString postOfficeZip = jobdata::mailerList.line(3);
+    const QString postOfficeZip = jobdata::mailer::postOfficeZip.text();
     if (postOfficeZip.isEmpty())
         return false;
     return stamp != zoneChart.value(zoneChartLineCount - 1)
@@ -176,7 +177,7 @@ bool bringZoneChartUpToDate()
 bool InstallLocalZoneChart()
 {
     const QByteArray bytes = readWholeFile(zoneFilePath());
-    const QString origin = platform::firstChars(jobdata::mailerList.line(3), 3);
+    const QString origin = platform::firstChars(jobdata::mailer::postOfficeZip.text(), 3);
     int originValue = 0;
     const bool originIsNumber = platform::tryInteger(origin, &originValue);
 

@@ -2,6 +2,7 @@
 
 #include "jobdata/jobtables.h"
 #include "jobdata/settings.h"
+#include "jobdata/settingslines.h"
 #include "platform/text.h"
 #include "presort/zonechart.h"
 
@@ -21,7 +22,7 @@ bool inPacificRanges(long long zip)
 
 int originPrefix()
 {
-    const QString postOfficeZip = jobdata::mailerList.line(3);
+    const QString postOfficeZip = jobdata::mailer::postOfficeZip.text();
     int value = 0;
     if (!platform::tryInteger(postOfficeZip, &value))
         throw platform::ConversionError(

@@ -3,6 +3,7 @@
 #include "app/shell.h"
 #include "app/startup.h"
 #include "jobdata/settings.h"
+#include "jobdata/settingslines.h"
 #include "platform/platform.h"
 #include "shellfixture.h"
 
@@ -113,7 +114,7 @@ TEST_F(BackupTest, WithoutSavedSetupsTheNamesEndWithTheLastTablesEntry)
 
 TEST_F(BackupTest, BackupThenRestoreBringsBackEveryFile)
 {
-    jobdata::mailerList.setLine(9, QStringLiteral("Smith | Sons \\ Daughters"));
+    jobdata::mailer::returnName.set(QStringLiteral("Smith | Sons \\ Daughters"));
     jobdata::mailerList.save();
     testsupport::writeFile(tables() + QStringLiteral("empty.dat"), "");
     testsupport::writeFile(mailers() + QStringLiteral("acme.dat"), "\nAcme Parcels\n12 Main St\n");

@@ -4,6 +4,7 @@
 #include "app/job.h"
 #include "app/jobservices.h"
 #include "jobdata/jobdata.h"
+#include "jobdata/settingslines.h"
 #include "labels/labels.h"
 #include "listio/listio.h"
 #include "output/outfile.h"
@@ -89,7 +90,7 @@ protected:
             list->pad();
             list->save();
         }
-        jobdata::mailerList.setLine(6, QStringLiteral("123456"));
+        jobdata::mailer::mailerId.set(QStringLiteral("123456"));
         jobdata::setMailtype();
         jobdata::setMailtypeCategories();
         jobdata::setuptraysizes();
@@ -201,7 +202,7 @@ TEST_F(Job, OnlyAValidMailerIdLetsTheJobStart)
         prompts().clear();
         display.status.clear();
         display.finished = 0;
-        jobdata::mailerList.setLine(6, QLatin1String(c.mailerId));
+        jobdata::mailer::mailerId.set(QLatin1String(c.mailerId));
         EXPECT_EQ(app::validMailerId(QLatin1String(c.mailerId)), c.valid) << c.mailerId;
 
         app::SortOneFileClick();   // the open dialog, when it comes, is cancelled
@@ -248,7 +249,7 @@ TEST_F(Job, AWholeJobFromTheMenuRunsEveryStageAndFinishes)
     EXPECT_EQ(labels::loadLabelFile().size(), 6);
     const QList<QByteArray> list = testsupport::readFile(path).split('\n');
     EXPECT_EQ(list.size(), 7);
-    EXPECT_EQ(jobdata::mailtypeList.line(9), QStringLiteral("6"));
+    EXPECT_EQ(jobdata::mailtype::nextSerial.text(), QStringLiteral("6"));
 }
 
 TEST_F(Job, AnswersThatStopTheJobEndItAsCancelled)
@@ -374,12 +375,12 @@ TEST_F(Job, TheSmallMailingRuleByClassWeightAndPayment)
              + tail},
     };
     for (const Case& c : cases) {
-        jobdata::mailtypeList.setLine(1, QLatin1String(c.mailClass));
-        jobdata::mailtypeList.setLine(3, QLatin1String(c.size));
-        jobdata::mailtypeList.setLine(4, QLatin1String(c.weighed));
-        jobdata::mailtypeList.setLine(5, QLatin1String(c.ounces));
-        jobdata::mailtypeList.setLine(10, QLatin1String(c.serials));
-        jobdata::statementList.setLine(6, QLatin1String(c.postage));
+        jobdata::mailtype::mailClass.set(QLatin1String(c.mailClass));
+        jobdata::mailtype::sizeCategory.set(QLatin1String(c.size));
+        jobdata::mailtype::weightFlag.set(QLatin1String(c.weighed));
+        jobdata::mailtype::pieceWeight.set(QLatin1String(c.ounces));
+        jobdata::mailtype::serialSource.set(QLatin1String(c.serials));
+        jobdata::statement::postageType.set(QLatin1String(c.postage));
         EXPECT_EQ(app::smallMailingQuestion(c.pieces, c.rejects), c.question)
             << c.mailClass << " " << c.ounces << " " << c.pieces;
     }
@@ -454,8 +455,8 @@ TEST_F(Job, ReprintsReadTheLastSortAndEmptyTheTablesAgain)
     EXPECT_TRUE(tablesEmpty());
 
     // A Marketing Mail sort has its tags, each container once, also after a label reprint.
-    jobdata::mailtypeList.setLine(1, QStringLiteral("0"));
-    jobdata::mailtypeList.setLine(3, QStringLiteral("3"));
+    jobdata::mailtype::mailClass.set(QStringLiteral("0"));
+    jobdata::mailtype::sizeCategory.set(QStringLiteral("3"));
     jobdata::setMailtype();
     jobdata::setMailtypeCategories();
     testsupport::writeFile(path, houstonList(250));
@@ -537,8 +538,8 @@ TEST_F(Job, ACommandWithoutItsServiceStaysDisabled)
 
 TEST_F(Job, SerialsThatWouldPassTheLimitStartAgainAndTheSortResultsSaySo)
 {
-    jobdata::mailerList.setLine(6, QStringLiteral("912345678"));
-    jobdata::mailtypeList.setLine(9, QStringLiteral("9999998"));   // five pieces would end at 10,000,002
+    jobdata::mailer::mailerId.set(QStringLiteral("912345678"));
+    jobdata::mailtype::nextSerial.set(QStringLiteral("9999998"));   // five pieces would end at 10,000,002
     const QString path = writeList(houstonList(5));
     shelltest::QuitRecorder quit;
     app::commandLine = QStringList{QStringLiteral("zelmoro"), path, QStringLiteral("NOWARN")};
@@ -551,5 +552,5 @@ TEST_F(Job, SerialsThatWouldPassTheLimitStartAgainAndTheSortResultsSaySo)
     ASSERT_EQ(labelLines.size(), 6);
     // 92 001 912345678 0000001: check digit 8 (worked out in the output driver's tests).
     EXPECT_TRUE(labelLines[1].contains(QStringLiteral("9200191234567800000018"))) << labelLines[1].toStdString();
-    EXPECT_EQ(jobdata::mailtypeList.line(9), QStringLiteral("6"));
+    EXPECT_EQ(jobdata::mailtype::nextSerial.text(), QStringLiteral("6"));
 }

@@ -6,6 +6,7 @@
 #include "app/shell.h"
 #include "app/welcome.h"
 #include "jobdata/settings.h"
+#include "jobdata/settingslines.h"
 #include "platform/platform.h"
 #include "shellfixture.h"
 
@@ -83,7 +84,7 @@ int countColour(const QImage& image, QRgb colour)
 
 TEST(MainWindow, MenusHaveTheirItemsInOrderAndOnlyBuiltCommandsAreEnabled)
 {
-    jobdata::mailtypeList.setLine(1, QStringLiteral("0")); // not Bound Printed Matter
+    jobdata::mailtype::mailClass.set(QStringLiteral("0")); // not Bound Printed Matter
     app::TMainWindow window;
     QStringList menus;
     for (QAction* action : window.menuBar()->actions())

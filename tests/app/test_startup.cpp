@@ -4,6 +4,7 @@
 #include "app/startup.h"
 #include "app/welcome.h"
 #include "jobdata/settings.h"
+#include "jobdata/settingslines.h"
 #include "platform/platform.h"
 #include "shellfixture.h"
 
@@ -161,7 +162,7 @@ TEST(Startup, BoundPrintedMatterAtLaunchTitlesTheQualificationReportItem)
     EXPECT_EQ(window.PrintQualificationReport1->text(), QStringLiteral("Print Qualification and Zone Reports"));
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Zelmoro Version 3.1.1 - Updated Nov. 2018"));
 
-    jobdata::mailtypeList.setLine(1, QStringLiteral("0"));
+    jobdata::mailtype::mailClass.set(QStringLiteral("0"));
     window.updateQualificationCaption();
     EXPECT_EQ(window.PrintQualificationReport1->text(), QStringLiteral("Print Price Qualification Report"));
 }

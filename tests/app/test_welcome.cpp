@@ -6,6 +6,7 @@
 #include "app/startup.h"
 #include "app/welcome.h"
 #include "jobdata/settings.h"
+#include "jobdata/settingslines.h"
 #include "platform/platform.h"
 #include "shellfixture.h"
 
@@ -97,10 +98,10 @@ void setQuerySettings()
 {
     jobdata::versionNumber = QStringLiteral("3.1.1");
     jobdata::versionDate = QStringLiteral("Nov. 2018");
-    jobdata::mailtypeList.setLine(1, QStringLiteral("0"));
-    jobdata::mailtypeList.setLine(2, QStringLiteral("1"));
-    jobdata::mailtypeList.setLine(3, QStringLiteral("4"));
-    jobdata::mailerList.setLine(4, QStringLiteral("2"));
+    jobdata::mailtype::mailClass.set(QStringLiteral("0"));
+    jobdata::mailtype::priceCategory.set(QStringLiteral("1"));
+    jobdata::mailtype::sizeCategory.set(QStringLiteral("4"));
+    jobdata::mailer::entryKind.set(QStringLiteral("2"));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "app/app.h"
 #include "jobdata/jobdata.h"
+#include "jobdata/settingslines.h"
 
 #include <gtest/gtest.h>
 
@@ -74,7 +75,7 @@ TEST(MailCategory, LargestBundle)
         EXPECT_EQ(jobdata::maxPiecesPerPackage, c.expected) << c.mailClass << " " << c.weight << " " << c.stack;
     }
     setMailtypeLines("3", "4", "1", "4.0", "100");
-    jobdata::mailtypeList.setLine(4, QStringLiteral("0"));   // the weight rules apply only while line 4 is "1"
+    jobdata::mailtype::weightFlag.set(QStringLiteral("0"));   // the weight rules apply only while line 4 is "1"
     jobdata::setuptraysizes();
     EXPECT_EQ(jobdata::maxPiecesPerPackage, 120);
 }

@@ -1,5 +1,6 @@
 #include "app/app.h"
 #include "jobdata/jobdata.h"
+#include "jobdata/settingslines.h"
 #include "platform/platform.h"
 #include "shellfixture.h"
 #include "testsupport.h"
@@ -75,7 +76,7 @@ TEST(Settings, FirstStartWritesTheDefaultFilesAndASecondStartChangesNothing)
     EXPECT_EQ(readFile(dir + "statement.dat"), statementDefault());
     EXPECT_TRUE(QDir(home.path() + "/.local/share/Zelmoro/mailers").exists());
     EXPECT_EQ(jobdata::mailtypeList.size(), 11);
-    EXPECT_EQ(jobdata::statementList.line(18), QStringLiteral("sam@mycompany.example"));
+    EXPECT_EQ(jobdata::statement::holderEmail.text(), QStringLiteral("sam@mycompany.example"));
     EXPECT_TRUE(home.prompts().records().empty());
 
     // A user's edit survives the next start; nothing else changes.
@@ -85,7 +86,7 @@ TEST(Settings, FirstStartWritesTheDefaultFilesAndASecondStartChangesNothing)
     EXPECT_EQ(readFile(dir + "mailer.dat"), QByteArray(mailer).replace("MY COMPANY", "ACME BOOKS"));
     EXPECT_EQ(readFile(dir + "prefs.dat"), prefs);
     EXPECT_EQ(readFile(dir + "statement.dat"), statementDefault());
-    EXPECT_EQ(jobdata::mailerList.line(9), QStringLiteral("ACME BOOKS"));
+    EXPECT_EQ(jobdata::mailer::returnName.text(), QStringLiteral("ACME BOOKS"));
 }
 
 TEST(Settings, RepairsAtStart)
@@ -183,9 +184,9 @@ TEST(Settings, MoveUpdateIsReadAndSavedAsItsOwnFile)
     const QString dir = tablesFolder(home);
     writeFile(dir + "moveUpdate.dat", lines({"", "f", "t", "f", "f", "f", "f", "f", "t", "f", "f"}));
     startUp(home);
-    EXPECT_EQ(jobdata::moveUpdateList.line(2), QStringLiteral("t"));
-    EXPECT_EQ(jobdata::moveUpdateList.line(8), QStringLiteral("t"));
-    EXPECT_EQ(jobdata::extrasList.line(1), QStringLiteral("t"));
+    EXPECT_EQ(jobdata::moveUpdate::directlyAcquired.text(), QStringLiteral("t"));
+    EXPECT_EQ(jobdata::moveUpdate::ncoa.text(), QStringLiteral("t"));
+    EXPECT_EQ(jobdata::extras::tracking.text(), QStringLiteral("t"));
     EXPECT_EQ(readFile(dir + "moveUpdate.dat"), lines({"", "f", "t", "f", "f", "f", "f", "f", "t", "f", "f"}));
 }
 
@@ -193,7 +194,7 @@ TEST(Settings, AChangedLineIsSavedWithTheWholeFile)
 {
     testsupport::TempHome home;
     startUp(home);
-    jobdata::prefsList.setLine(4, QStringLiteral("57"));
+    jobdata::prefs::nextContainerSerial.set(QStringLiteral("57"));
     jobdata::prefsList.save();
     EXPECT_EQ(platform::readTextLines(tablesFolder(home) + "prefs.dat").at(4), QStringLiteral("57"));
     EXPECT_EQ(platform::readTextLines(tablesFolder(home) + "prefs.dat").size(), 20);
@@ -222,4 +223,32 @@ TEST(Startup, VersionAndCaption)
     startUp(home);
     EXPECT_EQ(jobdata::programTitle, QStringLiteral("Zelmoro Version 3.1.1 - Updated Nov. 2018"));
     EXPECT_EQ(jobdata::tableChangeDate, QDate(2018, 12, 1));
+}
+
+// The named lines of each settings file: every number a real line of its file, none named twice,
+// and every default of the kind its line holds (a flag "t" or "f", a choice one digit).
+TEST(SettingsLines, EveryNameIsOneLineOfItsFileWithADefaultOfItsKind)
+{
+    auto check = [](const auto& named, const jobdata::SettingsList& file) {
+        int previous = 0;
+        for (const jobdata::SettingsLine& line : named) {
+            SCOPED_TRACE(file.fileName().toStdString() + " line " + std::to_string(line.number));
+            EXPECT_EQ(line.list, &file);
+            EXPECT_GT(line.number, previous);
+            EXPECT_LT(line.number, file.lineCount());
+            previous = line.number;
+            const QString value = QString::fromUtf8(line.defaultText);
+            if (line.kind == jobdata::LineKind::Flag) {
+                EXPECT_TRUE(value == u"t" || value == u"f") << value.toStdString();
+            } else if (line.kind == jobdata::LineKind::Digit) {
+                EXPECT_TRUE(value.size() == 1 && value.at(0).isDigit()) << value.toStdString();
+            }
+        }
+    };
+    check(jobdata::mailtype::lines, jobdata::mailtypeList);
+    check(jobdata::mailer::lines, jobdata::mailerList);
+    check(jobdata::extras::lines, jobdata::extrasList);
+    check(jobdata::moveUpdate::lines, jobdata::moveUpdateList);
+    check(jobdata::prefs::lines, jobdata::prefsList);
+    check(jobdata::statement::lines, jobdata::statementList);
 }

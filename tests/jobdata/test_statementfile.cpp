@@ -1,4 +1,5 @@
 #include "jobdata/settings.h"
+#include "jobdata/settingslines.h"
 #include "jobdata/statementfile.h"
 #include "platform/clock.h"
 
@@ -37,20 +38,20 @@ TEST_F(StatementFile, LineMapReadsTheLinesOtherPartsUse)
     EXPECT_EQ(jobdata::holderName(), u"My Company");
     EXPECT_EQ(jobdata::postageType(), jobdata::postageImprint);
     EXPECT_EQ(jobdata::affixedPrice(), jobdata::affixedNeither);
-    EXPECT_EQ(jobdata::statementList.line(jobdata::PermitNo), u"0");
-    EXPECT_EQ(jobdata::statementList.line(jobdata::Political), jobdata::answerNo);
-    EXPECT_EQ(jobdata::statementList.line(jobdata::Kept49), u"Postal News");
-    EXPECT_EQ(jobdata::statementList.line(jobdata::Kept54), u"Kim Sample");
+    EXPECT_EQ(jobdata::statement::permitNo.text(), u"0");
+    EXPECT_EQ(jobdata::statement::political.text(), jobdata::answerNo);
+    EXPECT_EQ(jobdata::statement::kept49.text(), u"Postal News");
+    EXPECT_EQ(jobdata::statement::kept54.text(), u"Kim Sample");
     EXPECT_EQ(jobdata::columnName(0), jobdata::noColumnName);
     EXPECT_EQ(jobdata::columnName(18), jobdata::noColumnName);
     EXPECT_FALSE(jobdata::addSortColumns());
 
-    jobdata::statementList.setLine(30, QStringLiteral("CRID30"));
-    jobdata::statementList.setLine(31, QStringLiteral("FED31"));
-    jobdata::statementList.setLine(40, QStringLiteral("1.50"));
-    jobdata::statementList.setLine(41, QStringLiteral("2.25"));
-    jobdata::statementList.setLine(79, QStringLiteral("Order"));
-    jobdata::statementList.setLine(80, QStringLiteral("t"));
+    jobdata::statement::ownerCrid.set(QStringLiteral("CRID30"));
+    jobdata::statement::fedCode.set(QStringLiteral("FED31"));
+    jobdata::statement::incentiveAmt.set(QStringLiteral("1.50"));
+    jobdata::statement::feeAmt.set(QStringLiteral("2.25"));
+    jobdata::statement::lastColumnName.set(QStringLiteral("Order"));
+    jobdata::statement::addSortColumns.set(QStringLiteral("t"));
     EXPECT_EQ(jobdata::ownerCrid(), u"CRID30");
     EXPECT_EQ(jobdata::fedCode(), u"FED31");
     EXPECT_EQ(jobdata::incentiveAmount(), u"1.50");
@@ -119,7 +120,7 @@ TEST_F(StatementFile, MailingDateIsTodayUnlessTheLineNamesALaterDay)
         {"13/45/2018", QDate(2026, 6, 10)},     // no such day
     };
     for (const auto& [line, date] : cases) {
-        jobdata::statementList.setLine(jobdata::MailingDate, QString::fromLatin1(line));
+        jobdata::statement::mailingDate.set(QString::fromLatin1(line));
         EXPECT_EQ(jobdata::mailingDate(us), date) << line;
     }
 }

@@ -2,6 +2,7 @@
 // Settings in a known state for the label tests, put back as they were afterwards.
 #include "app/app.h"
 #include "jobdata/jobdata.h"
+#include "jobdata/settingslines.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -35,8 +36,8 @@ protected:
     // Mail class (mailtype line 1) and size category (line 3).
     static void setClass(const char* mailClass, const char* size = "4")
     {
-        jobdata::mailtypeList.setLine(1, QString::fromLatin1(mailClass));
-        jobdata::mailtypeList.setLine(3, QString::fromLatin1(size));
+        jobdata::mailtype::mailClass.set(QString::fromLatin1(mailClass));
+        jobdata::mailtype::sizeCategory.set(QString::fromLatin1(size));
     }
 
     // Exactly the given extrasList lines (1 to 10) set to "t", the others "f".
@@ -48,7 +49,7 @@ protected:
             jobdata::extrasList.setLine(n, QStringLiteral("t"));
     }
 
-    static void setMailerId(const char* id) { jobdata::mailerList.setLine(6, QString::fromLatin1(id)); }
+    static void setMailerId(const char* id) { jobdata::mailer::mailerId.set(QString::fromLatin1(id)); }
 
 private:
     QList<QStringList> m_saved;

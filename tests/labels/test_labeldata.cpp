@@ -1,3 +1,4 @@
+#include "jobdata/settingslines.h"
 #include "jobdata/statementfile.h"
 #include "labels/labels.h"
 #include "labelsfixture.h"
@@ -58,15 +59,15 @@ protected:
 
 TEST_F(LabelData, HeaderLineHoldsTheMailingWideValues)
 {
-    jobdata::extrasList.setLine(13, QStringLiteral("Return Service Requested"));
-    jobdata::mailerList.setLine(9, QStringLiteral(" acme inc "));
-    jobdata::mailerList.setLine(10, QStringLiteral("12 main st"));
-    jobdata::mailerList.setLine(11, QString());
-    jobdata::mailerList.setLine(12, QStringLiteral("springfield il 62701"));
-    jobdata::mailerList.setLine(13, QStringLiteral(" houston "));
-    jobdata::mailerList.setLine(14, QStringLiteral("tx"));
-    jobdata::mailerList.setLine(16, QStringLiteral(" ab12 "));
-    jobdata::statementList.setLine(jobdata::PostageType, QStringLiteral("meter"));
+    jobdata::extras::endorsement.set(QStringLiteral("Return Service Requested"));
+    jobdata::mailer::returnName.set(QStringLiteral(" acme inc "));
+    jobdata::mailer::returnAddress1.set(QStringLiteral("12 main st"));
+    jobdata::mailer::returnAddress2.set(QString());
+    jobdata::mailer::returnCityStZip.set(QStringLiteral("springfield il 62701"));
+    jobdata::mailer::permitCity.set(QStringLiteral(" houston "));
+    jobdata::mailer::permitState.set(QStringLiteral("tx"));
+    jobdata::mailer::permitNumber.set(QStringLiteral(" ab12 "));
+    jobdata::statement::postageType.set(QStringLiteral("meter"));
 
     EXPECT_EQ(labels::saveLabelHeader(17),
               u"3\tUSPS TRACKING #\tReturn Service Requested\tACME INC\t12 MAIN ST\t\t"
@@ -87,8 +88,8 @@ TEST_F(LabelData, HeaderLineHoldsTheMailingWideValues)
 
 TEST_F(LabelData, HeaderValuesCannotShiftTheFields)
 {
-    jobdata::mailerList.setLine(9, QStringLiteral("acme\tinc|east"));
-    jobdata::extrasList.setLine(13, QStringLiteral("line one\rline two"));
+    jobdata::mailer::returnName.set(QStringLiteral("acme\tinc|east"));
+    jobdata::extras::endorsement.set(QStringLiteral("line one\rline two"));
     const QStringList fields = labels::saveLabelHeader(1).split(u'\t');
     ASSERT_EQ(fields.size(), labels::headerFieldCount);
     EXPECT_EQ(fields[labels::HeaderReturnName], u"ACME INC EAST");

@@ -1,3 +1,4 @@
+#include "jobdata/settingslines.h"
 #include "labels/labels.h"
 #include "labelsfixture.h"
 #include "platform/text.h"
@@ -16,12 +17,12 @@ struct StcCase {
 // Mailing class settings that give each lookup class.
 void setLookupClass(const QString& lookupClass)
 {
-    if (lookupClass == u"FMP") jobdata::mailtypeList.setLine(1, QStringLiteral("1"));
-    if (lookupClass == u"SMKP") jobdata::mailtypeList.setLine(1, QStringLiteral("0"));
-    if (lookupClass == u"SMP") jobdata::mailtypeList.setLine(1, QStringLiteral("0"));
-    if (lookupClass == u"BMP") jobdata::mailtypeList.setLine(1, QStringLiteral("3"));
-    if (lookupClass == u"LMP") jobdata::mailtypeList.setLine(1, QStringLiteral("4"));
-    jobdata::mailtypeList.setLine(3, lookupClass == u"SMKP" ? QStringLiteral("3") : QStringLiteral("4"));
+    if (lookupClass == u"FMP") jobdata::mailtype::mailClass.set(QStringLiteral("1"));
+    if (lookupClass == u"SMKP") jobdata::mailtype::mailClass.set(QStringLiteral("0"));
+    if (lookupClass == u"SMP") jobdata::mailtype::mailClass.set(QStringLiteral("0"));
+    if (lookupClass == u"BMP") jobdata::mailtype::mailClass.set(QStringLiteral("3"));
+    if (lookupClass == u"LMP") jobdata::mailtype::mailClass.set(QStringLiteral("4"));
+    jobdata::mailtype::sizeCategory.set(lookupClass == u"SMKP" ? QStringLiteral("3") : QStringLiteral("4"));
 }
 
 // Every code the USPS issues for these classes, written as the services each one stands for
@@ -165,11 +166,11 @@ TEST_F(ServiceTypeCode, OnlyAnExactTCountsAsASavedFlag)
     setClass("1");
     for (const char* value : {"T", "true", " t", "t "}) {
         setExtras({});
-        jobdata::extrasList.setLine(1, QString::fromLatin1(value));
+        jobdata::extras::tracking.set(QString::fromLatin1(value));
         EXPECT_EQ(labels::createStc(true), u"000") << value;
         EXPECT_EQ(labels::createbarcodebanner(), QString()) << value;
     }
-    jobdata::extrasList.setLine(1, QStringLiteral("t"));
+    jobdata::extras::tracking.set(QStringLiteral("t"));
     EXPECT_EQ(labels::createStc(true), u"001");
 }
 
@@ -197,6 +198,6 @@ TEST_F(ServiceTypeCode, FlagKeyPutsBlanksBetweenTheThreeGroups)
 
 TEST_F(ServiceTypeCode, AClassLineThatIsNoNumberEndsTheStep)
 {
-    jobdata::mailtypeList.setLine(1, QStringLiteral("x"));
+    jobdata::mailtype::mailClass.set(QStringLiteral("x"));
     EXPECT_THROW(labels::createStc(true), platform::ConversionError);
 }

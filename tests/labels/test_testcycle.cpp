@@ -1,3 +1,4 @@
+#include "jobdata/settingslines.h"
 #include "labels/labels.h"
 #include "labelsfixture.h"
 
@@ -40,14 +41,14 @@ TEST_F(TestCycle, EachRangeSetsItsClassAndCategory)
         {70, "LMP", "4", "7", "4"},
     };
     for (const Case& c : cases) {
-        jobdata::mailtypeList.setLine(2, QStringLiteral("7"));
-        jobdata::mailtypeList.setLine(5, QStringLiteral("1.0000"));
+        jobdata::mailtype::priceCategory.set(QStringLiteral("7"));
+        jobdata::mailtype::pieceWeight.set(QStringLiteral("1.0000"));
         labels::uspstestcycle(c.piece);
         EXPECT_EQ(jobdata::mailCategory, QString::fromLatin1(c.category)) << c.piece;
-        EXPECT_EQ(jobdata::mailtypeList.line(1), QString::fromLatin1(c.mailClass)) << c.piece;
-        EXPECT_EQ(jobdata::mailtypeList.line(2), QString::fromLatin1(c.price)) << c.piece;
-        EXPECT_EQ(jobdata::mailtypeList.line(3), QString::fromLatin1(c.size)) << c.piece;
-        EXPECT_EQ(jobdata::mailtypeList.line(5), u"8.0000") << c.piece;
+        EXPECT_EQ(jobdata::mailtype::mailClass.text(), QString::fromLatin1(c.mailClass)) << c.piece;
+        EXPECT_EQ(jobdata::mailtype::priceCategory.text(), QString::fromLatin1(c.price)) << c.piece;
+        EXPECT_EQ(jobdata::mailtype::sizeCategory.text(), QString::fromLatin1(c.size)) << c.piece;
+        EXPECT_EQ(jobdata::mailtype::pieceWeight.text(), u"8.0000") << c.piece;
     }
     labels::uspstestcycle(50);
     EXPECT_TRUE(jobdata::isBoundPrinted);
@@ -56,29 +57,29 @@ TEST_F(TestCycle, EachRangeSetsItsClassAndCategory)
 
 TEST_F(TestCycle, InsuredAndRegisteredValuesFollowTheFlags)
 {
-    jobdata::extrasList.setLine(11, QStringLiteral("123.00"));
-    jobdata::extrasList.setLine(12, QStringLiteral("9.00"));
+    jobdata::extras::insuredValue.set(QStringLiteral("123.00"));
+    jobdata::extras::registeredValue.set(QStringLiteral("9.00"));
     labels::uspstestcycle(35); // Marketing Mail, insurance over $500: 248
     EXPECT_EQ(labels::createStc(true), u"248");
-    EXPECT_EQ(jobdata::extrasList.line(11), u"600.00");
-    EXPECT_EQ(jobdata::extrasList.line(12), u"50.00");
+    EXPECT_EQ(jobdata::extras::insuredValue.text(), u"600.00");
+    EXPECT_EQ(jobdata::extras::registeredValue.text(), u"50.00");
     EXPECT_EQ(jobdata::extrasList.lines().mid(1, 10).join(QString()), u"fftfffffff");
 
     labels::uspstestcycle(12); // First-Class, insurance $500 or less: 164
-    EXPECT_EQ(jobdata::extrasList.line(11), u"50.00");
+    EXPECT_EQ(jobdata::extras::insuredValue.text(), u"50.00");
     labels::uspstestcycle(64); // Parcel Select Lightweight with USPS Tracking only
     EXPECT_EQ(labels::createStc(true), u"748");
-    EXPECT_EQ(jobdata::extrasList.line(11), u"50.00");
+    EXPECT_EQ(jobdata::extras::insuredValue.text(), u"50.00");
 }
 
 TEST_F(TestCycle, SnapshotPutsTheUsersSettingsBackButKeepsTheSpentSerials)
 {
     setClass("0", "3");
-    jobdata::mailtypeList.setLine(2, QStringLiteral("0"));
-    jobdata::mailtypeList.setLine(5, QStringLiteral("4.5"));
-    jobdata::mailtypeList.setLine(9, QStringLiteral("100"));
+    jobdata::mailtype::priceCategory.set(QStringLiteral("0"));
+    jobdata::mailtype::pieceWeight.set(QStringLiteral("4.5"));
+    jobdata::mailtype::nextSerial.set(QStringLiteral("100"));
     setExtras({1});
-    jobdata::extrasList.setLine(11, QStringLiteral("10.00"));
+    jobdata::extras::insuredValue.set(QStringLiteral("10.00"));
     jobdata::mailCategory = QStringLiteral("SMKP");
     jobdata::setMailtypeCategories();
     const QStringList mailtype = jobdata::mailtypeList.lines();
@@ -87,7 +88,7 @@ TEST_F(TestCycle, SnapshotPutsTheUsersSettingsBackButKeepsTheSpentSerials)
     const labels::TestCycleSnapshot snapshot = labels::takeTestCycleSnapshot();
     for (int i = 1; i <= 70; ++i)
         labels::uspstestcycle(i);
-    jobdata::mailtypeList.setLine(9, QStringLiteral("170"));
+    jobdata::mailtype::nextSerial.set(QStringLiteral("170"));
     labels::restoreTestCycleSnapshot(snapshot, true);
 
     QStringList expectedMailtype = mailtype;

@@ -4,6 +4,7 @@
 // those a test clears, and empty list state.
 #include "app/app.h"
 #include "jobdata/jobdata.h"
+#include "jobdata/settingslines.h"
 #include "listio/listio.h"
 #include "platform/platform.h"
 #include "presort/referencetables.h"
@@ -57,7 +58,7 @@ protected:
             list->setLines(jobdata::defaultSettingsLines(list->fileName()));
             list->pad();
         }
-        jobdata::mailerList.setLine(6, QStringLiteral("123456789"));
+        jobdata::mailer::mailerId.set(QStringLiteral("123456789"));
         jobdata::uspsTestMode = false;
         jobdata::currentSetupFile.clear();
         presort::threeDigitChart.assign(1000, 1);

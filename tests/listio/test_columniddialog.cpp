@@ -1,6 +1,7 @@
 #include "listiotest.h"
 
 #include "app/help.h"
+#include "jobdata/settingslines.h"
 #include "listio/columnchoice.h"
 #include "listio/columniddialog.h"
 
@@ -448,7 +449,7 @@ TEST_F(ColumnDialog, ABDaseTableIsBrowsedByItsFieldWidths)
                     {"A NAME LONGER THAN ITS FIELD", "3 ELM RD", "EVANSTON", "IL", "60201"}},
                    263);
     const QString path = writeList(QStringLiteral("list.dbf"), table);
-    jobdata::mailtypeList.setLine(10, QStringLiteral("1"));   // earlier tracking numbers, written back
+    jobdata::mailtype::serialSource.set(QStringLiteral("1"));   // earlier tracking numbers, written back
     open(path, listio::kindDBase, 3, 7);
 
     EXPECT_EQ(dialog->fileTypeLabel->text(), QStringLiteral("You opened: list.dbf. It's a dBase file, with 3 records."));
@@ -551,8 +552,8 @@ TEST_F(ColumnDialog, EveryRuleOfTheCheckRefusesAndPointsAtItsBox)
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        jobdata::mailtypeList.setLine(10, QString::fromLatin1(c.serialSource));
-        jobdata::prefsList.setLine(6, QString::fromLatin1(c.sortInfo));
+        jobdata::mailtype::serialSource.set(QString::fromLatin1(c.serialSource));
+        jobdata::prefs::saveResults.set(QString::fromLatin1(c.sortInfo));
         open(path, listio::kindAsciiMerge, 3, 10);
         ASSERT_EQ(shown(), "");
         for (const auto& [role, column] : c.chosen)
@@ -619,8 +620,8 @@ TEST_F(ColumnDialog, TheBoxesFollowTheSettings)
 {
     const QString path = writeList(QStringLiteral("list.txt"), fiveColumns);
     // Earlier tracking numbers with a separate output file: the serial box asks for them.
-    jobdata::mailtypeList.setLine(10, QStringLiteral("1"));
-    jobdata::prefsList.setLine(6, QStringLiteral("2"));
+    jobdata::mailtype::serialSource.set(QStringLiteral("1"));
+    jobdata::prefs::saveResults.set(QStringLiteral("2"));
     open(path, listio::kindAsciiMerge, 3, 5);
     EXPECT_TRUE(dialog->Panel3->isHidden());
     EXPECT_FALSE(box(Role::serialread)->isHidden());
@@ -631,8 +632,8 @@ TEST_F(ColumnDialog, TheBoxesFollowTheSettings)
     EXPECT_EQ(child<QToolButton>("serialReadClear")->x(), 209);
 
     // Serial numbers from the list: the box at its own place.
-    jobdata::mailtypeList.setLine(10, QStringLiteral("2"));
-    jobdata::prefsList.setLine(6, QStringLiteral("1"));
+    jobdata::mailtype::serialSource.set(QStringLiteral("2"));
+    jobdata::prefs::saveResults.set(QStringLiteral("1"));
     open(path, listio::kindAsciiMerge, 3, 5);
     EXPECT_EQ(dialog->serialreadlabel->text(), QStringLiteral("Serial #s:"));
     EXPECT_EQ(box(Role::serialread)->x(), 81);
@@ -644,22 +645,22 @@ TEST_F(ColumnDialog, TheBoxesFollowTheSettings)
     EXPECT_TRUE(dialog->trackingRequired->isHidden());
 
     // Bound Printed Matter irregular parcels sorted into the list by sack: the bundle box, below 160 oz.
-    jobdata::mailtypeList.setLine(10, QStringLiteral("0"));
-    jobdata::prefsList.setLine(6, QStringLiteral("0"));
+    jobdata::mailtype::serialSource.set(QStringLiteral("0"));
+    jobdata::prefs::saveResults.set(QStringLiteral("0"));
     jobdata::mailCategory = QStringLiteral("BIP");
-    jobdata::mailtypeList.setLine(5, QStringLiteral("159.99"));
+    jobdata::mailtype::pieceWeight.set(QStringLiteral("159.99"));
     open(path, listio::kindAsciiMerge, 3, 5);
     EXPECT_FALSE(box(Role::bundle)->isHidden());
     EXPECT_FALSE(dialog->BundleLabel->isHidden());
     EXPECT_TRUE(box(Role::serialread)->isHidden());
-    jobdata::mailtypeList.setLine(5, QStringLiteral("160"));
+    jobdata::mailtype::pieceWeight.set(QStringLiteral("160"));
     open(path, listio::kindAsciiMerge, 3, 5);
     EXPECT_TRUE(box(Role::bundle)->isHidden());
     EXPECT_TRUE(dialog->BundleLabel->isHidden());
     jobdata::mailCategory.clear();
 
     // The tick box is for text lists.
-    jobdata::statementList.setLine(80, QStringLiteral("t"));
+    jobdata::statement::addSortColumns.set(QStringLiteral("t"));
     open(path, listio::kindAsciiMerge, 3, 5);
     EXPECT_TRUE(dialog->addColumns->isChecked());
     EXPECT_FALSE(dialog->addColumns->isHidden());
@@ -667,8 +668,8 @@ TEST_F(ColumnDialog, TheBoxesFollowTheSettings)
 
 TEST_F(ColumnDialog, EarlierTrackingNumbersNamedInTheSerialBoxAreHandedBackAsTracking)
 {
-    jobdata::mailtypeList.setLine(10, QStringLiteral("1"));
-    jobdata::prefsList.setLine(6, QStringLiteral("2"));
+    jobdata::mailtype::serialSource.set(QStringLiteral("1"));
+    jobdata::prefs::saveResults.set(QStringLiteral("2"));
     const QByteArray bytes = "NAME,ADDRESS,CITY,STATE,ZIP,PREVIOUS\n"
                              "ANN LEE,1 MAIN ST,CHICAGO,IL,60601,9400100000000000000001\n";
     open(writeList(QStringLiteral("list.txt"), bytes), listio::kindAsciiMerge, 1, 6);
@@ -811,8 +812,8 @@ TEST_F(ColumnDialog, AnOrderColumnIsNotOverwrittenBySequenceNumbers)
     // Without the dialog the list is refused with the same words.
     listio::installColumnIDDlog(nullptr);
     prompts().clear();
-    jobdata::statementList.setLine(77, QStringLiteral("-1"));
-    jobdata::statementList.setLine(68, QStringLiteral("-1"));
+    jobdata::statementList.setLine(jobdata::columnNameLine(16), QStringLiteral("-1"));
+    jobdata::statementList.setLine(jobdata::columnNameLine(7), QStringLiteral("-1"));
     EXPECT_EQ(readFromCommandLine(path, QStringLiteral("NOSTOP")), QString());
     EXPECT_EQ(shownTexts(), (QStringList{automaticFailedMessage, orderAndSequenceMessage}));
     EXPECT_EQ(jobdata::pieceCount, 0);
@@ -881,7 +882,7 @@ TEST_F(ColumnDialog, Screenshots)
     };
     draw("columnid.png");
     // Earlier tracking numbers read from the list, sort information in a separate file.
-    jobdata::mailtypeList.setLine(10, QStringLiteral("1"));
-    jobdata::prefsList.setLine(6, QStringLiteral("2"));
+    jobdata::mailtype::serialSource.set(QStringLiteral("1"));
+    jobdata::prefs::saveResults.set(QStringLiteral("2"));
     draw("columnid-tracking.png");
 }

@@ -1,3 +1,4 @@
+#include "jobdata/settingslines.h"
 #include "listiotest.h"
 
 using listio::ColumnRoles;
@@ -278,17 +279,17 @@ TEST_F(ListTest, StoringAChoiceRemembersTheColumnNames)
 
     // A text list without column names leaves the remembered names as they were.
     listio::storeColumnChoice(roles, listio::kindAsciiComma, QStringList(), true);
-    EXPECT_EQ(jobdata::statementList.line(63), QStringLiteral("-1"));
-    EXPECT_EQ(jobdata::statementList.line(80), QStringLiteral("t"));
+    EXPECT_EQ(jobdata::columnName(2), QStringLiteral("-1"));
+    EXPECT_EQ(jobdata::statement::addSortColumns.text(), QStringLiteral("t"));
 
     jobdata::currentSetupFile = platform::folders().setupsFolder + QStringLiteral("acme.dat");
     ASSERT_TRUE(platform::makeFolder(platform::folders().setupsFolder, true));
     listio::storeColumnChoice(roles, listio::kindAsciiMerge, headerNames, false);
-    EXPECT_EQ(jobdata::statementList.line(61), QString());
-    EXPECT_EQ(jobdata::statementList.line(63), QStringLiteral("NAME"));
-    EXPECT_EQ(jobdata::statementList.line(65), QStringLiteral("STREET"));
-    EXPECT_EQ(jobdata::statementList.line(72), QStringLiteral("ZIP"));
-    EXPECT_EQ(jobdata::statementList.line(80), QStringLiteral("f"));
+    EXPECT_EQ(jobdata::statement::firstColumnName.text(), QString());
+    EXPECT_EQ(jobdata::columnName(2), QStringLiteral("NAME"));
+    EXPECT_EQ(jobdata::columnName(4), QStringLiteral("STREET"));
+    EXPECT_EQ(jobdata::columnName(11), QStringLiteral("ZIP"));
+    EXPECT_EQ(jobdata::statement::addSortColumns.text(), QStringLiteral("f"));
     // Saved to statement.dat and to the setup in use, which is then forgotten.
     const QStringList saved = platform::readTextLines(jobdata::statementList.path());
     EXPECT_EQ(saved.value(65), QStringLiteral("STREET"));
@@ -296,29 +297,29 @@ TEST_F(ListTest, StoringAChoiceRemembersTheColumnNames)
     EXPECT_TRUE(jobdata::currentSetupFile.isEmpty());
 
     // Earlier tracking numbers named in the serial box, with a separate output file.
-    jobdata::mailtypeList.setLine(10, QStringLiteral("1"));
-    jobdata::prefsList.setLine(6, QStringLiteral("2"));
+    jobdata::mailtype::serialSource.set(QStringLiteral("1"));
+    jobdata::prefs::saveResults.set(QStringLiteral("2"));
     roles[Role::serialread] = 1;
     const ColumnRoles stored = listio::storeColumnChoice(roles, listio::kindAsciiMerge, headerNames, false);
     EXPECT_EQ(stored[Role::tracking], 1);
     EXPECT_EQ(stored[Role::serialread], -1);
-    EXPECT_EQ(jobdata::statementList.line(76), QStringLiteral("STREET"));
-    EXPECT_EQ(jobdata::statementList.line(67), QString());
+    EXPECT_EQ(jobdata::columnName(15), QStringLiteral("STREET"));
+    EXPECT_EQ(jobdata::columnName(6), QString());
 }
 
 TEST_F(ListTest, BoxesFollowTheSettings)
 {
-    jobdata::mailtypeList.setLine(10, QStringLiteral("1"));
-    jobdata::prefsList.setLine(6, QStringLiteral("2"));
+    jobdata::mailtype::serialSource.set(QStringLiteral("1"));
+    jobdata::prefs::saveResults.set(QStringLiteral("2"));
     RoleBoxes b = listio::roleBoxesFromSettings(listio::kindAsciiMerge);
     EXPECT_TRUE(b.serial);
     EXPECT_TRUE(b.serialIsTracking);
     EXPECT_FALSE(b.outputPanel);
     EXPECT_FALSE(b.trackingRequired);
 
-    jobdata::prefsList.setLine(6, QStringLiteral("0"));
+    jobdata::prefs::saveResults.set(QStringLiteral("0"));
     jobdata::mailCategory = QStringLiteral("BIP");
-    jobdata::mailtypeList.setLine(5, QStringLiteral("159.99"));
+    jobdata::mailtype::pieceWeight.set(QStringLiteral("159.99"));
     b = listio::roleBoxesFromSettings(listio::kindAsciiMerge);
     EXPECT_FALSE(b.serial);
     EXPECT_TRUE(b.outputPanel);
@@ -326,7 +327,7 @@ TEST_F(ListTest, BoxesFollowTheSettings)
     EXPECT_TRUE(b.sortAndTray);
     EXPECT_TRUE(b.bundle);
     EXPECT_TRUE(b.addColumns);
-    jobdata::mailtypeList.setLine(5, QStringLiteral("160"));
+    jobdata::mailtype::pieceWeight.set(QStringLiteral("160"));
     EXPECT_FALSE(listio::roleBoxesFromSettings(listio::kindAsciiMerge).bundle);
 
     jobdata::uspsTestMode = true;

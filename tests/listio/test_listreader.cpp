@@ -1,3 +1,4 @@
+#include "jobdata/settingslines.h"
 #include "listiotest.h"
 
 #include <QFileInfo>
@@ -110,8 +111,8 @@ TEST_F(ListReader, CommandLineJobReadsWithoutAnyDialog)
     EXPECT_EQ(jobdata::mergeHeader, header);
     EXPECT_EQ(jobdata::listPath, path);
     // The names of the columns are remembered for the next list.
-    EXPECT_EQ(jobdata::statementList.line(63), QStringLiteral("NAME"));
-    EXPECT_EQ(jobdata::statementList.line(72), QStringLiteral("ZIP"));
+    EXPECT_EQ(jobdata::columnName(2), QStringLiteral("NAME"));
+    EXPECT_EQ(jobdata::columnName(11), QStringLiteral("ZIP"));
     EXPECT_EQ(platform::readTextLines(jobdata::statementList.path()).value(65), QStringLiteral("ADDRESS"));
     // The main menu stays disabled for the sort that follows.
     EXPECT_TRUE(progress.menuDimmed);
@@ -128,7 +129,7 @@ TEST_F(ListReader, FailedAutomaticIdentificationAsksForHelp)
     EXPECT_EQ(listio::TColumnRoles[Role::zip], 4);
     EXPECT_EQ(jobdata::pieceCount, 3);
     // Its name is remembered: the next list with such a column is identified without help.
-    EXPECT_EQ(jobdata::statementList.line(72), QStringLiteral("POSTAL ZONE"));
+    EXPECT_EQ(jobdata::columnName(11), QStringLiteral("POSTAL ZONE"));
     prompts().clear();
     EXPECT_EQ(readFromCommandLine(path), path);
     EXPECT_TRUE(shownTexts().isEmpty());
@@ -170,7 +171,7 @@ TEST_F(ListReader, OpenDialogStartsInTheFolderOfTheLastList)
     platform::writeTextLines(jobdata::prefsList.path(), onDisk);
     jobdata::prefsList.load();
     jobdata::prefsList.pad();
-    jobdata::prefsList.setLine(12, QString());
+    jobdata::prefs::uploadUser.set(QString());
     dialogs.queue(path);
     jobdata::clearPieceTable();
     EXPECT_EQ(listio::fileReader({QStringLiteral("verify"), {}, {}}), path);
@@ -351,7 +352,7 @@ TEST_F(ListReader, AListThatChangesAfterCountingEndsWithAMessage)
 TEST_F(ListReader, ASettingThatIsNoNumberEndsWithAMessage)
 {
     const QString path = writeList(QStringLiteral("list.csv"), listOf(2));
-    jobdata::mailtypeList.setLine(1, QStringLiteral("x"));
+    jobdata::mailtype::mailClass.set(QStringLiteral("x"));
     EXPECT_EQ(readFromCommandLine(path), QString());
     EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("'x' is not a valid whole number.")});
     EXPECT_EQ(progress.undims, 1);

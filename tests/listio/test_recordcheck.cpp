@@ -1,3 +1,4 @@
+#include "jobdata/settingslines.h"
 #include "listiotest.h"
 
 using listio::Role;
@@ -209,7 +210,7 @@ TEST_F(RecordCheck, WorkbookHeadingRow)
 
 TEST_F(RecordCheck, SerialNumbersFromASerialColumn)
 {
-    jobdata::mailtypeList.setLine(10, QStringLiteral("2"));
+    jobdata::mailtype::serialSource.set(QStringLiteral("2"));
     listio::TColumnRoles[Role::serialread] = serialColumn;
     struct Case {
         const char* mailerId;
@@ -235,7 +236,7 @@ TEST_F(RecordCheck, SerialNumbersFromASerialColumn)
     };
     int record = 0;
     for (const Case& c : cases) {
-        jobdata::mailerList.setLine(6, QString::fromUtf8(c.mailerId));
+        jobdata::mailer::mailerId.set(QString::fromUtf8(c.mailerId));
         ++record;
         std::vector<QString> fields{QStringLiteral("60601"), QString(), QString(), QString::fromUtf8(c.serial)};
         const Outcome out = check(fields, QStringLiteral("IL"), record);
@@ -246,7 +247,7 @@ TEST_F(RecordCheck, SerialNumbersFromASerialColumn)
         EXPECT_EQ(out.rejectLine, expectedLine) << c.serial;
     }
     // Without the serial source "2" the serial column is not looked at.
-    jobdata::mailtypeList.setLine(10, QStringLiteral("0"));
+    jobdata::mailtype::serialSource.set(QStringLiteral("0"));
     const Outcome out = check({QStringLiteral("60601"), QString(), QString(), QStringLiteral("junk")});
     EXPECT_EQ(out.pieceValue, 60601);
     EXPECT_EQ(out.serial, 0);
@@ -254,7 +255,7 @@ TEST_F(RecordCheck, SerialNumbersFromASerialColumn)
 
 TEST_F(RecordCheck, SerialNumbersFromEarlierTrackingNumbers)
 {
-    jobdata::mailtypeList.setLine(10, QStringLiteral("1"));
+    jobdata::mailtype::serialSource.set(QStringLiteral("1"));
     listio::TColumnRoles[Role::tracking] = trackingColumn;
     struct Case {
         const char* mailerId;
@@ -284,7 +285,7 @@ TEST_F(RecordCheck, SerialNumbersFromEarlierTrackingNumbers)
     };
     int record = 0;
     for (const Case& c : cases) {
-        jobdata::mailerList.setLine(6, QString::fromUtf8(c.mailerId));
+        jobdata::mailer::mailerId.set(QString::fromUtf8(c.mailerId));
         ++record;
         std::vector<QString> fields{QStringLiteral("60601"), QString(), QString(), QString(), c.trackingNumber};
         const Outcome out = check(fields, QStringLiteral("IL"), record);
@@ -302,7 +303,7 @@ TEST_F(RecordCheck, SerialNumbersFromEarlierTrackingNumbers)
 
 TEST_F(RecordCheck, ARejectedZipCodeSkipsTheSerialCheck)
 {
-    jobdata::mailtypeList.setLine(10, QStringLiteral("2"));
+    jobdata::mailtype::serialSource.set(QStringLiteral("2"));
     listio::TColumnRoles[Role::serialread] = serialColumn;
     Outcome out = check({QStringLiteral("1234"), QString(), QString(), QStringLiteral("55")},
                         QStringLiteral("TX"), 1);

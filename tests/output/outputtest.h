@@ -4,6 +4,7 @@
 // with USPS Tracking (service type code 001) and the Mailer ID 123456, so that every tracking
 // number is "93" 001 123456, the ten-digit serial and its check digit.
 #include "app/jobservices.h"
+#include "jobdata/settingslines.h"
 #include "labels/labels.h"
 #include "listiotest.h"
 #include "output/outfile.h"
@@ -64,11 +65,11 @@ protected:
     {
         ListTest::SetUp();
         ASSERT_TRUE(platform::makeFolder(platform::folders().supportFolder, true));
-        jobdata::mailerList.setLine(6, QStringLiteral("123456"));
-        jobdata::mailtypeList.setLine(9, QStringLiteral("1"));
-        jobdata::prefsList.setLine(6, QStringLiteral("0"));
-        jobdata::prefsList.setLine(9, QStringLiteral("0"));
-        jobdata::statementList.setLine(80, QStringLiteral("t"));
+        jobdata::mailer::mailerId.set(QStringLiteral("123456"));
+        jobdata::mailtype::nextSerial.set(QStringLiteral("1"));
+        jobdata::prefs::saveResults.set(QStringLiteral("0"));
+        jobdata::prefs::labelOrder.set(QStringLiteral("0"));
+        jobdata::statement::addSortColumns.set(QStringLiteral("t"));
         jobdata::mailCategory = QStringLiteral("FMP");
         jobdata::setMailtypeCategories();
         jobdata::emptyJobTables();

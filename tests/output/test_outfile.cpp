@@ -1,5 +1,6 @@
 // The output driver: the separate output file in both formats, the label-only path, the next
 // tracking serial, the print question, the manifest, and the job tables emptied afterwards.
+#include "jobdata/settingslines.h"
 #include "outputtest.h"
 
 #include <QDir>
@@ -68,7 +69,7 @@ TEST_F(OutputDriver, SeparateCommaFileFollowsTheListAndLabelsFollowTheContainers
 {
     read(list);
     austinAndDallasJob();
-    jobdata::prefsList.setLine(6, QStringLiteral("2"));
+    jobdata::prefs::saveResults.set(QStringLiteral("2"));
     prompts().queue(QStringLiteral("No"));
 
     EXPECT_EQ(outFile(), 0);
@@ -102,7 +103,7 @@ TEST_F(OutputDriver, SeparateCommaFileFollowsTheListAndLabelsFollowTheContainers
                                         + QStringLiteral("\", and is ready to print your shipping labels.")
                                         + questionEnding});
     EXPECT_EQ(jobdata::statusText(), QStringLiteral("\rSaving Output File and Labels"));
-    EXPECT_EQ(jobdata::mailtypeList.line(9), QStringLiteral("6"));
+    EXPECT_EQ(jobdata::mailtype::nextSerial.text(), QStringLiteral("6"));
     EXPECT_EQ(manifestsMade, 1);
 }
 
@@ -113,8 +114,8 @@ TEST_F(OutputDriver, SplitZipGroupsTakeThePiecesInListOrderInTheTabFile)
     setJob({{QStringLiteral("5DG"), QStringLiteral("AUSTIN TX 78701")},
             {QStringLiteral("5DG"), QStringLiteral("AUSTIN TX 78701")}},
            {1, 2}, {{78701, 2, 2}, {78701, 1, 1}});
-    jobdata::prefsList.setLine(6, QStringLiteral("2"));
-    jobdata::prefsList.setLine(8, QStringLiteral("1"));
+    jobdata::prefs::saveResults.set(QStringLiteral("2"));
+    jobdata::prefs::outputFileFormat.set(QStringLiteral("1"));
 
     EXPECT_EQ(outFile(true), 6);   // a command-line job asks nothing
 
@@ -138,8 +139,8 @@ TEST_F(OutputDriver, LabelsOnlyWritesNoListAndAsksInItsOwnWords)
 {
     read(list);
     austinAndDallasJob();
-    jobdata::prefsList.setLine(6, QStringLiteral("3"));
-    jobdata::prefsList.setLine(9, QStringLiteral("1"));
+    jobdata::prefs::saveResults.set(QStringLiteral("3"));
+    jobdata::prefs::labelOrder.set(QStringLiteral("1"));
     prompts().queue(QStringLiteral("Yes"));
 
     EXPECT_EQ(outFile(), 6);
@@ -157,8 +158,8 @@ TEST_F(OutputDriver, LabelsOnlyWritesNoListAndAsksInItsOwnWords)
 
 TEST_F(OutputDriver, TheSaveDialogNamesTheOutputFileAndItsCancelKeepsTheDefault)
 {
-    jobdata::prefsList.setLine(6, QStringLiteral("2"));
-    jobdata::prefsList.setLine(7, QStringLiteral("1"));
+    jobdata::prefs::saveResults.set(QStringLiteral("2"));
+    jobdata::prefs::outputFileName.set(QStringLiteral("1"));
     const QString chosen = home.path() + QStringLiteral("/chosen");
 
     read(list);
@@ -184,8 +185,8 @@ TEST_F(OutputDriver, AnOutputFileThatCannotBeMadeEndsWithoutLabelsOrManifest)
 {
     read(list);
     austinAndDallasJob();
-    jobdata::prefsList.setLine(6, QStringLiteral("2"));
-    jobdata::prefsList.setLine(7, QStringLiteral("1"));
+    jobdata::prefs::saveResults.set(QStringLiteral("2"));
+    jobdata::prefs::outputFileName.set(QStringLiteral("1"));
     testsupport::writeFile(labels::labelFilePath(), "the last job's labels\n");
     testsupport::writeFile(support("ssfFile.manifest"), "the last job's manifest\n");
     prompts().queue(home.path() + QStringLiteral("/no such folder/out.txt"));
@@ -219,15 +220,15 @@ TEST_F(OutputDriver, TheNextSerialWrapsAtTheMailerIdsLimit)
         {"123456", "", "21", "9300112345600000000019"},
     };
     for (const Case& c : cases) {
-        jobdata::mailerList.setLine(6, QLatin1String(c.mailerId));
-        jobdata::mailtypeList.setLine(9, QLatin1String(c.nextSerial));
-        jobdata::prefsList.setLine(6, QStringLiteral("3"));
-        jobdata::prefsList.setLine(9, QStringLiteral("1"));
+        jobdata::mailer::mailerId.set(QLatin1String(c.mailerId));
+        jobdata::mailtype::nextSerial.set(QLatin1String(c.nextSerial));
+        jobdata::prefs::saveResults.set(QStringLiteral("3"));
+        jobdata::prefs::labelOrder.set(QStringLiteral("1"));
         read(listOf(20, "78701"));
         setJob({{QStringLiteral("5DG"), QStringLiteral("AUSTIN TX 78701")}}, {1}, {{78701, 20, 1}});
         prompts().queue(QStringLiteral("No"));
         outFile();
-        EXPECT_EQ(jobdata::mailtypeList.line(9), QLatin1String(c.savedNext)) << c.mailerId << " " << c.nextSerial;
+        EXPECT_EQ(jobdata::mailtype::nextSerial.text(), QLatin1String(c.savedNext)) << c.mailerId << " " << c.nextSerial;
         EXPECT_TRUE(savedMailtype().contains("\n" + QByteArray(c.savedNext) + "\n0\n")) << c.savedNext;
         EXPECT_TRUE(labelFile().split('\n').at(1).contains("420787010000" + c.firstTracking)) << c.mailerId;
     }
@@ -235,10 +236,10 @@ TEST_F(OutputDriver, TheNextSerialWrapsAtTheMailerIdsLimit)
 
 TEST_F(OutputDriver, SerialsFromTheListLeaveTheNextSerialAlone)
 {
-    jobdata::mailtypeList.setLine(10, QStringLiteral("2"));
-    jobdata::mailtypeList.setLine(9, QStringLiteral("500"));
-    jobdata::prefsList.setLine(6, QStringLiteral("3"));
-    jobdata::prefsList.setLine(9, QStringLiteral("1"));
+    jobdata::mailtype::serialSource.set(QStringLiteral("2"));
+    jobdata::mailtype::nextSerial.set(QStringLiteral("500"));
+    jobdata::prefs::saveResults.set(QStringLiteral("3"));
+    jobdata::prefs::labelOrder.set(QStringLiteral("1"));
     listio::ColumnRoles roles = outputtest::nameAddressCityStateZip();
     roles[Role::serialread] = 5;
     answerColumns(roles);
@@ -252,7 +253,7 @@ TEST_F(OutputDriver, SerialsFromTheListLeaveTheNextSerialAlone)
     const QList<QByteArray> lines = labelFile().split('\n');
     EXPECT_TRUE(lines.at(1).contains("420787010000" + tracking(7).toLatin1()));
     EXPECT_TRUE(lines.at(2).contains("420787010000" + tracking(5).toLatin1()));
-    EXPECT_EQ(jobdata::mailtypeList.line(9), QStringLiteral("500"));
+    EXPECT_EQ(jobdata::mailtype::nextSerial.text(), QStringLiteral("500"));
     EXPECT_FALSE(QFile::exists(jobdata::mailtypeList.path()));
 }
 
@@ -260,7 +261,7 @@ TEST_F(OutputDriver, AnUnknownOutputChoiceWritesNothing)
 {
     read(list);
     austinAndDallasJob();
-    jobdata::prefsList.setLine(6, QStringLiteral("7"));
+    jobdata::prefs::saveResults.set(QStringLiteral("7"));
     testsupport::writeFile(labels::labelFilePath(), "the last job's labels\n");
     EXPECT_EQ(outFile(), 0);
     EXPECT_TRUE(shownTexts().isEmpty());
@@ -311,8 +312,8 @@ TEST_F(OutputDriver, ATestLabelRunStepsThroughItsCombinationsAndKeepsTheUsersSet
     read(listOf(3, "78701"));
     setJob({{QStringLiteral("MADC"), QStringLiteral("ADC DALLAS TX 752")}}, {1}, {{78701, 3, 1}});
     // The user's own mailing: Marketing Mail parcels, written back into the list.
-    jobdata::mailtypeList.setLine(1, QStringLiteral("0"));
-    jobdata::mailtypeList.setLine(3, QStringLiteral("3"));
+    jobdata::mailtype::mailClass.set(QStringLiteral("0"));
+    jobdata::mailtype::sizeCategory.set(QStringLiteral("3"));
     jobdata::mailCategory = QStringLiteral("SMKP");
     jobdata::uspsTestMode = true;
     prompts().queue(QStringLiteral("No"));
@@ -332,11 +333,11 @@ TEST_F(OutputDriver, ATestLabelRunStepsThroughItsCombinationsAndKeepsTheUsersSet
     EXPECT_EQ(jobdata::statusText(), QStringLiteral("\rSaving Labels"));
 
     // The user's class and services are back, in memory and in the saved file; the serials are spent.
-    EXPECT_EQ(jobdata::mailtypeList.line(1), QStringLiteral("0"));
-    EXPECT_EQ(jobdata::mailtypeList.line(3), QStringLiteral("3"));
+    EXPECT_EQ(jobdata::mailtype::mailClass.text(), QStringLiteral("0"));
+    EXPECT_EQ(jobdata::mailtype::sizeCategory.text(), QStringLiteral("3"));
     EXPECT_EQ(jobdata::mailCategory, QStringLiteral("SMKP"));
-    EXPECT_EQ(jobdata::extrasList.line(1), QStringLiteral("t"));
-    EXPECT_EQ(jobdata::mailtypeList.line(9), QStringLiteral("4"));
+    EXPECT_EQ(jobdata::extras::tracking.text(), QStringLiteral("t"));
+    EXPECT_EQ(jobdata::mailtype::nextSerial.text(), QStringLiteral("4"));
     const QList<QByteArray> saved = savedMailtype().split('\n');
     EXPECT_EQ(saved.value(1), "0");
     EXPECT_EQ(saved.value(3), "3");

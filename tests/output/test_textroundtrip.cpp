@@ -2,6 +2,7 @@
 // every text kind and both encodings, on the first record and elsewhere, first through the record
 // line builder and then through a whole sort written back into the list, whose container order
 // moves a record onto the first lines the field count check compares.
+#include "jobdata/settingslines.h"
 #include "outputtest.h"
 
 using listio::ListEncoding;
@@ -159,7 +160,7 @@ protected:
     // in container order puts the Austin records first. Tracking serials start at 1.
     static void austinFirstJob(int austin, int dallas)
     {
-        jobdata::mailtypeList.setLine(9, QStringLiteral("1"));
+        jobdata::mailtype::nextSerial.set(QStringLiteral("1"));
         setJob({{QStringLiteral("5DG"), QStringLiteral("AUSTIN TX 78701")},
                 {QStringLiteral("5DG"), QStringLiteral("DALLAS TX 75201")}},
                {1, 2}, {{75201, dallas, 2}, {78701, austin, 1}});

@@ -1,6 +1,7 @@
 // Writing the sort back into a text list: the rewritten list and the label data file byte for
 // byte, in container order and in list order, in each text kind and encoding, and lists that read
 // back with the same fields.
+#include "jobdata/settingslines.h"
 #include "outputtest.h"
 
 using listio::Role;
@@ -100,7 +101,7 @@ TEST_F(TextWriter, ContainerOrderWritesEverySortColumnAndAddsTheMissingOnes)
                   " click Yes.\r\rIf you would rather print them later, click No. You can print your"
                   " labels later by choosing that option from the File menu above.")});
     EXPECT_EQ(jobdata::statusText(), QStringLiteral("\rSaving Sorted File and Labels"));
-    EXPECT_EQ(jobdata::mailtypeList.line(9), QStringLiteral("7"));
+    EXPECT_EQ(jobdata::mailtype::nextSerial.text(), QStringLiteral("7"));
     EXPECT_TRUE(savedMailtype().contains("\n7\n0\n"));   // lines 9 and 10 of mailtype.dat
     EXPECT_EQ(manifestsMade, 1);
 }
@@ -108,8 +109,8 @@ TEST_F(TextWriter, ContainerOrderWritesEverySortColumnAndAddsTheMissingOnes)
 TEST_F(TextWriter, ListOrderWritesOnlyTheTrackingNumbers)
 {
     const QString path = writeList(QStringLiteral("mailing.csv"), mergeList);
-    jobdata::prefsList.setLine(6, QStringLiteral("1"));
-    jobdata::prefsList.setLine(9, QStringLiteral("1"));
+    jobdata::prefs::saveResults.set(QStringLiteral("1"));
+    jobdata::prefs::labelOrder.set(QStringLiteral("1"));
     readForSort(path);
     austinAndDallasJob();
     prompts().queue(QStringLiteral("No"));
@@ -160,7 +161,7 @@ TEST_F(TextWriter, TheRewrittenListReadsBackWithTheSameFields)
 
     // Sorting it again writes into the columns it now has and adds none.
     austinAndDallasJob();
-    jobdata::mailtypeList.setLine(9, QStringLiteral("1"));
+    jobdata::mailtype::nextSerial.set(QStringLiteral("1"));
     outFile();
     const QList<QByteArray> lines = testsupport::readFile(path).split('\n');
     EXPECT_EQ(lines[0], "Name,Address,City,State,Zip,sack,bundle,sequence,tracking");
@@ -216,7 +217,7 @@ TEST_F(TextWriter, TabAndBarListsGainTheirColumnsInTheirOwnForm)
               "Quoted\t5\" pipe\tAustin\tTX\t78701\t00001\t00001\t00002\t9300112345600000000026\n");
 
     setJob({{QStringLiteral("5DG"), QStringLiteral("AUSTIN TX 78701")}}, {1}, {{78701, 2, 1}});
-    jobdata::mailtypeList.setLine(9, QStringLiteral("1"));
+    jobdata::mailtype::nextSerial.set(QStringLiteral("1"));
     const QString bars = writeList(QStringLiteral("bars.txt"),
                                    "Name|Address|City|State|Zip|\n"
                                    "Ann Lee|1 Oak St|Austin|TX|78701|\n"
@@ -248,8 +249,8 @@ TEST_F(TextWriter, AssignedColumnsAreWrittenInPlaceAndNothingIsAdded)
               "\"9300112345600000000019\",\"00001\"\n");
 
     // Without the add-columns choice a role without a column is not written at all.
-    jobdata::statementList.setLine(80, QStringLiteral("f"));
-    jobdata::mailtypeList.setLine(9, QStringLiteral("1"));
+    jobdata::statement::addSortColumns.set(QStringLiteral("f"));
+    jobdata::mailtype::nextSerial.set(QStringLiteral("1"));
     testsupport::writeFile(path, "Name,Address,City,State,Zip,Sack,Seq,Tracking\n"
                                  "Ann,1 Oak St,Austin,TX,78701,x,y,old\n");
     readForSort(path);
@@ -274,7 +275,7 @@ TEST_F(TextWriter, AListWithoutHeadingKeepsItsBlankLine)
     };
 
     // List order: the blank line stays where it was, and takes no serial.
-    jobdata::prefsList.setLine(6, QStringLiteral("1"));
+    jobdata::prefs::saveResults.set(QStringLiteral("1"));
     const QString path = writeList(QStringLiteral("plain.txt"), list);
     readForSort(path);
     ASSERT_EQ(listio::listType, listio::kindAsciiTab);
@@ -288,8 +289,8 @@ TEST_F(TextWriter, AListWithoutHeadingKeepsItsBlankLine)
               "Cy Dee\t3 Pine St\tAustin\tTX\t78701\t9300112345600000000026\n");
 
     // Container order: the blank line goes to the end.
-    jobdata::prefsList.setLine(6, QStringLiteral("0"));
-    jobdata::mailtypeList.setLine(9, QStringLiteral("1"));
+    jobdata::prefs::saveResults.set(QStringLiteral("0"));
+    jobdata::mailtype::nextSerial.set(QStringLiteral("1"));
     testsupport::writeFile(path, list);
     readForSort(path);
     job();
@@ -323,7 +324,7 @@ TEST_F(TextWriter, TheListIsWrittenInTheEncodingItWasReadIn)
 
     // A list in the single-byte code page stays in it.
     setJob({{QStringLiteral("5DG"), QStringLiteral("AUSTIN TX 78701")}}, {1}, {{78701, 1, 1}});
-    jobdata::mailtypeList.setLine(9, QStringLiteral("1"));
+    jobdata::mailtype::nextSerial.set(QStringLiteral("1"));
     const QString ansi = writeList(QStringLiteral("ansi.csv"), "Name,Address,City,State,Zip\n"
                                                                "Ren\xE9 Dubois,1 Caf\xE9 St,Austin,TX,78701\n");
     readForSort(ansi);
@@ -365,5 +366,5 @@ TEST_F(TextWriter, AListThatCannotBeSavedLeavesNoLabelsAndNoManifest)
     EXPECT_FALSE(QFile::exists(labels::labelFilePath()));
     EXPECT_FALSE(QFile::exists(support("ssfFile.manifest")));
     EXPECT_EQ(manifestsMade, 0);
-    EXPECT_EQ(jobdata::mailtypeList.line(9), QStringLiteral("1"));
+    EXPECT_EQ(jobdata::mailtype::nextSerial.text(), QStringLiteral("1"));
 }

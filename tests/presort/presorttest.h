@@ -7,6 +7,7 @@
 #include "jobdata/piecetable.h"
 #include "jobdata/progress.h"
 #include "jobdata/settings.h"
+#include "jobdata/settingslines.h"
 #include "platform/clock.h"
 #include "presort/presort.h"
 #include "tablesfixture.h"
@@ -55,17 +56,17 @@ protected:
         platform::setClock(QDateTime(QDate(2025, 3, 5), QTime(8, 7)));
         startWith("secondtables");
         jobdata::mailtypeList.setLines(QStringList(11));
-        jobdata::mailtypeList.setLine(1, QStringLiteral("0"));
-        jobdata::mailtypeList.setLine(3, QStringLiteral("3"));
-        jobdata::mailtypeList.setLine(5, QStringLiteral("1.0000"));
-        jobdata::mailtypeList.setLine(6, QStringLiteral("100"));
-        jobdata::mailtypeList.setLine(7, QStringLiteral("70"));
-        jobdata::mailtypeList.setLine(8, QStringLiteral("0"));
-        jobdata::mailtypeList.setLine(9, QStringLiteral("1001"));
-        jobdata::mailerList.setLine(5, QStringLiteral("JOB7"));
-        jobdata::mailerList.setLine(6, QStringLiteral("123456"));
+        jobdata::mailtype::mailClass.set(QStringLiteral("0"));
+        jobdata::mailtype::sizeCategory.set(QStringLiteral("3"));
+        jobdata::mailtype::pieceWeight.set(QStringLiteral("1.0000"));
+        jobdata::mailtype::stackCount.set(QStringLiteral("100"));
+        jobdata::mailtype::sackWeight.set(QStringLiteral("70"));
+        jobdata::mailtype::machinability.set(QStringLiteral("0"));
+        jobdata::mailtype::nextSerial.set(QStringLiteral("1001"));
+        jobdata::mailer::jobId.set(QStringLiteral("JOB7"));
+        jobdata::mailer::mailerId.set(QStringLiteral("123456"));
         jobdata::prefsList.setLines(QStringList(20));
-        jobdata::prefsList.setLine(4, QStringLiteral("41"));
+        jobdata::prefs::nextContainerSerial.set(QStringLiteral("41"));
         jobdata::statementList.setLines(QStringList(81));
         jobdata::setStatusText(QString());
         jobdata::uspsTestMode = false;
@@ -97,10 +98,10 @@ protected:
         jobdata::mailCategory = QLatin1String(code);
         jobdata::setMailtypeCategories();
     }
-    static void setWeight(const char* ounces) { jobdata::mailtypeList.setLine(5, QLatin1String(ounces)); }
-    static void setEntry(const char* kind) { jobdata::mailerList.setLine(4, QLatin1String(kind)); }
-    static void setPostOffice(const char* zip) { jobdata::mailerList.setLine(3, QLatin1String(zip)); }
-    static void setSackPounds(const char* pounds) { jobdata::mailtypeList.setLine(7, QLatin1String(pounds)); }
+    static void setWeight(const char* ounces) { jobdata::mailtype::pieceWeight.set(QLatin1String(ounces)); }
+    static void setEntry(const char* kind) { jobdata::mailer::entryKind.set(QLatin1String(kind)); }
+    static void setPostOffice(const char* zip) { jobdata::mailer::postOfficeZip.set(QLatin1String(zip)); }
+    static void setSackPounds(const char* pounds) { jobdata::mailtype::sackWeight.set(QLatin1String(pounds)); }
 
     // Fills the piece table as the record reading leaves it; the counts and, for the listed
     // rejects, the reject list lines.

@@ -2,6 +2,7 @@
 // A temporary home whose resource folder holds copies of the two small fixture table sets, so a
 // test can load, switch and spoil sets without touching the stored fixtures.
 #include "jobdata/settings.h"
+#include "jobdata/settingslines.h"
 #include "platform/folders.h"
 #include "presort/referencetables.h"
 #include "presort/zonechart.h"
@@ -35,8 +36,8 @@ protected:
             copyFolder(testsupport::fixture(QStringLiteral("tables/") + QLatin1String(set)),
                        f.resourceFolder + QLatin1String(set));
         jobdata::mailerList.setLines(QStringList(18));
-        jobdata::mailerList.setLine(3, QStringLiteral("77001"));
-        jobdata::mailerList.setLine(4, QStringLiteral("0"));
+        jobdata::mailer::postOfficeZip.set(QStringLiteral("77001"));
+        jobdata::mailer::entryKind.set(QStringLiteral("0"));
         presort::zoneChart.clear();
     }
 

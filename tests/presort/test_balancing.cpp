@@ -1,6 +1,7 @@
 // Container balancing and the table operations behind it. The balancing works on the whole
 // tables at once; a literal one-split-at-a-time version built from the row operations serves as
 // its yardstick on many random tables.
+#include "jobdata/settingslines.h"
 #include "presorttest.h"
 
 #include <QRandomGenerator>
@@ -85,7 +86,7 @@ void stepwiseBagShuffle()
     const bool bip = jobdata::mailCategory == u"BIP" && w < 160;
     const long long a = jobdata::isBoundPrinted ? presort::bpmSackMinimum(w) : presort::poundMinimum(w);
     const long long m = bip ? presort::bpmBundleMinimum(w) : 1;
-    const long long C = (long long)(std::trunc(jobdata::mailtypeList.line(7).toDouble() * 16 / w)) - m;
+    const long long C = (long long)(std::trunc(jobdata::mailtype::sackWeight.text().toDouble() * 16 / w)) - m;
     if (C < 1)
         return;
     const int mx = std::max(1, jobdata::maxPiecesPerPackage);

@@ -1,5 +1,6 @@
 #include "jobdata/mailcategory.h"
 #include "jobdata/settings.h"
+#include "jobdata/settingslines.h"
 #include "platform/text.h"
 #include "presort/presort.h"
 
@@ -96,7 +97,7 @@ TEST_F(ContentIdTest, NumberAndContentLineOfEveryLevelAndCategory)
     for (const Expected& row : table) {
         for (std::size_t m = 0; m < mailings.size(); ++m) {
             jobdata::mailCategory = QLatin1String(mailings[m].category);
-            jobdata::mailtypeList.setLine(5, QLatin1String(mailings[m].weight));
+            jobdata::mailtype::pieceWeight.set(QLatin1String(mailings[m].weight));
             const QString where = QStringLiteral("%1 for %2 at %3 oz")
                                       .arg(QLatin1String(row.level), jobdata::mailCategory,
                                            QLatin1String(mailings[m].weight));
@@ -119,7 +120,7 @@ TEST_F(ContentIdTest, SixOuncesIsMachinableForMarketingMailParcels)
         {"0.5", "57007", "STD IRREG NDC"},
     };
     for (const auto& [weight, number, line] : cases) {
-        jobdata::mailtypeList.setLine(5, QLatin1String(weight));
+        jobdata::mailtype::pieceWeight.set(QLatin1String(weight));
         EXPECT_EQ(presort::cinCode(QStringLiteral("NDC")), QLatin1String(number)) << weight;
         EXPECT_EQ(presort::cinVerbage(QStringLiteral("NDC")), QLatin1String(line)) << weight;
     }
@@ -128,7 +129,7 @@ TEST_F(ContentIdTest, SixOuncesIsMachinableForMarketingMailParcels)
 TEST_F(ContentIdTest, AMarketingMailParcelWeightThatIsNoNumberIsAConversionError)
 {
     jobdata::mailCategory = QStringLiteral("SMKP");
-    jobdata::mailtypeList.setLine(5, QStringLiteral("six"));
+    jobdata::mailtype::pieceWeight.set(QStringLiteral("six"));
     EXPECT_THROW(presort::cinCode(QStringLiteral("NDC")), platform::ConversionError);
     // Other categories do not read the weight.
     jobdata::mailCategory = QStringLiteral("SIP");

@@ -1,5 +1,6 @@
 #include "tablesfixture.h"
 
+#include "jobdata/settingslines.h"
 #include "platform/clock.h"
 #include "platform/text.h"
 
@@ -205,7 +206,7 @@ TEST_F(TablesTest, ReloadingKeepsAChartThatIsUpToDate)
     EXPECT_EQ(presort::zoneChart.value(5), "9");
 
     // Another post office: rebuilt for its origin.
-    jobdata::mailerList.setLine(3, QStringLiteral("00501"));
+    jobdata::mailer::postOfficeZip.set(QStringLiteral("00501"));
     presort::reloadlabellists();
     EXPECT_EQ(presort::zoneChart.value(0), "005");
     EXPECT_EQ(presort::zoneChart.value(5), "1");
@@ -276,14 +277,14 @@ TEST_F(TablesTest, FootnotePuertoRicoPatchesTheNdcChartOnlyForOriginsSixToNineOu
     for (const Case& c : cases) {
         SCOPED_TRACE(QStringLiteral("%1 entry %2").arg(c.postOfficeZip, c.entry).toStdString());
         startWith("secondtables");
-        jobdata::mailerList.setLine(3, QLatin1String(c.postOfficeZip));
-        jobdata::mailerList.setLine(4, QLatin1String(c.entry));
+        jobdata::mailer::postOfficeZip.set(QLatin1String(c.postOfficeZip));
+        jobdata::mailer::entryKind.set(QLatin1String(c.entry));
         const Chart before = presort::ndcChart;
         const QStringList listBefore = presort::ndcList;
 
         presort::ndcasffootnotes(QStringLiteral("PR"));
 
-        EXPECT_EQ(jobdata::mailerList.line(4), QLatin1String(c.entryAfter));
+        EXPECT_EQ(jobdata::mailer::entryKind.text(), QLatin1String(c.entryAfter));
         if (!c.patched) {
             EXPECT_EQ(presort::ndcChart, before);
             EXPECT_EQ(presort::ndcList, listBefore);
@@ -304,7 +305,7 @@ TEST_F(TablesTest, FootnotePuertoRicoPointsAtTheFirstSanJuanLineOfTheList)
 {
     startWith("secondtables");
     presort::ndcList[2] = "SCF SAN JUAN PR 006";
-    jobdata::mailerList.setLine(3, QStringLiteral("00801"));
+    jobdata::mailer::postOfficeZip.set(QStringLiteral("00801"));
     presort::ndcasffootnotes(QStringLiteral("PR"));
     EXPECT_EQ(ndcOfSixToNine(), (std::vector<int>{2, 2, 2, 2}));
 }
@@ -352,8 +353,8 @@ TEST_F(TablesTest, FootnoteOffshoreTakesTwelvePrefixesOutOfTheAsfAndNdcCharts)
 TEST_F(TablesTest, AnUnknownFootnoteChangesNothing)
 {
     startWith("secondtables");
-    jobdata::mailerList.setLine(3, QStringLiteral("00701"));
-    jobdata::mailerList.setLine(4, QStringLiteral("1"));
+    jobdata::mailer::postOfficeZip.set(QStringLiteral("00701"));
+    jobdata::mailer::entryKind.set(QStringLiteral("1"));
     const Chart asf = presort::asfChart;
     const Chart ndc = presort::ndcChart;
     const QStringList list = presort::ndcList;
@@ -362,14 +363,14 @@ TEST_F(TablesTest, AnUnknownFootnoteChangesNothing)
     EXPECT_EQ(presort::asfChart, asf);
     EXPECT_EQ(presort::ndcChart, ndc);
     EXPECT_EQ(presort::ndcList, list);
-    EXPECT_EQ(jobdata::mailerList.line(4), "1");
+    EXPECT_EQ(jobdata::mailer::entryKind.text(), "1");
 }
 
 TEST_F(TablesTest, TheFootnoteGuardUndoesEveryFootnoteEvenWhenTheSortFails)
 {
     startWith("secondtables");
-    jobdata::mailerList.setLine(3, QStringLiteral("00701"));
-    jobdata::mailerList.setLine(4, QStringLiteral("1"));
+    jobdata::mailer::postOfficeZip.set(QStringLiteral("00701"));
+    jobdata::mailer::entryKind.set(QStringLiteral("1"));
     const Chart asf = presort::asfChart;
     const Chart ndc = presort::ndcChart;
     const QStringList list = presort::ndcList;
@@ -379,7 +380,7 @@ TEST_F(TablesTest, TheFootnoteGuardUndoesEveryFootnoteEvenWhenTheSortFails)
         presort::ndcasffootnotes(QStringLiteral("PR"));
         presort::ndcasffootnotes(QStringLiteral("BUFFALO"));
         presort::ndcasffootnotes(QStringLiteral("OFFSHORE"));
-        EXPECT_EQ(jobdata::mailerList.line(4), "2");
+        EXPECT_EQ(jobdata::mailer::entryKind.text(), "2");
         EXPECT_NE(presort::ndcChart, ndc);
         throw platform::ConversionError(QStringLiteral("a level failed"));
     } catch (const platform::ConversionError&) {
@@ -387,5 +388,5 @@ TEST_F(TablesTest, TheFootnoteGuardUndoesEveryFootnoteEvenWhenTheSortFails)
     EXPECT_EQ(presort::asfChart, asf);
     EXPECT_EQ(presort::ndcChart, ndc);
     EXPECT_EQ(presort::ndcList, list);
-    EXPECT_EQ(jobdata::mailerList.line(4), "1");
+    EXPECT_EQ(jobdata::mailer::entryKind.text(), "1");
 }

@@ -1,5 +1,6 @@
 // The presort driver: which levels run for each mail category, entry kind and weight; what a
 // mailing it cannot sort is told; and that a failed sort leaves nothing behind.
+#include "jobdata/settingslines.h"
 #include "platform/text.h"
 #include "presorttest.h"
 
@@ -67,7 +68,7 @@ protected:
         EXPECT_EQ(jobdata::zipGroupTotal(), 0);
         EXPECT_EQ(jobdata::pkgCounter(), 1);
         EXPECT_EQ(jobdata::bagCounter(), 1);
-        EXPECT_EQ(jobdata::prefsList.line(4), "41");
+        EXPECT_EQ(jobdata::prefs::nextContainerSerial.text(), "41");
     }
 };
 
@@ -177,7 +178,7 @@ TEST_F(SortDriverTest, SanJuanFootnoteTurnsScfEntryIntoNdcEntryForTheSortOnly)
 {
     LevelSpies spies;
     spies.install("asfndcEntrySort", [] {
-        record(jobdata::mailerList.line(4) == u"2" ? "asfndcEntrySort at NDC entry" : "wrong entry");
+        record(jobdata::mailer::entryKind.text() == u"2" ? "asfndcEntrySort at NDC entry" : "wrong entry");
     });
     calls.clear();
     useCategory("SMKP");
@@ -188,7 +189,7 @@ TEST_F(SortDriverTest, SanJuanFootnoteTurnsScfEntryIntoNdcEntryForTheSortOnly)
     EXPECT_EQ(QStringList(calls.begin(), calls.end()),
               QStringList({"dSort", "asfndcEntrySort at NDC entry", "originNDCSort", "mixedSort",
                            "bagShuffle"}));
-    EXPECT_EQ(jobdata::mailerList.line(4), "1");
+    EXPECT_EQ(jobdata::mailer::entryKind.text(), "1");
 }
 
 TEST_F(SortDriverTest, AnUnknownCategorySortsNothing)

@@ -1,5 +1,6 @@
 // Whole sorts of small hand-traced mailings over the fixture tables, compared with the sort
 // results file they must leave, byte for byte.
+#include "jobdata/settingslines.h"
 #include "presorttest.h"
 
 namespace {
@@ -40,7 +41,7 @@ TEST_F(SortGoldenTest, FirstClassGoesIntoOneUnlabelledMixedSack)
                         // reject list
                         "2", "3\t12345\t\t-5"}));
     EXPECT_EQ(statusLines(), QStringList({"Building Mixed Sacks"}));
-    EXPECT_EQ(jobdata::prefsList.line(4), "42");
+    EXPECT_EQ(jobdata::prefs::nextContainerSerial.text(), "42");
     EXPECT_EQ(jobdata::firstBagSerial, 41);
     EXPECT_EQ(presort::firstPieceSerial, 1001);
     EXPECT_EQ(presort::ssfTransactionNumber, "202503050807");
@@ -71,7 +72,7 @@ TEST_F(SortGoldenTest, MarketingParcelsAtOriginGoToTheOriginNdcAndTheMixedNdc)
                         "2", "7\t00000\t\t-2"}));
     // At origin entry the 5-digit level only counts the pieces and reports nothing.
     EXPECT_EQ(statusLines(), QStringList({"Building Origin NDC Sacks", "Building Mixed Sacks"}));
-    EXPECT_EQ(jobdata::prefsList.line(4), "43");
+    EXPECT_EQ(jobdata::prefs::nextContainerSerial.text(), "43");
 }
 
 TEST_F(SortGoldenTest, MarketingParcelsEnteredAtTheScfMakeFiveDigitSacksAndBalanceTheRest)
@@ -114,7 +115,7 @@ TEST_F(SortGoldenTest, MarketingParcelsEnteredAtTheScfMakeFiveDigitSacksAndBalan
                         "2", "221\t00000\t\t-2"}));
     EXPECT_EQ(statusLines(), QStringList({"Building 5-digit Sacks", "Building Origin NDC Sacks",
                                           "Building Mixed Sacks"}));
-    EXPECT_EQ(jobdata::prefsList.line(4), "47");
+    EXPECT_EQ(jobdata::prefs::nextContainerSerial.text(), "47");
 }
 
 TEST_F(SortGoldenTest, PuertoRicoFootnoteGathersTheIslandUnderSanJuanForThisSortOnly)
@@ -141,7 +142,7 @@ TEST_F(SortGoldenTest, PuertoRicoFootnoteGathersTheIslandUnderSanJuanForThisSort
     // The footnote's changes do not outlive the sort.
     EXPECT_EQ(presort::ndcList, ndcListBefore);
     EXPECT_EQ(presort::chartValue(presort::ndcChart, 7), 2);
-    EXPECT_EQ(jobdata::mailerList.line(4), "0");
+    EXPECT_EQ(jobdata::mailer::entryKind.text(), "0");
 }
 
 TEST_F(SortGoldenTest, UspsTestRunSortsHeavyBundlesIntoBalancedMixedSacks)
@@ -157,8 +158,8 @@ TEST_F(SortGoldenTest, UspsTestRunSortsHeavyBundlesIntoBalancedMixedSacks)
     append(pieces, repeat(9, 77001, "Houston TX"));
     append(pieces, repeat(6, 96910, "Barrigada GU"));
     setPieces(pieces);
-    jobdata::prefsList.setLine(4, QString());
-    jobdata::mailtypeList.setLine(9, QString());
+    jobdata::prefs::nextContainerSerial.set(QString());
+    jobdata::mailtype::nextSerial.set(QString());
 
     presort::SortSequence(QStringLiteral("test deck.txt"));
 
@@ -179,8 +180,8 @@ TEST_F(SortGoldenTest, UspsTestRunSortsHeavyBundlesIntoBalancedMixedSacks)
                         "0",
                         "1"}));
     EXPECT_EQ(statusLines(), QStringList({"Building Mixed Bundles and Sacks"}));
-    EXPECT_EQ(jobdata::mailtypeList.line(9), "1");
-    EXPECT_EQ(jobdata::prefsList.line(4), "5");
+    EXPECT_EQ(jobdata::mailtype::nextSerial.text(), "1");
+    EXPECT_EQ(jobdata::prefs::nextContainerSerial.text(), "5");
 }
 
 TEST_F(SortGoldenTest, BoundPrintedMachinableSplitsALargeFiveDigitSackAndOrdersItsNdcSacks)
@@ -241,7 +242,7 @@ TEST_F(SortGoldenTest, BoundPrintedMachinableSplitsALargeFiveDigitSackAndOrdersI
                         "2", "301\t12345\t\t-5"}));
     EXPECT_EQ(statusLines(), QStringList({"Building 5-digit Sacks", "Building ASF/NDC Entry Sacks",
                                           "Building NDC Sacks", "Building Mixed Sacks"}));
-    EXPECT_EQ(jobdata::prefsList.line(4), "51");
+    EXPECT_EQ(jobdata::prefs::nextContainerSerial.text(), "51");
 }
 
 TEST_F(SortGoldenTest, BoundPrintedIrregularBundlesThroughThreeDigitScfAdcAndMixedLevels)
@@ -305,7 +306,7 @@ TEST_F(SortGoldenTest, BoundPrintedIrregularBundlesThroughThreeDigitScfAdcAndMix
               QStringList({"Building 5-digit Bundles and Sacks", "Building 3-digit Bundles and Sacks",
                            "Building SCF Bundles and Sacks", "Building ADC Bundles and Sacks",
                            "Building Mixed Bundles and Sacks"}));
-    EXPECT_EQ(jobdata::prefsList.line(4), "47");
+    EXPECT_EQ(jobdata::prefs::nextContainerSerial.text(), "47");
 }
 
 TEST_F(SortGoldenTest, MarketingIrregularParcelsEnteredAtTheScfGetAnScfSack)
@@ -344,7 +345,7 @@ TEST_F(SortGoldenTest, MarketingIrregularParcelsEnteredAtTheScfGetAnScfSack)
                         "1"}));
     EXPECT_EQ(statusLines(), QStringList({"Building 5-digit Sacks", "Building SCF Sacks",
                                           "Building Origin NDC Sacks", "Building Mixed Sacks"}));
-    EXPECT_EQ(jobdata::prefsList.line(4), "45");
+    EXPECT_EQ(jobdata::prefs::nextContainerSerial.text(), "45");
 }
 
 TEST_F(SortGoldenTest, LightweightIrregularParcelsEnteredAtTheNdcGetScfAndEntrySacks)
@@ -383,7 +384,7 @@ TEST_F(SortGoldenTest, LightweightIrregularParcelsEnteredAtTheNdcGetScfAndEntryS
     EXPECT_EQ(statusLines(), QStringList({"Building 5-digit Sacks", "Building SCF Sacks",
                                           "Building ASF/NDC Entry Sacks", "Building Origin NDC Sacks",
                                           "Building Mixed Sacks"}));
-    EXPECT_EQ(jobdata::prefsList.line(4), "45");
+    EXPECT_EQ(jobdata::prefs::nextContainerSerial.text(), "45");
 }
 
 TEST_F(SortGoldenTest, MarketingIrregularParcelsEnteredAtAnAsfGetTheAsfSack)

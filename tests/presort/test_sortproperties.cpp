@@ -1,5 +1,6 @@
 // Whole sorts of many random small mailings over the fixture tables, for every mail category,
 // entry kind and a range of weights: what every completed sort must satisfy.
+#include "jobdata/settingslines.h"
 #include "presorttest.h"
 
 #include <QRandomGenerator>
@@ -256,7 +257,7 @@ TEST_F(SortPropertiesTest, EveryCategoryEntryKindAndWeight)
                     jobdata::maxPiecesPerPackage = largestBundle;
                     setPieces(pieces);
                     ASSERT_NO_THROW(presort::SortSequence(QStringLiteral("random.txt")));
-                    EXPECT_EQ(jobdata::mailerList.line(4), QLatin1String(entry));
+                    EXPECT_EQ(jobdata::mailer::entryKind.text(), QLatin1String(entry));
                     for (int b = 1; b < jobdata::bagCounter(); ++b)
                         ++levelsSeen[category + u' ' + jobdata::bags[std::size_t(b)].bagLevel];
                     checkCompletedSort(pieces, QString(QLatin1String(weight)).toDouble(),

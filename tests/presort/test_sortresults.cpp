@@ -1,5 +1,6 @@
 // The sort results file: serials, the transaction number, restoring for the reprints, and files
 // that are missing, cut short or damaged.
+#include "jobdata/settingslines.h"
 #include "platform/text.h"
 #include "presorttest.h"
 
@@ -83,12 +84,12 @@ TEST_F(SortResultsTest, ContainerSerialsStartAgainPastTheirLimit)
                          .arg(QLatin1String(c.mailerId), QLatin1String(c.next))
                          .arg(c.containers)
                          .toStdString());
-        jobdata::mailerList.setLine(6, QLatin1String(c.mailerId));
-        jobdata::prefsList.setLine(4, QLatin1String(c.next));
+        jobdata::mailer::mailerId.set(QLatin1String(c.mailerId));
+        jobdata::prefs::nextContainerSerial.set(QLatin1String(c.next));
         makeContainers(c.containers);
         presort::saveTables();
         EXPECT_EQ(platform::readTextLines(presort::sortResultsPath()).value(4), QLatin1String(c.written));
-        EXPECT_EQ(jobdata::prefsList.line(4), QLatin1String(c.nextAfter));
+        EXPECT_EQ(jobdata::prefs::nextContainerSerial.text(), QLatin1String(c.nextAfter));
         EXPECT_EQ(jobdata::firstBagSerial, QString(QLatin1String(c.written)).toInt());
         // prefs.dat holds the serial of the next sort.
         EXPECT_EQ(platform::readTextLines(jobdata::prefsList.path()).value(4), QLatin1String(c.nextAfter));
@@ -97,22 +98,22 @@ TEST_F(SortResultsTest, ContainerSerialsStartAgainPastTheirLimit)
 
 TEST_F(SortResultsTest, AnEmptyTrackingSerialStartsAtOne)
 {
-    jobdata::mailtypeList.setLine(9, QString());
+    jobdata::mailtype::nextSerial.set(QString());
     presort::saveTables();
     EXPECT_EQ(platform::readTextLines(presort::sortResultsPath()).value(3), "1");
-    EXPECT_EQ(jobdata::mailtypeList.line(9), "1");
+    EXPECT_EQ(jobdata::mailtype::nextSerial.text(), "1");
     EXPECT_EQ(presort::firstPieceSerial, 1);
 }
 
 TEST_F(SortResultsTest, NothingIsWrittenOrAdvancedWhenASerialIsNoNumber)
 {
-    jobdata::prefsList.setLine(4, QStringLiteral("4x"));
+    jobdata::prefs::nextContainerSerial.set(QStringLiteral("4x"));
     EXPECT_THROW(presort::saveTables(), platform::ConversionError);
     EXPECT_FALSE(QFile::exists(presort::sortResultsPath()));
-    EXPECT_EQ(jobdata::prefsList.line(4), "4x");
+    EXPECT_EQ(jobdata::prefs::nextContainerSerial.text(), "4x");
 
-    jobdata::prefsList.setLine(4, QStringLiteral("41"));
-    jobdata::mailtypeList.setLine(9, QStringLiteral("next"));
+    jobdata::prefs::nextContainerSerial.set(QStringLiteral("41"));
+    jobdata::mailtype::nextSerial.set(QStringLiteral("next"));
     EXPECT_THROW(presort::saveTables(), platform::ConversionError);
     EXPECT_FALSE(QFile::exists(presort::sortResultsPath()));
 }
@@ -124,7 +125,7 @@ TEST_F(SortResultsTest, AFailedWriteDoesNotAdvanceTheContainerSerial)
     platform::folders().supportFolder = blocker + u'/';
     makeContainers(3);
     EXPECT_THROW(presort::saveTables(), platform::FileError);
-    EXPECT_EQ(jobdata::prefsList.line(4), "41");
+    EXPECT_EQ(jobdata::prefs::nextContainerSerial.text(), "41");
     EXPECT_FALSE(QFile::exists(jobdata::prefsList.path()));
 }
 

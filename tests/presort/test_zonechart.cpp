@@ -1,4 +1,5 @@
 #include "jobdata/settings.h"
+#include "jobdata/settingslines.h"
 #include "platform/folders.h"
 #include "platform/prompts.h"
 #include "platform/text.h"
@@ -71,7 +72,7 @@ protected:
         QDir().mkpath(f.tableFolder);
         QDir().mkpath(f.userTablesFolder);
         jobdata::mailerList.setLines(QStringList(18));
-        jobdata::mailerList.setLine(3, QStringLiteral("77001"));
+        jobdata::mailer::postOfficeZip.set(QStringLiteral("77001"));
         presort::zoneChart.clear();
         // The national file: origins 005 (every zone 3), 770 (zones by pattern) and 967 (zone 1).
         writeZoneFile({"20190101 NATIONAL ZONES", zoneRow("005", [](int) { return 3; }),
@@ -161,7 +162,7 @@ TEST_F(ZoneChartTest, RebuildCutsThePostOfficeOriginOutOfTheZoneFileAndSavesIt)
 
 TEST_F(ZoneChartTest, OriginsAreComparedAsIntegers)
 {
-    jobdata::mailerList.setLine(3, QStringLiteral("00501"));
+    jobdata::mailer::postOfficeZip.set(QStringLiteral("00501"));
     EXPECT_TRUE(presort::InstallLocalZoneChart());
     EXPECT_EQ(presort::zoneChart, chartFor("005", [](int) { return 3; }, "20190101"));
 }
@@ -208,7 +209,7 @@ TEST_F(ZoneChartTest, AFailedRebuildLeavesTheChartAndItsFileUnchanged)
         presort::loadZoneChart();
         if (!c.zoneFile.isEmpty())
             writeZoneFile(c.zoneFile);
-        jobdata::mailerList.setLine(3, QLatin1String(c.postOfficeZip));
+        jobdata::mailer::postOfficeZip.set(QLatin1String(c.postOfficeZip));
         home.prompts().clear();
 
         EXPECT_FALSE(presort::InstallLocalZoneChart());
@@ -273,7 +274,7 @@ TEST_F(ZoneChartTest, TheOutOfDateTestComparesStampAndOriginWhenThePostOfficeIsS
         {"00501", "20190101", true},  {"", "20200101", false},      {"", "20190101", false},
     };
     for (const Case& c : cases) {
-        jobdata::mailerList.setLine(3, QLatin1String(c.postOfficeZip));
+        jobdata::mailer::postOfficeZip.set(QLatin1String(c.postOfficeZip));
         EXPECT_EQ(presort::zoneChartOutOfDate(QLatin1String(c.stamp)), c.outOfDate)
             << c.postOfficeZip << " " << c.stamp;
     }
@@ -283,7 +284,7 @@ TEST_F(ZoneChartTest, AnEmptyPostOfficeZipNeverRebuilds)
 {
     writeFile(userChart(), fileBytes(chartFor("967", [](int) { return 1; }, "20000101")));
     presort::loadZoneChart();
-    jobdata::mailerList.setLine(3, QString());
+    jobdata::mailer::postOfficeZip.set(QString());
     EXPECT_FALSE(presort::bringZoneChartUpToDate());
     EXPECT_EQ(presort::zoneChart.value(0), "967");
     EXPECT_TRUE(home.prompts().records().empty());

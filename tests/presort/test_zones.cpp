@@ -1,4 +1,5 @@
 #include "jobdata/settings.h"
+#include "jobdata/settingslines.h"
 #include "platform/text.h"
 #include "presort/presort.h"
 #include "presort/zonechart.h"
@@ -23,7 +24,7 @@ protected:
     void SetUp() override
     {
         jobdata::mailerList.setLines(QStringList(18));
-        jobdata::mailerList.setLine(3, QStringLiteral("77001"));
+        jobdata::mailer::postOfficeZip.set(QStringLiteral("77001"));
         presort::zoneChart = chartWith({{1, "1"}, {2, "2"}, {5, "3"}, {969, "4"}, {100, "1"}, {101, "2"},
                                     {300, "3"}, {400, "4"}, {500, "5"}, {600, "6"}, {700, "7"},
                                     {800, "8"}, {900, "9"}});
@@ -81,7 +82,7 @@ TEST_F(ZonesTest, ZoneFinderReadsTheChartWithThePacificRule)
         {"77001", 123, false, "1"},    // 00123: prefix 1
     };
     for (const Case& c : cases) {
-        jobdata::mailerList.setLine(3, QLatin1String(c.postOffice));
+        jobdata::mailer::postOfficeZip.set(QLatin1String(c.postOffice));
         EXPECT_EQ(presort::zoneFinder(c.zip, c.merge), QLatin1String(c.zone))
             << c.postOffice << " to " << c.zip << (c.merge ? " merged" : "");
     }
@@ -94,7 +95,7 @@ TEST_F(ZonesTest, ZoneFinderRefusesWhatIsNoNumber)
     presort::zoneChart = QStringList{QStringLiteral("770")};  // a chart without zones
     EXPECT_THROW(presort::zoneFinder(77001, false), platform::ConversionError);
     presort::zoneChart = chartWith({});
-    jobdata::mailerList.setLine(3, QString());
+    jobdata::mailer::postOfficeZip.set(QString());
     EXPECT_THROW(presort::zoneFinder(77001, false), platform::ConversionError);
 }
 
