@@ -5,6 +5,7 @@
 #include "app/startup.h"
 #include "app/welcome.h"
 #include "forms/forms.h"
+#include "forms/widgets.h"
 #include "jobdata/settings.h"
 #include "jobdata/settingslines.h"
 #include "platform/platform.h"
@@ -25,63 +26,15 @@ namespace app {
 
 namespace {
 
-const QColor windowColour(0x0F, 0x5A, 0x72);      // $FF0F5A72
-const QColor scrollRectColour(0xE0, 0xE0, 0xF0);  // $FFE0E0F0
-const QColor panelColour(0xF4, 0xF8, 0xF9);
+using forms::accent;
+using forms::darkText;
+using forms::panel;
+using forms::panelColour;
+using forms::pictureLabel;
+using forms::robotoFont;
+using forms::textLabel;
+
 const QColor stripColour(0x0B, 0x4A, 0x5E);
-const QColor darkText(0x0A, 0x3F, 0x50);
-const QColor accent(0xE9, 0x85, 0x3C);
-const QColor messageRed(0xFF, 0x00, 0x00);        // $FFFF0000
-
-QFont robotoFont(int pointSize, bool bold = false)
-{
-    QFont font(QStringLiteral("Roboto"));
-    font.setPointSize(pointSize);
-    font.setBold(bold);
-    return font;
-}
-
-// A label text colour that dims when the label is disabled (a blinking line shows that).
-void setTextColour(QLabel* label, const QColor& colour)
-{
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::Active, QPalette::WindowText, colour);
-    palette.setColor(QPalette::Inactive, QPalette::WindowText, colour);
-    QColor dim = colour;
-    dim.setAlphaF(0.35);
-    palette.setColor(QPalette::Disabled, QPalette::WindowText, dim);
-    label->setPalette(palette);
-}
-
-QLabel* textLabel(QWidget* parent, const QString& text, QRect geometry, const QFont& font, const QColor& colour,
-                  bool wrap = false)
-{
-    auto* label = new QLabel(text, parent);
-    label->setGeometry(geometry);
-    label->setFont(font);
-    label->setWordWrap(wrap);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    setTextColour(label, colour);
-    return label;
-}
-
-QLabel* pictureLabel(QWidget* parent, const QString& name, QRect geometry)
-{
-    auto* label = new QLabel(parent);
-    label->setGeometry(geometry);
-    label->setPixmap(forms::picture(name, geometry.size()));
-    return label;
-}
-
-QFrame* panel(QWidget* parent, const QString& name, QRect geometry, const QColor& colour)
-{
-    auto* frame = new QFrame(parent);
-    frame->setObjectName(name);
-    frame->setGeometry(geometry);
-    frame->setStyleSheet(QStringLiteral("QFrame#%1 { background-color: %2; border-radius: 10px; }")
-                             .arg(name, colour.name()));
-    return frame;
-}
 
 } // namespace
 
@@ -94,18 +47,10 @@ TMainWindow::TMainWindow(QWidget* parent) : QMainWindow(parent)
 
     auto* container = new QWidget(this);
     container->setFixedSize(clientWidth, clientHeight);
-    QPalette background = container->palette();
-    background.setColor(QPalette::Window, windowColour);
-    container->setPalette(background);
-    container->setAutoFillBackground(true);
+    forms::fillBackground(container, forms::windowColour);
 
-    outerScrollBarRect = new QWidget(container);
+    outerScrollBarRect = forms::makeScrollBarRect(container);
     outerScrollBarRect->setGeometry(964, 0, 11, clientHeight);
-    QPalette rectPalette = outerScrollBarRect->palette();
-    rectPalette.setColor(QPalette::Window, scrollRectColour);
-    outerScrollBarRect->setPalette(rectPalette);
-    outerScrollBarRect->setAutoFillBackground(true);
-    outerScrollBarRect->hide();
 
     VertScrollBox1 = forms::makeScrollBox(container);
     VertScrollBox1->setGeometry(0, 0, clientWidth, clientHeight);
@@ -316,22 +261,10 @@ void TMainWindow::FormCreate()
 
 void TMainWindow::fitToWorkArea(int workAreaHeight)
 {
-    const int windowHeight = clientHeight + menuBar()->sizeHint().height();
-    QWidget* container = centralWidget();
-    if (workAreaHeight >= windowHeight || workAreaHeight <= 50) {
-        container->setFixedSize(clientWidth, clientHeight);
-        VertScrollBox1->setGeometry(0, 0, clientWidth, clientHeight);
-        VertScrollBox1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-        outerScrollBarRect->hide();
-        return;
-    }
-    const int boxHeight = workAreaHeight - 50;
-    container->setFixedSize(clientWidth, boxHeight);
-    VertScrollBox1->setGeometry(0, 0, clientWidth, boxHeight);
-    VertScrollBox1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    outerScrollBarRect->setGeometry(964, 0, 11, boxHeight);
-    outerScrollBarRect->show();
-    outerScrollBarRect->lower();
+    // The menu bar stands above the content; the bar shows only when there is something to scroll.
+    forms::fitToWorkArea({centralWidget(), VertScrollBox1, outerScrollBarRect, clientWidth, clientHeight,
+                          menuBar()->sizeHint().height(), Qt::ScrollBarAsNeeded},
+                         workAreaHeight);
 }
 
 void TMainWindow::showEvent(QShowEvent* event)
@@ -387,7 +320,7 @@ void TMainWindow::Envelope(int frame)
     // The wait has a timer of its own: it ends after one frame whatever the state of the timer
     // that brings the start panel back.
     envelopeFlag = false;
-    waitMs(platform::timings().animationFrameMs);
+    forms::waitMs(platform::timings().animationFrameMs, forms::UserInput::Answered);
     envelopeFlag = true;
 }
 
@@ -453,13 +386,13 @@ void TMainWindow::envelopetimerTimer()
 
 void TMainWindow::setMessageLine(const QString& text, bool red)
 {
-    setTextColour(Subheading, red ? messageRed : QColor(Qt::white));
+    forms::setTextColour(Subheading, red ? forms::warningRed : QColor(Qt::white));
     Subheading->setText(platform::displayText(text));
 }
 
 void TMainWindow::blinkMessageLine()
 {
-    blinkLabel(Subheading);
+    forms::blink(Subheading, forms::UserInput::Answered);
 }
 
 // ---- ending ----

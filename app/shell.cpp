@@ -8,7 +8,6 @@
 #include "listio/listio.h"
 
 #include <QApplication>
-#include <QEventLoop>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -136,13 +135,6 @@ void requestEnd()
 bool programEnding()
 {
     return ending;
-}
-
-void waitMs(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(std::max(ms, 0), &loop, &QEventLoop::quit);
-    loop.exec();
 }
 
 void setExitStatus(int s)

@@ -46,9 +46,6 @@ void EndApplication();
 void requestEnd();
 bool programEnding();
 
-// Waits the given time while the windows keep drawing and answering.
-void waitMs(int ms);
-
 // The status the program ends with.
 void setExitStatus(int status);
 int exitStatus();

@@ -5,6 +5,7 @@
 #include "app/shell.h"
 #include "app/startup.h"
 #include "forms/forms.h"
+#include "forms/widgets.h"
 #include "jobdata/settings.h"
 #include "jobdata/settingslines.h"
 #include "platform/platform.h"
@@ -16,7 +17,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QPointer>
 #include <QPushButton>
 #include <QSysInfo>
 #include <cmath>
@@ -63,24 +63,16 @@ void TWelcomeDlog::FormCreate(const QString& executableFolder)
     setWindowTitle(QStringLiteral("Zelmoro"));
     setFixedSize(scaled(designWidth), scaled(designHeight));
 
-    bannerImage = new QLabel(this);
-    bannerImage->setGeometry(0, 0, width(), height());
-    bannerImage->setPixmap(forms::picture(QStringLiteral("splash"), size()));
+    bannerImage = forms::pictureLabel(this, QStringLiteral("splash"), rect());
 
-    QFont versionFont(QStringLiteral("Roboto"));
-    versionFont.setPointSize(10);
-    versionFont.setBold(true);
-    versionLabel = new QLabel(this);
-    versionLabel->setGeometry(scaledRect(12, 160, 280, 16));
-    versionLabel->setFont(versionFont);
-    versionLabel->setStyleSheet(QStringLiteral("color: #0A3F50;"));
+    // The version lines sit vertically centred in their places on the picture.
+    versionLabel = forms::textLabel(this, QString(), scaledRect(12, 160, 280, 16), forms::robotoFont(10, true),
+                                    forms::darkText);
+    versionLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
-    QFont buildFont(QStringLiteral("Roboto"));
-    buildFont.setPointSize(8);
-    buildLabel = new QLabel(this);
-    buildLabel->setGeometry(scaledRect(12, 178, 280, 14));
-    buildLabel->setFont(buildFont);
-    buildLabel->setStyleSheet(QStringLiteral("color: #0A3F50;"));
+    buildLabel = forms::textLabel(this, QString(), scaledRect(12, 178, 280, 14), forms::robotoFont(8),
+                                  forms::darkText);
+    buildLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     buildLabel->hide();
 
     okBtn = new QPushButton(QStringLiteral("OK"), this);
@@ -104,10 +96,8 @@ void TWelcomeDlog::FormShow()
 {
     if (Tag == Ending)
         return;
-    if (TMainWindow* main = mainWindow()) {
-        const QRect m = main->geometry();
-        move(m.left() + m.width() / 2 - width() / 2, m.top() + m.height() / 3 - height() / 2);
-    }
+    if (TMainWindow* main = mainWindow())
+        forms::placeOver(this, main->geometry(), 3);
     if (Tag != Splash) {
         okBtn->show();
         buildLabel->setText(buildNoticeShown(GetAppVersionStr()));
@@ -164,22 +154,6 @@ QString buildNoticeShown(const QString& notice)
 {
     const qsizetype at = notice.indexOf(QStringLiteral("Build"));
     return at < 0 ? notice : notice.mid(at);
-}
-
-void blinkLabel(QLabel* label)
-{
-    QPointer<QLabel> guard(label);
-    const int ms = platform::timings().blinkMs;
-    for (int i = 0; i < 3 && guard; ++i) {
-        guard->setEnabled(false);
-        QCoreApplication::processEvents();
-        waitMs(ms);
-        if (!guard)
-            return;
-        guard->setEnabled(true);
-        QCoreApplication::processEvents();
-        waitMs(ms);
-    }
 }
 
 // ---- the message check ----

@@ -55,9 +55,6 @@ QString GetAppVersionStr();
 // The part of the build notice the About box shows: from the first "Build" on, or all of it.
 QString buildNoticeShown(const QString& notice);
 
-// Makes a label blink three times (dimmed, then normal), keeping the windows alive meanwhile.
-void blinkLabel(QLabel* label);
-
 // ---- the message check ----
 
 // The host of the message service. Tests point it at a server of their own ("127.0.0.1:port");

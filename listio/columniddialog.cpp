@@ -1,6 +1,7 @@
 #include "listio/columniddialog.h"
 
 #include "forms/forms.h"
+#include "forms/widgets.h"
 #include "jobdata/runstate.h"
 #include "jobdata/settings.h"
 #include "jobdata/settingslines.h"
@@ -16,7 +17,6 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QCursor>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGuiApplication>
@@ -26,7 +26,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
-#include <QTimer>
 #include <QToolButton>
 
 namespace listio {
@@ -35,12 +34,11 @@ namespace {
 
 const QString paragraph = QStringLiteral("\r\r");
 
-const QColor windowColour(0x0F, 0x5A, 0x72);
-const QColor scrollRectColour(0xE0, 0xE0, 0xF0);
-const QColor panelColour(0xF4, 0xF8, 0xF9);
-const QColor darkText(0x0A, 0x3F, 0x50);
-const QColor accent(0xE9, 0x85, 0x3C);
-const QColor starRed(0xFF, 0x00, 0x00);
+using forms::accent;
+using forms::darkText;
+using forms::panel;
+using forms::robotoFont;
+using forms::textLabel;
 
 // The names of the role boxes and of the clear images beside them, in role order.
 const char* const boxNames[roleCount] = {"firstName", "lastName", "fullName", "company", "address",
@@ -53,65 +51,18 @@ const char* const clearNames[roleCount] = {
     "cityStateClear", "zipClear",       "zip5Clear",     "zip4Clear",      "dpClear",
     "trackingClear",  "sortClear",      "trayClear",     "bundleClear"};
 
-QFont robotoFont(int pointSize, bool bold = false, bool italic = false)
-{
-    QFont font(QStringLiteral("Roboto"));
-    font.setPointSize(pointSize);
-    font.setBold(bold);
-    font.setItalic(italic);
-    return font;
-}
-
-QLabel* textLabel(QWidget* parent, const QString& text, QRect geometry, const QFont& font, const QColor& colour,
-                  bool wrap = false)
-{
-    auto* label = new QLabel(text, parent);
-    label->setGeometry(geometry);
-    label->setFont(font);
-    label->setWordWrap(wrap);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-    return label;
-}
-
 QLabel* redStar(QWidget* parent, QRect geometry, const char* name = nullptr)
 {
-    QLabel* star = textLabel(parent, QStringLiteral("*"), geometry, robotoFont(12, true), starRed);
+    QLabel* star = textLabel(parent, QStringLiteral("*"), geometry, robotoFont(12, true), forms::warningRed);
     if (name)
         star->setObjectName(QString::fromLatin1(name));
     return star;
 }
 
-QFrame* panel(QWidget* parent, const QString& name, QRect geometry)
-{
-    auto* frame = new QFrame(parent);
-    frame->setObjectName(name);
-    frame->setGeometry(geometry);
-    frame->setStyleSheet(QStringLiteral("QFrame#%1 { background-color: %2; border-radius: 10px; }")
-                             .arg(name, panelColour.name()));
-    return frame;
-}
-
-QPushButton* button(QWidget* parent, const char* name, const QString& text, QRect geometry)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setGeometry(geometry);
-    b->setFont(robotoFont(10, true));
-    b->setCursor(Qt::PointingHandCursor);
-    b->setAutoDefault(false);
-    return b;
-}
-
 // The small image beside each box that clears it: a grey disc with a white cross.
 QIcon clearIcon()
 {
-    const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
-    QPixmap pixmap(QSize(16, 16) * ratio);
-    pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(Qt::transparent);
+    QPixmap pixmap = forms::sharpPixmap(QSize(16, 16));
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
@@ -127,14 +78,6 @@ void setArrowCursor()
 {
     if (QGuiApplication::overrideCursor())
         QGuiApplication::changeOverrideCursor(QCursor(Qt::ArrowCursor));
-}
-
-// Waits while the windows keep drawing; the user's clicks and keys wait until it is over.
-void pause(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(std::max(ms, 0), &loop, &QEventLoop::quit);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
 QString kindText(const QString& kind)
@@ -176,18 +119,10 @@ TColumnIDDlog::TColumnIDDlog(QWidget* parent) : QDialog(parent)
     setFont(robotoFont(9));
     setStyleSheet(dialogStyle);
 
-    QPalette background = palette();
-    background.setColor(QPalette::Window, windowColour);
-    setPalette(background);
-    setAutoFillBackground(true);
+    forms::fillBackground(this, forms::windowColour);
 
-    outerScrollBarRect = new QWidget(this);
+    outerScrollBarRect = forms::makeScrollBarRect(this);
     outerScrollBarRect->setObjectName(QStringLiteral("outerScrollBarRect"));
-    QPalette rectPalette = outerScrollBarRect->palette();
-    rectPalette.setColor(QPalette::Window, scrollRectColour);
-    outerScrollBarRect->setPalette(rectPalette);
-    outerScrollBarRect->setAutoFillBackground(true);
-    outerScrollBarRect->hide();
 
     VertScrollBox1 = forms::makeScrollBox(this);
     VertScrollBox1->setObjectName(QStringLiteral("VertScrollBox1"));
@@ -206,21 +141,10 @@ TColumnIDDlog::~TColumnIDDlog() = default;
 
 void TColumnIDDlog::fitToWorkArea(int workAreaHeight)
 {
-    if (workAreaHeight >= formHeight || workAreaHeight <= 50) {
-        setFixedSize(formWidth, formHeight);
-        VertScrollBox1->setGeometry(0, 0, formWidth, formHeight);
-        // The whole content shows: nothing to scroll.
-        VertScrollBox1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        outerScrollBarRect->hide();
-        return;
-    }
-    const int boxHeight = workAreaHeight - 50;
-    setFixedSize(formWidth, boxHeight);
-    VertScrollBox1->setGeometry(0, 0, formWidth, boxHeight);
-    VertScrollBox1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    outerScrollBarRect->setGeometry(formWidth - 11, 0, 11, boxHeight);
-    outerScrollBarRect->show();
-    outerScrollBarRect->lower();
+    // When the whole content shows there is nothing to scroll: no bar.
+    forms::fitToWorkArea({this, VertScrollBox1, outerScrollBarRect, formWidth, formHeight, 0,
+                          Qt::ScrollBarAlwaysOff},
+                         workAreaHeight);
 }
 
 void TColumnIDDlog::addRoleRow(QWidget* parent, Role role, const QString& label, int y, int labelWidth, int boxX,
@@ -285,9 +209,11 @@ void TColumnIDDlog::buildContent(QWidget* content)
               robotoFont(10), darkText);
     CurrentRecordLabel = textLabel(recordPanel, QString(), QRect(636, 28, 290, 24), robotoFont(12, true), accent);
     CurrentRecordLabel->setObjectName(QStringLiteral("CurrentRecordLabel"));
-    prevRecordbtn = button(recordPanel, "prevRecordbtn", QStringLiteral("Previous Record"), QRect(636, 56, 140, 28));
+    prevRecordbtn = forms::pushButton(recordPanel, QStringLiteral("prevRecordbtn"),
+                                      QStringLiteral("Previous Record"), QRect(636, 56, 140, 28));
     prevRecordbtn->setEnabled(false);
-    nextRecordBtn = button(recordPanel, "nextRecordBtn", QStringLiteral("Next Record"), QRect(786, 56, 140, 28));
+    nextRecordBtn = forms::pushButton(recordPanel, QStringLiteral("nextRecordBtn"),
+                                      QStringLiteral("Next Record"), QRect(786, 56, 140, 28));
     connect(prevRecordbtn, &QPushButton::clicked, this, &TColumnIDDlog::prevRecordbtnClick);
     connect(nextRecordBtn, &QPushButton::clicked, this, &TColumnIDDlog::nextRecordBtnClick);
 
@@ -403,10 +329,14 @@ void TColumnIDDlog::buildContent(QWidget* content)
     BundleLabel->setObjectName(QStringLiteral("BundleLabel"));
 
     // The buttons.
-    HelpBtn = button(content, "HelpBtn", QStringLiteral("Get Help"), QRect(16, 686, 110, 28));
-    ClearBtn = button(content, "ClearBtn", QStringLiteral("Clear All Selections"), QRect(136, 686, 170, 28));
-    CancelBtn = button(content, "CancelBtn", QStringLiteral("Cancel"), QRect(729, 686, 110, 28));
-    okBtn = button(content, "okBtn", QStringLiteral("Finish"), QRect(849, 686, 110, 28));
+    HelpBtn = forms::pushButton(content, QStringLiteral("HelpBtn"),
+                                QStringLiteral("Get Help"), QRect(16, 686, 110, 28));
+    ClearBtn = forms::pushButton(content, QStringLiteral("ClearBtn"),
+                                 QStringLiteral("Clear All Selections"), QRect(136, 686, 170, 28));
+    CancelBtn = forms::pushButton(content, QStringLiteral("CancelBtn"),
+                                  QStringLiteral("Cancel"), QRect(729, 686, 110, 28));
+    okBtn = forms::pushButton(content, QStringLiteral("okBtn"),
+                              QStringLiteral("Finish"), QRect(849, 686, 110, 28));
     connect(HelpBtn, &QPushButton::clicked, this, &TColumnIDDlog::HelpBtnClick);
     connect(ClearBtn, &QPushButton::clicked, this, &TColumnIDDlog::ClearBtnClick);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
@@ -423,7 +353,7 @@ void TColumnIDDlog::centreOverParent()
         area = screen->availableGeometry();
     else
         return;
-    move(area.left() + area.width() / 2 - width() / 2, area.top() + area.height() / 2 - height() / 2);
+    forms::placeOver(this, area, 2);
 }
 
 bool TColumnIDDlog::startsAtFirstRecord() const
@@ -678,18 +608,8 @@ void TColumnIDDlog::HelpBtnClick()
 
 void TColumnIDDlog::blinkdropdown(QComboBox* box)
 {
-    QPointer<QComboBox> guard(box);
-    const int ms = platform::timings().blinkMs;
-    for (int i = 0; i < 3 && guard; ++i) {
-        guard->setEnabled(false);
-        QCoreApplication::processEvents();
-        pause(ms);
-        if (!guard)
-            return;
-        guard->setEnabled(true);
-        QCoreApplication::processEvents();
-        pause(ms);
-    }
+    // The windows keep drawing; the user's clicks and keys wait until the blinking is over.
+    forms::blink(box, forms::UserInput::HeldBack);
 }
 
 bool TColumnIDDlog::okExit(bool showMessages)

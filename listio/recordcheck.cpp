@@ -148,23 +148,18 @@ QString serialOfTrackingNumber(const QString& value, const QString& mailerId)
     return mailerId.size() == 9 ? digits.mid(14, 7) : digits.mid(11, 10);
 }
 
-} // namespace
-
-void badZipFinder(std::vector<QString>& fields, const QString& state, int recordNumber)
+// The ZIP text of the record, trimmed in the field, with a short ZIP code that lost
+// its leading zeros repaired (the field keeps the unrepaired value) and the ZIP+4 added, padded
+// in its field when the column lost its leading zeros.
+QString zipOfRecord(std::vector<QString>& fields, const QString& state, const ColumnRoles& roles)
 {
-    const ColumnRoles& roles = TColumnRoles;
-    int code = 0;
-
-    // 1. The ZIP text, trimmed in the field.
     const int zipColumn = roles.has(Role::zip) ? roles[Role::zip] : roles[Role::zip5];
     QString zip = trimBlanks(fieldAt(fields, zipColumn));
     setFieldAt(fields, zipColumn, zip);
 
-    // 2. Short ZIP codes that lost their leading zeros (the field keeps the unrepaired value).
     if ((zip.size() == 3 || zip.size() == 4) && !jobdata::zipKeepsLeadingZero)
         zip = repairedZip(zip, state);
 
-    // 3. The ZIP+4, padded when the column lost its leading zeros.
     if (roles.has(Role::zip4)) {
         QString plus4 = trimBlanks(fieldAt(fields, roles[Role::zip4]));
         if ((plus4.size() == 2 || plus4.size() == 3) && !jobdata::zip4KeepsLeadingZero && allDigits(plus4))
@@ -172,67 +167,78 @@ void badZipFinder(std::vector<QString>& fields, const QString& state, int record
         setFieldAt(fields, roles[Role::zip4], plus4);
         zip += u'-' + plus4;
     }
+    return zip;
+}
 
-    // 4. and 5. The form, and the 5-digit ZIP.
+// The 5-digit ZIP of the ZIP text, 0 when its first five characters are not digits.
+int zip5Of(const QString& zip)
+{
+    const QString first5 = zip.left(5);
+    return first5.size() == 5 && allDigits(first5) ? first5.toInt() : 0;
+}
+
+// The reject code of the ZIP text: its form, the heading row of a workbook, a
+// ZIP prefix in use; 0 when it passes.
+int zipRejectCode(const QString& zip, int zip5, int recordNumber)
+{
+    int code = 0;
     if (!acceptedZipForm(zip))
         code = jobdata::rejectZipForm;
-    const QString first5 = zip.left(5);
-    const int zip5 = first5.size() == 5 && allDigits(first5) ? first5.toInt() : 0;
 
-    // 6. The heading row of a workbook.
     if (code == jobdata::rejectZipForm && listType == kindExcel && recordNumber == 1) {
         const QString upper = zip.toUpper();
         if (upper.contains(QStringLiteral("ZIP")) || upper.contains(QStringLiteral("POSTAL")))
             code = jobdata::rejectExcelHeading;
     }
 
-    // 7. A ZIP prefix in use.
     if (code == 0 && (zip5 < 500 || presort::chartValue(presort::threeDigitChart, zip5 / 100) == 0))
         code = jobdata::rejectZipPrefix;
+    return code;
+}
 
-    // 8. The delivery point.
-    if (code == 0 && roles.has(Role::dp)) {
-        const QString dp = trimBlanks(fieldAt(fields, roles[Role::dp]));
-        setFieldAt(fields, roles[Role::dp], dp);
-        if (!deliveryPointPasses(dp, zip))
-            code = jobdata::rejectDeliveryPoint;
-    }
-
-    // 9. The serial number.
+// The serial number of a record that passed so far, from the serial column or from an
+// earlier tracking number when the settings say so; 0 when the serials are created instead. A
+// serial that is not one, or that an earlier record has, sets the reject code and gives 0.
+qint64 serialOfRecord(const std::vector<QString>& fields, const ColumnRoles& roles, int& code)
+{
     qint64 serial = 0;
-    if (code == 0) {
-        const QString source = jobdata::mailtype::serialSource.text();
-        QString text;
-        bool check = false;
-        if (source == u"2" && roles.has(Role::serialread)) {
-            text = trimBlanks(fieldAt(fields, roles[Role::serialread]));
-            check = true;
-        } else if (source == u"1" && roles.has(Role::tracking) && !jobdata::uspsTestMode) {
-            text = serialOfTrackingNumber(trimBlanks(fieldAt(fields, roles[Role::tracking])),
-                                          jobdata::mailer::mailerId.text());
-            check = true;
-        }
-        if (check) {
-            const bool sixDigitMailerId = jobdata::mailer::mailerId.text().size() == 6;
-            if (text.size() >= 1 && text.size() <= 10 && allDigits(text)) {
-                const qint64 value = text.toLongLong();
-                if ((value >= 1 && value <= 9999999)
-                    || (sixDigitMailerId && value >= 10000000 && value <= 9999999999LL))
-                    serial = value;
-            }
-            if (serial == 0) {
-                code = jobdata::rejectSerial;
-            } else {
-                syncSeenSerials();
-                if (seenSerials.count(serial)) {
-                    code = jobdata::rejectDuplicateSerial;
-                    serial = 0;
-                }
-            }
+    const QString source = jobdata::mailtype::serialSource.text();
+    QString text;
+    bool check = false;
+    if (source == u"2" && roles.has(Role::serialread)) {
+        text = trimBlanks(fieldAt(fields, roles[Role::serialread]));
+        check = true;
+    } else if (source == u"1" && roles.has(Role::tracking) && !jobdata::uspsTestMode) {
+        text = serialOfTrackingNumber(trimBlanks(fieldAt(fields, roles[Role::tracking])),
+                                      jobdata::mailer::mailerId.text());
+        check = true;
+    }
+    if (!check)
+        return 0;
+    const bool sixDigitMailerId = jobdata::mailer::mailerId.text().size() == 6;
+    if (text.size() >= 1 && text.size() <= 10 && allDigits(text)) {
+        const qint64 value = text.toLongLong();
+        if ((value >= 1 && value <= 9999999)
+            || (sixDigitMailerId && value >= 10000000 && value <= 9999999999LL))
+            serial = value;
+    }
+    if (serial == 0) {
+        code = jobdata::rejectSerial;
+    } else {
+        syncSeenSerials();
+        if (seenSerials.count(serial)) {
+            code = jobdata::rejectDuplicateSerial;
+            serial = 0;
         }
     }
+    return serial;
+}
 
-    // 10. Recording.
+// The piece's serial, ZIP value and reject code go into the job's tables; a rejected
+// record (other than a workbook's heading row) gets a row in the reject list.
+void recordPiece(const std::vector<QString>& fields, const ColumnRoles& roles, const QString& zip, int zip5,
+                 int code, qint64 serial, int recordNumber)
+{
     syncSeenSerials();
     jobdata::serialNumberList.push_back(serial);
     if (serial > 0)
@@ -247,6 +253,27 @@ void badZipFinder(std::vector<QString>& fields, const QString& state, int record
         jobdata::rejectList.append(QString::number(recordNumber) + u'\t' + zip.left(15) + u'\t' + dp + u'\t'
                           + QString::number(code));
     }
+}
+
+} // namespace
+
+void badZipFinder(std::vector<QString>& fields, const QString& state, int recordNumber)
+{
+    const ColumnRoles& roles = TColumnRoles;
+    const QString zip = zipOfRecord(fields, state, roles);
+    const int zip5 = zip5Of(zip);
+    int code = zipRejectCode(zip, zip5, recordNumber);
+
+    // The delivery point, trimmed in its field; checked only when the ZIP code passed.
+    if (code == 0 && roles.has(Role::dp)) {
+        const QString dp = trimBlanks(fieldAt(fields, roles[Role::dp]));
+        setFieldAt(fields, roles[Role::dp], dp);
+        if (!deliveryPointPasses(dp, zip))
+            code = jobdata::rejectDeliveryPoint;
+    }
+
+    const qint64 serial = code == 0 ? serialOfRecord(fields, roles, code) : 0;
+    recordPiece(fields, roles, zip, zip5, code, serial, recordNumber);
 }
 
 } // namespace listio

@@ -132,159 +132,20 @@ private:
     QStringList m_fields;
 };
 
-// The separate-output and label-only path. Returns the result (6 print now) and sets serial to the
-// running serial after the last piece; labelsWritten tells whether the label data file was written.
-int separateOutputPath(const OutputRequest& request, qint64& serial, bool& labelsWritten)
-{
-    const bool test = jobdata::uspsTestMode;
-    const bool separate = jobdata::prefs::saveResults.text() == u"2" && !test;
-    jobdata::addStatusLine(separate ? QStringLiteral("Saving Output File and Labels")
-                                : QStringLiteral("Saving Labels"));
-    jobdata::Envelope(5);
-
-    SeparateOutputFile out;
-    if (separate) {
-        out = openOutputFile();
-        if (out.name.isEmpty())
-            return 0;
-    }
-
-    RecordFields records;
-    QStringList labelList = emptyLabelList();
-    const labels::LabelJob labelJob = labelJobOfSort();
-    const bool created = serialsCreated();
-    const bool tabs = jobdata::prefs::outputFileFormat.text() != u"0";
-    QByteArray outBytes;
-    auto writeOutLine = [&](const QStringList& values) {
-        if (tabs) {
-            outBytes += values.join(u'\t').toLatin1();
-        } else {
-            QStringList quoted;
-            for (const QString& v : values)
-                quoted.append(u'"' + v + u'"');
-            outBytes += quoted.join(u',').toLatin1();
-        }
-        outBytes += '\n';
-    };
-    if (separate && listio::kindHasHeaderLine(listio::listType))
-        outBytes += tabs ? QByteArray("sack\tbundle\tsequence\ttracking\n")
-                         : QByteArray("sack,bundle,sequence,tracking\n");
-
-    // Each valid piece takes the first ZIP group of its ZIP code, in row order, that has room left.
-    std::unordered_map<int, std::vector<int>> groupsOfZip;
-    std::vector<int> room(std::size_t(jobdata::zipGroupTotal() + 1), 0);
-    for (int g = 1; g <= jobdata::zipGroupTotal(); ++g) {
-        const jobdata::ZipGroup& row = jobdata::zipGroups[std::size_t(g)];
-        const int p = row.zipGroupPkg;
-        if (p < 1 || p >= jobdata::pkgCounter())
-            continue;   // a group in no package holds no piece that could be labelled
-        groupsOfZip[std::abs(row.zipGroupZip)].push_back(g);
-        room[std::size_t(g)] = row.zipGroupCount;
-    }
-    std::unordered_map<int, std::size_t> nextGroup;
-    std::vector<int> groupOf(std::size_t(jobdata::pieceCount + 1), 0);
-    for (int i = 1; i <= jobdata::pieceCount; ++i) {
-        if (!isValidPiece(i))
-            continue;
-        const int zip = zipOfPieceValue(jobdata::pieceZip[std::size_t(i)]);
-        const auto found = groupsOfZip.find(zip);
-        if (found == groupsOfZip.end())
-            continue;
-        std::size_t& k = nextGroup[zip];
-        while (k < found->second.size() && room[std::size_t(found->second[k])] <= 0)
-            ++k;
-        if (k == found->second.size())
-            continue;
-        const int g = found->second[k];
-        --room[std::size_t(g)];
-        groupOf[std::size_t(i)] = g;
-    }
-
-    // Label positions: container order (containers, packages, ZIP groups, list order) when prefs
-    // line 9 is "0", else list order.
-    std::vector<int> position(std::size_t(jobdata::pieceCount + 1), 0);
-    if (jobdata::prefs::labelOrder.text() == u"0" && !test) {
-        std::vector<std::vector<int>> piecesOfGroup(std::size_t(jobdata::zipGroupTotal() + 1));
-        for (int i = 1; i <= jobdata::pieceCount; ++i) {
-            if (groupOf[std::size_t(i)] > 0)
-                piecesOfGroup[std::size_t(groupOf[std::size_t(i)])].push_back(i);
-        }
-        int next = 1;
-        JobIndex().inContainerOrder([&](int, int, int g) {
-            for (const int i : piecesOfGroup[std::size_t(g)])
-                position[std::size_t(i)] = next++;
-        });
-    } else {
-        for (int i = 1; i <= jobdata::pieceCount; ++i)
-            position[std::size_t(i)] = i;
-    }
-
-    int k = 1;
-    for (int i = 1; i <= jobdata::pieceCount; ++i) {
-        while (k < 6 && double(k) <= 5.0 * i / jobdata::pieceCount) {
-            ++k;
-            jobdata::Envelope(6 - k);
-        }
-        const int g = groupOf[std::size_t(i)];
-        if (g == 0) {
-            // A rejected piece, or a valid one no group took: the line keeps the file in step with
-            // the list, and no label is made.
-            if (separate)
-                writeOutLine({QStringLiteral("00000"), QStringLiteral("00000"), QStringLiteral("00000"),
-                              QString()});
-            continue;
-        }
-        const int p = jobdata::zipGroups[std::size_t(g)].zipGroupPkg;
-        const int c = jobdata::package(p).pkgBag;
-        const qint64 pieceSerialValue = pieceSerial(i, serial);
-        const QStringList fields = records.of(i);
-        if (test)
-            labels::uspstestcycle(i);
-        const QString zip9 = zipOfPiece(fields, i);
-        const QString tracking = trackingNumber(zip9, pieceSerialValue);
-        if (separate)
-            writeOutLine({fiveDigits(c), fiveDigits(p), fiveDigits(g), tracking});
-        labelList[position[std::size_t(i)]] =
-            labels::saveLabelData(labelJob, c, pieceSerialValue, zip9, QString::number(p), fields);
-        if (created)
-            ++serial;
-    }
-
-    if (separate) {
-        if (out.file->write(outBytes) != outBytes.size() || !out.file->commit())
-            throw platform::FileError(QStringLiteral("Zelmoro could not write the file \"%1\". %2")
-                                          .arg(out.name, out.file->errorString()));
-        report.separateFile = out.name;
-    }
-    labels::saveLabelFile(labelList);
-    labelsWritten = true;
-    report.labelFile = labels::labelFilePath();
-
-    if (request.commandLineJob)
-        return 6;
-    const QString opening = separate
-        ? QStringLiteral("Zelmoro has saved sorting information in the file \"") + out.name
-              + QStringLiteral("\", and is ready to print your shipping labels.")
-        : QStringLiteral("Zelmoro has saved the label information, and is ready to print your shipping"
-                         " labels.");
-    return platform::information(opening + paragraph + printQuestionEnding(),
-                                 platform::PromptButtons::YesNo);
-}
-
 } // namespace
 
-// ---- shared by the writers ----
-
-QStringList emptyLabelList()
-{
-    QStringList lines;
-    lines.reserve(jobdata::pieceCount + 1);
-    lines.append(labels::saveLabelHeader());
-    for (int i = 1; i <= jobdata::pieceCount; ++i)
-        lines.append(QString());
-    return lines;
-}
-
+// ---- the two placements of pieces into ZIP groups ----
+//
+// Both give each ZIP group as many of the valid pieces of its ZIP code as it counts, but they meet
+// the pieces in different orders, because what they write stands in different orders:
+// - the writers rewrite the list itself in sort order, so they walk the groups in container
+//   order and hand each the next pieces of its ZIP code in list order (placementPass);
+// - the separate output file keeps one line for each record of the list, in list order, beside
+//   the untouched list, so each piece in list order takes the first group of its ZIP code in row
+//   order that has room left (groupOfEachPiece).
+// Where a ZIP code has a single group in a container the two give it the same pieces; where a ZIP
+// code is split over several groups a piece may land in another of them. Both rules stay as they
+// are: changing either would change the group, package and sequence a piece is written with.
 
 Placement placementPass(const std::vector<bool>& eligible)
 {
@@ -320,6 +181,218 @@ Placement placementPass(const std::vector<bool>& eligible)
     });
     return out;
 }
+
+namespace {
+
+// Each valid piece takes the first ZIP group of its ZIP code, in row order, that has room left;
+// 0 for a piece no group takes.
+std::vector<int> groupOfEachPiece()
+{
+    std::unordered_map<int, std::vector<int>> groupsOfZip;
+    std::vector<int> room(std::size_t(jobdata::zipGroupTotal() + 1), 0);
+    for (int g = 1; g <= jobdata::zipGroupTotal(); ++g) {
+        const jobdata::ZipGroup& row = jobdata::zipGroups[std::size_t(g)];
+        const int p = row.zipGroupPkg;
+        if (p < 1 || p >= jobdata::pkgCounter())
+            continue;   // a group in no package holds no piece that could be labelled
+        groupsOfZip[std::abs(row.zipGroupZip)].push_back(g);
+        room[std::size_t(g)] = row.zipGroupCount;
+    }
+    std::unordered_map<int, std::size_t> nextGroup;
+    std::vector<int> groupOf(std::size_t(jobdata::pieceCount + 1), 0);
+    for (int i = 1; i <= jobdata::pieceCount; ++i) {
+        if (!isValidPiece(i))
+            continue;
+        const int zip = zipOfPieceValue(jobdata::pieceZip[std::size_t(i)]);
+        const auto found = groupsOfZip.find(zip);
+        if (found == groupsOfZip.end())
+            continue;
+        std::size_t& k = nextGroup[zip];
+        while (k < found->second.size() && room[std::size_t(found->second[k])] <= 0)
+            ++k;
+        if (k == found->second.size())
+            continue;
+        const int g = found->second[k];
+        --room[std::size_t(g)];
+        groupOf[std::size_t(i)] = g;
+    }
+    return groupOf;
+}
+
+// The line of each piece in the label file: in container order (containers, packages, ZIP groups,
+// list order) when asked for, else in list order.
+std::vector<int> labelPositions(const std::vector<int>& groupOf, bool containerOrder)
+{
+    std::vector<int> position(std::size_t(jobdata::pieceCount + 1), 0);
+    if (containerOrder) {
+        std::vector<std::vector<int>> piecesOfGroup(std::size_t(jobdata::zipGroupTotal() + 1));
+        for (int i = 1; i <= jobdata::pieceCount; ++i) {
+            if (groupOf[std::size_t(i)] > 0)
+                piecesOfGroup[std::size_t(groupOf[std::size_t(i)])].push_back(i);
+        }
+        int next = 1;
+        JobIndex().inContainerOrder([&](int, int, int g) {
+            for (const int i : piecesOfGroup[std::size_t(g)])
+                position[std::size_t(i)] = next++;
+        });
+    } else {
+        for (int i = 1; i <= jobdata::pieceCount; ++i)
+            position[std::size_t(i)] = i;
+    }
+    return position;
+}
+
+// The lines of the separate output file: TAB-separated, or each value quoted and separated by
+// commas.
+class SortLines {
+public:
+    explicit SortLines(bool tabs) : m_tabs(tabs) {}
+    void addHeading()
+    {
+        m_bytes += m_tabs ? QByteArray("sack\tbundle\tsequence\ttracking\n")
+                          : QByteArray("sack,bundle,sequence,tracking\n");
+    }
+    void add(const QStringList& values)
+    {
+        if (m_tabs) {
+            m_bytes += values.join(u'\t').toLatin1();
+        } else {
+            QStringList quoted;
+            for (const QString& v : values)
+                quoted.append(u'"' + v + u'"');
+            m_bytes += quoted.join(u',').toLatin1();
+        }
+        m_bytes += '\n';
+    }
+    const QByteArray& bytes() const { return m_bytes; }
+
+private:
+    bool m_tabs;
+    QByteArray m_bytes;
+};
+
+void saveSeparateFile(SeparateOutputFile& out, const QByteArray& bytes)
+{
+    if (out.file->write(bytes) != bytes.size() || !out.file->commit())
+        throw platform::FileError(QStringLiteral("Zelmoro could not write the file \"%1\". %2")
+                                      .arg(out.name, out.file->errorString()));
+    report.separateFile = out.name;
+}
+
+// The question after the separate-output path: whether to print the labels now.
+int printNowQuestion(bool separate, const QString& fileName)
+{
+    const QString opening = separate
+        ? QStringLiteral("Zelmoro has saved sorting information in the file \"") + fileName
+              + QStringLiteral("\", and is ready to print your shipping labels.")
+        : QStringLiteral("Zelmoro has saved the label information, and is ready to print your shipping"
+                         " labels.");
+    return platform::information(opening + paragraph + printQuestionEnding(),
+                                 platform::PromptButtons::YesNo);
+}
+
+// What the pass over the pieces of the separate-output path reads.
+struct PiecePass {
+    bool separate;   // a separate output file is written
+    bool test;       // the USPS test-label run
+    bool created;    // the tracking serials are counted up from the job's first
+    RecordFields& records;
+    const labels::LabelJob& labelJob;
+    const std::vector<int>& groupOf;
+    const std::vector<int>& position;
+};
+
+// One line of the separate file for each piece of the list, and a label line for each piece a
+// group took; serial runs on past the last piece labelled.
+void writePieces(const PiecePass& pass, SortLines& lines, QStringList& labelList, qint64& serial)
+{
+    int k = 1;
+    for (int i = 1; i <= jobdata::pieceCount; ++i) {
+        while (k < 6 && double(k) <= 5.0 * i / jobdata::pieceCount) {
+            ++k;
+            jobdata::Envelope(6 - k);
+        }
+        const int g = pass.groupOf[std::size_t(i)];
+        if (g == 0) {
+            // A rejected piece, or a valid one no group took: the line keeps the file in step with
+            // the list, and no label is made.
+            if (pass.separate)
+                lines.add({QStringLiteral("00000"), QStringLiteral("00000"), QStringLiteral("00000"), QString()});
+            continue;
+        }
+        const int p = jobdata::zipGroups[std::size_t(g)].zipGroupPkg;
+        const int c = jobdata::package(p).pkgBag;
+        const qint64 pieceSerialValue = pieceSerial(i, serial);
+        const QStringList fields = pass.records.of(i);
+        if (pass.test)
+            labels::uspstestcycle(i);
+        const QString zip9 = zipOfPiece(fields, i);
+        const QString tracking = trackingNumber(zip9, pieceSerialValue);
+        if (pass.separate)
+            lines.add({fiveDigits(c), fiveDigits(p), fiveDigits(g), tracking});
+        labelList[pass.position[std::size_t(i)]] =
+            labels::saveLabelData(pass.labelJob, c, pieceSerialValue, zip9, QString::number(p), fields);
+        if (pass.created)
+            ++serial;
+    }
+}
+
+// The separate-output and label-only path. Returns the result (6 print now) and sets serial to the
+// running serial after the last piece; labelsWritten tells whether the label data file was written.
+int separateOutputPath(const OutputRequest& request, qint64& serial, bool& labelsWritten)
+{
+    const bool test = jobdata::uspsTestMode;
+    const bool separate = jobdata::prefs::saveResults.text() == u"2" && !test;
+    jobdata::addStatusLine(separate ? QStringLiteral("Saving Output File and Labels")
+                                : QStringLiteral("Saving Labels"));
+    jobdata::Envelope(5);
+
+    SeparateOutputFile out;
+    if (separate) {
+        out = openOutputFile();
+        if (out.name.isEmpty())
+            return 0;
+    }
+
+    RecordFields records;
+    QStringList labelList = emptyLabelList();
+    const labels::LabelJob labelJob = labelJobOfSort();
+    const bool created = serialsCreated();
+    const bool tabs = jobdata::prefs::outputFileFormat.text() != u"0";
+    SortLines lines(tabs);
+    if (separate && listio::kindHasHeaderLine(listio::listType))
+        lines.addHeading();
+
+    const std::vector<int> groupOf = groupOfEachPiece();
+    // Label positions: container order when prefs line 9 is "0", else list order.
+    const std::vector<int> position = labelPositions(groupOf, jobdata::prefs::labelOrder.text() == u"0" && !test);
+    writePieces({separate, test, created, records, labelJob, groupOf, position}, lines, labelList, serial);
+
+    if (separate)
+        saveSeparateFile(out, lines.bytes());
+    labels::saveLabelFile(labelList);
+    labelsWritten = true;
+    report.labelFile = labels::labelFilePath();
+
+    if (request.commandLineJob)
+        return 6;
+    return printNowQuestion(separate, out.name);
+}
+
+} // namespace
+
+// ---- shared by the writers ----
+
+QStringList emptyLabelList()
+{
+    QStringList lines;
+    lines.reserve(jobdata::pieceCount + 1);
+    lines.append(labels::saveLabelHeader());
+    for (int i = 1; i <= jobdata::pieceCount; ++i)
+        lines.append(QString());
+    return lines;
+}
+
 
 qint64 serialLimit()
 {

@@ -146,6 +146,184 @@ struct OutputColumn {
     QString name;
 };
 
+// The values written for one piece, each with the role whose column receives it.
+using PieceValues = std::vector<std::pair<listio::Role, QString>>;
+
+// The columns written, in the order new ones are added: the sort columns when asked for, then the
+// tracking number.
+std::vector<OutputColumn> writtenColumns(bool sortColumns)
+{
+    std::vector<OutputColumn> written;
+    if (sortColumns) {
+        written.push_back({listio::Role::tray, QStringLiteral("sack")});
+        written.push_back({listio::Role::bundle, QStringLiteral("bundle")});
+        written.push_back({listio::Role::sort, QStringLiteral("sequence")});
+    }
+    written.push_back({listio::Role::tracking, QStringLiteral("tracking")});
+    return written;
+}
+
+// The written columns without a column of their own in the list: they are added after the list's
+// fields when the column identification said so.
+std::vector<OutputColumn> addedColumns(const std::vector<OutputColumn>& written, bool addColumns,
+                                       const listio::ColumnRoles& roles)
+{
+    std::vector<OutputColumn> added;
+    if (addColumns) {
+        for (const OutputColumn& column : written) {
+            if (!roles.has(column.role))
+                added.push_back(column);
+        }
+    }
+    return added;
+}
+
+// The list's heading line with the names of the added columns.
+QString headingWithAddedColumns(const std::vector<OutputColumn>& added)
+{
+    QString heading = jobdata::mergeHeader;
+    if (listio::listType == listio::kindAsciiBar && !added.empty() && !heading.isEmpty() && !heading.endsWith(u'|'))
+        heading += u'|';
+    for (const OutputColumn& column : added) {
+        if (listio::listType == listio::kindAsciiMerge)
+            heading += u',' + column.name;
+        else if (listio::listType == listio::kindAsciiTabMerge)
+            heading += u'\t' + column.name;
+        else
+            heading += column.name + u'|';
+    }
+    return heading;
+}
+
+// Rebuilds the record lines of the list with a piece's values: each in its role's column, or in
+// the new columns between the list's own fields and any the line holds beyond them.
+class RecordRebuilder {
+public:
+    RecordRebuilder(int fieldCount, const listio::ColumnRoles& roles, const std::vector<OutputColumn>& added)
+        : m_fieldCount(fieldCount), m_roles(roles), m_added(added)
+    {
+    }
+
+    QString operator()(QStringList fields, const PieceValues& values) const
+    {
+        QStringList beyond;
+        if (fields.size() > m_fieldCount) {
+            beyond = fields.mid(m_fieldCount);
+            fields.resize(m_fieldCount);
+        }
+        const qsizetype firstNew = fields.size();
+        fields.resize(firstNew + qsizetype(m_added.size()));
+        for (const auto& [role, value] : values) {
+            if (m_roles.has(role)) {
+                if (m_roles[role] >= firstNew)
+                    continue;   // the column identification only offers the list's own columns
+                fields[m_roles[role]] = value;
+            } else {
+                for (std::size_t a = 0; a < m_added.size(); ++a) {
+                    if (m_added[a].role == role)
+                        fields[firstNew + qsizetype(a)] = value;
+                }
+            }
+        }
+        if (!beyond.isEmpty())
+            fields.append(beyond);
+        return rebuildRecord(fields);
+    }
+
+private:
+    int m_fieldCount;
+    const listio::ColumnRoles& m_roles;
+    const std::vector<OutputColumn>& m_added;
+};
+
+// The pieces that have a record line to write back; the others take no place in the sort order.
+std::vector<bool> piecesWithRecords()
+{
+    std::vector<bool> eligible(std::size_t(jobdata::pieceCount + 1), false);
+    for (int i = 1; i <= jobdata::pieceCount && i < jobdata::pieceRecord.size(); ++i)
+        eligible[std::size_t(i)] = !jobdata::pieceRecord.at(i).isEmpty();
+    return eligible;
+}
+
+// The list and label lines while the pieces are written, with the next sequence number and the
+// running tracking serial.
+struct ListWriting {
+    int fieldCount;
+    bool sortColumns;
+    bool byLabelOrder;
+    bool created;
+    RecordRebuilder rebuilt;
+    qint64 serial;
+    // Row 0 holds the heading line; a kind without one drops it when the list is written.
+    QStringList out = QStringList(jobdata::pieceCount + 1, QString());
+    QStringList labelList = emptyLabelList();
+    int seq = 1;
+};
+
+// The placed pieces in sort order: the list takes them in sequence when it gets the sort columns
+// (else each stays on its own line), the label file in sequence when labels go in container
+// order.
+void writePlacedPieces(ListWriting& w, const Placement& placement, const labels::LabelJob& labelJob)
+{
+    const int containers = jobdata::bagCounter() - 1;
+    int k = 1;
+    for (const int i : placement.order) {
+        const int c = placement.container[std::size_t(i)];
+        const int p = placement.package[std::size_t(i)];
+        while (containers > 0 && k < 6 && double(k) <= 5.0 * c / containers) {
+            ++k;
+            jobdata::Envelope(6 - k);
+        }
+        const qint64 pieceSerialValue = pieceSerial(i, w.serial);
+        PieceValues values;
+        if (w.sortColumns) {
+            values.emplace_back(listio::Role::tray, fiveDigits(c));
+            values.emplace_back(listio::Role::bundle, fiveDigits(p));
+            values.emplace_back(listio::Role::sort, fiveDigits(w.seq));
+        }
+        // The sort columns never hold the ZIP code (the column identification sees to that), so it
+        // is read from the record as it stands.
+        const QStringList whole = wholeRecord(jobdata::pieceRecord.at(i), w.fieldCount);
+        const QString zip9 = zipOfPiece(whole, i);
+        values.emplace_back(listio::Role::tracking, trackingNumber(zip9, pieceSerialValue));
+        w.out[w.sortColumns ? w.seq : i] = w.rebuilt(whole, values);
+        w.labelList[w.byLabelOrder ? w.seq : i] =
+            labels::saveLabelData(labelJob, c, pieceSerialValue, zip9, QString::number(p), whole);
+        ++w.seq;
+        if (w.created)
+            ++w.serial;
+    }
+}
+
+// Rejected pieces, and valid ones no group took, follow in list order with empty sort values and
+// no label.
+void writeUnplacedPieces(ListWriting& w, const Placement& placement)
+{
+    for (int i = 1; i <= jobdata::pieceCount && i < jobdata::pieceRecord.size(); ++i) {
+        if (placement.sequence[std::size_t(i)] != 0 || jobdata::pieceRecord.at(i).isEmpty())
+            continue;
+        PieceValues values;
+        if (w.sortColumns) {
+            values.emplace_back(listio::Role::tray, QStringLiteral("00000"));
+            values.emplace_back(listio::Role::bundle, QStringLiteral("00000"));
+            values.emplace_back(listio::Role::sort, fiveDigits(w.seq));
+        }
+        values.emplace_back(listio::Role::tracking, QString());
+        w.out[w.sortColumns ? w.seq : i] = w.rebuilt(wholeRecord(jobdata::pieceRecord.at(i), w.fieldCount), values);
+        ++w.seq;
+    }
+}
+
+// Ends the list (without the heading row for a kind that has none, and with the first two lines
+// as long as each other) and writes it over the list file in its own encoding.
+void writeListFile(QStringList& out)
+{
+    if (!listio::kindHasHeaderLine(listio::listType))
+        out.removeFirst();
+    evenFirstTwoLines(out, listio::kindHasHeaderLine(listio::listType));
+    platform::writeFileAtomically(jobdata::listPath, listBytes(out, listStartsWithByteOrderMark(jobdata::listPath)));
+}
+
 } // namespace
 
 QStringList wholeRecord(const QString& line, int fieldCount)
@@ -201,129 +379,20 @@ WriterResult OutFileAscii(qint64 serial, bool commandLineJob)
     const bool created = serialsCreated();
     const listio::ColumnRoles& roles = listio::TColumnRoles;
 
-    // The columns written, in the order new ones are added; those without a column of their own
-    // are added after the list's fields when the column identification said so.
-    std::vector<OutputColumn> written;
-    if (sortColumns) {
-        written.push_back({listio::Role::tray, QStringLiteral("sack")});
-        written.push_back({listio::Role::bundle, QStringLiteral("bundle")});
-        written.push_back({listio::Role::sort, QStringLiteral("sequence")});
-    }
-    written.push_back({listio::Role::tracking, QStringLiteral("tracking")});
-    std::vector<OutputColumn> added;
-    if (addColumns) {
-        for (const OutputColumn& column : written) {
-            if (!roles.has(column.role))
-                added.push_back(column);
-        }
-    }
+    const std::vector<OutputColumn> added = addedColumns(writtenColumns(sortColumns), addColumns, roles);
+    ListWriting writing{fieldCount, sortColumns, byLabelOrder, created, RecordRebuilder(fieldCount, roles, added),
+                        serial};
+    if (listio::kindHasHeaderLine(listio::listType))
+        writing.out[0] = headingWithAddedColumns(added);
 
-    QStringList out;
-    out.reserve(jobdata::pieceCount + 1);
-    for (int i = 0; i <= jobdata::pieceCount; ++i)
-        out.append(QString());
-    QStringList labelList = emptyLabelList();
-
-    if (listio::kindHasHeaderLine(listio::listType)) {
-        QString heading = jobdata::mergeHeader;
-        if (listio::listType == listio::kindAsciiBar && !added.empty() && !heading.isEmpty() && !heading.endsWith(u'|'))
-            heading += u'|';
-        for (const OutputColumn& column : added) {
-            if (listio::listType == listio::kindAsciiMerge)
-                heading += u',' + column.name;
-            else if (listio::listType == listio::kindAsciiTabMerge)
-                heading += u'\t' + column.name;
-            else
-                heading += column.name + u'|';
-        }
-        out[0] = heading;
-    }
-
-    // The record line with the piece's values: each in its role's column, or in the new columns
-    // between the list's own fields and any the line holds beyond them.
-    const auto rebuilt = [&](QStringList fields, const std::vector<std::pair<listio::Role, QString>>& values) {
-        QStringList beyond;
-        if (fields.size() > fieldCount) {
-            beyond = fields.mid(fieldCount);
-            fields.resize(fieldCount);
-        }
-        const qsizetype firstNew = fields.size();
-        fields.resize(firstNew + qsizetype(added.size()));
-        for (const auto& [role, value] : values) {
-            if (roles.has(role)) {
-                if (roles[role] >= firstNew)
-                    continue;   // the column identification only offers the list's own columns
-                fields[roles[role]] = value;
-            } else {
-                for (std::size_t a = 0; a < added.size(); ++a) {
-                    if (added[a].role == role)
-                        fields[firstNew + qsizetype(a)] = value;
-                }
-            }
-        }
-        if (!beyond.isEmpty())
-            fields.append(beyond);
-        return rebuildRecord(fields);
-    };
-
-    std::vector<bool> eligible(std::size_t(jobdata::pieceCount + 1), false);
-    for (int i = 1; i <= jobdata::pieceCount && i < jobdata::pieceRecord.size(); ++i)
-        eligible[std::size_t(i)] = !jobdata::pieceRecord.at(i).isEmpty();
-    const Placement placement = placementPass(eligible);
-    const labels::LabelJob labelJob = labelJobOfSort();
-
-    const int containers = jobdata::bagCounter() - 1;
-    int k = 1;
-    int seq = 1;
-    for (const int i : placement.order) {
-        const int c = placement.container[std::size_t(i)];
-        const int p = placement.package[std::size_t(i)];
-        while (containers > 0 && k < 6 && double(k) <= 5.0 * c / containers) {
-            ++k;
-            jobdata::Envelope(6 - k);
-        }
-        const qint64 pieceSerialValue = pieceSerial(i, serial);
-        std::vector<std::pair<listio::Role, QString>> values;
-        if (sortColumns) {
-            values.emplace_back(listio::Role::tray, fiveDigits(c));
-            values.emplace_back(listio::Role::bundle, fiveDigits(p));
-            values.emplace_back(listio::Role::sort, fiveDigits(seq));
-        }
-        // The sort columns never hold the ZIP code (the column identification sees to that), so it
-        // is read from the record as it stands.
-        const QStringList whole = wholeRecord(jobdata::pieceRecord.at(i), fieldCount);
-        const QString zip9 = zipOfPiece(whole, i);
-        values.emplace_back(listio::Role::tracking, trackingNumber(zip9, pieceSerialValue));
-        out[sortColumns ? seq : i] = rebuilt(whole, values);
-        labelList[byLabelOrder ? seq : i] =
-            labels::saveLabelData(labelJob, c, pieceSerialValue, zip9, QString::number(p), whole);
-        ++seq;
-        if (created)
-            ++serial;
-    }
-
-    // Rejected pieces, and valid ones no group took, follow in list order with empty sort values.
-    for (int i = 1; i <= jobdata::pieceCount && i < jobdata::pieceRecord.size(); ++i) {
-        if (placement.sequence[std::size_t(i)] != 0 || jobdata::pieceRecord.at(i).isEmpty())
-            continue;
-        std::vector<std::pair<listio::Role, QString>> values;
-        if (sortColumns) {
-            values.emplace_back(listio::Role::tray, QStringLiteral("00000"));
-            values.emplace_back(listio::Role::bundle, QStringLiteral("00000"));
-            values.emplace_back(listio::Role::sort, fiveDigits(seq));
-        }
-        values.emplace_back(listio::Role::tracking, QString());
-        out[sortColumns ? seq : i] = rebuilt(wholeRecord(jobdata::pieceRecord.at(i), fieldCount), values);
-        ++seq;
-    }
-    if (!listio::kindHasHeaderLine(listio::listType))
-        out.removeFirst();
-    evenFirstTwoLines(out, listio::kindHasHeaderLine(listio::listType));
-    platform::writeFileAtomically(jobdata::listPath, listBytes(out, listStartsWithByteOrderMark(jobdata::listPath)));
-    labels::saveLabelFile(labelList);
+    const Placement placement = placementPass(piecesWithRecords());
+    writePlacedPieces(writing, placement, labelJobOfSort());
+    writeUnplacedPieces(writing, placement);
+    writeListFile(writing.out);
+    labels::saveLabelFile(writing.labelList);
 
     WriterResult result;
-    result.serial = serial;
+    result.serial = writing.serial;
     result.printNow = commandLineJob
                       || platform::information(textListQuestion(QFileInfo(jobdata::listPath).fileName()),
                                                platform::PromptButtons::YesNo)

@@ -84,42 +84,55 @@ QString cityOfPiece(int piece)
     return jobdata::pieceCity.value(piece).toUpper();
 }
 
-} // namespace
+// What the level's packages and containers take: the minimums by the mail class and weight, and
+// whether the level makes packages at all.
+struct FiveDigitRules {
+    bool bpm = false;
+    bool mmlw = false;          // Marketing Mail or Parcel Select Lightweight
+    int sackMin = 1;
+    int groupMin = 1;
+    bool bundles = false;
+    QString kind;               // the entry kind
+    bool packaging = false;
+};
 
-void dSort()
+FiveDigitRules fiveDigitRules()
 {
+    FiveDigitRules rules;
     const double w = pieceWeight();
-    const bool bpm = jobdata::isBoundPrinted;
-    const bool mmlw = jobdata::isMarketingMail || jobdata::isLightweight;
-    const int sackMin = bpm ? bpmSackMinimum(w) : mmlw ? poundMinimum(w) : 1;
-    const int groupMin = jobdata::mailCategory == u"BIP" && w < 160 ? bpmBundleMinimum(w) : sackMin;
-    const bool bundles = bundlesMode(w);
-    jobdata::levelMode = bundles ? QStringLiteral("Bundles and Sacks") : QStringLiteral("Sacks");
+    rules.bpm = jobdata::isBoundPrinted;
+    rules.mmlw = jobdata::isMarketingMail || jobdata::isLightweight;
+    rules.sackMin = rules.bpm ? bpmSackMinimum(w) : rules.mmlw ? poundMinimum(w) : 1;
+    rules.groupMin = jobdata::mailCategory == u"BIP" && w < 160 ? bpmBundleMinimum(w) : rules.sackMin;
+    rules.bundles = bundlesMode(w);
+    jobdata::levelMode = rules.bundles ? QStringLiteral("Bundles and Sacks") : QStringLiteral("Sacks");
 
-    const QString kind = entryKind();
-    const bool entered = kind == u"1" || kind == u"2";
+    rules.kind = entryKind();
+    const bool entered = rules.kind == u"1" || rules.kind == u"2";
     // First-Class parcels, the USPS test-label run and Marketing Mail and Parcel Select
     // Lightweight entered at origin only get their ZIP groups here.
-    const bool packaging = !jobdata::uspsTestMode && (bpm || (mmlw && entered));
-    if (packaging)
-        reportLevel(QStringLiteral("5-digit"));
-    EnvelopeSteps envelope;
+    rules.packaging = !jobdata::uspsTestMode && (rules.bpm || (rules.mmlw && entered));
+    return rules;
+}
 
-    GroupBuild build = buildZipGroups(packaging, envelope);
-    jobdata::zipGroups.assign(1, jobdata::ZipGroup{});
-    jobdata::zipGroups.insert(jobdata::zipGroups.end(), build.groups.begin(), build.groups.end());
-    if (!packaging)
-        return;
-
-    jobdata::piecesInBags = 0;
-    const int total = jobdata::zipGroupTotal();
-
-    // Scheme keys: the last five characters of the group's scheme line, "-" in front for a
-    // negative group; empty for a ZIP code of no scheme.
-    std::vector<QString> keyOf(std::size_t(total) + 1);
-    std::vector<QString> schemeLineOf(std::size_t(total) + 1);
+// The 5-digit scheme of each ZIP group. A scheme key is the last five characters of the group's
+// scheme line, "-" in front for a negative group; empty for a ZIP code of no scheme. A scheme
+// package takes a group and the later groups of its key, so the pieces from each position to the
+// key's last group are counted once here.
+struct SchemeKeys {
+    std::vector<QString> keyOf;
+    std::vector<QString> schemeLineOf;
     QHash<QString, std::vector<int>> rowsOfKey;  // the groups of each key, in table order
-    std::vector<int> positionInKey(std::size_t(total) + 1, 0);
+    std::vector<int> positionInKey;
+    QHash<QString, std::vector<long long>> piecesFrom;
+};
+
+SchemeKeys schemeKeysOfGroups(int total)
+{
+    SchemeKeys keys;
+    keys.keyOf.resize(std::size_t(total) + 1);
+    keys.schemeLineOf.resize(std::size_t(total) + 1);
+    keys.positionInKey.assign(std::size_t(total) + 1, 0);
     for (int g = 1; g <= total; ++g) {
         const int z = jobdata::zipGroups[std::size_t(g)].zipGroupZip;
         const QString line = fiveSchemeFinder(QString::number(z));
@@ -128,92 +141,119 @@ void dSort()
         QString key = platform::lastChars(line, 5);
         if (z < 0)
             key.prepend(u'-');
-        std::vector<int>& rows = rowsOfKey[key];
-        positionInKey[std::size_t(g)] = int(rows.size());
+        std::vector<int>& rows = keys.rowsOfKey[key];
+        keys.positionInKey[std::size_t(g)] = int(rows.size());
         rows.push_back(g);
-        keyOf[std::size_t(g)] = key;
-        schemeLineOf[std::size_t(g)] = line;
+        keys.keyOf[std::size_t(g)] = key;
+        keys.schemeLineOf[std::size_t(g)] = line;
     }
-    // Pieces of each key from a group's position to the key's last group.
-    QHash<QString, std::vector<long long>> piecesFrom;
-    for (auto it = rowsOfKey.cbegin(); it != rowsOfKey.cend(); ++it) {
+    for (auto it = keys.rowsOfKey.cbegin(); it != keys.rowsOfKey.cend(); ++it) {
         const std::vector<int>& rows = it.value();
         std::vector<long long> sums(rows.size() + 1, 0);
         for (std::size_t i = rows.size(); i-- > 0;)
             sums[i] = sums[i + 1] + jobdata::zipGroups[std::size_t(rows[i])].zipGroupCount;
-        piecesFrom.insert(it.key(), std::move(sums));
+        keys.piecesFrom.insert(it.key(), std::move(sums));
     }
+    return keys;
+}
 
-    std::vector<QString> schemeLineOfPackage(1);
-    std::vector<int> firstGroupOfPackage(1);
+// For each package made here, by package number: the scheme line of the group that started it
+// and that group, which the container labels are made from.
+struct PackageOrigins {
+    std::vector<QString> schemeLine{QString()};
+    std::vector<int> firstGroup{0};
+};
+
+// The 5-digit scheme and 5-digit packages: each group not yet packaged starts one when it (with
+// the rest of its scheme) reaches the package minimum and, for Marketing Mail and Parcel Select
+// Lightweight, earns its destination-entry price at the entry facility.
+PackageOrigins makeFiveDigitPackages(const FiveDigitRules& rules, SchemeKeys& keys)
+{
+    PackageOrigins origins;
+    const int total = jobdata::zipGroupTotal();
     for (int g = 1; g <= total; ++g) {
         const jobdata::ZipGroup& group = jobdata::zipGroups[std::size_t(g)];
         if (group.zipGroupPkg != 0)
             continue;
-        const QString& key = keyOf[std::size_t(g)];
-        const int pos = positionInKey[std::size_t(g)];
-        long long n = key.isEmpty() ? group.zipGroupCount : piecesFrom[key][std::size_t(pos)];
-        if (mmlw && n >= groupMin) {
+        const QString& key = keys.keyOf[std::size_t(g)];
+        const int pos = keys.positionInKey[std::size_t(g)];
+        long long n = key.isEmpty() ? group.zipGroupCount : keys.piecesFrom[key][std::size_t(pos)];
+        if (rules.mmlw && n >= rules.groupMin) {
             QString destKey = key.isEmpty() ? padded(absolute(group.zipGroupZip), 5) : key;
             if (destKey.startsWith(u'-'))
                 destKey.remove(0, 1);
-            if (!qualifiesForEntry(destKey, kind))
+            if (!qualifiesForEntry(destKey, rules.kind))
                 n = 0;
         }
-        if (n < groupMin)
+        if (n < rules.groupMin)
             continue;
         jobdata::Package p;
         std::vector<int> rows;
         if (!key.isEmpty()) {
             p.pkgLevel = QStringLiteral("5DGS");
             p.pkgDest = platform::lastChars(key, 5);
-            if (bundles)
+            if (rules.bundles)
                 p.pkgLabel = QStringLiteral("SCH 5-DIGIT ") + p.pkgDest;
-            const std::vector<int>& all = rowsOfKey[key];
+            const std::vector<int>& all = keys.rowsOfKey[key];
             rows.assign(all.begin() + pos, all.end());
         } else {
             p.pkgLevel = QStringLiteral("5DG");
             p.pkgDest = padded(absolute(group.zipGroupZip), 5);
-            if (bundles)
+            if (rules.bundles)
                 p.pkgLabel = QStringLiteral("5-DIGIT ") + p.pkgDest;
             rows.push_back(g);
         }
         p.pkgCount = int(n);
         p.pkgNeg = group.zipGroupZip < 0 ? jobdata::PkgNeg::Yes : jobdata::PkgNeg::No;
         jobdata::appendPackage(std::move(p), rows);
-        schemeLineOfPackage.push_back(schemeLineOf[std::size_t(g)]);
-        firstGroupOfPackage.push_back(g);
+        origins.schemeLine.push_back(keys.schemeLineOf[std::size_t(g)]);
+        origins.firstGroup.push_back(g);
     }
+    return origins;
+}
 
-    // One container for each package that reaches the container minimum.
+// The tag line of a package's container: the scheme's name, or the city and ZIP code.
+QString containerLabel(const jobdata::Package& pkg, int p, const PackageOrigins& origins,
+                       const std::vector<int>& firstPieceOf)
+{
+    if (pkg.pkgLevel == u"5DGS") {
+        QString line = fiveSchemeFinder(pkg.pkgDest);
+        // A scheme whose identifier has no line of its own is labelled from the line of its
+        // member ZIP code, which names the same scheme, rather than with an empty tag line.
+        if (line.isEmpty())
+            line = origins.schemeLine[std::size_t(p)];
+        return line.mid(6);
+    }
+    const int zip = absolute(jobdata::zipGroups[std::size_t(origins.firstGroup[std::size_t(p)])].zipGroupZip);
+    QString city = cityOfPiece(firstPieceOf[std::size_t(zip)]);
+    if (firstPieceOf[std::size_t(zip)] == 0 || city.isEmpty() || city.startsWith(QLatin1String("  ")))
+        city = cityNotRead;
+    return city + u' ' + pkg.pkgDest;
+}
+
+// One container for each package that reaches the container minimum.
+void makeFiveDigitContainers(const FiveDigitRules& rules, const PackageOrigins& origins,
+                             const std::vector<int>& firstPieceOf)
+{
     for (int p = 1; p < jobdata::pkgCounter(); ++p) {
         const jobdata::Package& pkg = jobdata::packages[std::size_t(p)];
-        if (pkg.pkgCount < sackMin)
+        if (pkg.pkgCount < rules.sackMin)
             continue;
         jobdata::Bag b;
         b.bagLevel = pkg.pkgLevel;
         b.bagDest = pkg.pkgDest;
         b.bagType = QStringLiteral("S");
         b.bagCount = pkg.pkgCount;
-        if (pkg.pkgLevel == u"5DGS") {
-            QString line = fiveSchemeFinder(pkg.pkgDest);
-            // A scheme whose identifier has no line of its own is labelled from the line of its
-            // member ZIP code, which names the same scheme, rather than with an empty tag line.
-            if (line.isEmpty())
-                line = schemeLineOfPackage[std::size_t(p)];
-            b.bagLabel = line.mid(6);
-        } else {
-            const int zip = absolute(jobdata::zipGroups[std::size_t(firstGroupOfPackage[std::size_t(p)])].zipGroupZip);
-            QString city = cityOfPiece(build.firstPieceOf[std::size_t(zip)]);
-            if (build.firstPieceOf[std::size_t(zip)] == 0 || city.isEmpty()
-                || city.startsWith(QLatin1String("  ")))
-                city = cityNotRead;
-            b.bagLabel = city + u' ' + pkg.pkgDest;
-        }
+        b.bagLabel = containerLabel(pkg, p, origins, firstPieceOf);
         b.bagEntry = entryDisc(b.bagLevel, b.bagDest);
         jobdata::appendBag(std::move(b), {p});
     }
+}
 
+// The price of the packages still without one: every Bound Printed Matter package is a presort
+// package; others earn the 5-digit price in a 5-digit container.
+void priceFiveDigitPackages(bool bpm)
+{
     for (int p = 1; p < jobdata::pkgCounter(); ++p) {
         jobdata::Package& pkg = jobdata::packages[std::size_t(p)];
         if (!pkg.pkgPrice.isEmpty())
@@ -226,6 +266,28 @@ void dSort()
                 pkg.pkgPrice = QStringLiteral("5D");
         }
     }
+}
+
+} // namespace
+
+void dSort()
+{
+    const FiveDigitRules rules = fiveDigitRules();
+    if (rules.packaging)
+        reportLevel(QStringLiteral("5-digit"));
+    EnvelopeSteps envelope;
+
+    GroupBuild build = buildZipGroups(rules.packaging, envelope);
+    jobdata::zipGroups.assign(1, jobdata::ZipGroup{});
+    jobdata::zipGroups.insert(jobdata::zipGroups.end(), build.groups.begin(), build.groups.end());
+    if (!rules.packaging)
+        return;
+
+    jobdata::piecesInBags = 0;
+    SchemeKeys keys = schemeKeysOfGroups(jobdata::zipGroupTotal());
+    const PackageOrigins origins = makeFiveDigitPackages(rules, keys);
+    makeFiveDigitContainers(rules, origins, build.firstPieceOf);
+    priceFiveDigitPackages(rules.bpm);
     envelope.stepTo(0);
 }
 

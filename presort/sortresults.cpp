@@ -185,6 +185,183 @@ void saveTables()
     jobdata::prefsList.save();
 }
 
+namespace {
+
+// The first twelve lines of the sort results file: the job and its counts.
+struct ResultsHead {
+    QString fileName;
+    QString job;
+    QString transaction;
+    qint64 pieceSerial = 0;
+    int bagSerial = 0;
+    int pieces = 0;
+    int rejects = 0;
+    int reserved = 0;
+    QString category;
+    int groupTotal = 0;
+    int pkgNext = 1;
+    int bagNext = 1;
+};
+
+ResultsHead readHead(LineReader& in)
+{
+    ResultsHead head;
+    head.fileName = in.text();
+    head.job = in.text();
+    head.transaction = in.text();
+    head.pieceSerial = in.longNumber();
+    head.bagSerial = in.number(std::numeric_limits<int>::min(), anyInt);
+    head.pieces = in.number(0, mostPieces);
+    head.rejects = in.number(0, anyInt);
+    head.reserved = in.number(std::numeric_limits<int>::min(), anyInt);
+    head.category = in.text();
+    head.groupTotal = in.number(0, anyInt);
+    head.pkgNext = in.number(1, anyInt);
+    head.bagNext = in.number(1, anyInt);
+    return head;
+}
+
+// The containers, six lines each; with the pieces they hold, which the caller checks against the
+// head's counts.
+std::vector<jobdata::Bag> readContainers(LineReader& in, int bagNext, long long& bagPieces)
+{
+    std::vector<jobdata::Bag> newBags(1);
+    newBags.reserve(std::size_t(bagNext));
+    bagPieces = 0;
+    for (int b = 1; b < bagNext; ++b) {
+        jobdata::Bag c;
+        c.bagLevel = in.text();
+        c.bagDest = in.text();
+        c.bagLabel = in.text();
+        c.bagType = in.text();
+        c.bagCount = in.number(0, anyInt);
+        c.bagEntry = in.text();
+        bagPieces += c.bagCount;
+        newBags.push_back(std::move(c));
+    }
+    return newBags;
+}
+
+// What only a complete reading restores: the packages, the ZIP groups, the rejected pieces with
+// their values and cities, and the rows of the reject list.
+struct ResultsDetail {
+    std::vector<jobdata::Package> packages{jobdata::Package{}};
+    std::vector<jobdata::ZipGroup> groups{jobdata::ZipGroup{}};
+    std::vector<std::pair<int, int>> rejectedValues;
+    QStringList rejectedCities;
+    QStringList rejectRows{QString()};
+};
+
+// The packages, seven lines each; false when a package's mark is none the file writes.
+bool readPackages(LineReader& in, int pkgNext, int bagNext, std::vector<jobdata::Package>& packages)
+{
+    packages.reserve(std::size_t(pkgNext));
+    for (int p = 1; p < pkgNext; ++p) {
+        jobdata::Package k;
+        k.pkgLevel = in.text();
+        k.pkgDest = in.text();
+        k.pkgCount = in.number(0, anyInt);
+        k.pkgBag = in.number(0, bagNext - 1);
+        k.pkgLabel = in.text();
+        k.pkgPrice = in.text();
+        const QString mark = in.text();
+        if (mark != u"0" && mark != u"1" && !mark.isEmpty())
+            return false;
+        k.pkgNeg = jobdata::pkgNegFromText(mark);
+        packages.push_back(std::move(k));
+    }
+    return true;
+}
+
+// The ZIP groups, three lines each.
+void readZipGroups(LineReader& in, int groupTotal, int pkgNext, std::vector<jobdata::ZipGroup>& groups)
+{
+    groups.reserve(std::size_t(groupTotal) + 1);
+    for (int g = 1; g <= groupTotal; ++g) {
+        jobdata::ZipGroup z;
+        z.zipGroupZip = in.number(-99999, 99999);
+        z.zipGroupCount = in.number(0, anyInt);
+        z.zipGroupPkg = in.number(-1, pkgNext - 1);
+        groups.push_back(z);
+    }
+}
+
+// The rejected pieces: their count, then three lines each (piece, value, city).
+bool readRejectedPieces(LineReader& in, int pieces, ResultsDetail& detail)
+{
+    const int rejectedCount = in.number(0, pieces);
+    if (!in.ok() || !in.has(3LL * rejectedCount))
+        return false;
+    for (int r = 0; r < rejectedCount; ++r) {
+        const int piece = in.number(1, pieces);
+        const int value = in.number(std::numeric_limits<int>::min(), anyInt);
+        detail.rejectedValues.emplace_back(piece, value);
+        detail.rejectedCities << in.text();
+    }
+    return in.ok();
+}
+
+// The reject list: its row count (the empty row 0 included), then the rows. A file written before
+// the reject list was saved ends before the count.
+bool readRejectRows(LineReader& in, QStringList& rejectRows)
+{
+    if (in.atEnd())
+        return false;
+    const QString countLine = in.text();
+    if (countLine.isEmpty())
+        return false;
+    int rows = 0;
+    if (!platform::tryInteger(countLine, &rows) || rows < 0 || !in.has(rows > 1 ? rows - 1 : 0))
+        return false;
+    for (int r = 1; r < rows; ++r)
+        rejectRows << in.text();
+    return true;
+}
+
+// Everything after the containers, each part checked before the next is read.
+bool readDetail(LineReader& in, const ResultsHead& head, ResultsDetail& detail)
+{
+    if (!in.has(7LL * (head.pkgNext - 1)))
+        return false;
+    if (!readPackages(in, head.pkgNext, head.bagNext, detail.packages))
+        return false;
+    if (!in.ok() || !in.has(3LL * head.groupTotal))
+        return false;
+    readZipGroups(in, head.groupTotal, head.pkgNext, detail.groups);
+    return readRejectedPieces(in, head.pieces, detail) && readRejectRows(in, detail.rejectRows);
+}
+
+// The file is whole: the job's tables become those of the file.
+void restoreTables(const ResultsHead& head, std::vector<jobdata::Bag> newBags, ResultsDetail* detail)
+{
+    jobdata::listFileName = head.fileName;
+    jobdata::jobId = head.job;
+    ssfTransactionNumber = head.transaction;
+    firstPieceSerial = head.pieceSerial;
+    jobdata::firstBagSerial = head.bagSerial;
+    jobdata::pieceCount = head.pieces;
+    jobdata::rejectCount = head.rejects;
+    jobdata::reservedCount = head.reserved;
+    jobdata::mailCategory = head.category;
+    jobdata::setMailtypeCategories();
+    jobdata::pieceZip.assign(std::size_t(head.pieces) + 1, 0);
+    jobdata::pieceCity = QStringList(head.pieces + 1, QStringLiteral("0"));
+    jobdata::emptyJobTables();
+    jobdata::bags = std::move(newBags);
+    if (detail) {
+        jobdata::packages = std::move(detail->packages);
+        jobdata::zipGroups = std::move(detail->groups);
+        for (std::size_t r = 0; r < detail->rejectedValues.size(); ++r) {
+            const auto [piece, value] = detail->rejectedValues[r];
+            jobdata::pieceZip[std::size_t(piece)] = value;
+            jobdata::pieceCity[piece] = detail->rejectedCities.at(qsizetype(r));
+        }
+        jobdata::rejectList = detail->rejectRows;
+    }
+}
+
+} // namespace
+
 bool readTables(const QString& mode)
 {
     const QString path = sortResultsPath();
@@ -199,122 +376,23 @@ bool readTables(const QString& mode)
         return false;
     };
 
-    const QString fileName = in.text();
-    const QString job = in.text();
-    const QString transaction = in.text();
-    const qint64 pieceSerial = in.longNumber();
-    const int bagSerial = in.number(std::numeric_limits<int>::min(), anyInt);
-    const int pieces = in.number(0, mostPieces);
-    const int rejects = in.number(0, anyInt);
-    const int reserved = in.number(std::numeric_limits<int>::min(), anyInt);
-    const QString category = in.text();
-    const int groupTotal = in.number(0, anyInt);
-    const int pkgNext = in.number(1, anyInt);
-    const int bagNext = in.number(1, anyInt);
-    if (!in.ok() || rejects > pieces || !in.has(6LL * (bagNext - 1)))
+    const ResultsHead head = readHead(in);
+    if (!in.ok() || head.rejects > head.pieces || !in.has(6LL * (head.bagNext - 1)))
         return unusable();
 
-    std::vector<jobdata::Bag> newBags(1);
-    newBags.reserve(std::size_t(bagNext));
     long long bagPieces = 0;
-    for (int b = 1; b < bagNext; ++b) {
-        jobdata::Bag c;
-        c.bagLevel = in.text();
-        c.bagDest = in.text();
-        c.bagLabel = in.text();
-        c.bagType = in.text();
-        c.bagCount = in.number(0, anyInt);
-        c.bagEntry = in.text();
-        bagPieces += c.bagCount;
-        newBags.push_back(std::move(c));
-    }
+    std::vector<jobdata::Bag> newBags = readContainers(in, head.bagNext, bagPieces);
     // Every valid piece of a sort is in a container: counts that disagree mark a damaged file.
-    if (!in.ok() || bagPieces != (long long)pieces - rejects)
+    if (!in.ok() || bagPieces != (long long)head.pieces - head.rejects)
         return unusable();
 
+    // The other readings (the reprints of tags) need the containers only.
     const bool complete = mode == u"complete";
-    std::vector<jobdata::Package> newPackages(1);
-    std::vector<jobdata::ZipGroup> newGroups(1);
-    std::vector<std::pair<int, int>> rejectedValues;
-    QStringList rejectedCities;
-    QStringList rejectRows{QString()};
-    if (complete) {
-        if (!in.has(7LL * (pkgNext - 1)))
-            return unusable();
-        newPackages.reserve(std::size_t(pkgNext));
-        for (int p = 1; p < pkgNext; ++p) {
-            jobdata::Package k;
-            k.pkgLevel = in.text();
-            k.pkgDest = in.text();
-            k.pkgCount = in.number(0, anyInt);
-            k.pkgBag = in.number(0, bagNext - 1);
-            k.pkgLabel = in.text();
-            k.pkgPrice = in.text();
-            const QString mark = in.text();
-            if (mark != u"0" && mark != u"1" && !mark.isEmpty())
-                return unusable();
-            k.pkgNeg = jobdata::pkgNegFromText(mark);
-            newPackages.push_back(std::move(k));
-        }
-        if (!in.ok() || !in.has(3LL * groupTotal))
-            return unusable();
-        newGroups.reserve(std::size_t(groupTotal) + 1);
-        for (int g = 1; g <= groupTotal; ++g) {
-            jobdata::ZipGroup z;
-            z.zipGroupZip = in.number(-99999, 99999);
-            z.zipGroupCount = in.number(0, anyInt);
-            z.zipGroupPkg = in.number(-1, pkgNext - 1);
-            newGroups.push_back(z);
-        }
-        const int rejectedCount = in.number(0, pieces);
-        if (!in.ok() || !in.has(3LL * rejectedCount))
-            return unusable();
-        for (int r = 0; r < rejectedCount; ++r) {
-            const int piece = in.number(1, pieces);
-            const int value = in.number(std::numeric_limits<int>::min(), anyInt);
-            rejectedValues.emplace_back(piece, value);
-            rejectedCities << in.text();
-        }
-        if (!in.ok())
-            return unusable();
-        // A file written before the reject list was saved ends here.
-        if (in.atEnd())
-            return unusable();
-        const QString countLine = in.text();
-        if (countLine.isEmpty())
-            return unusable();
-        int rows = 0;
-        if (!platform::tryInteger(countLine, &rows) || rows < 0 || !in.has(rows > 1 ? rows - 1 : 0))
-            return unusable();
-        for (int r = 1; r < rows; ++r)
-            rejectRows << in.text();
-    }
+    ResultsDetail detail;
+    if (complete && !readDetail(in, head, detail))
+        return unusable();
 
-    // The file is whole: restore.
-    jobdata::listFileName = fileName;
-    jobdata::jobId = job;
-    ssfTransactionNumber = transaction;
-    firstPieceSerial = pieceSerial;
-    jobdata::firstBagSerial = bagSerial;
-    jobdata::pieceCount = pieces;
-    jobdata::rejectCount = rejects;
-    jobdata::reservedCount = reserved;
-    jobdata::mailCategory = category;
-    jobdata::setMailtypeCategories();
-    jobdata::pieceZip.assign(std::size_t(pieces) + 1, 0);
-    jobdata::pieceCity = QStringList(pieces + 1, QStringLiteral("0"));
-    jobdata::emptyJobTables();
-    jobdata::bags = std::move(newBags);
-    if (complete) {
-        jobdata::packages = std::move(newPackages);
-        jobdata::zipGroups = std::move(newGroups);
-        for (std::size_t r = 0; r < rejectedValues.size(); ++r) {
-            const auto [piece, value] = rejectedValues[r];
-            jobdata::pieceZip[std::size_t(piece)] = value;
-            jobdata::pieceCity[piece] = rejectedCities.at(qsizetype(r));
-        }
-        jobdata::rejectList = rejectRows;
-    }
+    restoreTables(head, std::move(newBags), complete ? &detail : nullptr);
     return true;
 }
 

@@ -1,8 +1,32 @@
 // The main() of every test program: a QApplication on the offscreen platform, then GoogleTest.
+#include "app/shell.h"
+#include "app/startup.h"
+#include "jobdata/runstate.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+
+namespace {
+
+// Every test starts from the run state of a program that has just started well, whatever the
+// test before it left behind (a failed start-up, a USPS test run, an ended program), so that the
+// tests pass in any order.
+class FreshRunState : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override
+    {
+        app::FreeTables();   // the lists a start-up made belong to that start only
+        app::startupFailed = false;
+        app::commandLine.clear();
+        app::setQuitHandler(nullptr);
+        jobdata::uspsTestMode = false;
+        jobdata::legalSizeAsked = false;
+        jobdata::currentSetupFile.clear();
+    }
+};
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -10,6 +34,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FreshRunState);
     QApplication application(argc, argv);
     return RUN_ALL_TESTS();
 }

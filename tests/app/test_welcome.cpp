@@ -5,6 +5,7 @@
 #include "app/shell.h"
 #include "app/startup.h"
 #include "app/welcome.h"
+#include "forms/widgets.h"
 #include "jobdata/settings.h"
 #include "jobdata/settingslines.h"
 #include "platform/platform.h"
@@ -290,7 +291,7 @@ TEST(Splash, AClickHidesItAndNoMessageCheckRuns)
     QApplication::sendEvent(&splash, &press);
     EXPECT_FALSE(splash.isVisible());
     EXPECT_FALSE(splash.Timer.isActive());
-    app::waitMs(300);
+    forms::waitMs(300, forms::UserInput::Answered);
     EXPECT_TRUE(server.requestLines.isEmpty());
     EXPECT_EQ(window.Subheading->text(), QStringLiteral("Checking the Zelmoro server for any messages..."));
 }

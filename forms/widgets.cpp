@@ -1,0 +1,154 @@
+#include "forms/widgets.h"
+
+#include "forms/forms.h"
+#include "platform/clock.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <algorithm>
+
+namespace forms {
+
+QFont robotoFont(int pointSize, bool bold, bool italic)
+{
+    QFont font(QStringLiteral("Roboto"));
+    font.setPointSize(pointSize);
+    font.setBold(bold);
+    font.setItalic(italic);
+    return font;
+}
+
+void setTextColour(QLabel* label, const QColor& colour)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::Active, QPalette::WindowText, colour);
+    palette.setColor(QPalette::Inactive, QPalette::WindowText, colour);
+    QColor dim = colour;
+    dim.setAlphaF(0.35);
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, dim);
+    label->setPalette(palette);
+}
+
+QLabel* textLabel(QWidget* parent, const QString& text, QRect geometry, const QFont& font, const QColor& colour,
+                  bool wrap)
+{
+    auto* label = new QLabel(text, parent);
+    label->setGeometry(geometry);
+    label->setFont(font);
+    label->setWordWrap(wrap);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setTextColour(label, colour);
+    return label;
+}
+
+QLabel* pictureLabel(QWidget* parent, const QString& pictureName, QRect geometry)
+{
+    auto* label = new QLabel(parent);
+    label->setGeometry(geometry);
+    label->setPixmap(picture(pictureName, geometry.size()));
+    return label;
+}
+
+QFrame* panel(QWidget* parent, const QString& name, QRect geometry, const QColor& background)
+{
+    auto* frame = new QFrame(parent);
+    frame->setObjectName(name);
+    frame->setGeometry(geometry);
+    frame->setStyleSheet(QStringLiteral("QFrame#%1 { background-color: %2; border-radius: 10px; }")
+                             .arg(name, background.name()));
+    return frame;
+}
+
+QPushButton* pushButton(QWidget* parent, const QString& name, const QString& text, QRect geometry)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(name);
+    button->setGeometry(geometry);
+    button->setFont(robotoFont(10, true));
+    button->setCursor(Qt::PointingHandCursor);
+    button->setAutoDefault(false);
+    return button;
+}
+
+void fillBackground(QWidget* widget, const QColor& colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, colour);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+QPixmap sharpPixmap(QSize size)
+{
+    const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
+    QPixmap pixmap(size * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    return pixmap;
+}
+
+QWidget* makeScrollBarRect(QWidget* parent)
+{
+    auto* rect = new QWidget(parent);
+    fillBackground(rect, scrollRectColour);
+    rect->hide();
+    return rect;
+}
+
+void fitToWorkArea(const ScrollingWindow& window, int workAreaHeight)
+{
+    constexpr int barWidth = 11;
+    if (workAreaHeight >= window.height + window.extraHeight || workAreaHeight <= 50) {
+        window.frame->setFixedSize(window.width, window.height);
+        window.box->setGeometry(0, 0, window.width, window.height);
+        window.box->setVerticalScrollBarPolicy(window.whenItFits);
+        window.barRect->hide();
+        return;
+    }
+    const int boxHeight = workAreaHeight - 50;
+    window.frame->setFixedSize(window.width, boxHeight);
+    window.box->setGeometry(0, 0, window.width, boxHeight);
+    window.box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    window.barRect->setGeometry(window.width - barWidth, 0, barWidth, boxHeight);
+    window.barRect->show();
+    window.barRect->lower();
+}
+
+void placeOver(QWidget* window, const QRect& area, int heightParts)
+{
+    window->move(area.left() + area.width() / 2 - window->width() / 2,
+                 area.top() + area.height() / heightParts - window->height() / 2);
+}
+
+void waitMs(int ms, UserInput input)
+{
+    QEventLoop loop;
+    QTimer::singleShot(std::max(ms, 0), &loop, &QEventLoop::quit);
+    loop.exec(input == UserInput::HeldBack ? QEventLoop::ExcludeUserInputEvents : QEventLoop::AllEvents);
+}
+
+void blink(QWidget* widget, UserInput input)
+{
+    // The widget may close while the windows keep working between the steps.
+    QPointer<QWidget> guard(widget);
+    const int ms = platform::timings().blinkMs;
+    for (int i = 0; i < 3 && guard; ++i) {
+        guard->setEnabled(false);
+        QCoreApplication::processEvents();
+        waitMs(ms, input);
+        if (!guard)
+            return;
+        guard->setEnabled(true);
+        QCoreApplication::processEvents();
+        waitMs(ms, input);
+    }
+}
+
+} // namespace forms

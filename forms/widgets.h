@@ -1,0 +1,96 @@
+#pragma once
+// The pieces every window of the program is built from, so that they all look and behave alike:
+// the colours, the font, text and picture labels, rounded panels, buttons, the light rectangle
+// beside a scrolling box and the fitting of a window to a low screen, placing a window over
+// another, blinking a field to point at it, and waiting while the windows keep drawing.
+#include <QColor>
+#include <QFont>
+#include <QPixmap>
+#include <QRect>
+#include <QString>
+
+class QFrame;
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QWidget;
+
+namespace forms {
+
+// The colours of the windows.
+inline const QColor windowColour(0x0F, 0x5A, 0x72);      // the background of every window
+inline const QColor scrollRectColour(0xE0, 0xE0, 0xF0);  // the rectangle behind a scroll bar
+inline const QColor panelColour(0xF4, 0xF8, 0xF9);       // the rounded panels
+inline const QColor darkText(0x0A, 0x3F, 0x50);          // text on a panel
+inline const QColor accent(0xE9, 0x85, 0x3C);            // text that calls for attention on a panel
+inline const QColor warningRed(0xFF, 0x00, 0x00);        // warnings and the marks of required fields
+
+// The program's font, Roboto, at a size in points.
+QFont robotoFont(int pointSize, bool bold = false, bool italic = false);
+
+// Sets a label's text colour; the colour dims when the label is disabled, which is how a blinking
+// label shows.
+void setTextColour(QLabel* label, const QColor& colour);
+
+// A label of text at a place, aligned to its top left, wrapping its words when asked.
+QLabel* textLabel(QWidget* parent, const QString& text, QRect geometry, const QFont& font, const QColor& colour,
+                  bool wrap = false);
+
+// A label showing one of the compiled-in pictures (see picture()) at the size of its place.
+QLabel* pictureLabel(QWidget* parent, const QString& pictureName, QRect geometry);
+
+// A panel with rounded corners. The style sheet names the panel, so the rounded background does
+// not pass on to the widgets inside it; the name is therefore required.
+QFrame* panel(QWidget* parent, const QString& name, QRect geometry, const QColor& background = panelColour);
+
+// A push button in the program's look: bold 10-point text, a pointing hand, and never the default
+// button, so that Return in a field does not press it.
+QPushButton* pushButton(QWidget* parent, const QString& name, const QString& text, QRect geometry);
+
+// Fills a widget's background with a colour (through its palette, so children keep their own).
+void fillBackground(QWidget* widget, const QColor& colour);
+
+// A transparent pixmap of a size in device-independent pixels, sharp on high-density screens, to
+// paint a small image on.
+QPixmap sharpPixmap(QSize size);
+
+// A window whose content scrolls in a box when the screen is too low for it: the widget that takes
+// the window's size, the box, the light rectangle shown behind its bar, the size of the content,
+// the height the window needs beside it (a menu bar), and the bar's policy while the whole
+// content shows.
+struct ScrollingWindow {
+    QWidget* frame = nullptr;
+    QScrollArea* box = nullptr;
+    QWidget* barRect = nullptr;
+    int width = 0;
+    int height = 0;
+    int extraHeight = 0;
+    Qt::ScrollBarPolicy whenItFits = Qt::ScrollBarAsNeeded;
+};
+
+// The light rectangle behind a scroll box's bar, hidden until the box scrolls; the caller names
+// and places it.
+QWidget* makeScrollBarRect(QWidget* parent);
+
+// Fits a scrolling window into a screen work area of the given height: when the window is higher
+// (and the height is a real one, above 50 points), the box becomes 50 points lower than the work
+// area with its bar always on and the rectangle behind it; otherwise the whole content shows.
+void fitToWorkArea(const ScrollingWindow& window, int workAreaHeight);
+
+// Moves a window so that its centre stands at the middle of the area across and at 1/heightParts
+// of its height down (2: centred).
+void placeOver(QWidget* window, const QRect& area, int heightParts);
+
+// What the user may do while the program waits: go on clicking and typing, or be held back until
+// the wait is over (the windows keep drawing either way).
+enum class UserInput { Answered, HeldBack };
+
+// Waits the given time (none when negative) while the windows keep drawing.
+void waitMs(int ms, UserInput input);
+
+// Points at a field or label: disables and enables it three times, each step the blink time of
+// the timings, so that a label set with setTextColour dims and comes back. Stops at once when the
+// widget goes away meanwhile; the widget is left enabled.
+void blink(QWidget* widget, UserInput input);
+
+} // namespace forms
