@@ -42,7 +42,8 @@ struct Resolution {
 enum class Paper { Letter, Legal };
 
 // Paper and margins of the documents a canvas prints. Margins are in points from the paper's
-// edges; a printer that cannot print that close to an edge keeps its own larger margin. With
+// edges; a printer that cannot print that close to an edge keeps its own larger margin, and a
+// printer's canvas rounds a fraction of a point up (its page layout keeps whole points). With
 // fullPage the drawing origin is the paper's top-left corner (tags and labels measured from the
 // edge); otherwise it is the top-left corner of the area inside the margins.
 struct PageSetup {

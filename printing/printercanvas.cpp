@@ -16,6 +16,7 @@
 #include <QTemporaryFile>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace printing {
@@ -150,6 +151,11 @@ void PrinterCanvas::applyPageSetup()
                             std::max(margins.right(), minimum.right()),
                             std::max(margins.bottom(), minimum.bottom()));
     }
+    // The page layout draws from whole points: a fraction is rounded up, so the drawing origin
+    // and the margins reported are the same and never closer to the edge than asked.
+    auto whole = [](double points) { return std::ceil(points - 1e-6); };
+    margins = QMarginsF(whole(margins.left()), whole(margins.top()), whole(margins.right()),
+                        whole(margins.bottom()));
     m_printer->setFullPage(m_setup.fullPage);
     m_printer->setPageMargins(margins, QPageLayout::Point);
 }
