@@ -12,6 +12,17 @@ int roundHalfEven(double value)
     return int(std::nearbyint(value));
 }
 
+QFont canvasFont(const QString& family, double size, FontStyles style)
+{
+    QFont font(family);
+    font.setPointSizeF(size);
+    font.setBold(style & Bold);
+    font.setItalic(style & Italic);
+    font.setUnderline(style & Underline);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    return font;
+}
+
 QPointF Canvas::getoffsets() const
 {
     if (pageSetup().fullPage)

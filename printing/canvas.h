@@ -4,6 +4,7 @@
 // pair (PrintScale), chosen once per printout by GetPrinterDPI. The canvas is an interface so that
 // a recording canvas can stand in for the printer in tests.
 #include <QColor>
+#include <QFont>
 #include <QImage>
 #include <QMarginsF>
 #include <QPoint>
@@ -65,6 +66,10 @@ struct Stroke {
     Qt::PenStyle style = Qt::SolidLine;
     friend bool operator==(const Stroke&, const Stroke&) = default;
 };
+
+// The font a canvas draws with: family, size in points and style, not hinted (printers measure and
+// draw at their own resolution).
+QFont canvasFont(const QString& family, double size, FontStyles style);
 
 // Rounds to the nearest integer, exact halves to the even neighbour (the rounding of every layout
 // distance).

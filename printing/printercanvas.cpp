@@ -280,13 +280,7 @@ void PrinterCanvas::abortDocument()
 
 QFont PrinterCanvas::currentFont() const
 {
-    QFont font(fontFamily());
-    font.setPointSizeF(fontSize());
-    font.setBold(fontStyle() & Bold);
-    font.setItalic(fontStyle() & Italic);
-    font.setUnderline(fontStyle() & Underline);
-    font.setHintingPreference(QFont::PreferNoHinting);
-    return font;
+    return canvasFont(fontFamily(), fontSize(), fontStyle());
 }
 
 QSizeF PrinterCanvas::textSize(const QString& text)

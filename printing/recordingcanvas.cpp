@@ -34,6 +34,7 @@ std::vector<Resolution> RecordingCanvas::supportedResolutions() const
 void RecordingCanvas::selectResolution(Resolution wanted)
 {
     check();
+    m_requested = wanted;
     if (m_supported.empty()) {
         m_resolution = wanted;
         return;
@@ -117,12 +118,7 @@ QSizeF RecordingCanvas::textSize(const QString& text)
     static QImage device(1, 1, QImage::Format_Mono);
     device.setDotsPerMeterX(int(std::lround(m_resolution.x / 0.0254)));
     device.setDotsPerMeterY(int(std::lround(m_resolution.y / 0.0254)));
-    QFont font(fontFamily());
-    font.setPointSizeF(fontSize());
-    font.setBold(fontStyle() & Bold);
-    font.setItalic(fontStyle() & Italic);
-    font.setUnderline(fontStyle() & Underline);
-    const QFontMetricsF metrics(font, &device);
+    const QFontMetricsF metrics(canvasFont(fontFamily(), fontSize(), fontStyle()), &device);
     return {metrics.horizontalAdvance(text), metrics.height()};
 }
 

@@ -35,6 +35,8 @@ public:
     std::vector<Resolution> supportedResolutions() const override;
     void selectResolution(Resolution wanted) override;
     Resolution resolution() const override { return m_resolution; }
+    // The resolution last asked for (before the nearest offered was taken).
+    Resolution requestedResolution() const { return m_requested; }
 
     void setPageSetup(const PageSetup& setup) override { m_setup = setup; }
     PageSetup pageSetup() const override { return m_setup; }
@@ -81,6 +83,7 @@ private:
     QString m_name = QStringLiteral("Recording");
     std::vector<Resolution> m_supported;
     Resolution m_resolution;
+    Resolution m_requested;
     PageSetup m_setup;
     bool m_inDocument = false;
     int m_sheet = 0;
