@@ -13,8 +13,8 @@ namespace {
 struct DestinationState {
     std::optional<InstalledPrinters> replacement;
     QString chosen;
-    std::unique_ptr<PrinterCanvas> printerCanvas;
-    std::unique_ptr<Canvas> standIn;
+    std::shared_ptr<PrinterCanvas> printerCanvas;
+    std::shared_ptr<Canvas> standIn;
     QStringList printedFiles;
 };
 
@@ -70,15 +70,23 @@ void setActiveDestination(const QString& name)
     state().chosen = name;
 }
 
-Canvas& activeCanvas()
+std::shared_ptr<Canvas> sharedActiveCanvas()
 {
     DestinationState& s = state();
     if (s.standIn)
-        return *s.standIn;
+        return s.standIn;
+    // The destination is never switched in the middle of a document.
+    if (s.printerCanvas && s.printerCanvas->inDocument())
+        return s.printerCanvas;
     const QString destination = activeDestination();
     if (!s.printerCanvas || s.printerCanvas->destinationName() != destination)
-        s.printerCanvas = std::make_unique<PrinterCanvas>(destination);
-    return *s.printerCanvas;
+        s.printerCanvas = std::make_shared<PrinterCanvas>(destination);
+    return s.printerCanvas;
+}
+
+Canvas& activeCanvas()
+{
+    return *sharedActiveCanvas();
 }
 
 void setActiveCanvas(std::unique_ptr<Canvas> canvas)
@@ -97,9 +105,11 @@ bool askPrintDialog(PageRange& range, int maxPage)
     if (platform::printDialog(dialog, canvas.printer()) != platform::ResultOK)
         return false;
     range = {dialog.fromPage, dialog.toPage, dialog.copies};
-    // The dialog may have chosen another printer, or the PDF writer, on the printer itself.
-    if (canvas.printer())
-        setActiveDestination(canvas.destinationName());
+    // The dialog may have chosen another printer, or the PDF writer, on the printer object.
+    if (auto* printerCanvas = dynamic_cast<PrinterCanvas*>(&canvas)) {
+        printerCanvas->followPrinter();
+        setActiveDestination(printerCanvas->destinationName());
+    }
     return true;
 }
 

@@ -30,8 +30,10 @@ QStringList destinations();
 QString activeDestination();
 void setActiveDestination(const QString& name);
 
-// The canvas of the active destination.
+// The canvas of the active destination. A printout holds on to the shared one, so a change of
+// destination never takes the canvas away from under a document being printed.
 Canvas& activeCanvas();
+std::shared_ptr<Canvas> sharedActiveCanvas();
 // Puts a canvas in place of the printer's (tests); nullptr returns to the printer's.
 void setActiveCanvas(std::unique_ptr<Canvas> canvas);
 

@@ -58,7 +58,7 @@ QString pdfFileName(const QString& folder, const QString& title, const QDateTime
 }
 
 PrinterCanvas::PrinterCanvas(const QString& destination)
-    : m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution))
+    : m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution)), m_destination(destination)
 {
     if (destination == saveAsPdfName())
         m_printer->setOutputFormat(QPrinter::PdfFormat);
@@ -77,12 +77,20 @@ PrinterCanvas::~PrinterCanvas()
 
 bool PrinterCanvas::writesPdf() const
 {
-    return m_printer->outputFormat() == QPrinter::PdfFormat;
+    return m_destination == saveAsPdfName();
 }
 
 QString PrinterCanvas::destinationName() const
 {
-    return writesPdf() ? saveAsPdfName() : m_printer->printerName();
+    return m_destination;
+}
+
+void PrinterCanvas::followPrinter()
+{
+    m_destination = m_printer->outputFormat() == QPrinter::PdfFormat ? saveAsPdfName()
+                                                                     : m_printer->printerName();
+    if (writesPdf())
+        m_printer->setOutputFormat(QPrinter::PdfFormat);
 }
 
 QString PrinterCanvas::pdfFolder() const
@@ -95,8 +103,11 @@ QString PrinterCanvas::pdfFolder() const
 
 void PrinterCanvas::checkUsable() const
 {
-    if (!writesPdf() && !m_printer->isValid())
-        throw PrintError(QStringLiteral("The printer \"%1\" is not available.").arg(m_printer->printerName()));
+    // The printer object falls back to writing PDF when it does not know the printer's name.
+    if (!writesPdf()
+        && (m_printer->outputFormat() != QPrinter::NativeFormat
+            || m_printer->printerName() != m_destination || !m_printer->isValid()))
+        throw PrintError(QStringLiteral("The printer \"%1\" is not available.").arg(m_destination));
 }
 
 std::vector<Resolution> PrinterCanvas::supportedResolutions() const
@@ -233,7 +244,7 @@ void PrinterCanvas::endDocument()
     if (!pdf) {
         if (!ended)
             throw PrintError(QStringLiteral("The printer \"%1\" could not print \"%2\".")
-                                 .arg(m_printer->printerName(), m_title));
+                                 .arg(m_destination, m_title));
         return;
     }
     if (!ended || QFileInfo(m_temporary).size() == 0) {

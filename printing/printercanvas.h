@@ -15,7 +15,9 @@ namespace printing {
 
 class PrinterCanvas : public Canvas {
 public:
-    // destination: a printer name of the printer list, or saveAsPdfName().
+    // destination: a printer name of the printer list, or saveAsPdfName(). A printer that is not
+    // (or no longer) there makes every printer call throw PrintError; it is never replaced by
+    // another destination behind the user's back.
     explicit PrinterCanvas(const QString& destination);
     ~PrinterCanvas() override;
 
@@ -48,6 +50,8 @@ public:
     // The folder PDF documents are written to (the Documents folder).
     QString pdfFolder() const;
     bool writesPdf() const;
+    // Takes the destination from the printer object after the system print dialog chose one.
+    void followPrinter();
 
 private:
     void applyPageSetup();
@@ -56,6 +60,7 @@ private:
     QFont currentFont() const;
     void discardTemporary();
     std::unique_ptr<QPrinter> m_printer;
+    QString m_destination;
     QPainter m_painter;
     PageSetup m_setup;
     QString m_title;

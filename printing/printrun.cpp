@@ -16,7 +16,8 @@ PageRange printRunRange()
 }
 
 Printout::Printout(ScaleModule module, Canvas* canvas)
-    : m_canvas(canvas ? canvas : &activeCanvas()), m_module(module)
+    : m_canvas(canvas ? std::shared_ptr<Canvas>(canvas, [](Canvas*) {}) : sharedActiveCanvas()),
+      m_module(module), m_ownCanvas(canvas != nullptr)
 {
 }
 
@@ -26,7 +27,8 @@ bool Printout::askRange(int maxPage)
     if (!askPrintDialog(chosen, maxPage))
         return false;
     // The dialog may have chosen another destination.
-    m_canvas = &activeCanvas();
+    if (!m_ownCanvas)
+        m_canvas = sharedActiveCanvas();
     range = chosen;
     return true;
 }

@@ -10,6 +10,7 @@
 #include <QDate>
 #include <QString>
 #include <functional>
+#include <memory>
 
 namespace printing {
 
@@ -26,7 +27,8 @@ PageRange printRunRange();
 
 class Printout {
 public:
-    // A printout of a module on a canvas (nullptr: the active destination's).
+    // A printout of a module on a canvas (nullptr: the active destination's, also after the print
+    // dialog chose another).
     explicit Printout(ScaleModule module, Canvas* canvas = nullptr);
 
     Canvas& canvas() const { return *m_canvas; }
@@ -73,8 +75,9 @@ public:
     PrintProgress& progress() { return m_progress; }
 
 private:
-    Canvas* m_canvas;
+    std::shared_ptr<Canvas> m_canvas;
     ScaleModule m_module;
+    bool m_ownCanvas;  // a canvas given by the caller, not the active destination's
     PrintProgress m_progress;
 };
 

@@ -72,6 +72,26 @@ TEST_F(PdfDestination, PrintersComeFirstAndTheDefaultIsActiveUntilAnotherIsChose
     EXPECT_EQ(activeDestination(), QStringLiteral("Save as PDF"));
 }
 
+TEST_F(PdfDestination, PrinterThatIsGoneIsReportedNotReplacedByAFile)
+{
+    // The system lists a printer that the printing system does not know (any more).
+    setInstalledPrinters(InstalledPrinters{{QStringLiteral("Ghost")}, QStringLiteral("Ghost")});
+    Printout reports(ScaleModule::Reports);
+    EXPECT_EQ(reports.canvas().destinationName(), QStringLiteral("Ghost"));
+    EXPECT_FALSE(reports.GetPrinterDPI());
+    Printout qualification(ScaleModule::Qualification);
+    EXPECT_FALSE(qualification.GetPrinterDPI());
+    EXPECT_EQ(prompts().texts(),
+              (QStringList{QStringLiteral("Sorry, Zelmoro cannot print the report you asked for. Please check to "
+                                          "make sure you have a default printer selected in your system preferences."),
+                           QStringLiteral("Sorry, Zelmoro cannot print the report you asked for. Please check to "
+                                          "make sure you have a default printer selected in your system preferences. "
+                                          "(The printer \"Ghost\" is not available.)")}));
+    EXPECT_THROW(reports.canvas().beginDocument(QStringLiteral("Tags")), PrintError);
+    EXPECT_FALSE(QFileInfo::exists(documentsFolder()));
+    EXPECT_TRUE(takePrintedFiles().isEmpty());
+}
+
 TEST_F(PdfDestination, DocumentBecomesAFileNamedAfterItAndTheTimeInDocuments)
 {
     Canvas& canvas = activeCanvas();
