@@ -23,6 +23,27 @@ QFont canvasFont(const QString& family, double size, FontStyles style)
     return font;
 }
 
+const QFontMetricsF& FontMetricsCache::get(const QString& family, double size, FontStyles style,
+                                           Resolution dpi, const QPaintDevice* device)
+{
+    auto matches = [&](const Entry& e) {
+        return e.size == size && e.style == style && e.dpi == dpi && e.family == family;
+    };
+    if (m_last < m_entries.size() && matches(m_entries[m_last]))
+        return m_entries[m_last].metrics;
+    for (size_t i = 0; i < m_entries.size(); ++i)
+        if (matches(m_entries[i])) {
+            m_last = i;
+            return m_entries[i].metrics;
+        }
+    // A printout uses a handful of fonts; a runaway number of sizes starts the cache afresh.
+    if (m_entries.size() >= 64)
+        m_entries.clear();
+    m_entries.push_back({family, size, style, dpi, QFontMetricsF(canvasFont(family, size, style), device)});
+    m_last = m_entries.size() - 1;
+    return m_entries.back().metrics;
+}
+
 QPointF Canvas::getoffsets() const
 {
     if (pageSetup().fullPage)

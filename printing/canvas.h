@@ -5,6 +5,7 @@
 // a recording canvas can stand in for the printer in tests.
 #include <QColor>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QMarginsF>
 #include <QPoint>
@@ -16,6 +17,7 @@
 #include <stdexcept>
 #include <vector>
 
+class QPaintDevice;
 class QPrinter;
 
 namespace printing {
@@ -70,6 +72,26 @@ struct Stroke {
 // The font a canvas draws with: family, size in points and style, not hinted (printers measure and
 // draw at their own resolution).
 QFont canvasFont(const QString& family, double size, FontStyles style);
+
+// The metrics of canvas fonts, kept per font and resolution: measuring is done for nearly every
+// text drawn, and making a font's metrics costs far more than using them.
+class FontMetricsCache {
+public:
+    // The metrics of a font at a resolution; device gives the resolution when they are first made.
+    const QFontMetricsF& get(const QString& family, double size, FontStyles style, Resolution dpi,
+                             const QPaintDevice* device);
+
+private:
+    struct Entry {
+        QString family;
+        double size;
+        FontStyles style;
+        Resolution dpi;
+        QFontMetricsF metrics;
+    };
+    std::vector<Entry> m_entries;
+    size_t m_last = 0;
+};
 
 // Rounds to the nearest integer, exact halves to the even neighbour (the rounding of every layout
 // distance).

@@ -221,6 +221,7 @@ void PrinterCanvas::beginDocument(const QString& title)
     }
     m_title = title;
     m_drawn = false;
+    m_painterHasFont = false;
 }
 
 void PrinterCanvas::newPage()
@@ -294,10 +295,15 @@ QFont PrinterCanvas::currentFont() const
     return canvasFont(fontFamily(), fontSize(), fontStyle());
 }
 
+void PrinterCanvas::fontChanged()
+{
+    m_painterHasFont = false;
+}
+
 QSizeF PrinterCanvas::textSize(const QString& text)
 {
-    const QFontMetricsF metrics(currentFont(), m_printer.get());
-    return {metrics.horizontalAdvance(text), metrics.height()};
+    const QFontMetricsF& m = m_metrics.get(fontFamily(), fontSize(), fontStyle(), resolution(), m_printer.get());
+    return {m.horizontalAdvance(text), m.height()};
 }
 
 void PrinterCanvas::ensurePainting()
@@ -322,7 +328,10 @@ QPen penOf(const Stroke& stroke, int dpi)
 void PrinterCanvas::drawTextBox(const QRect& box, const QString& text)
 {
     ensurePainting();
-    m_painter.setFont(currentFont());
+    if (!m_painterHasFont) {
+        m_painter.setFont(currentFont());
+        m_painterHasFont = true;
+    }
     m_painter.setPen(fillColor());
     m_painter.drawText(QRectF(box), Qt::AlignCenter | Qt::TextSingleLine | Qt::TextDontClip, text);
 }

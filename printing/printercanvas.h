@@ -6,8 +6,10 @@
 #include "printing/canvas.h"
 
 #include <QDateTime>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <memory>
+#include <optional>
 
 class QPrinter;
 
@@ -53,6 +55,9 @@ public:
     // Takes the destination from the printer object after the system print dialog chose one.
     void followPrinter();
 
+protected:
+    void fontChanged() override;
+
 private:
     void applyPageSetup();
     void checkUsable() const;
@@ -67,6 +72,8 @@ private:
     QString m_temporary;   // the PDF being written
     QDateTime m_begun;
     bool m_drawn = false;  // something was drawn on the current document
+    FontMetricsCache m_metrics;
+    bool m_painterHasFont = false;  // the painter has the current font
 };
 
 // The name of the file a PDF document is saved as in folder: the title made safe for a file name,

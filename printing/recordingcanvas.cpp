@@ -115,11 +115,14 @@ void RecordingCanvas::abortDocument()
 QSizeF RecordingCanvas::textSize(const QString& text)
 {
     // A picture of the canvas's resolution gives the fonts the printer's dots per inch.
-    static QImage device(1, 1, QImage::Format_Mono);
-    device.setDotsPerMeterX(int(std::lround(m_resolution.x / 0.0254)));
-    device.setDotsPerMeterY(int(std::lround(m_resolution.y / 0.0254)));
-    const QFontMetricsF metrics(canvasFont(fontFamily(), fontSize(), fontStyle()), &device);
-    return {metrics.horizontalAdvance(text), metrics.height()};
+    const int dpmX = int(std::lround(m_resolution.x / 0.0254));
+    const int dpmY = int(std::lround(m_resolution.y / 0.0254));
+    if (m_device.dotsPerMeterX() != dpmX || m_device.dotsPerMeterY() != dpmY) {
+        m_device.setDotsPerMeterX(dpmX);
+        m_device.setDotsPerMeterY(dpmY);
+    }
+    const QFontMetricsF& m = m_metrics.get(fontFamily(), fontSize(), fontStyle(), m_resolution, &m_device);
+    return {m.horizontalAdvance(text), m.height()};
 }
 
 void RecordingCanvas::drawTextBox(const QRect& box, const QString& text)

@@ -5,9 +5,11 @@
 // measured with the real fonts at the canvas's resolution, as a printer would measure them.
 #include "printing/canvas.h"
 
+#include <QFontMetricsF>
 #include <QSizeF>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 namespace printing {
 
@@ -90,6 +92,8 @@ private:
     QString m_failure;
     std::function<void(int)> m_onNewPage;
     std::vector<RecordedCall> m_calls;
+    FontMetricsCache m_metrics;
+    QImage m_device{1, 1, QImage::Format_Mono};  // measures at the canvas's resolution
 };
 
 // The size of a paper in points.
