@@ -236,3 +236,49 @@ TEST_F(PdfDestination, DocumentsFolderIsCreatedAndAFolderThatCannotBeMadeIsRepor
     }
     EXPECT_FALSE(activeCanvas().inDocument());
 }
+
+TEST_F(PdfDestination, LinesRectanglesAndPicturesAppearWhereDrawn)
+{
+    Canvas& canvas = activeCanvas();
+    canvas.setPageSetup(PageSetup{Paper::Letter, false, QMarginsF(36, 36, 36, 36), false});
+    PrintScale scale;
+    ASSERT_TRUE(GetPrinterDPI(canvas, scale, ScaleModule::Reports));
+    QImage picture(375, 105, QImage::Format_RGB32);
+    picture.fill(Qt::black);
+    canvas.beginDocument(QStringLiteral("Shapes"));
+    canvas.setFillColor(Qt::black);
+    canvas.fillRect(QRect(scale.dx(36), scale.dy(36), scale.dx(72), scale.dy(72)));
+    canvas.setStroke(Stroke{Qt::black, 2.0, Qt::SolidLine});
+    canvas.drawLine(QPoint(scale.dx(200), scale.dy(72)), QPoint(scale.dx(500), scale.dy(72)));
+    canvas.drawDashedRect(QRect(scale.dx(36), scale.dy(200), scale.dx(252), scale.dy(144)));
+    canvas.drawImage(QRect(scale.dx(300), scale.dy(400), scale.dx(150), scale.dy(42)), picture);
+    canvas.endDocument();
+    canvas.setPageSetup(PageSetup());
+    const QString pdf = takePrintedFiles().value(0);
+    ASSERT_FALSE(pdf.isEmpty());
+
+    // The picture is kept at its own size.
+    const QString images = QString::fromUtf8(printingtest::run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf}));
+    EXPECT_TRUE(images.contains(QRegularExpression(QStringLiteral(R"(\s375\s+105\s)")))) << images.toStdString();
+
+    // Rendered at 72 dpi one pixel is one point from the paper's corner (layout + 36).
+    const QString prefix = home.path() + QStringLiteral("/shapes");
+    printingtest::run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-gray"),
+                                                   QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf, prefix});
+    const QImage page(prefix + QStringLiteral(".png"));
+    ASSERT_FALSE(page.isNull());
+    auto dark = [&](int x, int y) { return qGray(page.pixel(x, y)) < 128; };
+    EXPECT_TRUE(dark(72 + 36, 72 + 36)) << "inside the filled square";
+    EXPECT_FALSE(dark(72 + 80, 72 + 36)) << "beside it";
+    EXPECT_TRUE(dark(236 + 100, 108)) << "on the line";
+    EXPECT_FALSE(dark(236 + 100, 112)) << "below the line";
+    EXPECT_TRUE(dark(336 + 75, 436 + 21)) << "inside the picture";
+    // The dashed outline: marks and gaps along its top edge, nothing inside.
+    int marks = 0;
+    int gaps = 0;
+    for (int x = 80; x < 300; ++x)
+        (dark(x, 236) ? marks : gaps) += 1;
+    EXPECT_GT(marks, 40);
+    EXPECT_GT(gaps, 40);
+    EXPECT_FALSE(dark(200, 300)) << "inside the outline";
+}
