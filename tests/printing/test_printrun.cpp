@@ -122,6 +122,27 @@ TEST_F(PrintRun, CancelDuringPageTwoFinishesItAndPrintsNoFurtherCopy)
     EXPECT_EQ(canvas.documents()[0][0], QStringList{header(1)} + lineTexts(1, 6));
 }
 
+TEST_F(PrintRun, ClickWaitingInTheEventQueueIsSeenAtTheNextPage)
+{
+    // A click is an event: it reaches the Cancel button only when the printout lets pending
+    // events run, which it does as each page starts.
+    RecordingCanvas& canvas = standIn();
+    Printout out(ScaleModule::Reports);
+    ASSERT_TRUE(out.GetPrinterDPI());
+    out.range = {1, 9999, 2};
+    printLines(out, QStringLiteral("Lines"), 24, false, [&](int line) {
+        if (line == 3)
+            QMetaObject::invokeMethod(out.progress().dialog()->cancelButton(), &QPushButton::click,
+                                      Qt::QueuedConnection);
+    });
+    EXPECT_TRUE(cancelPrintClicked);
+    const auto docs = canvas.documents();
+    ASSERT_EQ(docs.size(), 1u);
+    ASSERT_EQ(docs[0].size(), 2u) << "seen as page 2 began, so page 2 is the last";
+    EXPECT_EQ(docs[0][1], QStringList{header(2)} + lineTexts(7, 12));
+    EXPECT_EQ(canvas.log().last(), QStringLiteral("cancel"));
+}
+
 TEST_F(PrintRun, EveryCopyPrintsTheWholeRange)
 {
     RecordingCanvas& canvas = standIn();
