@@ -6,6 +6,12 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QRegularExpression>
+
+#include <algorithm>
 
 namespace platform {
 
@@ -17,8 +23,19 @@ QString promptKindName(PromptKind kind)
     case PromptKind::Question: return QStringLiteral("question");
     case PromptKind::OpenFile: return QStringLiteral("open");
     case PromptKind::SaveFile: return QStringLiteral("save");
+    case PromptKind::Print: return QStringLiteral("print");
+    case PromptKind::PageSetup: return QStringLiteral("pagesetup");
     }
     return {};
+}
+
+QString printRangeText(const PrintDialogRange& range)
+{
+    return QStringLiteral("pages %1 to %2, %3 cop%4")
+        .arg(range.fromPage)
+        .arg(range.toPage)
+        .arg(range.copies)
+        .arg(range.copies == 1 ? QStringLiteral("y") : QStringLiteral("ies"));
 }
 
 QString promptAnswerName(int result)
@@ -78,6 +95,37 @@ QMessageBox::StandardButtons standardButtons(PromptButtons buttons)
     return QMessageBox::Ok;
 }
 
+// What a print dialog's answer is recorded as.
+QString printAnswerText(int result, const PrintDialogRange& chosen)
+{
+    return result == ResultOK ? QStringLiteral("OK ") + printRangeText(chosen) : promptAnswerName(result);
+}
+
+// A scripted print dialog answer: "OK" with an optional "pages a-b" and "copies n", or "Cancel".
+// Returns ResultOK with the range applied, or ResultCancel for Cancel, a missing answer, an answer
+// the dialog does not offer or a range outside its limits.
+int scriptedPrintAnswer(const QString& answer, PrintDialogRange& range)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral(R"(^\s*OK(?:\s+pages\s+(\d+)\s*-\s*(\d+))?(?:\s+copies\s+(\d+))?\s*$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = pattern.match(answer);
+    if (!m.hasMatch())
+        return ResultCancel;
+    PrintDialogRange chosen = range;
+    if (m.capturedLength(1) > 0) {
+        chosen.fromPage = m.captured(1).toInt();
+        chosen.toPage = m.captured(2).toInt();
+    }
+    if (m.capturedLength(3) > 0)
+        chosen.copies = m.captured(3).toInt();
+    if (chosen.fromPage < 1 || chosen.toPage > chosen.maxPage || chosen.fromPage > chosen.toPage
+        || chosen.copies < 1)
+        return ResultCancel;
+    range = chosen;
+    return ResultOK;
+}
+
 std::unique_ptr<Prompts>& current()
 {
     static std::unique_ptr<Prompts> instance;
@@ -129,6 +177,44 @@ QString DialogPrompts::saveFile(const QString& caption, const QString& folder, c
     return QFileDialog::getSaveFileName(QApplication::activeWindow(), caption, folder, filter);
 }
 
+int DialogPrompts::printDialog(const QString& caption, QPrinter* printer, PrintDialogRange& range)
+{
+    QPrinter fallback;
+    QPrinter* target = printer ? printer : &fallback;
+    QPrintDialog dialog(target, QApplication::activeWindow());
+    dialog.setWindowTitle(caption);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
+    dialog.setMinMax(1, range.maxPage);
+    dialog.setFromTo(range.fromPage, range.toPage);
+    target->setCopyCount(range.copies);
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    PrintDialogRange chosen = range;
+    if (dialog.printRange() == QAbstractPrintDialog::PageRange && dialog.fromPage() > 0) {
+        chosen.fromPage = dialog.fromPage();
+        chosen.toPage = dialog.toPage();
+    } else {
+        chosen.fromPage = 1;
+        chosen.toPage = range.maxPage;
+    }
+    chosen.copies = std::max(1, target->copyCount());
+    // The program prints the copies and the range itself; the printer must not repeat them.
+    target->setCopyCount(1);
+    target->setPrintRange(QPrinter::AllPages);
+    target->setFromTo(0, 0);
+    if (!accepted)
+        return ResultCancel;
+    range = chosen;
+    return ResultOK;
+}
+
+int DialogPrompts::pageSetupDialog(const QString& caption, QPrinter* printer)
+{
+    QPrinter fallback;
+    QPageSetupDialog dialog(printer ? printer : &fallback, QApplication::activeWindow());
+    dialog.setWindowTitle(caption);
+    return dialog.exec() == QDialog::Accepted ? ResultOK : ResultCancel;
+}
+
 // ---- scripted answers ----
 
 ScriptedPrompts::ScriptedPrompts(QStringList answers) : m_answers(std::move(answers)) {}
@@ -171,6 +257,21 @@ QString ScriptedPrompts::openFile(const QString& caption, const QString&, const 
 QString ScriptedPrompts::saveFile(const QString& caption, const QString&, const QString&)
 {
     return fileAnswer(PromptKind::SaveFile, caption);
+}
+
+int ScriptedPrompts::printDialog(const QString& caption, QPrinter*, PrintDialogRange& range)
+{
+    const QString preset = printRangeText(range);
+    const int result = scriptedPrintAnswer(takeAnswer(), range);
+    m_records.push_back({PromptKind::Print, caption, preset, printAnswerText(result, range)});
+    return result;
+}
+
+int ScriptedPrompts::pageSetupDialog(const QString& caption, QPrinter*)
+{
+    const int result = resultOfName(takeAnswer()) == ResultOK ? ResultOK : ResultCancel;
+    m_records.push_back({PromptKind::PageSetup, caption, QString(), promptAnswerName(result)});
+    return result;
 }
 
 QStringList ScriptedPrompts::texts() const
@@ -227,6 +328,21 @@ QString LoggingPrompts::saveFile(const QString& caption, const QString& folder, 
     const QString path = m_inner->saveFile(caption, folder, filter);
     log(PromptKind::SaveFile, caption, QString(), path);
     return path;
+}
+
+int LoggingPrompts::printDialog(const QString& caption, QPrinter* printer, PrintDialogRange& range)
+{
+    const QString preset = printRangeText(range);
+    const int result = m_inner->printDialog(caption, printer, range);
+    log(PromptKind::Print, caption, preset, printAnswerText(result, range));
+    return result;
+}
+
+int LoggingPrompts::pageSetupDialog(const QString& caption, QPrinter* printer)
+{
+    const int result = m_inner->pageSetupDialog(caption, printer);
+    log(PromptKind::PageSetup, caption, QString(), promptAnswerName(result));
+    return result;
 }
 
 // ---- the implementation in use ----
@@ -302,6 +418,16 @@ QString openFileDialog(const QString& caption, const QString& folder, const QStr
 QString saveFileDialog(const QString& caption, const QString& folder, const QString& filter)
 {
     return prompts().saveFile(caption, folder, filter);
+}
+
+int printDialog(PrintDialogRange& range, QPrinter* printer, const QString& caption)
+{
+    return prompts().printDialog(caption, printer, range);
+}
+
+int pageSetupDialog(QPrinter* printer, const QString& caption)
+{
+    return prompts().pageSetupDialog(caption, printer);
 }
 
 } // namespace platform

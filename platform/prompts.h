@@ -6,13 +6,27 @@
 #include <memory>
 #include <vector>
 
+class QPrinter;
+
 namespace platform {
 
 // The answers, numbered as the platform numbers them.
 enum PromptResult { ResultOK = 1, ResultCancel = 2, ResultYes = 6, ResultNo = 7 };
 
 enum class PromptButtons { OK, YesNo, YesCancel, OKNo };
-enum class PromptKind { Warning, Information, Question, OpenFile, SaveFile };
+enum class PromptKind { Warning, Information, Question, OpenFile, SaveFile, Print, PageSetup };
+
+// The page range and copies of the system print dialog: preset by the caller, the user's choice
+// after OK. "All pages" comes back as 1 to maxPage. The program prints copies and range itself, so
+// the printer is left set to one copy of every page.
+struct PrintDialogRange {
+    int fromPage = 1;
+    int toPage = 9999;
+    int maxPage = 9999;  // the highest page number the dialog accepts
+    int copies = 1;
+};
+// "pages 1 to 9999, 1 copy": how a range is shown in the prompt records and the prompt log.
+QString printRangeText(const PrintDialogRange& range);
 
 QString promptKindName(PromptKind kind);
 QString promptAnswerName(int result);
@@ -36,6 +50,11 @@ public:
     // File dialogs return the chosen path, or an empty text when cancelled.
     virtual QString openFile(const QString& caption, const QString& folder, const QString& filter) = 0;
     virtual QString saveFile(const QString& caption, const QString& folder, const QString& filter) = 0;
+    // The system print dialog on a printer (nullptr: the default printer); returns ResultOK with the
+    // choice in range, or ResultCancel with range unchanged. The dialog may choose another printer.
+    virtual int printDialog(const QString& caption, QPrinter* printer, PrintDialogRange& range) = 0;
+    // The page setup dialog of a printer (nullptr: the default printer); ResultOK or ResultCancel.
+    virtual int pageSetupDialog(const QString& caption, QPrinter* printer) = 0;
     // True in an unattended run (answers from a script file): nobody is at the screen, so a window
     // that waits for the user must not be shown.
     virtual bool unattended() const { return false; }
@@ -48,10 +67,15 @@ public:
                 PromptButtons buttons) override;
     QString openFile(const QString& caption, const QString& folder, const QString& filter) override;
     QString saveFile(const QString& caption, const QString& folder, const QString& filter) override;
+    int printDialog(const QString& caption, QPrinter* printer, PrintDialogRange& range) override;
+    int pageSetupDialog(const QString& caption, QPrinter* printer) override;
 };
 
 // Answers from a queue and records every prompt. When the queue runs out each prompt gets the
-// answer that changes nothing (Cancel, No, OK for a message with only OK, no file).
+// answer that changes nothing (Cancel, No, OK for a message with only OK, no file, Cancel for the
+// print and page setup dialogs). A print dialog's answer is "OK" or "Cancel"; "OK" may be followed
+// by "pages <from>-<to>" and "copies <n>" ("OK pages 2-3 copies 2"); a range outside the dialog's
+// limits counts as Cancel.
 class ScriptedPrompts : public Prompts {
 public:
     ScriptedPrompts() = default;
@@ -62,6 +86,8 @@ public:
                 PromptButtons buttons) override;
     QString openFile(const QString& caption, const QString& folder, const QString& filter) override;
     QString saveFile(const QString& caption, const QString& folder, const QString& filter) override;
+    int printDialog(const QString& caption, QPrinter* printer, PrintDialogRange& range) override;
+    int pageSetupDialog(const QString& caption, QPrinter* printer) override;
     bool unattended() const override { return m_unattended; }
     void setUnattended(bool unattended) { m_unattended = unattended; }
 
@@ -78,7 +104,8 @@ private:
 };
 
 // Appends one line per prompt to a log file: kind, caption, text (line breaks as \n) and answer,
-// separated by TAB, then passes the prompt on.
+// separated by TAB, then passes the prompt on. A print dialog's text is the range it was preset to
+// and its answer "OK" followed by the range chosen, or "Cancel".
 class LoggingPrompts : public Prompts {
 public:
     LoggingPrompts(std::unique_ptr<Prompts> inner, QString logPath);
@@ -86,6 +113,8 @@ public:
                 PromptButtons buttons) override;
     QString openFile(const QString& caption, const QString& folder, const QString& filter) override;
     QString saveFile(const QString& caption, const QString& folder, const QString& filter) override;
+    int printDialog(const QString& caption, QPrinter* printer, PrintDialogRange& range) override;
+    int pageSetupDialog(const QString& caption, QPrinter* printer) override;
 
     bool unattended() const override { return m_inner->unattended(); }
 
@@ -113,6 +142,9 @@ int information(const QString& text, PromptButtons buttons = PromptButtons::OK);
 int question(const QString& text, PromptButtons buttons = PromptButtons::YesNo);
 QString openFileDialog(const QString& caption, const QString& folder, const QString& filter = {});
 QString saveFileDialog(const QString& caption, const QString& folder, const QString& filter = {});
+int printDialog(PrintDialogRange& range, QPrinter* printer = nullptr,
+                const QString& caption = QStringLiteral("Print"));
+int pageSetupDialog(QPrinter* printer = nullptr, const QString& caption = QStringLiteral("Page Setup"));
 
 // A message text as shown on screen: carriage returns (and CR LF) become line breaks.
 QString displayText(const QString& text);

@@ -1,0 +1,176 @@
+#include "printing/canvas.h"
+
+#include "platform/prompts.h"
+
+#include <cmath>
+
+namespace printing {
+
+int roundHalfEven(double value)
+{
+    // The default floating-point rounding mode rounds halves to even.
+    return int(std::nearbyint(value));
+}
+
+QFont canvasFont(const QString& family, double size, FontStyles style)
+{
+    QFont font(family);
+    font.setPointSizeF(size);
+    font.setBold(style & Bold);
+    font.setItalic(style & Italic);
+    font.setUnderline(style & Underline);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    return font;
+}
+
+const QFontMetricsF& FontMetricsCache::get(const QString& family, double size, FontStyles style,
+                                           Resolution dpi, const QPaintDevice* device)
+{
+    auto matches = [&](const Entry& e) {
+        return e.size == size && e.style == style && e.dpi == dpi && e.family == family;
+    };
+    if (m_last < m_entries.size() && matches(m_entries[m_last]))
+        return m_entries[m_last].metrics;
+    for (size_t i = 0; i < m_entries.size(); ++i)
+        if (matches(m_entries[i])) {
+            m_last = i;
+            return m_entries[i].metrics;
+        }
+    // A printout uses a handful of fonts; a runaway number of sizes starts the cache afresh.
+    if (m_entries.size() >= 64)
+        m_entries.clear();
+    m_entries.push_back({family, size, style, dpi, QFontMetricsF(canvasFont(family, size, style), device)});
+    m_last = m_entries.size() - 1;
+    return m_entries.back().metrics;
+}
+
+QPointF Canvas::getoffsets() const
+{
+    if (pageSetup().fullPage)
+        return {0, 0};
+    const QMarginsF m = printableMargins();
+    return {m.left(), m.top()};
+}
+
+void Canvas::setFont(const QString& family, double size, FontStyles style)
+{
+    m_family = family;
+    m_size = size;
+    m_style = style;
+    fontChanged();
+}
+
+void Canvas::setFontFamily(const QString& family)
+{
+    m_family = family;
+    fontChanged();
+}
+
+void Canvas::setFontSize(double size)
+{
+    m_size = size;
+    fontChanged();
+}
+
+void Canvas::setFontStyle(FontStyles style)
+{
+    m_style = style;
+    fontChanged();
+}
+
+int Canvas::RndTextWidth(const QString& text)
+{
+    if (text.isEmpty())
+        return 1;
+    return roundHalfEven(textSize(text).width());
+}
+
+int Canvas::RndTextHeight(const QString& text)
+{
+    return roundHalfEven(textSize(text.isEmpty() ? QStringLiteral("a") : text).height());
+}
+
+void Canvas::textOut(int x, int y, const QString& text)
+{
+    drawTextBox(QRect(x, y, RndTextWidth(text), RndTextHeight(text)), text);
+}
+
+void Canvas::textCentred(int cx, int cy, const QString& text)
+{
+    textOut(cx - roundHalfEven(RndTextWidth(text) / 2.0), cy - roundHalfEven(RndTextHeight(text) / 2.0),
+            text);
+}
+
+void Canvas::textRight(int x, int y, const QString& text)
+{
+    textOut(x - RndTextWidth(text), y, text);
+}
+
+void Canvas::textMiddle(int x, int cy, const QString& text)
+{
+    textOut(x, cy - roundHalfEven(RndTextHeight(text) / 2.0), text);
+}
+
+void Canvas::drawDashedRect(const QRect& rect)
+{
+    const Stroke saved = m_stroke;
+    m_stroke.style = Qt::DashLine;
+    drawRect(rect);
+    m_stroke = saved;
+}
+
+std::optional<size_t> chooseResolution(const std::vector<Resolution>& supported, qint64 pageWidth)
+{
+    std::optional<size_t> chosen;
+    qint64 chosenWidth = 0;
+    for (size_t i = 0; i < supported.size(); ++i) {
+        const qint64 width = qint64(std::nearbyint(8.5 * double(supported[i].x)));
+        if (width >= pageWidth && (!chosen || width < chosenWidth)) {
+            chosen = i;
+            chosenWidth = width;
+        }
+    }
+    return chosen;
+}
+
+QString noPrinterMessage(ScaleModule module, const QString& error)
+{
+    QString text = QStringLiteral(
+        "Sorry, Zelmoro cannot print the report you asked for. Please check to make sure you have a "
+        "default printer selected in your system preferences.");
+    if (module == ScaleModule::Qualification)
+        text += QStringLiteral(" (") + error + u')';
+    return text;
+}
+
+bool GetPrinterDPI(Canvas& canvas, PrintScale& scale, ScaleModule module)
+{
+    // Every module starts from "nothing usable", so a failure never leaves the scale of an earlier
+    // printout in place.
+    scale = PrintScale();
+    try {
+        const std::vector<Resolution> supported = canvas.supportedResolutions();
+        const std::optional<size_t> best = chooseResolution(supported, canvas.pageWidth());
+        Resolution dpi;
+        if (best && supported[*best].x >= 300) {
+            dpi = supported[*best];
+            canvas.selectResolution(dpi);
+        } else {
+            const int fallback = module == ScaleModule::Labels ? 1200 : 600;
+            canvas.selectResolution({fallback, fallback});
+            dpi = canvas.resolution();
+        }
+        if (dpi.x <= 0 || dpi.y <= 0)
+            throw PrintError(QStringLiteral("The printer reports no resolution."));
+        scale.x = float(dpi.x) / 72.0f;
+        scale.y = float(dpi.y) / 72.0f;
+        scale.dpi = dpi.x;
+        return true;
+    } catch (const PrintError& e) {
+        scale = PrintScale();
+        platform::warning(noPrinterMessage(module, e.message()));
+        return false;
+    }
+}
+
+} // namespace printing

@@ -1,0 +1,133 @@
+#include "printing/destinations.h"
+
+#include "platform/prompts.h"
+#include "printing/printercanvas.h"
+
+#include <QPrinter>
+#include <QPrinterInfo>
+
+namespace printing {
+
+namespace {
+
+struct DestinationState {
+    std::optional<InstalledPrinters> replacement;
+    QString chosen;
+    std::shared_ptr<PrinterCanvas> printerCanvas;
+    std::shared_ptr<Canvas> standIn;
+    QStringList printedFiles;
+};
+
+DestinationState& state()
+{
+    static DestinationState s;
+    return s;
+}
+
+} // namespace
+
+QString saveAsPdfName()
+{
+    return QStringLiteral("Save as PDF");
+}
+
+InstalledPrinters installedPrinters()
+{
+    if (state().replacement)
+        return *state().replacement;
+    InstalledPrinters out;
+    out.names = QPrinterInfo::availablePrinterNames();
+    out.defaultName = QPrinterInfo::defaultPrinterName();
+    return out;
+}
+
+void setInstalledPrinters(std::optional<InstalledPrinters> printers)
+{
+    state().replacement = std::move(printers);
+}
+
+QStringList destinations()
+{
+    QStringList out = installedPrinters().names;
+    out.removeAll(saveAsPdfName());
+    out.append(saveAsPdfName());
+    return out;
+}
+
+QString activeDestination()
+{
+    const InstalledPrinters printers = installedPrinters();
+    const QString& chosen = state().chosen;
+    if (chosen == saveAsPdfName() || (!chosen.isEmpty() && printers.names.contains(chosen)))
+        return chosen;
+    if (!printers.defaultName.isEmpty() && printers.names.contains(printers.defaultName))
+        return printers.defaultName;
+    return saveAsPdfName();
+}
+
+void setActiveDestination(const QString& name)
+{
+    state().chosen = name;
+}
+
+std::shared_ptr<Canvas> sharedActiveCanvas()
+{
+    DestinationState& s = state();
+    if (s.standIn)
+        return s.standIn;
+    // The destination is never switched in the middle of a document.
+    if (s.printerCanvas && s.printerCanvas->inDocument())
+        return s.printerCanvas;
+    const QString destination = activeDestination();
+    if (!s.printerCanvas || s.printerCanvas->destinationName() != destination)
+        s.printerCanvas = std::make_shared<PrinterCanvas>(destination);
+    return s.printerCanvas;
+}
+
+Canvas& activeCanvas()
+{
+    return *sharedActiveCanvas();
+}
+
+void setActiveCanvas(std::unique_ptr<Canvas> canvas)
+{
+    state().standIn = std::move(canvas);
+}
+
+bool askPrintDialog(PageRange& range, int maxPage)
+{
+    Canvas& canvas = activeCanvas();
+    platform::PrintDialogRange dialog;
+    dialog.fromPage = range.fromPage;
+    dialog.toPage = range.toPage;
+    dialog.maxPage = maxPage;
+    dialog.copies = range.copies;
+    if (platform::printDialog(dialog, canvas.printer()) != platform::ResultOK)
+        return false;
+    range = {dialog.fromPage, dialog.toPage, dialog.copies};
+    // The dialog may have chosen another printer, or the PDF writer, on the printer object.
+    if (auto* printerCanvas = dynamic_cast<PrinterCanvas*>(&canvas)) {
+        printerCanvas->followPrinter();
+        setActiveDestination(printerCanvas->destinationName());
+    }
+    return true;
+}
+
+bool askPageSetup()
+{
+    return platform::pageSetupDialog(activeCanvas().printer()) == platform::ResultOK;
+}
+
+QStringList takePrintedFiles()
+{
+    QStringList out;
+    out.swap(state().printedFiles);
+    return out;
+}
+
+void notePrintedFile(const QString& path)
+{
+    state().printedFiles.append(path);
+}
+
+} // namespace printing

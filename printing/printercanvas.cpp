@@ -1,0 +1,366 @@
+#include "printing/printercanvas.h"
+
+#include "platform/clock.h"
+#include "platform/folders.h"
+#include "printing/destinations.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPen>
+#include <QPrinter>
+#include <QTemporaryFile>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace printing {
+
+namespace {
+
+QString safeFileTitle(const QString& title)
+{
+    static const QString forbidden = QStringLiteral("/\\:*?\"<>|");
+    QString safe;
+    for (const QChar c : title)
+        safe += (c.unicode() < 0x20 || forbidden.contains(c)) ? QChar(u'-') : c;
+    safe = safe.simplified();
+    while (safe.startsWith(u'.'))
+        safe.remove(0, 1);
+    if (safe.size() > 120)
+        safe.truncate(120);
+    safe = safe.trimmed();
+    return safe.isEmpty() ? QStringLiteral("Zelmoro") : safe;
+}
+
+QString withSlash(QString folder)
+{
+    if (!folder.endsWith(u'/'))
+        folder += u'/';
+    return folder;
+}
+
+} // namespace
+
+QString pdfFileName(const QString& folder, const QString& title, const QDateTime& time)
+{
+    const QString base = withSlash(folder) + safeFileTitle(title) + u' '
+                         + time.toString(QStringLiteral("yyyy-MM-dd HH.mm.ss"));
+    QString name = base + QStringLiteral(".pdf");
+    for (int n = 2; QFileInfo::exists(name); ++n)
+        name = base + QStringLiteral(" (%1).pdf").arg(n);
+    return name;
+}
+
+PrinterCanvas::PrinterCanvas(const QString& destination)
+    : m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution)), m_destination(destination)
+{
+    if (destination == saveAsPdfName())
+        m_printer->setOutputFormat(QPrinter::PdfFormat);
+    else
+        m_printer->setPrinterName(destination);
+    m_printer->setCreator(QStringLiteral("Zelmoro"));
+    m_printer->setCopyCount(1);
+    applyPageSetup();
+}
+
+PrinterCanvas::~PrinterCanvas()
+{
+    if (m_painter.isActive())
+        abortDocument();
+}
+
+bool PrinterCanvas::writesPdf() const
+{
+    return m_destination == saveAsPdfName();
+}
+
+QString PrinterCanvas::destinationName() const
+{
+    return m_destination;
+}
+
+void PrinterCanvas::followPrinter()
+{
+    m_destination = m_printer->outputFormat() == QPrinter::PdfFormat ? saveAsPdfName()
+                                                                     : m_printer->printerName();
+    if (writesPdf())
+        m_printer->setOutputFormat(QPrinter::PdfFormat);
+}
+
+QString PrinterCanvas::pdfFolder() const
+{
+    QString folder = platform::folders().listFolder;
+    if (folder.isEmpty())
+        folder = platform::computeFolders(QCoreApplication::applicationDirPath()).listFolder;
+    return withSlash(folder);
+}
+
+void PrinterCanvas::checkUsable() const
+{
+    // The printer object falls back to writing PDF when it does not know the printer's name.
+    if (!writesPdf()
+        && (m_printer->outputFormat() != QPrinter::NativeFormat
+            || m_printer->printerName() != m_destination || !m_printer->isValid()))
+        throw PrintError(QStringLiteral("The printer \"%1\" is not available.").arg(m_destination));
+}
+
+std::vector<Resolution> PrinterCanvas::supportedResolutions() const
+{
+    checkUsable();
+    std::vector<Resolution> out;
+    for (const int dpi : m_printer->supportedResolutions())
+        out.push_back({dpi, dpi});
+    return out;
+}
+
+void PrinterCanvas::selectResolution(Resolution wanted)
+{
+    checkUsable();
+    int dpi = wanted.x;
+    // A printer takes the nearest resolution it offers; the PDF writer takes any.
+    if (!writesPdf()) {
+        const QList<int> offered = m_printer->supportedResolutions();
+        if (!offered.isEmpty() && !offered.contains(dpi)) {
+            dpi = *std::min_element(offered.begin(), offered.end(), [&](int a, int b) {
+                return std::abs(a - wanted.x) < std::abs(b - wanted.x);
+            });
+        }
+    }
+    m_printer->setResolution(dpi);
+}
+
+Resolution PrinterCanvas::resolution() const
+{
+    const int dpi = m_printer->resolution();
+    return {dpi, dpi};
+}
+
+void PrinterCanvas::setPageSetup(const PageSetup& setup)
+{
+    m_setup = setup;
+    applyPageSetup();
+}
+
+void PrinterCanvas::applyPageSetup()
+{
+    m_printer->setPageSize(
+        QPageSize(m_setup.paper == Paper::Legal ? QPageSize::Legal : QPageSize::Letter));
+    m_printer->setPageOrientation(m_setup.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    QMarginsF margins = m_setup.margins;
+    if (!writesPdf()) {
+        // A printer cannot print closer to the edge than its hardware allows.
+        QPageLayout layout = m_printer->pageLayout();
+        layout.setUnits(QPageLayout::Point);
+        const QMarginsF minimum = layout.minimumMargins();
+        margins = QMarginsF(std::max(margins.left(), minimum.left()), std::max(margins.top(), minimum.top()),
+                            std::max(margins.right(), minimum.right()),
+                            std::max(margins.bottom(), minimum.bottom()));
+    }
+    // The page layout draws from whole points: a fraction is rounded up, so the drawing origin
+    // and the margins reported are the same and never closer to the edge than asked.
+    auto whole = [](double points) { return std::ceil(points - 1e-6); };
+    margins = QMarginsF(whole(margins.left()), whole(margins.top()), whole(margins.right()),
+                        whole(margins.bottom()));
+    m_printer->setFullPage(m_setup.fullPage);
+    m_printer->setPageMargins(margins, QPageLayout::Point);
+}
+
+int PrinterCanvas::pageWidth() const
+{
+    return m_printer->width();
+}
+
+int PrinterCanvas::pageHeight() const
+{
+    return m_printer->height();
+}
+
+QMarginsF PrinterCanvas::printableMargins() const
+{
+    return m_printer->pageLayout().margins(QPageLayout::Point);
+}
+
+void PrinterCanvas::discardTemporary()
+{
+    if (!m_temporary.isEmpty())
+        QFile::remove(m_temporary);
+    m_temporary.clear();
+}
+
+void PrinterCanvas::beginDocument(const QString& title)
+{
+    if (m_painter.isActive())
+        throw PrintError(QStringLiteral("A document is already being printed."));
+    checkUsable();
+    m_printer->setDocName(title);
+    m_printer->setCopyCount(1);
+    if (writesPdf()) {
+        const QString folder = pdfFolder();
+        if (!platform::makeFolder(folder, false))
+            throw PrintError(QStringLiteral("Zelmoro could not create the folder %1.").arg(folder));
+        QTemporaryFile temporary(folder + QStringLiteral(".zelmoro-print-XXXXXX.part"));
+        if (!temporary.open())
+            throw PrintError(QStringLiteral("Zelmoro could not write a PDF file in the folder %1.").arg(folder));
+        temporary.setAutoRemove(false);
+        m_temporary = temporary.fileName();
+        temporary.close();
+        m_printer->setOutputFileName(m_temporary);
+        m_begun = platform::now();
+    }
+    applyPageSetup();
+    if (!m_painter.begin(m_printer.get())) {
+        discardTemporary();
+        throw PrintError(QStringLiteral("Zelmoro could not start printing \"%1\" on %2.")
+                             .arg(title, destinationName()));
+    }
+    m_title = title;
+    m_drawn = false;
+    m_painterHasFont = false;
+}
+
+void PrinterCanvas::newPage()
+{
+    ensurePainting();
+    if (!m_printer->newPage())
+        throw PrintError(QStringLiteral("Zelmoro could not start a new page of \"%1\".").arg(m_title));
+}
+
+void PrinterCanvas::endDocument()
+{
+    if (!m_painter.isActive())
+        return;
+    if (!m_drawn) {
+        // Nothing of the document was in the page range: no empty sheet, no empty file.
+        abortDocument();
+        return;
+    }
+    const bool pdf = writesPdf();
+    const bool ended = m_painter.end();
+    if (!pdf) {
+        if (!ended)
+            throw PrintError(QStringLiteral("The printer \"%1\" could not print \"%2\".")
+                                 .arg(m_destination, m_title));
+        return;
+    }
+    if (!ended || QFileInfo(m_temporary).size() == 0) {
+        discardTemporary();
+        throw PrintError(QStringLiteral("Zelmoro could not write the PDF file of \"%1\".").arg(m_title));
+    }
+    // Another program may take a name between the check and the rename: then the next one.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString target = pdfFileName(pdfFolder(), m_title, m_begun);
+        if (QFile::rename(m_temporary, target)) {
+            m_temporary.clear();
+            notePrintedFile(target);
+            return;
+        }
+        if (!QFileInfo::exists(target))
+            break;
+    }
+    discardTemporary();
+    throw PrintError(QStringLiteral("Zelmoro could not save the PDF file of \"%1\" in the folder %2.")
+                         .arg(m_title, pdfFolder()));
+}
+
+void PrinterCanvas::cancelDocument()
+{
+    if (!m_painter.isActive())
+        return;
+    if (writesPdf() || !m_drawn) {
+        abortDocument();
+        return;
+    }
+    // On paper the pages drawn so far are printed.
+    m_painter.end();
+}
+
+void PrinterCanvas::abortDocument()
+{
+    if (!m_painter.isActive())
+        return;
+    if (!writesPdf())
+        m_printer->abort();
+    m_painter.end();
+    discardTemporary();
+}
+
+QFont PrinterCanvas::currentFont() const
+{
+    return canvasFont(fontFamily(), fontSize(), fontStyle());
+}
+
+void PrinterCanvas::fontChanged()
+{
+    m_painterHasFont = false;
+}
+
+QSizeF PrinterCanvas::textSize(const QString& text)
+{
+    const QFontMetricsF& m = m_metrics.get(fontFamily(), fontSize(), fontStyle(), resolution(), m_printer.get());
+    return {m.horizontalAdvance(text), m.height()};
+}
+
+void PrinterCanvas::ensurePainting()
+{
+    if (!m_painter.isActive())
+        throw PrintError(QStringLiteral("Nothing can be drawn before a document is begun."));
+    m_drawn = true;
+}
+
+namespace {
+QPen penOf(const Stroke& stroke, int dpi)
+{
+    QPen pen(stroke.color);
+    pen.setWidthF(stroke.widthPoints * dpi / 72.0);
+    pen.setStyle(stroke.style);
+    pen.setCapStyle(Qt::FlatCap);
+    pen.setJoinStyle(Qt::MiterJoin);
+    return pen;
+}
+} // namespace
+
+void PrinterCanvas::drawTextBox(const QRect& box, const QString& text)
+{
+    ensurePainting();
+    if (!m_painterHasFont) {
+        m_painter.setFont(currentFont());
+        m_painterHasFont = true;
+    }
+    m_painter.setPen(fillColor());
+    m_painter.drawText(QRectF(box), Qt::AlignCenter | Qt::TextSingleLine | Qt::TextDontClip, text);
+}
+
+void PrinterCanvas::drawLine(const QPoint& from, const QPoint& to)
+{
+    ensurePainting();
+    m_painter.setPen(penOf(stroke(), m_printer->resolution()));
+    m_painter.drawLine(QPointF(from), QPointF(to));
+}
+
+void PrinterCanvas::drawRect(const QRect& rect)
+{
+    ensurePainting();
+    m_painter.setPen(penOf(stroke(), m_printer->resolution()));
+    m_painter.setBrush(Qt::NoBrush);
+    m_painter.drawRect(QRectF(rect));
+}
+
+void PrinterCanvas::fillRect(const QRect& rect)
+{
+    ensurePainting();
+    m_painter.fillRect(QRectF(rect), fillColor());
+}
+
+void PrinterCanvas::drawImage(const QRect& target, const QImage& image)
+{
+    ensurePainting();
+    m_painter.drawImage(QRectF(target), image);
+}
+
+} // namespace printing

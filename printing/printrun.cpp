@@ -1,0 +1,131 @@
+#include "printing/printrun.h"
+
+#include "platform/clock.h"
+
+#include <QLocale>
+
+namespace printing {
+
+int printPageCount = 0;
+bool printCancelled = false;
+bool cancelPrintClicked = false;
+
+PageRange printRunRange()
+{
+    return {1, 999, 1};
+}
+
+Printout::Printout(ScaleModule module, Canvas* canvas)
+    : m_canvas(canvas ? std::shared_ptr<Canvas>(canvas, [](Canvas*) {}) : sharedActiveCanvas()),
+      m_module(module), m_ownCanvas(canvas != nullptr)
+{
+}
+
+bool Printout::askRange(int maxPage)
+{
+    PageRange chosen{1, maxPage, 1};
+    if (!askPrintDialog(chosen, maxPage))
+        return false;
+    // The dialog may have chosen another destination.
+    if (!m_ownCanvas)
+        m_canvas = sharedActiveCanvas();
+    range = chosen;
+    return true;
+}
+
+bool Printout::GetPrinterDPI()
+{
+    return printing::GetPrinterDPI(*m_canvas, scale, m_module);
+}
+
+void Printout::printCopies(const QString& title, bool continueCount,
+                           const std::function<void()>& printPages)
+{
+    cancelPrintClicked = false;
+    const int countAtStart = continueCount ? printPageCount : 0;
+    for (int copy = 1; copy <= range.copies; ++copy) {
+        printCancelled = false;
+        m_canvas->beginDocument(title);
+        printPageCount = countAtStart;
+        pageNo = 0;
+        pageInRange = printPageCount + 1 >= range.fromPage;
+        try {
+            printPages();
+        } catch (...) {
+            m_canvas->abortDocument();
+            m_progress.close();
+            throw;
+        }
+        if (cancelPrintClicked)
+            m_canvas->cancelDocument();
+        else
+            m_canvas->endDocument();
+        m_progress.close();
+        if (cancelPrintClicked)
+            break;
+    }
+}
+
+void Printout::startPage(bool first)
+{
+    if (cancelPrintClicked)
+        printCancelled = true;
+    if (!first && printPageCount >= range.fromPage && !printCancelled)
+        m_canvas->newPage();
+    ++printPageCount;
+    ++pageNo;
+    if (!printCancelled)
+        m_progress.show(printPageCount);
+    else
+        m_progress.close();
+    if (printPageCount >= range.fromPage)
+        pageInRange = true;
+}
+
+Printout::Break Printout::pageBreak(int y, int blockHeight)
+{
+    if (qint64(y) + blockHeight <= m_canvas->pageHeight())
+        return Break::Fits;
+    if (printPageCount < range.toPage)
+        return Break::NewPage;
+    printCancelled = true;
+    return Break::RangeEnded;
+}
+
+QString headerLineText(const QString& title, QDate date, int pageNo)
+{
+    return title + QStringLiteral(" - ") + QLocale::system().toString(date, QLocale::ShortFormat)
+           + QStringLiteral(" - Page ") + QString::number(pageNo);
+}
+
+int tagSheetTop(const PrintScale& scale, double marginTopPoints)
+{
+    const int offY = scale.dy(marginTopPoints);
+    const double top = 36.0 * double(scale.y);
+    return top >= offY ? roundHalfEven(top - offY) : roundHalfEven(180.0 * double(scale.y) - offY);
+}
+
+void pageHeader(Printout& out, const QString& title, bool first, bool tagSheet, int& curX, int& curY)
+{
+    Canvas& canvas = out.canvas();
+    out.startPage(first);
+    curX = 0;
+    curY = out.dy(36);
+    canvas.setFontStyle(Italic);
+    const int bodySize = roundHalfEven(canvas.fontSize());
+    canvas.setFontSize(16);
+    if (tagSheet) {
+        curY = tagSheetTop(out.scale, canvas.getoffsets().y());
+    } else {
+        if (out.drawing()) {
+            const QString line = headerLineText(title, platform::today(), out.pageNo);
+            canvas.textOut(canvas.pageWidth() - out.dx(36) - canvas.RndTextWidth(line), curY, line);
+        }
+        curX = out.dx(36);
+        curY += out.dy(30);
+        canvas.setFontSize(bodySize);
+    }
+    canvas.setFontStyle(Regular);
+}
+
+} // namespace printing
