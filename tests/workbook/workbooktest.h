@@ -11,6 +11,7 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <string>
 
 namespace workbooktest {
 
@@ -54,7 +55,7 @@ inline QString openingError(const QString& path)
 }
 
 // Every cell of the active sheet as displayed, rows joined by newlines and cells by "|".
-inline QString sheetText(const workbook::Workbook& book)
+inline std::string sheetText(const workbook::Workbook& book)
 {
     QStringList rows;
     for (int r = 1; r <= book.rowCount(); ++r) {
@@ -63,7 +64,13 @@ inline QString sheetText(const workbook::Workbook& book)
             cells << book.text(r, c);
         rows << cells.join(u'|');
     }
-    return rows.join(u'\n');
+    return rows.join(u'\n').toStdString();
+}
+
+// Lines from to to (counting from 0) of a text.
+inline std::string lines(const std::string& text, int from, int to)
+{
+    return QString::fromStdString(text).section(u'\n', from, to).toStdString();
 }
 
 class TempFolder : public ::testing::Test {
