@@ -19,7 +19,7 @@ namespace {
 
 // No part of a workbook we read may unpack to more than this, nor expand more than the ratio.
 constexpr qint64 maxPartSize = 256LL * 1024 * 1024;
-constexpr qint64 maxRatio = 1100; // deflate cannot legitimately exceed about 1032:1
+constexpr qint64 maxRatio = 500; // worksheets pack 10 to 50 times; deflate's limit is about 1032
 constexpr int maxSheets = 4096;
 
 const QString relationshipsNamespacePrefix = QStringLiteral("/relationships");
@@ -72,11 +72,16 @@ struct PartReader {
             throw Error(QStringLiteral("The workbook is damaged: its part %1 cannot be read.")
                             .arg(QString::fromUtf8(name)));
         const qint64 size = qint64(st.size), packed = qint64(st.comp_size);
-        if (size > maxPartSize || (size > 1024 * 1024 && size > packed * maxRatio))
-            throw Error(QStringLiteral("The workbook is too large to read: its part %1 unpacks to "
-                                       "more than %2 MB.")
+        if (size > maxPartSize)
+            throw Error(QStringLiteral("The workbook is too large to read: its part %1 unpacks to more than %2 MB.")
                             .arg(QString::fromUtf8(name))
-                            .arg(size > maxPartSize ? maxPartSize / (1024 * 1024) : size / (1024 * 1024)));
+                            .arg(maxPartSize / (1024 * 1024)));
+        if (size > 1024 * 1024 && size > packed * maxRatio)
+            throw Error(QStringLiteral("The workbook is refused: its part %1 is packed more tightly than any "
+                                       "workbook is (%2 MB in %3 KB).")
+                            .arg(QString::fromUtf8(name))
+                            .arg(size / (1024 * 1024))
+                            .arg(packed / 1024));
         zip_file_t* file = zip_fopen_index(book.archive, zip_uint64_t(index), 0);
         if (!file)
             throw Error(QStringLiteral("The workbook is damaged: its part %1 cannot be read (%2).")
