@@ -47,7 +47,8 @@ public:
     void setActiveSheet(int sheet);
 
     // Of the active sheet: the last row that holds a cell or a row format (formatted empty rows
-    // count), and the last column in which some cell holds a value.
+    // count), and the last column in which some cell holds a value (counted anew on each call: keep
+    // it while reading).
     int rowCount() const;
     int columnCount() const;
 

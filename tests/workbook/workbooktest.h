@@ -58,9 +58,10 @@ inline QString openingError(const QString& path)
 inline std::string sheetText(const workbook::Workbook& book)
 {
     QStringList rows;
+    const int columns = book.columnCount();
     for (int r = 1; r <= book.rowCount(); ++r) {
         QStringList cells;
-        for (int c = 1; c <= book.columnCount(); ++c)
+        for (int c = 1; c <= columns; ++c)
             cells << book.text(r, c);
         rows << cells.join(u'|');
     }
