@@ -1,0 +1,285 @@
+// .xls workbooks: BIFF8 as other programs write it (xlwt) and as hand-made records, BIFF5, and our
+// own saved files read back with xlrd, an independent reader.
+#include "biffbuilder.h"
+#include "workbooktest.h"
+
+#include <csignal>
+#include <sys/resource.h>
+
+using namespace workbooktest;
+using workbook::Workbook;
+
+namespace {
+
+// A mailing list as xlwt writes it; enough distinct texts for the shared string table to go on in
+// CONTINUE records.
+const QString mailingScript = QStringLiteral(R"PY(
+import sys, datetime, xlwt
+wb = xlwt.Workbook(encoding="utf-8")
+ws = wb.add_sheet("Mailing")
+zip5 = xlwt.easyxf(num_format_str="00000")
+zip4 = xlwt.easyxf(num_format_str="[<=99999]00000;00000-0000")
+day = xlwt.easyxf(num_format_str="m/d/yyyy")
+text = xlwt.easyxf(num_format_str="@")
+for c, h in enumerate(["NAME", "ZIP", "ZIP+4", "JOINED", "NOTE", "AMOUNT"]):
+    ws.write(0, c, h)
+rows = [("MARY SMITH", 501, 5011234, datetime.date(2024, 1, 1), "Caf\u00e9 \u2603", 12.5),
+        ("JAMES JONES", 60601, 606011234, datetime.date(2023, 12, 31), "", 3),
+        ("LINDA BROWN", 2134, 21341, datetime.date(2024, 2, 29), "00123", 0.1 + 0.2)]
+for r, values in enumerate(rows, start=1):
+    ws.write(r, 0, values[0])
+    ws.write(r, 1, values[1], zip5)
+    ws.write(r, 2, values[2], zip4)
+    ws.write(r, 3, values[3], day)
+    if values[4]:
+        ws.write(r, 4, values[4], text)
+    ws.write(r, 5, values[5])
+for i in range(int(sys.argv[2])):
+    ws.write(4 + i, 0, "FILLER NUMBER %06d WITH A LONGER NAME" % i)
+    ws.write(4 + i, 1, 10000 + i, zip5)
+wb.add_sheet("Second").write(0, 0, "second sheet")
+wb.save(sys.argv[1])
+)PY");
+
+// Every cell xlrd reads from a sheet ("" for empty), one line per row, with "{format}" after a
+// number whose format is not General.
+const QString dumpScript = QStringLiteral(R"PY(
+import sys, xlrd
+b = xlrd.open_workbook(sys.argv[1], formatting_info=True)
+s = b.sheet_by_name(sys.argv[2])
+print("datemode", b.datemode)
+for r in range(s.nrows):
+    out = []
+    for c in range(s.ncols):
+        cell = s.cell(r, c)
+        v = cell.value
+        if cell.ctype == xlrd.XL_CELL_NUMBER or cell.ctype == xlrd.XL_CELL_DATE:
+            v = repr(v)
+            f = b.format_map[b.xf_list[cell.xf_index].format_key].format_str
+            if f != "General":
+                v += "{" + f + "}"
+        elif cell.ctype == xlrd.XL_CELL_BOOLEAN:
+            v = "bool:%d" % v
+        elif cell.ctype == xlrd.XL_CELL_ERROR:
+            v = "error:%d" % v
+        out.append(str(v))
+    print("|".join(out))
+)PY");
+
+class Xls : public TempFolder {
+protected:
+    QString makeMailing(int fillers = 0)
+    {
+        const QString path = file(QStringLiteral("mailing.xls"));
+        python(mailingScript, {path, QString::number(fillers)});
+        return path;
+    }
+    std::string dump(const QString& path, const QString& sheet = QStringLiteral("Mailing"))
+    {
+        return python(dumpScript, {path, sheet}).trimmed().toStdString();
+    }
+};
+
+// Records of a sheet and its globals that no writer is asked to produce: numbers in MULRK and RK,
+// formula results of every kind, a shared text cut between records with its second half in
+// UTF-16, a chart inside the sheet, the 1904 date system.
+QByteArray handMadeWorkbook()
+{
+    using namespace biff;
+    const QString longText = QString(8300, u'a') + QString::fromUtf8("\u00fc\u2603 end");
+    QByteArray globals = record(0x0022, le16(1)) + record(0x041E, le16(164) + text16(QStringLiteral("00000")));
+    for (int i = 0; i < 15; ++i)
+        globals += xf(0, true);
+    globals += xf(0) + xf(164) + xf(14); // 15 General, 16 ZIP, 17 date
+    // The string table: "ZIP", the long text starting in bytes and going on in UTF-16, "after".
+    QByteArray sst = le32(4) + le32(3) + text16(QStringLiteral("ZIP"));
+    sst += le16(std::uint32_t(longText.size())) + QByteArray(1, '\0');
+    const int firstPart = 8224 - int(sst.size());
+    sst += longText.left(firstPart).toLatin1();
+    QByteArray rest(1, '\x01');
+    for (QChar c : longText.mid(firstPart))
+        rest += le16(c.unicode());
+    rest += text16(QStringLiteral("after"));
+    const QByteArray tables = record(0x00FC, sst) + record(0x003C, rest);
+
+    auto rk = [](int integer) { return le32(std::uint32_t(integer) << 2 | 2); };
+    QByteArray cells;
+    cells += record(0x0208, le16(0) + le16(0) + le16(3) + le16(0xFF) + le32(0) + le16(0x0100) + le16(15));
+    cells += record(0x00FD, cellHead(0, 0, 15) + le32(0));
+    cells += record(0x00FD, cellHead(0, 1, 15) + le32(1));
+    cells += record(0x00FD, cellHead(0, 2, 15) + le32(2));
+    cells += record(0x00BD, le16(1) + le16(0) + le16(16) + rk(501) + le16(15) + le32(125u << 2 | 3) + le16(17)
+                                + rk(0) + le16(2));
+    cells += record(0x0203, cellHead(2, 0, 16) + f64(60601));
+    const QByteArray formulaTail = le16(0) + le32(0) + le16(0);
+    cells += record(0x0006, cellHead(2, 1, 15) + f64(3.5) + formulaTail);
+    cells += record(0x0006, cellHead(2, 2, 15) + QByteArray("\0\0\0\0\0\0\xFF\xFF", 8) + formulaTail);
+    cells += record(0x0207, text16(QStringLiteral("from formula")));
+    cells += bof(0x0600, 0x0020) + record(0x00FD, cellHead(0, 0, 15) + le32(0)) + record(0x000A, {});
+    cells += record(0x0006, cellHead(3, 0, 15) + QByteArray("\x01\0\x01\0\0\0\xFF\xFF", 8) + formulaTail);
+    cells += record(0x0006, cellHead(3, 1, 15) + QByteArray("\x02\0\x2A\0\0\0\xFF\xFF", 8) + formulaTail);
+    cells += record(0x0205, cellHead(3, 2, 15) + QByteArray("\0\0", 2));
+    cells += record(0x00BE, le16(4) + le16(0) + le16(16) + le16(16) + le16(16) + le16(2));
+    cells += record(0x0204, cellHead(5, 0, 15) + text16(QString::fromUtf8("label \u00fc")));
+    cells += record(0x027E, cellHead(5, 1, 15) + rk(7));
+    return compoundFile("Workbook", workbookStream(globals, QStringLiteral("Hand"), tables, cells));
+}
+
+} // namespace
+
+TEST_F(Xls, ReadsAWorkbookAsAnotherProgramWritesIt)
+{
+    const QString path = makeMailing(2000);
+    const QByteArray before = readAll(path);
+    Workbook book(path);
+    EXPECT_EQ(book.fileFormat(), workbook::FileFormat::Excel97);
+    ASSERT_EQ(book.sheetCount(), 2);
+    EXPECT_EQ(book.sheetName(1), "Mailing");
+    EXPECT_EQ(book.sheetName(2), "Second");
+    EXPECT_EQ(book.rowCount(), 2004);
+    EXPECT_EQ(book.columnCount(), 6);
+    EXPECT_EQ(lines(sheetText(book), 0, 3), "NAME|ZIP|ZIP+4|JOINED|NOTE|AMOUNT\n"
+                                            "MARY SMITH|00501|00501-1234|1/1/2024|Caf\u00e9 \u2603|12.5\n"
+                                            "JAMES JONES|60601|60601-1234|12/31/2023||3\n"
+                                            "LINDA BROWN|02134|21341|2/29/2024|00123|0.3");
+    EXPECT_EQ(book.text(2004, 1), "FILLER NUMBER 001999 WITH A LONGER NAME");
+    EXPECT_EQ(book.text(2004, 2), "11999");
+    EXPECT_EQ(readAll(path), before) << "opening must never write the file";
+}
+
+TEST_F(Xls, ReadsEveryKindOfCellRecord)
+{
+    const QString path = file(QStringLiteral("hand.xls"));
+    writeAll(path, handMadeWorkbook());
+    const QString longText = QString(8300, u'a') + QString::fromUtf8("\u00fc\u2603 end");
+    // The file itself is sound: xlrd reads the same values.
+    EXPECT_EQ(dump(path, QStringLiteral("Hand")),
+              "datemode 1\n"
+              "ZIP|" + longText.toStdString() + "|after\n"
+              "501.0{00000}|1.25|0.0{m/d/yy}\n"
+              "60601.0{00000}|3.5|from formula\n"
+              "bool:1|error:42|bool:0\n"
+              "||\n"
+              "label \u00fc|7.0|");
+    Workbook book(path);
+    EXPECT_EQ(book.sheetName(1), "Hand");
+    EXPECT_EQ(sheetText(book), "ZIP|" + longText.toStdString() + "|after\n"
+                               "00501|1.25|1/1/1904\n"
+                               "60601|3.5|from formula\n"
+                               "TRUE|#N/A|FALSE\n"
+                               "||\n"
+                               "label \u00fc|7|");
+}
+
+TEST_F(Xls, SavedWorkbooksReadBackInXlrdWithTheirFormats)
+{
+    const QString path = makeMailing(2000);
+    {
+        Workbook book(path);
+        book.setText(1, 7, QStringLiteral("SEQ"));
+        book.setText(2, 7, QStringLiteral("SEQ000002"));
+        book.setText(3, 5, QString::fromUtf8("\u00fcber \u2603"));
+        // Move row 4 above row 2 and drop the fillers.
+        book.insertCopiedRows(4, 1, 2);
+        book.deleteRows(5, 1);
+        book.deleteRows(5, book.rowCount() - 4);
+        book.save();
+        EXPECT_EQ(book.fileFormat(), workbook::FileFormat::Excel97);
+        book.setText(4, 7, QStringLiteral("second save"));
+        book.save();
+    }
+    EXPECT_EQ(dump(path), "datemode 0\n"
+                          "NAME|ZIP|ZIP+4|JOINED|NOTE|AMOUNT|SEQ\n"
+                          "LINDA BROWN|2134.0{00000}|21341.0{[<=99999]00000;00000-0000}|45351.0{m/d/yyyy}|00123|0.30000000000000004|\n"
+                          "MARY SMITH|501.0{00000}|5011234.0{[<=99999]00000;00000-0000}|45292.0{m/d/yyyy}|Caf\u00e9 \u2603|12.5|SEQ000002\n"
+                          "JAMES JONES|60601.0{00000}|606011234.0{[<=99999]00000;00000-0000}|45291.0{m/d/yyyy}|\u00fcber \u2603|3.0|second save");
+    EXPECT_EQ(dump(path, QStringLiteral("Second")), "datemode 0\nsecond sheet");
+    Workbook again(path);
+    EXPECT_EQ(lines(sheetText(again), 1, 1), "LINDA BROWN|02134|21341|2/29/2024|00123|0.3|");
+}
+
+TEST_F(Xls, ALongSharedStringTableIsWrittenInContinueRecords)
+{
+    const QString path = file(QStringLiteral("hand.xls"));
+    writeAll(path, handMadeWorkbook());
+    QStringList written;
+    {
+        Workbook book(path);
+        // Texts of every length around the record size, some wide, none repeated.
+        for (int i = 0; i < 400; ++i) {
+            QString text = QStringLiteral("%1 ").arg(i) + QString((i * 37) % 300, QChar(i % 3 ? u'x' : u'\u2603'));
+            if (i == 200)
+                text = QString(9000, u'\u00e9') + QString(9000, u'\u4e2d');
+            written << text;
+            book.setText(10 + i, 1, text);
+        }
+        book.save();
+    }
+    const QString readBack = QStringLiteral(R"PY(
+import sys, xlrd
+s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)
+sys.stdout.buffer.write("\n".join(s.cell_value(r, 0) for r in range(9, s.nrows)).encode("utf-8"))
+)PY");
+    EXPECT_EQ(QString::fromUtf8(python(readBack, {path})), written.join(u'\n'));
+    Workbook again(path);
+    EXPECT_EQ(again.text(210, 1), written[200]);
+    EXPECT_EQ(again.text(1, 2), QString(8300, u'a') + QString::fromUtf8("\u00fc\u2603 end"));
+}
+
+TEST_F(Xls, Excel95WorkbooksAreReadAndSavedAsExcel97)
+{
+    using namespace biff;
+    QByteArray globals = record(0x0042, le16(1252)) + record(0x041E, le16(164) + QByteArray(1, 5) + "00000");
+    for (int i = 0; i < 15; ++i)
+        globals += record(0x00E0, le16(0) + le16(0) + le16(0xFFF5) + QByteArray(10, '\0'));
+    globals += record(0x00E0, le16(0) + le16(164) + le16(0x0001) + QByteArray(10, '\0'));
+    const QByteArray cells = record(0x0204, cellHead(0, 0, 15) + le16(10) + QByteArray("Caf\xE9 \x93ok\x94 ", 10))
+                             + record(0x027E, cellHead(1, 0, 15) + le32(501u << 2 | 2));
+    const QString path = file(QStringLiteral("old.xls"));
+    writeAll(path, compoundFile("Book", workbookStream(globals, QStringLiteral("Old"), {}, cells, 0x0500)));
+    Workbook book(path);
+    EXPECT_EQ(book.fileFormat(), workbook::FileFormat::Excel95);
+    EXPECT_EQ(book.sheetName(1), "Old");
+    EXPECT_EQ(sheetText(book), "Caf\u00e9 \u201cok\u201d \n00501");
+    book.setText(3, 1, QStringLiteral("added"));
+    book.save();
+    EXPECT_EQ(book.fileFormat(), workbook::FileFormat::Excel97);
+    EXPECT_EQ(dump(path, QStringLiteral("Old")), "datemode 0\nCaf\u00e9 \u201cok\u201d \n501.0{00000}\nadded");
+}
+
+TEST_F(Xls, SavingRefusesMoreRowsThanTheFormatHoldsAndAFailedSaveKeepsTheFile)
+{
+    const QString path = makeMailing(2000);
+    const QByteArray before = readAll(path);
+    Workbook book(path);
+    book.setText(65537, 1, QStringLiteral("too far"));
+    try {
+        book.save();
+        ADD_FAILURE() << "saved beyond the last row of the format";
+    } catch (const workbook::Error& e) {
+        EXPECT_STREQ(e.what(), "The workbook mailing.xls could not be saved: an Excel 97 worksheet holds at most "
+                               "65,536 rows and 256 columns, and the worksheet \"Mailing\" has more.");
+    }
+    EXPECT_EQ(readAll(path), before);
+    book.deleteRows(65537, 1);
+    book.setText(2, 1, QStringLiteral("CHANGED"));
+
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small{16 * 1024, old.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &small);
+    QString message;
+    try {
+        book.save();
+    } catch (const workbook::Error& e) {
+        message = QString::fromUtf8(e.what());
+    }
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_TRUE(message.startsWith(QStringLiteral("The workbook mailing.xls could not be saved: "))) << message.toStdString();
+    EXPECT_EQ(readAll(path), before);
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("mailing.xls")});
+    book.save();
+    EXPECT_EQ(lines(dump(path), 2, 2).rfind("CHANGED|501.0{00000}|", 0), 0u);
+}

@@ -1,0 +1,83 @@
+#pragma once
+// What the workbook tests share: a temporary folder, the independent Python readers and writers
+// (openpyxl for .xlsx, xlrd and xlwt for .xls) run as Debian's Python, and small byte builders for
+// files no writer makes on purpose (damaged, hand-made records).
+#include "workbook/workbook.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace workbooktest {
+
+// Runs a Python script with Debian's Python; the script sees the arguments as sys.argv[1:].
+// Returns its standard output; a failing script fails the test with its error output.
+inline QByteArray python(const QString& script, const QStringList& arguments = {})
+{
+    QProcess process;
+    process.start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral("-c"), script} + arguments);
+    if (!process.waitForFinished(60000)) {
+        ADD_FAILURE() << "python did not finish";
+        return {};
+    }
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        ADD_FAILURE() << "python failed: " << process.readAllStandardError().toStdString();
+    return process.readAllStandardOutput();
+}
+
+inline QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+inline void writeAll(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+// The message of the Error that opening the file throws; empty when it opens.
+inline QString openingError(const QString& path)
+{
+    try {
+        workbook::Workbook book(path);
+    } catch (const workbook::Error& e) {
+        return QString::fromUtf8(e.what());
+    }
+    return {};
+}
+
+// Every cell of the active sheet as displayed, rows joined by newlines and cells by "|".
+inline std::string sheetText(const workbook::Workbook& book)
+{
+    QStringList rows;
+    const int columns = book.columnCount();
+    for (int r = 1; r <= book.rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 1; c <= columns; ++c)
+            cells << book.text(r, c);
+        rows << cells.join(u'|');
+    }
+    return rows.join(u'\n').toStdString();
+}
+
+// Lines from to to (counting from 0) of a text.
+inline std::string lines(const std::string& text, int from, int to)
+{
+    return QString::fromStdString(text).section(u'\n', from, to).toStdString();
+}
+
+class TempFolder : public ::testing::Test {
+protected:
+    QString file(const QString& name) const { return m_dir.filePath(name); }
+    QTemporaryDir m_dir;
+};
+
+} // namespace workbooktest

@@ -1,0 +1,87 @@
+#pragma once
+// The workbook as it is held in memory: per sheet an ascending vector of rows, per row an ascending
+// vector of compact cells. Texts live once in the book's string pool; cells refer to them.
+#include "workbook/numberformat.h"
+#include "workbook/workbook.h"
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+struct zip;
+
+namespace workbook {
+
+enum class CellKind : std::uint8_t { Blank, Number, Text, Bool, Error };
+
+struct Cell {
+    std::uint16_t column = 0; // from 1
+    CellKind kind = CellKind::Blank;
+    std::uint32_t xf = 0;     // the cell's format record
+    union {
+        double number;        // Number
+        std::uint32_t index;  // Text, Error: the string pool entry; Bool: 0 or 1
+    } value{0.0};
+    // .xlsx: where the cell's element lies in the sheet part as last read or saved; a length of 0
+    // means the cell was written and is saved anew.
+    std::uint32_t rawBegin = 0;
+    std::uint32_t rawLength = 0;
+};
+
+struct Row {
+    std::int32_t number = 0;  // from 1
+    // .xlsx: the row's start tag in the sheet part, without its closing ">" or "/>" (0: none).
+    std::uint32_t rawBegin = 0;
+    std::uint32_t rawLength = 0;
+    std::vector<Cell> cells;
+};
+
+struct Sheet {
+    QString name;
+    bool worksheet = true;     // chart and macro sheets hold no cells and cannot be written
+    std::vector<Row> rows;
+    bool changed = false;
+    // .xlsx: the sheet part, its size, and where its dimension and sheet data lie in it.
+    QByteArray part;
+    qint64 partSize = 0;
+    qint64 dimensionBegin = -1, dimensionEnd = -1;
+    qint64 sheetDataBegin = 0, sheetDataEnd = 0;
+    QByteArray prefix;         // the namespace prefix of the sheet's elements with its ":", if any
+};
+
+// A number format as a file declares it: its id and its code.
+struct FormatEntry {
+    int id = 0;
+    QString code;
+    NumberFormat compiled;
+};
+
+struct Workbook::Book {
+    QString path;
+    FileFormat format = FileFormat::Excel2007;
+    bool date1904 = false;
+    std::vector<Sheet> sheets;
+    int active = 0;            // from 0
+    std::vector<QString> strings;
+    std::vector<FormatEntry> formats;
+    std::vector<std::uint32_t> xfFormat; // format record -> index into formats
+    zip* archive = nullptr;    // .xlsx: the package, open from opening to the end
+
+    ~Book();
+    const FormatEntry& formatOf(std::uint32_t xf) const;
+    // The index of the format with this id, added from the built-in table when missing.
+    std::uint32_t formatIndexForId(int id);
+    std::uint32_t addString(const QString& text);
+};
+
+// Reading and writing of each file kind.
+void readXlsx(Workbook::Book& book);
+void saveXlsx(Workbook::Book& book);
+void readXls(Workbook::Book& book, const QByteArray& file);
+void saveXls(Workbook::Book& book);
+
+// The A1-style name of a cell ("B12").
+QByteArray cellName(int row, int column);
+
+} // namespace workbook

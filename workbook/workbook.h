@@ -1,0 +1,79 @@
+#pragma once
+// Spreadsheet workbooks (.xls and .xlsx) as the mailing-list reader and writers use them: sheets by
+// number and name, cells read as they are displayed, cells written as text, whole rows copied and
+// deleted, and the workbook saved over its file in the format it was opened in.
+#include "platform/text.h"
+
+#include <QString>
+#include <memory>
+
+namespace workbook {
+
+// A workbook that cannot be opened, read or saved; the message says why in the user's terms.
+class Error : public platform::FileError {
+public:
+    explicit Error(const QString& message);
+};
+
+// The kind of file a workbook was read from.
+enum class FileFormat {
+    Excel95,   // .xls from Excel 5.0/95 (BIFF5): read; saved as Excel97
+    Excel97,   // .xls, Excel 97 to 2003 (BIFF8)
+    Excel2007, // .xlsx (Office Open XML)
+};
+
+// Limits of a worksheet, as in Excel 2007 and later.
+constexpr int maxRows = 1048576;
+constexpr int maxColumns = 16384;
+// The most characters a cell holds.
+constexpr int maxCellText = 32767;
+
+class Workbook {
+public:
+    // Opens the workbook at path; the kind of file is told by its content. Opening never writes the
+    // file. Throws Error for a file that is missing, not a workbook, damaged or beyond the limits.
+    explicit Workbook(const QString& path);
+    ~Workbook();
+    Workbook(Workbook&&) noexcept;
+    Workbook& operator=(Workbook&&) noexcept;
+
+    QString path() const;
+    FileFormat fileFormat() const;
+
+    // Sheets count from 1, in workbook order. A number out of range throws Error.
+    int sheetCount() const;
+    QString sheetName(int sheet) const;
+    int activeSheet() const;
+    void setActiveSheet(int sheet);
+
+    // Of the active sheet: the last row that holds a cell or a row format (formatted empty rows
+    // count), and the last column in which some cell holds a value (counted anew on each call: keep
+    // it while reading).
+    int rowCount() const;
+    int columnCount() const;
+
+    // The cell's value as the sheet displays it with the cell's number format ("00501" for 501
+    // formatted 00000); empty for an empty cell or one outside the sheet. Rows and columns count
+    // from 1.
+    QString text(int row, int column) const;
+    // Writes text into a cell, keeping its format; empty text leaves the cell without a value.
+    void setText(int row, int column, const QString& value);
+
+    // Deletes rows first .. first + count - 1; the rows below move up.
+    void deleteRows(int first, int count);
+    // Inserts a copy of rows first .. first + count - 1 (every cell and format) before row
+    // destination; the rows from destination on move down.
+    void insertCopiedRows(int first, int count, int destination);
+
+    // Saves the workbook over the file it was opened from, in the same format (an Excel 5.0/95
+    // file becomes an Excel 97 file), whole and atomically: when saving fails, the file is left as
+    // it was and Error is thrown.
+    void save();
+
+    struct Book;
+
+private:
+    std::unique_ptr<Book> m_book;
+};
+
+} // namespace workbook

@@ -1,0 +1,822 @@
+// .xlsx packages: read through libzip, and edited in place on save, so that every part other than
+// the changed worksheets is kept exactly as it was (libzip copies unchanged entries untouched and
+// replaces the file by renaming a finished temporary one).
+#include "workbook/model.h"
+#include "workbook/xmlscan.h"
+
+#include <QDate>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QUrl>
+#include <QXmlStreamReader>
+#include <charconv>
+#include <zip.h>
+
+namespace workbook {
+
+namespace {
+
+// No part of a workbook we read may unpack to more than this, nor expand more than the ratio.
+constexpr qint64 maxPartSize = 256LL * 1024 * 1024;
+constexpr qint64 maxRatio = 500; // worksheets pack 10 to 50 times; deflate's limit is about 1032
+constexpr int maxSheets = 4096;
+
+const QString relationshipsNamespacePrefix = QStringLiteral("/relationships");
+
+QString fileNameOf(const QString& path)
+{
+    return QFileInfo(path).fileName();
+}
+
+zip_t* openArchive(const QString& path)
+{
+    int code = 0;
+    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_CHECKCONS, &code);
+    if (archive)
+        return archive;
+    if (code == ZIP_ER_NOENT || code == ZIP_ER_OPEN || code == ZIP_ER_READ)
+        throw Error(QStringLiteral("The workbook %1 could not be opened.").arg(fileNameOf(path)));
+    zip_error_t error;
+    zip_error_init_with_code(&error, code);
+    const QString reason = QString::fromUtf8(zip_error_strerror(&error));
+    zip_error_fini(&error);
+    throw Error(QStringLiteral("The workbook %1 is damaged: %2.").arg(fileNameOf(path), reason));
+}
+
+struct PartReader {
+    Workbook::Book& book;
+
+    zip_int64_t find(const QByteArray& name) const
+    {
+        return zip_name_locate(book.archive, name.constData(), 0);
+    }
+
+    // The whole part, bounded in size and compression ratio; throws Error when it is missing,
+    // damaged or too large.
+    QByteArray read(const QByteArray& name) const
+    {
+        const zip_int64_t index = find(name);
+        if (index < 0)
+            throw Error(QStringLiteral("The workbook is damaged: its part %1 is missing.")
+                            .arg(QString::fromUtf8(name)));
+        return read(index, name);
+    }
+
+    QByteArray read(zip_int64_t index, const QByteArray& name) const
+    {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(book.archive, zip_uint64_t(index), 0, &st) != 0
+            || !(st.valid & ZIP_STAT_SIZE) || !(st.valid & ZIP_STAT_COMP_SIZE))
+            throw Error(QStringLiteral("The workbook is damaged: its part %1 cannot be read.")
+                            .arg(QString::fromUtf8(name)));
+        const qint64 size = qint64(st.size), packed = qint64(st.comp_size);
+        if (size > maxPartSize)
+            throw Error(QStringLiteral("The workbook is too large to read: its part %1 unpacks to more than %2 MB.")
+                            .arg(QString::fromUtf8(name))
+                            .arg(maxPartSize / (1024 * 1024)));
+        if (size > 1024 * 1024 && size > packed * maxRatio)
+            throw Error(QStringLiteral("The workbook is refused: its part %1 is packed more tightly than any "
+                                       "workbook is (%2 MB in %3 KB).")
+                            .arg(QString::fromUtf8(name))
+                            .arg(size / (1024 * 1024))
+                            .arg(packed / 1024));
+        zip_file_t* file = zip_fopen_index(book.archive, zip_uint64_t(index), 0);
+        if (!file)
+            throw Error(QStringLiteral("The workbook is damaged: its part %1 cannot be read (%2).")
+                            .arg(QString::fromUtf8(name), QString::fromUtf8(zip_strerror(book.archive))));
+        QByteArray data(size, Qt::Uninitialized);
+        qint64 got = 0;
+        bool failed = false;
+        while (got < size) {
+            const zip_int64_t n = zip_fread(file, data.data() + got, zip_uint64_t(size - got));
+            if (n <= 0) {
+                failed = n < 0 || got < size;
+                break;
+            }
+            got += n;
+        }
+        char extra = 0;
+        if (!failed && zip_fread(file, &extra, 1) != 0) // more data than the directory declares
+            failed = true;
+        const QString reason = QString::fromUtf8(zip_file_strerror(file));
+        zip_fclose(file);
+        if (failed)
+            throw Error(QStringLiteral("The workbook is damaged: its part %1 cannot be read (%2).")
+                            .arg(QString::fromUtf8(name), reason));
+        return data;
+    }
+};
+
+[[noreturn]] void xmlFailure(const QXmlStreamReader& xml, const QByteArray& part)
+{
+    throw Error(QStringLiteral("The workbook is damaged: %1 in %2, line %3.")
+                    .arg(xml.errorString(), QString::fromUtf8(part))
+                    .arg(xml.lineNumber()));
+}
+
+// Reads the next token of a small part; a document type declaration is refused.
+QXmlStreamReader::TokenType nextToken(QXmlStreamReader& xml, const QByteArray& part)
+{
+    const QXmlStreamReader::TokenType token = xml.readNext();
+    if (token == QXmlStreamReader::DTD)
+        throw Error(QStringLiteral("The workbook is damaged: it declares a document type, which "
+                                   "workbooks never do in %1.")
+                        .arg(QString::fromUtf8(part)));
+    if (xml.hasError())
+        xmlFailure(xml, part);
+    return token;
+}
+
+// A package-relative part name from a relationship target, or empty when it leads outside.
+QByteArray resolveTarget(const QByteArray& sourcePart, const QString& target)
+{
+    const QString decoded = QUrl::fromPercentEncoding(target.toUtf8());
+    QStringList segments;
+    QString path = decoded;
+    if (path.startsWith(u'/')) {
+        path.remove(0, 1);
+    } else {
+        const qsizetype slash = sourcePart.lastIndexOf('/');
+        if (slash >= 0)
+            path = QString::fromUtf8(sourcePart.left(slash + 1)) + path;
+    }
+    for (const QString& segment : path.split(u'/')) {
+        if (segment.isEmpty() || segment == u".")
+            continue;
+        if (segment == u"..") {
+            if (segments.isEmpty())
+                return {};
+            segments.removeLast();
+            continue;
+        }
+        segments.push_back(segment);
+    }
+    return segments.join(u'/').toUtf8();
+}
+
+struct Relationship {
+    QString type, target;
+    bool external = false;
+};
+
+QByteArray relationshipsPartOf(const QByteArray& part)
+{
+    const qsizetype slash = part.lastIndexOf('/');
+    return part.left(slash + 1) + "_rels/" + part.mid(slash + 1) + ".rels";
+}
+
+QHash<QString, Relationship> readRelationships(const PartReader& reader, const QByteArray& part,
+                                               bool required)
+{
+    QHash<QString, Relationship> out;
+    const QByteArray relsPart = relationshipsPartOf(part);
+    if (!required && reader.find(relsPart) < 0)
+        return out;
+    QXmlStreamReader xml(reader.read(relsPart));
+    while (nextToken(xml, relsPart) != QXmlStreamReader::EndDocument) {
+        if (xml.tokenType() != QXmlStreamReader::StartElement || xml.name() != u"Relationship")
+            continue;
+        const QXmlStreamAttributes a = xml.attributes();
+        out.insert(a.value(QLatin1StringView("Id")).toString(),
+                   {a.value(QLatin1StringView("Type")).toString(), a.value(QLatin1StringView("Target")).toString(),
+                    a.value(QLatin1StringView("TargetMode")).compare(u"External", Qt::CaseInsensitive) == 0});
+    }
+    return out;
+}
+
+void readSharedStrings(Workbook::Book& book, const QByteArray& part, const QByteArray& data)
+{
+    XmlScanner xml(data, QString::fromUtf8(part));
+    QByteArray text;
+    bool inItem = false, capture = false;
+    int phonetic = 0;
+    // Never trust the declared count: an entry takes at least "<si/>", five bytes.
+    book.strings.reserve(std::size_t(data.size() / 16));
+    for (XmlScanner::Token t = xml.next(); t != XmlScanner::EndOfDocument; t = xml.next()) {
+        if (t == XmlScanner::StartElement) {
+            if (xml.depth() == 1 && xml.name() != "sst")
+                xml.fail(QStringLiteral("the shared string table is missing"), xml.begin());
+            if (xml.depth() == 2 && xml.name() == "si") {
+                inItem = true;
+                text.clear();
+            } else if (inItem && xml.name() == "rPh") {
+                ++phonetic;
+            } else if (inItem && !phonetic && xml.name() == "t") {
+                capture = true;
+            }
+        } else if (t == XmlScanner::Text) {
+            if (capture)
+                xml.appendText(text);
+        } else {
+            if (xml.depth() == 1 && xml.name() == "si") {
+                book.strings.push_back(unescapeSpreadsheetText(text));
+                inItem = false;
+            } else if (xml.name() == "rPh") {
+                --phonetic;
+            } else if (xml.name() == "t") {
+                capture = false;
+            }
+        }
+    }
+}
+
+void readStyles(Workbook::Book& book, const QByteArray& part, const QByteArray& data)
+{
+    QHash<int, QString> custom;
+    std::vector<int> xfIds;
+    QXmlStreamReader xml(data);
+    QString parent;
+    int depth = 0;
+    QStringList path;
+    while (nextToken(xml, part) != QXmlStreamReader::EndDocument) {
+        if (xml.tokenType() == QXmlStreamReader::StartElement) {
+            ++depth;
+            const QString name = xml.name().toString();
+            if (depth == 3 && name == u"numFmt" && path.value(1) == u"numFmts") {
+                bool ok = false;
+                const int id = xml.attributes().value(QLatin1StringView("numFmtId")).toInt(&ok);
+                if (ok)
+                    custom.insert(id, xml.attributes().value(QLatin1StringView("formatCode")).toString());
+            } else if (depth == 3 && name == u"xf" && path.value(1) == u"cellXfs") {
+                xfIds.push_back(xml.attributes().value(QLatin1StringView("numFmtId")).toInt());
+            }
+            path.push_back(name);
+        } else if (xml.tokenType() == QXmlStreamReader::EndElement) {
+            --depth;
+            path.removeLast();
+        }
+    }
+    QHash<int, std::uint32_t> indexOfId;
+    for (int id : xfIds) {
+        auto found = indexOfId.find(id);
+        if (found == indexOfId.end()) {
+            FormatEntry entry;
+            entry.id = id;
+            entry.code = custom.contains(id) ? custom.value(id) : builtinFormatCode(id);
+            entry.compiled = NumberFormat(entry.code);
+            book.formats.push_back(std::move(entry));
+            found = indexOfId.insert(id, std::uint32_t(book.formats.size() - 1));
+        }
+        book.xfFormat.push_back(*found);
+    }
+}
+
+QByteArrayView clip(QByteArrayView v, qsizetype n)
+{
+    return v.first(std::min(v.size(), n));
+}
+
+bool parseInt(QByteArrayView digits, int max, int& out)
+{
+    if (digits.isEmpty() || digits.size() > 9)
+        return false;
+    int v = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9')
+            return false;
+        v = v * 10 + (c - '0');
+    }
+    out = v;
+    return v >= 1 && v <= max;
+}
+
+// "B12" -> column 2, row 12; false for a reference that is not a cell within the limits.
+bool parseReference(QByteArrayView ref, int& row, int& column)
+{
+    qsizetype i = 0;
+    int col = 0;
+    while (i < ref.size() && ref[i] >= 'A' && ref[i] <= 'Z' && i < 3) {
+        col = col * 26 + (ref[i] - 'A' + 1);
+        ++i;
+    }
+    if (i == 0 || col > maxColumns)
+        return false;
+    column = col;
+    return parseInt(ref.sliced(i), maxRows, row);
+}
+
+double serialFromIsoDate(const QString& text, bool date1904, bool& ok)
+{
+    QDateTime dt = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!dt.isValid())
+        dt = QDateTime(QDate::fromString(text, Qt::ISODate), QTime(0, 0));
+    ok = dt.isValid();
+    if (!ok)
+        return 0;
+    const QDate base = date1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 30);
+    double days = double(base.daysTo(dt.date()));
+    if (!date1904 && days < 61)
+        days -= 1; // before the day the 1900 system counts in
+    return days + dt.time().msecsSinceStartOfDay() / 86400000.0;
+}
+
+void readWorksheet(Workbook::Book& book, Sheet& sheet, const QByteArray& data, std::uint32_t sharedCount)
+{
+    const QString partName = QString::fromUtf8(sheet.part);
+    XmlScanner xml(data, partName);
+    bool inSheetData = false, sawSheetData = false;
+    Row* row = nullptr;
+    int lastRow = 0, lastColumn = 0;
+    // The cell being read.
+    Cell cell;
+    int cellRow = 0;
+    QByteArrayView type;
+    QByteArray value;
+    bool hasValue = false, hasInline = false, capture = false;
+    int phonetic = 0;
+    enum class In { Other, Value, Inline } in = In::Other;
+
+    auto cellFailure = [&](const QString& what) {
+        xml.fail(QStringLiteral("cell %1 %2").arg(QString::fromLatin1(cellName(cellRow, cell.column)), what),
+                 xml.begin());
+    };
+    auto finishCell = [&]() {
+        const QByteArrayView t = type;
+        if (t == "s") {
+            if (hasValue) {
+                int index = 0;
+                const QByteArray digits = value.trimmed();
+                if (digits == "0")
+                    index = 0;
+                else if (!parseInt(digits, 2147483647, index))
+                    cellFailure(QStringLiteral("has a bad shared string number"));
+                if (std::uint32_t(index) >= sharedCount)
+                    cellFailure(QStringLiteral("refers to shared string %1, but there are only %2")
+                                    .arg(index)
+                                    .arg(sharedCount));
+                cell.kind = CellKind::Text;
+                cell.value.index = std::uint32_t(index);
+            }
+        } else if (t == "inlineStr") {
+            if (hasInline) {
+                cell.kind = CellKind::Text;
+                cell.value.index = book.addString(unescapeSpreadsheetText(value));
+            }
+        } else if (t == "str") {
+            if (hasValue) {
+                cell.kind = CellKind::Text;
+                cell.value.index = book.addString(unescapeSpreadsheetText(value));
+            }
+        } else if (t == "b") {
+            if (hasValue) {
+                cell.kind = CellKind::Bool;
+                cell.value.index = value.trimmed() == "1" || value.trimmed() == "true" ? 1 : 0;
+            }
+        } else if (t == "e") {
+            if (hasValue) {
+                cell.kind = CellKind::Error;
+                cell.value.index = book.addString(QString::fromUtf8(value.trimmed()));
+            }
+        } else if (t == "d") {
+            if (hasValue) {
+                bool ok = false;
+                const double serial = serialFromIsoDate(QString::fromUtf8(value.trimmed()), book.date1904, ok);
+                if (ok) {
+                    cell.kind = CellKind::Number;
+                    cell.value.number = serial;
+                } else {
+                    cell.kind = CellKind::Text;
+                    cell.value.index = book.addString(QString::fromUtf8(value.trimmed()));
+                }
+            }
+        } else if (t.isEmpty() || t == "n") {
+            const QByteArray number = value.trimmed();
+            if (hasValue && !number.isEmpty()) {
+                double v = 0;
+                const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), v);
+                if (ec != std::errc() || end != number.data() + number.size())
+                    cellFailure(QStringLiteral("holds \"%1\" where a number belongs")
+                                    .arg(QString::fromUtf8(number.left(40))));
+                cell.kind = CellKind::Number;
+                cell.value.number = v;
+            }
+        } else {
+            cellFailure(QStringLiteral("has the unknown type \"%1\"").arg(QString::fromUtf8(clip(t, 20))));
+        }
+    };
+
+    QByteArray typeStore;
+    for (XmlScanner::Token token = xml.next(); token != XmlScanner::EndOfDocument; token = xml.next()) {
+        const int depth = xml.depth();
+        if (token == XmlScanner::StartElement) {
+            const QByteArrayView name = xml.name();
+            if (depth == 1) {
+                if (name != "worksheet")
+                    xml.fail(QStringLiteral("the worksheet is missing"), xml.begin());
+            } else if (depth == 2) {
+                if (name == "sheetData") {
+                    if (sawSheetData)
+                        xml.fail(QStringLiteral("there are two sheet data elements"), xml.begin());
+                    inSheetData = sawSheetData = true;
+                    sheet.sheetDataBegin = xml.begin();
+                    sheet.prefix = xml.qualifiedName().first(xml.qualifiedName().size() - name.size()).toByteArray();
+                } else if (name == "dimension" && !sawSheetData) {
+                    sheet.dimensionBegin = xml.begin();
+                }
+            } else if (inSheetData && depth == 3 && name == "row") {
+                int number = lastRow + 1;
+                const QByteArrayView r = xml.attribute("r");
+                if (!r.isNull() && !parseInt(r, maxRows, number))
+                    xml.fail(QStringLiteral("the row number \"%1\" is not between 1 and %2")
+                                 .arg(QString::fromUtf8(clip(r, 20)))
+                                 .arg(maxRows),
+                             xml.begin());
+                if (number <= lastRow)
+                    xml.fail(QStringLiteral("row %1 comes after row %2").arg(number).arg(lastRow), xml.begin());
+                lastRow = number;
+                lastColumn = 0;
+                Row& added = sheet.rows.emplace_back();
+                added.number = number;
+                added.rawBegin = std::uint32_t(xml.begin());
+                added.rawLength = std::uint32_t(xml.end() - (xml.selfClosing() ? 2 : 1) - xml.begin());
+                row = &added;
+            } else if (row && depth == 4 && name == "c") {
+                cell = Cell();
+                cellRow = row->number;
+                int column = lastColumn + 1;
+                const QByteArrayView r = xml.attribute("r");
+                if (!r.isNull()) {
+                    int refRow = 0;
+                    if (!parseReference(r, refRow, column))
+                        xml.fail(QStringLiteral("the cell reference \"%1\" lies beyond row %2 or column %3")
+                                     .arg(QString::fromUtf8(clip(r, 20)))
+                                     .arg(maxRows)
+                                     .arg(maxColumns),
+                                 xml.begin());
+                    if (refRow != row->number)
+                        xml.fail(QStringLiteral("the cell %1 lies outside its row %2")
+                                     .arg(QString::fromUtf8(clip(r, 20)))
+                                     .arg(row->number),
+                                 xml.begin());
+                }
+                if (column > maxColumns)
+                    xml.fail(QStringLiteral("row %1 has a cell beyond column %2").arg(row->number).arg(maxColumns),
+                             xml.begin());
+                if (column <= lastColumn)
+                    xml.fail(QStringLiteral("the cells of row %1 are out of order").arg(row->number), xml.begin());
+                lastColumn = column;
+                cell.column = std::uint16_t(column);
+                cell.rawBegin = std::uint32_t(xml.begin());
+                int xf = 0;
+                const QByteArrayView s = xml.attribute("s");
+                if (!s.isNull() && s != "0" && !parseInt(s, 2147483647, xf))
+                    cellFailure(QStringLiteral("has a bad style number"));
+                cell.xf = std::uint32_t(xf);
+                typeStore = xml.attribute("t").toByteArray();
+                type = typeStore;
+                value.clear();
+                hasValue = hasInline = capture = false;
+                phonetic = 0;
+                in = In::Other;
+            } else if (row && depth == 5) {
+                if (name == "v") {
+                    in = In::Value;
+                    hasValue = capture = true;
+                } else if (name == "is") {
+                    in = In::Inline;
+                    hasInline = true;
+                }
+            } else if (in == In::Inline && depth >= 6) {
+                if (name == "rPh")
+                    ++phonetic;
+                else if (name == "t" && !phonetic)
+                    capture = true;
+            }
+        } else if (token == XmlScanner::Text) {
+            if (capture)
+                xml.appendText(value);
+        } else { // EndElement: depth is that of the parent
+            const QByteArrayView name = xml.name();
+            if (depth == 1 && name == "sheetData") {
+                inSheetData = false;
+                row = nullptr;
+                sheet.sheetDataEnd = xml.end();
+            } else if (depth == 1 && name == "dimension" && sheet.dimensionBegin >= 0 && sheet.dimensionEnd < 0) {
+                sheet.dimensionEnd = xml.end();
+            } else if (row && depth == 2 && name == "row") {
+                row = nullptr;
+            } else if (row && depth == 3 && name == "c") {
+                finishCell();
+                cell.rawLength = std::uint32_t(xml.end() - cell.rawBegin);
+                row->cells.push_back(cell);
+            } else if (row && depth == 4) {
+                capture = false;
+                in = In::Other;
+            } else if (in == In::Inline && depth >= 5) {
+                if (name == "rPh")
+                    --phonetic;
+                else if (name == "t")
+                    capture = false;
+            }
+        }
+    }
+    if (!sawSheetData)
+        throw Error(QStringLiteral("The workbook is damaged: the worksheet %1 has no sheet data.").arg(partName));
+}
+
+// Appends a start tag (or a whole element) with its "r" attribute set to ref.
+void appendWithReference(QByteArray& out, QByteArrayView tag, const QByteArray& ref)
+{
+    const qsizetype n = tag.size();
+    qsizetype p = 1;
+    while (p < n && tag[p] != ' ' && tag[p] != '\t' && tag[p] != '\r' && tag[p] != '\n' && tag[p] != '>'
+           && tag[p] != '/')
+        ++p;
+    const qsizetype nameEnd = p;
+    for (;;) {
+        while (p < n && (tag[p] == ' ' || tag[p] == '\t' || tag[p] == '\r' || tag[p] == '\n'))
+            ++p;
+        if (p >= n || tag[p] == '>' || tag[p] == '/')
+            break;
+        const qsizetype attributeBegin = p;
+        while (p < n && tag[p] != '=' && tag[p] != ' ' && tag[p] != '\t' && tag[p] != '\r' && tag[p] != '\n')
+            ++p;
+        const QByteArrayView attribute = tag.sliced(attributeBegin, p - attributeBegin);
+        while (p < n && tag[p] != '"' && tag[p] != '\'')
+            ++p;
+        if (p >= n)
+            break;
+        const char quote = tag[p];
+        const qsizetype valueBegin = p + 1;
+        const qsizetype valueEnd = tag.indexOf(quote, valueBegin);
+        if (valueEnd < 0)
+            break;
+        if (attribute == "r") {
+            out.append(tag.data(), valueBegin);
+            out += ref;
+            out.append(tag.data() + valueEnd, n - valueEnd);
+            return;
+        }
+        p = valueEnd + 1;
+    }
+    out.append(tag.data(), nameEnd);
+    out += " r=\"" + ref + '"';
+    out.append(tag.data() + nameEnd, n - nameEnd);
+}
+
+QByteArray columnName(int column)
+{
+    QByteArray letters;
+    while (column > 0) {
+        const int d = (column - 1) % 26;
+        letters.prepend(char('A' + d));
+        column = (column - 1) / 26;
+    }
+    return letters;
+}
+
+void appendNewCell(QByteArray& out, const Workbook::Book& book, const Cell& cell, int row, const QByteArray& p)
+{
+    out += '<' + p + "c r=\"" + cellName(row, cell.column) + '"';
+    if (cell.xf)
+        out += " s=\"" + QByteArray::number(cell.xf) + '"';
+    switch (cell.kind) {
+    case CellKind::Blank:
+        out += "/>";
+        return;
+    case CellKind::Text: {
+        const QString& text = book.strings[cell.value.index];
+        out += " t=\"inlineStr\"><" + p + "is><" + p + 't';
+        if (!text.isEmpty() && (text.front().isSpace() || text.back().isSpace()))
+            out += " xml:space=\"preserve\"";
+        out += '>';
+        appendEscapedText(out, text);
+        out += "</" + p + "t></" + p + "is></" + p + "c>";
+        return;
+    }
+    case CellKind::Number:
+        out += "><" + p + "v>" + QByteArray::number(cell.value.number, 'g', 17) + "</" + p + "v></" + p + "c>";
+        return;
+    case CellKind::Bool:
+        out += " t=\"b\"><" + p + "v>" + (cell.value.index ? "1" : "0") + "</" + p + "v></" + p + "c>";
+        return;
+    case CellKind::Error:
+        out += " t=\"e\"><" + p + "v>";
+        appendEscapedText(out, book.strings[cell.value.index]);
+        out += "</" + p + "v></" + p + "c>";
+        return;
+    }
+}
+
+// Where each row and cell went in a rewritten sheet part, applied once the save succeeded.
+struct NewLayout {
+    std::vector<std::uint32_t> offsets; // per row: begin, length; per cell: begin, length
+    qint64 dimensionBegin = -1, dimensionEnd = -1, sheetDataBegin = 0, sheetDataEnd = 0;
+};
+
+QByteArray writeSheet(const Workbook::Book& book, const Sheet& sheet, const QByteArray& source, NewLayout& layout)
+{
+    const QByteArray& p = sheet.prefix;
+    QByteArray out;
+    out.reserve(source.size() + source.size() / 8 + 4096);
+    int firstRow = 0, lastRow = 0, firstColumn = 0, lastColumn = 0;
+    for (const Row& row : sheet.rows)
+        for (const Cell& cell : row.cells) {
+            if (!firstRow)
+                firstRow = row.number;
+            lastRow = row.number;
+            if (!firstColumn || cell.column < firstColumn)
+                firstColumn = cell.column;
+            lastColumn = std::max<int>(lastColumn, cell.column);
+        }
+    if (sheet.dimensionBegin >= 0 && sheet.dimensionEnd > sheet.dimensionBegin) {
+        out.append(source.constData(), sheet.dimensionBegin);
+        layout.dimensionBegin = out.size();
+        QByteArray ref = firstRow ? cellName(firstRow, firstColumn) : QByteArray("A1");
+        if (firstRow && (lastRow != firstRow || lastColumn != firstColumn))
+            ref += ':' + cellName(lastRow, lastColumn);
+        out += '<' + p + "dimension ref=\"" + ref + "\"/>";
+        layout.dimensionEnd = out.size();
+        out.append(source.constData() + sheet.dimensionEnd, sheet.sheetDataBegin - sheet.dimensionEnd);
+    } else {
+        out.append(source.constData(), sheet.sheetDataBegin);
+    }
+    layout.sheetDataBegin = out.size();
+    out += '<' + p + "sheetData>";
+    for (const Row& row : sheet.rows) {
+        const QByteArray number = QByteArray::number(row.number);
+        const qsizetype rowBegin = out.size();
+        if (row.rawLength)
+            appendWithReference(out, QByteArrayView(source).sliced(row.rawBegin, row.rawLength), number);
+        else
+            out += '<' + p + "row r=\"" + number + '"';
+        layout.offsets.push_back(std::uint32_t(rowBegin));
+        layout.offsets.push_back(std::uint32_t(out.size() - rowBegin));
+        out += '>';
+        for (const Cell& cell : row.cells) {
+            const qsizetype cellBegin = out.size();
+            if (cell.rawLength)
+                appendWithReference(out, QByteArrayView(source).sliced(cell.rawBegin, cell.rawLength),
+                                    cellName(row.number, cell.column));
+            else
+                appendNewCell(out, book, cell, row.number, p);
+            layout.offsets.push_back(std::uint32_t(cellBegin));
+            layout.offsets.push_back(std::uint32_t(out.size() - cellBegin));
+        }
+        out += "</" + p + "row>";
+    }
+    out += "</" + p + "sheetData>";
+    layout.sheetDataEnd = out.size();
+    out.append(source.constData() + sheet.sheetDataEnd, source.size() - sheet.sheetDataEnd);
+    if (out.size() > maxPartSize)
+        throw Error(QStringLiteral("The worksheet \"%1\" is too large to save.").arg(sheet.name));
+    return out;
+}
+
+void applyLayout(Sheet& sheet, const NewLayout& layout, qint64 size)
+{
+    std::size_t k = 0;
+    for (Row& row : sheet.rows) {
+        row.rawBegin = layout.offsets[k++];
+        row.rawLength = layout.offsets[k++];
+        for (Cell& cell : row.cells) {
+            cell.rawBegin = layout.offsets[k++];
+            cell.rawLength = layout.offsets[k++];
+        }
+    }
+    sheet.dimensionBegin = layout.dimensionBegin;
+    sheet.dimensionEnd = layout.dimensionEnd;
+    sheet.sheetDataBegin = layout.sheetDataBegin;
+    sheet.sheetDataEnd = layout.sheetDataEnd;
+    sheet.partSize = size;
+    sheet.changed = false;
+}
+
+} // namespace
+
+QByteArray cellName(int row, int column)
+{
+    return columnName(column) + QByteArray::number(row);
+}
+
+void readXlsx(Workbook::Book& book)
+{
+    book.archive = openArchive(book.path);
+    const PartReader reader{book};
+
+    // The package's main part, through the package relationships.
+    QByteArray workbookPart = "xl/workbook.xml";
+    for (const Relationship& r : readRelationships(reader, QByteArray(), false))
+        if (r.type.endsWith(u"/officeDocument") && !r.external) {
+            workbookPart = resolveTarget(QByteArray(), r.target);
+            break;
+        }
+    if (reader.find(workbookPart) < 0)
+        throw Error(QStringLiteral("The file %1 is not an Excel workbook.").arg(fileNameOf(book.path)));
+
+    struct SheetEntry {
+        QString name, id;
+    };
+    std::vector<SheetEntry> entries;
+    {
+        QXmlStreamReader xml(reader.read(workbookPart));
+        while (nextToken(xml, workbookPart) != QXmlStreamReader::EndDocument) {
+            if (xml.tokenType() != QXmlStreamReader::StartElement)
+                continue;
+            if (xml.name() == u"workbookPr") {
+                const QStringView v = xml.attributes().value(QLatin1StringView("date1904"));
+                book.date1904 = v == u"1" || v == u"true";
+            } else if (xml.name() == u"sheet") {
+                QString id;
+                for (const QXmlStreamAttribute& a : xml.attributes())
+                    if (a.name() == u"id" && a.namespaceUri().endsWith(relationshipsNamespacePrefix))
+                        id = a.value().toString();
+                entries.push_back({xml.attributes().value(QLatin1StringView("name")).toString(), id});
+                if (entries.size() > std::size_t(maxSheets))
+                    throw Error(QStringLiteral("The workbook has more than %1 sheets.").arg(maxSheets));
+            }
+        }
+    }
+    if (entries.empty())
+        throw Error(QStringLiteral("The workbook %1 has no worksheet.").arg(fileNameOf(book.path)));
+
+    const QHash<QString, Relationship> relationships = readRelationships(reader, workbookPart, true);
+    auto partOf = [&](const Relationship& r) {
+        const QByteArray part = r.external ? QByteArray() : resolveTarget(workbookPart, r.target);
+        if (part.isEmpty())
+            throw Error(QStringLiteral("The workbook is damaged: it names the part \"%1\", which lies "
+                                       "outside the file.")
+                            .arg(r.target));
+        return part;
+    };
+    std::uint32_t sharedCount = 0;
+    for (const Relationship& r : relationships) {
+        if (r.type.endsWith(u"/sharedStrings")) {
+            const QByteArray part = partOf(r);
+            readSharedStrings(book, part, reader.read(part));
+            sharedCount = std::uint32_t(book.strings.size());
+        }
+    }
+    for (const Relationship& r : relationships)
+        if (r.type.endsWith(u"/styles")) {
+            const QByteArray part = partOf(r);
+            readStyles(book, part, reader.read(part));
+        }
+
+    for (const SheetEntry& entry : entries) {
+        Sheet& sheet = book.sheets.emplace_back();
+        sheet.name = entry.name;
+        const auto found = relationships.find(entry.id);
+        if (found == relationships.end())
+            throw Error(QStringLiteral("The workbook is damaged: the sheet \"%1\" has no part.").arg(entry.name));
+        if (!found->type.endsWith(u"/worksheet")) {
+            sheet.worksheet = false; // a chart or macro sheet: no cells
+            continue;
+        }
+        sheet.part = partOf(*found);
+        const zip_int64_t index = reader.find(sheet.part);
+        if (index < 0)
+            throw Error(QStringLiteral("The workbook is damaged: the part %1 of the worksheet \"%2\" is missing.")
+                            .arg(QString::fromUtf8(sheet.part), entry.name));
+        const QByteArray data = reader.read(index, sheet.part);
+        sheet.partSize = data.size();
+        readWorksheet(book, sheet, data, sharedCount);
+    }
+}
+
+void saveXlsx(Workbook::Book& book)
+{
+    const PartReader reader{book};
+    std::vector<QByteArray> written; // kept alive until the archive is closed
+    std::vector<std::pair<Sheet*, NewLayout>> layouts;
+    written.reserve(book.sheets.size());
+    for (Sheet& sheet : book.sheets) {
+        if (!sheet.changed)
+            continue;
+        const zip_int64_t index = reader.find(sheet.part);
+        const QByteArray source = index < 0 ? QByteArray() : reader.read(index, sheet.part);
+        if (index < 0 || source.size() != sheet.partSize)
+            throw Error(QStringLiteral("The workbook %1 could not be saved: it was changed by another "
+                                       "program since it was opened.")
+                            .arg(fileNameOf(book.path)));
+        NewLayout layout;
+        written.push_back(writeSheet(book, sheet, source, layout));
+        layouts.emplace_back(&sheet, std::move(layout));
+        zip_source_t* data = zip_source_buffer(book.archive, written.back().constData(),
+                                               zip_uint64_t(written.back().size()), 0);
+        if (!data || zip_file_replace(book.archive, zip_uint64_t(index), data, ZIP_FL_ENC_UTF_8) != 0) {
+            if (data)
+                zip_source_free(data);
+            const QString reason = QString::fromUtf8(zip_strerror(book.archive));
+            zip_unchange_all(book.archive);
+            throw Error(QStringLiteral("The workbook %1 could not be saved: %2.").arg(fileNameOf(book.path), reason));
+        }
+    }
+    if (written.empty())
+        return;
+    if (zip_close(book.archive) != 0) {
+        const QString reason = QString::fromUtf8(zip_strerror(book.archive));
+        zip_discard(book.archive);
+        book.archive = nullptr;
+        book.archive = openArchive(book.path);
+        throw Error(QStringLiteral("The workbook %1 could not be saved: %2.").arg(fileNameOf(book.path), reason));
+    }
+    book.archive = nullptr;
+    for (std::size_t i = 0; i < layouts.size(); ++i)
+        applyLayout(*layouts[i].first, layouts[i].second, written[i].size());
+    book.archive = openArchive(book.path);
+}
+
+} // namespace workbook
