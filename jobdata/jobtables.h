@@ -52,8 +52,7 @@ struct Bag {
 };
 
 // One row of the scratch lists of the 3-digit, ADC and NDC levels: a destination key, the pieces
-// for it and the package made for it (0 while none). A fourth scratch list of the original layout
-// never carried anything and is not kept.
+// for it and the package made for it (0 while none).
 struct LevelKey {
     int levelKeys = 0;
     int levelCounts = 0;
