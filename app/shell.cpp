@@ -1,11 +1,14 @@
 #include "app/shell.h"
 
 #include "app/commands.h"
+#include "app/jobservices.h"
 #include "app/mainwindow.h"
 #include "app/startup.h"
 #include "app/welcome.h"
 #include "jobdata/progress.h"
 #include "listio/listio.h"
+#include "shipping/manifest.h"
+#include "shipping/upload.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -68,6 +71,11 @@ Windows createWindows(const QString& executableFolder)
     // 13 to 22: the statement dialogs, extra services, saved setups, price dialogs, column
     // identification, manifest upload and move-update methods.
     listio::createColumnIDDlog(windows.main.get());                    // 19
+    // The manifest of every job and its upload.
+    JobServices services = jobServices();
+    services.createSsfFile = &shipping::createSsfFile;
+    services.uploadDialog = [main = windows.main.get()](int tag) { return shipping::showUploadDialog(main, tag); };
+    setJobServices(std::move(services));
     return windows;
 }
 

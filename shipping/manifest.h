@@ -1,0 +1,59 @@
+#pragma once
+// The manifest USPS wants before a parcel mailing arrives: a fixed-width text file with one header
+// record and one detail record per piece, made from the label data file z$labels, the settings
+// and the job tables of the sort still in memory. It stays in the support folder as the pending
+// manifest until an upload is accepted.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <stdexcept>
+
+namespace shipping {
+
+// A manifest cannot be made from what is on hand (settings or label data that do not fit the
+// sorted mailing). The message is meant for the user.
+class ManifestError : public std::runtime_error {
+public:
+    explicit ManifestError(const QString& message);
+};
+
+inline constexpr int headerLength = 130;
+inline constexpr int detailLength = 888;
+
+// supportFolder + "ssfFile.manifest".
+QString pendingManifestPath();
+
+// The record with positions first..last (1-based, inclusive) replaced by value, left-justified,
+// padded with blanks and cut to the field's width. A record shorter than last is first extended
+// with blanks, so no field ever moves another.
+QString fixedinsert(const QString& value, const QString& record, int first, int last);
+
+// The piece weight in pounds with four implied decimals, nine digits ("000005000" for 8 ounces);
+// "000005000" in a USPS test run and "000000000" when no weight is set.
+QString manifestWeightText();
+
+// The header record of a manifest of `count` records (header included).
+QString ssfheader(int count);
+// The detail record of one piece line of the label data file.
+QString ssfdetail(const QString& line, const QString& weight, int count);
+
+// The postage of one piece in tenths of a cent, seven digits: rounded up to the next tenth of a
+// cent unless within 0.00001 dollars above one. "0000000" when the class, level and entry of the
+// piece have no price.
+QString ssfRateCalc(const QString& container, const QString& zip, const QString& weight, int count);
+// The three-digit codes of the chosen extra services, in their fixed order.
+QString createExtras();
+// The fee of one extra service for one piece, in cents, six digits. Throws ManifestError when the
+// service needs a value that is not set, or when the code is unknown.
+QString extrasRate(const QString& code);
+
+// The whole manifest for the lines of a label data file (line 0 its header).
+QByteArray manifestBytes(const QStringList& labelLines);
+
+// Writes the pending manifest from the label data file, whole and atomically, when the sort
+// results file exists (otherwise nothing happens). Throws platform::FileError when a file cannot
+// be read or written and ManifestError when the label data does not belong to the sorted mailing;
+// the previous pending manifest then stays as it was.
+void createSsfFile();
+
+} // namespace shipping

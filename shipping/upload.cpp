@@ -1,0 +1,462 @@
+// The upload of the pending manifest to the USPS parcel data exchange.
+#include "shipping/upload.h"
+
+#include "forms/forms.h"
+#include "forms/widgets.h"
+#include "jobdata/progress.h"
+#include "jobdata/runstate.h"
+#include "jobdata/settingslines.h"
+#include "platform/clock.h"
+#include "platform/folders.h"
+#include "platform/prompts.h"
+#include "platform/text.h"
+#include "platform/webpages.h"
+#include "shipping/manifest.h"
+
+#include <QAuthenticator>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHttpMultiPart>
+#include <QLabel>
+#include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QSslConfiguration>
+#include <QTimeEdit>
+#include <QTimer>
+#include <memory>
+
+namespace shipping {
+
+namespace {
+
+UploadEndpoint& endpointInUse()
+{
+    static UploadEndpoint endpoint = defaultUploadEndpoint();
+    return endpoint;
+}
+
+QByteArray readPendingManifest()
+{
+    QFile file(pendingManifestPath());
+    if (!file.open(QIODevice::ReadOnly))
+        throw platform::FileError(QStringLiteral("The manifest %1 could not be read: %2")
+                                      .arg(pendingManifestPath(), file.errorString()));
+    return file.readAll();
+}
+
+QString firstLineOf(const QByteArray& bytes)
+{
+    const qsizetype end = bytes.indexOf('\n');
+    return platform::fromWindows1252(end < 0 ? bytes : bytes.left(end));
+}
+
+QString twoDigits(int n)
+{
+    return QString::number(n).rightJustified(2, u'0');
+}
+
+// An error text for a network failure; connection failures read as socket errors, which the
+// message step turns into the advice to check the connection.
+QString networkErrorText(QNetworkReply* reply)
+{
+    switch (reply->error()) {
+    case QNetworkReply::OperationCanceledError:
+    case QNetworkReply::TimeoutError:
+        return QStringLiteral("Sorry, USPS did not answer in time, so your file may not have arrived. "
+                              "Please try again later.");
+    case QNetworkReply::SslHandshakeFailedError:
+        return QStringLiteral("Sorry, a secure connection to USPS could not be made (%1), so your file was "
+                              "not sent.")
+            .arg(reply->errorString());
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+        return QStringLiteral("Socket error: ") + reply->errorString();
+    default:
+        return reply->errorString();
+    }
+}
+
+} // namespace
+
+UploadEndpoint defaultUploadEndpoint()
+{
+    UploadEndpoint e;
+    e.url = QUrl(QStringLiteral("https://pdx.usps.com/api/manifests"));
+    return e;
+}
+
+const UploadEndpoint& uploadEndpoint()
+{
+    return endpointInUse();
+}
+
+void setUploadEndpoint(const UploadEndpoint& endpoint)
+{
+    endpointInUse() = endpoint;
+}
+
+QString pendingTransactionNumber()
+{
+    return platform::charsFromTo(firstLineOf(readPendingManifest()), 78, 89);
+}
+
+QString writeDatedCopy(const QDate& date, const QTime& time)
+{
+    QByteArray bytes = readPendingManifest();
+    const qsizetype end = bytes.indexOf('\n');
+    QString header = firstLineOf(bytes);
+    header = fixedinsert(QString::number(date.year()).rightJustified(4, u'0') + twoDigits(date.month())
+                             + twoDigits(date.day()),
+                         header, 38, 45);
+    header = fixedinsert(twoDigits(time.hour()) + twoDigits(time.minute()) + QStringLiteral("00"), header, 46, 51);
+    const QString name = QStringLiteral("ssf_") + platform::charsFromTo(header, 78, 89) + QStringLiteral(".manifest");
+    bytes = platform::toWindows1252(header) + (end < 0 ? QByteArray("\n") : bytes.mid(end));
+    platform::writeFileAtomically(platform::folders().supportFolder + name, bytes);
+    return name;
+}
+
+PostOutcome postManifest(const QString& fileName, const QString& user, const QString& password, int environment)
+{
+    const UploadEndpoint& endpoint = uploadEndpoint();
+    PostOutcome outcome;
+
+    auto file = std::make_unique<QFile>(platform::folders().supportFolder + fileName);
+    if (!file->open(QIODevice::ReadOnly)) {
+        outcome.error = QStringLiteral("The file %1 could not be read: %2").arg(file->fileName(), file->errorString());
+        return outcome;
+    }
+
+    auto* body = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    const auto field = [body](const char* name, const QByteArray& value) {
+        QHttpPart part;
+        part.setHeader(QNetworkRequest::ContentDispositionHeader,
+                       QStringLiteral("form-data; name=\"%1\"").arg(QLatin1String(name)));
+        part.setBody(value);
+        body->append(part);
+    };
+    field("environment", environment == 1 ? QByteArrayLiteral("TEM") : QByteArrayLiteral("PROD"));
+    field("filename", fileName.toUtf8());
+    QHttpPart filePart;
+    filePart.setHeader(QNetworkRequest::ContentDispositionHeader,
+                       QStringLiteral("form-data; name=\"multipartFile\"; filename=\"%1\"").arg(fileName));
+    filePart.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/octet-stream"));
+    filePart.setBodyDevice(file.get());
+    file.release()->setParent(body);
+    body->append(filePart);
+
+    QNetworkRequest request(endpoint.url);
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    if (!endpoint.extraCaCertificates.isEmpty())
+        tls.addCaCertificates(endpoint.extraCaCertificates);
+    request.setSslConfiguration(tls);
+    request.setTransferTimeout(endpoint.timeoutMs);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+
+    QNetworkAccessManager manager;
+    // The login goes out only as the answer to the server's challenge, and only once: a second
+    // challenge means it was refused.
+    int challenges = 0;
+    QObject::connect(&manager, &QNetworkAccessManager::authenticationRequired,
+                     [&](QNetworkReply*, QAuthenticator* auth) {
+                         if (++challenges > 1)
+                             return;
+                         auth->setUser(user);
+                         auth->setPassword(password);
+                     });
+    QNetworkReply* reply = manager.post(request, body);
+    body->setParent(reply);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    if (!reply->isFinished())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const int code = status.isValid() ? status.toInt() : 0;
+    if (code >= 200 && code < 300 && reply->error() == QNetworkReply::NoError) {
+        outcome.accepted = true;
+    } else if (code != 0) {
+        const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+        outcome.error = QStringLiteral("USPS answered HTTP %1 %2.").arg(code).arg(reason).replace(QStringLiteral(" ."),
+                                                                                                    QStringLiteral("."));
+    } else {
+        outcome.error = networkErrorText(reply);
+    }
+    reply->deleteLater();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return outcome;
+}
+
+QString uploadErrorMessage(const QString& error)
+{
+    QString text = error;
+    if (text.contains(QStringLiteral("400")))
+        text = QStringLiteral("Your file was not accepted by USPS due to a message validation error. Please contact "
+                              "Zelmoro Software for help.");
+    if (text.contains(QStringLiteral("401")))
+        text = QStringLiteral("Your file was not accepted by USPS because the user name or password is incorrect. "
+                              "Please correct and try again.");
+    if (text.contains(QStringLiteral("404")))
+        text = QStringLiteral("Your file was not accepted by USPS due to a resources not found error. Please "
+                              "contact Zelmoro Software for help.");
+    if (text.contains(QStringLiteral("500")))
+        text = QStringLiteral("Your file was not accepted by USPS due to a server problem at USPS.  Please try again "
+                              "later. Contact USPS support for the Business Customer Gateway if this problem "
+                              "continues.");
+    if (text.toUpper().contains(QStringLiteral("SOCKET")))
+        text = QStringLiteral("Sorry, your file could not be sent. Make sure your computer is connected to the "
+                              "Internet. If it is, make sure your firewall is not preventing the file from being "
+                              "sent.");
+    return text;
+}
+
+// ---- the window ----
+
+namespace {
+
+const QString signUpText = QStringLiteral(
+    "If you do not have a login, you must sign up for one at the USPS Business Customer Gateway, "
+    "https://gateway.usps.com. You must also sign up for the Parcel Data Exchange (PDX) service on the gateway.");
+
+} // namespace
+
+TPostssfDlog::TPostssfDlog(QWidget* mainWindow) : QDialog(mainWindow), m_main(mainWindow)
+{
+    setObjectName(QStringLiteral("postssfDlog"));
+    setWindowTitle(QStringLiteral("Upload SSF File"));
+    setFixedSize(975, 630);
+    forms::fillBackground(this, forms::windowColour);
+
+    QScrollArea* box = forms::makeScrollBox(this);
+    box->setObjectName(QStringLiteral("VertScrollBox1"));
+    box->setGeometry(0, 0, 975, 630);
+    auto* content = new QWidget;
+    content->setFixedSize(975, 630);
+    box->setWidget(content);
+
+    const QFont body = forms::robotoFont(10);
+    const QColor& ink = forms::darkText;
+
+    QFrame* headingPanel = forms::panel(content, QStringLiteral("headingPanel"), QRect(265, 8, 445, 45));
+    QLabel* heading = forms::textLabel(headingPanel, QStringLiteral("Upload Tracking File to USPS"),
+                                       QRect(0, 2, 445, 24), forms::robotoFont(16), ink);
+    heading->setObjectName(QStringLiteral("Heading"));
+    heading->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    QLabel* sub = forms::textLabel(headingPanel,
+                                   QStringLiteral("You should upload this file before USPS receives your shipment."),
+                                   QRect(0, 26, 445, 17), forms::robotoFont(9), ink);
+    sub->setObjectName(QStringLiteral("Subheading"));
+    sub->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+
+    QFrame* main = forms::panel(content, QStringLiteral("mainPanel"), QRect(265, 65, 445, 492));
+    forms::textLabel(main, QStringLiteral("SSF transaction number (from postage statement):"), QRect(20, 27, 300, 18),
+                     body, ink);
+    ssffilelabel = forms::textLabel(main, QString(), QRect(320, 27, 115, 18), forms::robotoFont(10, true), ink);
+    ssffilelabel->setObjectName(QStringLiteral("ssffilelabel"));
+    forms::textLabel(main, QStringLiteral("Your Login infomation for the USPS Business Customer Gateway:"),
+                     QRect(20, 57, 415, 18), body, ink);
+    forms::textLabel(main, QStringLiteral("User name:"), QRect(60, 97, 100, 18), body, ink);
+    bcgusername = new QLineEdit(main);
+    bcgusername->setObjectName(QStringLiteral("bcgusername"));
+    bcgusername->setGeometry(167, 95, 114, 21);
+    forms::textLabel(main, QStringLiteral("Password:"), QRect(60, 134, 100, 18), body, ink);
+    bcgpassword = new QLineEdit(main);
+    bcgpassword->setObjectName(QStringLiteral("bcgpassword"));
+    bcgpassword->setEchoMode(QLineEdit::Password);
+    bcgpassword->setGeometry(167, 132, 114, 21);
+    savepassword = new QCheckBox(QStringLiteral("save password?"), main);
+    savepassword->setObjectName(QStringLiteral("savepassword"));
+    savepassword->setFont(body);
+    savepassword->setGeometry(167, 164, 200, 20);
+    QLabel* signup = forms::textLabel(main, signUpText, QRect(60, 190, 313, 60), forms::robotoFont(9), ink, true);
+    signup->setObjectName(QStringLiteral("signuplabel"));
+    forms::textLabel(main,
+                     QStringLiteral("Approximately when do you expect to deliver your shipment to the post office?:"),
+                     QRect(20, 261, 415, 36), body, ink, true);
+    datepicker = new QDateEdit(main);
+    datepicker->setObjectName(QStringLiteral("datepicker"));
+    datepicker->setCalendarPopup(true);
+    datepicker->setDisplayFormat(QStringLiteral("MMMM d, yyyy"));
+    datepicker->setGeometry(60, 304, 208, 22);
+    timepicker = new QTimeEdit(main);
+    timepicker->setObjectName(QStringLiteral("timepicker"));
+    timepicker->setDisplayFormat(QStringLiteral("h:mm AP"));
+    timepicker->setGeometry(298, 304, 100, 22);
+    environment = new QGroupBox(QStringLiteral("Which USPS file upload type do you want to use?"), main);
+    environment->setObjectName(QStringLiteral("environment"));
+    environment->setFont(body);
+    environment->setGeometry(20, 359, 405, 103);
+    submit = new QRadioButton(
+        QStringLiteral("USPS production environment - Use this when submitting a mailing file."), environment);
+    submit->setObjectName(QStringLiteral("submit"));
+    submit->setFont(forms::robotoFont(9));
+    submit->setGeometry(16, 24, 385, 30);
+    tem = new QRadioButton(
+        QStringLiteral("USPS test environment (\"TEM\") - Use this only when submitting a test file."), environment);
+    tem->setObjectName(QStringLiteral("tem"));
+    tem->setFont(forms::robotoFont(9));
+    tem->setGeometry(16, 60, 385, 30);
+    submit->setChecked(true);
+
+    sendBtn = forms::pushButton(content, QStringLiteral("sendBtn"), QStringLiteral("Send File to USPS"),
+                                QRect(330, 595, 130, 27));
+    helpbtn = forms::pushButton(content, QStringLiteral("helpbtn"), QStringLiteral("Get Help"), QRect(534, 595, 85, 27));
+    cancelbtn = forms::pushButton(content, QStringLiteral("cancelbtn"), QStringLiteral("Cancel"),
+                                  QRect(643, 595, 85, 27));
+    connect(sendBtn, &QPushButton::clicked, this, &TPostssfDlog::sendbtnClick);
+    connect(helpbtn, &QPushButton::clicked, this, &TPostssfDlog::HelpBtnClick);
+    connect(cancelbtn, &QPushButton::clicked, this, &TPostssfDlog::CancelBtnClick);
+
+    // A screen lower than the window: the content scrolls.
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        QWidget* barRect = forms::makeScrollBarRect(this);
+        forms::fitToWorkArea({this, box, barRect, 975, 630, 0, Qt::ScrollBarAsNeeded},
+                             screen->availableGeometry().height());
+    }
+}
+
+void TPostssfDlog::setenvironment(int n)
+{
+    if (n == 0)
+        submit->setChecked(true);
+    else if (n == 1)
+        tem->setChecked(true);
+}
+
+int TPostssfDlog::getenvironment() const
+{
+    return tem->isChecked() ? 1 : 0;
+}
+
+void TPostssfDlog::FormShow()
+{
+    if (m_main)
+        forms::placeOver(this, m_main->geometry(), 2);
+    if (Tag > 0) {
+        setWindowTitle(jobdata::programTitle + QStringLiteral(" - Upload Tracking File"));
+        bcgusername->setText(jobdata::prefs::uploadUser.text());
+        bcgpassword->setText(jobdata::prefs::uploadPassword.text());
+        savepassword->setChecked(jobdata::prefs::keepPassword.isTrue());
+        if (jobdata::uspsTestMode) {
+            setenvironment(1);
+            environment->setEnabled(false);
+        } else {
+            environment->setEnabled(true);
+            const QString saved = jobdata::prefs::uploadEnvironment.text();
+            setenvironment(saved == u"1" ? 1 : 0);
+        }
+        const QDateTime now = platform::now();
+        datepicker->setDate(now.date());
+        timepicker->setTime(QTime(now.time().hour(), now.time().minute()));
+        ssffilelabel->setText(pendingTransactionNumber());
+    }
+    bcgusername->setFocus();
+}
+
+void TPostssfDlog::sendbtnClick()
+{
+    if (bcgusername->text().isEmpty()) {
+        platform::warning(QStringLiteral("You must fill in your user name for the USPS Business Customer Gateway."));
+        bcgusername->setFocus();
+        forms::blink(bcgusername, forms::UserInput::HeldBack);
+        return;
+    }
+    if (bcgpassword->text().isEmpty()) {
+        platform::warning(
+            QStringLiteral("You must fill in your user password for the USPS Business Customer Gateway."));
+        bcgpassword->setFocus();
+        forms::blink(bcgpassword, forms::UserInput::HeldBack);
+        return;
+    }
+    done(1);
+}
+
+void TPostssfDlog::CancelBtnClick()
+{
+    reject();
+}
+
+void TPostssfDlog::HelpBtnClick()
+{
+    platform::helpReader(QStringLiteral("upload.html"));
+}
+
+void TPostssfDlog::FormClose(int result)
+{
+    if (result == 1) {
+        hide();
+        jobdata::prefs::uploadUser.set(bcgusername->text());
+        const bool keep = savepassword->isChecked();
+        jobdata::prefs::uploadPassword.set(keep ? bcgpassword->text() : QString());
+        jobdata::prefs::keepPassword.set(keep ? QStringLiteral("t") : QStringLiteral("f"));
+        jobdata::prefs::uploadEnvironment.set(QString::number(getenvironment()));
+        jobdata::prefsList.save();
+        // The file can hold the password: only its owner may read it.
+        QFile::setPermissions(jobdata::prefsList.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        const QDateTime when(datepicker->date(), timepicker->time());
+        postSsfFile(writeDatedCopy(when.date(), when.time()));
+    } else {
+        jobdata::Envelope(5);
+        jobdata::addStatusLine(QStringLiteral("Upload Cancelled"));
+    }
+    Tag = 0;
+}
+
+void TPostssfDlog::postSsfFile(const QString& fileName)
+{
+    QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+    const QString line = QStringLiteral("Sending SSF File to USPS");
+    if (Tag == 1)
+        jobdata::addStatusLine(line);
+    else
+        jobdata::setStatusText(line);
+    jobdata::Envelope(5);
+    const PostOutcome outcome = postManifest(fileName, bcgusername->text(), bcgpassword->text(), getenvironment());
+    for (int frame = 4; frame >= 0; --frame)
+        jobdata::Envelope(frame);
+    QGuiApplication::restoreOverrideCursor();
+    if (!outcome.accepted) {
+        platform::warning(uploadErrorMessage(outcome.error));
+        return;
+    }
+    platform::information(acceptedMessage);
+    QFile::remove(pendingManifestPath());
+}
+
+int showUploadDialog(QWidget* mainWindow, int tag)
+{
+    TPostssfDlog dialog(mainWindow);
+    dialog.Tag = tag;
+    dialog.FormShow();
+    int result = 0;
+    if (platform::runIsUnattended()) {
+        // Nobody is at the screen to give the login: the upload counts as cancelled.
+        platform::warning(QStringLiteral("Sorry, no one is at the screen to give the login for the USPS Business "
+                                         "Customer Gateway, so the file was not sent. It stays ready to send from "
+                                         "the File menu."));
+    } else {
+        result = dialog.exec();
+    }
+    dialog.FormClose(result);
+    return result == 1 ? 1 : 0;
+}
+
+} // namespace shipping

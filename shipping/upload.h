@@ -1,0 +1,101 @@
+#pragma once
+// Sending the pending manifest to USPS: the dated copy that carries the date and time of mailing,
+// the HTTPS post to the parcel data exchange, what USPS's answers mean to the user, and the upload
+// window that asks for the login, the environment and the date of mailing.
+#include <QDate>
+#include <QDialog>
+#include <QList>
+#include <QSslCertificate>
+#include <QString>
+#include <QTime>
+#include <QUrl>
+
+class QCheckBox;
+class QDateEdit;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTimeEdit;
+
+namespace shipping {
+
+// Where manifests are posted, which certificate authorities are trusted besides the system's
+// (tests add their own; verification is never switched off), and how long an answer may take.
+struct UploadEndpoint {
+    QUrl url;
+    QList<QSslCertificate> extraCaCertificates;
+    int timeoutMs = 100000;
+};
+const UploadEndpoint& uploadEndpoint();
+void setUploadEndpoint(const UploadEndpoint& endpoint);
+// The endpoint of the USPS parcel data exchange.
+UploadEndpoint defaultUploadEndpoint();
+
+// The transaction number of the pending manifest: characters 78-89 of its first line.
+QString pendingTransactionNumber();
+// Writes supportFolder + "ssf_" + transaction number + ".manifest": the pending manifest with the
+// date of mailing (YYYYMMDD) at header positions 38-45 and the time (HHMM00) at 46-51. Returns its
+// file name without folder. Throws platform::FileError.
+QString writeDatedCopy(const QDate& date, const QTime& time);
+
+// The outcome of one post.
+struct PostOutcome {
+    bool accepted = false;  // USPS answered with a 2xx status
+    QString error;          // what went wrong, in the words the message step looks for; empty when accepted
+};
+// Posts the file (in the support folder) as a multipart form: "environment" ("PROD" for 0, "TEM"
+// for 1), "filename" and the file part "multipartFile". The login is sent only when the server
+// asks for it. Blocks until the answer, a failure or the time-out.
+PostOutcome postManifest(const QString& fileName, const QString& user, const QString& password, int environment);
+// The message the user sees for an error text of postManifest.
+QString uploadErrorMessage(const QString& error);
+
+inline const QString acceptedMessage = QStringLiteral(
+    "Your file has been accepted by USPS.\r\rYou can check for a response file from USPS on the Customer "
+    "Outbound Files section of the Parcel Data Exchange of the USPS Business Customer Gateway, typically "
+    "after about an hour.");
+
+// The upload window. Tag 1: after the labels were printed; 2: from the upload command.
+class TPostssfDlog : public QDialog {
+    Q_OBJECT
+public:
+    explicit TPostssfDlog(QWidget* mainWindow = nullptr);
+
+    int Tag = 0;
+
+    void FormShow();
+    // Checks the login; accepts the dialog when both parts are filled in.
+    void sendbtnClick();
+    void CancelBtnClick();
+    void HelpBtnClick();
+    // After the dialog closed with the given result: saves the login, writes the dated copy and
+    // posts it (result 1), or notes the cancel.
+    void FormClose(int result);
+    void postSsfFile(const QString& fileName);
+
+    void setenvironment(int n);
+    int getenvironment() const;
+
+    QLineEdit* bcgusername = nullptr;
+    QLineEdit* bcgpassword = nullptr;
+    QCheckBox* savepassword = nullptr;
+    QDateEdit* datepicker = nullptr;
+    QTimeEdit* timepicker = nullptr;
+    QGroupBox* environment = nullptr;
+    QRadioButton* submit = nullptr;
+    QRadioButton* tem = nullptr;
+    QLabel* ssffilelabel = nullptr;
+    QPushButton* sendBtn = nullptr;
+    QPushButton* helpbtn = nullptr;
+    QPushButton* cancelbtn = nullptr;
+
+private:
+    QWidget* m_main;
+};
+
+// Shows the upload window modally with the given Tag; 1 when the user sent the manifest.
+int showUploadDialog(QWidget* mainWindow, int tag);
+
+} // namespace shipping

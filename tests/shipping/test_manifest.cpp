@@ -1,0 +1,494 @@
+// The pending manifest: whole files of fixture mailings against records written out field by
+// field, the postage and fee rules piece by piece, and what happens when the data does not fit.
+#include "shippingtest.h"
+
+#include "labels/labels.h"
+#include "shipping/manifest.h"
+
+#include <vector>
+
+using shippingtest::pieceLine;
+using shippingtest::record;
+
+namespace {
+
+using Fields = std::vector<std::pair<int, const char*>>;
+
+QByteArray recordOf(int length, const Fields& a, const Fields& b = {})
+{
+    QByteArray r(length, ' ');
+    for (const Fields* f : {&a, &b})
+        for (const auto& [first, text] : *f) {
+            const QByteArray t(text);
+            r.replace(first - 1, t.size(), t);
+        }
+    return r.left(length);
+}
+
+class Manifest : public shippingtest::ShippingTest {
+protected:
+    QByteArray pending() { return testsupport::readFile(shipping::pendingManifestPath()); }
+};
+
+// ---- whole files ----
+
+// Marketing Parcels, commercial, 8 ounces, entered at the SCF, with USPS Tracking and insurance of
+// $75: four containers of every destination entry, one of them at a level without a price; names
+// and ZIP codes in each of the forms the list may give them; one rejected piece (an empty line).
+TEST_F(Manifest, MarketingParcelsMailingIsWrittenRecordByRecord)
+{
+    setClass("0", "3");
+    jobdata::mailtype::pieceWeight.set(QStringLiteral("8"));
+    jobdata::mailer::entryKind.set(QStringLiteral("1"));
+    jobdata::mailer::ownerMailerId.set(QStringLiteral("123456"));  // the mailer's own: not written
+    // No permit number with the mailer: the statement's permit line serves, not the agency cost code.
+    jobdata::mailer::permitNumber.set(QString());
+    jobdata::statement::permitNo.set(QStringLiteral("567"));
+    jobdata::statement::fedCode.set(QStringLiteral("999"));
+    jobdata::extras::tracking.set(QStringLiteral("t"));
+    jobdata::extras::insuredUpTo500.set(QStringLiteral("t"));
+    jobdata::extras::insuredValue.set(QStringLiteral("75.00"));
+    setContainers({{"DSCF", {"5D", "SCF"}}, {"DNDC", {"SCF"}}, {"None", {"MNDC"}}, {"DSCF", {"NDC"}}});
+    writeJobFiles({
+        "0\tUSPS TRACKING #",
+        pieceLine({{2, "JANE DOE"}, {4, "1 MAIN ST"}, {5, "APT 2"}, {9, "77001-1234"}, {12, "12"}, {14, "1"},
+                   {15, "990770016800712345600041"}, {16, "4207700112349300112345600000000019"}}),
+        pieceLine({{0, "ANN"}, {1, "LEE"}, {2, "occupant"}, {4, "2 OAK AVE"}, {9, "773011234"}, {12, "34"},
+                   {14, "2"}, {15, "990773016800712345600042"}, {16, "4207730112349300112345600000000026"}}),
+        "",
+        pieceLine({{0, "Or Current Resident"}, {3, "ACME CO"}, {4, "3 ELM RD"}, {10, "77401"}, {11, ""},
+                   {14, "3"}, {15, "990774016800712345600043"}, {16, "4207740100009300112345600000000033"}}),
+        pieceLine({{2, "BOB"}, {4, "4 PINE LN"}, {9, "77002"}, {14, "4"}, {15, "990770026800712345600044"},
+                   {16, "4207700200009300112345600000000040"}}),
+    });
+
+    shipping::createSsfFile();
+
+    const QByteArray header = record(130, {{1, "H1"}, {3, "93"}, {5, "750"}, {8, "123456"}, {14, "0000450907"},
+                                           {24, "2"}, {37, "2"}, {52, "S"}, {53, "77001"}, {58, "0000"},
+                                           {67, "000000"}, {75, "017"}, {78, "202602140905"}, {90, "9130"},
+                                           {94, "M3.1.1"}, {102, "000000005"}, {111, "123456"}});
+    const Fields mailing = {
+        {1, "D1"}, {37, "S2"}, {43, "C01 "}, {56, "S"}, {127, "SK"}, {261, "00000000"}, {269, "000000"},
+        {275, "0000000567"}, {285, "01"}, {287, "77001"}, {325, "P"}, {362, "1"}, {363, "000005000"}, {372, "3"},
+        {376, "00"}, {378, "00000"}, {383, "00000"}, {388, "00000"}, {393, "000000"},
+        {399, "920"}, {402, "000039"}, {408, "930"}, {411, "000270"}, {420, "000000"}, {429, "000000"},
+        {438, "000000"}, {444, "0007500"}, {451, "000000"}, {457, "0000"}, {463, "0000000"}, {472, "0000000"},
+        {483, "0000000"}, {490, "000000000"}, {500, "1"}, {503, "N"}, {505, "1"},
+        {703, "MY ADDRESS LINE 1 MY ADDRESS LINE 2"}, {751, "CITY"}, {779, "ST"}, {781, "77001"}};
+    // Postage: piece price of the level plus the pound price of the entry for half a pound,
+    // rounded up to the next tenth of a cent: .599 + .663 x .5 = .9305; .692 + .905 x .5 = 1.1445;
+    // 1.340 + 1.150 x .5 = 1.915; an NDC package in a DSCF container has no price.
+    const QByteArray expected = header + '\n'
+        + recordOf(888, mailing,
+                   {{3, "4207700112349300112345600000000019"}, {39, "001 "}, {47, "77001"}, {52, "1234"},
+                    {93, "990770016800712345600041"}, {318, "0000931"}, {373, "5D"}, {375, "S"}, {506, "12"},
+                    {579, "JANE DOE"}, {627, "1 MAIN ST APT 2"}})
+        + '\n'
+        + recordOf(888, mailing,
+                   {{3, "4207730112349300112345600000000026"}, {39, "001 "}, {47, "77301"}, {52, "1234"},
+                    {93, "990773016800712345600042"}, {318, "0001145"}, {373, "3D"}, {375, "B"}, {506, "34"},
+                    {579, "ANN LEE"}, {627, "2 OAK AVE"}})
+        + '\n'
+        + recordOf(888, mailing,
+                   {{3, "4207740100009300112345600000000033"}, {39, "001 "}, {47, "77401"},
+                    {93, "990774016800712345600043"}, {318, "0001915"}, {373, "MB"}, {375, "N"},
+                    {579, "ACME CO"}, {627, "3 ELM RD"}})
+        + '\n'
+        + recordOf(888, mailing,
+                   {{3, "4207700200009300112345600000000040"}, {39, "001 "}, {47, "77002"},
+                    {93, "990770026800712345600044"}, {318, "0000000"}, {373, "BM"}, {375, "S"}, {579, "BOB"},
+                    {627, "4 PINE LN"}})
+        + '\n';
+    EXPECT_EQ(pending(), expected);
+}
+
+// First-Class Package Service, irregular, 3.2 ounces, paid by meter, a nine-digit Mailer ID and a
+// mail owner of its own; certified mail with restricted delivery and both return receipts; the
+// return address ends in a ZIP+4.
+TEST_F(Manifest, FirstClassMeteredMailingWithNineDigitMailerId)
+{
+    setClass("1", "4");
+    jobdata::mailtype::machinability.set(QStringLiteral("1"));
+    jobdata::mailtype::pieceWeight.set(QStringLiteral("3.2"));
+    jobdata::mailer::mailerId.set(QStringLiteral("901234567"));
+    jobdata::mailer::ownerMailerId.set(QStringLiteral("987654321"));
+    jobdata::mailer::entryKind.set(QStringLiteral("0"));
+    jobdata::mailer::permitZip.set(QStringLiteral("77002"));
+    jobdata::mailer::meterSerial.set(QStringLiteral("12345678"));
+    jobdata::mailer::returnAddress1.set(QStringLiteral("  100 STATE ST"));
+    jobdata::mailer::returnAddress2.set(QString());
+    jobdata::mailer::returnCityStZip.set(QStringLiteral("SPRINGFIELD IL 62701-1234"));
+    jobdata::statement::postageType.set(QStringLiteral("meter"));
+    jobdata::statement::ownerCrid.set(QStringLiteral("7654321"));
+    setExtras({5, 7, 9, 10});
+    setContainers({{"None", {""}}});
+    writeJobFiles({
+        "1\tUSPS CERTIFIED MAIL",
+        pieceLine({{2, "SAM ROE"}, {4, "9 BAY ST"}, {9, "10001"}, {12, "99"}, {14, "1"},
+                   {15, "990100016800790123456700001"}, {16, "4201000100009290390123456700000014"}}),
+    });
+
+    shipping::createSsfFile();
+
+    const QByteArray header = record(130, {{1, "H1"}, {3, "92"}, {5, "750"}, {8, "901234567"}, {17, "0450907"},
+                                           {24, "7"}, {37, "2"}, {53, "77001"}, {58, "0000"}, {67, "000000"},
+                                           {75, "017"}, {78, "202602140905"}, {90, "9130"}, {94, "M3.1.1"},
+                                           {102, "000000002"}, {111, "901234567"}});
+    // 4 ounces' price 2.66 and the irregular surcharge .20; no container code for First-Class.
+    const QByteArray detail = record(
+        888, {{1, "D1"}, {3, "4201000100009290390123456700000014"}, {37, "FC"}, {39, "903 "}, {43, "C01 "},
+              {47, "10001"}, {84, "987654321"}, {127, "SK"}, {201, "7654321"}, {261, "00000000"}, {269, "000000"},
+              {285, "06"}, {287, "77002"}, {292, "00000000000012345678"}, {318, "0002860"}, {325, "P"}, {362, "1"},
+              {363, "000002000"}, {372, "4"}, {373, "SP"}, {375, "N"}, {376, "00"}, {378, "00000"}, {383, "00000"},
+              {388, "00000"}, {393, "000000"}, {399, "911"}, {402, "000855"}, {408, "955"}, {411, "000275"},
+              {417, "957"}, {420, "000150"}, {429, "000000"}, {438, "000000"}, {444, "0000000"}, {451, "000000"},
+              {457, "0000"}, {463, "0000000"}, {472, "0000000"}, {483, "0000000"}, {490, "000000000"}, {500, "1"},
+              {503, "N"}, {505, "1"}, {506, "99"}, {579, "SAM ROE"}, {627, "9 BAY ST"}, {703, "100 STATE ST"},
+              {751, "SPRINGFIELD"}, {779, "IL"}, {781, "62701"}});
+    EXPECT_EQ(pending(), header + '\n' + detail + '\n');
+}
+
+// Bound Printed Matter, 1.5 pounds, not presorted, entered at the NDC of an ASF area; USPS Tracking
+// has no fee for it; the zone is written.
+TEST_F(Manifest, BoundPrintedMatterWritesTheZoneAndTheHalfPoundStep)
+{
+    setClass("3", "4");
+    jobdata::mailtype::pieceWeight.set(QStringLiteral("24"));
+    jobdata::mailer::entryKind.set(QStringLiteral("2"));
+    jobdata::mailer::homeZip.set(QStringLiteral("77001"));
+    presort::asfChart[770] = 1;
+    setExtras({1});
+    setContainers({{"DNDC", {"PRESORT"}}});
+    writeJobFiles({"3", pieceLine({{2, "PAT"}, {4, "5 SEA RD"}, {9, "77301"}, {14, "1"},
+                                   {15, "990773016800712345600041"}, {16, "4207730100009392012345600000000019"}})});
+
+    shipping::createSsfFile();
+
+    const QList<QByteArray> lines = pending().split('\n');
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0].mid(51, 1), "F");  // entry facility type in the header
+    const QByteArray& d = lines[1];
+    EXPECT_EQ(d.mid(36, 2), "BB");
+    EXPECT_EQ(d.mid(55, 1), "F");
+    // 1.5 lb in zone 5: the 1.5-lb step of the not-presorted prices.
+    EXPECT_EQ(d.mid(317, 7), "0002840");
+    EXPECT_EQ(d.mid(362, 9), "000015000");
+    EXPECT_EQ(d.mid(371, 6), "4NPB05");
+    EXPECT_EQ(d.mid(398, 18), "920000000   000000");
+}
+
+TEST_F(Manifest, CountHeaderEmptyLinesAndNoSortResults)
+{
+    setClass("1", "4");
+    setExtras({});
+    setContainers({{"None", {""}}});
+    const QByteArray piece = pieceLine({{2, "A"}, {9, "10001"}, {14, "1"}, {16, "4201000100009300112345600000000019"}});
+    writeJobFiles({"1", piece, "", piece});
+    shipping::createSsfFile();
+    const QList<QByteArray> lines = pending().split('\n');
+    ASSERT_EQ(lines.size(), 4);  // header, two details, nothing after the last line feed
+    EXPECT_EQ(lines[0].mid(101, 9), "000000003");
+    EXPECT_EQ(lines[1].size(), 888);
+    EXPECT_EQ(lines[2].size(), 888);
+    EXPECT_EQ(lines[3], "");
+    // Extra services not chosen: five empty pairs.
+    EXPECT_EQ(lines[1].mid(398, 45), QByteArray("   000000").repeated(5));
+
+    // Without the sort results file nothing is written.
+    QFile::remove(support(QStringLiteral("z$print")));
+    QFile::remove(shipping::pendingManifestPath());
+    shipping::createSsfFile();
+    EXPECT_FALSE(QFile::exists(shipping::pendingManifestPath()));
+}
+
+// ---- faults: nothing half-written, nothing from another mailing ----
+
+TEST_F(Manifest, LabelDataOfAnotherSortIsRefusedAndTheFileLeftAlone)
+{
+    setClass("1", "4");
+    setExtras({});
+    setContainers({{"None", {""}}});
+    writeJobFiles({"1", pieceLine({{2, "A"}, {9, "10001"}, {14, "7"}, {16, "4201000100009300112345600000000019"}})});
+    testsupport::writeFile(shipping::pendingManifestPath(), "earlier\n");
+    try {
+        shipping::createSsfFile();
+        FAIL() << "a container the sort does not have was accepted";
+    } catch (const shipping::ManifestError& e) {
+        EXPECT_STREQ(e.what(), "The label data file names container \"7\", which the sorted mailing does not have, "
+                               "so no manifest was written. Please sort the mailing list again.");
+    }
+    EXPECT_EQ(pending(), "earlier\n");
+}
+
+TEST_F(Manifest, MissingInsuredOrRegisteredValueStopsWithAMessage)
+{
+    setClass("0", "3");
+    setContainers({{"None", {"NDC"}}});
+    writeJobFiles({"0", pieceLine({{2, "A"}, {9, "10001"}, {14, "1"}, {16, "4201000100009300112345600000000019"}})});
+    struct Case {
+        int flag;
+        const char* text;
+    };
+    for (const Case& c : {Case{2, "The insured value in the extra services is missing or is not an amount of money, "
+                                  "so the manifest could not be written. Please set it in the extra services and "
+                                  "sort again."},
+                          Case{6, "The registered value in the extra services is missing or is not an amount of "
+                                  "money, so the manifest could not be written. Please set it in the extra "
+                                  "services and sort again."}}) {
+        setExtras({c.flag});
+        jobdata::extras::insuredValue.set(QString());
+        jobdata::extras::registeredValue.set(QString());
+        try {
+            shipping::createSsfFile();
+            ADD_FAILURE() << "flag " << c.flag;
+        } catch (const shipping::ManifestError& e) {
+            EXPECT_EQ(QString::fromUtf8(e.what()), QString::fromLatin1(c.text));
+        }
+        EXPECT_FALSE(QFile::exists(shipping::pendingManifestPath()));
+    }
+}
+
+// ---- fields ----
+
+TEST_F(Manifest, FixedInsertPadsCutsAndNeverMovesAField)
+{
+    struct Case {
+        const char* value;
+        const char* record;
+        int first;
+        int last;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"AB", "..........", 3, 6, "..AB  ...."},
+        {"ABCDEFG", "..........", 3, 6, "..ABCD...."},
+        {"", "..........", 1, 2, "  ........"},
+        {"XY", "....", 3, 6, "..XY  "},  // a short record grows with blanks
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(shipping::fixedinsert(QString::fromLatin1(c.value), QString::fromLatin1(c.record), c.first, c.last),
+                  QString::fromLatin1(c.result))
+            << c.value << " " << c.first;
+}
+
+TEST_F(Manifest, WeightTextInPoundsWithFourImpliedDecimals)
+{
+    struct Case {
+        const char* ounces;
+        const char* text;
+    };
+    for (const Case& c : {Case{"1.0000", "000000625"}, Case{"16", "000010000"}, Case{"", "000000000"},
+                          Case{"3.3", "000002063"}, Case{"3.4", "000002125"}, Case{"8", "000005000"}}) {
+        jobdata::mailtype::pieceWeight.set(QString::fromLatin1(c.ounces));
+        EXPECT_EQ(shipping::manifestWeightText(), QString::fromLatin1(c.text)) << c.ounces;
+    }
+    jobdata::uspsTestMode = true;
+    jobdata::mailtype::pieceWeight.set(QStringLiteral("12"));
+    EXPECT_EQ(shipping::manifestWeightText(), QStringLiteral("000005000"));
+}
+
+TEST_F(Manifest, ReturnAddressAndZipForms)
+{
+    setClass("1", "4");
+    setExtras({});
+    setContainers({{"None", {""}}});
+    struct Case {
+        const char* returnLine;
+        const char* city;
+        const char* state;
+        const char* zip;
+    };
+    for (const Case& c : {Case{"SPRINGFIELD IL 62701-1234", "SPRINGFIELD", "IL", "62701"},
+                          Case{"SPRINGFIELD IL 62701", "SPRINGFIELD", "IL", "62701"},
+                          Case{"NEW YORK NY 10001", "NEW YORK", "NY", "10001"}}) {
+        jobdata::mailer::returnCityStZip.set(QString::fromLatin1(c.returnLine));
+        const QString d = shipping::ssfdetail(QString::fromLatin1(pieceLine({{9, "12345-6789"}, {14, "1"}})),
+                                              QStringLiteral("000000625"), 2);
+        EXPECT_EQ(d.mid(750, 28), QString::fromLatin1(c.city).leftJustified(28)) << c.returnLine;
+        EXPECT_EQ(d.mid(778, 2), QString::fromLatin1(c.state));
+        EXPECT_EQ(d.mid(780, 5), QString::fromLatin1(c.zip));
+        EXPECT_EQ(d.mid(46, 9), QStringLiteral("123456789"));
+    }
+}
+
+// ---- postage ----
+
+struct RateCase {
+    const char* what;
+    const char* mailClass;
+    const char* size;
+    const char* nonprofit;
+    const char* irregular;
+    const char* ounces;
+    const char* entry;
+    const char* level;
+    int pieces;
+    const char* zip;
+    const char* postage;
+    const char* indicator;
+};
+
+TEST_F(Manifest, PostageOfEachClassLevelEntryAndWeight)
+{
+    const RateCase cases[] = {
+        {"MM parcels 3.3 oz: piece price only", "0", "3", "0", "0", "3.3", "DNDC", "5D", 10, "77301", "0000786", "5D"},
+        {"MM parcels 3.4 oz: .599 + .905 x .2125", "0", "3", "0", "0", "3.4", "DNDC", "5D", 10, "77301", "0000792",
+         "5D"},
+        {"MM parcels nonprofit light", "0", "3", "1", "0", "3.3", "None", "NDC", 10, "77301", "0001106", "ND"},
+        {"MM other parcels light: one set", "0", "4", "0", "0", "3.3", "DSCF", "5D", 10, "77301", "0000739", "5D"},
+        {"MM machinable heavy at SCF: no price", "0", "4", "0", "0", "8", "DSCF", "SCF", 10, "77301", "0000000",
+         "3D"},
+        {"MM irregular heavy: .788 + .549 x .5", "0", "4", "0", "1", "8", "DSCF", "SCF", 10, "77301", "0001063",
+         "3D"},
+        {"MM parcels nonprofit heavy: 1.246 + .941 x .5", "0", "3", "1", "0", "8", "None", "MNDC", 10, "77301",
+         "0001717", "NM"},
+        {"MM no price for None at 5D", "0", "3", "0", "0", "8", "None", "5D", 10, "77301", "0000000", "5D"},
+        {"MM container without package level", "0", "3", "0", "0", "8", "None", "", 10, "77301", "0000000", "  "},
+        {"FC 3.2 oz takes 4 oz", "1", "4", "0", "0", "3.2", "None", "", 10, "77301", "0002660", "SP"},
+        {"FC 4.0 oz irregular", "1", "4", "0", "1", "4.0", "None", "", 10, "77301", "0002860", "SP"},
+        {"FC 16 oz", "1", "4", "0", "0", "16", "None", "", 10, "77301", "0004940", "SP"},
+        {"PSLW 5 oz DNDC SCF", "4", "4", "0", "0", "5", "DNDC", "SCF", 10, "77301", "0002390", "DE"},
+        {"PSLW 4.5 oz takes 5 oz, DSCF 5D", "4", "4", "0", "0", "4.5", "DSCF", "5D", 10, "77301", "0001750", "DF"},
+        {"PSLW no price None SCF", "4", "4", "0", "0", "5", "None", "SCF", 10, "77301", "0000000", "DE"},
+        {"BPM 299 pieces not presorted", "3", "4", "0", "0", "24", "None", "", 299, "77301", "0002840", "NP"},
+        {"BPM 300 pieces presorted: 1.469 + .334 x 1.5", "3", "4", "0", "0", "24", "None", "", 300, "77301",
+         "0001970", "PR"},
+        {"BPM presorted half pound pays one pound", "3", "4", "0", "0", "8", "None", "", 300, "77301", "0001803",
+         "PR"},
+        {"BPM zone 1 as zones 1-2", "3", "4", "0", "0", "16", "None", "", 10, "10001", "0002580", "NP"},
+        {"BPM zone 2 as zones 1-2", "3", "4", "0", "0", "16", "None", "", 10, "20001", "0002580", "NP"},
+        {"BPM zone 9 as zones 8-9", "3", "4", "0", "0", "16", "None", "", 10, "30001", "0003180", "NP"},
+        {"BPM 1.3 lb takes 1.5", "3", "4", "0", "0", "20.8", "None", "", 10, "77301", "0002840", "NP"},
+        {"BPM 1.7 lb takes 2", "3", "4", "0", "0", "27.2", "None", "", 10, "77301", "0002980", "NP"},
+        {"BPM 5.3 lb takes 6", "3", "4", "0", "0", "84.8", "None", "", 10, "77301", "0004540", "NP"},
+    };
+    setExtras({});
+    for (const RateCase& c : cases) {
+        setClass(c.mailClass, c.size);
+        jobdata::mailtype::priceCategory.set(QString::fromLatin1(c.nonprofit));
+        jobdata::mailtype::machinability.set(QString::fromLatin1(c.irregular));
+        jobdata::mailtype::pieceWeight.set(QString::fromLatin1(c.ounces));
+        setContainers({{c.entry, {c.level}}});
+        const QString weight = shipping::manifestWeightText();
+        EXPECT_EQ(shipping::ssfRateCalc(QStringLiteral("1"), QString::fromLatin1(c.zip), weight, c.pieces + 1),
+                  QString::fromLatin1(c.postage))
+            << c.what;
+        const QString d = shipping::ssfdetail(QString::fromLatin1(pieceLine({{9, c.zip}, {14, "1"}})), weight,
+                                              c.pieces + 1);
+        EXPECT_EQ(d.mid(372, 2), QString::fromLatin1(c.indicator)) << c.what;
+    }
+}
+
+TEST_F(Manifest, PostageRoundsUpToTheNextTenthOfACent)
+{
+    setClass("1", "4");
+    jobdata::mailtype::pieceWeight.set(QStringLiteral("1"));
+    setContainers({{"None", {""}}});
+    struct Case {
+        const char* price;
+        const char* postage;
+    };
+    for (const Case& c : {Case{"1.234", "0001234"}, Case{"1.2341", "0001235"}, Case{"1.2346", "0001235"},
+                          Case{"1.23401", "0001234"}, Case{"1.234011", "0001235"}, Case{"0", "0000000"},
+                          Case{"", "0000000"}}) {
+        jobdata::fcPackagePrices[0] = QString::fromLatin1(c.price);
+        EXPECT_EQ(shipping::ssfRateCalc(QStringLiteral("1"), QStringLiteral("77301"), QStringLiteral("000000625"), 2),
+                  QString::fromLatin1(c.postage))
+            << c.price;
+    }
+}
+
+// ---- extra services ----
+
+TEST_F(Manifest, ExtraServiceCodesAndFeesInCents)
+{
+    struct Case {
+        std::initializer_list<int> flags;
+        const char* insured;
+        const char* registered;
+        const char* codes;
+        const char* fees;  // six digits per code
+    };
+    const Case cases[] = {
+        {{1}, "", "", "920", "000039"},                                // Marketing Parcels tracking
+        {{3}, "650.00", "", "931", "001045"},                          // 9.15 + 1.30
+        {{3, 7}, "650.00", "", "934", "001550"},                       // and restricted delivery 5.05
+        {{3}, "700.00", "", "931", "001045"},                          // still one further $100
+        {{3}, "750.00", "", "931", "001175"},                          // two
+        {{2}, "50.00", "", "930", "000210"},
+        {{2}, "50.01", "", "930", "000270"},
+        {{2}, "600.00", "", "930", "000915"},
+        {{6}, "", "0.00", "940", "001190"},
+        {{6}, "", "1000.00", "940", "001615"},
+        {{6}, "", "1500.00", "940", "001775"},
+        {{6, 7}, "", "1500.00", "941", "002280"},
+        {{4}, "", "", "921", "000255"},
+        {{4, 7}, "", "", "924", "000760"},
+        {{4, 6, 7}, "", "100.00", "921941", "000255001765"},
+        {{5}, "", "", "910", "000345"},
+        {{5, 7}, "", "", "911", "000855"},
+        {{8, 9, 10}, "", "", "960955957", "000420000275000150"},
+    };
+    setClass("0", "3");
+    for (const Case& c : cases) {
+        setExtras(c.flags);
+        jobdata::extras::insuredValue.set(QString::fromLatin1(c.insured));
+        jobdata::extras::registeredValue.set(QString::fromLatin1(c.registered));
+        const QString codes = shipping::createExtras();
+        EXPECT_EQ(codes, QString::fromLatin1(c.codes));
+        QString fees;
+        for (int i = 0; i + 3 <= codes.size(); i += 3)
+            fees += shipping::extrasRate(codes.mid(i, 3));
+        EXPECT_EQ(fees, QString::fromLatin1(c.fees)) << c.codes;
+    }
+    // USPS Tracking costs nothing extra outside Marketing Parcels.
+    setClass("3", "4");
+    EXPECT_EQ(shipping::extrasRate(QStringLiteral("920")), QStringLiteral("000000"));
+}
+
+TEST_F(Manifest, OnlyTheFirstFiveServicesAndTheInsuredValueAreWritten)
+{
+    setClass("0", "3");
+    setContainers({{"None", {"NDC"}}});
+    setExtras({1, 2, 4, 5, 6, 8, 9});
+    jobdata::extras::insuredValue.set(QStringLiteral("600"));
+    jobdata::extras::registeredValue.set(QStringLiteral("0"));
+    const QString d = shipping::ssfdetail(QString::fromLatin1(pieceLine({{9, "77301"}, {14, "1"}})),
+                                          QStringLiteral("000005000"), 2);
+    EXPECT_EQ(d.mid(398, 45), QStringLiteral("920000039930000915921000255910000345940001190"));
+    // $600 in cents, even when typed without decimals.
+    EXPECT_EQ(d.mid(443, 7), QStringLiteral("0060000"));
+}
+
+// ---- a USPS test run ----
+
+TEST_F(Manifest, TestRunDescribesEachTestPieceAndPutsTheSettingsBack)
+{
+    setClass("1", "4");
+    jobdata::mailtype::pieceWeight.set(QStringLiteral("12"));
+    setExtras({});
+    jobdata::uspsTestMode = true;
+    setContainers({{"None", {"5D"}}});
+    const QByteArray piece = pieceLine({{2, "A"}, {9, "77301"}, {14, "1"}, {16, "4207730100009300112345600000000019"}});
+    writeJobFiles({"USPS", piece, piece, piece, piece, piece, piece});
+    const QStringList mailtypeBefore = jobdata::mailtypeList.lines();
+    const QStringList extrasBefore = jobdata::extrasList.lines();
+
+    shipping::createSsfFile();
+
+    const QList<QByteArray> lines = pending().split('\n');
+    ASSERT_EQ(lines.size(), 8);
+    for (int i = 1; i <= 6; ++i) {
+        EXPECT_EQ(lines[i].mid(362, 10), "0000050003") << i;  // fixed weight, "3" in a test run
+    }
+    // Pieces 1, 4, 5 and 6 of the test cycle carry their own services.
+    EXPECT_EQ(lines[1].mid(398, 3), "920");
+    EXPECT_EQ(lines[4].mid(398, 3), "910");
+    EXPECT_EQ(lines[5].mid(398, 3), "931");
+    EXPECT_EQ(lines[6].mid(398, 12), "910000345955");
+    EXPECT_EQ(jobdata::mailtypeList.lines().mid(1, 8), mailtypeBefore.mid(1, 8));
+    EXPECT_EQ(jobdata::extrasList.lines(), extrasBefore);
+}
+
+} // namespace
