@@ -257,12 +257,12 @@ TPostssfDlog::TPostssfDlog(QWidget* mainWindow) : QDialog(mainWindow), m_main(ma
 
     QFrame* headingPanel = forms::panel(content, QStringLiteral("headingPanel"), QRect(265, 8, 445, 45));
     QLabel* heading = forms::textLabel(headingPanel, QStringLiteral("Upload Tracking File to USPS"),
-                                       QRect(0, 2, 445, 24), forms::robotoFont(16), ink);
+                                       QRect(0, 0, 445, 28), forms::robotoFont(16), ink);
     heading->setObjectName(QStringLiteral("Heading"));
     heading->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     QLabel* sub = forms::textLabel(headingPanel,
                                    QStringLiteral("You should upload this file before USPS receives your shipment."),
-                                   QRect(0, 26, 445, 17), forms::robotoFont(9), ink);
+                                   QRect(0, 27, 445, 16), forms::robotoFont(8), ink);
     sub->setObjectName(QStringLiteral("Subheading"));
     sub->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
 
@@ -286,7 +286,7 @@ TPostssfDlog::TPostssfDlog(QWidget* mainWindow) : QDialog(mainWindow), m_main(ma
     savepassword->setObjectName(QStringLiteral("savepassword"));
     savepassword->setFont(body);
     savepassword->setGeometry(167, 164, 200, 20);
-    QLabel* signup = forms::textLabel(main, signUpText, QRect(60, 190, 313, 60), forms::robotoFont(9), ink, true);
+    QLabel* signup = forms::textLabel(main, signUpText, QRect(60, 188, 370, 68), forms::robotoFont(9), ink, true);
     signup->setObjectName(QStringLiteral("signuplabel"));
     forms::textLabel(main,
                      QStringLiteral("Approximately when do you expect to deliver your shipment to the post office?:"),
@@ -303,17 +303,17 @@ TPostssfDlog::TPostssfDlog(QWidget* mainWindow) : QDialog(mainWindow), m_main(ma
     environment = new QGroupBox(QStringLiteral("Which USPS file upload type do you want to use?"), main);
     environment->setObjectName(QStringLiteral("environment"));
     environment->setFont(body);
-    environment->setGeometry(20, 359, 405, 103);
+    environment->setGeometry(15, 359, 420, 103);
     submit = new QRadioButton(
         QStringLiteral("USPS production environment - Use this when submitting a mailing file."), environment);
     submit->setObjectName(QStringLiteral("submit"));
-    submit->setFont(forms::robotoFont(9));
-    submit->setGeometry(16, 24, 385, 30);
+    submit->setFont(forms::robotoFont(8));
+    submit->setGeometry(10, 24, 405, 30);
     tem = new QRadioButton(
         QStringLiteral("USPS test environment (\"TEM\") - Use this only when submitting a test file."), environment);
     tem->setObjectName(QStringLiteral("tem"));
-    tem->setFont(forms::robotoFont(9));
-    tem->setGeometry(16, 60, 385, 30);
+    tem->setFont(forms::robotoFont(8));
+    tem->setGeometry(10, 60, 405, 30);
     submit->setChecked(true);
 
     sendBtn = forms::pushButton(content, QStringLiteral("sendBtn"), QStringLiteral("Send File to USPS"),

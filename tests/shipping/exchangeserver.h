@@ -61,13 +61,14 @@ private:
     void serve(QSslSocket* socket);
     void answer(QSslSocket* socket, int status, const QByteArray& reason, const QByteArray& extraHeaders = {});
 
+    // Before the server, so that the sockets it owns go while their buffers still exist.
+    QMap<QSslSocket*, QByteArray> m_buffers;
     QSslServer m_server;
     Behaviour m_behaviour = Behaviour::Accept;
     int m_status = 200;
     QByteArray m_reason = "OK";
     QByteArray m_expectedAuthorization;
     std::vector<ReceivedRequest> m_requests;
-    QMap<QSslSocket*, QByteArray> m_buffers;
 };
 
 } // namespace testsupport

@@ -1,0 +1,357 @@
+// The upload of the pending manifest against a parcel data exchange of the tests' own over TLS:
+// what is sent, each answer and failure, what the user is told and what stays on disk.
+#include "exchangeserver.h"
+#include "shippingtest.h"
+
+#include "jobdata/progress.h"
+#include "shipping/manifest.h"
+#include "shipping/upload.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTimeEdit>
+
+using testsupport::ExchangeServer;
+using Behaviour = testsupport::ExchangeServer::Behaviour;
+
+namespace {
+
+const QString copyName = QStringLiteral("ssf_202602140905.manifest");
+
+class Upload : public shippingtest::ShippingTest {
+protected:
+    static void SetUpTestSuite() { certificates() = testsupport::makeTestCertificates(); }
+
+    static testsupport::TestCertificates& certificates()
+    {
+        static testsupport::TestCertificates made;
+        return made;
+    }
+
+    void SetUp() override
+    {
+        ShippingTest::SetUp();
+        ASSERT_EQ(certificates().error, QString());
+        server = std::make_unique<ExchangeServer>(certificates());
+        ASSERT_TRUE(server->start());
+        server->setExpectedLogin("mailer", "secret");
+        trustTestCa(true, 5000);
+        ASSERT_TRUE(platform::makeFolder(platform::folders().supportFolder, true));
+        testsupport::writeFile(shipping::pendingManifestPath(), pendingBytes());
+        jobdata::setStatusText(QString());
+    }
+
+    void TearDown() override
+    {
+        shipping::setUploadEndpoint(shipping::defaultUploadEndpoint());
+        server.reset();
+        ShippingTest::TearDown();
+    }
+
+    void trustTestCa(bool trust, int timeoutMs)
+    {
+        shipping::UploadEndpoint e;
+        e.url = QUrl(server->url());
+        if (trust)
+            e.extraCaCertificates = {certificates().ca};
+        e.timeoutMs = timeoutMs;
+        shipping::setUploadEndpoint(e);
+    }
+
+    // A pending manifest: its header (transaction number at 78-89, date and time blank) and a
+    // detail line.
+    static QByteArray pendingBytes()
+    {
+        return shippingtest::record(130, {{1, "H1"}, {3, "93750123456000045090"}, {78, "202602140905"}}) + '\n'
+            + shippingtest::record(888, {{1, "D1"}, {579, "JANE DOE"}}) + '\n';
+    }
+
+    // The dialog as the user leaves it: login, date and time of mailing, environment.
+    void fill(shipping::TPostssfDlog& d, const char* user, const char* password, bool keep = false, int env = 0)
+    {
+        d.bcgusername->setText(QString::fromLatin1(user));
+        d.bcgpassword->setText(QString::fromLatin1(password));
+        d.savepassword->setChecked(keep);
+        d.datepicker->setDate(QDate(2019, 7, 3));
+        d.timepicker->setTime(QTime(9, 5));
+        d.setenvironment(env);
+    }
+
+    // Shows the dialog, fills it in, presses Send and lets it close as the window would.
+    int send(const char* user = "mailer", const char* password = "secret", bool keep = false, int env = 0, int tag = 2)
+    {
+        shipping::TPostssfDlog d;
+        d.Tag = tag;
+        d.FormShow();
+        fill(d, user, password, keep, env);
+        d.sendbtnClick();
+        d.FormClose(d.result());
+        return d.result();
+    }
+
+    QString copyPath() const { return support(copyName); }
+    QStringList messages() { return home.prompts().texts(); }
+
+    std::unique_ptr<ExchangeServer> server;
+};
+
+TEST_F(Upload, AcceptedAfterTheChallengeWithTheFormFieldsAndTheDatedCopy)
+{
+    server->setBehaviour(Behaviour::Challenge);
+
+    EXPECT_EQ(send("mailer", "secret", false, 1), 1);
+
+    // The login went out only after the server asked for it.
+    ASSERT_EQ(server->requests().size(), 2u);
+    EXPECT_FALSE(server->requests()[0].headers.contains("authorization"));
+    const testsupport::ReceivedRequest& r = server->requests()[1];
+    EXPECT_EQ(r.headers.value("authorization"), "Basic " + QByteArray("mailer:secret").toBase64());
+    EXPECT_EQ(r.method, "POST");
+    EXPECT_EQ(r.path, "/api/manifests");
+    EXPECT_TRUE(r.headers.value("content-type").startsWith("multipart/form-data; boundary="));
+    EXPECT_EQ(r.partOrder, (QList<QByteArray>{"environment", "filename", "multipartFile"}));
+    EXPECT_EQ(r.parts.value("environment"), "TEM");
+    EXPECT_EQ(r.parts.value("filename"), copyName.toLatin1());
+    EXPECT_EQ(r.partFileNames.value("multipartFile"), copyName.toLatin1());
+
+    // The copy carries the date and time of mailing; the rest is the pending manifest.
+    QByteArray expected = pendingBytes();
+    expected.replace(37, 14, "20190703090500");
+    EXPECT_EQ(testsupport::readFile(copyPath()), expected);
+    EXPECT_EQ(r.parts.value("multipartFile"), expected);
+
+    EXPECT_FALSE(QFile::exists(shipping::pendingManifestPath()));
+    EXPECT_EQ(messages(), QStringList{shipping::acceptedMessage});
+    EXPECT_EQ(jobdata::statusText(), QStringLiteral("Sending SSF File to USPS"));
+}
+
+TEST_F(Upload, TheLoginIsKeptOnlyWhenAskedAndOnlyForTheOwner)
+{
+    server->setBehaviour(Behaviour::Accept);
+    struct Case {
+        bool keep;
+        int env;
+        const char* password;
+        const char* keepFlag;
+        const char* environment;
+    };
+    for (const Case& c : {Case{false, 0, "", "f", "0"}, Case{true, 1, "secret", "t", "1"}}) {
+        testsupport::writeFile(shipping::pendingManifestPath(), pendingBytes());
+        EXPECT_EQ(send("mailer", "secret", c.keep, c.env), 1);
+        const QStringList prefs = QString::fromUtf8(testsupport::readFile(jobdata::prefsList.path())).split(u'\n');
+        EXPECT_EQ(prefs.value(12), QStringLiteral("mailer"));
+        EXPECT_EQ(prefs.value(13), QString::fromLatin1(c.password));
+        EXPECT_EQ(prefs.value(14), QString::fromLatin1(c.keepFlag));
+        EXPECT_EQ(prefs.value(15), QString::fromLatin1(c.environment));
+        EXPECT_EQ(QFile::permissions(jobdata::prefsList.path()) & 0x0777,
+                  QFileDevice::ReadUser | QFileDevice::WriteUser);
+        EXPECT_EQ(server->requests().back().parts.value("environment"), c.env == 1 ? "TEM" : "PROD");
+    }
+    // Without saving, the password typed was still the one sent: the server accepted at once, and
+    // the next window offers the user name alone.
+    shipping::TPostssfDlog d;
+    d.Tag = 2;
+    testsupport::writeFile(shipping::pendingManifestPath(), pendingBytes());
+    jobdata::prefs::uploadPassword.set(QString());
+    jobdata::prefs::keepPassword.set(QStringLiteral("f"));
+    d.FormShow();
+    EXPECT_EQ(d.bcgusername->text(), QStringLiteral("mailer"));
+    EXPECT_EQ(d.bcgpassword->text(), QString());
+    EXPECT_FALSE(d.savepassword->isChecked());
+    EXPECT_EQ(d.ssffilelabel->text(), QStringLiteral("202602140905"));
+}
+
+TEST_F(Upload, RefusalsKeepThePendingManifestAndSayWhy)
+{
+    struct Case {
+        int status;
+        const char* reason;
+        QString message;
+    };
+    const Case cases[] = {
+        {400, "Bad Request",
+         QStringLiteral("Your file was not accepted by USPS due to a message validation error. Please contact "
+                        "Zelmoro Software for help.")},
+        {401, "Unauthorized",
+         QStringLiteral("Your file was not accepted by USPS because the user name or password is incorrect. Please "
+                        "correct and try again.")},
+        {404, "Not Found",
+         QStringLiteral("Your file was not accepted by USPS due to a resources not found error. Please contact "
+                        "Zelmoro Software for help.")},
+        {500, "Internal Server Error",
+         QStringLiteral("Your file was not accepted by USPS due to a server problem at USPS.  Please try again "
+                        "later. Contact USPS support for the Business Customer Gateway if this problem continues.")},
+        {503, "Service Unavailable", QStringLiteral("USPS answered HTTP 503 Service Unavailable.")},
+        // Only a 2xx answer is an acceptance.
+        {302, "Found", QStringLiteral("USPS answered HTTP 302 Found.")},
+    };
+    for (const Case& c : cases) {
+        home.prompts().clear();
+        QFile::remove(copyPath());
+        server->setBehaviour(Behaviour::Status, c.status, c.reason);
+        EXPECT_EQ(send(), 1);
+        EXPECT_EQ(messages(), QStringList{c.message}) << c.status;
+        EXPECT_EQ(testsupport::readFile(shipping::pendingManifestPath()), pendingBytes()) << c.status;
+        EXPECT_TRUE(QFile::exists(copyPath())) << c.status;
+    }
+}
+
+TEST_F(Upload, AWrongPasswordIsAskedForOnceAndThenRefused)
+{
+    server->setBehaviour(Behaviour::Challenge);
+    EXPECT_EQ(send("mailer", "wrong"), 1);
+    EXPECT_EQ(server->requests().size(), 2u);
+    EXPECT_EQ(messages(), QStringList{QStringLiteral("Your file was not accepted by USPS because the user name or "
+                                                     "password is incorrect. Please correct and try again.")});
+    EXPECT_TRUE(QFile::exists(shipping::pendingManifestPath()));
+}
+
+TEST_F(Upload, SilenceBrokenConnectionsAndUntrustedCertificatesSendNothing)
+{
+    const QString connection = QStringLiteral(
+        "Sorry, your file could not be sent. Make sure your computer is connected to the Internet. If it is, make "
+        "sure your firewall is not preventing the file from being sent.");
+    struct Case {
+        Behaviour behaviour;
+        bool trust;
+        QString message;
+        int requests;
+    };
+    const Case cases[] = {
+        {Behaviour::Silent, true,
+         QStringLiteral("Sorry, USPS did not answer in time, so your file may not have arrived. Please try again "
+                        "later."),
+         1},
+        {Behaviour::Break, true, connection, 1},
+        // A server whose certificate no trusted authority signed is never sent the file or the login.
+        {Behaviour::Accept, false, QString(), 0},
+    };
+    for (const Case& c : cases) {
+        home.prompts().clear();
+        server = std::make_unique<ExchangeServer>(certificates());
+        ASSERT_TRUE(server->start());
+        server->setBehaviour(c.behaviour);
+        trustTestCa(c.trust, 600);
+        EXPECT_EQ(send(), 1);
+        ASSERT_EQ(messages().size(), 1);
+        if (c.trust)
+            EXPECT_EQ(messages().at(0), c.message);
+        else
+            EXPECT_TRUE(messages().at(0).startsWith(
+                QStringLiteral("Sorry, a secure connection to USPS could not be made (")))
+                << messages().at(0).toStdString();
+        // Qt sends a request again when the connection breaks before any answer; what counts is
+        // whether the server got it at all.
+        if (c.requests == 0)
+            EXPECT_TRUE(server->requests().empty());
+        else
+            EXPECT_GE(int(server->requests().size()), c.requests);
+        EXPECT_EQ(testsupport::readFile(shipping::pendingManifestPath()), pendingBytes());
+    }
+}
+
+TEST_F(Upload, ALoginMissingKeepsTheWindowOpen)
+{
+    struct Case {
+        const char* user;
+        const char* password;
+        QString message;
+    };
+    for (const Case& c :
+         {Case{"", "secret",
+               QStringLiteral("You must fill in your user name for the USPS Business Customer Gateway.")},
+          Case{"mailer", "",
+               QStringLiteral("You must fill in your user password for the USPS Business Customer Gateway.")}}) {
+        home.prompts().clear();
+        shipping::TPostssfDlog d;
+        d.Tag = 2;
+        d.FormShow();
+        fill(d, c.user, c.password);
+        d.sendbtnClick();
+        EXPECT_NE(d.result(), 1);
+        EXPECT_EQ(messages(), QStringList{c.message});
+    }
+    EXPECT_TRUE(server->requests().empty());
+}
+
+TEST_F(Upload, CancelWritesNothing)
+{
+    jobdata::setStatusText(QStringLiteral("Finished sorting"));
+    shipping::TPostssfDlog d;
+    d.Tag = 1;
+    d.FormShow();
+    fill(d, "mailer", "secret", true);
+    d.CancelBtnClick();
+    d.FormClose(d.result());
+    EXPECT_EQ(jobdata::statusText(), QStringLiteral("Finished sorting\rUpload Cancelled"));
+    EXPECT_FALSE(QFile::exists(copyPath()));
+    EXPECT_FALSE(QFile::exists(jobdata::prefsList.path()));
+    EXPECT_EQ(d.Tag, 0);
+    EXPECT_TRUE(server->requests().empty());
+}
+
+TEST_F(Upload, ATestRunUsesTheTestEnvironmentOnly)
+{
+    jobdata::prefs::uploadEnvironment.set(QStringLiteral("0"));
+    jobdata::uspsTestMode = true;
+    shipping::TPostssfDlog d;
+    d.Tag = 1;
+    d.FormShow();
+    EXPECT_TRUE(d.tem->isChecked());
+    EXPECT_FALSE(d.environment->isEnabled());
+    jobdata::uspsTestMode = false;
+    d.Tag = 1;
+    d.FormShow();
+    EXPECT_TRUE(d.submit->isChecked());
+    EXPECT_TRUE(d.environment->isEnabled());
+}
+
+TEST_F(Upload, UnattendedRunsDoNotWaitForALogin)
+{
+    home.prompts().setUnattended(true);
+    EXPECT_EQ(shipping::showUploadDialog(nullptr, 1), 0);
+    EXPECT_EQ(messages(),
+              QStringList{QStringLiteral("Sorry, no one is at the screen to give the login for the USPS Business "
+                                         "Customer Gateway, so the file was not sent. It stays ready to send from "
+                                         "the File menu.")});
+    EXPECT_TRUE(server->requests().empty());
+    EXPECT_TRUE(QFile::exists(shipping::pendingManifestPath()));
+}
+
+TEST(UploadMessages, TheFirstKeyFoundDecides)
+{
+    struct Case {
+        const char* error;
+        const char* startsWith;
+    };
+    for (const Case& c : {Case{"HTTP 400 and 500", "Your file was not accepted by USPS due to a message validation"},
+                          Case{"error 500", "Your file was not accepted by USPS due to a server problem"},
+                          Case{"connection: socket closed", "Sorry, your file could not be sent."},
+                          Case{"SoCkEt", "Sorry, your file could not be sent."},
+                          Case{"Something else", "Something else"}})
+        EXPECT_TRUE(shipping::uploadErrorMessage(QString::fromLatin1(c.error)).startsWith(QString::fromLatin1(c.startsWith)))
+            << c.error;
+}
+
+TEST_F(Upload, TheWindowShowsItsControlsInside)
+{
+    shipping::TPostssfDlog d;
+    d.Tag = 2;
+    d.FormShow();
+    const QImage shot = d.grab().toImage();
+    EXPECT_EQ(shot.size(), QSize(975, 630) * shot.devicePixelRatio());
+    for (QWidget* w : d.findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(&d) || w->objectName().startsWith(u"qt_"))
+            continue;
+        const QRect inside = QRect(w->mapTo(&d, QPoint(0, 0)), w->size());
+        EXPECT_TRUE(QRect(0, 0, 975, 630).contains(inside)) << w->objectName().toStdString();
+    }
+    if (qEnvironmentVariableIsSet("ZELMORO_SHOT"))
+        shot.save(qEnvironmentVariable("ZELMORO_SHOT"));
+}
+
+} // namespace
