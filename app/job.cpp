@@ -120,6 +120,8 @@ void printSummary(const JobSummary& s, bool finished)
                                                                    ? presort::sortResultsPath()
                                                                    : QString()));
     text += QStringLiteral("  label data:       %1\n").arg(where(s.written.labelFile));
+    text += QStringLiteral("  USPS manifest:    %1\n")
+                .arg(where(QFile::exists(pendingManifestPath()) ? pendingManifestPath() : QString()));
     std::fputs(text.toLocal8Bit().constData(), stdout);
     std::fflush(stdout);
 }

@@ -41,6 +41,11 @@ if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" && -z "${QT_QPA_PLATFORM:-}
     echo "The written list begins:"
     head -n 4 "$list" | sed 's/^/  /'
   fi
+  manifest="$HOME/.local/share/Zelmoro/ssfFile.manifest"
+  if [[ -f "$manifest" ]]; then
+    echo "The mailing's manifest for USPS (not uploaded; the File menu's upload command sends it):"
+    echo "  $manifest: $(wc -l <"$manifest") records (a header and one detail record per piece)"
+  fi
   if [[ -s "$HOME/messages.log" ]]; then
     echo "Messages Zelmoro showed (kind, caption, text, answer):"
     sed 's/^/  /' "$HOME/messages.log"

@@ -16,7 +16,10 @@
 #include "presort/zones.h"
 
 #include <QFile>
+#include <QSaveFile>
+#include <functional>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -28,6 +31,19 @@ ManifestError::ManifestError(const QString& message) : std::runtime_error(messag
 namespace {
 
 const QChar blank(u' ');
+
+// Places a field into the record in place (the record is at least `last` characters long).
+void place(QString& r, QStringView value, int first, int last)
+{
+    const int width = last - first + 1;
+    QChar* out = r.data() + (first - 1);
+    const qsizetype n = std::min<qsizetype>(value.size(), width);
+    const QChar* in = value.constData();
+    for (qsizetype i = 0; i < n; ++i)
+        out[i] = in[i];
+    for (qsizetype i = n; i < width; ++i)
+        out[i] = u' ';
+}
 
 QString zeroFilled(const QString& text, int width)
 {
@@ -157,6 +173,9 @@ int levelColumn(const QString& level)
 struct ContainerTerms {
     QString entry;
     QString level;
+    // The postage of its pieces, the same for all of them outside Bound Printed Matter (whose
+    // price depends on each piece's zone); kept once worked out while one file is written.
+    mutable std::optional<QString> postage;
 };
 
 // The terms of every container of the sort, by number (entry 0 unused).
@@ -430,30 +449,66 @@ QString detailTemplate(const Terms& t)
     return r;
 }
 
-bool isNoName(const QString& value)
+bool isNoName(QStringView value)
 {
-    const QString upper = value.toUpper();
+    if (value.size() != 19 && value.size() != 8)
+        return false;
+    const QString upper = value.toString().toUpper();
     return upper == u"OR CURRENT RESIDENT" || upper == u"OCCUPANT";
 }
 
 // The piece's own fields over the mailing's template.
-QString detailOfPiece(QString r, const Terms& t, const std::vector<ContainerTerms>& containers, const QString& line,
-                      const QString& weight, int count)
+// Characters from..from+n-1 (0-based) of a text, clamped to the text.
+QStringView part(QStringView s, qsizetype from, qsizetype n)
 {
-    QStringList f = labels::splitLabelLine(line, labels::labelFieldCount);
-    for (int i = labels::FieldFirstName; i <= labels::FieldCompany; ++i)
-        if (isNoName(f[i]))
-            f[i].clear();
-    const auto put = [&r](const QString& value, int first, int last) { r = fixedinsert(value, r, first, last); };
+    if (from >= s.size() || n <= 0)
+        return {};
+    return s.sliced(from, std::min(n, s.size() - from));
+}
 
-    const QString& tracking = f[labels::FieldTracking];
+// Two texts with a blank between them.
+QString joined(QStringView a, QStringView b)
+{
+    QString s;
+    s.reserve(a.size() + 1 + b.size());
+    s.append(a).append(blank).append(b);
+    return s;
+}
+
+// The 19 fields of a piece line, as splitLabelLine gives them, as views into the line.
+std::array<QStringView, labels::labelFieldCount> fieldsOf(QStringView line)
+{
+    std::array<QStringView, labels::labelFieldCount> f{};
+    int n = 0;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= line.size() && n < labels::labelFieldCount; ++i) {
+        if (i == line.size() || line[i] == u'\t' || line[i] == u'|') {
+            f[std::size_t(n++)] = line.sliced(start, i - start);
+            start = i + 1;
+        }
+    }
+    return f;
+}
+
+// The piece's own fields, each handed to put(value, first, last).
+template <class Put>
+void pieceFields(Put&& put, const Terms& t, const std::vector<ContainerTerms>& containers, const QString& line,
+                 const QString& weight, int count, bool samePostagePerContainer)
+{
+    std::array<QStringView, labels::labelFieldCount> f = fieldsOf(line);
+    for (int i = labels::FieldFirstName; i <= labels::FieldCompany; ++i)
+        if (isNoName(f[std::size_t(i)]))
+            f[std::size_t(i)] = QStringView();
+    const auto field = [&f](labels::LabelField n) { return f[std::size_t(n)]; };
+
+    const QStringView tracking = field(labels::FieldTracking);
     put(tracking, 3, 36);
-    put(platform::charsFromTo(tracking, 15, 17) + blank, 39, 42);
+    put(part(tracking, 14, 3), 39, 41);
 
     QString five;
     QString addOn;
-    QString z = f[labels::FieldZip];
-    if (!z.isEmpty()) {
+    if (!field(labels::FieldZip).isEmpty()) {
+        QString z = field(labels::FieldZip).toString();
         if (z.size() == 5)
             z += QStringLiteral("-    ");
         else if (z.size() == 6)
@@ -461,35 +516,71 @@ QString detailOfPiece(QString r, const Terms& t, const std::vector<ContainerTerm
         five = z.left(5);
         addOn = z.size() == 10 ? platform::charsFromTo(z, 7, 10) : platform::charsFromTo(z, 6, 9);
     } else {
-        five = f[labels::FieldZip5];
-        addOn = f[labels::FieldZip4];
+        five = field(labels::FieldZip5).toString();
+        addOn = field(labels::FieldZip4).toString();
     }
     put(five, 47, 51);
     put(addOn, 52, 55);
 
     if (!isFirstClass(t))
-        put(f[labels::FieldContainerCode], 93, 126);
+        put(field(labels::FieldContainerCode), 93, 126);
 
-    const ContainerTerms& c = containerOf(containers, f[labels::FieldContainer]);
-    put(postageField(ratePrice(t, c, five, weightTenThousandths(weight), count)), 318, 324);
+    const ContainerTerms& c = containerOf(containers, field(labels::FieldContainer).toString());
+    if (samePostagePerContainer && !isBoundPrinted(t)) {
+        if (!c.postage)
+            c.postage = postageField(ratePrice(t, c, five, weightTenThousandths(weight), count));
+        put(*c.postage, 318, 324);
+    } else {
+        put(postageField(ratePrice(t, c, five, weightTenThousandths(weight), count)), 318, 324);
+    }
     put(weight, 363, 371);
     put(rateIndicator(t, c.level, count), 373, 374);
-    put(c.entry == u"DSCF" ? QStringLiteral("S") : c.entry == u"DNDC" ? QStringLiteral("B") : QStringLiteral("N"), 375,
-        375);
+    put(c.entry == u"DSCF" ? u"S" : c.entry == u"DNDC" ? u"B" : u"N", 375, 375);
     if (isBoundPrinted(t))
         put(platform::firstChars(u'0' + zoneOf(five), 2), 376, 377);
 
-    put(f[labels::FieldDeliveryPoint], 506, 507);
-    QString name = f[labels::FieldFullName];
-    if (name.isEmpty())
-        name = f[labels::FieldLastName].isEmpty() ? f[labels::FieldCompany]
-                                                  : f[labels::FieldFirstName] + blank + f[labels::FieldLastName];
-    put(name, 579, 626);
-    QString address = f[labels::FieldAddress];
-    if (!f[labels::FieldAddress2].isEmpty())
-        address += blank + f[labels::FieldAddress2];
-    put(address, 627, 674);
+    put(field(labels::FieldDeliveryPoint), 506, 507);
+    if (!field(labels::FieldFullName).isEmpty())
+        put(field(labels::FieldFullName), 579, 626);
+    else if (field(labels::FieldLastName).isEmpty())
+        put(field(labels::FieldCompany), 579, 626);
+    else
+        put(joined(field(labels::FieldFirstName), field(labels::FieldLastName)), 579, 626);
+    if (field(labels::FieldAddress2).isEmpty())
+        put(field(labels::FieldAddress), 627, 674);
+    else
+        put(joined(field(labels::FieldAddress), field(labels::FieldAddress2)), 627, 674);
+}
+
+// The piece's record over the mailing's template.
+QString detailOfPiece(QString r, const Terms& t, const std::vector<ContainerTerms>& containers, const QString& line,
+                      const QString& weight, int count)
+{
+    pieceFields([&r](QStringView value, int first, int last) { place(r, value, first, last); }, t, containers,
+                line, weight, count, false);
     return r;
+}
+
+// Places a field into a record already in the file's single-byte code page.
+void placeBytes(char* r, QStringView value, int first, int last)
+{
+    const int width = last - first + 1;
+    char* out = r + (first - 1);
+    const qsizetype n = std::min<qsizetype>(value.size(), width);
+    const QChar* in = value.constData();
+    bool plain = true;
+    for (qsizetype i = 0; i < n && plain; ++i)
+        plain = in[i].unicode() < 0x80;
+    qsizetype written = n;
+    if (plain) {
+        for (qsizetype i = 0; i < n; ++i)
+            out[i] = char(in[i].unicode());
+    } else {
+        const QByteArray bytes = platform::toWindows1252(value.left(n).toString());
+        written = std::min<qsizetype>(bytes.size(), width);
+        std::copy_n(bytes.constData(), written, out);
+    }
+    std::fill(out + written, out + width, ' ');
 }
 
 } // namespace
@@ -661,7 +752,39 @@ QString extrasRate(const QString& code)
     return zeroFilled((fee + 5000) / 10000, 6);
 }
 
-QByteArray manifestBytes(const QStringList& labelLines)
+namespace {
+
+// Hands the records on to the sink in pieces of about a megabyte, so that a large mailing's
+// manifest never has to be held whole in memory.
+class RecordSink {
+public:
+    explicit RecordSink(const std::function<void(const QByteArray&)>& write) : m_write(write)
+    {
+        m_buffer.reserve(chunk + detailLength + 1);
+    }
+    // Appends a record (already ended by its line feed) and returns where it begins in the buffer.
+    char* append(const QByteArray& record)
+    {
+        if (m_buffer.size() + record.size() > chunk)
+            flush();
+        const qsizetype at = m_buffer.size();
+        m_buffer.append(record);
+        return m_buffer.data() + at;
+    }
+    void flush()
+    {
+        if (!m_buffer.isEmpty())
+            m_write(m_buffer);
+        m_buffer.resize(0);
+    }
+
+private:
+    static constexpr qsizetype chunk = 1 << 20;
+    const std::function<void(const QByteArray&)>& m_write;
+    QByteArray m_buffer;
+};
+
+void writeManifest(const QStringList& labelLines, const std::function<void(const QByteArray&)>& write)
 {
     int count = 0;
     for (const QString& line : labelLines)
@@ -670,10 +793,8 @@ QByteArray manifestBytes(const QStringList& labelLines)
     const QString weight = manifestWeightText();
     const std::vector<ContainerTerms> containers = containerTerms();
 
-    QByteArray out;
-    out.reserve(qsizetype(headerLength + 1) + qsizetype(count) * (detailLength + 1));
-    out += platform::toWindows1252(ssfheader(count));
-    out += '\n';
+    RecordSink out(write);
+    out.append(platform::toWindows1252(ssfheader(count)) + '\n');
     if (jobdata::uspsTestMode) {
         // Each test piece carries its own class and services; the user's settings come back after.
         const labels::TestCycleSnapshot saved = labels::takeTestCycleSnapshot();
@@ -683,26 +804,38 @@ QByteArray manifestBytes(const QStringList& labelLines)
                 if (labelLines.at(i).isEmpty())
                     continue;
                 const Terms t = currentTerms();
-                out += platform::toWindows1252(
-                    detailOfPiece(detailTemplate(t), t, containers, labelLines.at(i), weight, count));
-                out += '\n';
+                out.append(platform::toWindows1252(
+                               detailOfPiece(detailTemplate(t), t, containers, labelLines.at(i), weight, count))
+                           + '\n');
             }
         } catch (...) {
             labels::restoreTestCycleSnapshot(saved, true);
             throw;
         }
         labels::restoreTestCycleSnapshot(saved, true);
-        return out;
+        out.flush();
+        return;
     }
+    // Each record is the mailing's template with the piece's fields placed into it.
     const Terms t = currentTerms();
-    const QString base = detailTemplate(t);
+    const QByteArray base = platform::toWindows1252(detailTemplate(t)) + '\n';
     for (int i = 1; i < labelLines.size(); ++i) {
         if (labelLines.at(i).isEmpty())
             continue;
-        out += platform::toWindows1252(detailOfPiece(base, t, containers, labelLines.at(i), weight, count));
-        out += '\n';
+        char* r = out.append(base);
+        pieceFields([r](QStringView value, int first, int last) { placeBytes(r, value, first, last); }, t,
+                    containers, labelLines.at(i), weight, count, true);
     }
-    return out;
+    out.flush();
+}
+
+} // namespace
+
+QByteArray manifestBytes(const QStringList& labelLines)
+{
+    QByteArray all;
+    writeManifest(labelLines, [&all](const QByteArray& bytes) { all += bytes; });
+    return all;
 }
 
 void createSsfFile()
@@ -710,7 +843,21 @@ void createSsfFile()
     if (!QFile::exists(presort::sortResultsPath()))
         return;
     const QStringList lines = labels::loadLabelFile();
-    platform::writeFileAtomically(pendingManifestPath(), manifestBytes(lines));
+    // Written beside the pending manifest and put in its place only when whole: a failure on the
+    // way leaves the previous file as it was.
+    QSaveFile file(pendingManifestPath());
+    const auto failed = [&file] {
+        return platform::FileError(
+            QStringLiteral("Cannot write file \"%1\". %2").arg(pendingManifestPath(), file.errorString()));
+    };
+    if (!file.open(QIODevice::WriteOnly))
+        throw failed();
+    writeManifest(lines, [&](const QByteArray& bytes) {
+        if (file.write(bytes) != bytes.size())
+            throw failed();
+    });
+    if (!file.commit())
+        throw failed();
 }
 
 } // namespace shipping
