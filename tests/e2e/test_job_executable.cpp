@@ -233,6 +233,18 @@ TEST(JobExecutable, AThousandRecordsAreSortedWrittenBackAndLabelled)
     for (int k = placed + 1; k <= 1000; ++k)
         EXPECT_TRUE(labels[k].isEmpty());
 
+    // The manifest: a header and one detail record per placed piece, in the order of the label lines.
+    const QString manifestPath = program.support() + QStringLiteral("ssfFile.manifest");
+    EXPECT_TRUE(run.out.contains(QStringLiteral("USPS manifest:    ") + manifestPath)) << run.out.toStdString();
+    const QList<QByteArray> manifest = testsupport::readFile(manifestPath).split('\n');
+    ASSERT_EQ(manifest.size(), placed + 2);  // header, the pieces, the end of the last line
+    EXPECT_EQ(manifest[0].size(), 130);
+    EXPECT_EQ(manifest[0].mid(101, 9), QByteArray::number(placed + 1).rightJustified(9, '0'));
+    for (int k = 1; k <= placed; ++k) {
+        ASSERT_EQ(manifest[k].size(), 888) << k;
+        EXPECT_EQ(manifest[k].mid(2, 34), labels[k].split(u'\t').value(16).toLatin1()) << k;
+    }
+
     // The next job's serials go on from here.
     const QList<QByteArray> mailtype = testsupport::readFile(program.support() + QStringLiteral("tables/mailtype.dat")).split('\n');
     EXPECT_EQ(mailtype.value(9).toInt(), placed + 1);
