@@ -131,7 +131,9 @@ TEST_F(Upload, AcceptedAfterTheChallengeWithTheFormFieldsAndTheDatedCopy)
 
 TEST_F(Upload, TheLoginIsKeptOnlyWhenAskedAndOnlyForTheOwner)
 {
-    server->setBehaviour(Behaviour::Accept);
+    // The server checks the login, so an accepted send shows the password typed was the one used,
+    // saved or not.
+    server->setBehaviour(Behaviour::Challenge);
     struct Case {
         bool keep;
         int env;
@@ -150,9 +152,9 @@ TEST_F(Upload, TheLoginIsKeptOnlyWhenAskedAndOnlyForTheOwner)
         EXPECT_EQ(QFile::permissions(jobdata::prefsList.path()) & 0x0777,
                   QFileDevice::ReadUser | QFileDevice::WriteUser);
         EXPECT_EQ(server->requests().back().parts.value("environment"), c.env == 1 ? "TEM" : "PROD");
+        EXPECT_FALSE(QFile::exists(shipping::pendingManifestPath()));
     }
-    // Without saving, the password typed was still the one sent: the server accepted at once, and
-    // the next window offers the user name alone.
+    // Without saving, the next window offers the user name alone.
     shipping::TPostssfDlog d;
     d.Tag = 2;
     testsupport::writeFile(shipping::pendingManifestPath(), pendingBytes());
@@ -203,7 +205,10 @@ TEST_F(Upload, RefusalsKeepThePendingManifestAndSayWhy)
 TEST_F(Upload, AWrongPasswordIsAskedForOnceAndThenRefused)
 {
     server->setBehaviour(Behaviour::Challenge);
-    EXPECT_EQ(send("mailer", "wrong"), 1);
+    // After the labels (Tag 1) the sending line is added to the status; from the menu it replaces it.
+    jobdata::setStatusText(QStringLiteral("Printing Labels"));
+    EXPECT_EQ(send("mailer", "wrong", false, 0, 1), 1);
+    EXPECT_EQ(jobdata::statusText(), QStringLiteral("Printing Labels\rSending SSF File to USPS"));
     EXPECT_EQ(server->requests().size(), 2u);
     EXPECT_EQ(messages(), QStringList{QStringLiteral("Your file was not accepted by USPS because the user name or "
                                                      "password is incorrect. Please correct and try again.")});
