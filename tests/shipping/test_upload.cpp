@@ -43,12 +43,15 @@ protected:
         ASSERT_TRUE(platform::makeFolder(platform::folders().supportFolder, true));
         testsupport::writeFile(shipping::pendingManifestPath(), pendingBytes());
         jobdata::setStatusText(QString());
+        savedTimings = platform::timings();
+        platform::timings().blinkMs = 1;  // a field still blinks, without slowing the tests down
     }
 
     void TearDown() override
     {
         shipping::setUploadEndpoint(shipping::defaultUploadEndpoint());
         server.reset();
+        platform::timings() = savedTimings;
         ShippingTest::TearDown();
     }
 
@@ -97,6 +100,7 @@ protected:
     QStringList messages() { return home.prompts().texts(); }
 
     std::unique_ptr<ExchangeServer> server;
+    platform::Timings savedTimings;
 };
 
 TEST_F(Upload, AcceptedAfterTheChallengeWithTheFormFieldsAndTheDatedCopy)
