@@ -88,7 +88,6 @@ TPrintSelectDlog::TPrintSelectDlog(QWidget* parent) : QDialog(parent)
     statement = checkBox(ReportSelect, QStringLiteral("Postage Statement"), 16, 24);
     SortReport = checkBox(ReportSelect, QStringLiteral("Mail Preparation Instructions"), 16, 44);
     QualReport = checkBox(ReportSelect, QStringLiteral("Price Qualification Report"), 16, 64, 197, 34);
-    QualReport->setStyleSheet(QStringLiteral("QCheckBox { padding: 0; }"));
     TagReport = checkBox(ReportSelect, QStringLiteral("Sack Tags"), 16, 96);
     NoQualLabel = new QLabel(
         QStringLiteral("No qualification report or sack tags are used for First Class Package Service mailings."),
