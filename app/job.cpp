@@ -18,6 +18,7 @@
 #include "platform/text.h"
 #include "presort/sortdriver.h"
 #include "presort/sortresults.h"
+#include "printing/destinations.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -25,8 +26,6 @@
 #include <map>
 
 namespace app {
-
-bool printAllMode = false;
 
 namespace {
 
@@ -122,6 +121,8 @@ void printSummary(const JobSummary& s, bool finished)
     text += QStringLiteral("  label data:       %1\n").arg(where(s.written.labelFile));
     text += QStringLiteral("  USPS manifest:    %1\n")
                 .arg(where(QFile::exists(pendingManifestPath()) ? pendingManifestPath() : QString()));
+    for (const QString& printed : printing::takePrintedFiles())
+        text += QStringLiteral("  printed:          %1\n").arg(printed);
     std::fputs(text.toLocal8Bit().constData(), stdout);
     std::fflush(stdout);
 }

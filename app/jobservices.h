@@ -3,6 +3,8 @@
 // The parts of the program that print and send install them here; until one is installed its
 // call does the least it may: nothing is printed, no manifest is made, and the answer is "not
 // now". A command whose service is missing has no handler, so its menu item stays disabled.
+#include "reports/reports.h"
+
 #include <functional>
 
 namespace app {
@@ -33,6 +35,6 @@ const JobServices& jobServices();
 void setJobServices(JobServices services);
 
 // True while the post-sort print run prints; false for a single report from the menu.
-extern bool printAllMode;
+using reports::printAllMode;
 
 } // namespace app

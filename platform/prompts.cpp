@@ -56,6 +56,7 @@ int neutralAnswer(PromptButtons buttons)
     case PromptButtons::YesNo: return ResultNo;
     case PromptButtons::YesCancel: return ResultCancel;
     case PromptButtons::OKNo: return ResultNo;
+    case PromptButtons::OKCancel: return ResultCancel;
     }
     return ResultCancel;
 }
@@ -70,6 +71,7 @@ bool offered(PromptButtons buttons, int result)
     case PromptButtons::YesNo: return result == ResultYes || result == ResultNo;
     case PromptButtons::YesCancel: return result == ResultYes || result == ResultCancel;
     case PromptButtons::OKNo: return result == ResultOK || result == ResultNo;
+    case PromptButtons::OKCancel: return result == ResultOK || result == ResultCancel;
     }
     return false;
 }
@@ -91,6 +93,7 @@ QMessageBox::StandardButtons standardButtons(PromptButtons buttons)
     case PromptButtons::YesNo: return QMessageBox::Yes | QMessageBox::No;
     case PromptButtons::YesCancel: return QMessageBox::Yes | QMessageBox::Cancel;
     case PromptButtons::OKNo: return QMessageBox::Ok | QMessageBox::No;
+    case PromptButtons::OKCancel: return QMessageBox::Ok | QMessageBox::Cancel;
     }
     return QMessageBox::Ok;
 }

@@ -13,7 +13,7 @@ namespace platform {
 // The answers, numbered as the platform numbers them.
 enum PromptResult { ResultOK = 1, ResultCancel = 2, ResultYes = 6, ResultNo = 7 };
 
-enum class PromptButtons { OK, YesNo, YesCancel, OKNo };
+enum class PromptButtons { OK, YesNo, YesCancel, OKNo, OKCancel };
 enum class PromptKind { Warning, Information, Question, OpenFile, SaveFile, Print, PageSetup };
 
 // The page range and copies of the system print dialog: preset by the caller, the user's choice

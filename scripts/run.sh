@@ -14,8 +14,10 @@ if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" && -z "${QT_QPA_PLATFORM:-}
   demo=$(mktemp -d "${TMPDIR:-/tmp}/zelmoro-demo.XXXXXX")
   export HOME="$demo" QT_QPA_PLATFORM=offscreen
   unset XDG_DATA_HOME XDG_CONFIG_HOME XDG_DOCUMENTS_DIR
-  # Scripted answers (none: every message gets the answer that changes nothing) and a log of them.
-  : >"$HOME/answers.txt"
+  # Scripted answers and a log of them: the print dialog of the reports after the sort gets OK, so
+  # the tags are printed (to PDF files in Documents when no printer is installed); every later
+  # message gets the answer that changes nothing.
+  echo OK >"$HOME/answers.txt"
   export ZELMORO_PROMPT_SCRIPT="$HOME/answers.txt" ZELMORO_PROMPT_LOG="$HOME/messages.log"
   # The first start creates the settings files with their defaults.
   "$zelmoro" --check-start
@@ -40,6 +42,12 @@ if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" && -z "${QT_QPA_PLATFORM:-}
   if [[ $status -eq 0 ]]; then
     echo "The written list begins:"
     head -n 4 "$list" | sed 's/^/  /'
+    shopt -s nullglob
+    printed=("$HOME"/Documents/*.pdf)
+    if ((${#printed[@]})); then
+      echo "Printed to PDF (no printer is installed):"
+      printf '  %s\n' "${printed[@]}"
+    fi
   fi
   manifest="$HOME/.local/share/Zelmoro/ssfFile.manifest"
   if [[ -f "$manifest" ]]; then

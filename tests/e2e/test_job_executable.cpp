@@ -30,13 +30,14 @@ public:
         QDir().mkpath(documents());
     }
 
-    ProgramRun run(const QStringList& args)
+    // Runs the program; answers are the lines of its prompt script.
+    ProgramRun run(const QStringList& args, const QByteArray& answers = {})
     {
         QProcess process;
         QProcessEnvironment env = testsupport::programEnvironment(home.path());
         env.insert(QStringLiteral("ZELMORO_PROMPT_SCRIPT"), home.path() + QStringLiteral("/answers.txt"));
         env.insert(QStringLiteral("ZELMORO_PROMPT_LOG"), log());
-        testsupport::writeFile(home.path() + QStringLiteral("/answers.txt"), "");
+        testsupport::writeFile(home.path() + QStringLiteral("/answers.txt"), answers);
         QFile::remove(log());
         process.setProcessEnvironment(env);
         process.start(QStringLiteral(ZELMORO_BIN_DIR "/zelmoro"), args);
@@ -290,4 +291,55 @@ TEST(JobExecutable, AnUnattendedRunNeverWaitsOnTheColumnScreen)
                                 "mailing was not prepared."))
         << testsupport::readFile(program.log()).toStdString();
     EXPECT_EQ(testsupport::readFile(list), before);
+}
+
+TEST(JobExecutable, TheSampleMailingsTagsArePrintedToPdfAndListedInTheSummary)
+{
+    ProgramHome program;
+    program.setSetting("mailer.dat", 4, "1");
+    program.setSetting("mailer.dat", 6, "123456");
+    program.setSetting("mailtype.dat", 1, "0");
+    program.setSetting("mailtype.dat", 3, "4");
+    program.setSetting("mailtype.dat", 5, "8.0000");
+    program.setSetting("mailtype.dat", 8, "0");
+    const QString list = program.documents() + QStringLiteral("sample-mailing.csv");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ZELMORO_BIN_DIR "/../share/zelmoro/sample-mailing.csv"), list));
+
+    // NOWARN: no report choice and no tag stock question; the print dialog of the run gets OK.
+    const ProgramRun run = program.run({list, QStringLiteral("NOWARN")}, "OK\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(testsupport::readFile(program.log()).startsWith("print\tPrint\tpages 1 to 9999, 1 copy\tOK"))
+        << testsupport::readFile(program.log()).toStdString();
+    const QStringList pdfs = QDir(program.documents()).entryList({QStringLiteral("*.pdf")}, QDir::Files);
+    ASSERT_EQ(pdfs.size(), 1);
+    const QString pdf = program.documents() + pdfs[0];
+    EXPECT_TRUE(pdfs[0].startsWith(u"Zelmoro Sack Tags ")) << pdfs[0].toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("  printed:          ") + pdf + u'\n')) << run.out.toStdString();
+
+    // One tag per container of the sort, and every tag's barcode is its 24-digit container code.
+    const SortResults sorted = readSortResults(program.support() + QStringLiteral("z$print"));
+    ASSERT_GT(sorted.containers, 0);
+    QProcess render;
+    render.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-png"), pdf,
+                                               program.home.path() + QStringLiteral("/tags")});
+    ASSERT_TRUE(render.waitForFinished(60000));
+    QStringList codes;
+    for (const QString& png : QDir(program.home.path()).entryList({QStringLiteral("tags*.png")}, QDir::Files)) {
+        QProcess zbar;
+        zbar.start(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), program.home.path() + u'/' + png});
+        ASSERT_TRUE(zbar.waitForFinished(60000));
+        codes << QString::fromUtf8(zbar.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    }
+    ASSERT_EQ(codes.size(), sorted.containers);
+    // The label data file carries the same container codes (field 15 of every piece line).
+    QSet<QString> labelCodes;
+    const QList<QByteArray> labelLines = testsupport::readFile(program.support() + QStringLiteral("z$labels")).split('\n');
+    for (qsizetype i = 1; i < labelLines.size(); ++i)
+        if (const QList<QByteArray> f = labelLines[i].split('\t'); f.size() > 15)
+            labelCodes.insert(QString::fromLatin1(f[15]));
+    for (const QString& code : codes) {
+        EXPECT_EQ(code.size(), 24) << code.toStdString();
+        EXPECT_TRUE(labelCodes.contains(code)) << code.toStdString();
+    }
+    EXPECT_EQ(QSet<QString>(codes.begin(), codes.end()).size(), sorted.containers);
 }

@@ -1,0 +1,56 @@
+#include "app/printservices.h"
+
+#include "app/commands.h"
+#include "app/jobservices.h"
+#include "app/startup.h"
+#include "printing/destinations.h"
+#include "reports/printselect.h"
+#include "reports/reports.h"
+
+namespace app {
+
+namespace {
+
+// The menu's sorting lists: each prints one kind of list, not as part of a print run.
+void sortingListCommand(CommandId id, int kind)
+{
+    setCommandHandler(id, [kind] {
+        printAllMode = false;
+        reports::printLabelLists(kind);
+    });
+}
+
+} // namespace
+
+void installPrintServices(QWidget* mainWindow)
+{
+    reports::createPrintSelectDlog(mainWindow);
+    reports::setCommandLineWord(&commandLineWord);
+
+    JobServices s = jobServices();
+    s.MasterPrint = [] {
+        const JobServices& now = jobServices();
+        reports::RunReports run;
+        run.statement = now.pstate;
+        if (now.PrintMailPrep)
+            run.instructions = [] { jobServices().PrintMailPrep(true); };
+        run.qualification = now.qualification;
+        run.tags = now.traySackTags;
+        reports::MasterPrint(run);
+    };
+    s.traySackTags = &reports::traySackTags;
+    s.printLabelLists = &reports::printLabelLists;
+    setJobServices(std::move(s));
+
+    sortingListCommand(CommandId::ThreeDigitSacks, 1);
+    sortingListCommand(CommandId::SchemeSacks, 2);
+    sortingListCommand(CommandId::SCFSacks, 4);
+    sortingListCommand(CommandId::ADCSacks, 5);
+    sortingListCommand(CommandId::MixedADCs, 13);
+    sortingListCommand(CommandId::NDCs, 17);
+    sortingListCommand(CommandId::ASF1s, 18);
+    sortingListCommand(CommandId::PeriodicalZones, 19);
+    setCommandHandler(CommandId::PageSetup, [] { printing::askPageSetup(); });
+}
+
+} // namespace app

@@ -1,0 +1,107 @@
+// Tray and sack tags of a large mailing printed to the "Save as PDF" destination: 1,000
+// containers, ten tags to a sheet, each with its texts and its 24-digit container barcode,
+// through the whole tag printout (settings checks, page breaks, progress window, atomic PDF).
+#include "jobdata/jobdata.h"
+#include "jobdata/settingslines.h"
+#include "platform/folders.h"
+#include "platform/prompts.h"
+#include "printing/printing.h"
+#include "reports/reports.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+bool ensureApplication()
+{
+    static int argc = 1;
+    static char name[] = "bench_zelmoro";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance()) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        new QApplication(argc, argv);
+    }
+    return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+}
+
+// A home without printers, settings at their defaults with a company and a Mailer ID, and a job
+// table of `containers` 5-digit sacks, inside the post-sort print run of a NOWARN job.
+struct TagJob {
+    QTemporaryDir dir;
+    QByteArray oldHome = qgetenv("HOME");
+    explicit TagJob(int containers)
+    {
+        qputenv("HOME", QFile::encodeName(dir.path()));
+        qunsetenv("XDG_DOCUMENTS_DIR");
+        platform::folders() = platform::Folders();
+        platform::setPrompts(std::make_unique<platform::ScriptedPrompts>());
+        printing::setInstalledPrinters(printing::InstalledPrinters{});
+        printing::setActiveDestination(QString());
+        for (jobdata::SettingsList* list : jobdata::allSettingsLists())
+            list->setLines(jobdata::defaultSettingsLines(list->fileName()));
+        jobdata::mailer::mailerId.set(QStringLiteral("123456"));
+        jobdata::statement::holderName.set(QStringLiteral("Acme Parcels"));
+        jobdata::prefs::printTags.set(QStringLiteral("t"));
+        jobdata::mailCategory = QStringLiteral("SMP");
+        jobdata::setMailtypeCategories();
+        jobdata::emptyJobTables();
+        jobdata::firstBagSerial = 1;
+        for (int i = 0; i < containers; ++i) {
+            jobdata::Package p;
+            p.pkgLevel = QStringLiteral("5DG");
+            p.pkgPrice = QStringLiteral("5D");
+            const int package = jobdata::appendPackage(p);
+            jobdata::Bag b;
+            b.bagLevel = QStringLiteral("5DG");
+            b.bagLabel = QStringLiteral("SPRINGFIELD IL %1").arg(10000 + i * 7);
+            b.bagType = QStringLiteral("S");
+            b.bagEntry = QStringLiteral("None");
+            b.bagCount = 12;
+            jobdata::appendBag(b, {package});
+        }
+        reports::printAllMode = true;
+        reports::setCommandLineWord([] { return QStringLiteral("NOWARN"); });
+    }
+    ~TagJob()
+    {
+        reports::printAllMode = false;
+        reports::setCommandLineWord({});
+        jobdata::emptyJobTables();
+        printing::setInstalledPrinters(std::nullopt);
+        platform::setPrompts(nullptr);
+        qputenv("HOME", oldHome);
+    }
+};
+
+void BM_TagsToPdf(benchmark::State& state)
+{
+    if (!ensureApplication()) {
+        state.SkipWithError("another application object is in place");
+        return;
+    }
+    const int containers = int(state.range(0));
+    TagJob job(containers);
+    double bytes = 0;
+    for (auto _ : state) {
+        printing::printPageCount = 0;
+        reports::traySackTags();
+        const QStringList files = printing::takePrintedFiles();
+        if (files.size() != 1 || printing::printPageCount != (containers + 9) / 10) {
+            state.SkipWithError("the tags were not printed whole");
+            return;
+        }
+        bytes = double(QFileInfo(files[0]).size());
+        QFile::remove(files[0]);
+    }
+    state.counters["pdf_mb"] = bytes / 1e6;
+    state.counters["tags_per_s"] = benchmark::Counter(double(containers) * double(state.iterations()),
+                                                      benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_TagsToPdf)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,121 @@
+// The post-sort print run: the report choice, stored in prefs.dat, then the chosen reports in
+// their order, once per copy, until the last page asked for is reached.
+#include "reports/printselect.h"
+#include "reports/reports.h"
+
+#include "jobdata/mailcategory.h"
+#include "jobdata/settingslines.h"
+#include "platform/prompts.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+
+namespace reports {
+
+namespace {
+
+QString flag(bool on)
+{
+    return on ? QStringLiteral("t") : QStringLiteral("f");
+}
+
+bool firstClassPackageService()
+{
+    return jobdata::mailCategory == u"FMP" || jobdata::mailCategory == u"FIP";
+}
+
+// Sets the dialog up for the report choice from the stored choice.
+void prepareDialog(TPrintSelectDlog& d)
+{
+    d.Tag = TPrintSelectDlog::ReportMode;
+    d.SortReport->show();
+    d.ReportSelect->show();
+    if (firstClassPackageService()) {
+        d.QualReport->hide();
+        d.TagReport->hide();
+        d.NoQualLabel->show();
+    } else {
+        d.QualReport->setText(jobdata::isBoundPrinted ? QStringLiteral("Qualification and Zone Reports")
+                                                      : QStringLiteral("Price Qualification Report"));
+        d.QualReport->show();
+        d.TagReport->show();
+        d.NoQualLabel->hide();
+    }
+    d.setWindowTitle(QStringLiteral("Sorting is complete. Ready to print reports."));
+    d.pdfwarninglabel->show();
+    d.CancelBtn->setText(QStringLiteral("Skip Printing"));
+    d.statement->setChecked(jobdata::prefs::printStatement.isTrue());
+    d.SortReport->setChecked(jobdata::prefs::printInstructions.isTrue());
+    d.QualReport->setChecked(jobdata::prefs::printQualification.isTrue());
+    d.TagReport->setChecked(jobdata::prefs::printTags.isTrue());
+}
+
+// Puts the dialog back as other callers expect it.
+void restoreDialog(TPrintSelectDlog& d)
+{
+    d.SortReport->hide();
+    d.QualReport->hide();
+    d.TagReport->hide();
+    d.ReportSelect->hide();
+    d.pdfwarninglabel->hide();
+    d.NoQualLabel->hide();
+    d.CancelBtn->setText(QStringLiteral("Cancel"));
+}
+
+} // namespace
+
+void MasterPrint(const RunReports& reports)
+{
+    TPrintSelectDlog& dialog = printSelectDlog();
+    prepareDialog(dialog);
+    bool chosen = false;
+    const QString word = commandLineWord();
+    if (word == u"NOSTOP" || word == u"NOWARN") {
+        chosen = true;  // the stored choice, as the boxes hold it
+    } else if (platform::runIsUnattended()) {
+        // Nobody is there to choose: nothing is printed and the stored choice stays.
+        chosen = false;
+    } else {
+        chosen = dialog.showModal() == QDialog::Accepted;
+    }
+    const bool statement = dialog.statement->isChecked();
+    const bool instructions = dialog.SortReport->isChecked();
+    const bool qualification = dialog.QualReport->isChecked();
+    const bool tags = dialog.TagReport->isChecked();
+    restoreDialog(dialog);
+    if (!chosen)
+        return;
+
+    printAllMode = true;
+    printing::printPageCount = 0;
+    jobdata::prefs::printStatement.set(flag(statement));
+    jobdata::prefs::printInstructions.set(flag(instructions));
+    jobdata::prefs::printQualification.set(flag(qualification));
+    jobdata::prefs::printTags.set(flag(tags));
+    jobdata::prefsList.save();
+    if (!(statement || instructions || qualification || tags))
+        return;
+
+    printing::PageRange run{1, 9999, 1};
+    if (!printing::askPrintDialog(run, 9999))
+        return;
+    const int runToPage = run.toPage;
+    const int runCopies = run.copies;
+    const auto beforeLastPage = [&] { return printing::printPageCount < runToPage; };
+    for (int pass = 1; pass <= runCopies; ++pass) {
+        if (statement && reports.statement)
+            reports.statement();
+        if (instructions && beforeLastPage() && reports.instructions)
+            reports.instructions();
+        if (firstClassPackageService())
+            continue;
+        if (qualification && beforeLastPage() && reports.qualification)
+            reports.qualification();
+        if (tags && beforeLastPage() && reports.tags)
+            reports.tags();
+    }
+}
+
+} // namespace reports

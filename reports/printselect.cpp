@@ -1,0 +1,187 @@
+#include "reports/printselect.h"
+
+#include "forms/widgets.h"
+#include "platform/prompts.h"
+#include "printing/destinations.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <memory>
+
+namespace reports {
+
+namespace {
+
+std::unique_ptr<TPrintSelectDlog>& theDialog()
+{
+    static std::unique_ptr<TPrintSelectDlog> dialog;
+    return dialog;
+}
+
+// The window the dialog centres itself on.
+QPointer<QWidget>& mainWindow()
+{
+    static QPointer<QWidget> window;
+    return window;
+}
+
+// The dialog lives as long as the program's application object: it goes before Qt does.
+void deleteDialog()
+{
+    theDialog().reset();
+}
+
+void makeDialog()
+{
+    theDialog() = std::make_unique<TPrintSelectDlog>();
+    static bool cleanupAdded = false;
+    if (!cleanupAdded) {
+        qAddPostRoutine(&deleteDialog);
+        cleanupAdded = true;
+    }
+}
+
+std::function<int(TPrintSelectDlog&)>& answerHook()
+{
+    static std::function<int(TPrintSelectDlog&)> hook;
+    return hook;
+}
+
+const QColor midnightBlue(0x19, 0x19, 0x70);
+
+QCheckBox* checkBox(QWidget* parent, const QString& text, int x, int y, int w = 197, int h = 17)
+{
+    auto* box = new QCheckBox(text, parent);
+    box->setGeometry(x, y, w, h);
+    box->setFont(forms::robotoFont(10));
+    return box;
+}
+
+} // namespace
+
+TPrintSelectDlog::TPrintSelectDlog(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Print Mail Preparation Instructions"));
+    setFixedSize(445, 319);
+    setModal(true);
+    forms::fillBackground(this, QColor(0xE8, 0xF0, 0xF0));
+
+    PrinterSelect = new QGroupBox(QStringLiteral("Printer"), this);
+    PrinterSelect->setGeometry(16, 8, 193, 121);
+    PrinterSelect->setFont(forms::robotoFont(10));
+    printerlist = new QComboBox(PrinterSelect);
+    printerlist->setGeometry(16, 45, 161, 24);
+    printerlist->setMaxVisibleItems(20);
+    connect(printerlist, &QComboBox::currentIndexChanged, this, [this](int i) { printerlistChange(i); });
+
+    ReportSelect = new QGroupBox(QStringLiteral("Select the reports to print:"), this);
+    ReportSelect->setGeometry(216, 8, 225, 121);
+    ReportSelect->setFont(forms::robotoFont(10));
+    QPalette groupPalette = ReportSelect->palette();
+    groupPalette.setColor(QPalette::WindowText, midnightBlue);
+    ReportSelect->setPalette(groupPalette);
+    statement = checkBox(ReportSelect, QStringLiteral("Postage Statement"), 16, 24);
+    SortReport = checkBox(ReportSelect, QStringLiteral("Mail Preparation Instructions"), 16, 44);
+    QualReport = checkBox(ReportSelect, QStringLiteral("Price Qualification Report"), 16, 64, 197, 34);
+    TagReport = checkBox(ReportSelect, QStringLiteral("Sack Tags"), 16, 96);
+    NoQualLabel = new QLabel(
+        QStringLiteral("No qualification report or sack tags are used for First Class Package Service mailings."),
+        ReportSelect);
+    NoQualLabel->setGeometry(10, 68, 205, 50);
+    NoQualLabel->setWordWrap(true);
+    NoQualLabel->setFont(forms::robotoFont(9));
+    NoQualLabel->hide();
+
+    pdfwarninglabel = new QLabel(
+        QStringLiteral("If you selected more than one report and want to create pdfs, please choose \"open in"
+                       " preview\" (in the pdf menu) rather than \"save as pdf\" when the next screen appears. "),
+        this);
+    pdfwarninglabel->setGeometry(226, 138, 199, 99);
+    pdfwarninglabel->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    pdfwarninglabel->setWordWrap(true);
+    pdfwarninglabel->setFont(forms::robotoFont(9));
+
+    CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
+    CancelBtn->setGeometry(201, 280, 85, 27);
+    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+    okBtn = new QPushButton(QStringLiteral("OK"), this);
+    okBtn->setGeometry(326, 280, 85, 27);
+    okBtn->setDefault(true);
+    connect(okBtn, &QPushButton::clicked, this, &QDialog::accept);
+    for (QPushButton* b : {CancelBtn, okBtn}) {
+        b->setFont(forms::robotoFont(10));
+        QPalette p = b->palette();
+        p.setColor(QPalette::ButtonText, midnightBlue);
+        b->setPalette(p);
+    }
+    // Nothing of the report choice shows until a caller asks for it.
+    SortReport->hide();
+    QualReport->hide();
+    TagReport->hide();
+    ReportSelect->hide();
+    pdfwarninglabel->hide();
+}
+
+void TPrintSelectDlog::FormShow()
+{
+    if (QWidget* main = mainWindow().data())
+        move(main->x() + main->width() / 2 - width() / 2, y());
+    if (Tag == PrinterMode) {
+        PrinterSelect->show();
+        printerlist->show();
+        m_filling = true;
+        printerlist->clear();
+        printerlist->addItems(printing::destinations());
+        printerlist->setCurrentIndex(int(printing::destinations().indexOf(printing::activeDestination())));
+        m_filling = false;
+        ReportSelect->hide();
+        pdfwarninglabel->hide();
+    } else {
+        PrinterSelect->hide();
+        printerlist->hide();
+        ReportSelect->show();
+        pdfwarninglabel->show();
+    }
+    okBtn->setFocus();
+}
+
+int TPrintSelectDlog::showModal()
+{
+    FormShow();
+    if (answerHook())
+        return answerHook()(*this);
+    return exec();
+}
+
+void TPrintSelectDlog::printerlistChange(int index)
+{
+    // Only a choice of the user's makes a printer active, not the filling of the list.
+    if (m_filling || index < 0)
+        return;
+    printing::setActiveDestination(printerlist->itemText(index));
+}
+
+TPrintSelectDlog& printSelectDlog()
+{
+    if (!theDialog())
+        makeDialog();
+    return *theDialog();
+}
+
+void createPrintSelectDlog(QWidget* mainWindowOfProgram)
+{
+    mainWindow() = mainWindowOfProgram;
+    makeDialog();
+}
+
+void setPrintSelectAnswer(std::function<int(TPrintSelectDlog&)> answer)
+{
+    answerHook() = std::move(answer);
+}
+
+} // namespace reports

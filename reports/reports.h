@@ -1,0 +1,87 @@
+#pragma once
+// What the reports layer offers the program: the reports' page header and the print-run state,
+// the print selection dialog, the post-sort print run, the tray and sack tags and the postal
+// sorting lists.
+#include "printing/printing.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace reports {
+
+// ---- print-run state --------------------------------------------------------------------------
+
+// True while the post-sort print run prints; cleared by every print command of the menus before
+// it prints. A report printed inside the run takes pages 1 to 999 and one copy instead of asking.
+extern bool printAllMode;
+// The current document is the Mail Preparation Instructions (false: the error report).
+extern bool isMailPrep;
+
+// The second word of the command line in upper case ("NOSTOP", "NOWARN" or empty), given by the
+// program's start-up.
+void setCommandLineWord(std::function<QString()> word);
+QString commandLineWord();
+
+// The reports' page header: starts a page and draws its header line. title "sort" is the
+// instructions or the error report (chosen by isMailPrep), "sacks" a tag sheet (no line, the
+// position at the first row of tags); any other title is printed as it stands. first marks the
+// document's first page.
+void header(printing::Printout& out, const QString& title, bool first, int& curX, int& curY);
+// The header line's title for a title given to header().
+QString headerTitle(const QString& title);
+
+// The warning shown when the print dialog cannot be shown.
+QString noDefaultPrinterMessage();
+
+// ---- the post-sort print run -----------------------------------------------------------------
+
+// The reports of the run, in the order they print; a report that is not built yet is empty and
+// is skipped.
+struct RunReports {
+    std::function<void()> statement;
+    std::function<void()> instructions;
+    std::function<void()> qualification;
+    std::function<void()> tags;
+};
+
+// After a sort: asks which reports to print (the stored choice in the command-line modes),
+// stores the choice in prefs.dat, asks for the last page and copies and prints the chosen reports
+// in their order, once per copy. "Skip Printing" prints nothing and keeps the stored choice.
+void MasterPrint(const RunReports& reports);
+
+// ---- tags --------------------------------------------------------------------------------------
+
+// The messages of the tag printout.
+QString missingMailerMessage();
+QString tagStockMessage();
+
+// The entry facility text of the tag's company line.
+QString entrypoint();
+// The parts of a container's destination line: the ZIP text printed large (3 or 5 digits) and
+// the destination text printed above the content line.
+struct TagDestination {
+    QString zip;
+    QString line;
+};
+TagDestination tagDestination(const QString& bagLabel);
+// The container code split into the three groups printed under the barcode.
+QString barcodeDigits(const QString& code, bool sixDigitMailerId);
+// The company line: as many leading characters of the company as fit beside the entry text in
+// maxWidth device units (measured on the canvas in its 8 pt font), upper-cased; empty when not one
+// fits.
+QString companyLine(printing::Canvas& canvas, const QString& company, const QString& entry, int maxWidth);
+
+// Prints a tag for every container of the job tables, ten to a sheet.
+void traySackTags();
+
+// ---- postal sorting lists ---------------------------------------------------------------------
+
+// The prefixes 1 to 999 whose chart value (its absolute value) is line, as runs: "005-010, 012".
+QString BuildZipList(int line, const std::vector<int>& chart);
+// The title of a list kind (1, 2, 4, 5, 13, 17, 18 or 19); empty for any other kind.
+QString sortingListTitle(int kind);
+// Prints the sorting list of a kind (from the print dialog's range and copies).
+void printLabelLists(int kind);
+
+} // namespace reports

@@ -1,0 +1,71 @@
+// The printouts of the reports put into the program: the job's print services, the commands of
+// the postal sorting lists and page setup, and the print run clearing before a menu printout.
+#include "app/commands.h"
+#include "app/jobservices.h"
+#include "app/printservices.h"
+#include "platform/prompts.h"
+#include "presort/referencetables.h"
+#include "printing/printing.h"
+#include "testsupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const app::CommandId sortingLists[] = {
+    app::CommandId::ThreeDigitSacks, app::CommandId::SchemeSacks, app::CommandId::SCFSacks,
+    app::CommandId::ADCSacks,        app::CommandId::MixedADCs,   app::CommandId::NDCs,
+    app::CommandId::ASF1s,           app::CommandId::PeriodicalZones,
+};
+
+class PrintServices : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        printing::setInstalledPrinters(printing::InstalledPrinters{});
+        app::setJobServices({});
+        app::installPrintServices(nullptr);
+    }
+    void TearDown() override
+    {
+        for (const app::CommandId id : sortingLists)
+            app::setCommandHandler(id, {});
+        app::setCommandHandler(app::CommandId::PageSetup, {});
+        app::setJobServices({});
+        app::printAllMode = false;
+        printing::setInstalledPrinters(std::nullopt);
+    }
+    testsupport::TempHome home;
+};
+
+TEST_F(PrintServices, TheJobGetsTheRunTheTagsAndTheListsAndTheMenuItsCommands)
+{
+    const app::JobServices& s = app::jobServices();
+    EXPECT_TRUE(s.MasterPrint && s.traySackTags && s.printLabelLists);
+    EXPECT_FALSE(s.PrintLabels) << "what others print is theirs to install";
+    EXPECT_TRUE(app::hasCommandHandler(app::CommandId::PrintTags));
+    EXPECT_TRUE(app::hasCommandHandler(app::CommandId::PageSetup));
+    for (const app::CommandId id : sortingLists)
+        EXPECT_TRUE(app::hasCommandHandler(id)) << int(id);
+}
+
+TEST_F(PrintServices, ASortingListFromTheMenuIsNotPartOfAPrintRunAndAsksForItsRange)
+{
+    const QStringList tablesBefore = presort::threeDigitList;
+    presort::threeDigitList = {QStringLiteral("ED"), QStringLiteral("HOUSTON TX")};
+    app::printAllMode = true;
+    home.prompts().queue(QStringLiteral("Cancel"));
+    EXPECT_TRUE(app::runCommand(app::CommandId::ThreeDigitSacks));
+    EXPECT_FALSE(app::printAllMode);
+    ASSERT_EQ(home.prompts().records().size(), 1u);
+    EXPECT_EQ(home.prompts().records()[0].kind, platform::PromptKind::Print);
+    EXPECT_TRUE(printing::takePrintedFiles().isEmpty());
+    presort::threeDigitList = tablesBefore;
+
+    home.prompts().clear();
+    EXPECT_TRUE(app::runCommand(app::CommandId::PageSetup));
+    ASSERT_EQ(home.prompts().records().size(), 1u);
+    EXPECT_EQ(home.prompts().records()[0].kind, platform::PromptKind::PageSetup);
+}
+
+} // namespace

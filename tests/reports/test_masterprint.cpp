@@ -1,0 +1,203 @@
+// The post-sort print run: the report choice and where it is kept, the order of the reports,
+// passes, the last page and the command-line modes; the print selection dialog's two modes.
+#include "reportstest.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+
+using reportstest::ReportsTest;
+
+namespace {
+
+class MasterPrint : public ReportsTest {
+protected:
+    // Reports that note their name and count `pages` pages each.
+    reports::RunReports noting(int pages = 1)
+    {
+        const auto report = [this, pages](const char* name) {
+            return [this, pages, name] {
+                printed << QString::fromLatin1(name);
+                printing::printPageCount += pages;
+            };
+        };
+        return {report("statement"), report("instructions"), report("qualification"), report("tags")};
+    }
+    static void choose(bool statement, bool instructions, bool qualification, bool tags)
+    {
+        reports::setPrintSelectAnswer([=](reports::TPrintSelectDlog& d) {
+            d.statement->setChecked(statement);
+            d.SortReport->setChecked(instructions);
+            d.QualReport->setChecked(qualification);
+            d.TagReport->setChecked(tags);
+            return int(QDialog::Accepted);
+        });
+    }
+    static QString storedChoice()
+    {
+        return jobdata::prefs::printStatement.text() + jobdata::prefs::printInstructions.text()
+               + jobdata::prefs::printQualification.text() + jobdata::prefs::printTags.text();
+    }
+    QString prefsFileLines() const
+    {
+        const QStringList lines = QString::fromLatin1(testsupport::readFile(platform::folders().userTablesFolder
+                                                                            + QStringLiteral("prefs.dat")))
+                                      .split(u'\n');
+        return lines.mid(16, 4).join(QString()).remove(u'\r');
+    }
+    QStringList printed;
+};
+
+TEST_F(MasterPrint, ChosenReportsPrintInOrderOncePerCopyUntilTheLastPage)
+{
+    struct Case {
+        const char* dialog;
+        bool s, i, q, t;
+        int pagesEach;
+        QStringList order;
+    } cases[] = {
+        {"OK", true, true, true, true, 1, {"statement", "instructions", "qualification", "tags"}},
+        {"OK copies 3", true, false, false, false, 1, {"statement", "statement", "statement"}},
+        {"OK copies 2", false, true, true, true, 1,
+         {"instructions", "qualification", "tags", "instructions", "qualification", "tags"}},
+        // Last page 2: the statement prints; each further report only while fewer pages are counted.
+        {"OK pages 1-2", true, true, true, true, 1, {"statement", "instructions"}},
+        {"OK pages 1-2", true, true, true, true, 2, {"statement"}},
+    };
+    for (const Case& c : cases) {
+        printed.clear();
+        prompts().clear();
+        choose(c.s, c.i, c.q, c.t);
+        prompts().queue(QString::fromLatin1(c.dialog));
+        reports::MasterPrint(noting(c.pagesEach));
+        EXPECT_EQ(printed, c.order) << c.dialog;
+        EXPECT_TRUE(reports::printAllMode);
+    }
+}
+
+TEST_F(MasterPrint, TheChoiceIsSavedInPrefsBeforeThePrintDialogAndSkipKeepsIt)
+{
+    choose(false, true, false, true);
+    prompts().queue(QStringLiteral("Cancel"));  // the print dialog
+    reports::MasterPrint(noting());
+    EXPECT_TRUE(printed.isEmpty());
+    EXPECT_EQ(storedChoice(), u"ftft");
+    EXPECT_EQ(prefsFileLines(), u"ftft");
+
+    // The stored choice preselects the boxes; "Skip Printing" changes nothing.
+    QStringList seen;
+    reports::setPrintSelectAnswer([&](reports::TPrintSelectDlog& d) {
+        seen << d.windowTitle() << d.CancelBtn->text()
+             << QString::number(d.statement->isChecked()) + QString::number(d.SortReport->isChecked())
+                    + QString::number(d.QualReport->isChecked()) + QString::number(d.TagReport->isChecked());
+        d.statement->setChecked(true);
+        return int(QDialog::Rejected);
+    });
+    reports::MasterPrint(noting());
+    EXPECT_EQ(seen, (QStringList{u"Sorting is complete. Ready to print reports."_qs, u"Skip Printing"_qs, u"0101"_qs}));
+    EXPECT_EQ(storedChoice(), u"ftft");
+    EXPECT_TRUE(printed.isEmpty());
+    // The dialog is put back for its other callers.
+    EXPECT_EQ(reports::printSelectDlog().CancelBtn->text(), u"Cancel");
+    EXPECT_TRUE(reports::printSelectDlog().TagReport->isHidden());
+
+    // Nothing chosen: stored, and no print dialog.
+    choose(false, false, false, false);
+    prompts().clear();
+    reports::MasterPrint(noting());
+    EXPECT_EQ(storedChoice(), u"ffff");
+    EXPECT_TRUE(prompts().records().empty());
+}
+
+TEST_F(MasterPrint, CommandLineModesUseTheStoredChoiceWithoutTheDialog)
+{
+    reports::setCommandLineWord([] { return QStringLiteral("NOWARN"); });
+    reports::setPrintSelectAnswer([](reports::TPrintSelectDlog&) -> int {
+        ADD_FAILURE() << "the report choice must not be shown";
+        return QDialog::Rejected;
+    });
+    jobdata::prefs::printStatement.set(QStringLiteral("f"));
+    prompts().queue(QStringLiteral("OK"));
+    reports::MasterPrint(noting());
+    EXPECT_EQ(printed, (QStringList{u"instructions"_qs, u"qualification"_qs, u"tags"_qs}));
+    ASSERT_EQ(prompts().records().size(), 1u);
+    EXPECT_EQ(prompts().records()[0].kind, platform::PromptKind::Print);
+}
+
+TEST_F(MasterPrint, FirstClassPackageServiceOffersOnlyStatementAndInstructions)
+{
+    jobdata::mailCategory = QStringLiteral("FMP");
+    jobdata::setMailtypeCategories();
+    bool qualShown = true, noQualShown = false;
+    reports::setPrintSelectAnswer([&](reports::TPrintSelectDlog& d) {
+        qualShown = d.QualReport->isVisibleTo(&d) || d.TagReport->isVisibleTo(&d);
+        noQualShown = d.NoQualLabel->isVisibleTo(&d);
+        return int(QDialog::Accepted);
+    });
+    prompts().queue(QStringLiteral("OK"));
+    reports::MasterPrint(noting());
+    EXPECT_FALSE(qualShown);
+    EXPECT_TRUE(noQualShown);
+    EXPECT_EQ(printed, (QStringList{u"statement"_qs, u"instructions"_qs}));
+}
+
+TEST_F(MasterPrint, ReportsNotBuiltAreSkippedAndTheTagsPrintToPdf)
+{
+    addContainer("5DG", "HOUSTON TX 77001", 3);
+    reports::setCommandLineWord([] { return QStringLiteral("NOWARN"); });
+    prompts().queue(QStringLiteral("OK"));
+    reports::MasterPrint({{}, {}, {}, &reports::traySackTags});
+    const QStringList files = pdfs();
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_TRUE(printingtest::pdfLayoutText(files[0]).simplified().contains(u"Sack # 1: 3 pc, #1 - 3"));
+}
+
+TEST_F(MasterPrint, ACancelledReportLetsTheNextOnePrint)
+{
+    for (int i = 0; i < 12; ++i)
+        addContainer("5DG", "HOUSTON TX 77001", 1);
+    auto* recorder = new printing::RecordingCanvas({}, {600, 600});
+    printing::setActiveCanvas(std::unique_ptr<printing::Canvas>(recorder));
+    reports::setCommandLineWord([] { return QStringLiteral("NOWARN"); });
+    jobdata::prefs::printStatement.set(QStringLiteral("f"));
+    jobdata::prefs::printInstructions.set(QStringLiteral("f"));
+    jobdata::prefs::printQualification.set(QStringLiteral("t"));
+    recorder->setOnNewPage([](int sheet) {
+        if (sheet == 2)
+            printing::cancelPrintClicked = true;
+    });
+    prompts().queue(QStringLiteral("OK copies 2"));
+    // The "qualification report" stands in as a second tag printout, cancelled on its second page.
+    reports::MasterPrint({{}, {}, &reports::traySackTags, &reports::traySackTags});
+    const auto documents = recorder->documents();
+    ASSERT_GE(documents.size(), 2u);
+    EXPECT_EQ(recorder->log().filter(QStringLiteral("cancel")).size(), int(documents.size()))
+        << "every document of the run was cancelled at its second page and the next still began";
+    EXPECT_EQ(documents.size(), 4u) << "two reports in each of two passes";
+}
+
+TEST(PrintSelectDialog, PrinterModeListsDestinationsAndOnlyTheUsersChoiceChangesThePrinter)
+{
+    testsupport::TempHome home;
+    printing::setInstalledPrinters(printing::InstalledPrinters{{u"Office Laser"_qs, u"Label Zebra"_qs}, u"Office Laser"_qs});
+    printing::setActiveDestination(QString());
+    reports::TPrintSelectDlog d;
+    d.Tag = reports::TPrintSelectDlog::PrinterMode;
+    d.FormShow();
+    EXPECT_EQ(d.printerlist->count(), 3);
+    EXPECT_EQ(d.printerlist->currentText(), u"Office Laser");
+    EXPECT_EQ(printing::activeDestination(), u"Office Laser") << "filling the list changes nothing";
+    EXPECT_TRUE(d.ReportSelect->isHidden());
+    d.printerlist->setCurrentIndex(1);
+    EXPECT_EQ(printing::activeDestination(), u"Label Zebra");
+    d.Tag = reports::TPrintSelectDlog::ReportMode;
+    d.FormShow();
+    EXPECT_TRUE(d.PrinterSelect->isHidden());
+    EXPECT_FALSE(d.ReportSelect->isHidden());
+    printing::setActiveDestination(QString());
+    printing::setInstalledPrinters(std::nullopt);
+}
+
+} // namespace
