@@ -2,6 +2,7 @@
 
 #include "app/commands.h"
 #include "app/mainwindow.h"
+#include "app/pricedialogs.h"
 #include "app/startup.h"
 #include "app/welcome.h"
 #include "jobdata/progress.h"
@@ -67,6 +68,7 @@ Windows createWindows(const QString& executableFolder)
     windows.welcome = std::make_unique<TWelcomeDlog>(TWelcomeDlog::FirstCreation, executableFolder); // 12
     // 13 to 22: the statement dialogs, extra services, saved setups, price dialogs, column
     // identification, manifest upload and move-update methods.
+    createPriceDialogs(windows.main.get());                            // 17
     listio::createColumnIDDlog(windows.main.get());                    // 19
     return windows;
 }
