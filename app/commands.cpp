@@ -4,6 +4,7 @@
 #include "app/help.h"
 #include "app/job.h"
 #include "app/mainwindow.h"
+#include "app/pricedialogs.h"
 #include "app/shell.h"
 #include "jobdata/progress.h"
 #include "platform/platform.h"
@@ -62,6 +63,7 @@ void installCommands()
     setCommandHandler(CommandId::RestoreSettings, &RestoreSettingsClick);
 
     setCommandHandler(CommandId::CompletePriceList, &CompletePriceListClick);
+    installPriceCommands();
 
     installJobCommands();
 

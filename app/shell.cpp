@@ -3,6 +3,7 @@
 #include "app/commands.h"
 #include "app/jobservices.h"
 #include "app/mainwindow.h"
+#include "app/pricedialogs.h"
 #include "app/printservices.h"
 #include "app/startup.h"
 #include "app/welcome.h"
@@ -71,6 +72,7 @@ Windows createWindows(const QString& executableFolder)
     windows.welcome = std::make_unique<TWelcomeDlog>(TWelcomeDlog::FirstCreation, executableFolder); // 12
     // 13 to 22: the statement dialogs, extra services, saved setups, price dialogs, column
     // identification, manifest upload and move-update methods.
+    createPriceDialogs(windows.main.get());                            // 17
     listio::createColumnIDDlog(windows.main.get());                    // 19
     installPrintServices(windows.main.get());
     // The manifest of every job and its upload.

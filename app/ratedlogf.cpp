@@ -1,0 +1,127 @@
+#include "app/ratedlogf.h"
+
+#include "forms/widgets.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+
+#include <algorithm>
+
+namespace app {
+
+namespace {
+
+QStringList numbers(int first, int last)
+{
+    QStringList texts;
+    for (int n = first; n <= last; ++n)
+        texts.append(QString::number(n));
+    return texts;
+}
+
+} // namespace
+
+TrateDlogf::TrateDlogf(QWidget* parent)
+    : TPriceDlog(QStringLiteral("rateDlogf"), QStringLiteral("First Class Presort Postage Prices"), parent)
+{
+    const QString half;  // one block of prices only
+    const QString weightCaption = QStringLiteral("Weight not over (ounces)");
+    constexpr int top = 56;
+    constexpr int groupY = 30;    // "Machinable" and "Barcoded"
+    constexpr int columnY = 48;   // the column captions
+    constexpr int rowY = columnY + captionHeight;
+    constexpr int rowCaptionWidth = 60;
+    constexpr int presortX = 12 + rowCaptionWidth + 10;
+    constexpr int barcodedX = presortX + columnPitch + 12;
+
+    // "Machinable" over the presort column and "Barcoded" over the sort columns.
+    const auto groupCaptions = [&](QWidget* panel, int sortColumns) {
+        caption(panel, QStringLiteral("Machinable"), QRect(presortX - 12, groupY, columnPitch + 16, captionHeight),
+                Qt::AlignCenter, true);
+        caption(panel, QStringLiteral("Barcoded"), QRect(barcodedX, groupY, sortColumns * columnPitch - 4,
+                                                        captionHeight),
+                Qt::AlignCenter, true);
+    };
+    const QStringList letterColumns{QStringLiteral("Mixed"), QStringLiteral("AADC"), QStringLiteral("5-dg")};
+
+    // Left: postcards, letters and the discount and surcharges.
+    constexpr int leftWidth = barcodedX + 3 * columnPitch + 8;
+    constexpr int postcardHeight = rowY + rowPitch + 6;
+    QFrame* postcards = pricePanel(content(), QStringLiteral("PostcardPanel"),
+                                   QStringLiteral("Postcard-Size (up to 4 1/4\" x 6\")"),
+                                   QRect(24, top, leftWidth, postcardHeight));
+    groupCaptions(postcards, 3);
+    const QString postcard = QStringLiteral("Postcard");
+    cellGrid(postcards, presortX, columnY, half, postcard, {QString()}, {QStringLiteral("Presort")},
+             jobdata::fcLetterPrices, [](int, int) { return 4; });
+    // The barcoded postcard prices are the fifth row of the barcoded letter table; no 3-digit price.
+    cellGrid(postcards, barcodedX, columnY, half, postcard, {QString()}, letterColumns, jobdata::fcLetterBarcodedPrices,
+             [](int, int c) { return 16 + (c == 2 ? 3 : c); });
+
+    const int lettersTop = top + postcardHeight + 10;
+    constexpr int letterHeight = rowY + 4 * rowPitch + 28;
+    QFrame* letters = pricePanel(content(), QStringLiteral("LetterPanel"), QStringLiteral("Letter-Size"),
+                                 QRect(24, lettersTop, leftWidth, letterHeight));
+    groupCaptions(letters, 3);
+    const QStringList letterRows{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("3.5")};
+    caption(letters, weightCaption, QRect(12, rowY + 4 * rowPitch + 2, leftWidth - 24, captionHeight),
+            Qt::AlignLeft | Qt::AlignVCenter);
+    rowCaptions(letters, 12, rowY, rowCaptionWidth, letterRows);
+    const QString letter = QStringLiteral("Letter");
+    cellGrid(letters, presortX, columnY, half, letter, letterRows, {QStringLiteral("Presort")},
+             jobdata::fcLetterPrices, [](int r, int) { return r; });
+    cellGrid(letters, barcodedX, columnY, half, letter, letterRows, letterColumns, jobdata::fcLetterBarcodedPrices,
+             [](int r, int c) { return 4 * r + (c == 2 ? 3 : c); });
+
+    const int extrasTop = lettersTop + letterHeight + 10;
+    constexpr int extrasHeight = 8 + 3 * 44;
+    QFrame* extras = forms::panel(content(), QStringLiteral("SurchargePanel"), QRect(24, extrasTop, leftWidth, extrasHeight));
+    const int extrasCaptionWidth = leftWidth - 12 - cellWidth - 18;
+    captionedCell(extras, 12, 8, extrasCaptionWidth,
+                  QStringLiteral("Discount for Full Service IMBs: (cards/letters/flats)"),
+                  jobdata::fcLetterBarcodedPrices, 20, half, QString(), 2);
+    captionedCell(extras, 12, 8 + 44, extrasCaptionWidth, QStringLiteral("Parcel Nonbarcode Surcharge:"),
+                  jobdata::fcPackagePrices, 17, half, QString(), 2);
+    captionedCell(extras, 12, 8 + 88, extrasCaptionWidth, QStringLiteral("Irregular Parcel Surcharge:"),
+                  jobdata::fcPackagePrices, 16, half, QString(), 2);
+
+    // Middle: flats by weight.
+    constexpr int flatX = 24 + leftWidth + 12;
+    constexpr int flatWidth = barcodedX + 4 * columnPitch + 8;
+    constexpr int flatHeight = rowY + 13 * rowPitch + 28;
+    QFrame* flats = pricePanel(content(), QStringLiteral("FlatPanel"), QStringLiteral("Flat-Size"),
+                               QRect(flatX, top, flatWidth, flatHeight));
+    groupCaptions(flats, 4);
+    const QStringList flatRows = numbers(1, 13);
+    rowCaptions(flats, 12, rowY, rowCaptionWidth, flatRows);
+    caption(flats, weightCaption, QRect(12, rowY + 13 * rowPitch + 2, flatWidth - 24, captionHeight),
+            Qt::AlignLeft | Qt::AlignVCenter);
+    const QString flat = QStringLiteral("Flat");
+    cellGrid(flats, presortX, columnY, half, flat, flatRows, {QStringLiteral("Presort")}, jobdata::fcFlatPresortPrices,
+             [](int r, int) { return r; });
+    cellGrid(flats, barcodedX, columnY, half, flat, flatRows,
+             {QStringLiteral("Mixed"), QStringLiteral("ADC"), QStringLiteral("3-dg"), QStringLiteral("5-dg")},
+             jobdata::fcFlatPrices, [](int r, int c) { return 4 * r + c; });
+
+    // Right: First-Class Package Service by weight.
+    constexpr int packageX = flatX + flatWidth + 12;
+    const int packageWidth = contentWidth - 24 - packageX;
+    constexpr int packageHeight = rowY + 16 * rowPitch + 6;
+    QFrame* packages = pricePanel(content(), QStringLiteral("PackagePanel"), QStringLiteral("Package Service"),
+                                  QRect(packageX, top, packageWidth, packageHeight));
+    caption(packages, weightCaption, QRect(12, groupY, packageWidth - 24, 2 * captionHeight),
+            Qt::AlignLeft | Qt::AlignVCenter, false, true);
+    QStringList packageRows = numbers(1, 15);
+    packageRows.append(QStringLiteral("15.999"));
+    rowCaptions(packages, 12, rowY, rowCaptionWidth, packageRows);
+    cellGrid(packages, presortX, rowY, half, QStringLiteral("Package"), packageRows, {QString()},
+             jobdata::fcPackagePrices, [](int r, int) { return r; }, false);
+
+    const int buttonY = std::max({extrasTop + extrasHeight, top + flatHeight, top + packageHeight}) + 12;
+    CancelBtn = bottomButton(QStringLiteral("CancelBtn"), QStringLiteral("Cancel"), 830, buttonY);
+    connect(CancelBtn, &QPushButton::clicked, this, &TPriceDlog::CancelBtnClick);
+    finishContent(buttonY + 46);
+}
+
+} // namespace app
