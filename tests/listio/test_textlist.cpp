@@ -199,6 +199,12 @@ TEST_F(ListTest, AsciiTypeMessages)
         {QByteArray("N\0A\0M\0E\0,\0Z\0I\0P\0\n\0A\0,\0\x31\0\n\0", 26), QString(), {nonTextMessage}},
         {QByteArray("\0N\0A\0M\0E\0,\0Z\0I\0P\0\n", 18), QString(), {nonTextMessage}},
         {QByteArray("NAME\0,ZIP\nA,60601\n", 19), QString(), {nonTextMessage}},
+        // A first line that names ZIP or POSTAL yet holds a ZIP code where the next line holds one is
+        // a record (a list without heading, sorted); a real heading still makes a heading kind.
+        {"ZIPPY CARS,2 MAIN ST,77002\nPOSTAL PLUS,1 MAIN ST,77019\n", listio::kindAsciiComma, {}},
+        {"ZIPPY\t77002-1234\nACME\t770191234\n", listio::kindAsciiTab, {}},
+        {"ZIP,NAME\n77002,ZIPPY\n", listio::kindAsciiMerge, {}},
+        {"ZIPPY CARS,77002\nACME,no zip\n", listio::kindAsciiMerge, {}},
     };
     int i = 0;
     for (const Case& c : cases) {

@@ -304,6 +304,19 @@ TEST_F(TextWriter, SpreadsheetQuotesComeBackAsTheyWereAndASecondRunFillsTheSameC
     EXPECT_EQ(testsupport::readFile(path), written);
 }
 
+TEST_F(TextWriter, AHeadingEndingInAnOpenQuoteKeepsTheNewColumnNamesApart)
+{
+    const QString path = writeList(QStringLiteral("open.csv"), "Name,Address,City,State,\"Zip\n"
+                                                               "Ann,1 Oak St,Austin,TX,78701\n");
+    readForSort(path);
+    setJob({{QStringLiteral("5DG"), QStringLiteral("AUSTIN TX 78701")}}, {1}, {{78701, 1, 1}});
+    outFile();
+    EXPECT_EQ(testsupport::readFile(path),
+              "Name,Address,City,State,\"Zip\",sack,bundle,sequence,tracking\n"
+              "\"Ann\",\"1 Oak St\",\"Austin\",\"TX\",\"78701\",\"00001\",\"00001\",\"00001\","
+              "\"9300112345600000000019\"\n");
+}
+
 TEST_F(TextWriter, AListWithoutHeadingKeepsItsBlankLine)
 {
     const QByteArray list = "Ann Lee\t1 Oak St\tAustin\tTX\t78701\n"
