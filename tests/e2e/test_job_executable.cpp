@@ -363,3 +363,26 @@ TEST(JobExecutable, AListWrittenInUtf16IsRefusedAsNonText)
         << testsupport::readFile(program.log()).toStdString();
     EXPECT_EQ(testsupport::readFile(list), utf16);
 }
+
+TEST(JobExecutable, AOneLineFileOfAQuarterMillionFieldsIsAnsweredWithItsMessages)
+{
+    ProgramHome program;
+    houstonMailing(program);
+    QByteArray line;
+    for (int f = 0; f < 250000; ++f)
+        line += "F" + QByteArray::number(f) + ",";
+    line += "F\n";
+    const QString list = program.documents() + QStringLiteral("oneline.csv");
+    testsupport::writeFile(list, line);
+
+    const ProgramRun run = program.run({list, QStringLiteral("NOWARN")});
+    EXPECT_EQ(run.exitCode, 1);
+    const QByteArray log = testsupport::readFile(program.log());
+    EXPECT_TRUE(log.contains("\tZelmoro has detected that your mailing list file has more than 200 columns.\\n\\n"))
+        << log.left(2000).toStdString();
+    EXPECT_TRUE(log.contains("\tSorry, Zelmoro could not tell the columns of " + list.toUtf8()
+                             + " from their names, and no one is at the screen to choose them. The mailing was not"
+                               " prepared.\tOK"))
+        << log.left(2000).toStdString();
+    EXPECT_EQ(testsupport::readFile(list), line);
+}

@@ -851,6 +851,29 @@ TEST_F(ColumnDialog, AListOfMoreThan200ColumnsIsNotGuessedFromItsContents)
     EXPECT_EQ(box(Role::zip)->count(), 201);
 }
 
+TEST_F(ColumnDialog, ADropDownOffersNoMoreColumnsThanAPersonCanChooseFrom)
+{
+    QStringList header;
+    for (int c = 0; c < 1500; ++c)
+        header.append(QStringLiteral("F%1").arg(c));
+    header[1] = QStringLiteral("ZIP");
+    const QString path = writeList(QStringLiteral("wider.txt"), (header.join(u',') + u'\n' + header.join(u',') + u'\n').toUtf8());
+    open(path, listio::kindAsciiMerge, 1, 1500);
+    EXPECT_EQ(shownTexts().size(), 1);   // the warning about more than 200 columns
+    EXPECT_EQ(shown(), "zip=1");
+    EXPECT_EQ(box(Role::zip)->count(), listio::maxOfferedColumns);
+    EXPECT_EQ(box(Role::firstName)->itemText(999), QStringLiteral("F999"));
+
+    // Opened without the user, the dialog matches the names and fills no drop-down.
+    dialog = std::make_unique<TColumnIDDlog>();
+    prompts().clear();
+    open(path, listio::kindAsciiMerge, 1, 1500, 2);
+    EXPECT_TRUE(shownTexts().isEmpty());
+    EXPECT_EQ(dialog->roles()[Role::zip], 1);
+    for (int r = 0; r < listio::roleCount; ++r)
+        EXPECT_EQ(box(Role(r))->count(), 0) << r;
+}
+
 TEST_F(ColumnDialog, OnAScreenTooLowTheContentScrolls)
 {
     dialog->fitToWorkArea(600);
