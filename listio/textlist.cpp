@@ -272,14 +272,48 @@ TextFile decode(QByteArray bytes, const ListEncoding* forced)
 
 } // namespace
 
+namespace {
+
+int readScopes = 0;
+QString readPath;
+TextFile readText;   // the file at readPath as read in the open scope
+
+TextFile readOnce(const QString& path, const ListEncoding* forced)
+{
+    if (readScopes > 0 && !readPath.isEmpty() && readPath == path
+        && (forced == nullptr || *forced == readText.encoding))
+        return readText;
+    TextFile file = decode(readListBytes(path), forced);
+    if (readScopes > 0) {
+        readPath = path;
+        readText = file;
+    }
+    return file;
+}
+
+} // namespace
+
+ListReadScope::ListReadScope()
+{
+    ++readScopes;
+}
+
+ListReadScope::~ListReadScope()
+{
+    if (--readScopes == 0) {
+        readPath.clear();
+        readText = TextFile();
+    }
+}
+
 TextFile readTextFile(const QString& path)
 {
-    return decode(readListBytes(path), nullptr);
+    return readOnce(path, nullptr);
 }
 
 TextFile readTextFile(const QString& path, ListEncoding encoding)
 {
-    return decode(readListBytes(path), &encoding);
+    return readOnce(path, &encoding);
 }
 
 QString kindOfFirstLine(const QString& firstLine, ListEncoding encoding)

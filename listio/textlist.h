@@ -69,6 +69,17 @@ struct TextFile {
 TextFile readTextFile(const QString& path);
 TextFile readTextFile(const QString& path, ListEncoding encoding);
 
+// While one exists, readTextFile hands back the text of a file it has read before in this scope
+// (the same path, read in the same encoding) instead of reading and decoding it again: one opening
+// of a list (its kind, its count, the column identification, the records) reads the file once.
+class ListReadScope {
+public:
+    ListReadScope();
+    ~ListReadScope();
+    ListReadScope(const ListReadScope&) = delete;
+    ListReadScope& operator=(const ListReadScope&) = delete;
+};
+
 // The kind of a text list from its first line; empty when the first line fits no kind.
 QString kindOfFirstLine(const QString& firstLine, ListEncoding encoding);
 
