@@ -827,6 +827,19 @@ TEST_F(ColumnDialog, HelpOpensTheColumnsPage)
     EXPECT_EQ(opened, QUrl::fromLocalFile(platform::folders().helpFolder + QStringLiteral("fields.html")));
 }
 
+TEST_F(ColumnDialog, TheColumnsHelpNamesTheButtonsAndBoxesTheWindowHas)
+{
+    const QString help = QString::fromUtf8(testsupport::readFile(QStringLiteral(ZELMORO_SHARE_DIR "/help/fields.html")));
+    ASSERT_FALSE(help.isEmpty());
+    for (const QString& text : {dialog->prevRecordbtn->text(), dialog->nextRecordBtn->text(), dialog->okBtn->text()})
+        EXPECT_TRUE(help.contains(QStringLiteral("<b>") + text + QStringLiteral("</b>"))) << text.toStdString();
+    for (const char* label : {"Entire Zip Code", "First 5 Digits", "Last 4 Digits", "City, State"})
+        EXPECT_TRUE(help.contains(QLatin1String(label))) << label;
+    // Nothing the window does not have: no arrows to browse with, no column of city, state and ZIP.
+    EXPECT_FALSE(help.contains(QStringLiteral("arrow"), Qt::CaseInsensitive));
+    EXPECT_FALSE(help.contains(QStringLiteral("city-state-ZIP"), Qt::CaseInsensitive));
+}
+
 TEST_F(ColumnDialog, AListOfMoreThan200ColumnsIsNotGuessedFromItsContents)
 {
     QStringList header;
