@@ -319,8 +319,11 @@ void TMainWindow::Envelope(int frame)
     envelopeCanvas->setPixmap(QPixmap::fromImage(envelopeImage));
     // The wait has a timer of its own: it ends after one frame whatever the state of the timer
     // that brings the start panel back.
+    // Nobody watches an unattended run or a window on the offscreen platform: the frame is drawn
+    // and what waits in the event queue is handled, without waiting out the animation's pacing.
+    const bool watched = !platform::runIsUnattended() && QGuiApplication::platformName() != u"offscreen";
     envelopeFlag = false;
-    forms::waitMs(platform::timings().animationFrameMs, forms::UserInput::Answered);
+    forms::waitMs(watched ? platform::timings().animationFrameMs : 0, forms::UserInput::Answered);
     envelopeFlag = true;
 }
 

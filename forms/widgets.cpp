@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QTimer>
 #include <algorithm>
@@ -121,10 +122,24 @@ void fitToWorkArea(const ScrollingWindow& window, int workAreaHeight)
     window.barRect->lower();
 }
 
+void placeOver(QWidget* window, const QRect& area, int heightParts, const QRect& screenArea)
+{
+    int x = area.left() + area.width() / 2 - window->width() / 2;
+    int y = area.top() + area.height() / heightParts - window->height() / 2;
+    // Kept whole on the screen; a window larger than the screen keeps its top left corner on it.
+    if (screenArea.isValid()) {
+        x = std::max(screenArea.left(), std::min(x, screenArea.right() + 1 - window->width()));
+        y = std::max(screenArea.top(), std::min(y, screenArea.bottom() + 1 - window->height()));
+    }
+    window->move(x, y);
+}
+
 void placeOver(QWidget* window, const QRect& area, int heightParts)
 {
-    window->move(area.left() + area.width() / 2 - window->width() / 2,
-                 area.top() + area.height() / heightParts - window->height() / 2);
+    const QScreen* screen = QGuiApplication::screenAt(area.center());
+    if (screen == nullptr)
+        screen = QGuiApplication::primaryScreen();
+    placeOver(window, area, heightParts, screen ? screen->availableGeometry() : QRect());
 }
 
 void waitMs(int ms, UserInput input)

@@ -78,8 +78,10 @@ QWidget* makeScrollBarRect(QWidget* parent);
 void fitToWorkArea(const ScrollingWindow& window, int workAreaHeight);
 
 // Moves a window so that its centre stands at the middle of the area across and at 1/heightParts
-// of its height down (2: centred).
+// of its height down (2: centred), moved as little as it takes to stand whole on the screen that
+// holds the area's centre (screenArea: that screen's work area).
 void placeOver(QWidget* window, const QRect& area, int heightParts);
+void placeOver(QWidget* window, const QRect& area, int heightParts, const QRect& screenArea);
 
 // What the user may do while the program waits: go on clicking and typing, or be held back until
 // the wait is over (the windows keep drawing either way).

@@ -83,7 +83,6 @@ QString saveLabelData(const LabelJob& job, int container, qint64 serial, const Q
     };
 
     QString line;
-    line.reserve(256);
     for (const int column : {c.firstName, c.lastName, c.fullName, c.company, c.address,
                              c.address2, c.city, c.state, c.citystate})
         line += field(column, trimmedUpper) + tab;
@@ -119,7 +118,11 @@ QString labelFilePath()
 
 void saveLabelFile(const QStringList& lines)
 {
+    qsizetype size = 0;
+    for (const QString& line : lines)
+        size += line.size() + 1;
     QByteArray bytes;
+    bytes.reserve(size);
     for (const QString& line : lines) {
         bytes += platform::toWindows1252(line);
         bytes += '\n';

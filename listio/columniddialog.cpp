@@ -401,10 +401,14 @@ void TColumnIDDlog::setRole(Role role, int column)
 
 void TColumnIDDlog::fillBoxes()
 {
+    // Only as many columns as a person can choose from; a list that seems to have more is
+    // a broken one (the warning about more than 200 columns has said so).
+    const QStringList offered = m_columnItems.size() > maxOfferedColumns ? m_columnItems.first(maxOfferedColumns)
+                                                                         : m_columnItems;
     for (int r = 0; r < roleCount; ++r) {
         QComboBox* box = m_roleBoxes[size_t(r)];
         box->clear();
-        box->addItems(m_columnItems);
+        box->addItems(offered);
         const int column = m_roles.column[size_t(r)];
         box->setCurrentIndex(column >= 0 && column < box->count() ? column : -1);
     }
@@ -482,8 +486,11 @@ void TColumnIDDlog::FormShow()
         }
     }
 
-    fillBoxes();
-    roleBox(Role::firstName)->setFocus();
+    // The boxes are filled only for a window that will be seen.
+    if (Tag != 2 && !platform::runIsUnattended()) {
+        fillBoxes();
+        roleBox(Role::firstName)->setFocus();
+    }
 
     if (Tag == 2 && !okExit(false))
         Tag = -2;

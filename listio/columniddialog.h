@@ -21,6 +21,9 @@ class QToolButton;
 
 namespace listio {
 
+// The most columns a role's drop-down offers.
+constexpr int maxOfferedColumns = 1000;
+
 class TColumnIDDlog : public QDialog {
     Q_OBJECT
 public:

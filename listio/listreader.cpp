@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QCursor>
 #include <QGuiApplication>
+#include <optional>
 
 namespace listio {
 
@@ -160,6 +161,9 @@ QString unidentifiedColumnsMessage(int problem, const QString& path, const RoleB
 // list was refused or the user cancelled.
 int readList(const QString& path, const ListRequest& request)
 {
+    // The kind, the count and the column identification read the file once; the records are read
+    // afresh, since the file may have been changed while the columns were chosen.
+    std::optional<ListReadScope> readOnce(std::in_place);
     listType.clear();
     const QString problem = listFileProblem(path);
     if (!problem.isEmpty()) {
@@ -231,6 +235,8 @@ int readList(const QString& path, const ListRequest& request)
             recordCount = 0;
         } else {
             jobdata::pieceCount += recordCount;
+            readOnce.reset();
+            const ListReadScope recordsReadOnce;
             ckLeadingZeroes(path, recordCount, fieldCount);
             inputRdr(path, recordCount, fieldCount);
         }

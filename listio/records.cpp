@@ -232,8 +232,13 @@ void inputRdr(const QString& path, int recordCount, int fieldCount)
                 ++jobdata::deletedRecordCount;
                 continue;
             }
-            if (text)
+            if (text) {
                 jobdata::pieceRecord.append(line);
+                // A stray NUL byte leaves the record unreadable: its fields count as empty, so
+                // that it is rejected and the list goes on.
+                if (line.contains(QChar(u'\0')))
+                    std::fill(fields.begin(), fields.end(), QString());
+            }
             const CityAndState place = cityAndState(fields);
             jobdata::pieceCity.append(place.row);
             badZipFinder(fields, place.state, n);

@@ -64,15 +64,37 @@ int splitLine(const QString& kind, ListEncoding encoding, int fieldCount, const 
             }
             const QChar c = text.at(p - 1);
             if (isQuoteCharacter(c, encoding)) {
-                const qsizetype close = nextQuote(p);
-                if (close < 0) {
-                    out(f++, text.sliced(p));   // an unclosed quote runs to the line end
-                    p = length + 1;
+                // Inside a quoted field a quote character written twice stands for one of it, as
+                // spreadsheets write a quote inside a quoted value. Most fields hold none, and
+                // are handed over as a slice of the line.
+                qsizetype close = nextQuote(p);
+                const bool doubled = close >= 0 && close + 1 < length && text.at(close + 1) == text.at(close);
+                if (!doubled) {
+                    if (close < 0) {
+                        out(f++, text.sliced(p));   // an unclosed quote runs to the line end
+                        p = length + 1;
+                    } else {
+                        out(f++, text.sliced(p, close - p));
+                        // On the character after the closing quote, which ends the field as a
+                        // comma would, whatever it is.
+                        p = close + 2;
+                    }
                 } else {
-                    out(f++, text.sliced(p, close - p));
-                    // On the character after the closing quote, which ends the field as a comma
-                    // would, whatever it is.
-                    p = close + 2;
+                    QString value;
+                    qsizetype from = p;
+                    while (close >= 0 && close + 1 < length && text.at(close + 1) == text.at(close)) {
+                        value += text.sliced(from, close + 1 - from);   // the text and one quote
+                        from = close + 2;
+                        close = nextQuote(from);
+                    }
+                    if (close < 0) {
+                        value += text.sliced(from);
+                        p = length + 1;
+                    } else {
+                        value += text.sliced(from, close - from);
+                        p = close + 2;
+                    }
+                    out(f++, QStringView(value));
                 }
             } else {
                 const qsizetype comma = text.indexOf(u',', p);
@@ -194,10 +216,39 @@ QByteArray readListBytes(const QString& path)
     return bytes;
 }
 
+// UTF-16 text: a byte-order mark, or, in its first bytes, NUL at (nearly) every even or every odd
+// byte, as the Latin letters of UTF-16 text have them.
+bool looksLikeUtf16(QByteArrayView bytes)
+{
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
+        return true;
+    const qsizetype pairs = std::min<qsizetype>(bytes.size(), 4096) / 2;
+    if (pairs == 0)
+        return false;
+    qsizetype evenNuls = 0;
+    qsizetype oddNuls = 0;
+    for (qsizetype i = 0; i < pairs; ++i) {
+        evenNuls += bytes[2 * i] == '\0';
+        oddNuls += bytes[2 * i + 1] == '\0';
+    }
+    return std::max(evenNuls, oddNuls) * 10 >= pairs * 9;
+}
+
+bool firstLineHoldsNul(QByteArrayView bytes)
+{
+    for (const char c : bytes) {
+        if (c == '\n' || c == '\r')
+            return false;
+        if (c == '\0')
+            return true;
+    }
+    return false;
+}
+
 TextFile decode(QByteArray bytes, const ListEncoding* forced)
 {
     TextFile out;
-    out.hasNulBytes = bytes.contains('\0');
+    out.notText = looksLikeUtf16(bytes) || firstLineHoldsNul(bytes);
     const bool bom = bytes.startsWith("\xEF\xBB\xBF");
     QByteArrayView body(bytes);
     if (bom)
@@ -221,14 +272,48 @@ TextFile decode(QByteArray bytes, const ListEncoding* forced)
 
 } // namespace
 
+namespace {
+
+int readScopes = 0;
+QString readPath;
+TextFile readText;   // the file at readPath as read in the open scope
+
+TextFile readOnce(const QString& path, const ListEncoding* forced)
+{
+    if (readScopes > 0 && !readPath.isEmpty() && readPath == path
+        && (forced == nullptr || *forced == readText.encoding))
+        return readText;
+    TextFile file = decode(readListBytes(path), forced);
+    if (readScopes > 0) {
+        readPath = path;
+        readText = file;
+    }
+    return file;
+}
+
+} // namespace
+
+ListReadScope::ListReadScope()
+{
+    ++readScopes;
+}
+
+ListReadScope::~ListReadScope()
+{
+    if (--readScopes == 0) {
+        readPath.clear();
+        readText = TextFile();
+    }
+}
+
 TextFile readTextFile(const QString& path)
 {
-    return decode(readListBytes(path), nullptr);
+    return readOnce(path, nullptr);
 }
 
 TextFile readTextFile(const QString& path, ListEncoding encoding)
 {
-    return decode(readListBytes(path), &encoding);
+    return readOnce(path, &encoding);
 }
 
 QString kindOfFirstLine(const QString& firstLine, ListEncoding encoding)
@@ -261,6 +346,36 @@ QString kindOfFirstLine(const QString& firstLine, ListEncoding encoding)
     return kindAsciiTab;
 }
 
+namespace {
+
+// A ZIP code as a list holds it: five digits, or a ZIP+4 with or without its dash.
+bool looksLikeZipCode(QStringView value)
+{
+    value = value.trimmed();
+    const auto digits = [](QStringView v) { return std::all_of(v.begin(), v.end(), isAsciiDigit); };
+    if (value.size() == 5 || value.size() == 9)
+        return digits(value);
+    return value.size() == 10 && value.at(5) == u'-' && digits(value.first(5)) && digits(value.sliced(6));
+}
+
+// A first line that names ZIP or POSTAL is taken for a heading; but a heading names its columns, and
+// never holds a ZIP code where the next line holds one too. Such a first line is a record (the
+// first record of a list without a heading that was sorted, a company such as "Zipline Corp").
+bool firstLineIsARecord(const QStringList& lines, const QString& kind, ListEncoding encoding)
+{
+    if (lines.size() < 2)
+        return false;
+    std::vector<bool> zipAt;
+    splitLine(kind, encoding, std::numeric_limits<int>::max(), lines.at(0),
+              [&](int, QStringView value) { zipAt.push_back(looksLikeZipCode(value)); });
+    bool both = false;
+    splitLine(kind, encoding, int(zipAt.size()), lines.at(1),
+              [&](int f, QStringView value) { both = both || (zipAt[size_t(f)] && looksLikeZipCode(value)); });
+    return both;
+}
+
+} // namespace
+
 QString asciiType(const QString& path)
 {
     TextFile file;
@@ -272,7 +387,7 @@ QString asciiType(const QString& path)
         return {};
     }
     listEncoding = file.encoding;
-    if (file.lines.isEmpty() || file.hasNulBytes) {
+    if (file.lines.isEmpty() || file.notText) {
         platform::warning(QStringLiteral(
             "It looks like this file contains some unusual non-text characters. Please open your file"
             " in TextEdit or WordPad, delete any non-text characters, save and try again."));
@@ -291,6 +406,10 @@ QString asciiType(const QString& path)
                           + supportAddress + QStringLiteral(" for help."));
         return {};
     }
+    if (kind == kindAsciiMerge && firstLineIsARecord(file.lines, kind, file.encoding))
+        return kindAsciiComma;
+    if (kind == kindAsciiTabMerge && firstLineIsARecord(file.lines, kind, file.encoding))
+        return kindAsciiTab;
     return kind;
 }
 

@@ -57,7 +57,10 @@ QString couldNotReadMessage(const QString& path);
 struct TextFile {
     QStringList lines;            // split at CR LF, LF or CR; a final line break adds no line
     ListEncoding encoding = ListEncoding::Utf8;
-    bool hasNulBytes = false;     // a binary file, or one written in UTF-16
+    // Written in UTF-16 (a byte-order mark, or NUL bytes at every other byte), or a binary file
+    // (a NUL byte in its first line, which decides the kind): not a text list. A NUL byte further
+    // on is a stray one and spoils only the record it stands in.
+    bool notText = false;
 };
 
 // Reads a text list. Without a forced encoding it is read as UTF-8 when it is valid UTF-8, else as
@@ -65,6 +68,17 @@ struct TextFile {
 // when the file is not a regular file of sane size or cannot be read.
 TextFile readTextFile(const QString& path);
 TextFile readTextFile(const QString& path, ListEncoding encoding);
+
+// While one exists, readTextFile hands back the text of a file it has read before in this scope
+// (the same path, read in the same encoding) instead of reading and decoding it again: one opening
+// of a list (its kind, its count, the column identification, the records) reads the file once.
+class ListReadScope {
+public:
+    ListReadScope();
+    ~ListReadScope();
+    ListReadScope(const ListReadScope&) = delete;
+    ListReadScope& operator=(const ListReadScope&) = delete;
+};
 
 // The kind of a text list from its first line; empty when the first line fits no kind.
 QString kindOfFirstLine(const QString& firstLine, ListEncoding encoding);
@@ -76,7 +90,8 @@ QString asciiType(const QString& path);
 // The number of fields the line splits into by the kind's rules, exactly as parseAsciiRecord splits
 // it: TAB separates in the tab kinds, "|" in the bar kind (where a bar at the line end closes the
 // last field), and in the comma kinds a comma outside a quoted field, a quote character opening a
-// quoted field only as the field's first character.
+// quoted field only as the field's first character; inside a quoted field a quote character written
+// twice is one such character of the value.
 int countFields(const QString& line, const QString& kind, ListEncoding encoding);
 
 // The field count of the list's first line, checked against its second line when there is one;

@@ -47,26 +47,21 @@ QString carriable(const QString& value, QChar separator = QChar())
     return out;
 }
 
-// Appends a field of a comma list. A quoted field ends at the next quote character, so a value holding one
-// is written bare: the reader takes a bare field up to the next comma, whatever it holds. The
-// reader never gives a value that holds both a quote character and a comma, or that begins with a
-// quote character; should one arise, its quote characters become apostrophes.
+// Appends a field of a comma list: always in quotes, and a quote character inside the value written
+// twice, as spreadsheets write it, so that the reader gives back the value exactly.
 void appendCommaField(QString& line, const QString& field)
 {
     const QString value = carriable(field);
-    if (!hasQuoteCharacter(value)) {
-        line += u'"';
-        line += value;
-        line += u'"';
-        return;
-    }
-    if (!value.contains(u',') && !listio::isQuoteCharacter(value.at(0), listio::listEncoding)) {
-        line += value;
-        return;
-    }
     line += u'"';
-    for (const QChar c : value)
-        line += listio::isQuoteCharacter(c, listio::listEncoding) ? QChar(u'\'') : c;
+    if (!hasQuoteCharacter(value)) {
+        line += value;
+    } else {
+        for (const QChar c : value) {
+            line += c;
+            if (listio::isQuoteCharacter(c, listio::listEncoding))
+                line += c;
+        }
+    }
     line += u'"';
 }
 
@@ -163,6 +158,29 @@ std::vector<OutputColumn> writtenColumns(bool sortColumns)
     return written;
 }
 
+// The roles with the columns this program wrote into the list before: a written column that the
+// column identification did not take (its box hidden, or cleared) is found by the name it was
+// given, so that preparing a list again fills the same columns instead of adding more.
+listio::ColumnRoles withWrittenColumnsFound(listio::ColumnRoles roles, int fieldCount,
+                                            const std::vector<OutputColumn>& written)
+{
+    if (!listio::kindHasHeaderLine(listio::listType))
+        return roles;
+    const QStringList names =
+        listio::headerNamesOf(listio::columnNamesOfTextList({jobdata::mergeHeader}, listio::listType, fieldCount));
+    const auto taken = [&roles](int column) {
+        return std::find(roles.column.begin(), roles.column.end(), column) != roles.column.end();
+    };
+    for (const OutputColumn& column : written) {
+        if (roles.has(column.role))
+            continue;
+        const int at = int(names.indexOf(listio::headerName(column.name)));
+        if (at >= 0 && at < fieldCount && !taken(at))
+            roles[column.role] = at;
+    }
+    return roles;
+}
+
 // The written columns without a column of their own in the list: they are added after the list's
 // fields when the column identification said so.
 std::vector<OutputColumn> addedColumns(const std::vector<OutputColumn>& written, bool addColumns,
@@ -182,6 +200,13 @@ std::vector<OutputColumn> addedColumns(const std::vector<OutputColumn>& written,
 QString headingWithAddedColumns(const std::vector<OutputColumn>& added)
 {
     QString heading = jobdata::mergeHeader;
+    // A heading whose last name opens a quote and never closes it would take the new names into
+    // that one; the quote is closed first, which leaves the heading's own names as they read.
+    if (listio::isCommaKind(listio::listType) && !added.empty()) {
+        const int own = listio::countFields(heading, listio::listType, listio::listEncoding);
+        if (listio::countFields(heading + QStringLiteral(",x"), listio::listType, listio::listEncoding) != own + 1)
+            heading += u'"';
+    }
     if (listio::listType == listio::kindAsciiBar && !added.empty() && !heading.isEmpty() && !heading.endsWith(u'|'))
         heading += u'|';
     for (const OutputColumn& column : added) {
@@ -309,7 +334,12 @@ void writeUnplacedPieces(ListWriting& w, const Placement& placement)
             values.emplace_back(listio::Role::sort, fiveDigits(w.seq));
         }
         values.emplace_back(listio::Role::tracking, QString());
-        w.out[w.sortColumns ? w.seq : i] = w.rebuilt(wholeRecord(jobdata::pieceRecord.at(i), w.fieldCount), values);
+        const QString& record = jobdata::pieceRecord.at(i);
+        // A rejected record that does not split into the list's fields (a separator too many or
+        // too few) was not read as its columns are: sort values put into it would land amid its
+        // own values, so it goes back exactly as it stands.
+        const bool splitAsListIs = listio::countFields(record, listio::listType, listio::listEncoding) == w.fieldCount;
+        w.out[w.sortColumns ? w.seq : i] = splitAsListIs ? w.rebuilt(wholeRecord(record, w.fieldCount), values) : record;
         ++w.seq;
     }
 }
@@ -377,9 +407,10 @@ WriterResult OutFileAscii(qint64 serial, bool commandLineJob)
     const bool addColumns = jobdata::statement::addSortColumns.text() == u"t";
     const bool byLabelOrder = jobdata::prefs::labelOrder.text() == u"0";
     const bool created = serialsCreated();
-    const listio::ColumnRoles& roles = listio::TColumnRoles;
+    const std::vector<OutputColumn> written = writtenColumns(sortColumns);
+    const listio::ColumnRoles roles = withWrittenColumnsFound(listio::TColumnRoles, fieldCount, written);
 
-    const std::vector<OutputColumn> added = addedColumns(writtenColumns(sortColumns), addColumns, roles);
+    const std::vector<OutputColumn> added = addedColumns(written, addColumns, roles);
     ListWriting writing{fieldCount, sortColumns, byLabelOrder, created, RecordRebuilder(fieldCount, roles, added),
                         serial};
     if (listio::kindHasHeaderLine(listio::listType))

@@ -349,6 +349,13 @@ TEST_F(Job, TheSmallMailingRuleByClassWeightAndPayment)
         // Without the weight only the count matters.
         {"0", "3", "0", "9.0", "imprint", "0", 150, 0, QStringLiteral("This") + marketing + tail},
         {"0", "3", "1", "1.0", "imprint", "0", 200, 0, {}},
+        // Exactly 50 pounds (160 pieces of 5 ounces, 800 ounces) is enough; a hair less is not.
+        {"0", "3", "1", "5.0", "imprint", "0", 160, 0, {}},
+        {"0", "3", "1", "4.99", "imprint", "0", 160, 0, QStringLiteral("This") + marketing + tail},
+        {"4", "4", "1", "5.0", "meter", "0", 160, 0, {}},
+        // 800 ounces before the rejects came out, 795 after.
+        {"0", "3", "1", "5.0", "imprint", "0", 160, 1,
+         QStringLiteral("After removing 1 pieces with blank or improperly formatted zip codes, this") + marketing + tail},
         // First-Class parcels paid by meter, and Bound Printed Matter, have no minimum.
         {"1", "4", "1", "1.0", "meter", "0", 10, 0, {}},
         {"1", "3", "1", "1.0", "imprint", "0", 10, 0, {}},

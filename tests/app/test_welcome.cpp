@@ -270,7 +270,11 @@ TEST(Splash, ShowsOverTheMainWindowAndRunsTheMessageCheckWhenItGoes)
     EXPECT_TRUE(splash.okBtn->isHidden());
     EXPECT_TRUE(splash.buildLabel->isHidden());
     const QRect m = window.geometry();
-    EXPECT_EQ(splash.pos(), QPoint(m.left() + m.width() / 2 - 250, m.top() + m.height() / 3 - 134));
+    // Over the main window, moved left as far as it takes to stand whole on the screen.
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(splash.pos(), QPoint(std::min(m.left() + m.width() / 2 - 250, screen.right() + 1 - 500),
+                                   m.top() + m.height() / 3 - 134));
+    EXPECT_TRUE(screen.contains(splash.geometry()));
 
     ASSERT_TRUE(processUntil([&] { return !splash.isVisible(); }));
     EXPECT_TRUE(processUntil([&] { return window.Subheading->text() == u"Zelmoro 3.1.1 is current."; }));

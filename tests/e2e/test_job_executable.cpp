@@ -343,3 +343,110 @@ TEST(JobExecutable, TheSampleMailingsTagsArePrintedToPdfAndListedInTheSummary)
     }
     EXPECT_EQ(QSet<QString>(codes.begin(), codes.end()).size(), sorted.containers);
 }
+
+namespace {
+
+// A program home set up for a Marketing Mail parcel mailing entered at the Houston SCF that adds
+// the sort columns.
+void houstonMailing(ProgramHome& program)
+{
+    program.setSetting("mailer.dat", 4, "1");
+    program.setSetting("mailer.dat", 6, "123456");
+    program.setSetting("mailtype.dat", 1, "0");
+    program.setSetting("mailtype.dat", 3, "4");
+    program.setSetting("mailtype.dat", 5, "8.0000");
+    program.setSetting("statement.dat", 80, "t");
+}
+
+} // namespace
+
+TEST(JobExecutable, ASpreadsheetListPreparedTwiceKeepsItsValuesAndItsColumns)
+{
+    ProgramHome program;
+    houstonMailing(program);
+    // Quotes inside quoted values as spreadsheets write them, on the first record and further on; a
+    // record with a comma too many and one with a stray NUL byte, both rejected.
+    const QString list = program.documents() + QStringLiteral("spreadsheet.csv");
+    const QByteArray spoiled("ROY,9 ELM \0ST,HOUSTON,TX,77019\n", 31);
+    testsupport::writeFile(list, "NAME,ADDRESS,CITY,STATE,ZIP\n"
+                                 "\"Acme \"\"Best\"\" Parts, Inc.\",\"1 Main St\",HOUSTON,TX,77002\n"
+                                 "\"Al \"\"Big\"\" Cole\",2 Main St,HOUSTON,TX,77002\n"
+                                 "\"Cy Dee\",3 Pine St, Apt 4,HOUSTON,TX,77005\n"
+                                 + spoiled
+                                 + "\"Eve \"\"Q\"\"\",\"5 Oak St, Rear\",HOUSTON,TX,77005\n");
+
+    ProgramRun run = program.run({list, QStringLiteral("NOWARN")});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString() << testsupport::readFile(program.log()).toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("pieces read:      5\n"))) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("rejected:         2\n"))) << run.out.toStdString();
+    const QByteArray first = testsupport::readFile(list);
+    QList<QByteArray> lines = first.split('\n');
+    ASSERT_EQ(lines.size(), 7) << first.toStdString();
+    EXPECT_EQ(lines[0], "NAME,ADDRESS,CITY,STATE,ZIP,sack,bundle,sequence,tracking");
+    EXPECT_TRUE(lines[1].startsWith("\"Acme \"\"Best\"\" Parts, Inc.\",\"1 Main St\",\"HOUSTON\",\"TX\",\"77002\",\"00001\","))
+        << first.toStdString();
+    EXPECT_TRUE(lines[2].startsWith("\"Al \"\"Big\"\" Cole\",\"2 Main St\",\"HOUSTON\",\"TX\",\"77002\",\"00001\","))
+        << first.toStdString();
+    EXPECT_TRUE(lines[3].startsWith("\"Eve \"\"Q\"\"\",\"5 Oak St, Rear\",\"HOUSTON\",\"TX\",\"77005\",\"00001\","))
+        << first.toStdString();
+    // The rejected records: the one that does not split as the heading does goes back untouched.
+    EXPECT_EQ(lines[4], "\"Cy Dee\",3 Pine St, Apt 4,HOUSTON,TX,77005");
+    EXPECT_EQ(QString::fromLatin1(lines[5]).replace(QChar(0), u'@').toStdString(),
+              "\"ROY\",\"9 ELM @ST\",\"HOUSTON\",\"TX\",\"77019\",\"00000\",\"00000\",\"00005\",\"\"");
+    EXPECT_EQ(lines[6], "");
+
+    // The second preparation fills the same columns; with the serials going on, only the tracking
+    // numbers change.
+    run = program.run({list, QStringLiteral("NOWARN")});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString() << testsupport::readFile(program.log()).toStdString();
+    const QList<QByteArray> again = testsupport::readFile(list).split('\n');
+    ASSERT_EQ(again.size(), 7);
+    EXPECT_EQ(again[0], lines[0]);
+    for (int k = 1; k <= 5; ++k) {
+        const qsizetype cut = k <= 3 ? lines[k].size() - 25 : lines[k].size();
+        EXPECT_EQ(again[k].left(cut), lines[k].left(cut)) << k;
+        EXPECT_EQ(again[k].size(), lines[k].size()) << again[k].toStdString();
+    }
+}
+
+TEST(JobExecutable, AListWrittenInUtf16IsRefusedAsNonText)
+{
+    ProgramHome program;
+    houstonMailing(program);
+    const QString list = program.documents() + QStringLiteral("wide.csv");
+    const QString text = QStringLiteral("NAME,ADDRESS,CITY,STATE,ZIP\nANN,1 MAIN ST,HOUSTON,TX,77002\n");
+    QByteArray utf16("\xFF\xFE", 2);
+    utf16 += QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    testsupport::writeFile(list, utf16);
+
+    const ProgramRun run = program.run({list, QStringLiteral("NOSTOP")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(testsupport::readFile(program.log())
+                    .contains("It looks like this file contains some unusual non-text characters. Please open your"
+                              " file in TextEdit or WordPad, delete any non-text characters, save and try again."))
+        << testsupport::readFile(program.log()).toStdString();
+    EXPECT_EQ(testsupport::readFile(list), utf16);
+}
+
+TEST(JobExecutable, AOneLineFileOfAQuarterMillionFieldsIsAnsweredWithItsMessages)
+{
+    ProgramHome program;
+    houstonMailing(program);
+    QByteArray line;
+    for (int f = 0; f < 250000; ++f)
+        line += "F" + QByteArray::number(f) + ",";
+    line += "F\n";
+    const QString list = program.documents() + QStringLiteral("oneline.csv");
+    testsupport::writeFile(list, line);
+
+    const ProgramRun run = program.run({list, QStringLiteral("NOWARN")});
+    EXPECT_EQ(run.exitCode, 1);
+    const QByteArray log = testsupport::readFile(program.log());
+    EXPECT_TRUE(log.contains("\tZelmoro has detected that your mailing list file has more than 200 columns.\\n\\n"))
+        << log.left(2000).toStdString();
+    EXPECT_TRUE(log.contains("\tSorry, Zelmoro could not tell the columns of " + list.toUtf8()
+                             + " from their names, and no one is at the screen to choose them. The mailing was not"
+                               " prepared.\tOK"))
+        << log.left(2000).toStdString();
+    EXPECT_EQ(testsupport::readFile(list), line);
+}

@@ -139,19 +139,33 @@ TEST(Labels, TextLabelAndButtonTakeTheProgramsLook)
               QStringLiteral("QFrame#Panel1 { background-color: #f4f8f9; border-radius: 10px; }"));
 }
 
-TEST(PlaceOver, CentresAcrossAndAtAPartOfTheHeightDown)
+TEST(PlaceOver, CentresAcrossAndAtAPartOfTheHeightDownAndStaysOnTheScreen)
 {
+    const QRect screen(0, 0, 1280, 900);
     const struct {
         QRect area;
         int heightParts;
+        QSize size;
         QPoint expected;
-    } cases[] = {{QRect(100, 50, 1000, 600), 2, QPoint(100 + 500 - 100, 50 + 300 - 50)},
-                 {QRect(100, 50, 1000, 600), 3, QPoint(100 + 500 - 100, 50 + 200 - 50)},
-                 {QRect(0, 0, 150, 90), 2, QPoint(75 - 100, 45 - 50)}};
+    } cases[] = {{QRect(100, 50, 1000, 600), 2, QSize(200, 100), QPoint(100 + 500 - 100, 50 + 300 - 50)},
+                 {QRect(100, 50, 1000, 600), 3, QSize(200, 100), QPoint(100 + 500 - 100, 50 + 200 - 50)},
+                 // A small area near the corner: the window would stand partly above and left of it.
+                 {QRect(0, 0, 150, 90), 2, QSize(200, 100), QPoint(0, 0)},
+                 // The column window (975 by 720) over a low main window near the top of the screen.
+                 {QRect(100, 30, 800, 400), 2, QSize(975, 720), QPoint(100 + 400 - 487, 0)},
+                 // Over a window near the bottom right corner.
+                 {QRect(900, 700, 400, 300), 2, QSize(975, 720), QPoint(1280 - 975, 900 - 720)},
+                 // Larger than the screen: its top left corner stays on it.
+                 {QRect(0, 0, 1280, 900), 2, QSize(1400, 1000), QPoint(0, 0)}};
     for (const auto& c : cases) {
         QWidget window;
-        window.resize(200, 100);
-        forms::placeOver(&window, c.area, c.heightParts);
-        EXPECT_EQ(window.pos(), c.expected) << c.heightParts;
+        window.resize(c.size);
+        forms::placeOver(&window, c.area, c.heightParts, screen);
+        EXPECT_EQ(window.pos(), c.expected) << c.area.x() << "," << c.area.y() << " " << c.heightParts;
     }
+    // Without a screen given, the screen of the area's centre holds the window whole.
+    QWidget window;
+    window.resize(200, 100);
+    forms::placeOver(&window, QRect(0, 0, 150, 90), 2);
+    EXPECT_EQ(window.pos(), QPoint(0, 0));
 }

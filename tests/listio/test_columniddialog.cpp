@@ -827,6 +827,19 @@ TEST_F(ColumnDialog, HelpOpensTheColumnsPage)
     EXPECT_EQ(opened, QUrl::fromLocalFile(platform::folders().helpFolder + QStringLiteral("fields.html")));
 }
 
+TEST_F(ColumnDialog, TheColumnsHelpNamesTheButtonsAndBoxesTheWindowHas)
+{
+    const QString help = QString::fromUtf8(testsupport::readFile(QStringLiteral(ZELMORO_SHARE_DIR "/help/fields.html")));
+    ASSERT_FALSE(help.isEmpty());
+    for (const QString& text : {dialog->prevRecordbtn->text(), dialog->nextRecordBtn->text(), dialog->okBtn->text()})
+        EXPECT_TRUE(help.contains(QStringLiteral("<b>") + text + QStringLiteral("</b>"))) << text.toStdString();
+    for (const char* label : {"Entire Zip Code", "First 5 Digits", "Last 4 Digits", "City, State"})
+        EXPECT_TRUE(help.contains(QLatin1String(label))) << label;
+    // Nothing the window does not have: no arrows to browse with, no column of city, state and ZIP.
+    EXPECT_FALSE(help.contains(QStringLiteral("arrow"), Qt::CaseInsensitive));
+    EXPECT_FALSE(help.contains(QStringLiteral("city-state-ZIP"), Qt::CaseInsensitive));
+}
+
 TEST_F(ColumnDialog, AListOfMoreThan200ColumnsIsNotGuessedFromItsContents)
 {
     QStringList header;
@@ -849,6 +862,29 @@ TEST_F(ColumnDialog, AListOfMoreThan200ColumnsIsNotGuessedFromItsContents)
     // The header names are matched; the first column's ZIP codes are not guessed.
     EXPECT_EQ(shown(), "zip=1");
     EXPECT_EQ(box(Role::zip)->count(), 201);
+}
+
+TEST_F(ColumnDialog, ADropDownOffersNoMoreColumnsThanAPersonCanChooseFrom)
+{
+    QStringList header;
+    for (int c = 0; c < 1500; ++c)
+        header.append(QStringLiteral("F%1").arg(c));
+    header[1] = QStringLiteral("ZIP");
+    const QString path = writeList(QStringLiteral("wider.txt"), (header.join(u',') + u'\n' + header.join(u',') + u'\n').toUtf8());
+    open(path, listio::kindAsciiMerge, 1, 1500);
+    EXPECT_EQ(shownTexts().size(), 1);   // the warning about more than 200 columns
+    EXPECT_EQ(shown(), "zip=1");
+    EXPECT_EQ(box(Role::zip)->count(), listio::maxOfferedColumns);
+    EXPECT_EQ(box(Role::firstName)->itemText(999), QStringLiteral("F999"));
+
+    // Opened without the user, the dialog matches the names and fills no drop-down.
+    dialog = std::make_unique<TColumnIDDlog>();
+    prompts().clear();
+    open(path, listio::kindAsciiMerge, 1, 1500, 2);
+    EXPECT_TRUE(shownTexts().isEmpty());
+    EXPECT_EQ(dialog->roles()[Role::zip], 1);
+    for (int r = 0; r < listio::roleCount; ++r)
+        EXPECT_EQ(box(Role(r))->count(), 0) << r;
 }
 
 TEST_F(ColumnDialog, OnAScreenTooLowTheContentScrolls)

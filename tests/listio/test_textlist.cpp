@@ -85,7 +85,14 @@ TEST(TextKinds, SplittingExamples)
         {comma, utf8, 3, u"", {"", "", ""}},                            // a blank line
         {comma, utf8, 3, u"A,\"OPEN QUOTE,60601", {"A", "OPEN QUOTE,60601", ""}},
         {comma, utf8, 3, u"\"A\"B,C", {"A", "", "C"}},                  // text after a closing quote
-        {comma, utf8, 2, u"\"SAY \"\"HI\"\"\",X", {"SAY ", "HI\"\"\""}},  // no doubled-quote escape
+        // Inside a quoted field a doubled quote is one quote of the value, as spreadsheets write it.
+        {comma, utf8, 2, u"\"SAY \"\"HI\"\"\",X", {"SAY \"HI\"", "X"}},
+        {comma, utf8, 3, u"\"Acme \"\"Best\"\" Parts, Inc.\",77001,X", {"Acme \"Best\" Parts, Inc.", "77001", "X"}},
+        {comma, utf8, 3, u"\"\"\"\",\"\",X", {"\"", "", "X"}},           // a lone quote; an empty field
+        {comma, utf8, 2, u"\"\"\"Big\"\" Al\",X", {"\"Big\" Al", "X"}},   // a value that begins with one
+        {comma, utf8, 2, u"\"A\"\"", {"A\"", ""}},                   // unclosed after a doubled quote
+        {comma, utf8, 2, u"A\"\"B,C", {"A\"\"B", "C"}},              // a bare field keeps its quotes
+        {comma, ansi, 2, u"ÒA ÓÓ B, CÓ,X", {"A Ó B, C", "X"}},           // doubled curly quotes
         {comma, ansi, 3, u"\"SMITH, JOHNÓ,1 MAIN,60601", {"SMITH, JOHN", "1 MAIN", "60601"}},
         {comma, ansi, 2, u"ÒSMITH, JOHNÓ,60601", {"SMITH, JOHN", "60601"}},
         {comma, utf8, 2, u"ÓSCAR,60601", {"ÓSCAR", "60601"}},           // a letter in UTF-8
@@ -126,6 +133,8 @@ TEST(TextKinds, FieldCountsAreTheFieldsTheLineSplitsInto)
         {comma, utf8, u"5\" x, 7\" box,A", {"5\" x", " 7\" box", "A"}},
         {comma, utf8, u"\"A\"B,C", {"A", "", "C"}},        // what follows a closing quote ends the field
         {comma, utf8, u"A,\"B, C", {"A", "B, C"}},           // an unclosed quote runs to the line end
+        {comma, utf8, u"\"Acme \"\"Best\"\" Parts, Inc.\",1 Main,TX", {"Acme \"Best\" Parts, Inc.", "1 Main", "TX"}},
+        {comma, utf8, u"\"x\"\",\"\",y\",z", {"x\",\",y", "z"}},   // doubled quotes around a comma
         {comma, utf8, u"A,", {"A", ""}},
         {comma, utf8, u"", {""}},
         {comma, utf8, u"A,ÓB, CÓ", {"A", "ÓB", " CÓ"}},      // letters in UTF-8
@@ -183,8 +192,19 @@ TEST_F(ListTest, AsciiTypeMessages)
         {"\nNAME,ZIP\n", QString(), {blankLineMessage, formatMessage}},
         {"JOHN SMITH\n12 OAK ST\n", QString(), {formatMessage}},
         {"", QString(), {nonTextMessage}},
-        {QByteArray("NAME,ZIP\nA\0B,60601\n", 19), QString(), {nonTextMessage}},   // a binary or UTF-16 file
+        // A stray NUL in a record is that record's matter; UTF-16 and binary files are not text.
+        {QByteArray("NAME,ZIP\nA\0B,60601\n", 19), listio::kindAsciiMerge, {}},
         {QByteArray("\xFF\xFEN\0A\0M\0E\0", 10), QString(), {nonTextMessage}},
+        {QByteArray("\xFE\xFF\0N\0A\0M\0E", 10), QString(), {nonTextMessage}},
+        {QByteArray("N\0A\0M\0E\0,\0Z\0I\0P\0\n\0A\0,\0\x31\0\n\0", 26), QString(), {nonTextMessage}},
+        {QByteArray("\0N\0A\0M\0E\0,\0Z\0I\0P\0\n", 18), QString(), {nonTextMessage}},
+        {QByteArray("NAME\0,ZIP\nA,60601\n", 19), QString(), {nonTextMessage}},
+        // A first line that names ZIP or POSTAL yet holds a ZIP code where the next line holds one is
+        // a record (a list without heading, sorted); a real heading still makes a heading kind.
+        {"ZIPPY CARS,2 MAIN ST,77002\nPOSTAL PLUS,1 MAIN ST,77019\n", listio::kindAsciiComma, {}},
+        {"ZIPPY\t77002-1234\nACME\t770191234\n", listio::kindAsciiTab, {}},
+        {"ZIP,NAME\n77002,ZIPPY\n", listio::kindAsciiMerge, {}},
+        {"ZIPPY CARS,77002\nACME,no zip\n", listio::kindAsciiMerge, {}},
     };
     int i = 0;
     for (const Case& c : cases) {

@@ -11,10 +11,9 @@ namespace {
 
 // A value that is hard to carry in some text kind, and what comes back where the kind cannot carry
 // it (nullptr: the value itself).
-//  - Comma kinds: a quoted field ends at the next quote character and a bare one at the next comma,
-//    so a value that holds a quote character and a comma, or begins with a quote character, has
-//    its quote characters written as apostrophes. In Windows-1252 text "Ò" and "Ó" are quote
-//    characters too (the curly quotes of old Mac text); in UTF-8 they are letters.
+//  - Comma kinds carry every value: it is quoted and a quote character in it is written twice. In
+//    Windows-1252 text "Ò" and "Ó" are quote characters too (the curly quotes of old Mac text); in
+//    UTF-8 they are letters.
 //  - Tab kinds: a TAB would start another field; it is written as a blank.
 //  - Bar kind: a "|" would end the field; it is written as a blank.
 //  - A line break would start another record in every kind; it is written as a blank.
@@ -32,25 +31,27 @@ const Awkward awkwardValues[] = {
     {u"5\" x 7\" card"},                                        // two quotes in the middle
     {u"5\""},                                                   // a quote at the end
     {u"Al \"Big\""},
-    {u"\"Big\" Al", u"'Big' Al", u"'Big' Al"},                  // a quote at the start
-    {u"\"", u"'", u"'"},
-    {u"\"\"", u"''", u"''"},
-    {u"\"Quoted\"", u"'Quoted'", u"'Quoted'"},
+    {u"\"Big\" Al"},                  // a quote at the start
+    {u"\""},
+    {u"\"\""},
+    {u"\"Quoted\""},
     {u" \"x"},                                                  // a blank before the quote
     {u"Smith, John"},
     {u","},
     {u"Smith,"},
-    {u"O\"Neil, Dan", u"O'Neil, Dan", u"O'Neil, Dan"},
+    {u"Acme \"Best\" Parts, Inc."},                             // as spreadsheets quote it
+    {u"\"\"\","},
+    {u"O\"Neil, Dan"},                                         // a quote and a comma
     {u"a\tb", nullptr, nullptr, u"a b"},
     {u"\t", nullptr, nullptr, u" "},
     {u"a|b", nullptr, nullptr, nullptr, u"a b"},
     {u"ends with bar|", nullptr, nullptr, nullptr, u"ends with bar "},
     {u"|", nullptr, nullptr, nullptr, u" "},
-    {u"ÒSmith, JohnÓ", nullptr, u"'Smith, John'"},
-    {u"Óscar", nullptr, u"'scar"},
+    {u"ÒSmith, JohnÓ"},
+    {u"Óscar"},
     {u"José Ó"},
     {u"MÓNICA O\"NEIL"},
-    {u"Ò\"Ó", nullptr, u"'''"},
+    {u"Ò\"Ó"},
     {u""},
     {u"  blanks around  "},
     {u"two\r\nlines", u"two  lines", u"two  lines", u"two  lines", u"two  lines"},
@@ -326,7 +327,7 @@ TEST_F(TextRoundTrip, AUserListWithQuotesAndBarsInsideValuesIsSortedAndReadAgain
     output::emptyTables();
     EXPECT_EQ(testsupport::readFile(commas),
               "Name,Address,City,State,Zip,sack,bundle,sequence,tracking\n"
-              "Dan O\"Neil,\"Apt 4, 1 Oak St\",\"Austin\",\"TX\",\"78701\",\"00001\",\"00001\",\"00001\","
+              "\"Dan O\"\"Neil\",\"Apt 4, 1 Oak St\",\"Austin\",\"TX\",\"78701\",\"00001\",\"00001\",\"00001\","
               "\"9300112345600000000019\"\n"
               "\"Smith, Jos\xE9\",\"2 Elm St\",\"Dallas\",\"TX\",\"75201\",\"00002\",\"00002\",\"00002\","
               "\"9300112345600000000026\"\n");

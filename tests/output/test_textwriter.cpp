@@ -73,7 +73,7 @@ TEST_F(TextWriter, ContainerOrderWritesEverySortColumnAndAddsTheMissingOnes)
               "\"9300112345600000000019\"\n"
               "\"Cy Dee\",\"3 Pine, Apt 4\",\"Austin\",\"TX\",\"78701\",\"00001\",\"00001\",\"00002\","
               "\"9300112345600000000026\"\n"
-              "Dan O\"Neil,\"4 Ash St\",\"Austin\",\"TX\",\"78702\",\"00001\",\"00001\",\"00003\","
+              "\"Dan O\"\"Neil\",\"4 Ash St\",\"Austin\",\"TX\",\"78702\",\"00001\",\"00001\",\"00003\","
               "\"9300112345600000000033\"\n"
               "\"Gus\",\"7 Elm St\",\"Boston\",\"MA\",\"2138\",\"00002\",\"00002\",\"00004\","
               "\"9300112345600000000040\"\n"
@@ -123,7 +123,7 @@ TEST_F(TextWriter, ListOrderWritesOnlyTheTrackingNumbers)
               "\"Ann Lee\",\"1 Oak St\",\"Austin\",\"TX\",\"78701-1234\",\"9300112345600000000019\"\n"
               "\"Bob Ray\",\"2 Elm St\",\"Dallas\",\"TX\",\"75201\",\"9300112345600000000057\"\n"
               "\"Cy Dee\",\"3 Pine, Apt 4\",\"Austin\",\"TX\",\"78701\",\"9300112345600000000026\"\n"
-              "Dan O\"Neil,\"4 Ash St\",\"Austin\",\"TX\",\"78702\",\"9300112345600000000033\"\n"
+              "\"Dan O\"\"Neil\",\"4 Ash St\",\"Austin\",\"TX\",\"78702\",\"9300112345600000000033\"\n"
               "\"Eve\",\"5 Bay St\",\"Nowhere\",\"ZZ\",\"ABCDE\",\"\"\n"
               "\"Fay\",\"6 Oak St\",\"Dallas\",\"TX\",\"75201\",\"9300112345600000000064\",\"EXTRA\"\n"
               "\"Gus\",\"7 Elm St\",\"Boston\",\"MA\",\"2138\",\"9300112345600000000040\"\n");
@@ -165,7 +165,7 @@ TEST_F(TextWriter, TheRewrittenListReadsBackWithTheSameFields)
     outFile();
     const QList<QByteArray> lines = testsupport::readFile(path).split('\n');
     EXPECT_EQ(lines[0], "Name,Address,City,State,Zip,sack,bundle,sequence,tracking");
-    EXPECT_EQ(lines[3], "Dan O\"Neil,\"4 Ash St\",\"Austin\",\"TX\",\"78702\",\"00001\",\"00001\",\"00003\","
+    EXPECT_EQ(lines[3], "\"Dan O\"\"Neil\",\"4 Ash St\",\"Austin\",\"TX\",\"78702\",\"00001\",\"00001\",\"00003\","
                         "\"9300112345600000000033\"");
     EXPECT_EQ(lines[6], "\"Fay\",\"6 Oak St\",\"Dallas\",\"TX\",\"75201\",\"00002\",\"00002\",\"00006\","
                         "\"9300112345600000000064\",\"EXTRA\"");
@@ -184,7 +184,9 @@ TEST_F(TextWriter, SplitFieldsOfEachKindComeBackAsTheyWereRead)
         {"Ascii Comma-Delimited", "a,\"b, c\",d", 2, {"a", "b, c", "d"}, "\"a\",\"b, c\",\"d\""},
         {"Ascii Comma-Delimited", "a,b,", 3, {"a", "b", ""}, "\"a\",\"b\",\"\""},
         {"Ascii Comma-Delimited", "a,\"b, c", 2, {"a", "b, c"}, "\"a\",\"b, c\""},          // unclosed
-        {"Ascii Comma-Delimited", "a,O\"Neil", 4, {"a", "O\"Neil", "", ""}, "\"a\",O\"Neil,\"\",\"\""},
+        {"Ascii Comma-Delimited", "a,O\"Neil", 4, {"a", "O\"Neil", "", ""}, "\"a\",\"O\"\"Neil\",\"\",\"\""},
+        {"Ascii Comma-Delimited", "\"Acme \"\"Best\"\", Inc.\",x", 2, {"Acme \"Best\", Inc.", "x"},
+         "\"Acme \"\"Best\"\", Inc.\",\"x\""},
         {"Ascii Tab-Delimited", "a\t\"\"b\"\"\tc\td", 2, {"a", "\"b\"", "c", "d"}, "a\t\"\"b\"\"\tc\td"},
         {"Ascii Tab-Delimited", "\"a\"\t5\" x", 2, {"a", "5\" x"}, "a\t5\" x"},
         {"Ascii Bar-Delimited", "a|b|c|", 2, {"a", "b", "c"}, "a|b|c|"},
@@ -259,6 +261,59 @@ TEST_F(TextWriter, AssignedColumnsAreWrittenInPlaceAndNothingIsAdded)
     EXPECT_EQ(testsupport::readFile(path),
               "Name,Address,City,State,Zip,Sack,Seq,Tracking\n"
               "\"Ann\",\"1 Oak St\",\"Austin\",\"TX\",\"78701\",\"00001\",\"00001\","
+              "\"9300112345600000000019\"\n");
+}
+
+TEST_F(TextWriter, SpreadsheetQuotesComeBackAsTheyWereAndASecondRunFillsTheSameColumns)
+{
+    // Spreadsheets write a quote inside a quoted value twice. The first record holds such a value
+    // with a comma; the third has a comma too many (its ZIP column holds the state), is rejected and
+    // must come back as it was, not with the sort values amid its own.
+    const QByteArray list = "Name,Address,City,State,Zip\n"
+                            "\"Acme \"\"Best\"\" Parts, Inc.\",\"1 Oak St\",\"Austin\",\"TX\",\"78701\"\n"
+                            "Bob \"\"Ray\"\",2 Elm St,Dallas,TX,75201\n"
+                            "\"Cy \"\"Ace\"\" Dee\",3 Pine St, Apt 4,Austin,TX,78701\n";
+    const QByteArray written =
+        "Name,Address,City,State,Zip,sack,bundle,sequence,tracking\n"
+        "\"Acme \"\"Best\"\" Parts, Inc.\",\"1 Oak St\",\"Austin\",\"TX\",\"78701\",\"00001\",\"00001\",\"00001\","
+        "\"9300112345600000000019\"\n"
+        "\"Bob \"\"\"\"Ray\"\"\"\"\",\"2 Elm St\",\"Dallas\",\"TX\",\"75201\",\"00002\",\"00002\",\"00002\","
+        "\"9300112345600000000026\"\n"
+        "\"Cy \"\"Ace\"\" Dee\",3 Pine St, Apt 4,Austin,TX,78701\n";
+    const auto job = [] {
+        setJob({{QStringLiteral("5DG"), QStringLiteral("AUSTIN TX 78701")},
+                {QStringLiteral("5DG"), QStringLiteral("DALLAS TX 75201")}},
+               {1, 2}, {{78701, 1, 1}, {75201, 1, 2}});
+    };
+    const QString path = writeList(QStringLiteral("spreadsheet.csv"), list);
+    readForSort(path);
+    ASSERT_EQ(jobdata::pieceCount, 3);
+    ASSERT_EQ(jobdata::rejectCount, 1);
+    job();
+    outFile();
+    EXPECT_EQ(testsupport::readFile(path), written);
+    EXPECT_TRUE(labelFile().contains("\tACME \"BEST\" PARTS, INC.\t")) << labelFile().toStdString();
+
+    // Prepared again, the list keeps its columns: the sort columns written before are found by their
+    // names (bundle has no box for this mailing, yet gets no second column).
+    jobdata::mailtype::nextSerial.set(QStringLiteral("1"));
+    readForSort(path);
+    ASSERT_EQ(jobdata::pieceCount, 3);
+    job();
+    outFile();
+    EXPECT_EQ(testsupport::readFile(path), written);
+}
+
+TEST_F(TextWriter, AHeadingEndingInAnOpenQuoteKeepsTheNewColumnNamesApart)
+{
+    const QString path = writeList(QStringLiteral("open.csv"), "Name,Address,City,State,\"Zip\n"
+                                                               "Ann,1 Oak St,Austin,TX,78701\n");
+    readForSort(path);
+    setJob({{QStringLiteral("5DG"), QStringLiteral("AUSTIN TX 78701")}}, {1}, {{78701, 1, 1}});
+    outFile();
+    EXPECT_EQ(testsupport::readFile(path),
+              "Name,Address,City,State,\"Zip\",sack,bundle,sequence,tracking\n"
+              "\"Ann\",\"1 Oak St\",\"Austin\",\"TX\",\"78701\",\"00001\",\"00001\",\"00001\","
               "\"9300112345600000000019\"\n");
 }
 
