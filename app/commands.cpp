@@ -5,6 +5,7 @@
 #include "app/job.h"
 #include "app/mainwindow.h"
 #include "app/shell.h"
+#include "app/wizard.h"
 #include "jobdata/progress.h"
 #include "platform/platform.h"
 
@@ -64,6 +65,7 @@ void installCommands()
     setCommandHandler(CommandId::CompletePriceList, &CompletePriceListClick);
 
     installJobCommands();
+    installSettingsCommands();
 
     setCommandHandler(CommandId::Contents, [] { platform::helpReader(QStringLiteral("contents.html")); });
     setCommandHandler(CommandId::ForAscii, [] { platform::helpReader(QStringLiteral("ascii.html")); });
