@@ -281,7 +281,7 @@ TMailTypeDlog::TMailTypeDlog(QWidget* parent)
     const auto wrapped = [this](int code, const QString& name, const QString& caption, int y) {
         QRadioButton* b = radio(serialTypeBox, serialType, code, name, QString(), QRect(8, y + 2, 18, 18));
         QLabel* l = forms::textLabel(serialTypeBox, caption, QRect(28, y, 500, 34), forms::robotoFont(9), forms::darkText, true);
-        l->setBuddy(b);
+        clickThrough(l, b);
     };
     wrapped(0, QStringLiteral("UniqueAddress"),
             QStringLiteral("Yes. Zelmoro will create the serial numbers, starting with the number shown to the right."), 20);

@@ -39,7 +39,28 @@ void keepUpperCase(QLineEdit* field)
     });
 }
 
+// Passes a click on a caption on to its button.
+class CaptionClick : public QObject {
+public:
+    CaptionClick(QLabel* caption, QAbstractButton* button) : QObject(caption), m_button(button) {}
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease && m_button && m_button->isEnabled())
+            m_button->click();
+        return false;
+    }
+
+private:
+    QPointer<QAbstractButton> m_button;
+};
+
 } // namespace
+
+void clickThrough(QLabel* caption, QAbstractButton* button)
+{
+    caption->installEventFilter(new CaptionClick(caption, button));
+    caption->setCursor(Qt::PointingHandCursor);
+}
 
 QLineEdit* settingsField(QWidget* parent, const QString& name, QRect geometry, const QString& allowed,
                          int maxLength, bool upperCase)

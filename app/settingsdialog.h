@@ -110,4 +110,7 @@ private:
 QLineEdit* settingsField(QWidget* parent, const QString& name, QRect geometry, const QString& allowed = {},
                          int maxLength = 0, bool upperCase = false);
 
+// A caption in a label of its own (so that it wraps) that checks its button when clicked.
+void clickThrough(QLabel* caption, QAbstractButton* button);
+
 } // namespace app

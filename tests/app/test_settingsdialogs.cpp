@@ -3,10 +3,12 @@
 // saving, Back, Cancel, a save that fails).
 #include "app/mailtypedlog.h"
 #include "app/mlrinfodlog.h"
+#include "app/prefdlog.h"
 #include "presort/entryfacility.h"
 #include "settingsfixture.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -590,11 +592,129 @@ TEST_F(MailerDialog, DuringAUspsTestRunTheStepHasNoBack)
     EXPECT_EQ(app::MailerInfoCaller(false), 0);
 }
 
+// ---- the preferences dialog ----
+
+class PrefDialog : public settingstest::SettingsHome {
+protected:
+    static void type(QLineEdit* field, const QString& text) { typeInto(field, text); }
+    static QStringList savedLines(int first, int last)
+    {
+        const QStringList lines = QString::fromLatin1(fileOf(jobdata::prefsList)).split(u'\n');
+        return lines.mid(first, last - first + 1);
+    }
+    app::TPrefDlog dialog;
+    DialogDriver driver;
+};
+
+TEST_F(PrefDialog, LoadsAndSavesItsTenLines)
+{
+    for (const auto& [line, value] : std::vector<std::pair<jobdata::SettingsLine, const char*>>{
+             {jobdata::prefs::listRejects, "f"}, {jobdata::prefs::sackPerPage, "t"}, {jobdata::prefs::condenseZips, "f"},
+             {jobdata::prefs::nextContainerSerial, "4321"}, {jobdata::prefs::tagCuttingBox, "t"},
+             {jobdata::prefs::saveResults, "2"}, {jobdata::prefs::outputFileName, "1"},
+             {jobdata::prefs::outputFileFormat, "1"}, {jobdata::prefs::labelOrder, "1"},
+             {jobdata::prefs::labelBarWidth, "1"}})
+        line.set(QString::fromLatin1(value));
+    driver.then([&](SettingsDialog& d) {
+        auto& p = static_cast<app::TPrefDlog&>(d);
+        EXPECT_FALSE(p.rejectRpt->isChecked());
+        EXPECT_TRUE(p.pageBreaks->isChecked());
+        EXPECT_EQ(p.firsttray->text(), QStringLiteral("4321"));
+        EXPECT_TRUE(p.savenameBox->isVisible());
+        EXPECT_EQ(p.OutFormat->checkedId(), 1);
+        EXPECT_EQ(p.windowTitle(), jobdata::programTitle + QStringLiteral(" - Preferences"));
+        p.rejectRpt->click();
+        p.condense->click();
+        p.labelOrder->button(0)->click();
+        p.barWidth->button(0)->click();
+        p.savename->button(0)->click();
+        type(p.firsttray, QStringLiteral("77a"));   // the letter is refused
+        p.okBtn->click();
+    });
+    EXPECT_EQ(app::PrefsCaller(false), 1);
+    EXPECT_EQ(savedLines(1, 10), (QStringList{"t", "t", "t", "77", "t", "2", "0", "1", "0", "0"}));
+}
+
+TEST_F(PrefDialog, TheFileGroupsShowOnlyForASeparateFileAndHiddenKeepTheirLines)
+{
+    jobdata::prefs::outputFileName.set(QStringLiteral("1"));
+    jobdata::prefs::outputFileFormat.set(QStringLiteral("1"));
+    driver.then([&](SettingsDialog& d) {
+        auto& p = static_cast<app::TPrefDlog&>(d);
+        EXPECT_FALSE(p.savenameBox->isVisible());
+        EXPECT_FALSE(p.OutFormatBox->isVisible());
+        p.PrefOutput->button(2)->click();
+        EXPECT_TRUE(p.savenameBox->isVisible());
+        EXPECT_TRUE(p.OutFormatBox->isVisible());
+        p.savename->button(0)->click();
+        p.OutFormat->button(0)->click();
+        p.PrefOutput->button(3)->click();
+        EXPECT_FALSE(p.savenameBox->isVisible());
+        p.nextBtn->click();
+    });
+    EXPECT_EQ(app::PrefsCaller(true), 1);
+    EXPECT_EQ(savedLines(6, 8), (QStringList{"3", "1", "1"}));
+}
+
+TEST_F(PrefDialog, ANineDigitMailerIdLeavesFiveDigitsForTheTagSerial)
+{
+    struct Case {
+        const char* mailerId;
+        const char* shown;
+        int room;
+    };
+    for (const Case& c : {Case{"912345678", "1", 5}, Case{"123456", "123456", 8}}) {
+        SCOPED_TRACE(c.mailerId);
+        jobdata::mailer::mailerId.set(QString::fromLatin1(c.mailerId));
+        jobdata::prefs::nextContainerSerial.set(QStringLiteral("123456"));
+        jobdata::prefsList.save();
+        driver.then([&](SettingsDialog& d) {
+            auto& p = static_cast<app::TPrefDlog&>(d);
+            EXPECT_EQ(p.firsttray->text(), QString::fromLatin1(c.shown));
+            type(p.firsttray, QStringLiteral("1234567890"));
+            EXPECT_EQ(p.firsttray->text().size(), c.room);
+            p.CancelBtn->click();
+        });
+        EXPECT_EQ(app::PrefsCaller(false), 0);
+        // Cancelled: what memory and the file hold is what they held.
+        EXPECT_EQ(jobdata::prefs::nextContainerSerial.text(), QStringLiteral("123456"));
+        EXPECT_EQ(savedLines(4, 4), QStringList{"123456"});
+    }
+}
+
+TEST_F(PrefDialog, AnEmptyTagSerialIsToldOnNextSilentOnOkAndLeftUnsavedByBack)
+{
+    const QByteArray before = fileOf(jobdata::prefsList);
+    driver.then([&](SettingsDialog& d) {
+        auto& p = static_cast<app::TPrefDlog&>(d);
+        type(p.firsttray, QString());
+        p.nextBtn->click();
+        EXPECT_EQ(p.pointedAt(), QStringLiteral("firsttray"));
+        EXPECT_TRUE(p.isVisible());
+        p.drawbox->click();
+        p.backBtn->click();
+    });
+    EXPECT_EQ(app::PrefsCaller(true), -1);
+    driver.then([&](SettingsDialog& d) {
+        auto& p = static_cast<app::TPrefDlog&>(d);
+        EXPECT_FALSE(p.drawbox->isChecked());
+        type(p.firsttray, QString());
+        p.okBtn->click();
+        EXPECT_TRUE(p.isVisible());
+        p.CancelBtn->click();
+    });
+    EXPECT_EQ(app::PrefsCaller(false), 0);
+    EXPECT_EQ(prompts().texts(), QStringList{QStringLiteral("Sorry, the starting sack serial number must be filled in.")});
+    EXPECT_EQ(fileOf(jobdata::prefsList), before);
+}
+
 // Every control of every dialog lies inside the window, and no label's text is cut off.
 TEST_F(MailTypeDialog, NothingIsClippedInEitherDialog)
 {
     app::TMlrInfoDlog mailer;
-    for (SettingsDialog* d : {static_cast<SettingsDialog*>(&dialog), static_cast<SettingsDialog*>(&mailer)}) {
+    app::TPrefDlog prefs;
+    for (SettingsDialog* d : {static_cast<SettingsDialog*>(&dialog), static_cast<SettingsDialog*>(&mailer),
+                              static_cast<SettingsDialog*>(&prefs)}) {
         d->Tag = SettingsDialog::Single;
         d->show();
         QApplication::processEvents();

@@ -160,7 +160,9 @@ TEST(SettingsMenu, TheItemsShowTheirDialogAloneWithTheMenusDisabled)
     driver.then(look);
     window.commandAction(app::CommandId::MailerInformation)->trigger();
     EXPECT_FALSE(menusWhileShown);
-    EXPECT_EQ(driver.shown, (QStringList{"MailTypeDlog", "MlrInfoDlog"}));
+    driver.then(look);
+    window.commandAction(app::CommandId::Preferences)->trigger();
+    EXPECT_EQ(driver.shown, (QStringList{"MailTypeDlog", "MlrInfoDlog", "PrefDlog"}));
     EXPECT_TRUE(window.menusEnabled());
     EXPECT_TRUE(window.commandAction(app::CommandId::PrepWizard)->isEnabled());
 }
@@ -219,11 +221,15 @@ TEST(NewUser, FromAFreshHomeThroughTheWizardToAPreparedMailing)
         type(m.MlrZip, QStringLiteral("77002"));
         m.nextBtn->click();
     });
+    driver.then([](app::SettingsDialog& d) {
+        EXPECT_TRUE(d.backBtn->isVisible());
+        d.nextBtn->click();
+    });
     click(window.cartonImage);
     ASSERT_TRUE(shelltest::processUntil([&] { return driver.done() && !app::commandRunning(); }));
 
     EXPECT_TRUE(driver.unexpected.isEmpty()) << driver.unexpected.join(u' ').toStdString();
-    EXPECT_EQ(driver.shown, (QStringList{"MailTypeDlog", "MlrInfoDlog"}));
+    EXPECT_EQ(driver.shown, (QStringList{"MailTypeDlog", "MlrInfoDlog", "PrefDlog"}));
     const QStringList texts = install.prompts().texts();
     ASSERT_FALSE(texts.isEmpty());
     EXPECT_EQ(texts.first(), QStringLiteral("Sorry, you must enter your USPS Mailer ID."));
