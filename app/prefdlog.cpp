@@ -50,18 +50,6 @@ QRadioButton* choice(QGroupBox* box, QButtonGroup* group, int code, const QStrin
     return button;
 }
 
-QCheckBox* checkBox(QWidget* parent, const QString& name, const QString& caption, QRect geometry)
-{
-    auto* box = new QCheckBox(parent);
-    box->setObjectName(name);
-    box->setGeometry(geometry.x(), geometry.y() + 1, 18, 18);
-    clickThrough(forms::textLabel(parent, caption,
-                                  QRect(geometry.x() + 22, geometry.y(), geometry.width() - 22, geometry.height()),
-                                  forms::robotoFont(9), forms::darkText, true),
-                 box);
-    return box;
-}
-
 void sideCaption(QWidget* parent, const QString& text, QRect geometry)
 {
     QWidget* strip = forms::panel(parent, text.simplified().remove(u' ').remove(u'&') + QStringLiteral("Strip"), geometry);
@@ -142,13 +130,13 @@ TPrefDlog::TPrefDlog(QWidget* parent)
     sideCaption(content, QStringLiteral("Printing Options"), QRect(8, 336, 28, 250));
     QWidget* p2 = forms::panel(content, QStringLiteral("Panel2"), QRect(40, 336, 921, 250));
     forms::textLabel(p2, QStringLiteral("Mail Preparation Instructions Report"), QRect(10, 6, 290, 20), title, text);
-    rejectRpt = checkBox(p2, QStringLiteral("rejectRpt"),
+    rejectRpt = settingsCheckBox(p2, QStringLiteral("rejectRpt"),
                          QStringLiteral("Include a list of pieces that are rejected by Zelmoro, with the reason for "
                                         "rejection of each."),
                          QRect(10, 32, 290, 48));
-    pageBreaks = checkBox(p2, QStringLiteral("pageBreaks"), QStringLiteral("Start each sack on a new page."),
+    pageBreaks = settingsCheckBox(p2, QStringLiteral("pageBreaks"), QStringLiteral("Start each sack on a new page."),
                           QRect(10, 84, 290, 20));
-    condense = checkBox(p2, QStringLiteral("condense"),
+    condense = settingsCheckBox(p2, QStringLiteral("condense"),
                         QStringLiteral("Save paper by listing only the 3-digit area, instead of individual zips, when all "
                                        "zips in that 3-digit area go into the same sack, (or into the same bundle, where "
                                        "bundles are used.)  "),
@@ -160,7 +148,7 @@ TPrefDlog::TPrefDlog(QWidget* parent)
                                     "number for tags in this mailing is:"),
                      QRect(316, 32, 280, 96), forms::robotoFont(9), text, true);
     firsttray = settingsField(p2, QStringLiteral("firsttray"), QRect(316, 132, 100, 22), QStringLiteral("1234567890"), 8);
-    drawbox = checkBox(p2, QStringLiteral("drawbox"),
+    drawbox = settingsCheckBox(p2, QStringLiteral("drawbox"),
                        QStringLiteral("Check here if you want Zelmoro to draw a cutting box around each sack tag."),
                        QRect(316, 166, 280, 48));
     forms::textLabel(p2, QStringLiteral("Shipping Labels"), QRect(612, 6, 300, 20), title, text);

@@ -11,6 +11,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -60,6 +61,19 @@ void clickThrough(QLabel* caption, QAbstractButton* button)
 {
     caption->installEventFilter(new CaptionClick(caption, button));
     caption->setCursor(Qt::PointingHandCursor);
+}
+
+QCheckBox* settingsCheckBox(QWidget* parent, const QString& name, const QString& caption, QRect geometry)
+{
+    auto* box = new QCheckBox(parent);
+    box->setObjectName(name);
+    box->setGeometry(geometry.x(), geometry.y() + 1, 18, 18);
+    QLabel* label = forms::textLabel(parent, caption,
+                                     QRect(geometry.x() + 22, geometry.y(), geometry.width() - 22, geometry.height()),
+                                     forms::robotoFont(9), forms::darkText, true);
+    label->setObjectName(name + QStringLiteral("Caption"));
+    clickThrough(label, box);
+    return box;
 }
 
 QLineEdit* settingsField(QWidget* parent, const QString& name, QRect geometry, const QString& allowed,
@@ -181,6 +195,10 @@ void SettingsDialog::nextBtnClick(QAbstractButton* sender)
 {
     // Only a click on Next speaks; OK and Back fail silently. A dialog may widen this.
     const bool speaking = sender == nextBtn || (speaksOnOk() && sender == okBtn);
+    if (!hasSomethingToSave()) {
+        done(sender == backBtn ? BackResult : 1);
+        return;
+    }
     const bool pass = checkRules(speaking);
     if (pass && saveList()) {
         afterSave();

@@ -11,6 +11,7 @@
 
 class QAbstractButton;
 class QButtonGroup;
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -83,6 +84,9 @@ protected:
     virtual void writeFields() = 0;
     // What follows a successful save.
     virtual void afterSave() {}
+    // Whether the dialog has anything to save in its present state (when not, OK, Next and Back
+    // close without checking or saving).
+    virtual bool hasSomethingToSave() const { return true; }
     // Whether a failed rule after OK shows its message too (after Next it always does).
     virtual bool speaksOnOk() const { return false; }
 
@@ -109,6 +113,9 @@ private:
 // longest text and whether it turns letters into capitals as they are typed.
 QLineEdit* settingsField(QWidget* parent, const QString& name, QRect geometry, const QString& allowed = {},
                          int maxLength = 0, bool upperCase = false);
+
+// A check box whose caption wraps in a label of its own beside it, in the dialogs' look.
+QCheckBox* settingsCheckBox(QWidget* parent, const QString& name, const QString& caption, QRect geometry);
 
 // A caption in a label of its own (so that it wraps) that checks its button when clicked.
 void clickThrough(QLabel* caption, QAbstractButton* button);

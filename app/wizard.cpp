@@ -5,6 +5,7 @@
 #include "app/mailtypedlog.h"
 #include "app/mainwindow.h"
 #include "app/mlrinfodlog.h"
+#include "app/moveupdatedlog.h"
 #include "app/prefdlog.h"
 #include "app/startup.h"
 #include "jobdata/settingslines.h"
@@ -16,6 +17,7 @@ WizardSteps programWizardSteps()
     WizardSteps steps;
     steps.callers[0] = &MailTypeCaller;
     steps.callers[1] = &MailerInfoCaller;
+    steps.callers[3] = &moveUpdateCaller;
     steps.callers[5] = &PrefsCaller;
     steps.runJob = &SortOneFileClick;
     return steps;
@@ -65,6 +67,7 @@ void installSettingsCommands()
     setCommandHandler(CommandId::PrepWizard, &PrepWizard1Click);
     setCommandHandler(CommandId::MailType, [] { MailTypeCaller(false); });
     setCommandHandler(CommandId::MailerInformation, [] { MailerInfoCaller(false); });
+    setCommandHandler(CommandId::MoveUpdate, [] { moveUpdateCaller(false); });
     setCommandHandler(CommandId::Preferences, [] { PrefsCaller(false); });
 }
 

@@ -101,7 +101,7 @@ TEST(MainWindow, MenusHaveTheirItemsInOrderAndOnlyBuiltCommandsAreEnabled)
         {"Preparation Wizard", "---", "Prepare Mailing But Skip Setup Screens",
          "Check Your List for Errors [off]", "---", "Create USPS Test Labels [off]"},
         {"Mailing Categories", "Mailer and Post Office", "Extra Mailing Services [off]",
-         "Move Update Methods [off]", "Statement Information [off]", "Preferences"},
+         "Move Update Methods", "Statement Information [off]", "Preferences"},
         {"Marketing Mail [off]", "First Class Presort [off]", "Bound Printed Matter [off]",
          "Parcel Select Lightweight [off]", "Extra Parcel Services [off]", "Complete USPS Price List (Web)"},
         {"User Guide", "Step-by-Step", "  For Comma-sep, Tab-sep (.csv, .txt, .tab)", "  For dBase Files (.dbf)",

@@ -3,6 +3,7 @@
 // saving, Back, Cancel, a save that fails).
 #include "app/mailtypedlog.h"
 #include "app/mlrinfodlog.h"
+#include "app/moveupdatedlog.h"
 #include "app/prefdlog.h"
 #include "presort/entryfacility.h"
 #include "settingsfixture.h"
@@ -708,13 +709,173 @@ TEST_F(PrefDialog, AnEmptyTagSerialIsToldOnNextSilentOnOkAndLeftUnsavedByBack)
     EXPECT_EQ(fileOf(jobdata::prefsList), before);
 }
 
+// ---- the move-update methods dialog ----
+
+class MoveUpdateDialog : public settingstest::SettingsHome {
+protected:
+    void SetUp() override
+    {
+        settingstest::SettingsHome::SetUp();
+        jobdata::mailtype::mailClass.set(QStringLiteral("0"));
+        jobdata::extras::tracking.set(QStringLiteral("f"));
+    }
+    static QStringList savedLines()
+    {
+        return QString::fromLatin1(fileOf(jobdata::moveUpdateList)).split(u'\n').mid(1, 10);
+    }
+    static void setLines(const char* flags)   // ten characters, t or f, lines 1 to 10
+    {
+        for (const jobdata::SettingsLine& line : jobdata::moveUpdate::lines)
+            line.set(QString(QLatin1Char(flags[line.number - 1])));
+    }
+    app::TmoveUpdateDlog dialog;
+    DialogDriver driver;
+};
+
+TEST_F(MoveUpdateDialog, OrCurrentResidentIsOffWithAnEndorsementOrAnExtraService)
+{
+    struct Case {
+        const char* what;
+        const char* mailClass;
+        const char* size;
+        std::function<void()> extras;
+        bool allowed;
+    };
+    namespace ex = jobdata::extras;
+    const Case cases[] = {
+        {"no extras", "0", "4", [] {}, true},
+        {"an endorsement", "0", "4", [] { ex::endorsement.set(QStringLiteral("RETURN SERVICE REQUESTED")); }, false},
+        {"tracking, other parcels", "0", "4", [] { ex::tracking.set(QStringLiteral("t")); }, false},
+        {"tracking, Marketing Parcels", "0", "3", [] { ex::tracking.set(QStringLiteral("t")); }, true},
+        {"tracking, Parcel Select Lightweight", "4", "4", [] { ex::tracking.set(QStringLiteral("t")); }, false},
+        {"signature", "0", "3", [] { ex::signature.set(QStringLiteral("t")); }, false},
+        {"electronic return receipt", "4", "4", [] { ex::electronicReturnReceipt.set(QStringLiteral("t")); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const jobdata::SettingsLine& line : ex::lines)
+            line.set(QString::fromLatin1(line.defaultText));
+        ex::tracking.set(QStringLiteral("f"));
+        jobdata::mailtype::mailClass.set(QString::fromLatin1(c.mailClass));
+        jobdata::mailtype::sizeCategory.set(QString::fromLatin1(c.size));
+        c.extras();
+        setLines("tfffffffff");
+        driver.then([&](SettingsDialog& d) {
+            auto& m = static_cast<app::TmoveUpdateDlog&>(d);
+            EXPECT_EQ(m.currentResident->isEnabled(), c.allowed);
+            EXPECT_EQ(m.currentResident->isChecked(), c.allowed);
+            if (!c.allowed)
+                m.ncoa->click();
+            m.nextBtn->click();
+        });
+        EXPECT_EQ(app::moveUpdateCaller(true), 1);
+        EXPECT_EQ(savedLines().first(), QString::fromLatin1(c.allowed ? "t" : "f"));
+    }
+    EXPECT_TRUE(prompts().records().empty());
+}
+
+TEST_F(MoveUpdateDialog, SavedConflictsOpenResolvedAndTheMethodsFollowTheirService)
+{
+    // Line 1 with directly acquired: current resident opens unchecked.
+    setLines("ttffffffff");
+    driver.then([&](SettingsDialog& d) {
+        auto& m = static_cast<app::TmoveUpdateDlog&>(d);
+        EXPECT_FALSE(m.currentResident->isChecked());
+        EXPECT_TRUE(m.directlyAcquired->isChecked());
+        m.nextBtn->click();
+    });
+    EXPECT_EQ(app::moveUpdateCaller(true), 1);
+    EXPECT_EQ(savedLines(), (QStringList{"f", "t", "f", "f", "f", "f", "f", "f", "f", "f"}));
+
+    // Line 1 with only the address change service: both stay, as loading does not run the
+    // service's rule.
+    setLines("tftfffffff");
+    driver.then([&](SettingsDialog& d) {
+        auto& m = static_cast<app::TmoveUpdateDlog&>(d);
+        EXPECT_TRUE(m.currentResident->isChecked());
+        EXPECT_TRUE(m.acsAny->isChecked());
+        EXPECT_TRUE(m.acsKeyline->isEnabled());
+        m.CancelBtn->click();
+    });
+    EXPECT_EQ(app::moveUpdateCaller(true), 0);
+
+    // Methods saved without their service open cleared and disabled and are saved cleared.
+    setLines("fffttttftf");
+    driver.then([&](SettingsDialog& d) {
+        auto& m = static_cast<app::TmoveUpdateDlog&>(d);
+        for (QCheckBox* method : {m.acsFullService, m.acsOneCode, m.acsKeyline, m.acsEndorsement}) {
+            EXPECT_FALSE(method->isChecked());
+            EXPECT_FALSE(method->isEnabled());
+        }
+        m.nextBtn->click();
+    });
+    EXPECT_EQ(app::moveUpdateCaller(true), 1);
+    EXPECT_EQ(savedLines(), (QStringList{"f", "f", "f", "f", "f", "f", "f", "f", "t", "f"}));
+}
+
+TEST_F(MoveUpdateDialog, RulesAreToldOnNextOnlyAndBackLeavesUnsaved)
+{
+    setLines("ffffffffff");
+    const QByteArray before = fileOf(jobdata::moveUpdateList);
+    driver.then([&](SettingsDialog& d) {
+        auto& m = static_cast<app::TmoveUpdateDlog&>(d);
+        m.nextBtn->click();
+        EXPECT_EQ(m.pointedAt(), QStringLiteral("moveUpdateLabel"));
+        m.acsAny->click();
+        EXPECT_TRUE(m.acsOneCode->isEnabled());
+        m.nextBtn->click();
+        EXPECT_EQ(m.pointedAt(), QStringLiteral("acsAny"));
+        m.acsOneCode->click();
+        m.currentResident->click();   // clears every other box
+        EXPECT_FALSE(m.acsAny->isChecked());
+        EXPECT_FALSE(m.acsOneCode->isChecked());
+        EXPECT_FALSE(m.acsOneCode->isEnabled());
+        m.currentResident->click();
+        m.backBtn->click();           // nothing checked: closes unsaved, silently
+    });
+    EXPECT_EQ(app::moveUpdateCaller(true), -1);
+    EXPECT_EQ(prompts().texts(),
+              (QStringList{QStringLiteral("Sorry, you must select at least one move update method."),
+                           QStringLiteral("Sorry, if you select Address Change Service, you must also indicate which "
+                                          "type(s) of Address Change Service you used.")}));
+    EXPECT_EQ(fileOf(jobdata::moveUpdateList), before);
+    driver.then([&](SettingsDialog& d) {
+        auto& m = static_cast<app::TmoveUpdateDlog&>(d);
+        m.okBtn->click();
+        EXPECT_TRUE(m.isVisible());
+        m.CancelBtn->click();
+    });
+    EXPECT_EQ(app::moveUpdateCaller(false), 0);
+    EXPECT_EQ(prompts().texts().size(), 2);
+}
+
+TEST_F(MoveUpdateDialog, ClassesWithoutMoveUpdateOnlySayItAndSaveNothing)
+{
+    for (const char* mailClass : {"1", "3"}) {
+        jobdata::mailtype::mailClass.set(QString::fromLatin1(mailClass));
+        setLines("ffffffffff");
+        const QByteArray before = fileOf(jobdata::moveUpdateList);
+        driver.then([&](SettingsDialog& d) {
+            auto& m = static_cast<app::TmoveUpdateDlog&>(d);
+            EXPECT_FALSE(m.Panel1->isVisible());
+            EXPECT_TRUE(m.Panel2->isVisible());
+            m.okBtn->click();
+        });
+        EXPECT_EQ(app::moveUpdateCaller(false), 1);
+        EXPECT_EQ(fileOf(jobdata::moveUpdateList), before);
+    }
+    EXPECT_TRUE(prompts().records().empty());
+}
+
 // Every control of every dialog lies inside the window, and no label's text is cut off.
 TEST_F(MailTypeDialog, NothingIsClippedInEitherDialog)
 {
     app::TMlrInfoDlog mailer;
     app::TPrefDlog prefs;
+    app::TmoveUpdateDlog moveUpdate;
+    jobdata::mailtype::mailClass.set(QStringLiteral("0"));
     for (SettingsDialog* d : {static_cast<SettingsDialog*>(&dialog), static_cast<SettingsDialog*>(&mailer),
-                              static_cast<SettingsDialog*>(&prefs)}) {
+                              static_cast<SettingsDialog*>(&prefs), static_cast<SettingsDialog*>(&moveUpdate)}) {
         d->Tag = SettingsDialog::Single;
         d->show();
         QApplication::processEvents();

@@ -5,6 +5,7 @@
 #include "app/mailtypedlog.h"
 #include "app/mainwindow.h"
 #include "app/mlrinfodlog.h"
+#include "app/moveupdatedlog.h"
 #include "app/wizard.h"
 #include "listio/listio.h"
 #include "settingsfixture.h"
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QButtonGroup>
+#include <QCheckBox>
 
 namespace {
 
@@ -162,7 +164,11 @@ TEST(SettingsMenu, TheItemsShowTheirDialogAloneWithTheMenusDisabled)
     EXPECT_FALSE(menusWhileShown);
     driver.then(look);
     window.commandAction(app::CommandId::Preferences)->trigger();
-    EXPECT_EQ(driver.shown, (QStringList{"MailTypeDlog", "MlrInfoDlog", "PrefDlog"}));
+    EXPECT_FALSE(menusWhileShown);
+    driver.then(look);
+    window.commandAction(app::CommandId::MoveUpdate)->trigger();
+    EXPECT_TRUE(menusWhileShown);
+    EXPECT_EQ(driver.shown, (QStringList{"MailTypeDlog", "MlrInfoDlog", "PrefDlog", "moveUpdateDlog"}));
     EXPECT_TRUE(window.menusEnabled());
     EXPECT_TRUE(window.commandAction(app::CommandId::PrepWizard)->isEnabled());
 }
@@ -221,6 +227,12 @@ TEST(NewUser, FromAFreshHomeThroughTheWizardToAPreparedMailing)
         type(m.MlrZip, QStringLiteral("77002"));
         m.nextBtn->click();
     });
+    driver.then([&window](app::SettingsDialog& d) {
+        auto& m = static_cast<app::TmoveUpdateDlog&>(d);
+        EXPECT_TRUE(window.menusEnabled());   // this step leaves the menus as they are
+        m.ncoa->click();
+        m.nextBtn->click();
+    });
     driver.then([](app::SettingsDialog& d) {
         EXPECT_TRUE(d.backBtn->isVisible());
         d.nextBtn->click();
@@ -229,7 +241,7 @@ TEST(NewUser, FromAFreshHomeThroughTheWizardToAPreparedMailing)
     ASSERT_TRUE(shelltest::processUntil([&] { return driver.done() && !app::commandRunning(); }));
 
     EXPECT_TRUE(driver.unexpected.isEmpty()) << driver.unexpected.join(u' ').toStdString();
-    EXPECT_EQ(driver.shown, (QStringList{"MailTypeDlog", "MlrInfoDlog", "PrefDlog"}));
+    EXPECT_EQ(driver.shown, (QStringList{"MailTypeDlog", "MlrInfoDlog", "moveUpdateDlog", "PrefDlog"}));
     const QStringList texts = install.prompts().texts();
     ASSERT_FALSE(texts.isEmpty());
     EXPECT_EQ(texts.first(), QStringLiteral("Sorry, you must enter your USPS Mailer ID."));
