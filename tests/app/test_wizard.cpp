@@ -2,6 +2,7 @@
 // command-line "IDATA", the Settings menu; and a new user's road from a fresh home through the
 // windows to a prepared mailing.
 #include "app/app.h"
+#include "app/jobservices.h"
 #include "app/mailtypedlog.h"
 #include "app/mainwindow.h"
 #include "app/mlrinfodlog.h"
@@ -108,6 +109,102 @@ TEST_F(Wizard, StepsWithoutTheirDialogArePassedOverBothWays)
     steps.callers[4] = nullptr;   // no statement dialog
     EXPECT_EQ(app::runWizard(steps), (QList<int>{1, 2, 3, 6, 3, 6, 7}));
     EXPECT_EQ(script.jobs, 1);
+}
+
+// ---- the list check ----
+
+class ListCheck : public settingstest::SettingsHome {
+protected:
+    void SetUp() override
+    {
+        settingstest::SettingsHome::SetUp();
+        listio::setColumnDialog([](listio::ColumnHandOver& handOver) {
+            handOver.roles[listio::Role::fullName] = 0;
+            handOver.roles[listio::Role::address] = 1;
+            handOver.roles[listio::Role::city] = 2;
+            handOver.roles[listio::Role::state] = 3;
+            handOver.roles[listio::Role::zip] = 4;
+            if (handOver.Tag == 1)
+                handOver.Tag = 1000;
+        });
+        app::JobServices services;
+        services.PrintMailPrep = [this](bool instructions) {
+            reports.append(QStringLiteral("%1 with %2 rejected").arg(instructions ? "instructions" : "errors")
+                               .arg(jobdata::rejectCount));
+        };
+        app::setJobServices(services);
+        app::commandLine = QStringList{QStringLiteral("zelmoro")};
+    }
+    void TearDown() override
+    {
+        app::setJobServices({});
+        listio::setColumnDialog(nullptr);
+        app::commandLine.clear();
+        settingstest::SettingsHome::TearDown();
+    }
+    QString writeList(const QByteArray& rows)
+    {
+        const QString path = platform::folders().listFolder + QStringLiteral("check.csv");
+        testsupport::writeFile(path, "Name,Address,City,State,Zip\n" + rows);
+        return path;
+    }
+    void nextOnCategories()
+    {
+        driver.then([](app::SettingsDialog& d) {
+            EXPECT_EQ(d.objectName(), QStringLiteral("MailTypeDlog"));
+            EXPECT_TRUE(d.nextBtn->isVisible());
+            d.nextBtn->click();
+        });
+    }
+    QStringList reports;
+    DialogDriver driver;
+};
+
+TEST_F(ListCheck, ProblemsGoToTheErrorReportAndAGoodListIsPraised)
+{
+    const QByteArray original = "Ann,1 Main St,Houston,TX,77002\nBob,2 Main St,Houston,TX,7700\n";
+    const QString bad = writeList(original);
+    nextOnCategories();
+    prompts().queue(bad);
+    ASSERT_TRUE(app::runCommand(app::CommandId::ErrorCheckWOSorting));
+    EXPECT_EQ(reports, QStringList{QStringLiteral("errors with 1 rejected")});
+    EXPECT_TRUE(jobdata::statusText().endsWith(QStringLiteral("\rFinished")));
+    // The list is only read.
+    EXPECT_EQ(testsupport::readFile(bad), "Name,Address,City,State,Zip\n" + original);
+
+    reports.clear();
+    const QString good = writeList("Ann,1 Main St,Houston,TX,77002\n");
+    nextOnCategories();
+    prompts().queue(good);
+    ASSERT_TRUE(app::runCommand(app::CommandId::ErrorCheckWOSorting));
+    EXPECT_TRUE(reports.isEmpty());
+    EXPECT_EQ(prompts().texts().last(), QStringLiteral("Good job!\r\rThere were no problems found."));
+}
+
+TEST_F(ListCheck, CancelOnTheCategoriesOrTheFileChoiceChecksNothing)
+{
+    driver.then([](app::SettingsDialog& d) { d.CancelBtn->click(); });
+    ASSERT_TRUE(app::runCommand(app::CommandId::ErrorCheckWOSorting));
+    EXPECT_TRUE(prompts().records().empty()) << "no file was asked for";
+    nextOnCategories();
+    ASSERT_TRUE(app::runCommand(app::CommandId::ErrorCheckWOSorting));   // the file choice cancelled
+    ASSERT_EQ(prompts().records().size(), 1u);
+    EXPECT_EQ(prompts().records()[0].kind, platform::PromptKind::OpenFile);
+    EXPECT_TRUE(reports.isEmpty());
+    EXPECT_TRUE(driver.unexpected.isEmpty());
+}
+
+TEST_F(ListCheck, AnEmptyListIsToldSo)
+{
+    const QString empty = writeList("");
+    nextOnCategories();
+    prompts().queue(empty);
+    ASSERT_TRUE(app::runCommand(app::CommandId::ErrorCheckWOSorting));
+    EXPECT_EQ(prompts().texts().last(),
+              QStringLiteral("Sorry, there were no records found in the file check.csv. Make sure you have chosen a "
+                             "mailing list file in a valid format.\r\rPlease contact us if you are unable to solve this "
+                             "problem."));
+    EXPECT_TRUE(reports.isEmpty());
 }
 
 // ---- the windows ----
