@@ -6,6 +6,7 @@
 #include "app/mainwindow.h"
 #include "app/pricedialogs.h"
 #include "app/shell.h"
+#include "app/wizard.h"
 #include "jobdata/progress.h"
 #include "platform/platform.h"
 
@@ -66,6 +67,7 @@ void installCommands()
     installPriceCommands();
 
     installJobCommands();
+    installSettingsCommands();
 
     setCommandHandler(CommandId::Contents, [] { platform::helpReader(QStringLiteral("contents.html")); });
     setCommandHandler(CommandId::ForAscii, [] { platform::helpReader(QStringLiteral("ascii.html")); });

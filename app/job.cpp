@@ -3,6 +3,7 @@
 
 #include "app/commands.h"
 #include "app/jobservices.h"
+#include "app/mailtypedlog.h"
 #include "app/shell.h"
 #include "app/startup.h"
 #include "jobdata/jobtables.h"
@@ -345,6 +346,34 @@ void SortOneFileClick()
     }
 }
 
+void ErrorCheckWOSortingClick()
+{
+    // The categories decide what counts as an error, so they come first.
+    if (MailTypeCaller(true) != 1)
+        return;
+    struct EmptyAtEnd {
+        ~EmptyAtEnd() { output::emptyTables(); }
+    } emptyAtEnd;
+    jobdata::pieceRecord = QStringList{QString()};
+    jobdata::readSetUp();
+    const QString fileName = listio::fileReader(listRequest(QStringLiteral("verify")));
+    if (fileName.isEmpty())
+        return;
+    if (jobdata::pieceCount <= 0) {
+        platform::warning(noValidPiecesMessage(0, jobdata::rejectCount, jobdata::mailtype::serialSource.text(), fileName));
+        return;
+    }
+    printAllMode = false;
+    if (jobdata::rejectList.size() > 1) {
+        ActiveStage stage(jobdata::Stage::PrintingReports);
+        services().PrintMailPrep(false);
+    } else {
+        platform::information(QStringLiteral("Good job!") + paragraph + QStringLiteral("There were no problems found."));
+    }
+    jobdata::addStatusLine(QStringLiteral("Finished"));
+    jobdata::commandFinished();
+}
+
 // ---- commands on the last sort ----
 
 QString noQualificationReportMessage()
@@ -470,6 +499,8 @@ void installJobCommands()
     };
     const JobServices& s = services();
     setCommandHandler(CommandId::SortOneFile, &SortOneFileClick);
+    // The list check reports what it finds in the error report.
+    when(bool(s.PrintMailPrep), CommandId::ErrorCheckWOSorting, &ErrorCheckWOSortingClick);
     when(bool(s.pstate), CommandId::PrintPostageStatement, &PrintPostageStatement1Click);
     when(bool(s.PrintMailPrep), CommandId::PrintInstructions, &PrintInstructions1Click);
     when(bool(s.qualification), CommandId::PrintQualificationReport, &PrintQualificationReport1Click);

@@ -13,6 +13,10 @@ namespace app {
 // ("NOSTOP" or "NOWARN"), with exit status 0 when it finished and 1 otherwise.
 void SortOneFileClick();
 
+// "Check Your List for Errors": the mailing categories, then the list read and checked without a
+// sort; the problems found go to the error report, or the user hears that there were none.
+void ErrorCheckWOSortingClick();
+
 // A Mailer ID of six digits, or of nine digits beginning with 9.
 bool validMailerId(const QString& mailerId);
 QString mailerIdMessage();

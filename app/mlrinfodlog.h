@@ -1,0 +1,62 @@
+#pragma once
+// The mailer and post office dialog: the Job ID, the Mailer IDs, the return address, the post office
+// of the permit or meter, the mailer's home ZIP code and the post office or sorting centre where
+// the mail is entered. Second step of the preparation wizard.
+#include "app/settingsdialog.h"
+
+#include <functional>
+
+class QButtonGroup;
+class QGroupBox;
+class QRadioButton;
+
+namespace app {
+
+// The fields the rules look at, as the user left them, and the class of the mailing.
+struct MailerEntry {
+    QString mailerId, ownerMid, homeZip, mlrZip, mlrCity, mlrState, return4, permitCity, permitState, permitZip,
+        permitNumber, meterSerial;
+    QString mailClass;   // the class line of the mailing categories
+};
+
+// The first failed rule: its message and the field it points at; an empty message when all pass.
+struct RuleFailure {
+    QString message;
+    QString field;
+};
+RuleFailure checkMailerRules(const MailerEntry& entry);
+
+class TMlrInfoDlog : public SettingsDialog {
+    Q_OBJECT
+public:
+    explicit TMlrInfoDlog(QWidget* parent = nullptr);
+
+    QLineEdit *JobID = nullptr, *MailerID = nullptr, *ownerMid = nullptr, *return1 = nullptr, *return2 = nullptr,
+              *return3 = nullptr, *return4 = nullptr, *permitcity = nullptr, *permitstate = nullptr,
+              *permitzip = nullptr, *permitnumber = nullptr, *meterSerial = nullptr, *homeZip = nullptr,
+              *MlrCity = nullptr, *MlrState = nullptr, *MlrZip = nullptr;
+    QLabel* scfLabel = nullptr;
+    QGroupBox* MlrSendBox = nullptr;
+    QButtonGroup* MlrSend = nullptr;
+    QRadioButton *local = nullptr, *scf = nullptr, *ndc = nullptr;
+
+    // Looks up the home ZIP code's sorting centres and explains the discounts; warns about a ZIP
+    // code without an SCF.
+    void PostOfficeSetup();
+    void citystatesetup();
+
+protected:
+    void loadFields() override;
+    bool checkRules(bool speaking) override;
+    void writeFields() override;
+    void afterSave() override;
+
+private:
+    void MlrSendClick(int code);
+    QString m_lookedUp;   // the home ZIP code looked up last
+};
+
+int MailerInfoCaller(bool wizardStep);
+TMlrInfoDlog& mlrInfoDlog();
+
+} // namespace app

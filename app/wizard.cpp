@@ -1,0 +1,74 @@
+#include "app/wizard.h"
+
+#include "app/commands.h"
+#include "app/job.h"
+#include "app/mailtypedlog.h"
+#include "app/mainwindow.h"
+#include "app/mlrinfodlog.h"
+#include "app/moveupdatedlog.h"
+#include "app/prefdlog.h"
+#include "app/startup.h"
+#include "jobdata/settingslines.h"
+
+namespace app {
+
+WizardSteps programWizardSteps()
+{
+    WizardSteps steps;
+    steps.callers[0] = &MailTypeCaller;
+    steps.callers[1] = &MailerInfoCaller;
+    steps.callers[3] = &moveUpdateCaller;
+    steps.callers[5] = &PrefsCaller;
+    steps.runJob = &SortOneFileClick;
+    return steps;
+}
+
+QList<int> runWizard(const WizardSteps& steps)
+{
+    QList<int> shown;
+    int step = 1;
+    int r = 1;
+    while (step >= 1 && step <= 7) {
+        if (step == 7) {
+            shown.append(7);
+            if (steps.runJob)
+                steps.runJob();
+            break;
+        }
+        const QString mailClass = jobdata::mailtype::mailClass.text();
+        bool skipped = !steps.callers[size_t(step - 1)];
+        if (step == 4 && mailClass != u"0" && mailClass != u"4")
+            skipped = true;
+        if (step == 6 && commandLineWord() == u"IDATA")
+            skipped = true;
+        if (!skipped) {
+            shown.append(step);
+            r = steps.callers[size_t(step - 1)](true);
+        }
+        if (r == 1)
+            ++step;
+        else if (r == -1)
+            --step;
+        else
+            break;
+    }
+    return shown;
+}
+
+void PrepWizard1Click()
+{
+    runWizard(programWizardSteps());
+    if (commandLineHasCommand())
+        TMainWindow::EndApplication();
+}
+
+void installSettingsCommands()
+{
+    setCommandHandler(CommandId::PrepWizard, &PrepWizard1Click);
+    setCommandHandler(CommandId::MailType, [] { MailTypeCaller(false); });
+    setCommandHandler(CommandId::MailerInformation, [] { MailerInfoCaller(false); });
+    setCommandHandler(CommandId::MoveUpdate, [] { moveUpdateCaller(false); });
+    setCommandHandler(CommandId::Preferences, [] { PrefsCaller(false); });
+}
+
+} // namespace app

@@ -1,0 +1,363 @@
+// The preparation wizard: the order of its steps for every class, Back from every step, the
+// command-line "IDATA", the Settings menu; and a new user's road from a fresh home through the
+// windows to a prepared mailing.
+#include "app/app.h"
+#include "app/jobservices.h"
+#include "app/mailtypedlog.h"
+#include "app/mainwindow.h"
+#include "app/mlrinfodlog.h"
+#include "app/moveupdatedlog.h"
+#include "app/wizard.h"
+#include "listio/listio.h"
+#include "settingsfixture.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QButtonGroup>
+#include <QCheckBox>
+
+namespace {
+
+using settingstest::DialogDriver;
+
+// Steps that answer from a script: each showing takes the next answer of its step (1 when the
+// script is used up) and is recorded with the mode it was shown in.
+struct ScriptedSteps {
+    std::array<QList<int>, 6> answers;
+    QStringList shown;
+    int jobs = 0;
+
+    app::WizardSteps steps()
+    {
+        app::WizardSteps s;
+        for (int i = 0; i < 6; ++i) {
+            s.callers[size_t(i)] = [this, i](bool wizardStep) {
+                shown.append(QString::number(i + 1) + (wizardStep ? QString() : QStringLiteral("(alone)")));
+                return answers[size_t(i)].isEmpty() ? 1 : answers[size_t(i)].takeFirst();
+            };
+        }
+        s.runJob = [this] { ++jobs; };
+        return s;
+    }
+};
+
+class Wizard : public settingstest::SettingsHome {
+protected:
+    void TearDown() override
+    {
+        app::commandLine.clear();
+        settingstest::SettingsHome::TearDown();
+    }
+};
+
+TEST_F(Wizard, StepsInTheirOrderForEveryClassWithBackAndStop)
+{
+    struct Case {
+        const char* mailClass;
+        QStringList commandLine;
+        QList<QList<int>> answers;   // per step, as many as given
+        QList<int> expected;
+        int jobs;
+    };
+    const QStringList idata{"zelmoro", "list.csv", "idata"};
+    const Case cases[] = {
+        {"0", {}, {}, {1, 2, 3, 4, 5, 6, 7}, 1},
+        {"4", {}, {}, {1, 2, 3, 4, 5, 6, 7}, 1},
+        {"1", {}, {}, {1, 2, 3, 5, 6, 7}, 1},
+        {"3", {}, {}, {1, 2, 3, 5, 6, 7}, 1},
+        // Back from the statement step passes over the move-update step for Bound Printed Matter...
+        {"3", {}, {{}, {}, {}, {}, {-1}, {}}, {1, 2, 3, 5, 3, 5, 6, 7}, 1},
+        // ...and returns to it for Marketing Mail.
+        {"0", {}, {{}, {}, {}, {-1}, {-1}, {}}, {1, 2, 3, 4, 3, 4, 5, 4, 5, 6, 7}, 1},
+        // Back from every step in turn.
+        {"0", {}, {{}, {-1}, {-1}, {-1}, {-1}, {-1}}, {1, 2, 1, 2, 3, 2, 3, 4, 3, 4, 5, 4, 5, 6, 5, 6, 7}, 1},
+        // Stopping at any step ends the wizard without the job.
+        {"0", {}, {{0}, {}, {}, {}, {}, {}}, {1}, 0},
+        {"0", {}, {{}, {}, {0}, {}, {}, {}}, {1, 2, 3}, 0},
+        {"1", {}, {{}, {}, {}, {}, {}, {0}}, {1, 2, 3, 5, 6}, 0},
+        // "IDATA" leaves out the preferences: Next on the statement step runs the job.
+        {"0", idata, {}, {1, 2, 3, 4, 5, 7}, 1},
+        {"3", idata, {{}, {}, {}, {}, {}, {}}, {1, 2, 3, 5, 7}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("class ") + c.mailClass + " " + std::to_string(c.expected.size()));
+        jobdata::mailtype::mailClass.set(QString::fromLatin1(c.mailClass));
+        app::commandLine = c.commandLine;
+        ScriptedSteps script;
+        for (int i = 0; i < c.answers.size(); ++i)
+            script.answers[size_t(i)] = c.answers[i];
+        const QList<int> shown = app::runWizard(script.steps());
+        EXPECT_EQ(shown, c.expected);
+        EXPECT_EQ(script.jobs, c.jobs);
+        for (const QString& s : script.shown)
+            EXPECT_FALSE(s.contains(u'(')) << "every step is shown as a wizard step";
+    }
+}
+
+TEST_F(Wizard, StepsWithoutTheirDialogArePassedOverBothWays)
+{
+    jobdata::mailtype::mailClass.set(QStringLiteral("0"));
+    ScriptedSteps script;
+    script.answers[5] = {-1, 1};   // Back from the preferences step, later Next
+    script.answers[2] = {1, 1};
+    app::WizardSteps steps = script.steps();
+    steps.callers[3] = nullptr;   // no move-update dialog
+    steps.callers[4] = nullptr;   // no statement dialog
+    EXPECT_EQ(app::runWizard(steps), (QList<int>{1, 2, 3, 6, 3, 6, 7}));
+    EXPECT_EQ(script.jobs, 1);
+}
+
+// ---- the list check ----
+
+class ListCheck : public settingstest::SettingsHome {
+protected:
+    void SetUp() override
+    {
+        settingstest::SettingsHome::SetUp();
+        listio::setColumnDialog([](listio::ColumnHandOver& handOver) {
+            handOver.roles[listio::Role::fullName] = 0;
+            handOver.roles[listio::Role::address] = 1;
+            handOver.roles[listio::Role::city] = 2;
+            handOver.roles[listio::Role::state] = 3;
+            handOver.roles[listio::Role::zip] = 4;
+            if (handOver.Tag == 1)
+                handOver.Tag = 1000;
+        });
+        app::JobServices services;
+        services.PrintMailPrep = [this](bool instructions) {
+            reports.append(QStringLiteral("%1 with %2 rejected").arg(instructions ? "instructions" : "errors")
+                               .arg(jobdata::rejectCount));
+        };
+        app::setJobServices(services);
+        app::commandLine = QStringList{QStringLiteral("zelmoro")};
+    }
+    void TearDown() override
+    {
+        app::setJobServices({});
+        listio::setColumnDialog(nullptr);
+        app::commandLine.clear();
+        settingstest::SettingsHome::TearDown();
+    }
+    QString writeList(const QByteArray& rows)
+    {
+        const QString path = platform::folders().listFolder + QStringLiteral("check.csv");
+        testsupport::writeFile(path, "Name,Address,City,State,Zip\n" + rows);
+        return path;
+    }
+    void nextOnCategories()
+    {
+        driver.then([](app::SettingsDialog& d) {
+            EXPECT_EQ(d.objectName(), QStringLiteral("MailTypeDlog"));
+            EXPECT_TRUE(d.nextBtn->isVisible());
+            d.nextBtn->click();
+        });
+    }
+    QStringList reports;
+    DialogDriver driver;
+};
+
+TEST_F(ListCheck, ProblemsGoToTheErrorReportAndAGoodListIsPraised)
+{
+    const QByteArray original = "Ann,1 Main St,Houston,TX,77002\nBob,2 Main St,Houston,TX,7700\n";
+    const QString bad = writeList(original);
+    nextOnCategories();
+    prompts().queue(bad);
+    ASSERT_TRUE(app::runCommand(app::CommandId::ErrorCheckWOSorting));
+    EXPECT_EQ(reports, QStringList{QStringLiteral("errors with 1 rejected")});
+    EXPECT_TRUE(jobdata::statusText().endsWith(QStringLiteral("\rFinished")));
+    // The list is only read.
+    EXPECT_EQ(testsupport::readFile(bad), "Name,Address,City,State,Zip\n" + original);
+
+    reports.clear();
+    const QString good = writeList("Ann,1 Main St,Houston,TX,77002\n");
+    nextOnCategories();
+    prompts().queue(good);
+    ASSERT_TRUE(app::runCommand(app::CommandId::ErrorCheckWOSorting));
+    EXPECT_TRUE(reports.isEmpty());
+    EXPECT_EQ(prompts().texts().last(), QStringLiteral("Good job!\r\rThere were no problems found."));
+}
+
+TEST_F(ListCheck, CancelOnTheCategoriesOrTheFileChoiceChecksNothing)
+{
+    driver.then([](app::SettingsDialog& d) { d.CancelBtn->click(); });
+    ASSERT_TRUE(app::runCommand(app::CommandId::ErrorCheckWOSorting));
+    EXPECT_TRUE(prompts().records().empty()) << "no file was asked for";
+    nextOnCategories();
+    ASSERT_TRUE(app::runCommand(app::CommandId::ErrorCheckWOSorting));   // the file choice cancelled
+    ASSERT_EQ(prompts().records().size(), 1u);
+    EXPECT_EQ(prompts().records()[0].kind, platform::PromptKind::OpenFile);
+    EXPECT_TRUE(reports.isEmpty());
+    EXPECT_TRUE(driver.unexpected.isEmpty());
+}
+
+TEST_F(ListCheck, AnEmptyListIsToldSo)
+{
+    const QString empty = writeList("");
+    nextOnCategories();
+    prompts().queue(empty);
+    ASSERT_TRUE(app::runCommand(app::CommandId::ErrorCheckWOSorting));
+    EXPECT_EQ(prompts().texts().last(),
+              QStringLiteral("Sorry, there were no records found in the file check.csv. Make sure you have chosen a "
+                             "mailing list file in a valid format.\r\rPlease contact us if you are unable to solve this "
+                             "problem."));
+    EXPECT_TRUE(reports.isEmpty());
+}
+
+// ---- the windows ----
+
+void click(QWidget* widget)
+{
+    const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
+    QMouseEvent press(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &release);
+}
+
+void key(QWidget* widget, int code, const QString& text = {})
+{
+    QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(widget, &release);
+}
+
+void type(QLineEdit* field, const QString& text)
+{
+    field->selectAll();
+    key(field, Qt::Key_Backspace);
+    for (QChar c : text)
+        key(field, c.toUpper().unicode(), QString(c));
+}
+
+TEST(SettingsMenu, TheItemsShowTheirDialogAloneWithTheMenusDisabled)
+{
+    shelltest::Installation install;
+    shelltest::QuitRecorder quits;
+    shelltest::ShortTimings timings;
+    app::TMainWindow window;
+    app::firstRoutine(install.binFolder());
+    ASSERT_FALSE(app::startupFailed);
+    DialogDriver driver;
+    bool menusWhileShown = true;
+    const auto look = [&](app::SettingsDialog& d) {
+        menusWhileShown = window.menusEnabled();
+        EXPECT_TRUE(d.okBtn->isVisible());
+        EXPECT_FALSE(d.nextBtn->isVisible());
+        d.CancelBtn->click();
+    };
+    driver.then(look);
+    window.commandAction(app::CommandId::MailType)->trigger();
+    EXPECT_FALSE(menusWhileShown);
+    menusWhileShown = true;
+    driver.then(look);
+    window.commandAction(app::CommandId::MailerInformation)->trigger();
+    EXPECT_FALSE(menusWhileShown);
+    driver.then(look);
+    window.commandAction(app::CommandId::Preferences)->trigger();
+    EXPECT_FALSE(menusWhileShown);
+    driver.then(look);
+    window.commandAction(app::CommandId::MoveUpdate)->trigger();
+    EXPECT_TRUE(menusWhileShown);
+    EXPECT_EQ(driver.shown, (QStringList{"MailTypeDlog", "MlrInfoDlog", "PrefDlog", "moveUpdateDlog"}));
+    EXPECT_TRUE(window.menusEnabled());
+    EXPECT_TRUE(window.commandAction(app::CommandId::PrepWizard)->isEnabled());
+}
+
+// A new user: a fresh home, the carton, the two first steps filled in through their fields, and
+// the list prepared; no settings file is written by hand.
+TEST(NewUser, FromAFreshHomeThroughTheWizardToAPreparedMailing)
+{
+    shelltest::Installation install;
+    for (const char* set : {"firsttables", "secondtables"}) {
+        const QString to = install.share() + QLatin1String(set);
+        QDir(to).removeRecursively();
+        settingstest::copyFolder(testsupport::fixture(QStringLiteral("tables/") + QLatin1String(set)), to);
+    }
+    shelltest::QuitRecorder quits;
+    shelltest::ShortTimings timings;
+    app::TMainWindow window;
+    app::firstRoutine(install.binFolder());
+    ASSERT_FALSE(app::startupFailed);
+    ASSERT_TRUE(jobdata::mailer::mailerId.text().isEmpty());
+
+    QByteArray list = "Name,Address,City,State,Zip\n";
+    for (int i = 1; i <= 250; ++i)
+        list += "Person " + QByteArray::number(i) + "," + QByteArray::number(i) + " Main St,Houston,TX,77002\n";
+    const QString listPath = install.documents() + QStringLiteral("mailing.csv");
+    testsupport::writeFile(listPath, list);
+    listio::setColumnDialog([](listio::ColumnHandOver& handOver) {
+        handOver.roles[listio::Role::fullName] = 0;
+        handOver.roles[listio::Role::address] = 1;
+        handOver.roles[listio::Role::city] = 2;
+        handOver.roles[listio::Role::state] = 3;
+        handOver.roles[listio::Role::zip] = 4;
+        if (handOver.Tag == 1)
+            handOver.Tag = 1000;
+    });
+    install.prompts().queue(QStringLiteral("OK"));   // the Mailer ID message
+    install.prompts().queue(listPath);
+
+    DialogDriver driver;
+    driver.then([](app::SettingsDialog& d) {
+        auto& m = static_cast<app::TMailTypeDlog&>(d);
+        EXPECT_TRUE(m.nextBtn->isVisible());
+        m.Mailclass->button(0)->click();   // Marketing Mail
+        m.pricecat->button(1)->click();    // nonprofit
+        m.Sizecat->button(4)->click();     // other parcels
+        m.machsort->button(1)->click();    // irregular
+        type(m.PcWt, QStringLiteral("8"));
+        m.nextBtn->click();
+    });
+    driver.then([](app::SettingsDialog& d) {
+        auto& m = static_cast<app::TMlrInfoDlog&>(d);
+        m.nextBtn->click();   // no Mailer ID yet: told, and the dialog stays
+        type(m.MailerID, QStringLiteral("123456"));
+        type(m.homeZip, QStringLiteral("77002"));
+        m.scf->click();
+        type(m.MlrZip, QStringLiteral("77002"));
+        m.nextBtn->click();
+    });
+    driver.then([&window](app::SettingsDialog& d) {
+        auto& m = static_cast<app::TmoveUpdateDlog&>(d);
+        EXPECT_TRUE(window.menusEnabled());   // this step leaves the menus as they are
+        m.ncoa->click();
+        m.nextBtn->click();
+    });
+    driver.then([](app::SettingsDialog& d) {
+        EXPECT_TRUE(d.backBtn->isVisible());
+        d.nextBtn->click();
+    });
+    click(window.cartonImage);
+    ASSERT_TRUE(shelltest::processUntil([&] { return driver.done() && !app::commandRunning(); }));
+
+    EXPECT_TRUE(driver.unexpected.isEmpty()) << driver.unexpected.join(u' ').toStdString();
+    EXPECT_EQ(driver.shown, (QStringList{"MailTypeDlog", "MlrInfoDlog", "moveUpdateDlog", "PrefDlog"}));
+    const QStringList texts = install.prompts().texts();
+    ASSERT_FALSE(texts.isEmpty());
+    EXPECT_EQ(texts.first(), QStringLiteral("Sorry, you must enter your USPS Mailer ID."));
+    // What the dialogs saved.
+    const QString tables = install.support() + QStringLiteral("tables/");
+    EXPECT_TRUE(testsupport::readFile(tables + QStringLiteral("mailtype.dat")).startsWith("\n0\n1\n4\n1\n8\n"));
+    const QStringList mailer = QString::fromLatin1(testsupport::readFile(tables + QStringLiteral("mailer.dat"))).split(u'\n');
+    ASSERT_GE(mailer.size(), 9);
+    EXPECT_EQ(mailer.mid(1, 8), (QStringList{"HOUSTON ", "TX", "77002", "1", "", "123456", "", "77002"}));
+    // The list prepared: its serial numbers used and the sort results kept.
+    // The 250 pieces took the serial numbers from 1 on; the next mailing starts after them.
+    EXPECT_EQ(jobdata::mailtype::nextSerial.text(), QStringLiteral("251"));
+    EXPECT_TRUE(QFileInfo::exists(install.support() + QStringLiteral("z$print")));
+    EXPECT_TRUE(QFileInfo::exists(install.support() + QStringLiteral("z$labels")));
+    EXPECT_TRUE(texts.last().startsWith(QStringLiteral(
+        "Zelmoro has sorted and added tracking numbers to your file named \"mailing.csv\"")));
+    EXPECT_TRUE(shelltest::processUntil([&] { return window.menusEnabled(); }));
+    EXPECT_TRUE(quits.statuses.empty());
+    listio::setColumnDialog(nullptr);
+}
+
+} // namespace
