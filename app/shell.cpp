@@ -1,6 +1,7 @@
 #include "app/shell.h"
 
 #include "app/commands.h"
+#include "app/labelservices.h"
 #include "app/mainwindow.h"
 #include "app/startup.h"
 #include "app/welcome.h"
@@ -68,6 +69,7 @@ Windows createWindows(const QString& executableFolder)
     // 13 to 22: the statement dialogs, extra services, saved setups, price dialogs, column
     // identification, manifest upload and move-update methods.
     listio::createColumnIDDlog(windows.main.get());                    // 19
+    installLabelServices();
     return windows;
 }
 
