@@ -40,6 +40,18 @@ QString shortened(QString text, const std::function<bool(const QString&)>& fits)
     return text;
 }
 
+// Sets the font, made smaller in steps of a quarter point while the text is wider than maxWidth
+// (device units): a banner or imprint line never runs over the label's edge. Ends at 4 points.
+void setFittedFont(printing::Canvas& c, const QString& family, double size, printing::FontStyles style,
+                   const QString& text, int maxWidth)
+{
+    c.setFont(family, size, style);
+    while (size > 4 && c.RndTextWidth(text) > maxWidth) {
+        size -= 0.25;
+        c.setFont(family, size, style);
+    }
+}
+
 } // namespace
 
 ClassTexts classTexts(const QString& classCode)
@@ -151,12 +163,12 @@ void labelDetails(printing::Canvas& c, const printing::PrintScale& s, const QStr
     // Permit imprint.
     if (header.value(labels::HeaderPaymentMethod) == u"imprint" || jobdata::uspsTestMode) {
         c.drawRect(box(180, 7.2, 266.4, 64.8));
-        c.setFont(arial, 32.0 / 3, printing::Bold);
         const QStringList imprint =
             imprintLines(texts.imprintLine1, header.value(labels::HeaderPermitCity),
                          header.value(labels::HeaderPermitState), header.value(labels::HeaderPermitNumber));
         int y = ly + s.dy(10.8);
         for (const QString& line : imprint) {
+            setFittedFont(c, arial, 32.0 / 3, printing::Bold, line, s.dx(86.4) - s.dx(2));
             centred(223.2, y, line);
             y += s.dy(10);
         }
@@ -165,8 +177,8 @@ void labelDetails(printing::Canvas& c, const printing::PrintScale& s, const QStr
     int y = ly + s.dy(72);
     c.drawLine(QPoint(lx, y), QPoint(X(285.84), y));
     y += s.dy(5);
-    c.setFont(texts.banner == u"USPS BOUND PRINTED MATTER" ? QStringLiteral("Arial Narrow") : arial, 80.0 / 3,
-              printing::Regular);
+    setFittedFont(c, texts.banner == u"USPS BOUND PRINTED MATTER" ? QStringLiteral("Arial Narrow") : arial,
+                  80.0 / 3, printing::Regular, texts.banner, s.dx(285.84) - s.dx(7.2));
     centred(144, y, texts.banner);
     y += s.dy(25);
     c.drawLine(QPoint(lx, y), QPoint(X(285.84), y));

@@ -199,6 +199,12 @@ TEST_F(ShippingLabels, PrintedToPdfEveryBarcodeReadsBackInLabelOrder)
     }
     // The long company name is cut at the label's edge, not wrapped onto another line.
     EXPECT_FALSE(labelText(files[0], 1, 3).contains(QStringLiteral("CORPORATION")));
+    // Nothing runs over a label's edge, not even the large class banner.
+    for (const printingtest::Word& word : printingtest::pdfWords(files[0])) {
+        const bool left = word.xMin >= 19 && word.xMax <= 19 + 285.84;
+        const bool right = word.xMin >= 309 && word.xMax <= 309 + 285.84;
+        EXPECT_TRUE(left || right) << word.text.toStdString() << " " << word.xMin << "-" << word.xMax;
+    }
     // No label beyond the pieces: the second sheet's lower half is empty.
     EXPECT_TRUE(labelText(files[0], 2, 3).trimmed().isEmpty());
 }
