@@ -274,3 +274,50 @@ TEST(LabelBarcode, SymbolTextAndModuleWidths)
         EXPECT_EQ(labelModuleDots(c.dpi, c.scale, true), c.wide) << c.dpi;
     }
 }
+
+TEST_F(ShippingLabels, SampleLabelsCarryTheSavedMailerIdAndSerial)
+{
+    struct Case {
+        const char* mailerId;
+        const char* serial;
+        QString id;      // as it enters the tracking string
+        QString serialDigits;
+    };
+    for (const Case& c : {Case{"123456", "25", QStringLiteral("123456"), QStringLiteral("0000000025")},
+                          Case{"1234567", "25", QStringLiteral("001234567"), QStringLiteral("0000025")},
+                          Case{"912345678", "4321", QStringLiteral("912345678"), QStringLiteral("0004321")}}) {
+        jobdata::mailer::mailerId.set(QString::fromLatin1(c.mailerId));
+        jobdata::mailtype::nextSerial.set(QString::fromLatin1(c.serial));
+        const QString data = sampleBarcodeData();
+        EXPECT_EQ(data.size(), 34) << c.mailerId;
+        EXPECT_TRUE(data.startsWith(QStringLiteral("42077002970292") + labels::createStc(true) + c.id + c.serialDigits))
+            << data.toStdString();
+        EXPECT_EQ(data.right(1), labels::mod10checksum(data.left(33)));
+    }
+
+    // Four labels of the sample on one legal sheet; the legal paper question only the first time.
+    jobdata::mailer::mailerId.set(QStringLiteral("123456"));
+    jobdata::mailtype::nextSerial.set(QStringLiteral("25"));
+    const QString data = sampleBarcodeData();
+    for (int run = 1; run <= 2; ++run) {
+        prompts().clear();
+        prompts().queue(QStringLiteral("OK"));
+        prompts().queue(QStringLiteral("OK"));
+        prompts().queue(QStringLiteral("OK"));
+        PrintSample();
+        EXPECT_EQ(prompts().texts().size(), run == 1 ? 3u : 1u);
+        const QStringList files = printing::takePrintedFiles();
+        ASSERT_EQ(files.size(), 1);
+        EXPECT_EQ(printingtest::pdfPages(files[0]), 1);
+        if (run == 2)
+            break;
+        EXPECT_TRUE(prompts().texts().at(1).endsWith(QStringLiteral("such as Quill #710776.")));
+        EXPECT_EQ(labelBarcode(files[0], 1, 4), QStringLiteral("CODE-128:") + data.left(12) + QChar(0x1d) + data.mid(12));
+        for (int position = 1; position <= 4; ++position) {
+            const QString text = labelText(files[0], 1, position);
+            for (const char* expected : {"JOHN SMITH", "BEST MANUFACTURING INC", "HOUSTON TX 77002-9702",
+                                         "ORDER 3556 - Sheet 1", "USPS FIRST CLASS PKG"})
+                EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
+        }
+    }
+}
