@@ -2,6 +2,7 @@
 
 #include "app/commands.h"
 #include "app/jobservices.h"
+#include "app/labelservices.h"
 #include "app/mainwindow.h"
 #include "app/pricedialogs.h"
 #include "app/printservices.h"
@@ -80,6 +81,7 @@ Windows createWindows(const QString& executableFolder)
     services.createSsfFile = &shipping::createSsfFile;
     services.uploadDialog = [main = windows.main.get()](int tag) { return shipping::showUploadDialog(main, tag); };
     setJobServices(std::move(services));
+    installLabelServices();
     return windows;
 }
 

@@ -1,0 +1,5 @@
+#pragma once
+// The shipping labels as job services: the label run and the sample labels.
+namespace app {
+void installLabelServices();
+} // namespace app

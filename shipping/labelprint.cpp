@@ -1,0 +1,560 @@
+#include "shipping/labelprint.h"
+
+#include "jobdata/jobdata.h"
+#include "jobdata/settingslines.h"
+#include "labels/labels.h"
+#include "platform/platform.h"
+#include "shipping/labelbarcode.h"
+#include "shipping/zpl.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QFile>
+#include <QScopeGuard>
+
+namespace shipping {
+
+namespace {
+
+const QString arial = QStringLiteral("Arial");
+
+// The hourglass while labels print, the arrow again however the run ends.
+struct BusyCursor {
+    BusyCursor()
+    {
+        if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~BusyCursor()
+    {
+        if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+            QApplication::restoreOverrideCursor();
+    }
+};
+
+// Cuts a text from the end until fits says it fits; the empty text always fits, so this ends.
+QString shortened(QString text, const std::function<bool(const QString&)>& fits)
+{
+    while (!text.isEmpty() && !fits(text))
+        text.chop(1);
+    return text;
+}
+
+// Sets the font, made smaller in steps of a quarter point while the text is wider than maxWidth
+// (device units): a banner or imprint line never runs over the label's edge. Ends at 4 points.
+void setFittedFont(printing::Canvas& c, const QString& family, double size, printing::FontStyles style,
+                   const QString& text, int maxWidth)
+{
+    c.setFont(family, size, style);
+    while (size > 4 && c.RndTextWidth(text) > maxWidth) {
+        size -= 0.25;
+        c.setFont(family, size, style);
+    }
+}
+
+} // namespace
+
+ClassTexts classTexts(const QString& classCode)
+{
+    if (classCode == u"1")
+        return {QStringLiteral("USPS FIRST CLASS PKG\u2122"), QStringLiteral("FIRST CLASS MAIL")};
+    if (classCode == u"0")
+        return {QStringLiteral("USPS STANDARD MAIL"), jobdata::mailtype::priceCategory.text() == u"0"
+                                                          ? QStringLiteral("PRSRT STD")
+                                                          : QStringLiteral("NONPROFIT ORG")};
+    if (classCode == u"3")
+        return {QStringLiteral("USPS BOUND PRINTED MATTER"), QStringLiteral("BOUND PRINTED")};
+    if (classCode == u"4")
+        return {QStringLiteral("USPS PS LIGHTWEIGHT\u00AE"), QStringLiteral("PARCEL SELECT")};
+    return {};
+}
+
+QStringList imprintLines(const QString& imprintLine1, const QString& permitCity, const QString& permitState,
+                         const QString& permitNumber)
+{
+    QString line2 = QStringLiteral("U.S. POSTAGE");
+    QString line3 = QStringLiteral("PAID");
+    if (imprintLine1 == u"PARCEL SELECT") {
+        line2 = QStringLiteral("LIGHTWEIGHT");
+        line3 = QStringLiteral("U.S. POSTAGE PAID");
+    } else if (imprintLine1 == u"BOUND PRINTED") {
+        line2 = QStringLiteral("MATTER");
+        line3 = QStringLiteral("U.S. POSTAGE PAID");
+    }
+    return {imprintLine1, line2, line3, permitCity + u' ' + permitState, QStringLiteral("PERMIT NO ") + permitNumber};
+}
+
+CityLine cityLine(const QStringList& f)
+{
+    CityLine out{f.at(labels::FieldCity), f.at(labels::FieldState), {}};
+    const QString& combined = f.at(labels::FieldCityState);
+    if (!combined.isEmpty()) {
+        out.city = combined.left(qMax(0, int(combined.size()) - 3));
+        if (out.city.endsWith(u','))
+            out.city.chop(1);
+        out.state = combined.right(2);
+    }
+    if (!f.at(labels::FieldZip).isEmpty())
+        out.zip = f.at(labels::FieldZip);
+    else if (!f.at(labels::FieldZip4).isEmpty())
+        out.zip = f.at(labels::FieldZip5) + u'-' + f.at(labels::FieldZip4);
+    else
+        out.zip = f.at(labels::FieldZip5);
+    return out;
+}
+
+QString footerText(const QStringList& f, const QString& classCode, int sheet)
+{
+    QString text;
+    if (classCode != u"1" && !jobdata::uspsTestMode) {
+        text = QStringLiteral("Sack ") + f.at(labels::FieldContainer) + QStringLiteral(", Sheet ") + QString::number(sheet);
+        if (!f.at(labels::FieldPackage).isEmpty())
+            text = QStringLiteral(" Bundle ") + f.at(labels::FieldPackage) + QStringLiteral(", ") + text;
+    } else {
+        text = QStringLiteral("Sheet ") + QString::number(sheet);
+    }
+    if (!f.at(labels::FieldOrderInfo).isEmpty())
+        text = QStringLiteral(" - ") + text;
+    return text;
+}
+
+QString groupedPackageCode(const QString& tracking)
+{
+    const QString code = tracking.mid(12, 22);
+    QStringList groups;
+    for (int k = 0; k < code.size(); k += 4)
+        groups << code.mid(k, 4);
+    return groups.join(u' ');
+}
+
+void labelDetails(printing::Canvas& c, const printing::PrintScale& s, const QString& pieceLine,
+                  const QStringList& header, int position, int sheet)
+{
+    const QStringList f = labels::splitLabelLine(pieceLine, labels::labelFieldCount);
+    const QString classCode = header.value(labels::HeaderClass);
+    const QPointF off = c.getoffsets();
+    const int lx = s.dx(position == 1 || position == 3 ? 19 : 309) - s.dx(off.x());
+    const int ly = s.dy(position <= 2 ? 73 : 508) - s.dy(off.y());
+    const auto X = [&](double p) { return lx + s.dx(p); };
+    const auto box = [&](double x1, double y1, double x2, double y2) {
+        return QRect(QPoint(X(x1), ly + s.dy(y1)), QPoint(X(x2) - 1, ly + s.dy(y2) - 1));
+    };
+    const auto centred = [&](double cx, int y, const QString& text) {
+        c.textOut(printing::roundHalfEven(lx + cx * double(s.x)) - printing::roundHalfEven(c.RndTextWidth(text) / 2.0),
+                  y, text);
+    };
+
+    c.setFillColor(Qt::black);
+    c.setStroke(printing::Stroke{Qt::black, 1.0, Qt::SolidLine});
+    c.setFont(arial, 12, printing::Regular);
+    c.drawRect(box(0, 0, 285.84, 429.84));
+
+    // Class icon.
+    const ClassTexts texts = classTexts(classCode);
+    if (classCode == u"1") {
+        c.drawRect(box(0, 0, 72, 72));
+        c.fillRect(box(15, 9, 24, 63));
+        c.fillRect(box(24, 9, 54, 18));
+        c.fillRect(box(24, 32, 45, 41));
+    } else if (classCode == u"3" || classCode == u"4") {
+        c.fillRect(box(0, 0, 72, 72));
+    }
+
+    // Permit imprint.
+    if (header.value(labels::HeaderPaymentMethod) == u"imprint" || jobdata::uspsTestMode) {
+        c.drawRect(box(180, 7.2, 266.4, 64.8));
+        const QStringList imprint =
+            imprintLines(texts.imprintLine1, header.value(labels::HeaderPermitCity),
+                         header.value(labels::HeaderPermitState), header.value(labels::HeaderPermitNumber));
+        int y = ly + s.dy(10.8);
+        for (const QString& line : imprint) {
+            setFittedFont(c, arial, 32.0 / 3, printing::Bold, line, s.dx(86.4) - s.dx(2));
+            centred(223.2, y, line);
+            y += s.dy(10);
+        }
+    }
+
+    int y = ly + s.dy(72);
+    c.drawLine(QPoint(lx, y), QPoint(X(285.84), y));
+    y += s.dy(5);
+    setFittedFont(c, texts.banner == u"USPS BOUND PRINTED MATTER" ? QStringLiteral("Arial Narrow") : arial,
+                  80.0 / 3, printing::Regular, texts.banner, s.dx(285.84) - s.dx(7.2));
+    centred(144, y, texts.banner);
+    y += s.dy(25);
+    c.drawLine(QPoint(lx, y), QPoint(X(285.84), y));
+
+    // Return address: always four line places.
+    c.setFont(arial, 12, printing::Regular);
+    y += s.dy(10);
+    int empty = 0;
+    for (int k = labels::HeaderReturnName; k <= labels::HeaderReturnCityStZip; ++k) {
+        if (header.value(k).isEmpty()) {
+            ++empty;
+            continue;
+        }
+        c.textOut(X(10.8), y, header.value(k));
+        y += s.dy(11);
+    }
+    y += empty * s.dy(11);
+    y += s.dy(11);
+    y += s.dy(0.25);
+
+    // Endorsement and extra services, packed; what follows stays in place.
+    const QString endorsement = header.value(labels::HeaderEndorsement);
+    const bool receipt = jobdata::extras::returnReceipt.isTrue() || jobdata::extras::returnReceiptMerchandise.isTrue();
+    if (!endorsement.isEmpty()) {
+        c.textOut(X(10.8), y, endorsement);
+        y += s.dy(11);
+    }
+    if (receipt) {
+        c.textOut(X(10.8), y, QStringLiteral("RETURN RECEIPT REQUESTED"));
+        y += s.dy(11);
+    }
+    if (jobdata::extras::restrictedDelivery.isTrue())
+        c.textOut(X(10.8), y, QStringLiteral("RESTRICTED DELIVERY"));
+    if (endorsement.isEmpty())
+        y += s.dy(11);
+    if (!receipt)
+        y += s.dy(11);
+    y += s.dy(5);
+
+    // Package label, right-aligned, stars in front up to 108 points.
+    if (!f.at(labels::FieldPackageLabel).isEmpty()) {
+        QString text = u' ' + f.at(labels::FieldPackageLabel);
+        while (c.RndTextWidth(text) < 108 * double(s.x))
+            text.prepend(u'*');
+        c.textOut(X(265.464) - c.RndTextWidth(text), y, text);
+    }
+
+    // Recipient between corner marks.
+    y += s.dy(13);
+    c.fillRect(QRect(QPoint(X(32), y), QPoint(X(45.536) - 1, y + s.dy(3.6) - 1)));
+    c.fillRect(QRect(QPoint(X(32), y), QPoint(X(35.6) - 1, y + s.dy(13.536) - 1)));
+    const int tx = X(39);
+    y += s.dy(7);
+    c.setFont(arial, 44.0 / 3, printing::Regular);
+    const int w = s.dx(277.2) + lx - s.dx(3.6) - s.dx(7) - tx;
+    const auto fits = [&](const QString& t) { return c.RndTextWidth(t) <= w; };
+    const QString& fullName = f.at(labels::FieldFullName);
+    QString name;
+    if (!fullName.isEmpty()) {
+        name = shortened(fullName, fits);
+    } else {
+        const QString last = f.at(labels::FieldLastName);
+        const QString first =
+            shortened(f.at(labels::FieldFirstName), [&](const QString& t) { return fits(t + u' ' + last); });
+        name = first + u' ' + shortened(last, [&](const QString& t) { return fits(first + u' ' + t); });
+    }
+    c.textOut(tx, y, name);
+    if (!fullName.isEmpty() || !f.at(labels::FieldFirstName).isEmpty() || !f.at(labels::FieldLastName).isEmpty())
+        y += s.dy(14);
+    for (const int k : {labels::FieldCompany, labels::FieldAddress, labels::FieldAddress2}) {
+        if (f.at(k).isEmpty())
+            continue;
+        c.textOut(tx, y, shortened(f.at(k), fits));
+        y += s.dy(14);
+    }
+    const CityLine city = cityLine(f);
+    const QString stateZip = u' ' + city.state + u' ' + city.zip;
+    const QString cityText = shortened(city.city, [&](const QString& t) { return fits(t + stateZip); });
+    c.textOut(tx, y, cityText + u' ' + city.state + u' ');
+    c.textOut(tx + c.RndTextWidth(cityText + u' ' + city.state + u' '), y, city.zip);
+    y += s.dy(18);
+    c.fillRect(QRect(QPoint(X(275.4), y - s.dy(13.536)), QPoint(X(279) - 1, y - 1)));
+    c.fillRect(QRect(QPoint(X(265.464), y - s.dy(3.6)), QPoint(X(279) - 1, y - 1)));
+
+    // Service banner, barcode and its digits between thick rules.
+    c.fillRect(box(0, 291.6, 285.84, 295.2));
+    c.setFont(arial, 12, printing::Bold);
+    QString banner = header.value(labels::HeaderBanner);
+    if (banner == u"USPS CERTIFIED MAIL" || banner == u"USPS REGISTERED MAIL")
+        banner += QStringLiteral("\u2122");
+    centred(144, ly + s.dy(298.8), banner);
+    const QString& tracking = f.at(labels::FieldTracking);
+    code128labels(c, s, tracking, printing::roundHalfEven(lx + 144 * double(s.x)), ly + s.dy(320.76));
+    centred(144, ly + s.dy(387.72), groupedPackageCode(tracking));
+    c.fillRect(box(0, 403.92, 285.84, 407.52));
+
+    // Footer, right-aligned; the order information gives way to the sack and sheet.
+    c.setFont(arial, 32.0 / 3, printing::Regular);
+    const QString footer = footerText(f, classCode, sheet);
+    const int footerWidth = c.RndTextWidth(footer);
+    const QString order = shortened(f.at(labels::FieldOrderInfo), [&](const QString& t) {
+        return t.isEmpty() || c.RndTextWidth(t) + footerWidth <= s.dx(270);
+    });
+    const int orderWidth = order.isEmpty() ? 0 : c.RndTextWidth(order);
+    c.textOut(X(279) - orderWidth - footerWidth, ly + s.dy(415.52), order + footer);
+}
+
+QString noLabelFileMessage()
+{
+    return QStringLiteral("Zelmoro could not find a label file to print. You must prepare a mailing list before you "
+                          "can print labels.\r\rIf you want to print a sample label, you can do that from the File "
+                          "menu above.");
+}
+
+QString noDefaultPrinterMessage()
+{
+    return QStringLiteral("Sorry, no printer is selected as default. Please set a default printer in your system "
+                          "preferences and try again.");
+}
+
+QString legalPaperMessage()
+{
+    return QStringLiteral("Please click OK on the next window to set the paper size to legal.");
+}
+
+QString uploadQuestion(bool testRun)
+{
+    if (testRun)
+        return QStringLiteral("USPS must approve your electronic tracking file (\"Shipping Services File\") before "
+                              "you submit your labels.  Would you like to upload your file to USPS now?");
+    return QStringLiteral("USPS requires you to upload your electronic tracking file (\"Shipping Services File\") to "
+                          "USPS before you arrive at the post office with your mailing.\r\rIf you are sure that your "
+                          "labels are correct, and would you like to upload your file to USPS now, click Yes.\r\rIf "
+                          "you would rather upload your file later, you can click No and then upload it later from "
+                          "the File menu above.");
+}
+
+bool isLabelPrinter(const QString& printerName)
+{
+    const QString upper = printerName.toUpper();
+    return upper.contains(u"ZEBRA") || upper.contains(u"ZDESIGNER");
+}
+
+namespace {
+
+// The printer, range and scale of a label printout, chosen by the user; false when nothing is to
+// be printed (the dialog cancelled, or no printer usable, the warning shown).
+struct LabelPrinter {
+    printing::Printout out{printing::ScaleModule::Labels};
+    bool zebra = false;
+    QString printerName;
+    printing::PageSetup savedSetup;
+    bool setupChanged = false;
+
+    ~LabelPrinter()
+    {
+        if (setupChanged)
+            out.canvas().setPageSetup(savedSetup);
+    }
+
+    bool choose(const QString& legalMessage)
+    {
+        try {
+            if (!out.askRange())
+                return false;
+            printerName = printing::activeDestination();
+            zebra = isLabelPrinter(printerName);
+            if (zebra)
+                return true;
+            printing::Canvas& canvas = out.canvas();
+            savedSetup = canvas.pageSetup();
+            setupChanged = true;
+            // Labels are placed from the paper's edge of a legal sheet.
+            canvas.setPageSetup(printing::PageSetup{printing::Paper::Legal, false, QMarginsF(0, 0, 0, 0), true});
+            if (!jobdata::legalSizeAsked) {
+                platform::information(legalMessage);
+                printing::askPageSetup();
+                jobdata::legalSizeAsked = true;
+                canvas.setPageSetup(printing::PageSetup{printing::Paper::Legal, false, QMarginsF(0, 0, 0, 0), true});
+            }
+            return out.GetPrinterDPI();
+        } catch (const printing::PrintError&) {
+            platform::warning(noDefaultPrinterMessage());
+            return false;
+        }
+    }
+
+    // Writes and sends the ZPL of one copy; false (the reason shown) when it could not be printed.
+    bool sendZebra(const QStringList& lines) const
+    {
+        try {
+            saveZebraFile(lines);
+        } catch (const platform::FileError& e) {
+            platform::warning(QString::fromStdString(e.what()));
+            return false;
+        }
+        const QString failure = sendRawToPrinter(printerName, zebraLabelFilePath());
+        if (!failure.isEmpty()) {
+            platform::warning(QStringLiteral("The labels could not be sent to the printer \"%1\".\r\r%2")
+                                  .arg(printerName, failure));
+            return false;
+        }
+        return true;
+    }
+};
+
+QString trackingFailure(const std::exception& e)
+{
+    return QStringLiteral("The labels could not be printed: %1.").arg(QString::fromStdString(e.what()));
+}
+
+} // namespace
+
+int PrintLabels(bool appendStatus, bool answerUploadYes)
+{
+    if (!QFile::exists(labels::labelFilePath())) {
+        platform::warning(noLabelFileMessage());
+        return 0;
+    }
+    QStringList lines;
+    try {
+        lines = labels::loadLabelFile();
+    } catch (const platform::FileError& e) {
+        platform::warning(QString::fromStdString(e.what()));
+        return 0;
+    }
+
+    LabelPrinter printer;
+    if (!printer.choose(legalPaperMessage()))
+        return 0;
+    printing::Printout& out = printer.out;
+
+    if (appendStatus)
+        jobdata::addStatusLine(QStringLiteral("Printing Shipping Labels"));
+    else
+        jobdata::setStatusText(QStringLiteral("Printing Shipping Labels"));
+    BusyCursor busy;
+
+    const QString jobId = jobdata::mailer::jobId.text();
+    const QString title = jobId.isEmpty() ? QStringLiteral("Zelmoro Shipping Labels")
+                                          : QStringLiteral("Job ") + jobId + QStringLiteral(" Shipping Labels");
+    QStringList header = labels::splitLabelLine(lines.value(0), labels::headerFieldCount);
+    const bool testRun = header.at(labels::HeaderClass) == u"USPS";
+    if (testRun)
+        jobdata::uspsTestMode = true;
+    // A test run changes the class and services piece by piece; the saved settings come back after.
+    const labels::TestCycleSnapshot snapshot = labels::takeTestCycleSnapshot();
+    const auto restore = qScopeGuard([&] {
+        if (testRun)
+            labels::restoreTestCycleSnapshot(snapshot, false);
+    });
+    const auto prepareTestPiece = [&](int i) {
+        if (!testRun)
+            return;
+        labels::uspstestcycle(i);
+        header[labels::HeaderClass] = jobdata::mailtype::mailClass.text();
+        header[labels::HeaderBanner] = labels::createbarcodebanner();
+    };
+
+    try {
+        if (printer.zebra) {
+            printing::cancelPrintClicked = false;
+            for (int copy = 1; copy <= out.range.copies; ++copy) {
+                QStringList zpl;
+                int sheet = 1;
+                for (int i = 1; i < lines.size() && sheet <= out.range.toPage; ++i) {
+                    if (lines.at(i).isEmpty())
+                        continue;
+                    prepareTestPiece(i);
+                    if (sheet >= out.range.fromPage)
+                        labelDetailsZebra(zpl, lines.at(i), header, sheet);
+                    ++sheet;
+                }
+                if (!printer.sendZebra(zpl))
+                    break;
+            }
+        } else {
+            out.printCopies(title, false, [&] {
+                int position = 1;
+                int sheet = 1;
+                for (int i = 1; i < lines.size(); ++i) {
+                    if (lines.at(i).isEmpty())
+                        continue;
+                    if (position == 1) {
+                        if (sheet > out.range.toPage)
+                            break;
+                        out.startPage(sheet == 1);
+                    }
+                    prepareTestPiece(i);
+                    if (out.drawing())
+                        labelDetails(out.canvas(), out.scale, lines.at(i), header, position, sheet);
+                    if (++position > 4) {
+                        position = 1;
+                        ++sheet;
+                    }
+                }
+            });
+        }
+    } catch (const printing::PrintError& e) {
+        platform::warning(e.message());
+        return 0;
+    } catch (const std::exception& e) {
+        platform::warning(trackingFailure(e));
+        return 0;
+    }
+
+    if (!QFile::exists(platform::folders().supportFolder + QStringLiteral("ssfFile.manifest")))
+        return 0;
+    if (answerUploadYes)
+        return platform::ResultYes;
+    return platform::information(uploadQuestion(jobdata::uspsTestMode), platform::PromptButtons::YesNo);
+}
+
+QString sampleBarcodeData()
+{
+    QString mailerId = jobdata::mailer::mailerId.text().rightJustified(6, u'0');
+    if (mailerId.size() == 7 || mailerId.size() == 8)
+        mailerId = mailerId.rightJustified(9, u'0');
+    const QString serial = jobdata::mailtype::nextSerial.text().rightJustified(mailerId.size() == 9 ? 7 : 10, u'0');
+    const QString text = QStringLiteral("42077002970292") + labels::createStc(true) + mailerId + serial;
+    return text + labels::mod10checksum(text);
+}
+
+QString samplePieceLine()
+{
+    return QStringLiteral("JOHN\tSMITH\t\tBEST MANUFACTURING INC\t101 MAIN STREET\tSTE 305\tHOUSTON\tTX\t\t77002-9702"
+                          "\t\t\t\tORDER 3556\t1\t\t")
+           + sampleBarcodeData() + u'\t';
+}
+
+void PrintSample()
+{
+    QString line;
+    try {
+        line = samplePieceLine();
+    } catch (const std::exception& e) {
+        platform::warning(trackingFailure(e));
+        return;
+    }
+    const QStringList header{jobdata::mailtype::mailClass.text(), labels::createbarcodebanner(),
+                             jobdata::extras::endorsement.text(),  jobdata::mailer::returnName.text(),
+                             jobdata::mailer::returnAddress1.text(), jobdata::mailer::returnAddress2.text(),
+                             jobdata::mailer::returnCityStZip.text(), jobdata::statement::postageType.text(),
+                             jobdata::mailer::permitCity.text(),   jobdata::mailer::permitState.text(),
+                             jobdata::mailer::permitNumber.text(), jobdata::prefs::nextContainerSerial.text()};
+    LabelPrinter printer;
+    if (!printer.choose(legalPaperMessage()
+                        + QStringLiteral(" Also, make sure you have legal size paper in your printer.\r\rLabels are "
+                                         "formatted for four 4\"x6\" labels per legal size sheet, such as Quill "
+                                         "#710776.")))
+        return;
+    BusyCursor busy;
+    printing::Printout& out = printer.out;
+    // A sample is one sheet, whatever pages were chosen.
+    out.range.fromPage = 1;
+    out.range.toPage = 9999;
+    try {
+        if (printer.zebra) {
+            for (int copy = 1; copy <= out.range.copies; ++copy) {
+                QStringList zpl;
+                labelDetailsZebra(zpl, line, header, 1);
+                if (!printer.sendZebra(zpl))
+                    break;
+            }
+        } else {
+            out.printCopies(QStringLiteral("Sample Parcel Label"), false, [&] {
+                out.startPage(true);
+                for (int position = 1; position <= 4; ++position)
+                    labelDetails(out.canvas(), out.scale, line, header, position, 1);
+            });
+        }
+    } catch (const printing::PrintError& e) {
+        platform::warning(e.message());
+    } catch (const std::exception& e) {
+        platform::warning(trackingFailure(e));
+    }
+}
+
+} // namespace shipping

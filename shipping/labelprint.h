@@ -1,0 +1,63 @@
+#pragma once
+// Shipping labels: one 4x6 inch label on the printer canvas (four to a legal sheet), the label run
+// over the label data file on an ordinary printer or a label printer (ZPL), and sample labels.
+#include "printing/printing.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace shipping {
+
+// What the two label layouts share.
+struct ClassTexts {
+    QString banner;        // class banner of the canvas label
+    QString imprintLine1;  // first line of the permit imprint
+};
+// The class banner and imprint line of a class code ("0", "1", "3", "4"; empty for others).
+ClassTexts classTexts(const QString& classCode);
+// The five lines of the permit imprint.
+QStringList imprintLines(const QString& imprintLine1, const QString& permitCity,
+                         const QString& permitState, const QString& permitNumber);
+// City, state and ZIP text of a recipient from the piece fields (0-18).
+struct CityLine {
+    QString city;
+    QString state;
+    QString zip;
+};
+CityLine cityLine(const QStringList& fields);
+// The footer after the order information: "Sack 3, Sheet 2", " Bundle 7, Sack 3, Sheet 2" or
+// "Sheet 2" (First-Class and test runs), with " - " in front when there is order information.
+QString footerText(const QStringList& fields, const QString& classCode, int sheet);
+// The 22-digit package code of a tracking string in groups of four.
+QString groupedPackageCode(const QString& tracking);
+
+// The label's place on a legal sheet, 1 to 4: top left, top right, bottom left, bottom right.
+// Draws one label of a piece line of the label data file with the 12 header fields, at a
+// position of the sheet; sheet is the number its footer shows. Throws std::invalid_argument when
+// the piece's tracking number is not 34 digits.
+void labelDetails(printing::Canvas& canvas, const printing::PrintScale& scale, const QString& pieceLine,
+                  const QStringList& header, int position, int sheet);
+
+// The texts the label run shows.
+QString noLabelFileMessage();
+QString noDefaultPrinterMessage();
+QString legalPaperMessage();
+QString uploadQuestion(bool testRun);
+
+// True for a label printer's name (it speaks ZPL): "ZEBRA" or "ZDESIGNER" in it.
+bool isLabelPrinter(const QString& printerName);
+
+// Prints the labels of the label data file. appendStatus: the job's status line is added to the
+// status area (true) or replaces it (false, from the menu). answerUploadYes: the command line runs
+// unattended, so the upload question is not shown and counts as Yes. Returns 6 when the pending
+// manifest is to be uploaded now, 7 when the user said No, 0 when nothing was asked.
+int PrintLabels(bool appendStatus, bool answerUploadYes);
+
+// The 34-digit tracking string of the sample label, from the saved Mailer ID and next serial.
+QString sampleBarcodeData();
+// The piece line of the sample label.
+QString samplePieceLine();
+// Prints sample labels of the current settings: four on a legal sheet, or one in ZPL.
+void PrintSample();
+
+} // namespace shipping

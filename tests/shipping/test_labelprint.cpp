@@ -1,0 +1,323 @@
+// Shipping labels as the user gets them: printed to PDF and read back (texts with pdftotext,
+// barcodes with zbarimg from each label's place on the sheet), and as ZPL sent to a stand-in lp.
+#include "jobdata/jobdata.h"
+#include "jobdata/settingslines.h"
+#include "labels/labels.h"
+#include "platform/platform.h"
+#include "printing/printingtest.h"
+#include "shipping/labelbarcode.h"
+#include "shipping/labelprint.h"
+#include "shipping/zpl.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+using namespace shipping;
+
+namespace {
+
+// A tracking string for a ZIP+4 and serial: "420" + ZIP, "92", code 001, Mailer ID 912345678,
+// the 7-digit serial and its check digit.
+QString tracking(const QString& zip9, int serial)
+{
+    const QString code = QStringLiteral("92001912345678") + QString::number(serial).rightJustified(7, u'0');
+    return QStringLiteral("420") + zip9 + code + labels::mod10checksum(code);
+}
+
+QString pieceLine(QStringList fields)
+{
+    while (fields.size() < labels::labelFieldCount)
+        fields << QString();
+    return fields.join(u'\t');
+}
+
+QString header()
+{
+    return QStringList{QStringLiteral("0"), QStringLiteral("USPS TRACKING # EP"), QStringLiteral("ELECTRONIC SERVICE REQUESTED"),
+                       QStringLiteral("ACME PARTS"), QStringLiteral("1 DOCK ROAD"), QString(),
+                       QStringLiteral("HOUSTON TX 77001"), QStringLiteral("imprint"), QStringLiteral("HOUSTON"),
+                       QStringLiteral("TX"), QStringLiteral("1234"), QStringLiteral("1")}
+        .join(u'\t');
+}
+
+// One piece of the fixture: its line and what must be read back from its label.
+struct Piece {
+    QString line;
+    QString trackingString;
+    QStringList texts;
+};
+
+std::vector<Piece> fixturePieces()
+{
+    std::vector<Piece> pieces;
+    const auto add = [&](QStringList fields, const QString& zip9, int serial, QStringList texts) {
+        const QString t = tracking(zip9, serial);
+        while (fields.size() < labels::labelFieldCount)
+            fields << QString();
+        fields[labels::FieldTracking] = t;
+        pieces.push_back({pieceLine(fields), t, texts});
+    };
+    // Full name, second address line, the ZIP as listed, a bundle with a short label text.
+    add({QString(), QString(), QStringLiteral("MARY JONES"), QStringLiteral("JONES FARM"), QStringLiteral("12 ELM ST"),
+         QStringLiteral("APT 4"), QStringLiteral("AUSTIN"), QStringLiteral("TX"), QString(), QStringLiteral("78701-1234"),
+         QString(), QString(), QString(), QStringLiteral("ORDER 1001"), QStringLiteral("1"), QString(), QString(),
+         QStringLiteral("7"), QStringLiteral("5D 787")},
+        QStringLiteral("787011234"), 11,
+        {QStringLiteral("MARY JONES"), QStringLiteral("AUSTIN TX 78701-1234"), QStringLiteral("***"),
+         QStringLiteral("ORDER 1001 - Bundle 7, Sack 1, Sheet 1")});
+    // No name at all, the combined city and state, ZIP 5 and ZIP+4 columns.
+    add({QString(), QString(), QString(), QStringLiteral("BOLT WORKS"), QStringLiteral("9 IRON WAY"), QString(), QString(),
+         QString(), QStringLiteral("DALLAS, TX"), QString(), QStringLiteral("75201"), QStringLiteral("0042"), QString(),
+         QString(), QStringLiteral("1")},
+        QStringLiteral("752010042"), 12, {QStringLiteral("BOLT WORKS"), QStringLiteral("DALLAS TX 75201-0042"),
+                                          QStringLiteral("Sack 1, Sheet 1")});
+    // A company name far wider than the label: cut, never wrapped.
+    add({QStringLiteral("AL"), QStringLiteral("PINE"), QString(),
+         QStringLiteral("THE EXCEEDINGLY LONG NAMED INTERNATIONAL CONSOLIDATED WIDGET CORPORATION"),
+         QStringLiteral("5 OAK AVE"), QString(), QStringLiteral("EL PASO"), QStringLiteral("TX"), QString(),
+         QStringLiteral("79901"), QString(), QString(), QString(), QString(), QStringLiteral("2")},
+        QStringLiteral("799010000"), 13, {QStringLiteral("AL PINE"), QStringLiteral("THE EXCEEDINGLY LONG"),
+                                          QStringLiteral("EL PASO TX 79901"), QStringLiteral("Sack 2, Sheet 1")});
+    // Characters a label printer would take for commands.
+    add({QStringLiteral("SAM"), QStringLiteral("^XZ~JA"), QString(), QString(), QStringLiteral("1 ^FS^XA_ ST"), QString(),
+         QStringLiteral("WACO"), QStringLiteral("TX"), QString(), QStringLiteral("76701"), QString(), QString(), QString(),
+         QString(), QStringLiteral("2")},
+        QStringLiteral("767010000"), 14, {QStringLiteral("SAM ^XZ~JA"), QStringLiteral("1 ^FS^XA_ ST"),
+                                          QStringLiteral("WACO TX 76701"), QStringLiteral("Sack 2, Sheet 1")});
+    add({QStringLiteral("ANN"), QStringLiteral("LEE"), QString(), QString(), QStringLiteral("3 BAY RD"), QString(),
+         QStringLiteral("TYLER"), QStringLiteral("TX"), QString(), QStringLiteral("75701"), QString(), QString(),
+         QString(), QStringLiteral("ORDER 1005"), QStringLiteral("3")},
+        QStringLiteral("757010000"), 15, {QStringLiteral("ANN LEE"), QStringLiteral("ORDER 1005 - Sack 3, Sheet 2")});
+    return pieces;
+}
+
+// The label file of the fixture: the header, the pieces, and an empty line for a rejected piece
+// after the second piece.
+void writeLabelFile(const std::vector<Piece>& pieces)
+{
+    QStringList lines{header()};
+    for (size_t k = 0; k < pieces.size(); ++k) {
+        lines << pieces[k].line;
+        if (k == 1)
+            lines << QString();
+    }
+    labels::saveLabelFile(lines);
+}
+
+class ShippingLabels : public printingtest::PrintingTest {
+protected:
+    void SetUp() override
+    {
+        for (jobdata::SettingsList* list : jobdata::allSettingsLists()) {
+            m_saved.append(list->lines());
+            list->setLines(jobdata::defaultSettingsLines(list->fileName()));
+        }
+        jobdata::uspsTestMode = false;
+        jobdata::legalSizeAsked = false;
+        platform::folders().supportFolder = home.path() + QStringLiteral("/support/");
+        QDir().mkpath(platform::folders().supportFolder);
+    }
+    void TearDown() override
+    {
+        int i = 0;
+        for (jobdata::SettingsList* list : jobdata::allSettingsLists())
+            list->setLines(m_saved.at(i++));
+        jobdata::uspsTestMode = false;
+        jobdata::legalSizeAsked = false;
+    }
+
+    // The text of one label's place (position 1-4) on a page of a PDF.
+    static QString labelText(const QString& pdf, int page, int position)
+    {
+        const int x = position == 1 || position == 3 ? 19 : 309;
+        const int y = position <= 2 ? 73 : 508;
+        return QString::fromUtf8(printingtest::run(
+            QStringLiteral("pdftotext"),
+            {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"), QString::number(page), QStringLiteral("-x"),
+             QString::number(x), QStringLiteral("-y"), QString::number(y), QStringLiteral("-W"), QStringLiteral("286"),
+             QStringLiteral("-H"), QStringLiteral("430"), QStringLiteral("-layout"), pdf, QStringLiteral("-")}));
+    }
+
+    // What zbarimg reads in one label's place, rendered at 300 dpi.
+    QString labelBarcode(const QString& pdf, int page, int position)
+    {
+        const double k = 300.0 / 72;
+        const int x = position == 1 || position == 3 ? 19 : 309;
+        const int y = position <= 2 ? 73 : 508;
+        const QString prefix = home.path() + QStringLiteral("/label");
+        printingtest::run(QStringLiteral("pdftoppm"),
+                          {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-f"), QString::number(page),
+                           QStringLiteral("-l"), QString::number(page), QStringLiteral("-x"), QString::number(int(x * k)),
+                           QStringLiteral("-y"), QString::number(int(y * k)), QStringLiteral("-W"),
+                           QString::number(int(286 * k)), QStringLiteral("-H"), QString::number(int(430 * k)),
+                           QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf, prefix});
+        return QString::fromLatin1(printingtest::run(QStringLiteral("zbarimg"),
+                                                     {QStringLiteral("--nodbus"), QStringLiteral("-q"), prefix + QStringLiteral(".png")}))
+            .trimmed();
+    }
+
+private:
+    QList<QStringList> m_saved;
+};
+
+} // namespace
+
+TEST_F(ShippingLabels, PrintedToPdfEveryBarcodeReadsBackInLabelOrder)
+{
+    const std::vector<Piece> pieces = fixturePieces();
+    writeLabelFile(pieces);
+    prompts().queue(QStringLiteral("OK"));   // print dialog
+    prompts().queue(QStringLiteral("OK"));   // legal paper message
+    prompts().queue(QStringLiteral("OK"));   // page setup
+    EXPECT_EQ(PrintLabels(false, false), 0); // no pending manifest: nothing asked
+    EXPECT_EQ(prompts().texts(), QStringList({QStringLiteral("pages 1 to 9999, 1 copy"), legalPaperMessage(), QString()}))
+        << prompts().texts().join(u'|').toStdString();
+    const QStringList files = printing::takePrintedFiles();
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_EQ(printingtest::pdfPages(files[0]), 2);
+    EXPECT_EQ(printingtest::pdfPageSize(files[0]).left(13), QStringLiteral("612 x 1008 pt"));
+    EXPECT_TRUE(files[0].contains(QStringLiteral("Zelmoro Shipping Labels")));
+
+    // The rejected piece takes no place: piece 3 is in position 3 of sheet 1, piece 5 starts sheet 2.
+    for (size_t k = 0; k < pieces.size(); ++k) {
+        const int page = int(k) / 4 + 1;
+        const int position = int(k) % 4 + 1;
+        SCOPED_TRACE(QStringLiteral("piece %1").arg(k + 1).toStdString());
+        const QString& t = pieces[k].trackingString;
+        EXPECT_EQ(labelBarcode(files[0], page, position),
+                  QStringLiteral("CODE-128:") + t.left(12) + QChar(0x1d) + t.mid(12));
+        const QString text = labelText(files[0], page, position);
+        for (const QString& expected : pieces[k].texts)
+            EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
+        EXPECT_TRUE(text.contains(groupedPackageCode(t))) << text.toStdString();
+        for (const QString& fixed : {QStringLiteral("USPS STANDARD MAIL"), QStringLiteral("PRSRT STD"),
+                                     QStringLiteral("PERMIT NO 1234"), QStringLiteral("ELECTRONIC SERVICE REQUESTED"),
+                                     QStringLiteral("USPS TRACKING # EP"), QStringLiteral("ACME PARTS")})
+            EXPECT_TRUE(text.contains(fixed)) << fixed.toStdString() << "\n" << text.toStdString();
+    }
+    // The long company name is cut at the label's edge, not wrapped onto another line.
+    EXPECT_FALSE(labelText(files[0], 1, 3).contains(QStringLiteral("CORPORATION")));
+    // Nothing runs over a label's edge, not even the large class banner.
+    for (const printingtest::Word& word : printingtest::pdfWords(files[0])) {
+        const bool left = word.xMin >= 19 && word.xMax <= 19 + 285.84;
+        const bool right = word.xMin >= 309 && word.xMax <= 309 + 285.84;
+        EXPECT_TRUE(left || right) << word.text.toStdString() << " " << word.xMin << "-" << word.xMax;
+    }
+    // No label beyond the pieces: the second sheet's lower half is empty.
+    EXPECT_TRUE(labelText(files[0], 2, 3).trimmed().isEmpty());
+}
+
+TEST_F(ShippingLabels, PageRangeAndTheLegalPaperQuestionOnce)
+{
+    const std::vector<Piece> pieces = fixturePieces();
+    writeLabelFile(pieces);
+    jobdata::legalSizeAsked = true;   // asked earlier in this session
+    QFile manifest(platform::folders().supportFolder + QStringLiteral("ssfFile.manifest"));
+    ASSERT_TRUE(manifest.open(QIODevice::WriteOnly));
+    manifest.close();
+    prompts().queue(QStringLiteral("OK pages 2-2"));
+    prompts().queue(QStringLiteral("No"));
+    EXPECT_EQ(PrintLabels(true, false), 7);
+    EXPECT_EQ(prompts().texts(), QStringList({QStringLiteral("pages 1 to 9999, 1 copy"), uploadQuestion(false)}));
+    const QStringList files = printing::takePrintedFiles();
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_EQ(printingtest::pdfPages(files[0]), 1);
+    EXPECT_EQ(labelBarcode(files[0], 1, 1), QStringLiteral("CODE-128:") + pieces[4].trackingString.left(12)
+                                                + QChar(0x1d) + pieces[4].trackingString.mid(12));
+    EXPECT_TRUE(jobdata::statusText().endsWith(QStringLiteral("Printing Shipping Labels")));
+
+    // Unattended: the upload is wanted without a question.
+    prompts().clear();
+    prompts().queue(QStringLiteral("OK"));
+    EXPECT_EQ(PrintLabels(false, true), 6);
+    EXPECT_EQ(prompts().texts(), QStringList({QStringLiteral("pages 1 to 9999, 1 copy")}));
+    printing::takePrintedFiles();
+}
+
+TEST_F(ShippingLabels, MissingFileAndBadTrackingNumbersAreReported)
+{
+    EXPECT_EQ(PrintLabels(false, false), 0);
+    EXPECT_EQ(prompts().texts(), QStringList({noLabelFileMessage()}));
+
+    prompts().clear();
+    QStringList fields{QStringLiteral("A"), QStringLiteral("B")};
+    while (fields.size() < labels::labelFieldCount)
+        fields << QString();
+    fields[labels::FieldTracking] = QStringLiteral("420123");
+    labels::saveLabelFile({header(), pieceLine(fields)});
+    jobdata::legalSizeAsked = true;
+    prompts().queue(QStringLiteral("OK"));
+    EXPECT_EQ(PrintLabels(false, false), 0);
+    ASSERT_EQ(prompts().texts().size(), 2);
+    EXPECT_TRUE(prompts().texts().at(1).startsWith(QStringLiteral("The labels could not be printed:")));
+    EXPECT_TRUE(printing::takePrintedFiles().isEmpty());   // no half-printed document is kept
+}
+
+TEST(LabelBarcode, SymbolTextAndModuleWidths)
+{
+    EXPECT_EQ(labelBarcodeText(QStringLiteral("4207700112349200191234567800000018")),
+              QStringLiteral("H5H2420770011234H29200191234567800000018") + QStringLiteral("80H6"));
+    for (const char* bad : {"420770011234920019123456780000001", "42077001123492001912345678000000189",
+                            "420770011234920019123456780000001X", ""})
+        EXPECT_THROW(labelBarcodeText(QString::fromLatin1(bad)), std::invalid_argument) << bad;
+
+    struct Case {
+        int dpi;
+        double scale;
+        int narrow, wide;
+    };
+    for (const Case& c : {Case{300, 300 / 72.0, 4, 4}, Case{360, 5, 5, 5}, Case{600, 600 / 72.0, 8, 9},
+                          Case{1200, 1200 / 72.0, 17, 18}, Case{2880, 40, 40, 43}, Case{500, 500 / 72.0, 7, 8}}) {
+        EXPECT_EQ(labelModuleDots(c.dpi, c.scale, false), c.narrow) << c.dpi;
+        EXPECT_EQ(labelModuleDots(c.dpi, c.scale, true), c.wide) << c.dpi;
+    }
+}
+
+TEST_F(ShippingLabels, SampleLabelsCarryTheSavedMailerIdAndSerial)
+{
+    struct Case {
+        const char* mailerId;
+        const char* serial;
+        QString id;      // as it enters the tracking string
+        QString serialDigits;
+    };
+    for (const Case& c : {Case{"123456", "25", QStringLiteral("123456"), QStringLiteral("0000000025")},
+                          Case{"1234567", "25", QStringLiteral("001234567"), QStringLiteral("0000025")},
+                          Case{"912345678", "4321", QStringLiteral("912345678"), QStringLiteral("0004321")}}) {
+        jobdata::mailer::mailerId.set(QString::fromLatin1(c.mailerId));
+        jobdata::mailtype::nextSerial.set(QString::fromLatin1(c.serial));
+        const QString data = sampleBarcodeData();
+        EXPECT_EQ(data.size(), 34) << c.mailerId;
+        EXPECT_TRUE(data.startsWith(QStringLiteral("42077002970292") + labels::createStc(true) + c.id + c.serialDigits))
+            << data.toStdString();
+        EXPECT_EQ(data.right(1), labels::mod10checksum(data.left(33)));
+    }
+
+    // Four labels of the sample on one legal sheet; the legal paper question only the first time.
+    jobdata::mailer::mailerId.set(QStringLiteral("123456"));
+    jobdata::mailtype::nextSerial.set(QStringLiteral("25"));
+    const QString data = sampleBarcodeData();
+    for (int run = 1; run <= 2; ++run) {
+        prompts().clear();
+        prompts().queue(QStringLiteral("OK"));
+        prompts().queue(QStringLiteral("OK"));
+        prompts().queue(QStringLiteral("OK"));
+        PrintSample();
+        EXPECT_EQ(prompts().texts().size(), run == 1 ? 3u : 1u);
+        const QStringList files = printing::takePrintedFiles();
+        ASSERT_EQ(files.size(), 1);
+        EXPECT_EQ(printingtest::pdfPages(files[0]), 1);
+        if (run == 2)
+            break;
+        EXPECT_TRUE(prompts().texts().at(1).endsWith(QStringLiteral("such as Quill #710776.")));
+        EXPECT_EQ(labelBarcode(files[0], 1, 4), QStringLiteral("CODE-128:") + data.left(12) + QChar(0x1d) + data.mid(12));
+        for (int position = 1; position <= 4; ++position) {
+            const QString text = labelText(files[0], 1, position);
+            for (const char* expected : {"JOHN SMITH", "BEST MANUFACTURING INC", "HOUSTON TX 77002-9702",
+                                         "ORDER 3556 - Sheet 1", "USPS FIRST CLASS PKG"})
+                EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
+        }
+    }
+}

@@ -1,0 +1,239 @@
+// Labels for ZPL printers: the bytes of the label file, read back by a small parser of ZPL
+// commands, and the file handed to a stand-in "lp" that records how it was called.
+#include "jobdata/jobdata.h"
+#include "jobdata/settingslines.h"
+#include "labels/labels.h"
+#include "platform/platform.h"
+#include "printing/printingtest.h"
+#include "shipping/labelprint.h"
+#include "shipping/zpl.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace shipping;
+
+namespace {
+
+// A ZPL command and, for ^FD, the field's text with its ^FH hex escapes decoded.
+struct Command {
+    QString name;   // "^XA", "^FD", "~JA" ...
+    QString data;   // parameters, or the decoded field text
+};
+
+// Reads ZPL as a printer does: a command starts at "^" or "~" and takes two characters; a field
+// after ^FD runs to the next "^FS" (its "_XX" escapes decoded when ^FH came before it).
+std::vector<Command> parseZpl(const QByteArray& bytes)
+{
+    std::vector<Command> out;
+    const QString text = QString::fromLatin1(bytes);
+    bool hex = false;
+    for (qsizetype i = 0; i < text.size();) {
+        const QChar c = text.at(i);
+        if (c == u'\n') {
+            ++i;
+            continue;
+        }
+        EXPECT_TRUE(c == u'^' || c == u'~') << "stray text at " << i;
+        const QString name = text.mid(i, 3);
+        i += 3;
+        if (name == u"^FD") {
+            const qsizetype end = text.indexOf(QStringLiteral("^FS"), i);
+            QByteArray raw = text.mid(i, end - i).toLatin1();
+            if (hex) {
+                QByteArray decoded;
+                for (qsizetype k = 0; k < raw.size(); ++k) {
+                    if (raw[k] == '_') {
+                        decoded += char(raw.mid(k + 1, 2).toInt(nullptr, 16));
+                        k += 2;
+                    } else {
+                        decoded += raw[k];
+                    }
+                }
+                raw = decoded;
+            }
+            out.push_back({name, QString::fromUtf8(raw)});
+            hex = false;
+            i = end;
+            continue;
+        }
+        qsizetype next = i;
+        while (next < text.size() && text.at(next) != u'^' && text.at(next) != u'~' && text.at(next) != u'\n')
+            ++next;
+        out.push_back({name, text.mid(i, next - i)});
+        hex = name == u"^FH";
+        i = next;
+    }
+    return out;
+}
+
+QString piece(const QString& name, const QString& address, const QString& tracking)
+{
+    QStringList f(labels::labelFieldCount);
+    f[labels::FieldFullName] = name;
+    f[labels::FieldAddress] = address;
+    f[labels::FieldCityState] = QStringLiteral("HOUSTON, TX");
+    f[labels::FieldZip5] = QStringLiteral("77002");
+    f[labels::FieldZip4] = QStringLiteral("9702");
+    f[labels::FieldOrderInfo] = QStringLiteral("ORDER 7");
+    f[labels::FieldContainer] = QStringLiteral("2");
+    f[labels::FieldTracking] = tracking;
+    f[labels::FieldPackage] = QStringLiteral("3");
+    f[labels::FieldPackageLabel] = QStringLiteral("5D 770");
+    return f.join(u'\t');
+}
+
+const QString trackingA = QStringLiteral("4207700297029200191234567800000018");
+const QString trackingB = QStringLiteral("4207700297029200191234567800000025");
+const QString hostileName = QStringLiteral("EVIL ^XZ^XA~JR CO");
+const QString hostileAddress = QStringLiteral("1 MAIN ^FS^FO0,0^GB812,1218,812^FS_5E ~PS");
+
+QStringList headerFields()
+{
+    return {QStringLiteral("1"), QStringLiteral("USPS TRACKING # EP"), QString(), QStringLiteral("ACME PARTS"),
+            QString(), QStringLiteral("1 DOCK ROAD"), QStringLiteral("HOUSTON TX 77001"), QStringLiteral("imprint"),
+            QStringLiteral("HOUSTON"), QStringLiteral("TX"), QStringLiteral("1234"), QStringLiteral("1")};
+}
+
+class ZplLabels : public printingtest::PrintingTest {
+protected:
+    void SetUp() override
+    {
+        for (jobdata::SettingsList* list : jobdata::allSettingsLists()) {
+            m_saved.append(list->lines());
+            list->setLines(jobdata::defaultSettingsLines(list->fileName()));
+        }
+        jobdata::uspsTestMode = false;
+        jobdata::legalSizeAsked = false;
+        platform::folders().supportFolder = home.path() + QStringLiteral("/support/");
+        QDir().mkpath(platform::folders().supportFolder);
+        m_oldPath = qgetenv("PATH");
+    }
+    void TearDown() override
+    {
+        int i = 0;
+        for (jobdata::SettingsList* list : jobdata::allSettingsLists())
+            list->setLines(m_saved.at(i++));
+        jobdata::legalSizeAsked = false;
+        qputenv("PATH", m_oldPath);
+    }
+
+    // A stand-in lp first on the PATH: it writes its arguments, one a line, and the file it was
+    // given to the home folder, and ends with the given status and message.
+    void installLp(int status, const QString& message = {})
+    {
+        const QString bin = home.path() + QStringLiteral("/bin");
+        QDir().mkpath(bin);
+        const QString script = QStringLiteral("#!/bin/sh\n"
+                                              "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '%1/lp-args'\n"
+                                              "cp \"$5\" '%1/lp-file'\n"
+                                              "echo '%2' >&2\n"
+                                              "exit %3\n")
+                                   .arg(home.path(), message)
+                                   .arg(status);
+        testsupport::writeFile(bin + QStringLiteral("/lp"), script.toUtf8());
+        QFile::setPermissions(bin + QStringLiteral("/lp"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("PATH", QFile::encodeName(bin) + ':' + m_oldPath);
+    }
+
+private:
+    QList<QStringList> m_saved;
+    QByteArray m_oldPath;
+};
+
+} // namespace
+
+TEST(Zpl, FieldTextsNeverBecomeCommands)
+{
+    struct Case {
+        QString text;
+        QString field;
+    };
+    for (const Case& c : {Case{QStringLiteral("HOUSTON TX"), QStringLiteral("^FH^FDHOUSTON TX^FS")},
+                          Case{QStringLiteral("A^B~C_D"), QStringLiteral("^FH^FDA_5EB_7EC_5FD^FS")},
+                          Case{QStringLiteral("\u00A9 \u00C9"), QStringLiteral("^FH^FD_C2_A9 _C3_89^FS")},
+                          Case{QString(), QStringLiteral("^FH^FD^FS")}})
+        EXPECT_EQ(zplField(c.text), c.field) << c.text.toStdString();
+}
+
+TEST_F(ZplLabels, LabelFileMatchesTheExpectedBytesAndParsesBack)
+{
+    jobdata::extras::restrictedDelivery.set(QStringLiteral("t"));
+    QStringList lines;
+    labelDetailsZebra(lines, piece(hostileName, hostileAddress, trackingA), headerFields(), 3);
+    saveZebraFile(lines);
+    const QByteArray bytes = testsupport::readFile(zebraLabelFilePath());
+    EXPECT_EQ(bytes, testsupport::readFile(testsupport::fixture(QStringLiteral("shipping/first-class-label.zpl"))));
+
+    const std::vector<Command> commands = parseZpl(bytes);
+    ASSERT_FALSE(commands.empty());
+    EXPECT_EQ(commands.front().name, QStringLiteral("^XA"));
+    EXPECT_EQ(commands.back().name, QStringLiteral("^XZ"));
+    QStringList fields;
+    int formats = 0;
+    for (const Command& c : commands) {
+        EXPECT_NE(c.name.at(0), u'~') << "a ~ command in the label";
+        if (c.name == u"^FD")
+            fields << c.data;
+        formats += c.name == u"^XA";
+    }
+    EXPECT_EQ(formats, 1);
+    // The hostile texts come back whole as field data.
+    EXPECT_TRUE(fields.contains(hostileName));
+    EXPECT_TRUE(fields.contains(hostileAddress));
+    EXPECT_TRUE(fields.contains(QStringLiteral("HOUSTON TX 77002-9702")));
+    EXPECT_TRUE(fields.contains(QStringLiteral("RESTRICTED DELIVERY")));
+    EXPECT_TRUE(fields.contains(QStringLiteral("************* 5D 770")));
+    EXPECT_TRUE(fields.contains(QStringLiteral(">;>8420770029702>89200191234567800000018")));
+    EXPECT_TRUE(fields.contains(QStringLiteral("9200 1912 3456 7800 0000 18")));
+    EXPECT_TRUE(fields.contains(QStringLiteral("ORDER 7 - Sheet 3")));
+}
+
+TEST_F(ZplLabels, LabelPrinterRunSendsTheFileRawToItsQueue)
+{
+    // A queue name a shell would split and run: lp must get it as one argument.
+    const QString printer = QStringLiteral("ZDesigner GK420d; touch pwned");
+    printing::setInstalledPrinters(printing::InstalledPrinters{{printer}, printer});
+    printing::setActiveDestination(printer);
+    // The label printer's canvas stands in for the queue: nothing may be drawn on it.
+    auto recording = std::make_unique<printing::RecordingCanvas>();
+    const printing::RecordingCanvas* canvas = recording.get();
+    printing::setActiveCanvas(std::move(recording));
+    labels::saveLabelFile({QStringList(headerFields()).join(u'\t'), piece(QStringLiteral("ANN LEE"), QStringLiteral("3 BAY RD"), trackingA),
+                           QString(), piece(hostileName, hostileAddress, trackingB)});
+    installLp(0);
+    prompts().queue(QStringLiteral("OK"));
+    EXPECT_EQ(PrintLabels(false, false), 0);
+    // No legal paper question for a label printer.
+    EXPECT_EQ(prompts().texts(), QStringList({QStringLiteral("pages 1 to 9999, 1 copy")}));
+    EXPECT_EQ(testsupport::readFile(home.path() + QStringLiteral("/lp-args")),
+              QByteArray("-d\n") + printer.toUtf8() + "\n-o\nraw\n" + zebraLabelFilePath().toUtf8() + "\n");
+    EXPECT_FALSE(QFile::exists(home.path() + QStringLiteral("/pwned")));
+    const QByteArray sent = testsupport::readFile(home.path() + QStringLiteral("/lp-file"));
+    QStringList barcodes;
+    int formats = 0;
+    for (const Command& c : parseZpl(sent)) {
+        formats += c.name == u"^XA";
+        if (c.name == u"^FD" && c.data.startsWith(QStringLiteral(">;")))
+            barcodes << c.data;
+    }
+    EXPECT_EQ(formats, 2);
+    EXPECT_EQ(barcodes, QStringList({QStringLiteral(">;>8420770029702>89200191234567800000018"),
+                                     QStringLiteral(">;>8420770029702>89200191234567800000025")}));
+    EXPECT_TRUE(canvas->calls().empty());
+
+    // A queue that refuses the job: the user is told, with lp's own words.
+    prompts().clear();
+    installLp(1, QStringLiteral("lp: The printer or class does not exist."));
+    prompts().queue(QStringLiteral("OK pages 2-2"));
+    EXPECT_EQ(PrintLabels(false, false), 0);
+    ASSERT_EQ(prompts().texts().size(), 2);
+    EXPECT_EQ(prompts().texts().at(1), QStringLiteral("The labels could not be sent to the printer \"%1\".\r\r"
+                                                      "lp: The printer or class does not exist.")
+                                           .arg(printer));
+    int sentFormats = 0;
+    for (const Command& c : parseZpl(testsupport::readFile(home.path() + QStringLiteral("/lp-file"))))
+        sentFormats += c.name == u"^XA";
+    EXPECT_EQ(sentFormats, 1);   // only the second label was in the range
+}
