@@ -39,6 +39,7 @@ void installPrintServices(QWidget* mainWindow)
         reports::MasterPrint(run);
     };
     s.traySackTags = &reports::traySackTags;
+    s.PrintMailPrep = &reports::PrintMailPrep;
     s.printLabelLists = &reports::printLabelLists;
     setJobServices(std::move(s));
 

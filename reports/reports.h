@@ -50,6 +50,15 @@ struct RunReports {
 // in their order, once per copy. "Skip Printing" prints nothing and keeps the stored choice.
 void MasterPrint(const RunReports& reports);
 
+// ---- mail preparation instructions and error report -----------------------------------------
+
+// The warning shown instead of the instructions when the company or the Mailer ID is missing.
+QString missingMailerInstructionsMessage();
+// Prints the Mail Preparation Instructions of the sorted mailing in the job tables (true) or the
+// Error Report of a list that was only checked (false): in the print run with its range, from a
+// menu command through the print dialog.
+void PrintMailPrep(bool instructions);
+
 // ---- tags --------------------------------------------------------------------------------------
 
 // The messages of the tag printout.

@@ -311,10 +311,16 @@ TEST(JobExecutable, TheSampleMailingsTagsArePrintedToPdfAndListedInTheSummary)
     EXPECT_TRUE(testsupport::readFile(program.log()).startsWith("print\tPrint\tpages 1 to 9999, 1 copy\tOK"))
         << testsupport::readFile(program.log()).toStdString();
     const QStringList pdfs = QDir(program.documents()).entryList({QStringLiteral("*.pdf")}, QDir::Files);
-    ASSERT_EQ(pdfs.size(), 1);
-    const QString pdf = program.documents() + pdfs[0];
-    EXPECT_TRUE(pdfs[0].startsWith(u"Zelmoro Sack Tags ")) << pdfs[0].toStdString();
+    // The run prints the preparation instructions, then the tags.
+    ASSERT_EQ(pdfs.size(), 2) << pdfs.join(u',').toStdString();
+    const qsizetype tagIndex = pdfs[0].startsWith(u"Zelmoro Sack Tags ") ? 0 : 1;
+    const QString pdf = program.documents() + pdfs[tagIndex];
+    EXPECT_TRUE(pdfs[tagIndex].startsWith(u"Zelmoro Sack Tags ")) << pdfs[tagIndex].toStdString();
+    EXPECT_TRUE(pdfs[1 - tagIndex].startsWith(u"Zelmoro Mail Preparation Instructions "))
+        << pdfs[1 - tagIndex].toStdString();
     EXPECT_TRUE(run.out.contains(QStringLiteral("  printed:          ") + pdf + u'\n')) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("  printed:          ") + program.documents() + pdfs[1 - tagIndex]))
+        << run.out.toStdString();
 
     // One tag per container of the sort, and every tag's barcode is its 24-digit container code.
     const SortResults sorted = readSortResults(program.support() + QStringLiteral("z$print"));

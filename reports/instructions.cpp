@@ -1,0 +1,643 @@
+// The Mail Preparation Instructions and the Error Report: the front page with the job summary and
+// the postage table, then every container with its bundles and ZIP codes, and the rejected pieces
+// with the problem of each.
+#include "reports/postagelines.h"
+#include "reports/reports.h"
+
+#include "jobdata/jobtables.h"
+#include "jobdata/mailcategory.h"
+#include "jobdata/piecetable.h"
+#include "jobdata/progress.h"
+#include "jobdata/runstate.h"
+#include "jobdata/settingslines.h"
+#include "platform/prompts.h"
+#include "presort/contentid.h"
+
+#include <QDate>
+#include <QLocale>
+#include <QRegularExpression>
+#include <cstdlib>
+
+namespace reports {
+
+namespace {
+
+struct Run {
+    printing::Printout& out;
+    bool instructions;
+    int curX = 0;
+    int curY = 0;
+    int zipColumn = 1;
+
+    printing::Canvas& c() { return out.canvas(); }
+    int dx(double p) const { return out.dx(p); }
+    int dy(double p) const { return out.dy(p); }
+    void gap(double p) { curY += dy(p); }
+    void text(double x, const QString& s)
+    {
+        if (out.drawing())
+            c().textOut(dx(x), curY, s);
+    }
+    void right(double x, const QString& s)
+    {
+        if (out.drawing())
+            c().textRight(dx(x), curY, s);
+    }
+    // The text with the decimal point of its amount at x.
+    void decimal(double x, const QString& s, const QString& measured = QString())
+    {
+        if (!out.drawing())
+            return;
+        const QString m = measured.isEmpty() ? s : measured;
+        const qsizetype point = m.indexOf(u'.');
+        const int lead = c().RndTextWidth(point < 0 ? QString() : m.left(point + 1));
+        c().textOut(dx(x) - lead, curY, s);
+    }
+    void centred(double y, const QString& s)
+    {
+        if (out.drawing())
+            c().textOut((c().pageWidth() - c().RndTextWidth(s)) / 2 + dx(18), dy(y), s);
+    }
+    void rule(double x1, double x2)
+    {
+        if (out.drawing())
+            c().drawLine(QPoint(dx(x1), curY), QPoint(dx(x2), curY));
+    }
+    void font(const QString& family, double size, printing::FontStyles style)
+    {
+        c().setFont(family, size, style);
+    }
+    // Starts the next page when a block of T points does not fit; false once the range has ended.
+    bool room(double points)
+    {
+        const auto b = out.pageBreak(curY, dy(points));
+        if (b == printing::Printout::Break::NewPage)
+            header(out, QStringLiteral("sort"), false, curX, curY);
+        return !printing::printCancelled;
+    }
+};
+
+const QString roboto = QStringLiteral("Roboto");
+
+struct CategoryNames {
+    const char* category;
+    const char* name;
+    const char* processing;
+    const char* part;
+};
+constexpr CategoryNames categoryNames[] = {
+    {"SMKP", "Marketing Mail Marketing Parcels", "Marketing Parcels", "G."},
+    {"SIP", "Marketing Mail Irregular Parcels", "Parcels - Irregular", "J."},
+    {"SMP", "Marketing Mail Machinable Parcels", "Parcels - Machinable", "I."},
+    {"LIP", "Parcel Select Lightweight Irregular Parcels", "Irregular Parcels", "E."},
+    {"LMP", "Parcel Select Lightweight Machinable Parcels", "Parcels/Machinable Parcels", "E."},
+    {"BIP", "Bound Printed Matter Irregular Parcels", "Irregular Parcels", "A."},
+    {"BMP", "Bound Printed Matter Machinable Parcels", "Parcels/Machinable Parcels", "A."},
+    {"FIP", "First Class Package Service Irregular Parcels", "Parcels", "C."},
+    {"FMP", "First Class Package Service Machinable Parcels", "Parcels", "C."},
+};
+
+const CategoryNames& namesOf(const QString& category)
+{
+    for (const CategoryNames& n : categoryNames)
+        if (category == QLatin1String(n.category))
+            return n;
+    return categoryNames[0];
+}
+
+bool isFirstClassPackage()
+{
+    return jobdata::mailCategory == u"FMP" || jobdata::mailCategory == u"FIP";
+}
+
+void postageTableBlock(Run& r, const PostageTable& t)
+{
+    using L = PostageLayout;
+    const bool pound = t.layout != L::Piece;
+    if (t.layout == L::PoundImprint) {
+        r.c().setFontSize(13);
+        r.text(226, QStringLiteral("Number of"));
+        r.text(298, QStringLiteral("Pcs or Lbs"));
+        r.text(361, QStringLiteral("Subtotal"));
+        r.gap(14);
+        r.text(54, QStringLiteral("Entry"));
+        r.text(108, QStringLiteral("Price Category"));
+        r.text(188, QStringLiteral("Price"));
+        r.text(226, QStringLiteral("Pcs or Lbs"));
+        r.text(298, QStringLiteral("Subtotal"));
+        r.text(361, QStringLiteral("Postage"));
+        r.text(419, QStringLiteral("Discount"));
+        r.text(495, QStringLiteral("Total"));
+    } else if (t.layout == L::Pound) {
+        r.text(54, QStringLiteral("Entry"));
+        r.text(108, QStringLiteral("Price Category"));
+        r.text(200, QStringLiteral("Amt. Affixed"));
+        r.text(273, QStringLiteral("No. of Pcs."));
+        r.text(342, QStringLiteral("Subtotal"));
+        r.text(414, QStringLiteral("Discount"));
+        r.text(495, QStringLiteral("Total"));
+    } else {
+        if (!t.firstClass)
+            r.text(54, QStringLiteral("Entry"));
+        r.text(108, QStringLiteral("Price Category"));
+        r.text(226, QStringLiteral("Price"));
+        r.text(265, QStringLiteral("No. of Pieces"));
+        r.text(342, QStringLiteral("Subtotal"));
+        r.text(414, QStringLiteral("Discount"));
+        r.text(495, QStringLiteral("Total"));
+    }
+    r.gap(16);
+    if (!printing::printCancelled)
+        r.rule(30, 540);
+    for (const PostageLine& l : t.lines) {
+        if (t.firstClass)
+            r.gap(14);
+        if (!l.continued)
+            r.gap(8);
+        if (!l.continued)
+            r.text(54, l.entry);
+        r.text(108, l.label);
+        if (pound) {
+            const int firstWidth = l.price.startsWith(u'.') ? 0 : r.c().RndTextWidth(l.price.left(1));
+            if (r.out.drawing())
+                r.c().textOut(r.dx(188) - firstWidth, r.curY, l.price);
+            r.right(270, l.quantityText);
+            r.decimal(314, l.postageText);
+            if (l.poundLine) {
+                r.decimal(378, l.combinedText);
+                r.decimal(513, l.combinedText);
+            } else if (t.layout == L::Pound) {
+                r.decimal(513, l.postageText);
+            }
+        } else {
+            r.text(226, l.price);
+            r.right(305, l.quantityText);
+            r.decimal(360, l.postageText);
+            r.decimal(513, l.postageText);
+        }
+        r.gap(r.c().fontSize() == 13 ? 11 : 14);
+    }
+    if (!t.lines.empty() && !t.firstClass)
+        r.gap(pound ? 11 : (jobdata::isLightweight ? 0 : 16));
+}
+
+// The First-Class retail price of one piece, for the savings line; 0 when none applies.
+Amount retailPrice(const QString& weight)
+{
+    if (jobdata::isBoundPrinted)
+        return 0;
+    const Amount w = parseAmount(weight);
+    const qint64 ounces = (w - 1000) / amountPerDollar + 1;  // a hundred-thousandth over stays
+    static const char* const prices[] = {"3.50", "3.50", "3.50", "3.50", "3.75", "3.75", "3.75",
+                                         "3.75", "4.10", "4.45", "4.80", "5.15", "5.50"};
+    if (ounces < 1 || ounces > 13)
+        return 0;
+    return parseAmount(QString::fromLatin1(prices[ounces - 1]));
+}
+
+void frontPage(Run& r)
+{
+    using namespace jobdata;
+    printing::Canvas& c = r.c();
+    r.out.pageInRange = r.out.range.fromPage <= printing::printPageCount && printing::printPageCount <= r.out.range.toPage;
+    const CategoryNames& names = namesOf(mailCategory);
+    const QString weight = mailtype::pieceWeight.text();
+    const qint64 valid = qint64(pieceCount) - rejectCount;
+
+    r.font(roboto, 19, printing::Bold);
+    r.centred(36, r.instructions ? QStringLiteral("Mail Preparation Instructions") : QStringLiteral("Error Report"));
+    r.font(roboto, 13, printing::Italic);
+    QString file = QStringLiteral("File: ") + listFileName;
+    if (file.size() > 45)
+        file = file.left(45) + QStringLiteral("...");
+    r.centred(54, file);
+    const QString today = QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat);
+    r.centred(66, r.instructions && !jobId.isEmpty() ? QStringLiteral("Job ID: ") + jobId + QStringLiteral(" - ") + today
+                                                     : today);
+    r.font(roboto, 16, printing::Bold);
+    r.curY = r.dy(99);
+    r.text(36, QStringLiteral("Software Settings:"));
+    r.font(roboto, 16, printing::Regular);
+    QString category = QString::fromLatin1(names.name);
+    const QString priceCategory = mailtype::priceCategory.text();
+    if (priceCategory == u"0")
+        category += QStringLiteral(" - Commercial");
+    else if (priceCategory == u"1")
+        category += QStringLiteral(" - Nonprofit");
+    if (mailCategory == u"BIP" && parseAmount(weight) < 160 * amountPerDollar)
+        category += QStringLiteral(" - ") + mailtype::stackCount.text() + QStringLiteral(" pcs. per 5\" stack.");
+    category += QStringLiteral(" - ") + weight + QStringLiteral(" oz./pc.");
+    QString origin = QStringLiteral("Originating Zip: ") + mailer::postOfficeZip.text();
+    if (!isFirstClassPackage()) {
+        const QString kind = mailer::entryKind.text();
+        if (kind == u"0")
+            origin += QStringLiteral(" - Entry: Local");
+        else if (kind == u"1")
+            origin += QStringLiteral(" - Entry: SCF");
+        else if (kind == u"2")
+            origin += QStringLiteral(" - Entry: NDC");
+    }
+    const QString mailerId = mailer::mailerId.text();
+    origin += QStringLiteral(" - Mailer ID: ") + (mailerId.isEmpty() ? QStringLiteral("not provided") : mailerId);
+    QString version = QStringLiteral("Zelmoro Mac Version ") + versionNumber + QStringLiteral(" - Released ") + versionDate;
+    if (isMarketingMail)
+        version += QStringLiteral(" - PAVE GOLD certified");
+    r.curY = r.dy(118);
+    r.text(54, category);
+    r.curY = r.dy(132);
+    r.text(54, origin);
+    r.curY = r.dy(146);
+    r.text(54, version);
+    r.font(roboto, 16, printing::Bold);
+    r.curY = r.dy(166);
+    r.text(36, QStringLiteral("Rejected Pieces:"));
+    r.font(roboto, 16, printing::Regular);
+    r.curY = r.dy(185);
+    const int shownRejects = rejectCount - (pieceZip.size() > 1 && pieceZip.at(1) == -300000 ? 1 : 0);
+    r.text(54, QStringLiteral("Pieces rejected (not included in your mailing):  ") + QString::number(shownRejects));
+    if (!r.instructions)
+        return;
+
+    r.c().setFontSize(13);
+    r.curY = r.dy(201);
+    r.text(54, QStringLiteral("See the listing at the end of this report for details of rejected pieces."));
+    r.font(roboto, 16, printing::Bold);
+    r.curY = r.dy(221);
+    const QString heading = QStringLiteral("Postage Form Information: ");
+    const int formX = r.dx(36) + c.RndTextWidth(heading);
+    r.text(36, heading);
+    r.font(roboto, 13, printing::Regular);
+    QString form;
+    if (isFirstClass)
+        form = QStringLiteral("(Use Form 3600-FCM.)");
+    else if (isLightweight || isBoundPrinted)
+        form = QStringLiteral("(Use Form 3605.)");
+    else
+        form = priceCategory == u"0" ? QStringLiteral("(Use Form 3602-R.)") : QStringLiteral("(Use Form 3602-N.)");
+    if (r.out.drawing())
+        c.textOut(formX, r.curY + r.dy(2), form);
+    r.gap(18);
+    r.text(54, QStringLiteral("Processing Category:  ") + QString::fromLatin1(names.processing));
+    r.gap(12);
+    const qint64 totalPounds = poundsPerPiece(weight, false) * valid;  // ten-thousandths
+    r.text(54, QStringLiteral("Total Pieces: ") + QString::number(valid) + QStringLiteral("   Total Weight: ")
+                   + fixedText(Amount(totalPounds) * 10000, 4));
+    r.gap(12);
+    if (bagCounter() > 1 && (bag(1).bagType == u"S" || bag(1).bagType == u"T"))
+        r.text(54, QStringLiteral("Number of Containers: ") + QString::number(bagCounter() - 1)
+                       + (bag(1).bagType == u"S" ? QStringLiteral(" Sacks") : QStringLiteral(" Flat Trays")));
+    r.gap(18);
+    c.setFontSize(16);
+    r.text(54, QStringLiteral("Postage Computation - Enter in Part ") + QString::fromLatin1(names.part));
+    r.gap(18);
+    const PostageTable table = postageTable();
+    postageTableBlock(r, table);
+    r.gap(2);
+    if (!printing::printCancelled)
+        r.rule(54, 540);
+    r.gap(6);
+    if (isBoundPrinted) {
+        r.text(72, QStringLiteral("For postage computation, please print the postage statement."));
+        return;
+    }
+    Amount subtotal = table.subtotal;
+    r.text(72, QStringLiteral("Part ") + QString::fromLatin1(names.part).left(1) + QStringLiteral(" Total:"));
+    r.decimal(513, currencyText(subtotal, table.decimals));
+    subtotal = roundAmount(roundAmount(subtotal, table.decimals), 2);
+    const QString incentive = statement::incentiveAmt.text();
+    const QString fee = statement::feeAmt.text();
+    if (!incentive.isEmpty()) {
+        r.gap(14);
+        r.text(90, QStringLiteral("Less: Incentives"));
+        const Amount v = parseAmount(incentive);
+        r.decimal(513, currencyText(v, 2));
+        subtotal -= roundAmount(v, 2);
+    }
+    if (!fee.isEmpty()) {
+        r.gap(14);
+        r.text(90, QStringLiteral("Plus: Fees"));
+        const Amount v = parseAmount(fee);
+        r.decimal(513, currencyText(v, 2));
+        subtotal += roundAmount(v, 2);
+    }
+    if (!incentive.isEmpty() || !fee.isEmpty()) {
+        r.gap(14);
+        r.rule(54, 540);
+        r.gap(8);
+        r.text(72, QStringLiteral("Total Postage After Special Incentives and Fees:"));
+        r.decimal(513, currencyText(subtotal, 2));
+    }
+    const Amount retail = retailPrice(weight);
+    if (retail != 0) {
+        r.gap(20);
+        c.setFontStyle(printing::Bold);
+        r.text(36, QStringLiteral("Your savings, compared to First Class retail (stamped) postage:"));
+        r.decimal(513, currencyText(retail * valid - subtotal, 2));
+        c.setFontStyle(printing::Regular);
+    }
+}
+
+// The problem text of a reject code.
+QString problemText(const QString& code, const QString& zip)
+{
+    const bool tracking = jobdata::mailtype::serialSource.text() == u"1";
+    if (code == u"-2")
+        return QStringLiteral("Zip code is too long or too short.");
+    if (code == u"-5")
+        return QStringLiteral("There is no zip code that starts with ") + zip.left(3) + u'.';
+    if (code == u"-6")
+        return QStringLiteral("Zip+4 is missing or invalid.");
+    if (code == u"-7")
+        return QStringLiteral("Delivery point code is missing or invalid.");
+    if (code == u"-8")
+        return tracking ? QStringLiteral("Tracking number in mailing list file is invalid.")
+                        : QStringLiteral("Serial number in mailing list file is invalid.");
+    if (code == u"-9")
+        return tracking ? QStringLiteral("Duplicate tracking number.") : QStringLiteral("Duplicate serial number.");
+    return code;
+}
+
+void rejectListing(Run& r)
+{
+    if (!r.instructions)
+        r.curY = r.dy(205);
+    r.font(roboto, 16, printing::Bold);
+    const bool newPage = r.instructions && jobdata::prefs::sackPerPage.isTrue();
+    if (newPage && r.out.pageBreak(0, r.out.canvas().pageHeight() + 1) == printing::Printout::Break::NewPage)
+        header(r.out, QStringLiteral("sort"), false, r.curX, r.curY);
+    else if (!r.room(90))
+        return;
+    if (printing::printCancelled)
+        return;
+    if (r.instructions) {
+        r.font(roboto, 16, printing::Bold);
+        r.gap(12);
+        r.text(36, QStringLiteral("Rejected Pieces:"));
+        r.gap(24);
+    }
+    r.font(roboto, 13, printing::Regular);
+    if (r.instructions) {
+        r.text(49, QStringLiteral("Note that the record number is where the record was before the mailing list was sorted."));
+        r.gap(12);
+        r.text(49, QStringLiteral("After sorting, all rejected records are at the end of the mailing list."));
+        r.gap(20);
+    }
+    r.text(49, QStringLiteral("Record #"));
+    r.text(100, QStringLiteral("Zip Code"));
+    r.text(241, QStringLiteral("In This Mailing?"));
+    r.text(400, QStringLiteral("Problem"));
+    r.gap(14);
+    r.rule(49, 550);
+    r.gap(4);
+    const QStringList& list = jobdata::rejectList;
+    for (qsizetype i = 1; i < list.size(); ++i) {
+        if (!r.room(50))
+            return;
+        const QStringList f = list.at(i).split(u'\t');
+        const QString record = f.value(0);
+        const QString zip = f.value(1);
+        const QString code = f.size() > 3 ? QStringList(f.mid(3)).join(u'\t') : QString();
+        r.text(49, record);
+        r.text(100, zip);
+        r.text(241, QStringLiteral("rejected"));
+        // The longest problems run past the paper's edge at 13 pt: they are set smaller to fit.
+        const QString problem = problemText(code, zip);
+        const int room = r.c().pageWidth() - r.dx(360);
+        while (r.c().fontSize() > 8 && r.c().RndTextWidth(problem) > room)
+            r.c().setFontSize(r.c().fontSize() - 0.5);
+        r.text(360, problem);
+        r.c().setFontSize(13);
+        r.gap(12);
+    }
+    if (list.size() <= 1)
+        r.text(72, QStringLiteral("No problems were found."));
+}
+
+QString zipText(int zip)
+{
+    return QStringLiteral("%1").arg(std::abs(zip), 5, 10, QChar(u'0'));
+}
+
+void zipEntry(Run& r, const QString& text)
+{
+    const int x = ((r.c().pageWidth() - r.dx(72)) / 5) * (r.zipColumn - 1) + r.dx(60);
+    r.c().setFont(roboto, 13, printing::Regular);
+    if (r.out.drawing())
+        r.c().textOut(x, r.curY, text);
+    r.curX = x;
+    ++r.zipColumn;
+}
+
+// The condensed entry of a whole 3-digit area held by package p; false when the ZIP is listed itself.
+bool zipCondense(Run& r, int z, int p)
+{
+    const QString prefix = zipText(jobdata::zipGroup(z).zipGroupZip).left(3);
+    qint64 total = 0;
+    bool earlier = false;
+    for (int g = 1; g <= jobdata::zipGroupTotal(); ++g) {
+        const jobdata::ZipGroup& zg = jobdata::zipGroup(g);
+        if (!zipText(zg.zipGroupZip).startsWith(prefix))
+            continue;
+        if (zg.zipGroupPkg != p)
+            return false;
+        if (g < z)
+            earlier = true;
+        total += zg.zipGroupCount;
+    }
+    if (earlier)
+        return true;
+    if (total == 1)
+        return false;
+    zipEntry(r, prefix + QStringLiteral("(all)  ") + QString::number(total) + QStringLiteral(" pieces"));
+    return true;
+}
+
+QString bundleArticle(const QString& level, const QString& dest, QString* shown)
+{
+    *shown = dest;
+    if (level == u"MADC") {
+        *shown = QStringLiteral("the remaining zips");
+        return QStringLiteral("A mixed adc");
+    }
+    if (level == u"OMX")
+        return QStringLiteral("An origin mixed adc");
+    if (level == u"ADC")
+        return QStringLiteral("An ADC");
+    if (level == u"AADC")
+        return QStringLiteral("An AADC");
+    if (level == u"3DGS") {
+        *shown = QStringLiteral("scheme ") + dest;
+        return QStringLiteral("A 3-digit scheme");
+    }
+    if (level == u"3DG")
+        return QStringLiteral("A 3-digit");
+    if (level == u"5DGS") {
+        *shown = QStringLiteral("scheme ") + dest;
+        return QStringLiteral("A 5-digit scheme");
+    }
+    if (level == u"5DG")
+        return QStringLiteral("A 5-digit");
+    return QString();
+}
+
+// The paragraph of container s: its number, content and destination, pieces and piece numbers.
+// Bundles are listed under containers of a bundled mailing; sacks of loose pieces list ZIPs only.
+QString containerParagraph(Run& r, int s, int& pieceSeq)
+{
+    const jobdata::Bag& b = jobdata::bag(s);
+    r.room(60);
+    r.font(roboto, 13, printing::Bold);
+    const QString kindName = b.bagType == u"T" ? QStringLiteral("Tray # ") : QStringLiteral("Sack # ");
+    r.text(36, kindName + QString::number(s) + QStringLiteral(": ") + presort::cinVerbage(b.bagLevel) + QStringLiteral(" - ")
+                   + tagDestination(b.bagLabel).line + u' ' + tagDestination(b.bagLabel).zip + QStringLiteral(" - ")
+                   + QString::number(b.bagCount) + (b.bagCount == 1 ? QStringLiteral(" piece") : QStringLiteral(" pieces"))
+                   + QStringLiteral(" (#") + QString::number(pieceSeq) + QStringLiteral(" - ")
+                   + QString::number(pieceSeq + b.bagCount - 1) + u')');
+    pieceSeq += b.bagCount;
+    r.gap(20);
+    r.font(roboto, 13, printing::Regular);
+    return jobdata::levelMode == u"Bundles and Sacks" ? QStringLiteral("bundle") : QStringLiteral("none");
+}
+
+void sackingInstructions(Run& r)
+{
+    using namespace jobdata;
+    const qint64 weight = parseAmount(mailtype::pieceWeight.text());
+    r.out.pageInRange = printing::printPageCount + 1 >= r.out.range.fromPage;
+    if (printing::printPageCount < r.out.range.toPage)
+        header(r.out, QStringLiteral("sort"), false, r.curX, r.curY);
+    else
+        printing::printCancelled = true;
+    r.font(roboto, 16, printing::Bold);
+    r.text(36, mailCategory == u"BIP" && weight < 160 * amountPerDollar
+                   ? QStringLiteral("Bundling and Sacking Instructions for this Mailing:")
+                   : QStringLiteral("Sacking Instructions for this Mailing:"));
+    r.gap(28);
+    r.curX = 0;
+    r.font(roboto, 13, printing::Regular);
+    int pieceSeq = 1;
+    const bool condense = prefs::condenseZips.isTrue();
+    for (int s = 1; s < bagCounter() && !printing::printCancelled; ++s) {
+        const QString kind = containerParagraph(r, s, pieceSeq);
+        r.zipColumn = 1;
+        for (int p = 1; p < pkgCounter() && !printing::printCancelled; ++p) {
+            const Package& pkg = package(p);
+            if (pkg.pkgBag == s) {
+                r.room(100);
+                if (kind != u"none" && !printing::printCancelled) {
+                    QString dest;
+                    const QString article = bundleArticle(pkg.pkgLevel, pkg.pkgDest, &dest);
+                    r.font(roboto, 13, printing::Regular);
+                    r.text(54, article + u' ' + kind + QStringLiteral(" of addresses in ") + dest + QStringLiteral(", totaling ")
+                                   + QString::number(pkg.pkgCount)
+                                   + (pkg.pkgCount >= 2 ? QStringLiteral(" pieces.") : QStringLiteral(" piece.")));
+                    r.gap(20);
+                    r.zipColumn = 1;
+                }
+                for (int z = 1; z <= zipGroupTotal() && !printing::printCancelled; ++z) {
+                    const ZipGroup& zg = zipGroup(z);
+                    if (zg.zipGroupPkg != p)
+                        continue;
+                    if (!condense || !zipCondense(r, z, p))
+                        zipEntry(r, zipText(zg.zipGroupZip) + QStringLiteral("   ") + QString::number(zg.zipGroupCount)
+                                        + (zg.zipGroupCount >= 2 ? QStringLiteral(" pieces") : QStringLiteral(" piece")));
+                    if (r.zipColumn > 5) {
+                        r.room(36);
+                        r.zipColumn = 1;
+                        r.gap(14);
+                        r.curX = 0;
+                    }
+                }
+                if (kind != u"none") {
+                    r.gap(r.zipColumn != 1 ? 20 : 6);
+                    r.curX = 0;
+                }
+            }
+            if (kind == u"none" && p == pkgCounter() - 1) {
+                r.gap(r.zipColumn != 1 ? 20 : 6);
+                r.curX = 0;
+            }
+        }
+    }
+}
+
+bool validMailer()
+{
+    static const QRegularExpression valid(QStringLiteral("^(\\d{6}|9\\d{8})$"));
+    return !jobdata::statement::holderName.text().isEmpty() && valid.match(jobdata::mailer::mailerId.text()).hasMatch();
+}
+
+} // namespace
+
+QString missingMailerInstructionsMessage()
+{
+    return QStringLiteral("Sorry, you must fill in your USPS Mailer ID and your company name before you can print"
+                          " this report.")
+           + QStringLiteral(" Please go to the Mailer Information screen under Settings to do this.");
+}
+
+void PrintMailPrep(bool instructions)
+{
+    if (instructions && !validMailer()) {
+        platform::warning(missingMailerInstructionsMessage());
+        return;
+    }
+    printing::Printout out(printing::ScaleModule::Reports);
+    if (printAllMode) {
+        out.range = printing::printRunRange();
+        if (!jobdata::prefs::printInstructions.isTrue())
+            return;
+    } else if (!out.askRange()) {
+        return;
+    }
+    if (!out.GetPrinterDPI())
+        return;
+    if (instructions && printAllMode)
+        jobdata::addStatusLine(QStringLiteral("Printing Preparation Instructions"));
+    else if (!instructions)
+        jobdata::addStatusLine(QStringLiteral("Printing Error Report"));
+    const QString title = !instructions ? QStringLiteral("Zelmoro Error Report")
+                          : jobdata::jobId.isEmpty()
+                              ? QStringLiteral("Zelmoro Mail Preparation Instructions")
+                              : QStringLiteral("Job ") + jobdata::jobId + QStringLiteral(" Preparation Instructions");
+    out.printCopies(title, printAllMode, [&] {
+        isMailPrep = instructions;
+        Run r{out, instructions};
+        printing::Canvas& c = out.canvas();
+        c.setFillColor(Qt::black);
+        c.setStroke(printing::Stroke{});
+        c.setFont(roboto, 16);
+        // The first page is the front page; its number counts like any other page.
+        out.startPage(true);
+        if (instructions || out.range.fromPage < 2) {
+            frontPage(r);
+        } else {
+            r.curX = r.dx(54);
+            r.curY = r.dy(189);
+        }
+        if (instructions && !printing::printCancelled) {
+            if (isFirstClassPackage()) {
+                const int sacks = jobdata::bagCounter() - 1;
+                r.gap(28);
+                r.font(roboto, 16, printing::Bold);
+                r.text(36, QStringLiteral("Sacking Instructions for this Mailing:"));
+                r.gap(22);
+                r.font(roboto, 13.33, printing::Regular);
+                r.text(54, QStringLiteral("Zelmoro calculated that you need ") + QString::number(sacks)
+                               + (sacks == 1 ? QStringLiteral(" sack.") : QStringLiteral(" sacks.")));
+                r.gap(12);
+                r.text(54, QStringLiteral("Since First Class parcels are not presorted, any pieces can go in any sack, up to a"
+                                          " maximum of 70 pounds per sack."));
+                r.gap(12);
+                r.text(54, QStringLiteral("No sack tags are used on these sacks."));
+                r.gap(12);
+            } else {
+                sackingInstructions(r);
+            }
+        }
+        if (!printing::printCancelled && (!instructions || jobdata::prefs::listRejects.isTrue()))
+            rejectListing(r);
+    });
+}
+
+} // namespace reports

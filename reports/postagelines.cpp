@@ -1,0 +1,392 @@
+// The postage table of the front page, computed from the job tables and the built-in prices.
+#include "reports/postagelines.h"
+
+#include "jobdata/jobtables.h"
+#include "jobdata/mailcategory.h"
+#include "jobdata/pricetables.h"
+#include "jobdata/settingslines.h"
+#include "platform/text.h"
+
+#include <map>
+#include <utility>
+
+namespace reports {
+
+namespace {
+
+using Wide = __int128;
+
+// a × b / divisor rounded to the nearest, halves away from zero.
+qint64 mulDivRound(qint64 a, qint64 b, qint64 divisor)
+{
+    const Wide p = Wide(a) * b;
+    const Wide half = divisor / 2;
+    const Wide q = p >= 0 ? (p + half) / divisor : -((-p + half) / divisor);
+    return qint64(q);
+}
+
+qint64 pow10(int n)
+{
+    qint64 r = 1;
+    while (n-- > 0)
+        r *= 10;
+    return r;
+}
+
+QString groupThousands(const QString& digits)
+{
+    QString out;
+    const qsizetype n = digits.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (i > 0 && (n - i) % 3 == 0)
+            out += u',';
+        out += digits.at(i);
+    }
+    return out;
+}
+
+// |value| in units of 10^-scale as "int.frac" with the integer part grouped or not.
+QString decimalDigits(qint64 value, int scale, bool grouped)
+{
+    const qint64 unit = pow10(scale);
+    const qint64 v = value < 0 ? -value : value;
+    QString whole = QString::number(v / unit);
+    if (grouped)
+        whole = groupThousands(whole);
+    if (scale == 0)
+        return whole;
+    return whole + u'.' + QStringLiteral("%1").arg(v % unit, scale, 10, QChar(u'0'));
+}
+
+// An amount in units of 10^-decimals, rounded halves away from zero.
+qint64 toDecimals(Amount amount, int decimals)
+{
+    return mulDivRound(amount, 1, pow10(8 - decimals));
+}
+
+const QString& cell(const jobdata::PriceTable& table, int width, int row, int column)
+{
+    return jobdata::priceEntry(table, (row - 1) * width + (column - 1));
+}
+
+// The pieces of the sorted mailing by price level and destination entry of their container.
+using PairKey = std::pair<QString, QString>;
+
+std::map<PairKey, qint64> piecesByLevelAndEntry()
+{
+    std::map<PairKey, qint64> counts;
+    for (int p = 1; p < jobdata::pkgCounter(); ++p) {
+        const jobdata::Package& pkg = jobdata::package(p);
+        QString entry;
+        if (jobdata::isBag(pkg.pkgBag))
+            entry = jobdata::bag(pkg.pkgBag).bagEntry;
+        counts[{pkg.pkgPrice, entry}] += pkg.pkgCount;
+    }
+    return counts;
+}
+
+struct LineSpec {
+    const char* entry;
+    const char* label;
+    const char* level;
+    bool continued;
+};
+
+// The lines of the Marketing Mail and Lightweight categories, in print order.
+constexpr LineSpec standardLines[7] = {
+    {"None", "NDC", "NDC", false},      {"None", "Mixed NDC", "MNDC", true}, {"DNDC", "5-digit", "5D", false},
+    {"DNDC", "SCF", "SCF", true},       {"DNDC", "NDC", "NDC", true},        {"DSCF", "5-digit", "5D", false},
+    {"DSCF", "SCF", "SCF", true},
+};
+
+// The sort column of a price level (1 mixed NDC, 2 NDC, 3 SCF, 4 5-digit); a level the tables do
+// not price pays the mixed NDC price, never less than its pieces owe.
+int levelColumn(const QString& level)
+{
+    if (level == u"NDC")
+        return 2;
+    if (level == u"SCF")
+        return 3;
+    if (level == u"5D")
+        return 4;
+    return 1;
+}
+
+// 0 no destination entry, 1 DNDC, 2 DSCF; an unknown entry counts as none.
+int entryIndex(const QString& entry)
+{
+    if (entry == u"DNDC")
+        return 1;
+    if (entry == u"DSCF")
+        return 2;
+    return 0;
+}
+
+QString levelLabel(const QString& level)
+{
+    if (level == u"NDC")
+        return QStringLiteral("NDC");
+    if (level == u"MNDC")
+        return QStringLiteral("Mixed NDC");
+    if (level == u"5D")
+        return QStringLiteral("5-digit");
+    if (level == u"SCF")
+        return QStringLiteral("SCF");
+    return level.isEmpty() ? QStringLiteral("Unsorted") : level;
+}
+
+// The Lightweight column of a level and entry. The table prices 5-digit and SCF pieces only with a
+// destination entry, and NDC pieces entered at an SCF at the DNDC price; a pair it does not price
+// pays the price without destination entry of its level, or the NDC price.
+int lightweightColumn(const QString& level, const QString& entry)
+{
+    const int e = entryIndex(entry);
+    if (level == u"NDC")
+        return e == 0 ? 2 : 3;
+    if (level == u"SCF")
+        return e == 0 ? 2 : (e == 1 ? 4 : 5);
+    if (level == u"5D")
+        return e == 0 ? 2 : (e == 1 ? 6 : 7);
+    return 1;
+}
+
+struct Builder {
+    PostageTable table;
+    QString weight;
+
+    PostageLine& pieceLine(const QString& entry, const QString& label, const QString& price, bool continued,
+                           qint64 pieces)
+    {
+        PostageLine line;
+        line.entry = entry;
+        line.label = label;
+        line.price = price;
+        line.continued = continued;
+        line.pieces = pieces;
+        line.quantityText = QString::number(pieces);
+        line.postage = mulDivRound(parseAmount(price), pieces, 1);
+        line.postageText = currencyText(line.postage + 100, table.decimals);
+        line.result = line.postage;
+        table.subtotal += line.result;
+        table.lines.push_back(line);
+        return table.lines.back();
+    }
+
+    void poundLine(const QString& entry, const QString& price, qint64 pieces, Amount piecePostage)
+    {
+        PostageLine line;
+        line.entry = entry;
+        line.label = QStringLiteral("  plus pounds");
+        line.price = price;
+        line.continued = true;
+        line.poundLine = true;
+        line.pieces = pieces;
+        const qint64 pounds = poundsPerPiece(weight, false) * pieces;  // ten-thousandths of a pound
+        line.quantityText = groupThousands(QString::number(pounds / 10000)) + u'.'
+                            + QStringLiteral("%1").arg(pounds % 10000, 4, 10, QChar(u'0'));
+        line.postage = mulDivRound(parseAmount(price), pounds, 10000);
+        line.postageText = currencyText(line.postage + 100, table.decimals);
+        line.combinedText = currencyText(line.postage + piecePostage + 100, 4);
+        line.result = roundAmount(line.postage + 100, 4);
+        table.subtotal += line.result;
+        table.lines.push_back(line);
+    }
+};
+
+} // namespace
+
+Amount parseAmount(const QString& text)
+{
+    const QString t = text.trimmed();
+    const auto fail = [&] {
+        return platform::ConversionError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+    };
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < t.size() && (t.at(i) == u'-' || t.at(i) == u'+'))
+        negative = t.at(i++) == u'-';
+    Wide whole = 0;
+    qint64 frac = 0;
+    int decimals = 0;
+    bool digits = false;
+    bool point = false;
+    for (; i < t.size(); ++i) {
+        const QChar c = t.at(i);
+        if (c == u'.' && !point) {
+            point = true;
+        } else if (c.isDigit() && c.unicode() < 128) {
+            digits = true;
+            if (point) {
+                if (++decimals > 8)
+                    throw fail();
+                frac = frac * 10 + (c.unicode() - '0');
+            } else {
+                whole = whole * 10 + (c.unicode() - '0');
+                if (whole > Wide(90000000000LL))
+                    throw fail();
+            }
+        } else {
+            throw fail();
+        }
+    }
+    if (!digits)
+        throw fail();
+    const Amount value = qint64(whole) * amountPerDollar + frac * pow10(8 - decimals);
+    return negative ? -value : value;
+}
+
+Amount roundAmount(Amount amount, int decimals)
+{
+    return toDecimals(amount, decimals) * pow10(8 - decimals);
+}
+
+QString fixedText(Amount amount, int decimals)
+{
+    const qint64 v = toDecimals(amount, decimals);
+    return (v < 0 ? QStringLiteral("-") : QString()) + decimalDigits(v, decimals, false);
+}
+
+QString currencyText(Amount amount, int decimals)
+{
+    const qint64 v = toDecimals(amount, decimals);
+    return (v < 0 ? QStringLiteral("-$") : QStringLiteral("$")) + decimalDigits(v, decimals, true);
+}
+
+qint64 poundsPerPiece(const QString& weightOunces, bool nudge)
+{
+    // ounces in hundred-millionths; a pound is 16 ounces, the result is in ten-thousandths of a
+    // pound: ounces × 10^4 / 16 / 10^8.
+    const Amount ounces = parseAmount(weightOunces) + (nudge ? 16 * 100 : 0);
+    return mulDivRound(ounces, 1, 16 * 10000);
+}
+
+QString pcrate(const QString& piecePrice, const QString& poundPrice, const QString& weightOunces)
+{
+    // piece + pounds × pound price, exact in 10^-12 dollars, then up to the next thousandth.
+    const Wide exact = Wide(parseAmount(piecePrice)) * 10000 + Wide(poundsPerPiece(weightOunces, true)) * parseAmount(poundPrice);
+    const Wide unit = Wide(1000000000);  // a thousandth of a dollar in 10^-12
+    Wide thousandths = exact / unit;
+    if (exact % unit > 0)
+        ++thousandths;
+    return fixedText(Amount(thousandths) * 100000, 3);
+}
+
+int wholeOunces(const QString& weightOunces)
+{
+    const Amount w = parseAmount(weightOunces);
+    qint64 k = w / amountPerDollar;
+    if (w % amountPerDollar > 0)
+        ++k;
+    // A weight of nothing (let through after a warning) is priced as the lightest row.
+    return int(std::max<qint64>(k, 1));
+}
+
+PostageTable postageTable()
+{
+    using namespace jobdata;
+    Builder b;
+    b.weight = mailtype::pieceWeight.text();
+    const bool imprint = statement::postageType.text() == u"imprint";
+    b.table.decimals = imprint ? 4 : 3;
+    const QString& category = mailCategory;
+    const bool nonprofit = mailtype::priceCategory.text() == u"1";
+    const Amount weight = parseAmount(b.weight);
+    const Amount limit = parseAmount(QStringLiteral("3.3"));
+
+    std::map<PairKey, qint64> counts = piecesByLevelAndEntry();
+    for (const auto& [key, n] : counts)
+        b.table.pieces += n;
+    const auto take = [&](const QString& level, const QString& entry) {
+        const auto it = counts.find({level, entry});
+        if (it == counts.end())
+            return qint64(0);
+        const qint64 n = it->second;
+        counts.erase(it);
+        return n;
+    };
+
+    if (isBoundPrinted) {
+        b.table.layout = PostageLayout::Piece;
+        return b.table;
+    }
+    if (category == u"FMP" || category == u"FIP") {
+        // Single-piece prices: every piece pays them, whatever its level or entry.
+        b.table.layout = PostageLayout::Piece;
+        b.table.firstClass = true;
+        const int k = wholeOunces(b.weight);
+        b.pieceLine(QStringLiteral("None"), QStringLiteral("Single-Piece"), priceEntry(fcPackagePrices, k - 1), true,
+                    b.table.pieces);
+        if (category == u"FIP")
+            b.pieceLine(QStringLiteral("None"), QStringLiteral("Parcel Surcharge"), priceEntry(fcPackagePrices, 17), true,
+                        b.table.pieces);
+        return b.table;
+    }
+
+    const bool poundLayout = category == u"SMP" || ((category == u"SMKP" || category == u"SIP") && weight > limit);
+    const bool lightweight = category == u"LIP" || category == u"LMP";
+    const bool noScf = category == u"SMP" || category == u"LMP";
+    b.table.layout = poundLayout ? (imprint ? PostageLayout::PoundImprint : PostageLayout::Pound) : PostageLayout::Piece;
+
+    int heavyRow = 17;
+    if (category == u"SMKP")
+        heavyRow = nonprofit ? 15 : 5;
+    else if (category == u"SIP")
+        heavyRow = 16;
+    const jobdata::PriceTable& parcelTable = category == u"SIP" ? mmOtherParcelPrices : mmParcelPrices;
+    const int rowOffset = nonprofit ? 10 : 0;
+    const int ounces = lightweight ? wholeOunces(b.weight) : 0;
+
+    // extra: a line of pieces outside the fixed lines; where the table has no price for its level
+    // and entry it pays the NDC price, else the mixed NDC price, at its entry or without one.
+    const auto addLine = [&](const QString& entry, const QString& label, const QString& level, bool continued,
+                             qint64 pieces, bool extra = false) {
+        int column = levelColumn(level);
+        int e = entryIndex(entry);
+        if (extra && !lightweight) {
+            const auto priced = [&](int c, int entryRow) {
+                return poundLayout ? !cell(mmHeavyPrices, 7, heavyRow, c).isEmpty()
+                                   : !cell(parcelTable, 4, rowOffset + 1 + entryRow, c).isEmpty();
+            };
+            const int tries[6][2] = {{column, e}, {2, e}, {1, e}, {column, 0}, {2, 0}, {1, 0}};
+            for (const auto& t : tries) {
+                if (priced(t[0], t[1])) {
+                    column = t[0];
+                    e = t[1];
+                    break;
+                }
+            }
+        }
+        if (poundLayout) {
+            const QString& piece = cell(mmHeavyPrices, 7, heavyRow, column);
+            const QString& pound = cell(mmHeavyPrices, 7, heavyRow, 5 + e);
+            if (imprint) {
+                const Amount piecePostage = b.pieceLine(entry, label, piece, continued, pieces).result;
+                b.poundLine(entry, pound, pieces, piecePostage);
+            } else {
+                b.pieceLine(entry, label, pcrate(piece, pound, b.weight), continued, pieces);
+            }
+        } else if (lightweight) {
+            b.pieceLine(entry, label, cell(pslwPrices, 7, ounces, lightweightColumn(level, entry)), continued, pieces);
+        } else {
+            b.pieceLine(entry, label, cell(parcelTable, 4, rowOffset + 1 + e, column), continued, pieces);
+        }
+    };
+
+    for (const LineSpec& spec : standardLines) {
+        const QString level = QString::fromLatin1(spec.level);
+        if (noScf && level == u"SCF")
+            continue;
+        const QString entry = QString::fromLatin1(spec.entry);
+        addLine(entry, QString::fromLatin1(spec.label), level, spec.continued, take(level, entry));
+    }
+    // Pieces the fixed lines do not name: a line each, so that no valid piece goes unpriced.
+    for (const auto& [key, n] : counts) {
+        if (n == 0)
+            continue;
+        const QString entry = entryIndex(key.second) == 0 && key.second != u"None" ? QStringLiteral("None") : key.second;
+        addLine(entry, levelLabel(key.first), key.first, false, n, true);
+    }
+    return b.table;
+}
+
+} // namespace reports

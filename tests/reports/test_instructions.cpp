@@ -1,0 +1,209 @@
+// The Mail Preparation Instructions and the Error Report printed to PDF and read back: the front
+// page's summary and postage table with its totals, the containers with their bundles and ZIP
+// codes, and the rejected pieces with the problem of each.
+#include "jobdata/piecetable.h"
+#include "jobdata/pricetables.h"
+#include "reportstest.h"
+
+#include <QRegularExpression>
+
+using reportstest::ReportsTest;
+
+namespace {
+
+// A PDF's text without blanks: pdftotext sets neighbouring columns apart by a varying number of
+// blanks, or none where they nearly touch; the words and their order on a line remain.
+QString noBlanks(const QString& text)
+{
+    static const QRegularExpression blanks(QStringLiteral("[ \\t]+"));
+    // The fonts print "fi" and "fl" as one glyph.
+    return QString(text).remove(blanks).replace(QChar(0xFB01), QStringLiteral("fi")).replace(QChar(0xFB02), QStringLiteral("fl"));
+}
+
+class Instructions : public ReportsTest {
+protected:
+    void SetUp() override
+    {
+        ReportsTest::SetUp();
+        jobdata::loadPriceTables();
+        m_savedRejects = jobdata::rejectList;
+        m_savedPieces = jobdata::pieceCount;
+        m_savedRejectCount = jobdata::rejectCount;
+        m_savedPieceZip = jobdata::pieceZip;
+        jobdata::prefs::condenseZips.set(QStringLiteral("t"));
+    }
+    void TearDown() override
+    {
+        jobdata::rejectList = m_savedRejects;
+        jobdata::pieceCount = m_savedPieces;
+        jobdata::rejectCount = m_savedRejectCount;
+        jobdata::pieceZip = m_savedPieceZip;
+        ReportsTest::TearDown();
+    }
+
+    // Marketing Parcels at 5 oz with permit imprint: two sacks, three bundles and their ZIP groups,
+    // 46 valid pieces and two rejects.
+    static void sortedMailing()
+    {
+        jobdata::mailCategory = QStringLiteral("SMKP");
+        jobdata::setMailtypeCategories();
+        jobdata::mailtype::pieceWeight.set(QStringLiteral("5"));
+        jobdata::mailtype::priceCategory.set(QStringLiteral("0"));
+        jobdata::statement::postageType.set(QStringLiteral("imprint"));
+        jobdata::levelMode = QStringLiteral("Bundles and Sacks");
+        jobdata::listFileName = QStringLiteral("spring.csv");
+        jobdata::zipGroups.push_back({77002, 14, 0});
+        jobdata::zipGroups.push_back({77003, 6, 0});
+        jobdata::zipGroups.push_back({77004, 4, 0});
+        jobdata::zipGroups.push_back({77005, 22, 0});
+        const auto pkg = [](const char* level, const char* dest, const char* price, int count, std::vector<int> zips) {
+            jobdata::Package p;
+            p.pkgLevel = QString::fromLatin1(level);
+            p.pkgDest = QString::fromLatin1(dest);
+            p.pkgPrice = QString::fromLatin1(price);
+            const int n = jobdata::appendPackage(p, zips);
+            jobdata::package(n).pkgCount = count;
+            return n;
+        };
+        const int a = pkg("5DG", "77002", "5D", 14, {1});
+        const int b = pkg("3DG", "770", "SCF", 10, {2, 3});
+        const int c = pkg("5DG", "77005", "NDC", 22, {4});
+        jobdata::Bag s1;
+        s1.bagLevel = QStringLiteral("5DG");
+        s1.bagLabel = QStringLiteral("HOUSTON TX 77002");
+        s1.bagType = QStringLiteral("S");
+        s1.bagEntry = QStringLiteral("DNDC");
+        s1.bagCount = 24;
+        jobdata::appendBag(s1, {a, b});
+        jobdata::Bag s2 = s1;
+        s2.bagEntry = QStringLiteral("None");
+        s2.bagCount = 22;
+        jobdata::appendBag(s2, {c});
+        jobdata::pieceCount = 48;
+        jobdata::rejectCount = 2;
+        jobdata::pieceZip = {0, 77002};
+        jobdata::rejectList = QStringList{QString(), QStringLiteral("12\t7700\t\t-2"), QStringLiteral("31\t99999\t\t-5")};
+    }
+
+    QString printedText()
+    {
+        const QStringList files = pdfs();
+        if (files.size() != 1)
+            return QStringLiteral("(%1 PDFs)").arg(files.size());
+        return noBlanks(printingtest::pdfLayoutText(files[0]));
+    }
+
+private:
+    QStringList m_savedRejects;
+    int m_savedPieces = 0;
+    int m_savedRejectCount = 0;
+    std::vector<int> m_savedPieceZip;
+};
+
+TEST_F(Instructions, FrontPageShowsThePostageLinesAndTotalsWorkedOutByHand)
+{
+    sortedMailing();
+    jobdata::statement::incentiveAmt.set(QStringLiteral("1.00"));
+    prompts().queue(QStringLiteral("OK"));  // print dialog
+    reports::PrintMailPrep(true);
+    const QString text = printedText();
+
+    for (const char* line : {
+             "Mail Preparation Instructions",
+             "File: spring.csv",
+             "Marketing Mail Marketing Parcels - Commercial - 5 oz./pc.",
+             "Originating Zip: 77001 - Entry: Local - Mailer ID: 123456",
+             "Pieces rejected (not included in your mailing): 2",
+             "Postage Form Information: (Use Form 3602-R.)",
+             "Processing Category: Marketing Parcels",
+             "Total Pieces: 46 Total Weight: 14.3750",
+             "Number of Containers: 2 Sacks",
+             "Postage Computation - Enter in Part G.",
+             // 22 NDC pieces without entry: 1.006 x 22, 6.875 lb x 1.150
+             "None NDC 1.006 22 $22.1320",
+             "plus pounds 1.150 6.8750 $7.9063 $30.0383 $30.0383",
+             // 14 5-digit pieces at DNDC: .599 x 14, 4.375 lb x .905
+             "DNDC 5-digit .599 14 $8.3860",
+             "plus pounds .905 4.3750 $3.9594 $12.3454 $12.3454",
+             // 10 SCF pieces at DNDC: .692 x 10, 3.125 lb x .905
+             "SCF .692 10 $6.9200",
+             "plus pounds .905 3.1250 $2.8281 $9.7481 $9.7481",
+             // 22.132 + 7.9063 + 8.386 + 3.9594 + 6.92 + 2.8281
+             "Part G Total: $52.1318",
+             "Less: Incentives $1.00",
+             "Total Postage After Special Incentives and Fees: $51.13",
+             // 46 x 3.75 retail - 51.13
+             "Your savings, compared to First Class retail (stamped) postage: $121.37",
+         })
+        EXPECT_TRUE(text.contains(noBlanks(QString::fromLatin1(line)))) << line << "\n" << text.toStdString();
+}
+
+TEST_F(Instructions, BodyListsEveryContainerWithItsBundlesZipsAndRejects)
+{
+    sortedMailing();
+    prompts().queue(QStringLiteral("OK"));
+    reports::PrintMailPrep(true);
+    const QString text = printedText();
+    for (const char* line : {
+             "Sacking Instructions for this Mailing:",
+             "A 5-digit bundle of addresses in 77002, totaling 14 pieces.",
+             "77002 14 pieces",
+             "A 3-digit bundle of addresses in 770, totaling 10 pieces.",
+             "77003 6 pieces 77004 4 pieces",  // 770 is split across bundles: no condensed entry
+             "A 5-digit bundle of addresses in 77005, totaling 22 pieces.",
+             "Rejected Pieces:",
+             "Record # Zip Code In This Mailing? Problem",
+             "12 7700 rejected Zip code is too long or too short.",
+             "31 99999 rejected There is no zip code that starts with 999.",
+         })
+        EXPECT_TRUE(text.contains(noBlanks(QString::fromLatin1(line)))) << line << "\n" << text.toStdString();
+    EXPECT_FALSE(text.contains(u"770(all)"));
+}
+
+TEST_F(Instructions, ErrorReportGivesEveryRejectCodeItsProblem)
+{
+    jobdata::mailCategory = QStringLiteral("SMP");
+    jobdata::setMailtypeCategories();
+    jobdata::pieceCount = 9;
+    jobdata::rejectCount = 8;
+    jobdata::pieceZip = {0, -300000};
+    jobdata::mailtype::serialSource.set(QStringLiteral("1"));
+    jobdata::rejectList = QStringList{QString(),
+                                      QStringLiteral("1\t0\t\t-3"),
+                                      QStringLiteral("2\t7700\t\t-2"),
+                                      QStringLiteral("3\t00012\t\t-5"),
+                                      QStringLiteral("4\t77002-12\t\t-6"),
+                                      QStringLiteral("5\t77002\tX\t-7"),
+                                      QStringLiteral("6\t77003\t\t-8"),
+                                      QStringLiteral("7\t77004\t\t-9")};
+    prompts().queue(QStringLiteral("OK"));
+    reports::PrintMailPrep(false);
+    const QString text = printedText();
+    for (const char* line : {
+             "Error Report",
+             "Pieces rejected (not included in your mailing): 7",  // the heading line is no piece
+             "1 0 rejected -3",
+             "2 7700 rejected Zip code is too long or too short.",
+             "3 00012 rejected There is no zip code that starts with 000.",
+             "4 77002-12 rejected Zip+4 is missing or invalid.",
+             "5 77002 rejected Delivery point code is missing or invalid.",
+             "6 77003 rejected Tracking number in mailing list file is invalid.",
+             "7 77004 rejected Duplicate tracking number.",
+         })
+        EXPECT_TRUE(text.contains(noBlanks(QString::fromLatin1(line)))) << line << "\n" << text.toStdString();
+    EXPECT_FALSE(text.contains(u"PostageComputation"));
+}
+
+TEST_F(Instructions, MissingMailerIdPrintsNothing)
+{
+    sortedMailing();
+    jobdata::mailer::mailerId.set(QStringLiteral("12345"));
+    reports::PrintMailPrep(true);
+    ASSERT_EQ(prompts().records().size(), 1u);
+    EXPECT_EQ(prompts().records()[0].text,
+              u"Sorry, you must fill in your USPS Mailer ID and your company name before you can print this report."
+              " Please go to the Mailer Information screen under Settings to do this.");
+    EXPECT_TRUE(pdfs().isEmpty());
+}
+
+} // namespace
