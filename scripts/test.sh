@@ -20,9 +20,12 @@ ctest --output-on-failure --parallel "$(nproc)" "$@"
 if [ "$#" -eq 0 ]; then
   seed="${ZELMORO_TEST_SEED:-$(( (RANDOM % 99999) + 1 ))}"
   echo "Shuffled run, seed $seed"
+  mkdir -p shuffled
   pids=()
   for program in bin/test_*; do
-    "$program" --gtest_shuffle --gtest_random_seed="$seed" --gtest_brief=1 > "$program.shuffled.log" 2>&1 &
+    [[ -f "$program" && -x "$program" ]] || continue
+    log="shuffled/$(basename "$program").log"
+    "$program" --gtest_shuffle --gtest_random_seed="$seed" --gtest_brief=1 > "$log" 2>&1 &
     pids+=("$!:$program")
   done
   failed=0
@@ -30,7 +33,7 @@ if [ "$#" -eq 0 ]; then
     if ! wait "${entry%%:*}"; then
       program="${entry#*:}"
       echo "FAILED in shuffled order (seed $seed): $program"
-      grep -E '^\[  FAILED  \]|Failure' "$program.shuffled.log" | head -20
+      grep -E '^\[  FAILED  \]|Failure' "shuffled/$(basename "$program").log" | head -20
       failed=1
     fi
   done
