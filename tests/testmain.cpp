@@ -1,4 +1,6 @@
 // The main() of every test program: a QApplication on the offscreen platform, then GoogleTest.
+#include "app/commands.h"
+#include "app/jobservices.h"
 #include "app/shell.h"
 #include "app/startup.h"
 #include "jobdata/runstate.h"
@@ -20,6 +22,11 @@ class FreshRunState : public ::testing::EmptyTestEventListener {
         app::startupFailed = false;
         app::commandLine.clear();
         app::setQuitHandler(nullptr);
+        // No command handler, print run or dialog that an earlier test's windows installed: a main
+        // window made by the test installs the commands it has.
+        for (int id = 0; id <= int(app::CommandId::HelpImage); ++id)
+            app::setCommandHandler(app::CommandId(id), nullptr);
+        app::setJobServices({});
         jobdata::uspsTestMode = false;
         jobdata::legalSizeAsked = false;
         jobdata::currentSetupFile.clear();
