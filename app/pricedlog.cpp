@@ -178,4 +178,16 @@ void TPriceDlog::CancelBtnClick()
     reject();
 }
 
+QLabel* TPriceDlog::mailerHalfTitle(int block, int top)
+{
+    QLabel* title = forms::textLabel(content(),
+                                     block == 0 ? QStringLiteral("Commercial Mailers")
+                                                : QStringLiteral("Authorized Nonprofit Mailers"),
+                                     QRect(24, top, 600, 26), forms::robotoFont(14, true), Qt::white);
+    if (block != 0)
+        return nullptr;
+    title->setObjectName(QStringLiteral("Subheading"));
+    return title;
+}
+
 } // namespace app

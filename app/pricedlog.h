@@ -57,6 +57,9 @@ public:
     static constexpr int captionHeight = 18;
 
 protected:
+    // The title over the commercial (block 0) or nonprofit (block 1) half of the Marketing Mail
+    // dialogs at the given top; the commercial one is returned (named "Subheading"), else null.
+    QLabel* mailerHalfTitle(int block, int top);
     TPriceDlog(const QString& formName, const QString& heading, QWidget* parent);
 
     void showEvent(QShowEvent* event) override;

@@ -31,14 +31,8 @@ TrateDlog1::TrateDlog1(QWidget* parent)
 int TrateDlog1::buildHalf(int block, int top)
 {
     const QString half = block == 0 ? QStringLiteral("commercial") : QStringLiteral("nonprofit");
-    QLabel* title = forms::textLabel(content(),
-                                     block == 0 ? QStringLiteral("Commercial Mailers")
-                                                : QStringLiteral("Authorized Nonprofit Mailers"),
-                                     QRect(24, top, 600, 26), forms::robotoFont(14, true), Qt::white);
-    if (block == 0) {
+    if (QLabel* title = mailerHalfTitle(block, top))
         Subheading = title;
-        Subheading->setObjectName(QStringLiteral("Subheading"));
-    }
     int y = top + 32;
     const int panelWidth = contentWidth - 48;
     // Inside each panel: the part captions, the column captions, then the three entry rows.

@@ -45,14 +45,8 @@ TrateDlog2::TrateDlog2(QWidget* parent)
 int TrateDlog2::buildHalf(int block, int top)
 {
     const QString half = block == 0 ? QStringLiteral("commercial") : QStringLiteral("nonprofit");
-    QLabel* title = forms::textLabel(content(),
-                                     block == 0 ? QStringLiteral("Commercial Mailers")
-                                                : QStringLiteral("Authorized Nonprofit Mailers"),
-                                     QRect(24, top, 600, 26), forms::robotoFont(14, true), Qt::white);
-    if (block == 0) {
+    if (QLabel* title = mailerHalfTitle(block, top))
         Subheading = title;
-        Subheading->setObjectName(QStringLiteral("Subheading"));
-    }
     const int panelWidth = contentWidth - 48;
     const int heavy = 70 * block;  // the nonprofit groups of the heavy-piece table
     const QStringList adcColumns{QStringLiteral("Mixed"), QStringLiteral("ADC"), QStringLiteral("3-dg"),
