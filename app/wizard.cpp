@@ -1,6 +1,7 @@
 #include "app/wizard.h"
 
 #include "app/commands.h"
+#include "app/extrasdlog.h"
 #include "app/job.h"
 #include "app/mailtypedlog.h"
 #include "app/mainwindow.h"
@@ -17,6 +18,7 @@ WizardSteps programWizardSteps()
     WizardSteps steps;
     steps.callers[0] = &MailTypeCaller;
     steps.callers[1] = &MailerInfoCaller;
+    steps.callers[2] = &extrasCaller;
     steps.callers[3] = &moveUpdateCaller;
     steps.callers[5] = &PrefsCaller;
     steps.runJob = &SortOneFileClick;
@@ -67,6 +69,7 @@ void installSettingsCommands()
     setCommandHandler(CommandId::PrepWizard, &PrepWizard1Click);
     setCommandHandler(CommandId::MailType, [] { MailTypeCaller(false); });
     setCommandHandler(CommandId::MailerInformation, [] { MailerInfoCaller(false); });
+    setCommandHandler(CommandId::ExtraServices, [] { extrasCaller(false); });
     setCommandHandler(CommandId::MoveUpdate, [] { moveUpdateCaller(false); });
     setCommandHandler(CommandId::Preferences, [] { PrefsCaller(false); });
 }

@@ -100,7 +100,7 @@ TEST(MainWindow, MenusHaveTheirItemsInOrderAndOnlyBuiltCommandsAreEnabled)
          "---", "Backup Zelmoro Settings", "Restore Settings from Backup"},
         {"Preparation Wizard", "---", "Prepare Mailing But Skip Setup Screens",
          "Check Your List for Errors [off]", "---", "Create USPS Test Labels [off]"},
-        {"Mailing Categories", "Mailer and Post Office", "Extra Mailing Services [off]",
+        {"Mailing Categories", "Mailer and Post Office", "Extra Mailing Services",
          "Move Update Methods", "Statement Information [off]", "Preferences"},
         {"Marketing Mail", "First Class Presort", "Bound Printed Matter", "Parcel Select Lightweight",
          "Extra Parcel Services", "Complete USPS Price List (Web)"},

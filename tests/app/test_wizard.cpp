@@ -3,6 +3,7 @@
 // windows to a prepared mailing.
 #include "app/app.h"
 #include "app/jobservices.h"
+#include "app/extrasdlog.h"
 #include "app/mailtypedlog.h"
 #include "app/mainwindow.h"
 #include "app/mlrinfodlog.h"
@@ -109,6 +110,75 @@ TEST_F(Wizard, StepsWithoutTheirDialogArePassedOverBothWays)
     steps.callers[4] = nullptr;   // no statement dialog
     EXPECT_EQ(app::runWizard(steps), (QList<int>{1, 2, 3, 6, 3, 6, 7}));
     EXPECT_EQ(script.jobs, 1);
+}
+
+// The program's own steps: the extra services dialog is the third, with Back to the mailer and
+// from the move-update step back to it; the statement step is passed over for now.
+TEST_F(Wizard, TheExtraServicesStepSitsBetweenTheMailerAndTheNextStepBothWays)
+{
+    jobdata::mailer::mailerId.set(QStringLiteral("123456"));
+    jobdata::mailerList.save();
+    struct Case {
+        const char* mailClass;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"1", {"MailTypeDlog", "MlrInfoDlog", "ExtrasDlog", "MlrInfoDlog", "ExtrasDlog", "PrefDlog", "ExtrasDlog",
+               "PrefDlog"}},
+        {"4", {"MailTypeDlog", "MlrInfoDlog", "ExtrasDlog", "MlrInfoDlog", "ExtrasDlog", "moveUpdateDlog", "ExtrasDlog",
+               "moveUpdateDlog", "PrefDlog"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mailClass);
+        jobdata::mailtype::mailClass.set(QString::fromLatin1(c.mailClass));
+        jobdata::mailtype::pieceWeight.set(QStringLiteral("8.0000"));
+        jobdata::mailtypeList.save();
+        DialogDriver driver;
+        // Each action expects its dialog; another dialog is cancelled, which ends the wizard.
+        const auto on = [&driver](const char* name, std::function<void(app::SettingsDialog&)> action) {
+            driver.then([name, action](app::SettingsDialog& d) {
+                if (d.objectName() != QLatin1String(name)) {
+                    ADD_FAILURE() << "expected " << name << ", shown " << d.objectName().toStdString();
+                    d.reject();
+                    return;
+                }
+                action(d);
+            });
+        };
+        const auto next = [](app::SettingsDialog& d) { d.nextBtn->click(); };
+        const auto back = [](app::SettingsDialog& d) {
+            EXPECT_TRUE(d.backBtn->isVisible());
+            d.backBtn->click();
+        };
+        const auto extrasNext = [](app::SettingsDialog& d) {
+            EXPECT_TRUE(d.nextBtn->isVisible());
+            EXPECT_FALSE(d.okBtn->isVisible());
+            d.nextBtn->click();
+        };
+        on("MailTypeDlog", next);
+        on("MlrInfoDlog", next);
+        on("ExtrasDlog", back);   // back to the mailer
+        on("MlrInfoDlog", next);
+        on("ExtrasDlog", extrasNext);
+        if (QByteArray(c.mailClass) == "4") {
+            on("moveUpdateDlog", back);   // back to the extra services
+            on("ExtrasDlog", extrasNext);
+            on("moveUpdateDlog", [](app::SettingsDialog& d) {
+                static_cast<app::TmoveUpdateDlog&>(d).ncoa->setChecked(true);
+                d.nextBtn->click();
+            });
+        } else {
+            on("PrefDlog", back);   // back over the statement step to the extra services
+            on("ExtrasDlog", extrasNext);
+        }
+        on("PrefDlog", [](app::SettingsDialog& d) { d.CancelBtn->click(); });   // stop before the job
+        const QList<int> shown = app::runWizard(app::programWizardSteps());
+        EXPECT_EQ(driver.shown.join(u' ').toStdString(), c.expected.join(u' ').toStdString());
+        EXPECT_TRUE(driver.unexpected.isEmpty()) << driver.unexpected.join(u' ').toStdString();
+        EXPECT_FALSE(shown.contains(7)) << "stopped before the job";
+        EXPECT_FALSE(shown.contains(5)) << "the statement step is passed over";
+    }
+    EXPECT_TRUE(prompts().records().empty()) << prompts().texts().join(u'|').toStdString();
 }
 
 // ---- the list check ----
@@ -260,12 +330,16 @@ TEST(SettingsMenu, TheItemsShowTheirDialogAloneWithTheMenusDisabled)
     window.commandAction(app::CommandId::MailerInformation)->trigger();
     EXPECT_FALSE(menusWhileShown);
     driver.then(look);
+    window.commandAction(app::CommandId::ExtraServices)->trigger();
+    EXPECT_FALSE(menusWhileShown);
+    menusWhileShown = true;
+    driver.then(look);
     window.commandAction(app::CommandId::Preferences)->trigger();
     EXPECT_FALSE(menusWhileShown);
     driver.then(look);
     window.commandAction(app::CommandId::MoveUpdate)->trigger();
     EXPECT_TRUE(menusWhileShown);
-    EXPECT_EQ(driver.shown, (QStringList{"MailTypeDlog", "MlrInfoDlog", "PrefDlog", "moveUpdateDlog"}));
+    EXPECT_EQ(driver.shown, (QStringList{"MailTypeDlog", "MlrInfoDlog", "ExtrasDlog", "PrefDlog", "moveUpdateDlog"}));
     EXPECT_TRUE(window.menusEnabled());
     EXPECT_TRUE(window.commandAction(app::CommandId::PrepWizard)->isEnabled());
 }
@@ -302,6 +376,7 @@ TEST(NewUser, FromAFreshHomeThroughTheWizardToAPreparedMailing)
             handOver.Tag = 1000;
     });
     install.prompts().queue(QStringLiteral("OK"));   // the Mailer ID message
+    install.prompts().queue(QStringLiteral("OK"));   // the endorsement message
     install.prompts().queue(listPath);
 
     DialogDriver driver;
@@ -324,6 +399,13 @@ TEST(NewUser, FromAFreshHomeThroughTheWizardToAPreparedMailing)
         type(m.MlrZip, QStringLiteral("77002"));
         m.nextBtn->click();
     });
+    driver.then([](app::SettingsDialog& d) {
+        auto& m = static_cast<app::TExtrasDlog&>(d);
+        EXPECT_TRUE(m.uspstrack->isChecked());
+        m.nextBtn->click();   // nonprofit parcels with tracking need an endorsement: told, and the dialog stays
+        m.endorsementButtons[app::ASR]->click();
+        m.nextBtn->click();
+    });
     driver.then([&window](app::SettingsDialog& d) {
         auto& m = static_cast<app::TmoveUpdateDlog&>(d);
         EXPECT_TRUE(window.menusEnabled());   // this step leaves the menus as they are
@@ -338,16 +420,21 @@ TEST(NewUser, FromAFreshHomeThroughTheWizardToAPreparedMailing)
     ASSERT_TRUE(shelltest::processUntil([&] { return driver.done() && !app::commandRunning(); }));
 
     EXPECT_TRUE(driver.unexpected.isEmpty()) << driver.unexpected.join(u' ').toStdString();
-    EXPECT_EQ(driver.shown, (QStringList{"MailTypeDlog", "MlrInfoDlog", "moveUpdateDlog", "PrefDlog"}));
+    EXPECT_EQ(driver.shown, (QStringList{"MailTypeDlog", "MlrInfoDlog", "ExtrasDlog", "moveUpdateDlog", "PrefDlog"}));
     const QStringList texts = install.prompts().texts();
-    ASSERT_FALSE(texts.isEmpty());
-    EXPECT_EQ(texts.first(), QStringLiteral("Sorry, you must enter your USPS Mailer ID."));
+    ASSERT_GE(texts.size(), 2);
+    EXPECT_EQ(texts[0], QStringLiteral("Sorry, you must enter your USPS Mailer ID."));
+    EXPECT_TRUE(texts[1].startsWith(
+        QStringLiteral("For Marketing Mail nonprofit parcels, if you USPS tracking, you must select one of the following:")))
+        << texts[1].toStdString();
     // What the dialogs saved.
     const QString tables = install.support() + QStringLiteral("tables/");
     EXPECT_TRUE(testsupport::readFile(tables + QStringLiteral("mailtype.dat")).startsWith("\n0\n1\n4\n1\n8\n"));
     const QStringList mailer = QString::fromLatin1(testsupport::readFile(tables + QStringLiteral("mailer.dat"))).split(u'\n');
     ASSERT_GE(mailer.size(), 9);
     EXPECT_EQ(mailer.mid(1, 8), (QStringList{"HOUSTON ", "TX", "77002", "1", "", "123456", "", "77002"}));
+    EXPECT_EQ(testsupport::readFile(tables + QStringLiteral("extras.dat")),
+              QByteArray("\nt\nf\nf\nf\nf\nf\nf\nf\nf\nf\n\n\nADDRESS SERVICE REQUESTED\n"));
     // The list prepared: its serial numbers used and the sort results kept.
     // The 250 pieces took the serial numbers from 1 on; the next mailing starts after them.
     EXPECT_EQ(jobdata::mailtype::nextSerial.text(), QStringLiteral("251"));
