@@ -337,4 +337,39 @@ TEST_F(ExtrasDialog, AnUnknownSizeShowsTheBoxesAsTheyWere)
     EXPECT_EQ(app::extrasCaller(false), 0);
 }
 
+// Every control lies inside its panel and no caption is cut off, in the widest state (every box
+// offered), the narrowest (Marketing Parcels) and with the bulk insurance note (Lightweight).
+TEST_F(ExtrasDialog, NothingIsClippedOrOffTheWindow)
+{
+    const QString folder = qEnvironmentVariable("ZELMORO_SCREENSHOTS");
+    for (const char* category : {"1", "0", "4"}) {
+        SCOPED_TRACE(category);
+        saved(category, *category == '1' ? "4" : "3",
+              {"f", "f", "f", "t", "f", "t", "t", "f", "f", "f", "250.00", "1200.50", "TEMP-RTN SERVICE REQUESTED"});
+        then([&](TExtrasDlog& d) {
+            QApplication::processEvents();
+            EXPECT_TRUE(d.rect().contains(d.childrenRect()));
+            for (QWidget* w : d.content->findChildren<QWidget*>()) {
+                if (!w->isVisibleTo(&d) || !w->parentWidget())
+                    continue;
+                EXPECT_TRUE(w->parentWidget()->rect().contains(w->geometry())) << w->objectName().toStdString();
+                if (auto* label = qobject_cast<QLabel*>(w); label && !label->text().isEmpty()) {
+                    if (label->wordWrap()) {
+                        EXPECT_LE(label->heightForWidth(label->width()), label->height()) << label->text().toStdString();
+                    } else {
+                        EXPECT_LE(label->sizeHint().width(), label->width() + 2) << label->text().toStdString();
+                    }
+                }
+                if (auto* radio = qobject_cast<QRadioButton*>(w)) {
+                    EXPECT_LE(radio->sizeHint().width(), radio->width() + 2) << radio->text().toStdString();
+                }
+            }
+            if (!folder.isEmpty())
+                d.grab().save(folder + QStringLiteral("/extras-") + QLatin1String(category) + QStringLiteral(".png"));
+            d.CancelBtn->click();
+        });
+        EXPECT_EQ(app::extrasCaller(true), 0);
+    }
+}
+
 } // namespace
