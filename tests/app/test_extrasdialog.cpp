@@ -3,6 +3,7 @@
 // clicked, the service type code following the ticks, the value and endorsement rules told on
 // Next and silent on OK and Back, Cancel, and the look of the window.
 #include "app/extrasdlog.h"
+#include "platform/webpages.h"
 #include "settingsfixture.h"
 
 #include <QButtonGroup>
@@ -308,9 +309,15 @@ TEST_F(ExtrasDialog, CancelAfterEditsKeepsTheFileAndTheNextShowingReloads)
         d.inslow->click();
         type(d.InsuredVal, QStringLiteral("99"));
         d.endorsementButtons[app::ASR]->click();
+        d.HelpBtn->click();
         d.CancelBtn->click();
     });
+    QList<QUrl> opened;
+    platform::setUrlOpener([&opened](const QUrl& url) { opened.append(url); });
     EXPECT_EQ(app::extrasCaller(false), 0);
+    platform::setUrlOpener(nullptr);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0].fileName(), QStringLiteral("extras.html"));
     EXPECT_EQ(fileOf(jobdata::extrasList), before);
     then([](TExtrasDlog& d) {
         EXPECT_EQ(checkedBoxes(d), QStringLiteral("sigconf restricted"));
