@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QByteArray>
 #include <QStringList>
 #include <random>
 
@@ -282,8 +283,10 @@ QString brokenPromise(const ExtrasState& s, ExtrasCategory c)
 
 TEST(ExtrasRules, ARandomSequenceOfTicksKeepsEveryPromise)
 {
-    const unsigned seed = std::random_device{}();
-    SCOPED_TRACE("seed " + std::to_string(seed));
+    // A failure prints its seed; ZELMORO_EXTRAS_SEED replays it.
+    const QByteArray replay = qgetenv("ZELMORO_EXTRAS_SEED");
+    const unsigned seed = replay.isEmpty() ? std::random_device{}() : replay.toUInt();
+    SCOPED_TRACE("seed " + std::to_string(seed) + " (replay with ZELMORO_EXTRAS_SEED=" + std::to_string(seed) + ")");
     std::mt19937 random(seed);
     using C = ExtrasCategory;
     for (C c : {C::FirstClass, C::MarketingParcels, C::MarketingOther, C::BoundPrinted, C::Lightweight}) {
