@@ -120,6 +120,7 @@ void BM_LabelsToPdf(benchmark::State& state)
                                                         benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_LabelsToPdf)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LabelsToPdf)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_LabelsToZpl(benchmark::State& state)
 {
