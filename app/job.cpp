@@ -22,6 +22,7 @@
 #include "printing/destinations.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QRegularExpression>
 #include <cstdio>
 #include <map>
@@ -473,6 +474,13 @@ void PrintLabelsClick()
     jobdata::commandFinished();
 }
 
+void PrintSampleLabel1Click()
+{
+    jobdata::dimMainMenu();
+    const auto undim = qScopeGuard([] { jobdata::undimMainMenu(); });
+    services().PrintSample();
+}
+
 void SendSSFFileClick()
 {
     if (!QFile::exists(pendingManifestPath())) {
@@ -506,6 +514,7 @@ void installJobCommands()
     when(bool(s.qualification), CommandId::PrintQualificationReport, &PrintQualificationReport1Click);
     when(bool(s.traySackTags), CommandId::PrintTags, &PrintTags1Click);
     when(bool(s.PrintLabels), CommandId::PrintLabels, &PrintLabelsClick);
+    when(bool(s.PrintSample), CommandId::PrintSampleLabel, &PrintSampleLabel1Click);
     when(bool(s.uploadDialog), CommandId::SendSSFFile, &SendSSFFileClick);
 }
 

@@ -36,6 +36,8 @@ void PrintInstructions1Click();
 void PrintQualificationReport1Click();
 void PrintTags1Click();
 void PrintLabelsClick();
+// The File menu's sample label: the menus dimmed while it prints.
+void PrintSampleLabel1Click();
 void SendSSFFileClick();
 
 QString noQualificationReportMessage();

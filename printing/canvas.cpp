@@ -23,25 +23,45 @@ QFont canvasFont(const QString& family, double size, FontStyles style)
     return font;
 }
 
-const QFontMetricsF& FontMetricsCache::get(const QString& family, double size, FontStyles style,
-                                           Resolution dpi, const QPaintDevice* device)
+FontMetricsCache::Entry& FontMetricsCache::entry(const QString& family, double size, FontStyles style,
+                                                 Resolution dpi, const QPaintDevice* device)
 {
     auto matches = [&](const Entry& e) {
         return e.size == size && e.style == style && e.dpi == dpi && e.family == family;
     };
     if (m_last < m_entries.size() && matches(m_entries[m_last]))
-        return m_entries[m_last].metrics;
+        return m_entries[m_last];
     for (size_t i = 0; i < m_entries.size(); ++i)
         if (matches(m_entries[i])) {
             m_last = i;
-            return m_entries[i].metrics;
+            return m_entries[i];
         }
     // A printout uses a handful of fonts; a runaway number of sizes starts the cache afresh.
     if (m_entries.size() >= 64)
         m_entries.clear();
-    m_entries.push_back({family, size, style, dpi, QFontMetricsF(canvasFont(family, size, style), device)});
+    m_entries.push_back({family, size, style, dpi, QFontMetricsF(canvasFont(family, size, style), device), {}});
     m_last = m_entries.size() - 1;
-    return m_entries.back().metrics;
+    return m_entries.back();
+}
+
+const QFontMetricsF& FontMetricsCache::get(const QString& family, double size, FontStyles style,
+                                           Resolution dpi, const QPaintDevice* device)
+{
+    return entry(family, size, style, dpi, device).metrics;
+}
+
+QSizeF FontMetricsCache::textSize(const QString& family, double size, FontStyles style, Resolution dpi,
+                                  const QPaintDevice* device, const QString& text)
+{
+    Entry& e = entry(family, size, style, dpi, device);
+    auto found = e.widths.constFind(text);
+    if (found == e.widths.cend()) {
+        // Names and addresses differ on every label: the kept widths stay bounded.
+        if (e.widths.size() >= 4096)
+            e.widths.clear();
+        found = e.widths.insert(text, e.metrics.horizontalAdvance(text));
+    }
+    return {*found, e.metrics.height()};
 }
 
 QPointF Canvas::getoffsets() const

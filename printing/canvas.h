@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QImage>
 #include <QMarginsF>
 #include <QPoint>
@@ -80,6 +81,11 @@ public:
     // The metrics of a font at a resolution; device gives the resolution when they are first made.
     const QFontMetricsF& get(const QString& family, double size, FontStyles style, Resolution dpi,
                              const QPaintDevice* device);
+    // The advance width and line height of a text in that font. Widths are kept per font: a label
+    // or report run measures the same captions and fixed lines on every page, and shaping a text
+    // costs more than drawing it.
+    QSizeF textSize(const QString& family, double size, FontStyles style, Resolution dpi,
+                    const QPaintDevice* device, const QString& text);
 
 private:
     struct Entry {
@@ -88,7 +94,10 @@ private:
         FontStyles style;
         Resolution dpi;
         QFontMetricsF metrics;
+        QHash<QString, qreal> widths;
     };
+    Entry& entry(const QString& family, double size, FontStyles style, Resolution dpi,
+                 const QPaintDevice* device);
     std::vector<Entry> m_entries;
     size_t m_last = 0;
 };

@@ -302,8 +302,7 @@ void PrinterCanvas::fontChanged()
 
 QSizeF PrinterCanvas::textSize(const QString& text)
 {
-    const QFontMetricsF& m = m_metrics.get(fontFamily(), fontSize(), fontStyle(), resolution(), m_printer.get());
-    return {m.horizontalAdvance(text), m.height()};
+    return m_metrics.textSize(fontFamily(), fontSize(), fontStyle(), resolution(), m_printer.get(), text);
 }
 
 void PrinterCanvas::ensurePainting()

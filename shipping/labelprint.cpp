@@ -4,6 +4,7 @@
 #include "jobdata/settingslines.h"
 #include "labels/labels.h"
 #include "platform/platform.h"
+#include "reports/printselect.h"
 #include "shipping/labelbarcode.h"
 #include "shipping/zpl.h"
 
@@ -11,6 +12,8 @@
 #include <QCursor>
 #include <QFile>
 #include <QScopeGuard>
+
+#include <algorithm>
 
 namespace shipping {
 
@@ -342,10 +345,14 @@ struct LabelPrinter {
     bool choose(const QString& legalMessage)
     {
         try {
+            if (labelPrinterInstalled()) {
+                if (!chooseLabelPrinter())
+                    return false;
+                printerName = printing::activeDestination();
+                zebra = isLabelPrinter(printerName);
+            }
             if (!out.askRange())
                 return false;
-            printerName = printing::activeDestination();
-            zebra = isLabelPrinter(printerName);
             if (zebra)
                 return true;
             printing::Canvas& canvas = out.canvas();
@@ -364,6 +371,28 @@ struct LabelPrinter {
             platform::warning(noDefaultPrinterMessage());
             return false;
         }
+    }
+
+    static bool labelPrinterInstalled()
+    {
+        const QStringList names = printing::installedPrinters().names;
+        return std::any_of(names.begin(), names.end(), isLabelPrinter);
+    }
+
+    // With a label printer installed the user says which printer takes the labels; the print
+    // selection dialog's caption is put back afterwards for the reports that share it.
+    static bool chooseLabelPrinter()
+    {
+        reports::TPrintSelectDlog& dialog = reports::printSelectDlog();
+        const int savedTag = dialog.Tag;
+        const QString savedCaption = dialog.windowTitle();
+        const auto restore = qScopeGuard([&] {
+            dialog.Tag = savedTag;
+            dialog.setWindowTitle(savedCaption);
+        });
+        dialog.Tag = reports::TPrintSelectDlog::PrinterMode;
+        dialog.setWindowTitle(QStringLiteral("Choose the printer to print your labels."));
+        return dialog.showModal() == QDialog::Accepted;
     }
 
     // Writes and sends the ZPL of one copy; false (the reason shown) when it could not be printed.

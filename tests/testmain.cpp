@@ -4,6 +4,7 @@
 #include "app/shell.h"
 #include "app/startup.h"
 #include "jobdata/runstate.h"
+#include "reports/printselect.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -27,6 +28,7 @@ class FreshRunState : public ::testing::EmptyTestEventListener {
         for (int id = 0; id <= int(app::CommandId::HelpImage); ++id)
             app::setCommandHandler(app::CommandId(id), nullptr);
         app::setJobServices({});
+        reports::setPrintSelectAnswer({});
         jobdata::uspsTestMode = false;
         jobdata::legalSizeAsked = false;
         jobdata::currentSetupFile.clear();

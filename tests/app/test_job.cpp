@@ -140,6 +140,7 @@ protected:
             calls.append(fromJob ? "labels(job)" : "labels(menu)");
             return labelsAnswer;
         };
+        s.PrintSample = [this] { calls.append(display.dimmed ? "sample(dimmed)" : "sample"); };
         s.createSsfFile = [this] { calls.append("manifest"); };
         s.uploadDialog = [this](int tag) {
             calls.append(QStringLiteral("upload(%1)").arg(tag));
@@ -494,6 +495,19 @@ TEST_F(Job, TheLabelReprintEndsTheTestRunAndMayUpload)
     EXPECT_FALSE(jobdata::uspsTestMode);
     EXPECT_TRUE(display.dimmed);   // until the return to the start panel
     EXPECT_EQ(display.finished, 1);
+}
+
+TEST_F(Job, TheSampleLabelPrintsWithTheMenusDimmedAndGivesThemBack)
+{
+    app::PrintSampleLabel1Click();
+    EXPECT_EQ(calls, QStringList{"sample(dimmed)"});
+    EXPECT_FALSE(display.dimmed);
+    // A failing printout gives the menus back too.
+    app::JobServices s = app::jobServices();
+    s.PrintSample = [] { throw std::runtime_error("printer gone"); };
+    app::setJobServices(s);
+    EXPECT_THROW(app::PrintSampleLabel1Click(), std::runtime_error);
+    EXPECT_FALSE(display.dimmed);
 }
 
 TEST_F(Job, TheUploadCommandNeedsAPendingManifest)

@@ -6,8 +6,11 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QSet>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -365,6 +368,72 @@ void houstonMailing(ProgramHome& program)
 }
 
 } // namespace
+
+TEST(JobExecutable, TheSampleMailingsLabelsArePrintedFourToALegalSheetInLabelOrder)
+{
+    ProgramHome program;
+    houstonMailing(program);
+    const QString list = program.documents() + QStringLiteral("sample-mailing.csv");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ZELMORO_BIN_DIR "/../share/zelmoro/sample-mailing.csv"), list));
+
+    // The reports' print dialog, the labels' print dialog, the legal-paper message, the page setup.
+    const ProgramRun run = program.run({list, QStringLiteral("NOWARN")}, "OK\nOK\nOK\nOK\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QStringList pdfs =
+        QDir(program.documents()).entryList({QStringLiteral("Zelmoro Shipping Labels *.pdf")}, QDir::Files);
+    ASSERT_EQ(pdfs.size(), 1) << testsupport::readFile(program.log()).toStdString();
+    const QString pdf = program.documents() + pdfs[0];
+    EXPECT_TRUE(run.out.contains(QStringLiteral("  printed:          ") + pdf + u'\n')) << run.out.toStdString();
+    // Nobody answers the upload question: it keeps the manifest for later.
+    EXPECT_TRUE(testsupport::readFile(program.log()).contains("would you like to upload your file to USPS now")) << testsupport::readFile(program.log()).toStdString();
+
+    // The tracking strings of the label data file, in label order.
+    QStringList tracking;
+    const QList<QByteArray> labelLines = testsupport::readFile(program.support() + QStringLiteral("z$labels")).split('\n');
+    for (qsizetype i = 1; i < labelLines.size(); ++i)
+        if (const QList<QByteArray> f = labelLines[i].split('\t'); f.size() > 16)
+            tracking << QString::fromLatin1(f[16]);
+    ASSERT_GT(tracking.size(), 300);
+
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {pdf});
+    ASSERT_TRUE(info.waitForFinished(60000));
+    EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput())
+                    .contains(QRegularExpression(QStringLiteral("Pages: +%1\n").arg((tracking.size() + 3) / 4))));
+
+    // The first and the last sheet, read back: each barcode is "420" + ZIP, the group separator and
+    // the 22 digits of its piece, top left, top right, bottom left, bottom right.
+    const auto barcodesOfSheet = [&](int sheet) {
+        QProcess render;
+        const QString stem = program.home.path() + QStringLiteral("/sheet%1").arg(sheet);
+        render.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-gray"),
+                                                   QStringLiteral("-f"), QString::number(sheet), QStringLiteral("-l"),
+                                                   QString::number(sheet), QStringLiteral("-singlefile"),
+                                                   QStringLiteral("-png"), pdf, stem});
+        EXPECT_TRUE(render.waitForFinished(60000));
+        QProcess zbar;
+        zbar.start(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), stem + QStringLiteral(".png")});
+        EXPECT_TRUE(zbar.waitForFinished(60000));
+        return QString::fromLatin1(zbar.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    };
+    const auto expected = [&](qsizetype from, qsizetype to) {
+        QStringList out;
+        for (qsizetype i = from; i < to && i < tracking.size(); ++i)
+            out << tracking[i].left(12) + QChar(0x1D) + tracking[i].mid(12);
+        return out;
+    };
+    QStringList first = barcodesOfSheet(1);
+    QStringList wanted = expected(0, 4);
+    std::sort(first.begin(), first.end());
+    std::sort(wanted.begin(), wanted.end());
+    EXPECT_EQ(first, wanted);
+    const int lastSheet = int((tracking.size() + 3) / 4);
+    QStringList last = barcodesOfSheet(lastSheet);
+    QStringList lastWanted = expected(qsizetype(lastSheet - 1) * 4, tracking.size());
+    std::sort(last.begin(), last.end());
+    std::sort(lastWanted.begin(), lastWanted.end());
+    EXPECT_EQ(last, lastWanted);
+}
 
 TEST(JobExecutable, ASpreadsheetListPreparedTwiceKeepsItsValuesAndItsColumns)
 {

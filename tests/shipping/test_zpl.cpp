@@ -5,9 +5,11 @@
 #include "labels/labels.h"
 #include "platform/platform.h"
 #include "printing/printingtest.h"
+#include "reports/printselect.h"
 #include "shipping/labelprint.h"
 #include "shipping/zpl.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
@@ -203,8 +205,17 @@ TEST_F(ZplLabels, LabelPrinterRunSendsTheFileRawToItsQueue)
     labels::saveLabelFile({QStringList(headerFields()).join(u'\t'), piece(QStringLiteral("ANN LEE"), QStringLiteral("3 BAY RD"), trackingA),
                            QString(), piece(hostileName, hostileAddress, trackingB)});
     installLp(0);
+    // With a label printer installed the user is asked which printer takes the labels.
+    QStringList chooserShown;
+    reports::setPrintSelectAnswer([&](reports::TPrintSelectDlog& d) {
+        chooserShown << d.windowTitle() << QString::number(d.printerlist->count())
+                     << d.printerlist->currentText();
+        return int(QDialog::Accepted);
+    });
     prompts().queue(QStringLiteral("OK"));
     EXPECT_EQ(PrintLabels(false, false), 0);
+    EXPECT_EQ(chooserShown, QStringList({QStringLiteral("Choose the printer to print your labels."),
+                                         QStringLiteral("2"), printer}));
     // No legal paper question for a label printer.
     EXPECT_EQ(prompts().texts(), QStringList({QStringLiteral("pages 1 to 9999, 1 copy")}));
     EXPECT_EQ(testsupport::readFile(home.path() + QStringLiteral("/lp-args")),
@@ -236,4 +247,51 @@ TEST_F(ZplLabels, LabelPrinterRunSendsTheFileRawToItsQueue)
     for (const Command& c : parseZpl(testsupport::readFile(home.path() + QStringLiteral("/lp-file"))))
         sentFormats += c.name == u"^XA";
     EXPECT_EQ(sentFormats, 1);   // only the second label was in the range
+}
+
+TEST_F(ZplLabels, ThePrinterChooserDecidesBetweenLabelPrinterAndSheets)
+{
+    const QString laser = QStringLiteral("Office Laser");
+    const QString zebra = QStringLiteral("Zebra ZP450");
+    printing::setInstalledPrinters(printing::InstalledPrinters{{laser, zebra}, laser});
+    printing::setActiveDestination(laser);
+    auto recording = std::make_unique<printing::RecordingCanvas>();
+    const printing::RecordingCanvas* canvas = recording.get();
+    printing::setActiveCanvas(std::move(recording));
+    labels::saveLabelFile({QStringList(headerFields()).join(u'\t'), piece(QStringLiteral("ANN LEE"), QStringLiteral("3 BAY RD"), trackingA)});
+    installLp(0);
+    const auto choose = [](const QString& name) {
+        reports::setPrintSelectAnswer([name](reports::TPrintSelectDlog& d) {
+            d.printerlist->setCurrentIndex(d.printerlist->findText(name));
+            return int(QDialog::Accepted);
+        });
+    };
+
+    // Cancel in the chooser: nothing printed, no print dialog, nothing sent.
+    reports::setPrintSelectAnswer([](reports::TPrintSelectDlog&) { return int(QDialog::Rejected); });
+    EXPECT_EQ(PrintLabels(false, false), 0);
+    EXPECT_TRUE(prompts().texts().isEmpty());
+    EXPECT_TRUE(canvas->calls().empty());
+    EXPECT_FALSE(QFile::exists(home.path() + QStringLiteral("/lp-file")));
+
+    // The label printer chosen: its ZPL goes to its queue, the sheet canvas stays untouched.
+    choose(zebra);
+    prompts().queue(QStringLiteral("OK"));
+    EXPECT_EQ(PrintLabels(false, false), 0);
+    EXPECT_EQ(printing::activeDestination(), zebra);
+    EXPECT_TRUE(QFile::exists(home.path() + QStringLiteral("/lp-file")));
+    EXPECT_TRUE(canvas->calls().empty());
+
+    // The ordinary printer chosen although a label printer exists: labels on legal sheets.
+    QFile::remove(home.path() + QStringLiteral("/lp-file"));
+    choose(laser);
+    prompts().clear();
+    prompts().queue(QStringLiteral("OK"));
+    prompts().queue(QStringLiteral("OK"));   // the legal paper message
+    prompts().queue(QStringLiteral("OK"));   // and the page setup
+    EXPECT_EQ(PrintLabels(false, false), 0);
+    EXPECT_EQ(printing::activeDestination(), laser);
+    EXPECT_FALSE(QFile::exists(home.path() + QStringLiteral("/lp-file")));
+    EXPECT_FALSE(canvas->calls().empty());
+    EXPECT_TRUE(prompts().texts().contains(legalPaperMessage()));
 }
