@@ -131,6 +131,7 @@ DBaseHeader readDBaseHeader(const QString& path)
         header.starts.push_back(start);
         start += width;
     }
+    header.bytes = top + rest;
     if (start != header.recordLength)
         refuseDamaged(path, QStringLiteral("its fields are ") + QString::number(start - 1)
                                 + QStringLiteral(" bytes wide, but its records ")
@@ -208,6 +209,8 @@ bool DBaseRecords::nextLive(QByteArray& record)
     return false;
 }
 
+QByteArray dBaseHeaderAsRead;
+
 namespace {
 
 class DBaseRecordSource : public RecordSource {
@@ -219,6 +222,7 @@ public:
         const DBaseHeader& header = m_records.header();
         if (header.recordCount < recordCount || header.fieldCount() != fieldCount)
             throw ListReadError(couldNotReadMessage(path));
+        dBaseHeaderAsRead = header.bytes;
     }
 
     bool next(std::vector<QString>& fields, QString* line) override

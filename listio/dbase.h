@@ -20,6 +20,7 @@ struct DBaseHeader {
     QStringList names;           // field names in field order
     std::vector<int> widths;     // field widths in field order
     std::vector<int> starts;     // where each field starts in a record (the flag byte is 0)
+    QByteArray bytes;            // the header as it stands in the file
     int fieldCount() const { return int(widths.size()); }
 };
 
@@ -66,7 +67,11 @@ private:
 // The fields of a record, each with its surrounding blanks removed.
 QStringList dBaseTrimmedFields(const QByteArray& record, const DBaseHeader& header);
 
-// The record source of a dBase list (see recordsource.h).
+// The header of the dBase list the reader read last, as it stood then: the writer writes only
+// into that same table.
+extern QByteArray dBaseHeaderAsRead;
+
+// The record source of a dBase list (see recordsource.h); it notes the header in dBaseHeaderAsRead.
 std::unique_ptr<RecordSource> openDBaseRecordSource(const QString& path, int recordCount, int fieldCount,
                                                     int lastRoleColumn);
 
