@@ -49,9 +49,9 @@ protected:
 
     // Writes the table and reads it for a sort; the job: Austin's container 1 holds package 1
     // (78701, 78702), Dallas's container 2 package 2 (75201).
-    void readTable()
+    void readTable(const QString& name = QStringLiteral("mailing.dbf"))
     {
-        path = platform::folders().listFolder + QStringLiteral("mailing.dbf");
+        path = platform::folders().listFolder + name;
         dbasetables::writeTable(path, fields, records);
         before = testsupport::readFile(path);
         answerColumns(roles);
@@ -201,6 +201,27 @@ TEST_F(DBaseWriter, ATableChangedSinceItWasReadIsNotWritten)
         EXPECT_FALSE(QFile::exists(labels::labelFilePath()));
         EXPECT_EQ(manifestsMade, 0);
     }
+}
+
+TEST_F(DBaseWriter, ATableThatCannotBeReplacedIsLeftAsItWasAndTheFailureShown)
+{
+    // A name as long as the file system allows leaves no room for the copy written beside it.
+    const QString name = QString(251, u'm') + QStringLiteral(".dbf");
+    if (QFile(platform::folders().listFolder + name + QStringLiteral(".copy12")).open(QIODevice::WriteOnly))
+        GTEST_SKIP() << "this file system takes names longer than 255 bytes";
+    readTable(name);
+    prompts().queue(QStringLiteral("Yes"));
+    EXPECT_EQ(outFile(), 0) << "no labels are printed now";
+    EXPECT_EQ(testsupport::readFile(path), before);
+    EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("Sorry, Zelmoro could not save the sorting information in the file ")
+                                        + name
+                                        + QStringLiteral(". It may be open in another application, locked or marked"
+                                                         " read-only. You may correct the problem and re-sort the file.")});
+    // The labels can still be printed later from the label data file.
+    const QStringList labels = QString::fromLatin1(labelFile()).split(u'\n');
+    ASSERT_EQ(labels.size(), 8);
+    EXPECT_TRUE(labels[1].contains(QStringLiteral("\t1\t\t420787011234") + tracking(1) + u'\t'));
+    EXPECT_EQ(jobdata::mailtype::nextSerial.text(), QStringLiteral("6"));
 }
 
 TEST_F(DBaseWriter, LabelsOnlyLeavesTheTableAsItWas)
