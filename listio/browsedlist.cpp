@@ -1,5 +1,6 @@
 #include "listio/browsedlist.h"
 
+#include "listio/dbase.h"
 #include "listio/textlist.h"
 #include "platform/text.h"
 
@@ -60,84 +61,42 @@ private:
     FieldSplitter m_splitter;
 };
 
-quint16 little16(const QByteArray& bytes, int at)
-{
-    return quint16(quint8(bytes.at(at)) | (quint8(bytes.at(at + 1)) << 8));
-}
-
-// A dBase table, open for reading while it is browsed.
+// A dBase table, open for reading while it is browsed. Its header is checked as the reader checks
+// it, so the dialog never shows fields the table does not have.
 class DBaseRows : public BrowsedList {
 public:
-    DBaseRows(const QString& path, int columnCount) : m_file(path), m_columnCount(columnCount)
+    DBaseRows(const QString& path, int columnCount)
+        : m_file(path), m_header(readDBaseHeader(path)), m_columnCount(columnCount)
     {
-        if (!m_file.open(QIODevice::ReadOnly))
-            throw ListReadError(couldNotReadMessage(path));
-        const QByteArray header = m_file.read(32);
-        if (header.size() < 32)
-            throw ListReadError(couldNotReadMessage(path));
-        // Where the records start is the header's own word: tables with padded headers (and
-        // those of some writers) have more than the descriptors and their terminator before it.
-        m_headerLength = little16(header, 8);
-        m_recordLength = little16(header, 10);
-        if (columnCount < 0 || qint64(32) * (columnCount + 1) + 1 > m_headerLength)
-            throw ListReadError(couldNotReadMessage(path));
-        const QByteArray descriptors = m_file.read(qint64(32) * columnCount);
-        if (descriptors.size() < 32 * columnCount)
-            throw ListReadError(couldNotReadMessage(path));
-        int recordBytes = 1;   // the deletion flag
-        bool ended = false;
-        for (int i = 0; i < columnCount; ++i) {
-            // Past the descriptors' terminator there are no more fields, whatever the count says.
-            ended = ended || descriptors.at(32 * i) == '\r';
-            if (ended) {
-                m_names.append(QString());
-                m_widths.push_back(0);
-                continue;
-            }
-            QByteArray name = descriptors.mid(32 * i, 10);
-            const qsizetype nul = name.indexOf('\0');
-            if (nul >= 0)
-                name.truncate(nul);
-            while (name.endsWith(' '))
-                name.chop(1);
-            m_names.append(platform::fromWindows1252(name));
-            const int width = quint8(descriptors.at(32 * i + 16));
-            m_widths.push_back(width);
-            recordBytes += width;
-        }
-        if (recordBytes > m_recordLength)
+        if (m_header.fieldCount() != columnCount || !m_file.open(QIODevice::ReadOnly))
             throw ListReadError(couldNotReadMessage(path));
     }
 
     QStringList row(int n) override
     {
         if (n <= 0)
-            return m_names;
+            return m_header.names;
+        QByteArray record;
+        if (n <= m_header.recordCount
+            && m_file.seek(m_header.headerLength + qint64(n - 1) * m_header.recordLength))
+            record = m_file.read(m_header.recordLength);
         QStringList values;
         values.reserve(m_columnCount);
-        QByteArray record;
-        if (m_file.seek(m_headerLength + qint64(n - 1) * m_recordLength))
-            record = m_file.read(m_recordLength);
-        if (record.size() < m_recordLength)
-            record.clear();   // beyond the last record
-        int at = 1;
-        for (int width : m_widths) {
-            values.append(record.isEmpty() ? QString() : platform::fromWindows1252(record.mid(at, width)));
-            at += width;
+        for (int f = 0; f < m_columnCount; ++f) {
+            values.append(record.size() == m_header.recordLength
+                              ? platform::fromWindows1252(record.mid(m_header.starts[size_t(f)], m_header.widths[size_t(f)]))
+                              : QString());
         }
         return values;
     }
 
-    QStringList columnNames() override { return m_names; }
-    std::vector<int> fieldWidths() const override { return m_widths; }
+    QStringList columnNames() override { return m_header.names; }
+    std::vector<int> fieldWidths() const override { return m_header.widths; }
 
 private:
     QFile m_file;
+    DBaseHeader m_header;
     int m_columnCount;
-    qint64 m_headerLength = 0;
-    int m_recordLength = 0;
-    QStringList m_names;
-    std::vector<int> m_widths;
 };
 
 } // namespace

@@ -5,9 +5,12 @@
 #include "jobdata/runstate.h"
 #include "jobdata/settings.h"
 #include "jobdata/settingslines.h"
+#include "listio/browsedlist.h"
 #include "listio/columnchoice.h"
+#include "listio/dbase.h"
 #include "listio/otherkinds.h"
 #include "listio/records.h"
+#include "listio/testdeck.h"
 #include "listio/textlist.h"
 #include "platform/folders.h"
 #include "platform/prompts.h"
@@ -102,8 +105,15 @@ QString noRecordsMessage(const QString& path)
 // dBase tables, workbooks and test decks: their readers open and count them here.
 int openAndCountOtherKind(const QString& path, const QString& kind, int* fieldCount)
 {
-    Q_UNUSED(path);
     *fieldCount = 0;
+    if (kind == kindDBase)
+        return openDBaseList(path, fieldCount);
+    if (kind == kindPave) {
+        const int records = countTestDeck(path);
+        if (records == 0)
+            platform::warning(noRecordsMessage(path));
+        return records;
+    }
     platform::warning(notReadableYetMessage(kind));
     return 0;
 }
@@ -228,7 +238,7 @@ int readList(const QString& path, const ListRequest& request)
 
     if (recordCount > 0) {
         if (listType == kindPave) {
-            recordCount = 0;   // test decks are read by their own reader, not yet available
+            readTestDeck(path, recordCount);
         } else if (qint64(jobdata::pieceCount) + recordCount >= maxRecords + 1) {
             platform::warning(QStringLiteral("You have tried to load more than 100,000 zip codes,"
                                              " exceeding the limit of the program."));
@@ -270,14 +280,21 @@ void identifyColumnsWithoutDialog(ColumnHandOver& handOver)
     const QString& kind = handOver.listType;
     const RoleBoxes boxes = roleBoxesFromSettings(kind);
     QStringList lines;
-    if (isTextKind(kind))
+    // Lists that are not text are browsed as the dialog browses them: names, widths, first records.
+    std::unique_ptr<BrowsedList> browsed;
+    if (isTextKind(kind)) {
         lines = readTextFile(handOver.path, listEncoding).lines;
-    const QStringList names = headerNamesOf(columnNamesOfTextList(lines, kind, handOver.fieldCount));
+    } else {
+        browsed = openBrowsedList(kind, handOver.path, handOver.fieldCount);
+        fieldWidths = browsed->fieldWidths();
+    }
+    const QStringList names =
+        headerNamesOf(browsed ? browsed->columnNames() : columnNamesOfTextList(lines, kind, handOver.fieldCount));
     ColumnRoles roles = nameMatches(names, rememberedNames(), boxes);
     const bool addColumns = jobdata::statement::addSortColumns.text() == u"t";
 
     if (handOver.Tag == 2) {
-        if (columnChoiceProblem(roles, kind, boxes) != 0) {
+        if (columnChoiceProblem(roles, kind, boxes, fieldWidths) != 0) {
             handOver.Tag = -2;
             return;
         }
@@ -287,11 +304,17 @@ void identifyColumnsWithoutDialog(ColumnHandOver& handOver)
 
     // In place of the user: what the dialog would propose, accepted when it suffices.
     if (handOver.fieldCount <= 200) {
-        SampleValues samples =
-            fillTryRows(firstRecordsOfTextList(lines, kind, handOver.fieldCount), roles, boxes);
+        std::vector<QStringList> firstRecords;
+        if (browsed) {
+            for (int n = 1; n <= std::min(sampleRows, handOver.recordCount); ++n)
+                firstRecords.push_back(browsed->row(n));
+        } else {
+            firstRecords = firstRecordsOfTextList(lines, kind, handOver.fieldCount);
+        }
+        SampleValues samples = fillTryRows(firstRecords, roles, boxes);
         contentGuesses(roles, samples, boxes);
     }
-    const ColumnChoiceFault fault = columnChoiceFault(roles, kind, boxes);
+    const ColumnChoiceFault fault = columnChoiceFault(roles, kind, boxes, fieldWidths);
     if (fault.rule == 12) {
         // The columns are all there, but one of them would be overwritten: say which.
         platform::warning(columnChoiceMessage(fault, boxes));

@@ -8,8 +8,11 @@
 #include "jobdata/settings.h"
 #include "jobdata/settingslines.h"
 #include "labels/labels.h"
+#include "listio/dbase.h"
 #include "listio/otherkinds.h"
 #include "listio/textlist.h"
+#include "output/dbasewriter.h"
+#include "output/testdeckwriter.h"
 #include "output/textwriter.h"
 #include "platform/folders.h"
 #include "platform/prompts.h"
@@ -114,12 +117,17 @@ public:
     {
         if (m_text) {
             m_fieldCount = fieldCountOfReadList();
+        } else if (listio::listType == listio::kindDBase) {
+            m_table = std::make_unique<listio::DBaseRecords>(jobdata::listPath);
         } else if (listio::listType != listio::kindPave) {
             throw std::runtime_error(notWritableYetMessage(listio::listType).toStdString());
         }
     }
+    // The pieces are asked for in list order.
     QStringList of(int piece)
     {
+        if (m_table)
+            return dBaseFieldsOf(piece);
         if (!m_text)
             return {};   // a test deck hands no fields to the label lines
         listio::parseAsciiRecord(m_fieldCount, jobdata::pieceRecord.value(piece), m_fields);
@@ -127,9 +135,23 @@ public:
     }
 
 private:
+    // Piece i is the i-th live record of the table.
+    QStringList dBaseFieldsOf(int piece)
+    {
+        while (m_piece < piece) {
+            if (!m_table->nextLive(m_record))
+                throw listio::ListReadError(listio::couldNotReadMessage(jobdata::listPath));
+            ++m_piece;
+        }
+        return listio::dBaseTrimmedFields(m_record, m_table->header());
+    }
+
     bool m_text;
     int m_fieldCount = 0;
     QStringList m_fields;
+    std::unique_ptr<listio::DBaseRecords> m_table;
+    int m_piece = 0;
+    QByteArray m_record;
 };
 
 } // namespace
@@ -542,15 +564,23 @@ int OutFile(const OutputRequest& request)
         if (!test && (choice == u"0" || choice == u"1")) {
             jobdata::addStatusLine(choice == u"0" ? QStringLiteral("Saving Sorted File and Labels")
                                               : QStringLiteral("Saving Tracking #s and Labels"));
-            if (!listio::isTextKind(listio::listType))
-                throw std::runtime_error(notWritableYetMessage(listio::listType).toStdString());
-            const WriterResult written = OutFileAscii(serial, request.commandLineJob);
-            labelsWritten = true;
-            report.list = jobdata::listPath;
-            report.labelFile = labels::labelFilePath();
-            if (created)
-                serial = written.serial;
-            result = written.printNow ? 6 : 0;
+            if (listio::listType == listio::kindPave) {
+                // A test deck gets its answer file beside it: no label data, no question.
+                OutFilePave();
+                report.list = jobdata::listPath;
+            } else {
+                if (!listio::isTextKind(listio::listType) && listio::listType != listio::kindDBase)
+                    throw std::runtime_error(notWritableYetMessage(listio::listType).toStdString());
+                const WriterResult written = listio::listType == listio::kindDBase
+                                                 ? OutFiledBase(serial, request.commandLineJob)
+                                                 : OutFileAscii(serial, request.commandLineJob);
+                labelsWritten = true;
+                report.list = jobdata::listPath;
+                report.labelFile = labels::labelFilePath();
+                if (created)
+                    serial = written.serial;
+                result = written.printNow ? 6 : 0;
+            }
         } else if (test || choice == u"2" || choice == u"3") {
             result = separateOutputPath(request, serial, labelsWritten);
         }

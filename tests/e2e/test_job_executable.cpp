@@ -1,5 +1,6 @@
 // A whole mailing through the zelmoro program itself, as a command line runs it: the list read,
 // sorted with the real table sets, written back, and the sort results and label data files.
+#include "dbasetables.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -524,4 +525,108 @@ TEST(JobExecutable, AOneLineFileOfAQuarterMillionFieldsIsAnsweredWithItsMessages
                                " prepared.\tOK"))
         << log.left(2000).toStdString();
     EXPECT_EQ(testsupport::readFile(list), line);
+}
+
+TEST(JobExecutable, ADBaseListIsSortedIntoItsOwnFieldsInPlace)
+{
+    if (!QFile::exists(zipFile))
+        GTEST_SKIP() << "the USPS ZIP code data is not on this machine";
+    if (!dbasetables::dbfreadInstalled())
+        GTEST_SKIP() << "python3-dbfread is not installed";
+    ProgramHome program;
+    houstonMailing(program);
+    // The records of the generated list, with the sort fields empty and one record marked deleted.
+    std::vector<dbasetables::Record> records;
+    const QList<QByteArray> lines = generatedList(300, 4).split('\n');
+    for (qsizetype k = 1; k < lines.size(); ++k) {
+        if (lines[k].isEmpty())
+            continue;
+        QStringList values = QString::fromLatin1(lines[k]).split(u',');
+        values << QString() << QString() << QString();
+        records.push_back({values, k == 150});
+    }
+    const QString list = program.documents() + QStringLiteral("mailing.dbf");
+    dbasetables::writeTable(list, {{"NAME", 'C', 30}, {"ADDRESS", 'C', 30}, {"CITY", 'C', 28}, {"STATE", 'C', 2},
+                                   {"ZIP", 'C', 10}, {"SEQUENCE", 'C', 6}, {"SACK", 'C', 5}, {"TRACKING", 'C', 22}},
+                            records);
+    const QByteArray before = testsupport::readFile(list);
+
+    const ProgramRun run = program.run({list, QStringLiteral("NOWARN")});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString() << testsupport::readFile(program.log()).toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("pieces read:      299\n"))) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("written list:     ") + list)) << run.out.toStdString();
+    const SortResults sort = readSortResults(program.support() + QStringLiteral("z$print"));
+    ASSERT_EQ(sort.pieces, 299);
+    ASSERT_GE(sort.rejects, 4);
+
+    // Read back by dbfread: every field kept, the records in their own order, the sort fields filled.
+    const QJsonObject table = dbasetables::readBack(list);
+    const QJsonArray live = table.value(QStringLiteral("records")).toArray();
+    ASSERT_EQ(live.size(), 299);
+    ASSERT_EQ(table.value(QStringLiteral("deleted")).toArray().size(), 1);
+    EXPECT_EQ(dbasetables::texts(table.value(QStringLiteral("deleted")).toArray().at(0)), records[149].values);
+    const QStringList labels = QString::fromLatin1(testsupport::readFile(program.support() + QStringLiteral("z$labels")))
+                                   .split(u'\n');
+    ASSERT_EQ(labels.size(), 301);   // header line, 299 piece lines, the end of the last line
+    QSet<int> sequences;
+    int placed = 0;
+    for (qsizetype k = 0, r = 0; k < live.size(); ++k, ++r) {
+        if (records[std::size_t(r)].deleted)
+            ++r;
+        const QStringList f = dbasetables::texts(live.at(k));
+        ASSERT_EQ(f.size(), 8);
+        EXPECT_EQ(f.mid(0, 5), records[std::size_t(r)].values.mid(0, 5)) << k;
+        ASSERT_EQ(f[5].size(), 6) << k;
+        const int sequence = f[5].toInt();
+        sequences.insert(sequence);
+        if (f[6] == u"00000") {
+            EXPECT_TRUE(f[7].isEmpty()) << k;
+            EXPECT_GT(sequence, 299 - sort.rejects) << "pieces not placed are numbered after the placed ones";
+            continue;
+        }
+        ++placed;
+        ASSERT_EQ(f[7].size(), 22) << k;
+        EXPECT_EQ(f[7].mid(5, 6), QStringLiteral("123456"));
+        EXPECT_EQ(f[7].right(1).toInt(), mod10(f[7].left(21))) << f[7].toStdString();
+        // The label of the piece sits at its sequence number, with its container and tracking number.
+        const QStringList label = labels[sequence].split(u'\t');
+        ASSERT_EQ(label.size(), 19) << labels[sequence].toStdString();
+        EXPECT_EQ(label[14].toInt(), f[6].toInt());
+        EXPECT_TRUE(label[16].endsWith(f[7])) << label[16].toStdString();
+    }
+    EXPECT_EQ(placed, 299 - sort.rejects);
+    EXPECT_EQ(sequences.size(), 299) << "every live record has its own sequence number";
+    // The table's header and size are as they were.
+    const QByteArray after = testsupport::readFile(list);
+    EXPECT_EQ(after.size(), before.size());
+    EXPECT_EQ(after.left(32 * 9 + 1), before.left(32 * 9 + 1));
+}
+
+TEST(JobExecutable, AUspsTestDeckGetsItsAnswerFileBesideIt)
+{
+    ProgramHome program;
+    houstonMailing(program);
+    QByteArray deck = QByteArray("USPS TEST DECK").leftJustified(136, ' ') + "\n";
+    const char* const zips[] = {"77002", "77005", "77019", "77024", "77056"};
+    for (int n = 1; n <= 60; ++n)
+        deck += QByteArray("PIECE ").append(QByteArray::number(n)).leftJustified(67, ' ')
+                + QByteArray("HOUSTON").leftJustified(28, ' ') + "TX" + zips[n % 5] + QByteArray(63, ' ') + "\n";
+    const QString list = program.documents() + QStringLiteral("TEST1.SET");
+    testsupport::writeFile(list, deck);
+
+    const ProgramRun run = program.run({list, QStringLiteral("NOWARN")});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString() << testsupport::readFile(program.log()).toStdString();
+    EXPECT_TRUE(testsupport::readFile(program.log()).contains("\tZelmoro has sorted the file named \"TEST1.tst\".\tOK"))
+        << testsupport::readFile(program.log()).toStdString();
+    EXPECT_EQ(testsupport::readFile(list), deck);
+    const QList<QByteArray> answer = testsupport::readFile(program.documents() + QStringLiteral("TEST1.tst")).split('\n');
+    ASSERT_EQ(answer.size(), 62);   // header, 60 pieces, the end of the last line
+    QSet<QByteArray> records;
+    for (int k = 1; k <= 60; ++k) {
+        EXPECT_EQ(answer[k].right(7), QByteArray::number(k).rightJustified(7, '0'));
+        EXPECT_EQ(answer[k].mid(208, 5), "77001") << "the post office of mailing";
+        EXPECT_EQ(answer[k].at(359), 'G') << "every piece was placed: " << answer[k].toStdString();
+        records.insert(answer[k].left(165));
+    }
+    EXPECT_EQ(records.size(), 60) << "each deck record once";
 }

@@ -211,8 +211,14 @@ TEST_F(ListReader, Refusals)
                          " open your file, then save it as an Excel workbook (.xlsx) file. Zelmoro will"
                          " then be able to read and process the .xlsx file without any problems.")}},
         {writeList(QStringLiteral("ADDRESSES.Xlsx"), "PK"), {notYet("Excel workbooks")}},
-        {writeList(QStringLiteral("table.DBF"), "\x03"), {notYet("dBase files")}},
-        {writeList(QStringLiteral("deck.SET"), "HEADER\n"), {notYet("USPS test deck (.SET) files")}},
+        {writeList(QStringLiteral("table.DBF"), "\x03"),
+         {QStringLiteral("Sorry, the file table.DBF is not a complete dBase table: it is shorter than a dBase"
+                         " header. Zelmoro has not changed the file.\r\rPlease check the table in your"
+                         " database program and try again.")}},
+        {writeList(QStringLiteral("deck.SET"), "HEADER\n"),
+         {QStringLiteral("Sorry, there were no records found in the file deck.SET. Make sure you have"
+                         " chosen a mailing list file in a valid format.\r\rPlease contact us if you are"
+                         " unable to solve this problem.")}},
         {writeList(QStringLiteral("header.csv"), "NAME,ADDRESS,CITY,STATE,ZIP\n"),
          {QStringLiteral("Sorry, there were no records found in the file header.csv. Make sure you have"
                          " chosen a mailing list file in a valid format.\r\rPlease contact us if you are"

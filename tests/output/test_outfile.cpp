@@ -348,15 +348,15 @@ TEST_F(OutputDriver, KindsWithoutAWriterAreRefusedBeforeAnythingIsWritten)
 {
     read(list);
     austinAndDallasJob();
-    listio::listType = listio::kindDBase;
+    listio::listType = listio::kindExcel;
     testsupport::writeFile(labels::labelFilePath(), "the last job's labels\n");
     try {
         outFile();
-        ADD_FAILURE() << "a dBase list was written";
+        ADD_FAILURE() << "a workbook was written";
     } catch (const std::runtime_error& e) {
         EXPECT_EQ(QString::fromUtf8(e.what()),
-                  QStringLiteral("Sorry, this version of Zelmoro cannot write sorting information into dBase"
-                                 " files yet.\r\rPlease save your mailing list as a comma-separated or"
+                  QStringLiteral("Sorry, this version of Zelmoro cannot write sorting information into Excel"
+                                 " workbooks yet.\r\rPlease save your mailing list as a comma-separated or"
                                  " tab-separated text file and prepare that file instead."));
     }
     EXPECT_EQ(testsupport::readFile(path), list);

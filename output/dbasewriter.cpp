@@ -1,0 +1,215 @@
+// Writing the sort information into a dBase mailing list.
+#include "output/dbasewriter.h"
+
+#include "jobdata/piecetable.h"
+#include "jobdata/progress.h"
+#include "jobdata/settingslines.h"
+#include "labels/labels.h"
+#include "listio/columns.h"
+#include "listio/dbase.h"
+#include "listio/textlist.h"
+#include "platform/prompts.h"
+#include "platform/text.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <cstring>
+
+namespace output {
+
+namespace {
+
+const QString paragraph = QStringLiteral("\r\r");
+
+QString sixDigits(qint64 value)
+{
+    return QString::number(value).rightJustified(6, u'0');
+}
+
+QString tableChangedMessage(const QString& fileName)
+{
+    return QStringLiteral("Sorry, the dBase file ") + fileName
+           + QStringLiteral(" has changed since Zelmoro read it, so the sorting information cannot be"
+                            " written into it. Zelmoro has not changed the file.")
+           + paragraph + QStringLiteral("Please prepare the mailing again.");
+}
+
+// The whole table in memory, with the place of each live record; the values are put into the
+// copy, which then replaces the file.
+class TableBytes {
+public:
+    TableBytes(const QString& path, const listio::DBaseHeader& header) : m_header(header)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            throw listio::ListReadError(listio::couldNotReadMessage(path));
+        m_bytes = file.readAll();
+        const qint64 end = m_header.headerLength + m_header.recordCount * m_header.recordLength;
+        if (m_bytes.size() < end)
+            throw listio::ListReadError(tableChangedMessage(QFileInfo(path).fileName()));
+        m_live.reserve(std::size_t(m_header.recordCount));
+        for (qint64 r = 0; r < m_header.recordCount; ++r) {
+            const qint64 at = m_header.headerLength + r * m_header.recordLength;
+            if (m_bytes.at(at) == ' ')
+                m_live.push_back(at);
+        }
+    }
+
+    int liveCount() const { return int(m_live.size()); }
+    const QByteArray& bytes() const { return m_bytes; }
+
+    // Puts a value into field `column` of the record of piece i, cut to the field's width and
+    // padded with blanks. A column the table does not have is not written.
+    void put(int piece, int column, const QString& value)
+    {
+        if (column < 0 || column >= m_header.fieldCount())
+            return;
+        const int width = m_header.widths[std::size_t(column)];
+        QByteArray field = platform::toWindows1252(value).left(width);
+        field.append(QByteArray(width - field.size(), ' '));
+        std::memcpy(m_bytes.data() + recordAt(piece) + m_header.starts[std::size_t(column)], field.constData(),
+                    std::size_t(width));
+    }
+
+    // The fields of the record of piece i as it now stands, each without its surrounding blanks.
+    QStringList fields(int piece) const
+    {
+        const qint64 at = recordAt(piece);
+        QStringList out;
+        out.reserve(m_header.fieldCount());
+        for (int f = 0; f < m_header.fieldCount(); ++f)
+            out.append(listio::dBaseTrimmedValue(m_bytes.constData() + at + m_header.starts[std::size_t(f)],
+                                                 m_header.widths[std::size_t(f)]));
+        return out;
+    }
+
+private:
+    qint64 recordAt(int piece) const { return m_live[std::size_t(piece - 1)]; }
+
+    const listio::DBaseHeader& m_header;
+    QByteArray m_bytes;
+    std::vector<qint64> m_live;
+};
+
+// The serial of each placed piece, given in placement order; the running serial afterwards.
+std::vector<qint64> serialsInPlacementOrder(const Placement& placement, qint64& running)
+{
+    std::vector<qint64> serialOf(std::size_t(jobdata::pieceCount + 1), 0);
+    const bool created = serialsCreated();
+    for (const int i : placement.order) {
+        serialOf[std::size_t(i)] = pieceSerial(i, running);
+        if (created)
+            ++running;
+    }
+    return serialOf;
+}
+
+} // namespace
+
+QString dBaseQuestion(bool sortColumns, const QString& listFileName, const QString& sequenceField)
+{
+    const QString quoted = u'"' + listFileName + u'"';
+    QString text;
+    if (sortColumns) {
+        text = QStringLiteral("Zelmoro has saved your sorting information and tracking numbers in the file named ")
+               + quoted + QStringLiteral(".");
+        // Without a sequence field there is no column to sort the table by.
+        if (!sequenceField.isEmpty())
+            text += QStringLiteral(" Using your mailing list software, you can now sort ") + quoted
+                    + QStringLiteral(" in mailing order by sorting based on the columnn named \"") + sequenceField
+                    + QStringLiteral("\".");
+        text += paragraph + QStringLiteral("Zelmoro");
+    } else {
+        text = QStringLiteral("Zelmoro has saved your tracking numbers in the file named ") + quoted
+               + QStringLiteral(", and");
+    }
+    return text + QStringLiteral(" is now ready to print your shipping labels.") + paragraph + printQuestionEnding();
+}
+
+QString listNotSavedMessage(const QString& listFileName)
+{
+    return QStringLiteral("Sorry, Zelmoro could not save the sorting information in the file ") + listFileName
+           + QStringLiteral(". It may be open in another application, locked or marked read-only. You may"
+                            " correct the problem and re-sort the file.");
+}
+
+WriterResult OutFiledBase(qint64 serial, bool commandLineJob)
+{
+    jobdata::Envelope(5);
+    const QString path = jobdata::listPath;
+    const QString fileName = QFileInfo(path).fileName();
+    const bool sortColumns = jobdata::prefs::saveResults.text() == u"0";
+    const bool byLabelOrder = jobdata::prefs::labelOrder.text() == u"0";
+
+    // The table must still be the one that was read: the same fields and as many live records as
+    // the job has pieces. Otherwise the values would land in other records or other fields.
+    const listio::DBaseHeader header = listio::readDBaseHeader(path);
+    TableBytes table(path, header);
+    if (table.liveCount() != jobdata::pieceCount || header.bytes != listio::dBaseHeaderAsRead)
+        throw listio::ListReadError(tableChangedMessage(fileName));
+
+    const listio::ColumnRoles& roles = listio::TColumnRoles;
+    const int sortColumn = roles[listio::Role::sort];
+    const int trayColumn = roles[listio::Role::tray];
+    const int bundleColumn = roles[listio::Role::bundle];
+    const int trackingColumn = roles[listio::Role::tracking];
+
+    const Placement placement = placementPass();
+    qint64 running = serial;
+    const std::vector<qint64> serialOf = serialsInPlacementOrder(placement, running);
+    QStringList labelList = emptyLabelList();
+    const labels::LabelJob labelJob = labelJobOfSort();
+
+    int nextUnplaced = placement.placed() + 1;
+    int step = 1;
+    for (int i = 1; i <= jobdata::pieceCount; ++i) {
+        while (step < 6 && qint64(step) * jobdata::pieceCount <= 5LL * i) {
+            ++step;
+            jobdata::Envelope(6 - step);
+        }
+        const int seq = placement.sequence[std::size_t(i)];
+        if (seq == 0) {
+            table.put(i, sortColumn, sixDigits(nextUnplaced++));
+            table.put(i, trayColumn, QStringLiteral("00000"));
+            table.put(i, bundleColumn, QStringLiteral("00000"));
+            table.put(i, trackingColumn, QString());
+            continue;
+        }
+        const int c = placement.container[std::size_t(i)];
+        const int p = placement.package[std::size_t(i)];
+        table.put(i, sortColumn, sixDigits(seq));
+        table.put(i, trayColumn, fiveDigits(c));
+        table.put(i, bundleColumn, fiveDigits(p));
+        // The sort fields never hold the ZIP code (the column identification sees to that).
+        const QStringList fields = table.fields(i);
+        const QString zip9 = zipOfPiece(fields, i);
+        const qint64 pieceSerialValue = serialOf[std::size_t(i)];
+        table.put(i, trackingColumn, trackingNumber(zip9, pieceSerialValue));
+        labelList[byLabelOrder ? seq : i] =
+            labels::saveLabelData(labelJob, c, pieceSerialValue, zip9, QString::number(p), fields);
+    }
+
+    bool saved = true;
+    try {
+        platform::writeFileAtomically(path, table.bytes());
+    } catch (const platform::FileError&) {
+        saved = false;
+    }
+    labels::saveLabelFile(labelList);
+
+    WriterResult result;
+    result.serial = running;
+    if (!saved) {
+        platform::warning(listNotSavedMessage(fileName));
+        return result;
+    }
+    const QString sequenceField =
+        sortColumn >= 0 && sortColumn < header.fieldCount() ? header.names.at(sortColumn) : QString();
+    result.printNow = commandLineJob
+                      || platform::information(dBaseQuestion(sortColumns, fileName, sequenceField),
+                                               platform::PromptButtons::YesNo)
+                             == platform::ResultYes;
+    return result;
+}
+
+} // namespace output

@@ -1,0 +1,141 @@
+// The answer file of a USPS test deck.
+#include "output/testdeckwriter.h"
+
+#include "jobdata/jobtables.h"
+#include "jobdata/mailcategory.h"
+#include "jobdata/piecetable.h"
+#include "jobdata/progress.h"
+#include "jobdata/settingslines.h"
+#include "listio/testdeck.h"
+#include "output/outfile.h"
+#include "platform/clock.h"
+#include "platform/prompts.h"
+#include "platform/text.h"
+#include "presort/contentid.h"
+
+#include <QFileInfo>
+#include <cstdlib>
+
+namespace output {
+
+namespace {
+
+// A field filled with blanks on the right to its width; a longer value is written whole.
+QString padded(const QString& value, int width)
+{
+    return value.leftJustified(width, u' ', false);
+}
+
+QString blanks(int count)
+{
+    return QString(count, u' ');
+}
+
+QString zeroPadded(qint64 value, int width)
+{
+    return QString::number(value).rightJustified(width, u'0');
+}
+
+QString headerLine(const QString& deckHeader)
+{
+    const QString kept = padded(deckHeader, listio::deckHeaderLength);
+    return kept + QStringLiteral("20") + platform::today().toString(QStringLiteral("yyMMdd")) + u' '
+           + QStringLiteral("0000") + QStringLiteral(" 1000 ") + kept.mid(17, 4)
+           + QStringLiteral("    0850 01012018") + blanks(315) + QStringLiteral("0000000");
+}
+
+// What every line of a piece begins with: its deck record and the ZIP code of the post office of
+// mailing.
+QString pieceLineStart(int piece)
+{
+    return padded(jobdata::pieceRecord.at(piece), listio::deckRecordLength) + blanks(43)
+           + padded(jobdata::mailer::postOfficeZip.text(), 5);
+}
+
+// The ZIP field of a package: the whole ZIP at the 5-digit levels, its first three digits at the
+// 3-digit level, blanks elsewhere.
+QString packageZip(const QString& level, int zip)
+{
+    const QString five = zeroPadded(zip, 5);
+    if (level == u"5DGS" || level == u"FSS")
+        return five;
+    if (level == u"3DGS")
+        return five.left(3) + blanks(2);
+    return blanks(5);
+}
+
+struct PlacedPiece {
+    int piece;
+    int container;
+    int package;
+};
+
+QString placedLine(const PlacedPiece& placed, const QString& classCode, int number)
+{
+    const jobdata::Bag& bag = jobdata::bags.at(std::size_t(placed.container));
+    const jobdata::Package& package = jobdata::packages.at(std::size_t(placed.package));
+    const qsizetype star = bag.bagLabel.indexOf(u'*');
+    const QString labelLine = star < 0 ? bag.bagLabel : bag.bagLabel.left(star);
+    QString content = presort::cinVerbage(bag.bagLevel);
+    if (star >= 0)
+        content += u' ' + bag.bagLabel.mid(star + 1);
+    const QString type = jobdata::isMarketingMail || jobdata::isFirstClass ? QStringLiteral("R") : bag.bagType;
+    const int zip = std::abs(jobdata::pieceZip.at(std::size_t(placed.piece)) % 100000);
+    return pieceLineStart(placed.piece) + blanks(58) + zeroPadded(placed.container, 6) + padded(labelLine, 43)
+           + padded(type, 2) + padded(bag.bagLevel, 4) + padded(bag.bagDest, 5) + presort::cinCode(bag.bagLevel)
+           + padded(content, 23) + u'G' + zeroPadded(placed.package, 6) + padded(package.pkgLevel, 4)
+           + padded(package.pkgDest, 9) + packageZip(package.pkgLevel, zip) + padded(package.pkgPrice, 7)
+           + blanks(4) + classCode + padded(package.pkgLabel, 30) + blanks(64) + zeroPadded(number, 7);
+}
+
+QString unplacedLine(int piece, int number)
+{
+    return pieceLineStart(piece) + blanks(182) + QStringLiteral("XX") + blanks(94) + zeroPadded(number, 7);
+}
+
+} // namespace
+
+QString answerFilePath(const QString& deckPath)
+{
+    return deckPath.left(deckPath.size() - 3) + QStringLiteral("tst");
+}
+
+void OutFilePave()
+{
+    jobdata::Envelope(5);
+    const QString path = answerFilePath(jobdata::listPath);
+    const QString classCode = jobdata::mailCategory == u"SMKP" ? QStringLiteral("BU")
+                              : jobdata::mailCategory == u"SIP" ? QStringLiteral("AN")
+                                                                : QString();
+
+    std::vector<bool> withRecord(std::size_t(jobdata::pieceCount + 1), false);
+    for (int i = 1; i <= jobdata::pieceCount && i < jobdata::pieceRecord.size(); ++i)
+        withRecord[std::size_t(i)] = !jobdata::pieceRecord.at(i).isEmpty();
+    const Placement placement = placementPass(withRecord);
+
+    QByteArray bytes = headerLine(jobdata::pieceRecord.value(0)).toLatin1() + '\n';
+    int number = 1;
+    const int containers = jobdata::bagCounter() - 1;
+    int step = 1;
+    for (const int i : placement.order) {
+        const int c = placement.container[std::size_t(i)];
+        while (containers > 0 && step < 6 && double(step) <= 5.0 * c / containers) {
+            ++step;
+            jobdata::Envelope(6 - step);
+        }
+        bytes += placedLine({i, c, placement.package[std::size_t(i)]}, classCode, number++).toLatin1() + '\n';
+    }
+    for (int i = 1; i <= jobdata::pieceCount; ++i) {
+        if (withRecord[std::size_t(i)] && placement.sequence[std::size_t(i)] == 0)
+            bytes += unplacedLine(i, number++).toLatin1() + '\n';
+    }
+    platform::writeFileAtomically(path, bytes);
+
+    for (const int i : placement.order)
+        jobdata::pieceRecord[i] = QString();
+    jobdata::listPath = path;
+    platform::information(QStringLiteral("Zelmoro has sorted the file named \"") + QFileInfo(path).fileName()
+                          + QStringLiteral("\"."));
+}
+
+} // namespace output
