@@ -130,10 +130,16 @@ TEST_F(Instructions, FrontPageShowsThePostageLinesAndTotalsWorkedOutByHand)
              "plus pounds .905 3.1250 $2.8281 $9.7481 $9.7481",
              // 22.132 + 7.9063 + 8.386 + 3.9594 + 6.92 + 2.8281
              "Part G Total: $52.1318",
+             // USPS Tracking (on by default for Marketing Mail): .39 x 46
+             "Additional Postage - Enter in Part S.",
+             "USPS Tracking .39 46 $17.9400 $17.9400",
+             "Part S Total $17.9400",
+             // 52.1318 + 17.94
+             "Subtotal Postage - Enter on front of form: $70.07**",
              "Less: Incentives $1.00",
-             "Total Postage After Special Incentives and Fees: $51.13",
-             // 46 x 3.75 retail - 51.13
-             "Your savings, compared to First Class retail (stamped) postage: $121.37",
+             "Total Postage After Special Incentives and Fees: $69.07",
+             // 46 x 3.75 retail - 69.07; tracking costs nothing at retail
+             "Your savings, compared to First Class retail (stamped) postage: $103.43",
          })
         EXPECT_TRUE(text.contains(noBlanks(QString::fromLatin1(line)))) << line << "\n" << text.toStdString();
 }

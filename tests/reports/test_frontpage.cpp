@@ -1,0 +1,245 @@
+// The front page of the preparation instructions for every mail category, printed to PDF and read
+// back with the boxes of its words: the postage table's columns keep apart for the longest texts,
+// and the extra services' fees and totals are those worked out by hand from the price tables.
+#include "jobdata/piecetable.h"
+#include "jobdata/pricetables.h"
+#include "reports/extraservices.h"
+#include "reports/postagelines.h"
+#include "reportstest.h"
+
+#include <QFile>
+#include <algorithm>
+#include <cmath>
+
+using reportstest::ReportsTest;
+
+namespace {
+
+struct Pkg {
+    const char* level;
+    const char* entry;
+    int pieces;
+};
+
+// Pieces at every price level and entry, many of them, so that the quantities, pounds and
+// postage amounts are as wide as a large mailing makes them.
+const std::vector<Pkg> everyLevel = {
+    {"NDC", "None", 31250},  {"MNDC", "None", 4875}, {"5D", "DNDC", 28810}, {"SCF", "DNDC", 9999},
+    {"NDC", "DNDC", 12000},  {"5D", "DSCF", 45678},  {"SCF", "DSCF", 3210}, {"MD", "None", 77},
+};
+
+class FrontPage : public ReportsTest {
+protected:
+    void SetUp() override
+    {
+        ReportsTest::SetUp();
+        jobdata::loadPriceTables();
+        m_savedRejects = jobdata::rejectList;
+        m_savedPieces = jobdata::pieceCount;
+        m_savedRejectCount = jobdata::rejectCount;
+        m_savedPieceZip = jobdata::pieceZip;
+        jobdata::rejectList = QStringList{QString()};
+        jobdata::pieceZip = {0, 77002};
+        jobdata::rejectCount = 0;
+        jobdata::listFileName = QStringLiteral("big.csv");
+    }
+    void TearDown() override
+    {
+        jobdata::rejectList = m_savedRejects;
+        jobdata::pieceCount = m_savedPieces;
+        jobdata::rejectCount = m_savedRejectCount;
+        jobdata::pieceZip = m_savedPieceZip;
+        ReportsTest::TearDown();
+    }
+
+    static void mailing(const char* category, const char* weight, const char* priceCategory, const char* payment,
+                        const std::vector<Pkg>& pkgs)
+    {
+        jobdata::mailCategory = QString::fromLatin1(category);
+        jobdata::setMailtypeCategories();
+        jobdata::mailtype::pieceWeight.set(QString::fromLatin1(weight));
+        jobdata::mailtype::priceCategory.set(QString::fromLatin1(priceCategory));
+        jobdata::statement::postageType.set(QString::fromLatin1(payment));
+        int total = 0;
+        for (const Pkg& p : pkgs) {
+            jobdata::Package pkg;
+            pkg.pkgLevel = QStringLiteral("5DG");
+            pkg.pkgDest = QStringLiteral("77002");
+            pkg.pkgPrice = QString::fromLatin1(p.level);
+            const int n = jobdata::appendPackage(pkg);
+            jobdata::package(n).pkgCount = p.pieces;
+            jobdata::Bag b;
+            b.bagLevel = QStringLiteral("5DG");
+            b.bagLabel = QStringLiteral("HOUSTON TX 77002");
+            b.bagType = QStringLiteral("S");
+            b.bagEntry = QString::fromLatin1(p.entry);
+            b.bagCount = p.pieces;
+            jobdata::appendBag(b, {n});
+            total += p.pieces;
+        }
+        jobdata::pieceCount = total;
+    }
+
+    // Prints the instructions and returns the PDF (empty when not exactly one was printed).
+    QString printInstructions()
+    {
+        prompts().queue(QStringLiteral("OK"));
+        reports::PrintMailPrep(true);
+        const QStringList files = pdfs();
+        return files.size() == 1 ? files[0] : QString();
+    }
+
+private:
+    QStringList m_savedRejects;
+    int m_savedPieces = 0;
+    int m_savedRejectCount = 0;
+    std::vector<int> m_savedPieceZip;
+};
+
+// The words of a PDF, and whether the cells of one printed line stand apart.
+class PrintedWords {
+public:
+    explicit PrintedWords(const QString& pdf) : m_words(printingtest::pdfWords(pdf))
+    {
+        // The fonts print "ffi", "fi" and "fl" as one glyph each.
+        for (printingtest::Word& w : m_words)
+            w.text.replace(QChar(0xFB03), QStringLiteral("ffi")).replace(QChar(0xFB01), QStringLiteral("fi"))
+                .replace(QChar(0xFB02), QStringLiteral("fl"));
+    }
+
+    // Finds a line whose words, left to right, are the words of the cells (a cell may hold several
+    // words) and checks that neighbouring cells keep at least minGap points apart. Returns what
+    // is wrong, or an empty text.
+    std::string checkLine(const QStringList& cells, double minGap) const
+    {
+        return problemOf(cells, minGap).toStdString();
+    }
+
+private:
+    QString problemOf(const QStringList& cells, double minGap) const
+    {
+        std::vector<std::pair<QString, int>> wanted;  // word, cell
+        for (int c = 0; c < cells.size(); ++c)
+            for (const QString& w : cells[c].split(u' ', Qt::SkipEmptyParts))
+                wanted.push_back({w, c});
+        if (wanted.empty())
+            return QString();
+        QString closest = QStringLiteral("no line begins with \"%1\"").arg(wanted.front().first);
+        for (const printingtest::Word& first : m_words) {
+            if (first.text != wanted.front().first)
+                continue;
+            std::vector<const printingtest::Word*> line;
+            for (const printingtest::Word& w : m_words)
+                if (w.page == first.page && std::abs(w.yMin - first.yMin) < 2 && w.xMin >= first.xMin - 0.01)
+                    line.push_back(&w);
+            std::sort(line.begin(), line.end(), [](auto* a, auto* b) { return a->xMin < b->xMin; });
+            QStringList got;
+            for (size_t i = 0; i < line.size() && i < wanted.size(); ++i)
+                got << line[i]->text;
+            bool same = line.size() >= wanted.size();
+            for (size_t i = 0; same && i < wanted.size(); ++i)
+                same = line[i]->text == wanted[i].first;
+            if (!same) {
+                closest = QStringLiteral("the line reads \"%1\"").arg(got.join(u' '));
+                continue;
+            }
+            for (size_t i = 1; i < wanted.size(); ++i) {
+                const double gap = line[i]->xMin - line[i - 1]->xMax;
+                if (wanted[i].second != wanted[i - 1].second && gap < minGap)
+                    return QStringLiteral("\"%1\" and \"%2\" are %3 pt apart")
+                        .arg(line[i - 1]->text, line[i]->text)
+                        .arg(gap, 0, 'f', 1);
+            }
+            return QString();
+        }
+        return closest;
+    }
+
+    std::vector<printingtest::Word> m_words;
+};
+
+// The cells of a postage line as the table prints them.
+QStringList lineCells(const reports::PostageTable& t, const reports::PostageLine& l)
+{
+    QStringList cells;
+    if (!l.continued)
+        cells << l.entry;
+    cells << l.label << l.price << l.quantityText << l.postageText;
+    if (l.poundLine)
+        cells << l.combinedText << l.combinedText;
+    else if (t.layout != reports::PostageLayout::PoundImprint)
+        cells << l.postageText;
+    return cells;
+}
+
+TEST_F(FrontPage, EveryCategorysTablesKeepTheirColumnsApartForTheWidestTexts)
+{
+    struct Case {
+        const char* category;
+        const char* weight;
+        const char* priceCategory;
+        const char* payment;
+        QStringList header;  // the (lower) header row
+        const char* part;    // the part total's label
+    };
+    const QStringList piece = {"Entry", "Price Category", "Price", "No. of Pieces", "Subtotal", "Discount", "Total"};
+    const QStringList pound = {"Entry", "Price Category", "Amt. Affixed", "No. of Pcs.", "Subtotal", "Discount", "Total"};
+    const QStringList imprint = {"Entry", "Price Category", "Price", "Pcs or Lbs", "Subtotal", "Postage", "Discount",
+                                 "Total"};
+    const QStringList firstClass = piece.mid(1);
+    const Case cases[] = {
+        {"SMKP", "3.3", "0", "imprint", piece, "Part G Total:"},
+        {"SMKP", "15.5", "0", "imprint", imprint, "Part G Total:"},
+        {"SMKP", "15.5", "1", "meter", pound, "Part G Total:"},
+        {"SIP", "2", "1", "meter", piece, "Part J Total:"},
+        {"SIP", "9", "1", "imprint", imprint, "Part J Total:"},
+        {"SMP", "12", "1", "stamps", pound, "Part I Total:"},
+        {"LIP", "9.5", "0", "imprint", piece, "Part E Total:"},
+        {"LMP", "4", "0", "meter", piece, "Part E Total:"},
+        {"BIP", "20", "0", "imprint", piece, ""},
+        {"BMP", "40", "0", "imprint", piece, ""},
+        {"FIP", "15.5", "0", "imprint", firstClass, "Part C Total:"},
+        {"FMP", "3", "0", "meter", firstClass, "Part C Total:"},
+    };
+    // The longest service names, each with its fee, with restricted delivery.
+    jobdata::extras::tracking.set(QStringLiteral("t"));
+    jobdata::extras::signature.set(QStringLiteral("t"));
+    jobdata::extras::restrictedDelivery.set(QStringLiteral("t"));
+    jobdata::extras::insuredUpTo500.set(QStringLiteral("t"));
+    jobdata::extras::insuredValue.set(QStringLiteral("450"));
+    jobdata::extras::returnReceiptMerchandise.set(QStringLiteral("t"));
+    jobdata::statement::incentiveAmt.set(QStringLiteral("12345.67"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.category) + " " + c.weight + " " + c.payment);
+        jobdata::emptyJobTables();
+        for (const QString& f : pdfs())
+            QFile::remove(f);
+        mailing(c.category, c.weight, c.priceCategory, c.payment, everyLevel);
+        const reports::PostageTable table = reports::postageTable();
+        const qint64 valid = jobdata::pieceCount;
+        const QString pdf = printInstructions();
+        ASSERT_FALSE(pdf.isEmpty());
+        const PrintedWords words(pdf);
+
+        EXPECT_EQ(words.checkLine(c.header, 4), "");
+        for (const reports::PostageLine& l : table.lines)
+            EXPECT_EQ(words.checkLine(lineCells(table, l), 4), "") << l.label.toStdString();
+        if (!*c.part) {
+            EXPECT_EQ(words.checkLine({"For postage computation, please print the postage statement."}, 4), "");
+            continue;
+        }
+        EXPECT_EQ(words.checkLine({c.part, reports::currencyText(table.subtotal, table.decimals)}, 4), "");
+        const reports::ExtraServices extras = reports::extrascalc(false, valid);
+        ASSERT_TRUE(extras.any());
+        EXPECT_EQ(words.checkLine({"Fee", "# of Pieces", "Subtotal", "Discount", "Total"}, 4), "");
+        for (const int row : extras.printOrder()) {
+            const reports::ExtraServiceLine& l = extras.rows[size_t(row)];
+            const QString amount = reports::currencyText(l.subtotal, table.decimals);
+            EXPECT_EQ(words.checkLine({l.name, l.fee, QString::number(l.pieces), amount, amount}, 4), "");
+        }
+        EXPECT_EQ(words.checkLine({"Part S Total", reports::currencyText(extras.total, table.decimals)}, 4), "");
+        EXPECT_EQ(words.checkLine({"Less: Incentives", "$12,345.67"}, 4), "");
+    }
+}
+
+} // namespace
