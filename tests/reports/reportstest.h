@@ -11,8 +11,22 @@
 #include "reports/reports.h"
 
 #include <QDir>
+#include <QRegularExpression>
 
 namespace reportstest {
+
+// A PDF's text without blanks: pdftotext sets neighbouring columns apart by a varying number of
+// blanks, or none where they nearly touch; the words and their order on a line remain.
+inline QString noBlanks(const QString& text)
+{
+    static const QRegularExpression blanks(QStringLiteral("[ \\t]+"));
+    // The fonts print "ffi", "fi" and "fl" as one glyph each.
+    return QString(text)
+        .remove(blanks)
+        .replace(QChar(0xFB03), QStringLiteral("ffi"))
+        .replace(QChar(0xFB01), QStringLiteral("fi"))
+        .replace(QChar(0xFB02), QStringLiteral("fl"));
+}
 
 class ReportsTest : public printingtest::PrintingTest {
 protected:

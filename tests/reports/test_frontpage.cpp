@@ -242,4 +242,64 @@ TEST_F(FrontPage, EveryCategorysTablesKeepTheirColumnsApartForTheWidestTexts)
     }
 }
 
+TEST_F(FrontPage, ExtraServicesAddTheirPartTotalToThePostageAndToTheRetailComparison)
+{
+    // First-Class Package Service at 3 oz, 10 pieces, postage by meter (3 decimals): 10 x 2.66.
+    struct Case {
+        const char* what;
+        std::initializer_list<const jobdata::SettingsLine*> services;
+        QStringList lines;   // printed in this order
+        QStringList absent;
+    };
+    const Case cases[] = {
+        {"insurance of $100, signature with restricted delivery, paper return receipt",
+         {&jobdata::extras::insuredUpTo500, &jobdata::extras::signature, &jobdata::extras::restrictedDelivery,
+          &jobdata::extras::returnReceipt},
+         {"Single-Piece 2.66 10 $26.600 $26.600", "Part C Total: $26.600", "Additional Postage - Enter in Part S.",
+          "Fee # of Pieces Subtotal Discount Total", "Insurance 2.70 10 $27.000 $27.000",
+          // 2.55 + 5.05, charged once
+          "Signature Conf. Restricted 7.60 10 $76.000 $76.000", "Return Receipt 2.75 10 $27.500 $27.500",
+          "Part S Total $130.500",
+          // 26.60 + 130.50
+          "Subtotal Postage - Enter on front of form: $157.10**",
+          // 10 x 3.50 retail - 157.10 + 130.50 at retail
+          "Your savings, compared to First Class retail (stamped) postage: $8.40"},
+         {"Signature Confirmation"}},
+        {"signature confirmation alone: 3.00 a piece at retail",
+         {&jobdata::extras::signature},
+         {"Part C Total: $26.600", "Signature Confirmation 2.55 10 $25.500 $25.500", "Part S Total $25.500",
+          "Subtotal Postage - Enter on front of form: $52.10**",
+          // 35.00 - 52.10 + 30.00
+          "Your savings, compared to First Class retail (stamped) postage: $12.90"},
+         {"Restricted"}},
+        {"USPS Tracking is for Marketing Mail only: no block, no subtotal line",
+         {&jobdata::extras::tracking},
+         {"Part C Total: $26.600", "Your savings, compared to First Class retail (stamped) postage: $8.40"},
+         {"Additional Postage", "Part S Total", "Subtotal Postage", "USPS Tracking"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        jobdata::emptyJobTables();
+        for (const QString& f : pdfs())
+            QFile::remove(f);
+        for (const jobdata::SettingsLine* line :
+             {&jobdata::extras::tracking, &jobdata::extras::insuredUpTo500, &jobdata::extras::signature,
+              &jobdata::extras::restrictedDelivery, &jobdata::extras::returnReceipt})
+            line->set(QStringLiteral("f"));
+        for (const jobdata::SettingsLine* line : c.services)
+            line->set(QStringLiteral("t"));
+        jobdata::extras::insuredValue.set(QStringLiteral("100"));
+        mailing("FMP", "3", "0", "meter", {{"MD", "None", 10}});
+        const QString text = reportstest::noBlanks(printingtest::pdfLayoutText(printInstructions()));
+        qsizetype at = 0;
+        for (const QString& line : c.lines) {
+            const qsizetype found = text.indexOf(reportstest::noBlanks(line), at);
+            EXPECT_GE(found, 0) << line.toStdString() << "\n" << text.toStdString();
+            at = std::max(at, found);
+        }
+        for (const QString& line : c.absent)
+            EXPECT_FALSE(text.contains(reportstest::noBlanks(line))) << line.toStdString();
+    }
+}
+
 } // namespace

@@ -5,20 +5,11 @@
 #include "jobdata/pricetables.h"
 #include "reportstest.h"
 
-#include <QRegularExpression>
-
 using reportstest::ReportsTest;
 
 namespace {
 
-// A PDF's text without blanks: pdftotext sets neighbouring columns apart by a varying number of
-// blanks, or none where they nearly touch; the words and their order on a line remain.
-QString noBlanks(const QString& text)
-{
-    static const QRegularExpression blanks(QStringLiteral("[ \\t]+"));
-    // The fonts print "fi" and "fl" as one glyph.
-    return QString(text).remove(blanks).replace(QChar(0xFB01), QStringLiteral("fi")).replace(QChar(0xFB02), QStringLiteral("fl"));
-}
+using reportstest::noBlanks;
 
 class Instructions : public ReportsTest {
 protected:
