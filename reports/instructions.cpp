@@ -278,22 +278,22 @@ void postageTableBlock(Run& r, const PostageTable& t, const std::vector<TableCol
         r.gap(pound ? 11 : (jobdata::isLightweight ? 0 : 16));
 }
 
-// A label of the totals below the table at x, set smaller when it would run into its amount.
-void totalLabel(Run& r, double x, const QString& label, int amountX)
+// A text at x, set smaller when it would run into what starts at limitX (device units).
+void fittedText(Run& r, double x, const QString& text, int limitX, double gap = columnGap)
 {
     printing::Canvas& c = r.c();
     const double size = c.fontSize();
-    const int room = amountX - r.dx(x) - r.dx(columnGap);
-    while (c.fontSize() > 8 && c.RndTextWidth(label) > room)
+    const int room = limitX - r.dx(x) - r.dx(gap);
+    while (c.fontSize() > 8 && c.RndTextWidth(text) > room)
         c.setFontSize(c.fontSize() - 0.5);
-    r.text(x, label);
+    r.text(x, text);
     c.setFontSize(size);
 }
 
 // A line of the totals: its label at x and its amount in the Total column.
 void totalLine(Run& r, double x, const QString& label, const TableColumn& total, const QString& amount)
 {
-    totalLabel(r, x, label, columnTextX(r.c(), total, amount));
+    fittedText(r, x, label, columnTextX(r.c(), total, amount));
     columnText(r, total, amount);
 }
 
@@ -513,7 +513,7 @@ void frontPage(Run& r)
         r.room(30);
         r.gap(-8);
         const QString amount = currencyText(totals.withExtras, 2);
-        totalLabel(r, 54, QStringLiteral("Subtotal Postage - Enter on front of form:"), columnTextX(c, total, amount));
+        fittedText(r, 54, QStringLiteral("Subtotal Postage - Enter on front of form:"), columnTextX(c, total, amount));
         // The stars stand after the amount; the decimal points stay in line.
         if (r.out.drawing())
             c.textOut(columnTextX(c, total, amount), r.curY, amount + QStringLiteral("**"));
@@ -591,7 +591,8 @@ void rejectListing(Run& r)
         r.text(49, QStringLiteral("After sorting, all rejected records are at the end of the mailing list."));
         r.gap(20);
     }
-    r.text(49, QStringLiteral("Record #"));
+    // "Record #" nearly fills its column at 13 pt: it is set smaller rather than touch the next.
+    fittedText(r, 49, QStringLiteral("Record #"), r.dx(100), 4);
     r.text(100, QStringLiteral("Zip Code"));
     r.text(241, QStringLiteral("In This Mailing?"));
     r.text(400, QStringLiteral("Problem"));
