@@ -5,6 +5,7 @@
 #include "reports/postagelines.h"
 #include "reports/reports.h"
 #include "reports/tablecolumns.h"
+#include "reports/tagcard.h"
 
 #include "jobdata/jobtables.h"
 #include "jobdata/mailcategory.h"
@@ -441,12 +442,14 @@ void frontPage(Run& r)
     QString version = QStringLiteral("Zelmoro Mac Version ") + versionNumber + QStringLiteral(" - Released ") + versionDate;
     if (isMarketingMail)
         version += QStringLiteral(" - PAVE GOLD certified");
+    // A long category line (irregular Bound Printed Matter with its stack height) is set smaller
+    // rather than run off the paper.
     r.curY = r.dy(118);
-    r.text(54, category);
+    fittedText(r, 54, category, c.pageWidth(), 0);
     r.curY = r.dy(132);
-    r.text(54, origin);
+    fittedText(r, 54, origin, c.pageWidth(), 0);
     r.curY = r.dy(146);
-    r.text(54, version);
+    fittedText(r, 54, version, c.pageWidth(), 0);
     r.font(roboto, 16, printing::Bold);
     r.curY = r.dy(166);
     r.text(36, QStringLiteral("Rejected Pieces:"));
@@ -630,10 +633,15 @@ QString zipText(int zip)
 
 void zipEntry(Run& r, const QString& text)
 {
-    const int x = ((r.c().pageWidth() - r.dx(72)) / 5) * (r.zipColumn - 1) + r.dx(60);
+    const int column = (r.c().pageWidth() - r.dx(72)) / 5;
+    const int x = column * (r.zipColumn - 1) + r.dx(60);
     r.c().setFont(roboto, 13, printing::Regular);
+    // An entry wider than its fifth of the line is set smaller rather than run into the next.
+    while (r.c().fontSize() > 8 && r.c().RndTextWidth(text) > column - r.dx(6))
+        r.c().setFontSize(r.c().fontSize() - 0.5);
     if (r.out.drawing())
         r.c().textOut(x, r.curY, text);
+    r.c().setFontSize(13);
     r.curX = x;
     ++r.zipColumn;
 }
@@ -690,25 +698,6 @@ QString bundleArticle(const QString& level, const QString& dest, QString* shown)
     return QString();
 }
 
-// The paragraph of container s: its number, content and destination, pieces and piece numbers.
-// Bundles are listed under containers of a bundled mailing; sacks of loose pieces list ZIPs only.
-QString containerParagraph(Run& r, int s, int& pieceSeq)
-{
-    const jobdata::Bag& b = jobdata::bag(s);
-    r.room(60);
-    r.font(roboto, 13, printing::Bold);
-    const QString kindName = b.bagType == u"T" ? QStringLiteral("Tray # ") : QStringLiteral("Sack # ");
-    r.text(36, kindName + QString::number(s) + QStringLiteral(": ") + presort::cinVerbage(b.bagLevel) + QStringLiteral(" - ")
-                   + tagDestination(b.bagLabel).line + u' ' + tagDestination(b.bagLabel).zip + QStringLiteral(" - ")
-                   + QString::number(b.bagCount) + (b.bagCount == 1 ? QStringLiteral(" piece") : QStringLiteral(" pieces"))
-                   + QStringLiteral(" (#") + QString::number(pieceSeq) + QStringLiteral(" - ")
-                   + QString::number(pieceSeq + b.bagCount - 1) + u')');
-    pieceSeq += b.bagCount;
-    r.gap(20);
-    r.font(roboto, 13, printing::Regular);
-    return jobdata::levelMode == u"Bundles and Sacks" ? QStringLiteral("bundle") : QStringLiteral("none");
-}
-
 void sackingInstructions(Run& r)
 {
     using namespace jobdata;
@@ -728,7 +717,7 @@ void sackingInstructions(Run& r)
     int pieceSeq = 1;
     const bool condense = prefs::condenseZips.isTrue();
     for (int s = 1; s < bagCounter() && !printing::printCancelled; ++s) {
-        const QString kind = containerParagraph(r, s, pieceSeq);
+        const QString kind = containerParagraph(r.out, s, r.curX, r.curY, pieceSeq);
         r.zipColumn = 1;
         for (int p = 1; p < pkgCounter() && !printing::printCancelled; ++p) {
             const Package& pkg = package(p);
@@ -836,8 +825,10 @@ void PrintMailPrep(bool instructions)
                 r.text(54, QStringLiteral("Zelmoro calculated that you need ") + QString::number(sacks)
                                + (sacks == 1 ? QStringLiteral(" sack.") : QStringLiteral(" sacks.")));
                 r.gap(12);
-                r.text(54, QStringLiteral("Since First Class parcels are not presorted, any pieces can go in any sack, up to a"
-                                          " maximum of 70 pounds per sack."));
+                fittedText(r, 54,
+                           QStringLiteral("Since First Class parcels are not presorted, any pieces can go in any sack, up"
+                                          " to a maximum of 70 pounds per sack."),
+                           r.c().pageWidth(), 0);
                 r.gap(12);
                 r.text(54, QStringLiteral("No sack tags are used on these sacks."));
                 r.gap(12);

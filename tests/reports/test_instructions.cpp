@@ -3,7 +3,11 @@
 // codes, and the rejected pieces with the problem of each.
 #include "jobdata/piecetable.h"
 #include "jobdata/pricetables.h"
+#include "labels/labels.h"
 #include "reportstest.h"
+
+#include <QFile>
+#include <algorithm>
 
 using reportstest::ReportsTest;
 
@@ -62,12 +66,15 @@ protected:
         jobdata::Bag s1;
         s1.bagLevel = QStringLiteral("5DG");
         s1.bagLabel = QStringLiteral("HOUSTON TX 77002");
+        s1.bagDest = QStringLiteral("77002");
         s1.bagType = QStringLiteral("S");
         s1.bagEntry = QStringLiteral("DNDC");
         s1.bagCount = 24;
         jobdata::appendBag(s1, {a, b});
         jobdata::Bag s2 = s1;
         s2.bagEntry = QStringLiteral("None");
+        s2.bagDest = QStringLiteral("77005");
+        s2.bagLabel = QStringLiteral("HOUSTON TX 77005");
         s2.bagCount = 22;
         jobdata::appendBag(s2, {c});
         jobdata::pieceCount = 48;
@@ -135,26 +142,87 @@ TEST_F(Instructions, FrontPageShowsThePostageLinesAndTotalsWorkedOutByHand)
         EXPECT_TRUE(text.contains(noBlanks(QString::fromLatin1(line)))) << line << "\n" << text.toStdString();
 }
 
-TEST_F(Instructions, BodyListsEveryContainerWithItsBundlesZipsAndRejects)
+TEST_F(Instructions, BodyListsEveryContainerWithItsTagPictureBundlesZipsAndRejects)
 {
-    sortedMailing();
-    prompts().queue(QStringLiteral("OK"));
-    reports::PrintMailPrep(true);
+    struct Case {
+        const char* category;
+        const char* weight;
+        QStringList lines;  // in this order
+        QStringList absent;
+    };
+    const QStringList sacks = {
+        "Make a 5-digit sack totaling 24 pieces in 77002:", "Label this sack as:", "HOUSTON TX",
+        "All pieces in this sack are in the", "following postage categories:", "Sack # 1: 24 pc, #1 - 24",
+        "Entry Discount: DNDC",
+        "Presort Discount: Various",  // 5-digit and SCF packages
+    };
+    const Case cases[] = {
+        // Irregular Bound Printed Matter below 160 oz is bundled.
+        {"BIP", "20",
+         QStringList{"Bound Printed Matter Irregular Parcels - Commercial - 100 pcs. per 5\" stack. - 20 oz./pc.",
+                     "Bundling and Sacking Instructions for this Mailing:"}
+             + sacks
+             + QStringList{"This sack should contain the following bundles. Each bundle must be rubber-banded separately:",
+                           "A 5-digit bundle of addresses in 77002, totaling 14 pieces.", "77002 14 pieces",
+                           "A 3-digit bundle of addresses in 770, totaling 10 pieces.",
+                           "77003 6 pieces 77004 4 pieces",  // 770 is split across bundles: no condensed entry
+                           "Make a 5-digit sack totaling 22 pieces in 77005:", "Sack # 2: 22 pc, #25 - 46",
+                           "Entry Discount: None", "Presort Discount: NDC",
+                           "A 5-digit bundle of addresses in 77005, totaling 22 pieces."},
+         {"770(all)", "should not be bundled"}},
+        // Marketing Mail goes into its sacks loose: the ZIP codes of all packages share their lines.
+        {"SMKP", "5",
+         QStringList{"Sacking Instructions for this Mailing:"} + sacks
+             + QStringList{"This sack should contain the following zip codes, which should not be bundled:",
+                           "77002 14 pieces 77003 6 pieces 77004 4 pieces", "Presort Discount: NDC",
+                           "77005 22 pieces"},
+         {"bundle of addresses", "Bundling", "rubber-banded"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.category);
+        jobdata::emptyJobTables();
+        for (const QString& f : pdfs())
+            QFile::remove(f);
+        sortedMailing();
+        jobdata::mailCategory = QString::fromLatin1(c.category);
+        jobdata::setMailtypeCategories();
+        jobdata::mailtype::pieceWeight.set(QString::fromLatin1(c.weight));
+        prompts().queue(QStringLiteral("OK"));
+        reports::PrintMailPrep(true);
+        const QString text = printedText();
+        qsizetype at = 0;
+        for (const QString& line : c.lines) {
+            const qsizetype found = text.indexOf(noBlanks(line), at);
+            EXPECT_GE(found, 0) << line.toStdString() << "\n" << text.toStdString();
+            at = std::max(at, found);
+        }
+        for (const QString& line : c.absent)
+            EXPECT_FALSE(text.contains(noBlanks(line))) << line.toStdString();
+        // Five ZIP entries fit a line without touching.
+        const reportstest::PrintedWords words(pdfs().value(0));
+        if (c.category == QLatin1String("SMKP"))
+            EXPECT_EQ(words.checkLine({"77002 14 pieces", "77003 6 pieces", "77004 4 pieces"}, 4), "");
+        else
+            EXPECT_EQ(words.checkLine({"77003 6 pieces", "77004 4 pieces"}, 4), "");
+        EXPECT_EQ(words.checkLine({"Record #", "Zip Code", "In This Mailing?", "Problem"}, 4), "");
+        // The tag pictures carry the containers' barcodes (read once: the pictures do not depend
+        // on the category).
+        if (c.category != QLatin1String("BIP"))
+            continue;
+        QStringList codes = reportstest::decodedBarcodes(pdfs().value(0), 2);
+        codes.sort();
+        EXPECT_EQ(codes, (QStringList{labels::createSackCode(1), labels::createSackCode(2)}));
+    }
+
+    // The reject listing follows the body.
     const QString text = printedText();
     for (const char* line : {
-             "Sacking Instructions for this Mailing:",
-             "A 5-digit bundle of addresses in 77002, totaling 14 pieces.",
-             "77002 14 pieces",
-             "A 3-digit bundle of addresses in 770, totaling 10 pieces.",
-             "77003 6 pieces 77004 4 pieces",  // 770 is split across bundles: no condensed entry
-             "A 5-digit bundle of addresses in 77005, totaling 22 pieces.",
              "Rejected Pieces:",
              "Record # Zip Code In This Mailing? Problem",
              "12 7700 rejected Zip code is too long or too short.",
              "31 99999 rejected There is no zip code that starts with 999.",
          })
         EXPECT_TRUE(text.contains(noBlanks(QString::fromLatin1(line)))) << line << "\n" << text.toStdString();
-    EXPECT_FALSE(text.contains(u"770(all)"));
 }
 
 TEST_F(Instructions, ErrorReportGivesEveryRejectCodeItsProblem)
