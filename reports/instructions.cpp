@@ -13,18 +13,27 @@
 #include "jobdata/progress.h"
 #include "jobdata/runstate.h"
 #include "jobdata/settingslines.h"
+#include "platform/folders.h"
 #include "platform/prompts.h"
 #include "presort/contentid.h"
 
 #include <QDate>
+#include <QImage>
 #include <QLocale>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 
 namespace reports {
 
 namespace {
+
+// The banner picture's box on the front page, in points.
+constexpr double bannerLeft = 36;
+constexpr double bannerTop = 34;
+constexpr double bannerRight = 186;
+constexpr double bannerBottom = 76;
 
 struct Run {
     printing::Printout& out;
@@ -57,10 +66,12 @@ struct Run {
         const int lead = c().RndTextWidth(point < 0 ? QString() : m.left(point + 1));
         c().textOut(dx(x) - lead, curY, s);
     }
+    // Centred on the page, but never over the banner picture at its top left.
     void centred(double y, const QString& s)
     {
+        const int x = (c().pageWidth() - c().RndTextWidth(s)) / 2 + dx(18);
         if (out.drawing())
-            c().textOut((c().pageWidth() - c().RndTextWidth(s)) / 2 + dx(18), dy(y), s);
+            c().textOut(std::max(x, dx(bannerRight + 8)), dy(y), s);
     }
     void rule(double x1, double x2)
     {
@@ -395,6 +406,21 @@ Totals frontPageTotals(const PostageTable& table, qint64 valid, const QString& w
     return t;
 }
 
+// The banner picture of the front page, read from the program's bitmaps for this page only. A
+// banner that cannot be read leaves its box empty; the page is printed all the same.
+void drawBanner(Run& r)
+{
+    if (!r.out.drawing())
+        return;
+    const QImage banner(platform::folders().bitmapsFolder + QStringLiteral("bannerzelmorobw.bmp"));
+    if (banner.isNull())
+        return;
+    const QPoint topLeft(r.dx(bannerLeft), r.dy(bannerTop));
+    const QPoint bottomRight(r.dx(bannerRight), r.dy(bannerBottom));
+    r.c().drawImage(QRect(topLeft, QSize(bottomRight.x() - topLeft.x(), bottomRight.y() - topLeft.y())),
+                    banner.copy(0, 0, 375, 105));
+}
+
 void frontPage(Run& r)
 {
     using namespace jobdata;
@@ -404,6 +430,7 @@ void frontPage(Run& r)
     const QString weight = mailtype::pieceWeight.text();
     const qint64 valid = qint64(pieceCount) - rejectCount;
 
+    drawBanner(r);
     r.font(roboto, 19, printing::Bold);
     r.centred(36, r.instructions ? QStringLiteral("Mail Preparation Instructions") : QStringLiteral("Error Report"));
     r.font(roboto, 13, printing::Italic);

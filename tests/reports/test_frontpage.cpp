@@ -8,6 +8,7 @@
 #include "reportstest.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 
@@ -238,6 +239,51 @@ TEST_F(FrontPage, ExtraServicesAddTheirPartTotalToThePostageAndToTheRetailCompar
         for (const QString& line : c.absent)
             EXPECT_FALSE(text.contains(reportstest::noBlanks(line))) << line.toStdString();
     }
+}
+
+TEST_F(FrontPage, TheBannerStandsAtTheTopLeftAndTheTitlesBesideIt)
+{
+    // The banner the program ships.
+    platform::folders().bitmapsFolder = QStringLiteral(ZELMORO_SHARE_DIR "/bitmaps/");
+    mailing("SMKP", "5", "0", "imprint", {{"5D", "DNDC", 12}});
+    jobdata::listFileName = QStringLiteral("a-list-whose-name-runs-on-and-on-for-ever-and-ever.csv");
+    const auto firstWord = [](const std::vector<printingtest::Word>& words, const char* text) {
+        for (const printingtest::Word& w : words)
+            if (w.page == 1 && w.text == QLatin1String(text))
+                return w;
+        return printingtest::Word{0, -1, -1, -1, -1, QString()};
+    };
+    for (const bool instructions : {true, false}) {
+        SCOPED_TRACE(instructions ? "instructions" : "error report");
+        for (const QString& f : pdfs())
+            QFile::remove(f);
+        prompts().queue(QStringLiteral("OK"));
+        reports::PrintMailPrep(instructions);
+        ASSERT_EQ(pdfs().size(), 1);
+        const QString pdf = pdfs().value(0);
+        // The picture is kept whole, 375 x 105 pixels, on page 1.
+        const QString images = QString::fromUtf8(printingtest::run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf}));
+        EXPECT_TRUE(images.contains(QRegularExpression(QStringLiteral(R"(\n\s+1\s+\d+\s+image\s+375\s+105\s)"))))
+            << images.toStdString();
+        // "Software Settings:" starts at the banner's left edge; the title and the file line stand
+        // clear of its 150 points.
+        const std::vector<printingtest::Word> words = printingtest::pdfWords(pdf);
+        const double left = firstWord(words, "Software").xMin;
+        ASSERT_GT(left, 0);
+        EXPECT_GE(firstWord(words, instructions ? "Mail" : "Error").xMin, left + 150 + 4);
+        EXPECT_GE(firstWord(words, "File:").xMin, left + 150 + 4);
+    }
+
+    // Without its picture the page is printed all the same.
+    platform::folders().bitmapsFolder = home.path() + QStringLiteral("/nothing/");
+    for (const QString& f : pdfs())
+        QFile::remove(f);
+    prompts().queue(QStringLiteral("OK"));
+    reports::PrintMailPrep(true);
+    ASSERT_EQ(pdfs().size(), 1);
+    EXPECT_FALSE(QString::fromUtf8(printingtest::run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdfs()[0]}))
+                     .contains(QStringLiteral("375")));
+    EXPECT_TRUE(printingtest::pdfLayoutText(pdfs()[0]).contains(QStringLiteral("Software Settings:")));
 }
 
 } // namespace
