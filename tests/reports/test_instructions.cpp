@@ -225,6 +225,86 @@ TEST_F(Instructions, BodyListsEveryContainerWithItsTagPictureBundlesZipsAndRejec
         EXPECT_TRUE(text.contains(noBlanks(QString::fromLatin1(line)))) << line << "\n" << text.toStdString();
 }
 
+TEST_F(Instructions, TheContainerParagraphSpeaksOfTheContainerItsLevelAndItsDiscounts)
+{
+    struct Case {
+        const char* level;
+        const char* dest;
+        const char* label;
+        const char* type;
+        int pieces;
+        std::vector<const char*> prices;  // of the container's packages
+        QStringList lines;                // in this order
+    };
+    const Case cases[] = {
+        // A tray has no type word and no article.
+        {"5DG", "12345", "SCHENECTADY NY 12345", "T", 12, {"5D"},
+         {"Make 5-digit totaling 12 pieces in 12345:", "Label this as:", "All pieces in this are in the",
+          "Presort Discount: 5-Digit", "This should contain the following bundles. Each bundle must be rubber-banded"}},
+        {"NDC", "DALLAS TX", "NDC DALLAS TX 752", "S", 1, {"NDC"},
+         {"Make an NDC sack totaling 1 piece in NDC DALLAS TX:", "Presort Discount: NDC"}},
+        {"MNDC", "", "MIXED NDC DALLAS TX 752", "S", 9, {"MNDC", "MD"},
+         {"Make a mixed ndc sack totaling 9 pieces in the remaining zip codes:", "Presort Discount: Mixed"}},
+        {"3DGS", "003", "SPRINGFIELD MA 010", "S", 7, {"3B", "5D"},
+         {"Make a 3-digit scheme sack totaling 7 pieces in scheme 003:", "Presort Discount: Various"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        jobdata::emptyJobTables();
+        for (const QString& f : pdfs())
+            QFile::remove(f);
+        sortedMailing();
+        jobdata::emptyJobTables();
+        jobdata::mailCategory = QStringLiteral("BIP");
+        jobdata::setMailtypeCategories();
+        jobdata::mailtype::pieceWeight.set(QStringLiteral("20"));
+        std::vector<int> packages;
+        for (const char* price : c.prices) {
+            jobdata::Package p;
+            p.pkgLevel = QStringLiteral("5DG");
+            p.pkgDest = QString::fromLatin1(c.dest);
+            p.pkgPrice = QString::fromLatin1(price);
+            packages.push_back(jobdata::appendPackage(p));
+            jobdata::package(packages.back()).pkgCount = c.pieces;
+        }
+        jobdata::Bag b;
+        b.bagLevel = QString::fromLatin1(c.level);
+        b.bagDest = QString::fromLatin1(c.dest);
+        b.bagLabel = QString::fromLatin1(c.label);
+        b.bagType = QString::fromLatin1(c.type);
+        b.bagEntry = QStringLiteral("DSCF");
+        b.bagCount = c.pieces;
+        jobdata::appendBag(b, packages);
+        prompts().queue(QStringLiteral("OK"));
+        reports::PrintMailPrep(true);
+        const QString text = printedText();
+        qsizetype at = 0;
+        for (const QString& line : c.lines) {
+            const qsizetype found = text.indexOf(noBlanks(line), at);
+            EXPECT_GE(found, 0) << line.toStdString() << "\n" << text.toStdString();
+            at = std::max(at, found);
+        }
+    }
+}
+
+TEST_F(Instructions, EachContainerOnAPageOfItsOwnWhenThePreferencesSaySo)
+{
+    for (const char* perPage : {"f", "t"}) {
+        SCOPED_TRACE(perPage);
+        jobdata::emptyJobTables();
+        for (const QString& f : pdfs())
+            QFile::remove(f);
+        sortedMailing();
+        jobdata::prefs::sackPerPage.set(QString::fromLatin1(perPage));
+        jobdata::prefs::listRejects.set(QStringLiteral("f"));
+        prompts().queue(QStringLiteral("OK"));
+        reports::PrintMailPrep(true);
+        ASSERT_EQ(pdfs().size(), 1);
+        // The front page, then both containers on page 2, or each on a page of its own.
+        EXPECT_EQ(printingtest::pdfPages(pdfs()[0]), perPage[0] == 't' ? 3 : 2);
+    }
+}
+
 TEST_F(Instructions, ErrorReportGivesEveryRejectCodeItsProblem)
 {
     jobdata::mailCategory = QStringLiteral("SMP");
