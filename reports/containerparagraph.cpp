@@ -1,6 +1,7 @@
 // The container paragraph of the mail preparation instructions: the sentence that says what to
 // make up, the tag picture with its labelling sentence, the discounts and what the container holds.
 #include "reports/reports.h"
+#include "reports/tablecolumns.h"
 #include "reports/tagcard.h"
 
 #include "jobdata/jobtables.h"
@@ -9,7 +10,6 @@
 #include "platform/text.h"
 #include "reports/postagelines.h"
 
-#include <algorithm>
 #include <set>
 
 namespace reports {
@@ -93,8 +93,7 @@ void textToEdge(printing::Printout& out, int x, int y, const QString& text)
 {
     printing::Canvas& c = out.canvas();
     const double size = c.fontSize();
-    while (c.fontSize() > 6 && x + c.RndTextWidth(text) > c.pageWidth())
-        c.setFontSize(c.fontSize() - 0.5);
+    shrinkToFit(c, {text}, c.pageWidth() - x, 6);
     c.textOut(x, y, text);
     c.setFontSize(size);
 }
@@ -176,14 +175,7 @@ QString containerParagraph(printing::Printout& out, int i, int& curX, int& curY,
         lines << QStringLiteral("Presort Discount: ") + presortDiscountWord(i);
         at << 46;
         const int x = out.dx(414);
-        while (c.fontSize() > 6) {
-            int widest = 0;
-            for (const QString& l : lines)
-                widest = std::max(widest, c.RndTextWidth(l));
-            if (x + widest <= c.pageWidth())
-                break;
-            c.setFontSize(c.fontSize() - 0.5);
-        }
+        shrinkToFit(c, lines, c.pageWidth() - x, 6);
         for (qsizetype n = 0; n < lines.size(); ++n)
             c.textOut(x, curY + out.dy(at[n]), lines[n]);
         c.setFontSize(13);

@@ -51,21 +51,6 @@ struct Run {
         if (out.drawing())
             c().textOut(dx(x), curY, s);
     }
-    void right(double x, const QString& s)
-    {
-        if (out.drawing())
-            c().textRight(dx(x), curY, s);
-    }
-    // The text with the decimal point of its amount at x.
-    void decimal(double x, const QString& s, const QString& measured = QString())
-    {
-        if (!out.drawing())
-            return;
-        const QString m = measured.isEmpty() ? s : measured;
-        const qsizetype point = m.indexOf(u'.');
-        const int lead = c().RndTextWidth(point < 0 ? QString() : m.left(point + 1));
-        c().textOut(dx(x) - lead, curY, s);
-    }
     // Centred on the page, but never over the banner picture at its top left.
     void centred(double y, const QString& s)
     {
@@ -296,8 +281,7 @@ void fittedText(Run& r, double x, const QString& text, int limitX, double gap = 
     printing::Canvas& c = r.c();
     const double size = c.fontSize();
     const int room = limitX - r.dx(x) - r.dx(gap);
-    while (c.fontSize() > 8 && c.RndTextWidth(text) > room)
-        c.setFontSize(c.fontSize() - 0.5);
+    shrinkToFit(c, {text}, room);
     r.text(x, text);
     c.setFontSize(size);
 }
@@ -643,8 +627,7 @@ void rejectListing(Run& r)
         // The longest problems run past the paper's edge at 13 pt: they are set smaller to fit.
         const QString problem = problemText(code, zip);
         const int room = r.c().pageWidth() - r.dx(360);
-        while (r.c().fontSize() > 8 && r.c().RndTextWidth(problem) > room)
-            r.c().setFontSize(r.c().fontSize() - 0.5);
+        shrinkToFit(r.c(), {problem}, room);
         r.text(360, problem);
         r.c().setFontSize(13);
         r.gap(12);
@@ -664,8 +647,7 @@ void zipEntry(Run& r, const QString& text)
     const int x = column * (r.zipColumn - 1) + r.dx(60);
     r.c().setFont(roboto, 13, printing::Regular);
     // An entry wider than its fifth of the line is set smaller rather than run into the next.
-    while (r.c().fontSize() > 8 && r.c().RndTextWidth(text) > column - r.dx(6))
-        r.c().setFontSize(r.c().fontSize() - 0.5);
+    shrinkToFit(r.c(), {text}, column - r.dx(6));
     if (r.out.drawing())
         r.c().textOut(x, r.curY, text);
     r.c().setFontSize(13);

@@ -44,4 +44,9 @@ int columnTextX(printing::Canvas& canvas, const TableColumn& column, const QStri
 // edge (where its widest text ends) for the others.
 int columnHeaderX(printing::Canvas& canvas, const TableColumn& column, const QString& header);
 
+// Sets the canvas's font smaller, half a point at a time down to minSize, until the widest of the
+// texts is at most room device units wide. Used where a text would otherwise run into its
+// neighbour or off the paper.
+void shrinkToFit(printing::Canvas& canvas, const QStringList& texts, int room, double minSize = 8);
+
 } // namespace reports
