@@ -172,6 +172,23 @@ TEST_F(ReportCommands, TheInstructionsReprintPrintsTheLastSortInTheChosenRange)
     EXPECT_TRUE(second.contains(QLatin1String("770(all) 250 pieces")));
     EXPECT_FALSE(second.contains(QLatin1String("Postage Computation")));
     EXPECT_FALSE(second.contains(QLatin1String("Software Settings:")));
+
+    // An insured value that is no amount of money stops the printout with a message; no half
+    // document is left behind.
+    const auto pdfsInDocuments = [] {
+        return QDir(platform::folders().listFolder).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name);
+    };
+    const QStringList before = pdfsInDocuments();
+    jobdata::extras::insuredUpTo500.set(QStringLiteral("t"));
+    jobdata::extras::insuredValue.set(QStringLiteral("lots"));
+    prompts().clear();
+    prompts().queue(QStringLiteral("OK"));
+    ASSERT_TRUE(app::runCommand(app::CommandId::PrintInstructions));
+    EXPECT_EQ(promptAnswers(), (QStringList{"print: pages 1 to 9999, 1 copy -> OK pages 1 to 9999, 1 copy",
+                                            "The insured value in the extra services, \"lots\", is not an amount of"
+                                            " money. Please set it in the extra services and print again."}));
+    EXPECT_TRUE(printing::takePrintedFiles().isEmpty());
+    EXPECT_EQ(pdfsInDocuments(), before);
 }
 
 } // namespace
