@@ -22,6 +22,7 @@
 #include "printing/destinations.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QRegularExpression>
 #include <cstdio>
@@ -360,6 +361,8 @@ void ErrorCheckWOSortingClick()
     const QString fileName = listio::fileReader(listRequest(QStringLiteral("verify")));
     if (fileName.isEmpty())
         return;
+    // The error report names the list checked, not the list of an earlier sort.
+    jobdata::listFileName = QFileInfo(fileName).fileName();
     if (jobdata::pieceCount <= 0) {
         platform::warning(noValidPiecesMessage(0, jobdata::rejectCount, jobdata::mailtype::serialSource.text(), fileName));
         return;

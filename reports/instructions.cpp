@@ -1,8 +1,11 @@
 // The Mail Preparation Instructions and the Error Report: the front page with the job summary and
 // the postage table, then every container with its bundles and ZIP codes, and the rejected pieces
 // with the problem of each.
+#include "reports/extraservices.h"
 #include "reports/postagelines.h"
 #include "reports/reports.h"
+#include "reports/tablecolumns.h"
+#include "reports/tagcard.h"
 
 #include "jobdata/jobtables.h"
 #include "jobdata/mailcategory.h"
@@ -10,17 +13,27 @@
 #include "jobdata/progress.h"
 #include "jobdata/runstate.h"
 #include "jobdata/settingslines.h"
+#include "platform/folders.h"
 #include "platform/prompts.h"
 #include "presort/contentid.h"
 
 #include <QDate>
+#include <QImage>
 #include <QLocale>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 namespace reports {
 
 namespace {
+
+// The banner picture's box on the front page, in points.
+constexpr double bannerLeft = 36;
+constexpr double bannerTop = 34;
+constexpr double bannerRight = 186;
+constexpr double bannerBottom = 76;
 
 struct Run {
     printing::Printout& out;
@@ -38,25 +51,12 @@ struct Run {
         if (out.drawing())
             c().textOut(dx(x), curY, s);
     }
-    void right(double x, const QString& s)
-    {
-        if (out.drawing())
-            c().textRight(dx(x), curY, s);
-    }
-    // The text with the decimal point of its amount at x.
-    void decimal(double x, const QString& s, const QString& measured = QString())
-    {
-        if (!out.drawing())
-            return;
-        const QString m = measured.isEmpty() ? s : measured;
-        const qsizetype point = m.indexOf(u'.');
-        const int lead = c().RndTextWidth(point < 0 ? QString() : m.left(point + 1));
-        c().textOut(dx(x) - lead, curY, s);
-    }
+    // Centred on the page, but never over the banner picture at its top left.
     void centred(double y, const QString& s)
     {
+        const int x = (c().pageWidth() - c().RndTextWidth(s)) / 2 + dx(18);
         if (out.drawing())
-            c().textOut((c().pageWidth() - c().RndTextWidth(s)) / 2 + dx(18), dy(y), s);
+            c().textOut(std::max(x, dx(bannerRight + 8)), dy(y), s);
     }
     void rule(double x1, double x2)
     {
@@ -68,11 +68,17 @@ struct Run {
         c().setFont(family, size, style);
     }
     // Starts the next page when a block of T points does not fit; false once the range has ended.
+    // The font in use stays in use on the new page.
     bool room(double points)
     {
         const auto b = out.pageBreak(curY, dy(points));
-        if (b == printing::Printout::Break::NewPage)
+        if (b == printing::Printout::Break::NewPage) {
+            const QString family = c().fontFamily();
+            const double size = c().fontSize();
+            const printing::FontStyles style = c().fontStyle();
             header(out, QStringLiteral("sort"), false, curX, curY);
+            c().setFont(family, size, style);
+        }
         return !printing::printCancelled;
     }
 };
@@ -110,75 +116,216 @@ bool isFirstClassPackage()
     return jobdata::mailCategory == u"FMP" || jobdata::mailCategory == u"FIP";
 }
 
-void postageTableBlock(Run& r, const PostageTable& t)
+// The columns of the postage table, in order.
+enum PostageColumn { EntryCol, CategoryCol, PriceCol, QuantityCol, PostageCol, CombinedCol, DiscountCol, TotalCol };
+// The columns of the extra services block, in order.
+enum ExtrasColumn { NameCol, FeeCol, PiecesCol, SubtotalCol, ExtrasDiscountCol, ExtrasTotalCol };
+
+TableColumn column(ColumnAlign align, double x, QStringList headers)
+{
+    TableColumn c;
+    c.align = align;
+    c.designX = x;
+    c.headers = std::move(headers);
+    return c;
+}
+
+// The postage table's columns with every text they show. The pound layout with permit imprint has
+// two header rows; the others one.
+std::vector<TableColumn> postageColumns(const PostageTable& t)
+{
+    using L = PostageLayout;
+    using A = ColumnAlign;
+    std::vector<TableColumn> cols;
+    if (t.layout == L::PoundImprint) {
+        cols = {column(A::Left, 54, {QString(), QStringLiteral("Entry")}),
+                column(A::Left, 108, {QString(), QStringLiteral("Price Category")}),
+                column(A::Decimal, 188, {QString(), QStringLiteral("Price")}),
+                column(A::Right, 270, {QStringLiteral("Number of"), QStringLiteral("Pcs or Lbs")}),
+                column(A::Decimal, 314, {QStringLiteral("Pcs or Lbs"), QStringLiteral("Subtotal")}),
+                column(A::Decimal, 378, {QStringLiteral("Subtotal"), QStringLiteral("Postage")}),
+                column(A::Left, 419, {QString(), QStringLiteral("Discount")}),
+                column(A::Decimal, 513, {QString(), QStringLiteral("Total")})};
+    } else if (t.layout == L::Pound) {
+        cols = {column(A::Left, 54, {QStringLiteral("Entry")}),
+                column(A::Left, 108, {QStringLiteral("Price Category")}),
+                column(A::Decimal, 188, {QStringLiteral("Amt. Affixed")}),
+                column(A::Right, 270, {QStringLiteral("No. of Pcs.")}),
+                column(A::Decimal, 314, {QStringLiteral("Subtotal")}),
+                column(A::Decimal, 378, {}),
+                column(A::Left, 414, {QStringLiteral("Discount")}),
+                column(A::Decimal, 513, {QStringLiteral("Total")})};
+    } else {
+        cols = {column(A::Left, 54, {t.firstClass ? QString() : QStringLiteral("Entry")}),
+                column(A::Left, 108, {QStringLiteral("Price Category")}),
+                column(A::Left, 226, {QStringLiteral("Price")}),
+                column(A::Right, 305, {QStringLiteral("No. of Pieces")}),
+                column(A::Decimal, 360, {QStringLiteral("Subtotal")}),
+                column(A::Decimal, 378, {}),
+                column(A::Left, 414, {QStringLiteral("Discount")}),
+                column(A::Decimal, 513, {QStringLiteral("Total")})};
+    }
+    for (const PostageLine& l : t.lines) {
+        if (!l.continued)
+            cols[EntryCol].texts << l.entry;
+        cols[CategoryCol].texts << l.label;
+        cols[PriceCol].texts << l.price;
+        cols[QuantityCol].texts << l.quantityText;
+        cols[PostageCol].texts << l.postageText;
+        if (l.poundLine) {
+            cols[CombinedCol].texts << l.combinedText;
+            cols[TotalCol].texts << l.combinedText;
+        } else if (t.layout != L::PoundImprint) {
+            cols[TotalCol].texts << l.postageText;
+        }
+    }
+    return cols;
+}
+
+std::vector<TableColumn> extrasColumns(const ExtraServices& extras, int decimals)
+{
+    if (!extras.any())
+        return {};
+    using A = ColumnAlign;
+    std::vector<TableColumn> cols = {column(A::Left, 54, {}),
+                                     column(A::Left, 226, {QStringLiteral("Fee")}),
+                                     column(A::Right, 305, {QStringLiteral("# of Pieces")}),
+                                     column(A::Decimal, 360, {QStringLiteral("Subtotal")}),
+                                     column(A::Left, 414, {QStringLiteral("Discount")}),
+                                     column(A::Decimal, 513, {QStringLiteral("Total")})};
+    for (const int row : extras.printOrder()) {
+        const ExtraServiceLine& line = extras.rows[size_t(row)];
+        cols[NameCol].texts << line.name;
+        cols[FeeCol].texts << line.fee;
+        cols[PiecesCol].texts << QString::number(line.pieces);
+        cols[SubtotalCol].texts << currencyText(line.subtotal, decimals);
+        cols[ExtrasDiscountCol].texts << QString();
+        cols[ExtrasTotalCol].texts << currencyText(line.subtotal, decimals);
+    }
+    return cols;
+}
+
+// Places the postage table and the extra services block at one size, their Total columns (and
+// with them the amounts below the table, given in amounts) at one x. Larger sizes let the 14-point
+// rows and the rules under them run into the text, so the tables are set at 13 points at most.
+double placeTables(Run& r, std::vector<TableColumn>& postage, std::vector<TableColumn>& extras,
+                   const QStringList& amounts, double size)
+{
+    postage[TotalCol].texts << amounts;
+    if (!extras.empty())
+        extras[ExtrasTotalCol].texts << postage[TotalCol].texts;
+    const double placed = placeColumns(r.out, r.c(), {&postage, &extras}, 54, 540, std::min(size, 13.0), 8);
+    if (!extras.empty() && extras[ExtrasTotalCol].x != postage[TotalCol].x) {
+        const double x = std::max(extras[ExtrasTotalCol].x, postage[TotalCol].x) / r.out.scale.x;
+        extras[ExtrasTotalCol].designX = postage[TotalCol].designX = x;
+        placeColumns(r.out, r.c(), {&postage, &extras}, 54, 540, placed, placed);
+    }
+    return placed;
+}
+
+void columnText(Run& r, const TableColumn& c, const QString& text)
+{
+    if (r.out.drawing() && !text.isEmpty())
+        r.c().textOut(columnTextX(r.c(), c, text), r.curY, text);
+}
+
+void headerRow(Run& r, const std::vector<TableColumn>& cols, int row)
+{
+    for (const TableColumn& c : cols) {
+        const QString h = c.headers.value(row);
+        if (r.out.drawing() && !h.isEmpty())
+            r.c().textOut(columnHeaderX(r.c(), c, h), r.curY, h);
+    }
+}
+
+void postageTableBlock(Run& r, const PostageTable& t, const std::vector<TableColumn>& cols)
 {
     using L = PostageLayout;
     const bool pound = t.layout != L::Piece;
+    headerRow(r, cols, 0);
     if (t.layout == L::PoundImprint) {
-        r.c().setFontSize(13);
-        r.text(226, QStringLiteral("Number of"));
-        r.text(298, QStringLiteral("Pcs or Lbs"));
-        r.text(361, QStringLiteral("Subtotal"));
         r.gap(14);
-        r.text(54, QStringLiteral("Entry"));
-        r.text(108, QStringLiteral("Price Category"));
-        r.text(188, QStringLiteral("Price"));
-        r.text(226, QStringLiteral("Pcs or Lbs"));
-        r.text(298, QStringLiteral("Subtotal"));
-        r.text(361, QStringLiteral("Postage"));
-        r.text(419, QStringLiteral("Discount"));
-        r.text(495, QStringLiteral("Total"));
-    } else if (t.layout == L::Pound) {
-        r.text(54, QStringLiteral("Entry"));
-        r.text(108, QStringLiteral("Price Category"));
-        r.text(200, QStringLiteral("Amt. Affixed"));
-        r.text(273, QStringLiteral("No. of Pcs."));
-        r.text(342, QStringLiteral("Subtotal"));
-        r.text(414, QStringLiteral("Discount"));
-        r.text(495, QStringLiteral("Total"));
-    } else {
-        if (!t.firstClass)
-            r.text(54, QStringLiteral("Entry"));
-        r.text(108, QStringLiteral("Price Category"));
-        r.text(226, QStringLiteral("Price"));
-        r.text(265, QStringLiteral("No. of Pieces"));
-        r.text(342, QStringLiteral("Subtotal"));
-        r.text(414, QStringLiteral("Discount"));
-        r.text(495, QStringLiteral("Total"));
+        headerRow(r, cols, 1);
     }
     r.gap(16);
     if (!printing::printCancelled)
         r.rule(30, 540);
     for (const PostageLine& l : t.lines) {
+        // A long table goes on over the next page rather than off the paper.
+        r.room(36);
         if (t.firstClass)
             r.gap(14);
-        if (!l.continued)
+        if (!l.continued) {
             r.gap(8);
-        if (!l.continued)
-            r.text(54, l.entry);
-        r.text(108, l.label);
-        if (pound) {
-            const int firstWidth = l.price.startsWith(u'.') ? 0 : r.c().RndTextWidth(l.price.left(1));
-            if (r.out.drawing())
-                r.c().textOut(r.dx(188) - firstWidth, r.curY, l.price);
-            r.right(270, l.quantityText);
-            r.decimal(314, l.postageText);
-            if (l.poundLine) {
-                r.decimal(378, l.combinedText);
-                r.decimal(513, l.combinedText);
-            } else if (t.layout == L::Pound) {
-                r.decimal(513, l.postageText);
-            }
-        } else {
-            r.text(226, l.price);
-            r.right(305, l.quantityText);
-            r.decimal(360, l.postageText);
-            r.decimal(513, l.postageText);
+            columnText(r, cols[EntryCol], l.entry);
+        }
+        columnText(r, cols[CategoryCol], l.label);
+        columnText(r, cols[PriceCol], l.price);
+        columnText(r, cols[QuantityCol], l.quantityText);
+        columnText(r, cols[PostageCol], l.postageText);
+        if (l.poundLine) {
+            columnText(r, cols[CombinedCol], l.combinedText);
+            columnText(r, cols[TotalCol], l.combinedText);
+        } else if (t.layout != L::PoundImprint) {
+            columnText(r, cols[TotalCol], l.postageText);
         }
         r.gap(r.c().fontSize() == 13 ? 11 : 14);
     }
     if (!t.lines.empty() && !t.firstClass)
         r.gap(pound ? 11 : (jobdata::isLightweight ? 0 : 16));
+}
+
+// A text at x, set smaller when it would run into what starts at limitX (device units).
+void fittedText(Run& r, double x, const QString& text, int limitX, double gap = columnGap)
+{
+    printing::Canvas& c = r.c();
+    const double size = c.fontSize();
+    const int room = limitX - r.dx(x) - r.dx(gap);
+    shrinkToFit(c, {text}, room);
+    r.text(x, text);
+    c.setFontSize(size);
+}
+
+// A line of the totals: its label at x and its amount in the Total column.
+void totalLine(Run& r, double x, const QString& label, const TableColumn& total, const QString& amount)
+{
+    fittedText(r, x, label, columnTextX(r.c(), total, amount));
+    columnText(r, total, amount);
+}
+
+// The extra services below the postage table: a row per service and their part total. Nothing
+// when no service applies.
+void extrasBlock(Run& r, const ExtraServices& extras, int decimals, const std::vector<TableColumn>& cols)
+{
+    if (!extras.any())
+        return;
+    r.room(100);
+    r.gap(30);
+    r.text(54, QStringLiteral("Additional Postage - Enter in Part S."));
+    r.gap(14);
+    headerRow(r, cols, 0);
+    r.gap(16);
+    r.rule(54, 540);
+    r.gap(8);
+    for (const int row : extras.printOrder()) {
+        const ExtraServiceLine& line = extras.rows[size_t(row)];
+        r.room(30);
+        const QString amount = currencyText(line.subtotal, decimals);
+        columnText(r, cols[NameCol], line.name);
+        columnText(r, cols[FeeCol], line.fee);
+        columnText(r, cols[PiecesCol], QString::number(line.pieces));
+        columnText(r, cols[SubtotalCol], amount);
+        columnText(r, cols[ExtrasTotalCol], amount);
+        r.gap(14);
+    }
+    r.room(50);
+    r.gap(4);
+    r.rule(54, 540);
+    r.gap(8);
+    totalLine(r, 72, QStringLiteral("Part S Total"), cols[ExtrasTotalCol], currencyText(extras.total, decimals));
+    r.gap(16);
+    r.rule(54, 540);
+    r.gap(16);
 }
 
 // The First-Class retail price of one piece, for the savings line; 0 when none applies.
@@ -195,6 +342,69 @@ Amount retailPrice(const QString& weight)
     return parseAmount(QString::fromLatin1(prices[ounces - 1]));
 }
 
+// The amounts below the postage table, worked out before anything is drawn so that the table's
+// Total column can be made wide enough for them.
+struct Totals {
+    Amount part = 0;                   // the postage lines' subtotal
+    ExtraServices extras;              // what the mailer pays for extra services
+    Amount withExtras = 0;             // part + extras
+    std::optional<Amount> incentive;   // from the statement information, when given
+    std::optional<Amount> fee;
+    Amount afterSpecial = 0;           // in whole cents, less incentives, plus fees
+    std::optional<Amount> savings;     // against First-Class retail, when a retail price applies
+
+    QStringList amountTexts(int decimals) const
+    {
+        QStringList out{currencyText(part, decimals)};
+        if (extras.total > 0)
+            out << currencyText(extras.total, decimals) << currencyText(withExtras, 2) + QStringLiteral("**");
+        if (incentive || fee)
+            out << currencyText(afterSpecial, 2);
+        for (const std::optional<Amount>& a : {incentive, fee, savings})
+            if (a)
+                out << currencyText(*a, 2);
+        return out;
+    }
+};
+
+Totals frontPageTotals(const PostageTable& table, qint64 valid, const QString& weight)
+{
+    Totals t;
+    t.part = table.subtotal;
+    if (jobdata::isBoundPrinted)
+        return t;
+    t.extras = extrascalc(false, valid);
+    t.withExtras = t.part + t.extras.total;
+    Amount subtotal = roundAmount(roundAmount(t.withExtras, table.decimals), 2);
+    if (const QString text = jobdata::statement::incentiveAmt.text(); !text.isEmpty()) {
+        t.incentive = parseAmount(text);
+        subtotal -= roundAmount(*t.incentive, 2);
+    }
+    if (const QString text = jobdata::statement::feeAmt.text(); !text.isEmpty()) {
+        t.fee = parseAmount(text);
+        subtotal += roundAmount(*t.fee, 2);
+    }
+    t.afterSpecial = subtotal;
+    if (const Amount retail = retailPrice(weight); retail != 0)
+        t.savings = retail * valid - subtotal + extrascalc(true, valid).total;
+    return t;
+}
+
+// The banner picture of the front page, read from the program's bitmaps for this page only. A
+// banner that cannot be read leaves its box empty; the page is printed all the same.
+void drawBanner(Run& r)
+{
+    if (!r.out.drawing())
+        return;
+    const QImage banner(platform::folders().bitmapsFolder + QStringLiteral("bannerzelmorobw.bmp"));
+    if (banner.isNull())
+        return;
+    const QPoint topLeft(r.dx(bannerLeft), r.dy(bannerTop));
+    const QPoint bottomRight(r.dx(bannerRight), r.dy(bannerBottom));
+    r.c().drawImage(QRect(topLeft, QSize(bottomRight.x() - topLeft.x(), bottomRight.y() - topLeft.y())),
+                    banner.copy(0, 0, 375, 105));
+}
+
 void frontPage(Run& r)
 {
     using namespace jobdata;
@@ -204,6 +414,7 @@ void frontPage(Run& r)
     const QString weight = mailtype::pieceWeight.text();
     const qint64 valid = qint64(pieceCount) - rejectCount;
 
+    drawBanner(r);
     r.font(roboto, 19, printing::Bold);
     r.centred(36, r.instructions ? QStringLiteral("Mail Preparation Instructions") : QStringLiteral("Error Report"));
     r.font(roboto, 13, printing::Italic);
@@ -242,12 +453,14 @@ void frontPage(Run& r)
     QString version = QStringLiteral("Zelmoro Mac Version ") + versionNumber + QStringLiteral(" - Released ") + versionDate;
     if (isMarketingMail)
         version += QStringLiteral(" - PAVE GOLD certified");
+    // A long category line (irregular Bound Printed Matter with its stack height) is set smaller
+    // rather than run off the paper.
     r.curY = r.dy(118);
-    r.text(54, category);
+    fittedText(r, 54, category, c.pageWidth(), 0);
     r.curY = r.dy(132);
-    r.text(54, origin);
+    fittedText(r, 54, origin, c.pageWidth(), 0);
     r.curY = r.dy(146);
-    r.text(54, version);
+    fittedText(r, 54, version, c.pageWidth(), 0);
     r.font(roboto, 16, printing::Bold);
     r.curY = r.dy(166);
     r.text(36, QStringLiteral("Rejected Pieces:"));
@@ -291,7 +504,12 @@ void frontPage(Run& r)
     r.text(54, QStringLiteral("Postage Computation - Enter in Part ") + QString::fromLatin1(names.part));
     r.gap(18);
     const PostageTable table = postageTable();
-    postageTableBlock(r, table);
+    const Totals totals = frontPageTotals(table, valid, weight);
+    std::vector<TableColumn> postageCols = postageColumns(table);
+    std::vector<TableColumn> extrasCols = extrasColumns(totals.extras, table.decimals);
+    placeTables(r, postageCols, extrasCols, totals.amountTexts(table.decimals),
+                table.layout == PostageLayout::PoundImprint ? 13 : 16);
+    postageTableBlock(r, table, postageCols);
     r.gap(2);
     if (!printing::printCancelled)
         r.rule(54, 540);
@@ -300,39 +518,44 @@ void frontPage(Run& r)
         r.text(72, QStringLiteral("For postage computation, please print the postage statement."));
         return;
     }
-    Amount subtotal = table.subtotal;
-    r.text(72, QStringLiteral("Part ") + QString::fromLatin1(names.part).left(1) + QStringLiteral(" Total:"));
-    r.decimal(513, currencyText(subtotal, table.decimals));
-    subtotal = roundAmount(roundAmount(subtotal, table.decimals), 2);
-    const QString incentive = statement::incentiveAmt.text();
-    const QString fee = statement::feeAmt.text();
-    if (!incentive.isEmpty()) {
-        r.gap(14);
-        r.text(90, QStringLiteral("Less: Incentives"));
-        const Amount v = parseAmount(incentive);
-        r.decimal(513, currencyText(v, 2));
-        subtotal -= roundAmount(v, 2);
+    const TableColumn& total = postageCols[TotalCol];
+    r.room(30);
+    totalLine(r, 72, QStringLiteral("Part ") + QString::fromLatin1(names.part).left(1) + QStringLiteral(" Total:"), total,
+              currencyText(totals.part, table.decimals));
+    extrasBlock(r, totals.extras, table.decimals, extrasCols);
+    if (totals.extras.total > 0) {
+        r.room(30);
+        r.gap(-8);
+        const QString amount = currencyText(totals.withExtras, 2);
+        fittedText(r, 54, QStringLiteral("Subtotal Postage - Enter on front of form:"), columnTextX(c, total, amount));
+        // The stars stand after the amount; the decimal points stay in line.
+        if (r.out.drawing())
+            c.textOut(columnTextX(c, total, amount), r.curY, amount + QStringLiteral("**"));
     }
-    if (!fee.isEmpty()) {
+    if (totals.incentive) {
+        r.room(30);
         r.gap(14);
-        r.text(90, QStringLiteral("Plus: Fees"));
-        const Amount v = parseAmount(fee);
-        r.decimal(513, currencyText(v, 2));
-        subtotal += roundAmount(v, 2);
+        totalLine(r, 90, QStringLiteral("Less: Incentives"), total, currencyText(*totals.incentive, 2));
     }
-    if (!incentive.isEmpty() || !fee.isEmpty()) {
+    if (totals.fee) {
+        r.room(30);
+        r.gap(14);
+        totalLine(r, 90, QStringLiteral("Plus: Fees"), total, currencyText(*totals.fee, 2));
+    }
+    if (totals.incentive || totals.fee) {
+        r.room(30);
         r.gap(14);
         r.rule(54, 540);
         r.gap(8);
-        r.text(72, QStringLiteral("Total Postage After Special Incentives and Fees:"));
-        r.decimal(513, currencyText(subtotal, 2));
+        totalLine(r, 72, QStringLiteral("Total Postage After Special Incentives and Fees:"), total,
+                  currencyText(totals.afterSpecial, 2));
     }
-    const Amount retail = retailPrice(weight);
-    if (retail != 0) {
+    if (totals.savings) {
+        r.room(36);
         r.gap(20);
         c.setFontStyle(printing::Bold);
-        r.text(36, QStringLiteral("Your savings, compared to First Class retail (stamped) postage:"));
-        r.decimal(513, currencyText(retail * valid - subtotal, 2));
+        totalLine(r, 36, QStringLiteral("Your savings, compared to First Class retail (stamped) postage:"), total,
+                  currencyText(*totals.savings, 2));
         c.setFontStyle(printing::Regular);
     }
 }
@@ -382,7 +605,8 @@ void rejectListing(Run& r)
         r.text(49, QStringLiteral("After sorting, all rejected records are at the end of the mailing list."));
         r.gap(20);
     }
-    r.text(49, QStringLiteral("Record #"));
+    // "Record #" nearly fills its column at 13 pt: it is set smaller rather than touch the next.
+    fittedText(r, 49, QStringLiteral("Record #"), r.dx(100), 4);
     r.text(100, QStringLiteral("Zip Code"));
     r.text(241, QStringLiteral("In This Mailing?"));
     r.text(400, QStringLiteral("Problem"));
@@ -403,8 +627,7 @@ void rejectListing(Run& r)
         // The longest problems run past the paper's edge at 13 pt: they are set smaller to fit.
         const QString problem = problemText(code, zip);
         const int room = r.c().pageWidth() - r.dx(360);
-        while (r.c().fontSize() > 8 && r.c().RndTextWidth(problem) > room)
-            r.c().setFontSize(r.c().fontSize() - 0.5);
+        shrinkToFit(r.c(), {problem}, room);
         r.text(360, problem);
         r.c().setFontSize(13);
         r.gap(12);
@@ -420,10 +643,14 @@ QString zipText(int zip)
 
 void zipEntry(Run& r, const QString& text)
 {
-    const int x = ((r.c().pageWidth() - r.dx(72)) / 5) * (r.zipColumn - 1) + r.dx(60);
+    const int column = (r.c().pageWidth() - r.dx(72)) / 5;
+    const int x = column * (r.zipColumn - 1) + r.dx(60);
     r.c().setFont(roboto, 13, printing::Regular);
+    // An entry wider than its fifth of the line is set smaller rather than run into the next.
+    shrinkToFit(r.c(), {text}, column - r.dx(6));
     if (r.out.drawing())
         r.c().textOut(x, r.curY, text);
+    r.c().setFontSize(13);
     r.curX = x;
     ++r.zipColumn;
 }
@@ -480,25 +707,6 @@ QString bundleArticle(const QString& level, const QString& dest, QString* shown)
     return QString();
 }
 
-// The paragraph of container s: its number, content and destination, pieces and piece numbers.
-// Bundles are listed under containers of a bundled mailing; sacks of loose pieces list ZIPs only.
-QString containerParagraph(Run& r, int s, int& pieceSeq)
-{
-    const jobdata::Bag& b = jobdata::bag(s);
-    r.room(60);
-    r.font(roboto, 13, printing::Bold);
-    const QString kindName = b.bagType == u"T" ? QStringLiteral("Tray # ") : QStringLiteral("Sack # ");
-    r.text(36, kindName + QString::number(s) + QStringLiteral(": ") + presort::cinVerbage(b.bagLevel) + QStringLiteral(" - ")
-                   + tagDestination(b.bagLabel).line + u' ' + tagDestination(b.bagLabel).zip + QStringLiteral(" - ")
-                   + QString::number(b.bagCount) + (b.bagCount == 1 ? QStringLiteral(" piece") : QStringLiteral(" pieces"))
-                   + QStringLiteral(" (#") + QString::number(pieceSeq) + QStringLiteral(" - ")
-                   + QString::number(pieceSeq + b.bagCount - 1) + u')');
-    pieceSeq += b.bagCount;
-    r.gap(20);
-    r.font(roboto, 13, printing::Regular);
-    return jobdata::levelMode == u"Bundles and Sacks" ? QStringLiteral("bundle") : QStringLiteral("none");
-}
-
 void sackingInstructions(Run& r)
 {
     using namespace jobdata;
@@ -518,7 +726,7 @@ void sackingInstructions(Run& r)
     int pieceSeq = 1;
     const bool condense = prefs::condenseZips.isTrue();
     for (int s = 1; s < bagCounter() && !printing::printCancelled; ++s) {
-        const QString kind = containerParagraph(r, s, pieceSeq);
+        const QString kind = containerParagraph(r.out, s, r.curX, r.curY, pieceSeq);
         r.zipColumn = 1;
         for (int p = 1; p < pkgCounter() && !printing::printCancelled; ++p) {
             const Package& pkg = package(p);
@@ -626,8 +834,10 @@ void PrintMailPrep(bool instructions)
                 r.text(54, QStringLiteral("Zelmoro calculated that you need ") + QString::number(sacks)
                                + (sacks == 1 ? QStringLiteral(" sack.") : QStringLiteral(" sacks.")));
                 r.gap(12);
-                r.text(54, QStringLiteral("Since First Class parcels are not presorted, any pieces can go in any sack, up to a"
-                                          " maximum of 70 pounds per sack."));
+                fittedText(r, 54,
+                           QStringLiteral("Since First Class parcels are not presorted, any pieces can go in any sack, up"
+                                          " to a maximum of 70 pounds per sack."),
+                           r.c().pageWidth(), 0);
                 r.gap(12);
                 r.text(54, QStringLiteral("No sack tags are used on these sacks."));
                 r.gap(12);

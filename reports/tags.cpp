@@ -2,6 +2,7 @@
 // of business-card stock, with the destination, the content line, the mailer and the 24-digit
 // container barcode.
 #include "reports/reports.h"
+#include "reports/tagcard.h"
 
 #include "jobdata/jobtables.h"
 #include "jobdata/progress.h"
@@ -24,8 +25,9 @@ bool validMailerId(const QString& id)
     return valid.match(id).hasMatch();
 }
 
-// The card of container i with its top-left corner at (x, y) in device units.
-void drawTagCard(printing::Printout& out, int i, int x, int y, int& pieceSeq)
+} // namespace
+
+void drawTagCard(printing::Printout& out, int i, int x, int y, int& pieceSeq, TagOutline outline)
 {
     printing::Canvas& canvas = out.canvas();
     const jobdata::Bag& bag = jobdata::bag(i);
@@ -50,9 +52,13 @@ void drawTagCard(printing::Printout& out, int i, int x, int y, int& pieceSeq)
 
     canvas.setFontFamily(QStringLiteral("Arial"));
     canvas.setFontStyle(printing::Regular);
-    if (jobdata::prefs::tagCuttingBox.isTrue()) {
+    if (outline != TagOutline::None) {
         const int left = x + dx(-4);
-        canvas.drawDashedRect(QRect(left, y, x + dx(248) - left, dy(144)));
+        const QRect box(left, y, x + dx(248) - left, dy(144));
+        if (outline == TagOutline::Dashed)
+            canvas.drawDashedRect(box);
+        else
+            canvas.drawRect(box);
     }
     canvas.setFontSize(11);
     canvas.textMiddle(x + dx(15.7536), y + dy(18.1008), destination.line);
@@ -79,6 +85,8 @@ void drawTagCard(printing::Printout& out, int i, int x, int y, int& pieceSeq)
         canvas.textRight(x + dx(204.7536), lineY, QStringLiteral("Job ID: ") + jobdata::jobId);
 }
 
+namespace {
+
 void printTagPages(printing::Printout& out)
 {
     printing::Canvas& canvas = out.canvas();
@@ -101,7 +109,8 @@ void printTagPages(printing::Printout& out)
         rowY = curY;
         if (printing::printPageCount <= out.range.toPage && !printing::printCancelled) {
             const int x = out.dx(column == 1 ? 58 : 310) - out.dx(leftMargin);
-            drawTagCard(out, i, x, rowY, pieceSeq);
+            drawTagCard(out, i, x, rowY, pieceSeq,
+                        jobdata::prefs::tagCuttingBox.isTrue() ? TagOutline::Dashed : TagOutline::None);
         }
         if (column == 2) {
             column = 1;

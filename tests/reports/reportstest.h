@@ -11,8 +11,107 @@
 #include "reports/reports.h"
 
 #include <QDir>
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+#include <QTemporaryDir>
+#include <QRegularExpression>
 
 namespace reportstest {
+
+// A PDF's text without blanks: pdftotext sets neighbouring columns apart by a varying number of
+// blanks, or none where they nearly touch; the words and their order on a line remain.
+inline QString noBlanks(const QString& text)
+{
+    static const QRegularExpression blanks(QStringLiteral("[ \\t]+"));
+    // The fonts print "ffi", "fi" and "fl" as one glyph each.
+    return QString(text)
+        .remove(blanks)
+        .replace(QChar(0xFB03), QStringLiteral("ffi"))
+        .replace(QChar(0xFB01), QStringLiteral("fi"))
+        .replace(QChar(0xFB02), QStringLiteral("fl"));
+}
+
+// The barcodes zbarimg reads from every page of a PDF (or only the given page) rendered at 300 dpi.
+inline QStringList decodedBarcodes(const QString& pdf, int onlyPage = 0)
+{
+    QTemporaryDir dir;
+    QStringList arguments{QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-png")};
+    if (onlyPage > 0)
+        arguments << QStringLiteral("-f") << QString::number(onlyPage) << QStringLiteral("-l") << QString::number(onlyPage);
+    printingtest::run(QStringLiteral("pdftoppm"), arguments << pdf << dir.path() + QStringLiteral("/page"));
+    QStringList codes;
+    for (const QString& png : QDir(dir.path()).entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name)) {
+        const QString out = QString::fromUtf8(printingtest::run(
+            QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), dir.path() + u'/' + png}));
+        codes << out.split(u'\n', Qt::SkipEmptyParts);
+    }
+    return codes;
+}
+
+// The words of a PDF, and whether the cells of one printed line stand apart.
+class PrintedWords {
+public:
+    explicit PrintedWords(const QString& pdf) : m_words(printingtest::pdfWords(pdf))
+    {
+        // The fonts print "ffi", "fi" and "fl" as one glyph each.
+        for (printingtest::Word& w : m_words)
+            w.text.replace(QChar(0xFB03), QStringLiteral("ffi")).replace(QChar(0xFB01), QStringLiteral("fi"))
+                .replace(QChar(0xFB02), QStringLiteral("fl"));
+    }
+
+    // Finds a line whose words, left to right, are the words of the cells (a cell may hold several
+    // words) and checks that neighbouring cells keep at least minGap points apart. Returns what
+    // is wrong, or an empty text.
+    std::string checkLine(const QStringList& cells, double minGap) const
+    {
+        return problemOf(cells, minGap).toStdString();
+    }
+
+private:
+    QString problemOf(const QStringList& cells, double minGap) const
+    {
+        std::vector<std::pair<QString, int>> wanted;  // word, cell
+        for (int c = 0; c < cells.size(); ++c)
+            for (const QString& w : cells[c].split(u' ', Qt::SkipEmptyParts))
+                wanted.push_back({w, c});
+        if (wanted.empty())
+            return QString();
+        QString closest = QStringLiteral("no line begins with \"%1\"").arg(wanted.front().first);
+        for (const printingtest::Word& first : m_words) {
+            if (first.text != wanted.front().first)
+                continue;
+            std::vector<const printingtest::Word*> line;
+            for (const printingtest::Word& w : m_words)
+                if (w.page == first.page && std::abs(w.yMin - first.yMin) < 2 && w.xMin >= first.xMin - 0.01)
+                    line.push_back(&w);
+            std::sort(line.begin(), line.end(), [](auto* a, auto* b) { return a->xMin < b->xMin; });
+            QStringList got;
+            for (size_t i = 0; i < line.size() && i < wanted.size(); ++i)
+                got << line[i]->text;
+            bool same = line.size() >= wanted.size();
+            for (size_t i = 0; same && i < wanted.size(); ++i)
+                same = line[i]->text == wanted[i].first;
+            if (!same) {
+                closest = QStringLiteral("the line reads \"%1\"").arg(got.join(u' '));
+                continue;
+            }
+            for (size_t i = 1; i < wanted.size(); ++i) {
+                const double gap = line[i]->xMin - line[i - 1]->xMax;
+                if (wanted[i].second != wanted[i - 1].second && gap < minGap)
+                    return QStringLiteral("\"%1\" and \"%2\" are %3 pt apart")
+                        .arg(line[i - 1]->text, line[i]->text)
+                        .arg(gap, 0, 'f', 1);
+            }
+            return QString();
+        }
+        return closest;
+    }
+
+    std::vector<printingtest::Word> m_words;
+};
 
 class ReportsTest : public printingtest::PrintingTest {
 protected:

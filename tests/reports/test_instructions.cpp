@@ -3,22 +3,17 @@
 // codes, and the rejected pieces with the problem of each.
 #include "jobdata/piecetable.h"
 #include "jobdata/pricetables.h"
+#include "labels/labels.h"
 #include "reportstest.h"
 
-#include <QRegularExpression>
+#include <QFile>
+#include <algorithm>
 
 using reportstest::ReportsTest;
 
 namespace {
 
-// A PDF's text without blanks: pdftotext sets neighbouring columns apart by a varying number of
-// blanks, or none where they nearly touch; the words and their order on a line remain.
-QString noBlanks(const QString& text)
-{
-    static const QRegularExpression blanks(QStringLiteral("[ \\t]+"));
-    // The fonts print "fi" and "fl" as one glyph.
-    return QString(text).remove(blanks).replace(QChar(0xFB01), QStringLiteral("fi")).replace(QChar(0xFB02), QStringLiteral("fl"));
-}
+using reportstest::noBlanks;
 
 class Instructions : public ReportsTest {
 protected:
@@ -71,12 +66,15 @@ protected:
         jobdata::Bag s1;
         s1.bagLevel = QStringLiteral("5DG");
         s1.bagLabel = QStringLiteral("HOUSTON TX 77002");
+        s1.bagDest = QStringLiteral("77002");
         s1.bagType = QStringLiteral("S");
         s1.bagEntry = QStringLiteral("DNDC");
         s1.bagCount = 24;
         jobdata::appendBag(s1, {a, b});
         jobdata::Bag s2 = s1;
         s2.bagEntry = QStringLiteral("None");
+        s2.bagDest = QStringLiteral("77005");
+        s2.bagLabel = QStringLiteral("HOUSTON TX 77005");
         s2.bagCount = 22;
         jobdata::appendBag(s2, {c});
         jobdata::pieceCount = 48;
@@ -130,34 +128,181 @@ TEST_F(Instructions, FrontPageShowsThePostageLinesAndTotalsWorkedOutByHand)
              "plus pounds .905 3.1250 $2.8281 $9.7481 $9.7481",
              // 22.132 + 7.9063 + 8.386 + 3.9594 + 6.92 + 2.8281
              "Part G Total: $52.1318",
+             // USPS Tracking (on by default for Marketing Mail): .39 x 46
+             "Additional Postage - Enter in Part S.",
+             "USPS Tracking .39 46 $17.9400 $17.9400",
+             "Part S Total $17.9400",
+             // 52.1318 + 17.94
+             "Subtotal Postage - Enter on front of form: $70.07**",
              "Less: Incentives $1.00",
-             "Total Postage After Special Incentives and Fees: $51.13",
-             // 46 x 3.75 retail - 51.13
-             "Your savings, compared to First Class retail (stamped) postage: $121.37",
+             "Total Postage After Special Incentives and Fees: $69.07",
+             // 46 x 3.75 retail - 69.07; tracking costs nothing at retail
+             "Your savings, compared to First Class retail (stamped) postage: $103.43",
          })
         EXPECT_TRUE(text.contains(noBlanks(QString::fromLatin1(line)))) << line << "\n" << text.toStdString();
 }
 
-TEST_F(Instructions, BodyListsEveryContainerWithItsBundlesZipsAndRejects)
+TEST_F(Instructions, BodyListsEveryContainerWithItsTagPictureBundlesZipsAndRejects)
 {
-    sortedMailing();
-    prompts().queue(QStringLiteral("OK"));
-    reports::PrintMailPrep(true);
+    struct Case {
+        const char* category;
+        const char* weight;
+        QStringList lines;  // in this order
+        QStringList absent;
+    };
+    const QStringList sacks = {
+        "Make a 5-digit sack totaling 24 pieces in 77002:", "Label this sack as:", "HOUSTON TX",
+        "All pieces in this sack are in the", "following postage categories:", "Sack # 1: 24 pc, #1 - 24",
+        "Entry Discount: DNDC",
+        "Presort Discount: Various",  // 5-digit and SCF packages
+    };
+    const Case cases[] = {
+        // Irregular Bound Printed Matter below 160 oz is bundled.
+        {"BIP", "20",
+         QStringList{"Bound Printed Matter Irregular Parcels - Commercial - 100 pcs. per 5\" stack. - 20 oz./pc.",
+                     "Bundling and Sacking Instructions for this Mailing:"}
+             + sacks
+             + QStringList{"This sack should contain the following bundles. Each bundle must be rubber-banded separately:",
+                           "A 5-digit bundle of addresses in 77002, totaling 14 pieces.", "77002 14 pieces",
+                           "A 3-digit bundle of addresses in 770, totaling 10 pieces.",
+                           "77003 6 pieces 77004 4 pieces",  // 770 is split across bundles: no condensed entry
+                           "Make a 5-digit sack totaling 22 pieces in 77005:", "Sack # 2: 22 pc, #25 - 46",
+                           "Entry Discount: None", "Presort Discount: NDC",
+                           "A 5-digit bundle of addresses in 77005, totaling 22 pieces."},
+         {"770(all)", "should not be bundled"}},
+        // Marketing Mail goes into its sacks loose: the ZIP codes of all packages share their lines.
+        {"SMKP", "5",
+         QStringList{"Sacking Instructions for this Mailing:"} + sacks
+             + QStringList{"This sack should contain the following zip codes, which should not be bundled:",
+                           "77002 14 pieces 77003 6 pieces 77004 4 pieces", "Presort Discount: NDC",
+                           "77005 22 pieces"},
+         {"bundle of addresses", "Bundling", "rubber-banded"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.category);
+        jobdata::emptyJobTables();
+        for (const QString& f : pdfs())
+            QFile::remove(f);
+        sortedMailing();
+        jobdata::mailCategory = QString::fromLatin1(c.category);
+        jobdata::setMailtypeCategories();
+        jobdata::mailtype::pieceWeight.set(QString::fromLatin1(c.weight));
+        prompts().queue(QStringLiteral("OK"));
+        reports::PrintMailPrep(true);
+        const QString text = printedText();
+        qsizetype at = 0;
+        for (const QString& line : c.lines) {
+            const qsizetype found = text.indexOf(noBlanks(line), at);
+            EXPECT_GE(found, 0) << line.toStdString() << "\n" << text.toStdString();
+            at = std::max(at, found);
+        }
+        for (const QString& line : c.absent)
+            EXPECT_FALSE(text.contains(noBlanks(line))) << line.toStdString();
+        // Five ZIP entries fit a line without touching.
+        const reportstest::PrintedWords words(pdfs().value(0));
+        if (c.category == QLatin1String("SMKP"))
+            EXPECT_EQ(words.checkLine({"77002 14 pieces", "77003 6 pieces", "77004 4 pieces"}, 4), "");
+        else
+            EXPECT_EQ(words.checkLine({"77003 6 pieces", "77004 4 pieces"}, 4), "");
+        EXPECT_EQ(words.checkLine({"Record #", "Zip Code", "In This Mailing?", "Problem"}, 4), "");
+        // The tag pictures carry the containers' barcodes (read once: the pictures do not depend
+        // on the category).
+        if (c.category != QLatin1String("BIP"))
+            continue;
+        QStringList codes = reportstest::decodedBarcodes(pdfs().value(0), 2);
+        codes.sort();
+        EXPECT_EQ(codes, (QStringList{labels::createSackCode(1), labels::createSackCode(2)}));
+    }
+
+    // The reject listing follows the body.
     const QString text = printedText();
     for (const char* line : {
-             "Sacking Instructions for this Mailing:",
-             "A 5-digit bundle of addresses in 77002, totaling 14 pieces.",
-             "77002 14 pieces",
-             "A 3-digit bundle of addresses in 770, totaling 10 pieces.",
-             "77003 6 pieces 77004 4 pieces",  // 770 is split across bundles: no condensed entry
-             "A 5-digit bundle of addresses in 77005, totaling 22 pieces.",
              "Rejected Pieces:",
              "Record # Zip Code In This Mailing? Problem",
              "12 7700 rejected Zip code is too long or too short.",
              "31 99999 rejected There is no zip code that starts with 999.",
          })
         EXPECT_TRUE(text.contains(noBlanks(QString::fromLatin1(line)))) << line << "\n" << text.toStdString();
-    EXPECT_FALSE(text.contains(u"770(all)"));
+}
+
+TEST_F(Instructions, TheContainerParagraphSpeaksOfTheContainerItsLevelAndItsDiscounts)
+{
+    struct Case {
+        const char* level;
+        const char* dest;
+        const char* label;
+        const char* type;
+        int pieces;
+        std::vector<const char*> prices;  // of the container's packages
+        QStringList lines;                // in this order
+    };
+    const Case cases[] = {
+        // A tray has no type word and no article.
+        {"5DG", "12345", "SCHENECTADY NY 12345", "T", 12, {"5D"},
+         {"Make 5-digit totaling 12 pieces in 12345:", "Label this as:", "All pieces in this are in the",
+          "Presort Discount: 5-Digit", "This should contain the following bundles. Each bundle must be rubber-banded"}},
+        {"NDC", "DALLAS TX", "NDC DALLAS TX 752", "S", 1, {"NDC"},
+         {"Make an NDC sack totaling 1 piece in NDC DALLAS TX:", "Presort Discount: NDC"}},
+        {"MNDC", "", "MIXED NDC DALLAS TX 752", "S", 9, {"MNDC", "MD"},
+         {"Make a mixed ndc sack totaling 9 pieces in the remaining zip codes:", "Presort Discount: Mixed"}},
+        {"3DGS", "003", "SPRINGFIELD MA 010", "S", 7, {"3B", "5D"},
+         {"Make a 3-digit scheme sack totaling 7 pieces in scheme 003:", "Presort Discount: Various"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        jobdata::emptyJobTables();
+        for (const QString& f : pdfs())
+            QFile::remove(f);
+        sortedMailing();
+        jobdata::emptyJobTables();
+        jobdata::mailCategory = QStringLiteral("BIP");
+        jobdata::setMailtypeCategories();
+        jobdata::mailtype::pieceWeight.set(QStringLiteral("20"));
+        std::vector<int> packages;
+        for (const char* price : c.prices) {
+            jobdata::Package p;
+            p.pkgLevel = QStringLiteral("5DG");
+            p.pkgDest = QString::fromLatin1(c.dest);
+            p.pkgPrice = QString::fromLatin1(price);
+            packages.push_back(jobdata::appendPackage(p));
+            jobdata::package(packages.back()).pkgCount = c.pieces;
+        }
+        jobdata::Bag b;
+        b.bagLevel = QString::fromLatin1(c.level);
+        b.bagDest = QString::fromLatin1(c.dest);
+        b.bagLabel = QString::fromLatin1(c.label);
+        b.bagType = QString::fromLatin1(c.type);
+        b.bagEntry = QStringLiteral("DSCF");
+        b.bagCount = c.pieces;
+        jobdata::appendBag(b, packages);
+        prompts().queue(QStringLiteral("OK"));
+        reports::PrintMailPrep(true);
+        const QString text = printedText();
+        qsizetype at = 0;
+        for (const QString& line : c.lines) {
+            const qsizetype found = text.indexOf(noBlanks(line), at);
+            EXPECT_GE(found, 0) << line.toStdString() << "\n" << text.toStdString();
+            at = std::max(at, found);
+        }
+    }
+}
+
+TEST_F(Instructions, EachContainerOnAPageOfItsOwnWhenThePreferencesSaySo)
+{
+    for (const char* perPage : {"f", "t"}) {
+        SCOPED_TRACE(perPage);
+        jobdata::emptyJobTables();
+        for (const QString& f : pdfs())
+            QFile::remove(f);
+        sortedMailing();
+        jobdata::prefs::sackPerPage.set(QString::fromLatin1(perPage));
+        jobdata::prefs::listRejects.set(QStringLiteral("f"));
+        prompts().queue(QStringLiteral("OK"));
+        reports::PrintMailPrep(true);
+        ASSERT_EQ(pdfs().size(), 1);
+        // The front page, then both containers on page 2, or each on a page of its own.
+        EXPECT_EQ(printingtest::pdfPages(pdfs()[0]), perPage[0] == 't' ? 3 : 2);
+    }
 }
 
 TEST_F(Instructions, ErrorReportGivesEveryRejectCodeItsProblem)

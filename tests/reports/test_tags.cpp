@@ -42,21 +42,6 @@ protected:
         addContainer("NDC", "NDC DALLAS TX 752", 4, "S", "NDC");
         addContainer("MNDC", "MIXED NDC DALLAS TX 752*LATE", 9, "S", "MNDC");
     }
-
-    // The barcodes zbarimg reads from every page of a PDF rendered at 300 dpi.
-    static QStringList decodedBarcodes(const QString& pdf)
-    {
-        QTemporaryDir dir;
-        printingtest::run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-png"),
-                                                       pdf, dir.path() + QStringLiteral("/page")});
-        QStringList codes;
-        for (const QString& png : QDir(dir.path()).entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name)) {
-            const QString out = QString::fromUtf8(printingtest::run(
-                QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), dir.path() + u'/' + png}));
-            codes << out.split(u'\n', Qt::SkipEmptyParts);
-        }
-        return codes;
-    }
 };
 
 TEST_F(Tags, EveryContainerGetsOneTagWhoseBarcodeIsItsContainerCode)
@@ -108,7 +93,7 @@ TEST_F(Tags, EveryContainerGetsOneTagWhoseBarcodeIsItsContainerCode)
     EXPECT_EQ(expected.size(), 6);
     EXPECT_EQ(labels::createSackCode(6), u"7520007123456000012051");
     EXPECT_TRUE(text.contains(u"7520007123456000012051"));
-    QStringList decoded = decodedBarcodes(files[0]);
+    QStringList decoded = reportstest::decodedBarcodes(files[0]);
     decoded.sort();
     expected.sort();
     EXPECT_EQ(decoded, expected);
@@ -137,7 +122,7 @@ TEST_F(Tags, TwelveContainersFillASheetAndContinueOnTheNext)
     const QString code = labels::createSackCode(12);
     EXPECT_TRUE(code.endsWith(u"912345678012118")) << code.toStdString();
     EXPECT_TRUE(pages[1].contains(code.left(9) + u' ' + code.mid(9, 9) + u' ' + code.mid(18)));
-    QStringList decoded = decodedBarcodes(files[0]);
+    QStringList decoded = reportstest::decodedBarcodes(files[0]);
     EXPECT_EQ(decoded.size(), 12);
     EXPECT_TRUE(decoded.contains(code));
 }

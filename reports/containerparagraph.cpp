@@ -1,0 +1,199 @@
+// The container paragraph of the mail preparation instructions: the sentence that says what to
+// make up, the tag picture with its labelling sentence, the discounts and what the container holds.
+#include "reports/reports.h"
+#include "reports/tablecolumns.h"
+#include "reports/tagcard.h"
+
+#include "jobdata/jobtables.h"
+#include "jobdata/mailcategory.h"
+#include "jobdata/settingslines.h"
+#include "platform/text.h"
+#include "reports/postagelines.h"
+
+#include <set>
+
+namespace reports {
+
+namespace {
+
+struct LevelWords {
+    QString level;
+    QString destination;
+};
+
+// The level word and the destination phrase of a container's level.
+LevelWords levelWords(const jobdata::Bag& b)
+{
+    const QString& l = b.bagLevel;
+    const QString remaining = QStringLiteral("the remaining zip codes");
+    if (l == u"MADC")
+        return {QStringLiteral("mixed adc"), remaining};
+    if (l == u"MAAD")
+        return {QStringLiteral("mixed aadc"), remaining};
+    if (l == u"MNDC")
+        return {QStringLiteral("mixed ndc"), remaining};
+    for (const char* named : {"NDC", "ASF", "AADC", "ADC", "OMX", "SCF"})
+        if (l == QLatin1String(named))
+            return {l, l + u' ' + b.bagDest};
+    if (l == u"3DGS")
+        return {QStringLiteral("3-digit scheme"), QStringLiteral("scheme ") + b.bagDest};
+    if (l == u"3DG")
+        return {QStringLiteral("3-digit"), b.bagDest};
+    if (l == u"5DGS")
+        return {QStringLiteral("5-digit scheme"), QStringLiteral("scheme ") + b.bagDest};
+    if (l == u"5DG")
+        return {QStringLiteral("5-digit"), b.bagDest};
+    // A level the instructions have no words for is named by its code.
+    return {l, b.bagDest};
+}
+
+bool takesAn(const QString& levelWord)
+{
+    for (const char* w : {"ASF", "ADC", "AADC", "SCF", "OMX", "NDC"})
+        if (levelWord == QLatin1String(w))
+            return true;
+    return false;
+}
+
+QString presortWordOf(const QString& price)
+{
+    if (price == u"5B" || price == u"5D")
+        return QStringLiteral("5-Digit");
+    if (price == u"3B" || price == u"3D")
+        return QStringLiteral("3-Digit");
+    if (price == u"SCF")
+        return QStringLiteral("SCF");
+    if (price == u"AD")
+        return QStringLiteral("ADC");
+    if (price == u"AB")
+        return QStringLiteral("AADC");
+    if (price == u"NDC")
+        return QStringLiteral("NDC");
+    if (price == u"MB" || price == u"MNDC" || price == u"MD" || price == u"BB" || price == u"BS")
+        return QStringLiteral("Mixed");
+    if (price == u"PRESORT")
+        return QStringLiteral("Presort");
+    return QString();
+}
+
+// Pieces of Marketing Mail, Parcel Select Lightweight, machinable Bound Printed Matter and
+// irregular Bound Printed Matter of 160 oz or more go into their containers loose.
+bool bundled()
+{
+    using namespace jobdata;
+    if (isMarketingMail || isLightweight || mailCategory == u"BMP")
+        return false;
+    if (mailCategory == u"BIP")
+        return parseAmount(mailtype::pieceWeight.text()) < 160 * amountPerDollar;
+    return true;
+}
+
+// Draws a text at x on y, set smaller when it would run past the right edge of the paper.
+void textToEdge(printing::Printout& out, int x, int y, const QString& text)
+{
+    printing::Canvas& c = out.canvas();
+    const double size = c.fontSize();
+    shrinkToFit(c, {text}, c.pageWidth() - x, 6);
+    c.textOut(x, y, text);
+    c.setFontSize(size);
+}
+
+} // namespace
+
+QString presortDiscountWord(int container)
+{
+    std::set<QString> words;
+    for (int p = 1; p < jobdata::pkgCounter(); ++p) {
+        const jobdata::Package& pkg = jobdata::package(p);
+        if (pkg.pkgBag != container)
+            continue;
+        const QString word = presortWordOf(pkg.pkgPrice);
+        if (!word.isEmpty())
+            words.insert(word);
+    }
+    return words.size() == 1 ? *words.begin() : QStringLiteral("Various");
+}
+
+QString containerParagraph(printing::Printout& out, int i, int& curX, int& curY, int& pieceSeq)
+{
+    constexpr double labelLine = 16;  // points
+    using namespace jobdata;
+    printing::Canvas& c = out.canvas();
+    const Bag& b = bag(i);
+    const QString roboto = QStringLiteral("Roboto");
+    const bool sack = b.bagType == u"S";
+    QString typeWord = sack ? QStringLiteral(" sack") : QString();
+    QString article = sack ? QStringLiteral(" a") : QString();
+    const LevelWords words = levelWords(b);
+
+    // The paragraph and its picture go on one page.
+    const bool ownPage = prefs::sackPerPage.isTrue() && i > 1;
+    if (ownPage || out.pageBreak(curY, out.dy(210 + labelLine)) != printing::Printout::Break::Fits) {
+        if (printing::printPageCount < out.range.toPage)
+            header(out, QStringLiteral("sort"), false, curX, curY);
+        else
+            printing::printCancelled = true;
+    }
+    if (printing::printCancelled)
+        return QStringLiteral("bundle");
+
+    curY += out.dy(6);
+    c.setFont(roboto, 16, printing::Bold);
+    if (!article.isEmpty() && takesAn(words.level))
+        article = QStringLiteral(" an");
+    if (out.drawing())
+        textToEdge(out, out.dx(36), curY,
+                   QStringLiteral("Make") + article + u' ' + words.level + typeWord + QStringLiteral(" totaling ")
+                       + QString::number(b.bagCount) + (b.bagCount >= 2 ? QStringLiteral(" pieces") : QStringLiteral(" piece"))
+                       + QStringLiteral(" in ") + words.destination + u':');
+    curY += out.dy(20);
+    curX = out.dx(54);
+
+    c.setFont(roboto, 13, printing::Regular);
+    typeWord = QStringLiteral("this") + typeWord;
+    if (out.drawing())
+        c.textOut(curX, curY, QStringLiteral("Label ") + typeWord + QStringLiteral(" as:"));
+
+    // The card stands below the labelling sentence: beside it, the sentence would run into the
+    // card's outline.
+    const int cardY = curY + out.dy(labelLine);
+    drawTagCard(out, i, out.dx(155.52), cardY, pieceSeq, TagOutline::Solid);
+    curY = cardY + out.dy(114.9156 + 14) - out.dy(35);
+    c.setFont(roboto, 13, printing::Regular);
+
+    const bool threeClasses = isMarketingMail || isBoundPrinted || isLightweight;
+    if (out.drawing()) {
+        // Beside the card: the lines share one size, as large as lets the longest reach the edge.
+        QStringList lines{QStringLiteral("All pieces in ") + typeWord + QStringLiteral(" are in the"),
+                          threeClasses ? QStringLiteral("following postage categories:")
+                                       : QStringLiteral("following postage category:")};
+        QList<double> at{0, 12};
+        if (threeClasses) {
+            lines << QStringLiteral("Entry Discount: ") + b.bagEntry;
+            at << 32;
+        }
+        lines << QStringLiteral("Presort Discount: ") + presortDiscountWord(i);
+        at << 46;
+        const int x = out.dx(414);
+        shrinkToFit(c, lines, c.pageWidth() - x, 6);
+        for (qsizetype n = 0; n < lines.size(); ++n)
+            c.textOut(x, curY + out.dy(at[n]), lines[n]);
+        c.setFontSize(13);
+    }
+
+    typeWord[0] = typeWord[0].toUpper();
+    c.setFontStyle(printing::Bold);
+    const bool inBundles = bundled();
+    if (out.drawing())
+        textToEdge(out, out.dx(45), curY + out.dy(74),
+                   inBundles ? typeWord + QStringLiteral(" should contain the following bundles. Each bundle must be"
+                                                         " rubber-banded separately:")
+                             : typeWord + QStringLiteral(" should contain the following zip codes, which should not be"
+                                                         " bundled:"));
+    c.setFontStyle(printing::Regular);
+    curX = out.dx(36);
+    curY += out.dy(94);
+    return inBundles ? QStringLiteral("bundle") : QStringLiteral("none");
+}
+
+} // namespace reports
