@@ -64,7 +64,27 @@ void restoreDialog(TPrintSelectDlog& d)
     d.CancelBtn->setText(QStringLiteral("Cancel"));
 }
 
+// Prints one report of the run. A failure inside it ends that report only: the user is told which
+// report stopped and why, and the run and the job go on.
+void printReport(const std::function<void()>& report, const QString& name)
+{
+    try {
+        report();
+    } catch (const std::exception& e) {
+        platform::warning(reportFailedMessage(name, QString::fromUtf8(e.what())));
+    } catch (...) {
+        platform::warning(reportFailedMessage(name, QString()));
+    }
+}
+
 } // namespace
+
+QString reportFailedMessage(const QString& report, const QString& reason)
+{
+    return QStringLiteral("Sorry, the ") + report + QStringLiteral(" could not be printed.")
+           + (reason.isEmpty() ? QString() : QStringLiteral("\r\r") + reason)
+           + QStringLiteral("\r\rZelmoro goes on with the rest of the mailing.");
+}
 
 void MasterPrint(const RunReports& reports)
 {
@@ -106,15 +126,16 @@ void MasterPrint(const RunReports& reports)
     const auto beforeLastPage = [&] { return printing::printPageCount < runToPage; };
     for (int pass = 1; pass <= runCopies; ++pass) {
         if (statement && reports.statement)
-            reports.statement();
+            printReport(reports.statement, QStringLiteral("Postage Statement"));
         if (instructions && beforeLastPage() && reports.instructions)
-            reports.instructions();
+            printReport(reports.instructions, QStringLiteral("Mail Preparation Instructions"));
         if (firstClassPackageService())
             continue;
         if (qualification && beforeLastPage() && reports.qualification)
-            reports.qualification();
+            printReport(reports.qualification, jobdata::isBoundPrinted ? QStringLiteral("Qualification and Zone Reports")
+                                                                       : QStringLiteral("Price Qualification Report"));
         if (tags && beforeLastPage() && reports.tags)
-            reports.tags();
+            printReport(reports.tags, QStringLiteral("Tray and Sack Tags"));
     }
 }
 
