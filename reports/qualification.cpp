@@ -164,18 +164,9 @@ int Report::qualheader(bool first)
     qualHeaderLines(pg, QStringLiteral("Report: USPS Qualification Report"), pg.out.pageNo);
     pg.rule();
     pg.y += 14;
-    // The price columns stand 36 points apart; a heading wider than that ("MNDC" in bold) is set
-    // smaller so that it does not run into its neighbour.
-    const auto right = [&pg](double x, const char* s) {
-        const QString text = QString::fromLatin1(s);
-        printing::Canvas& c = pg.canvas();
-        c.setFontStyle(printing::Bold);
-        if (x >= 378 && x <= 486)
-            while (c.fontSize() > 8 && c.RndTextWidth(text) > pg.out.dx(33))
-                c.setFontSize(c.fontSize() - 0.5);
-        pg.right(x, text, printing::Bold);
-        c.setFontSize(13);
-    };
+    const auto right = [&pg](double x, const char* s) { pg.right(x, QString::fromLatin1(s), printing::Bold); };
+    // The price columns stand 36 points apart: "MNDC" in bold is wider and is set smaller.
+    const auto price = [&pg](double x, const char* s) { pg.fittedRight(x, 33, QString::fromLatin1(s)); };
     if (jobdata::isBoundPrinted) {
         for (const int x : {54, 108, 162})
             right(x, "Sack");
@@ -201,11 +192,11 @@ int Report::qualheader(bool first)
         right(54, "#");
         right(162, "Lvl");
         right(216, "Zip");
-        right(378, "5D");
+        price(378, "5D");
         if (hasScfColumn())
-            right(414, "SCF");
-        right(450, "NDC");
-        right(486, "MNDC");
+            price(414, "SCF");
+        price(450, "NDC");
+        price(486, "MNDC");
         right(540, "Total");
     }
     pg.y += 20;
@@ -390,6 +381,35 @@ void QualPage::centred(double x, const QString& s, printing::FontStyles style)
     if (drawing())
         canvas().textOut(out.dx(x) - canvas().RndTextWidth(s) / 2, out.dy(y), s);
     canvas().setFontStyle(printing::Regular);
+}
+
+namespace {
+
+// Sets the canvas's font size down from 13 points in half points until the text fits the width.
+void fitFont(printing::Canvas& c, const printing::Printout& out, double room, const QString& s,
+             printing::FontStyles style = printing::Bold)
+{
+    c.setFont(c.fontFamily(), 13, style);
+    while (c.fontSize() > 8 && c.RndTextWidth(s) > out.dx(room))
+        c.setFontSize(c.fontSize() - 0.5);
+}
+
+} // namespace
+
+void QualPage::fitted(double x, double room, const QString& s, printing::FontStyles style)
+{
+    fitFont(canvas(), out, room, s, style);
+    if (drawing())
+        canvas().textOut(out.dx(x), out.dy(y), s);
+    canvas().setFont(canvas().fontFamily(), 13, printing::Regular);
+}
+
+void QualPage::fittedRight(double x, double room, const QString& s)
+{
+    fitFont(canvas(), out, room, s);
+    if (drawing())
+        canvas().textRight(out.dx(x), out.dy(y), s);
+    canvas().setFont(canvas().fontFamily(), 13, printing::Regular);
 }
 
 void QualPage::rule()

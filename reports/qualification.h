@@ -24,6 +24,11 @@ public:
     void text(double x, const QString& s, printing::FontStyles style = printing::Regular);
     void right(double x, const QString& s, printing::FontStyles style = printing::Regular);
     void centred(double x, const QString& s, printing::FontStyles style = printing::Regular);
+    // A heading (bold unless told) with its left edge (fitted) or right edge (fittedRight) at x, set smaller than
+    // 13 points when needed to keep it within `room` points, so that it does not run into the
+    // heading beside it.
+    void fitted(double x, double room, const QString& s, printing::FontStyles style = printing::Bold);
+    void fittedRight(double x, double room, const QString& s);
     // The 1-point rule across the report, from x 36 to x 545, on the current line.
     void rule();
 

@@ -30,7 +30,8 @@ int zoneheader(QualPage& page)
     qualHeaderLines(page, QStringLiteral("Report: USPS Zone Report"), page.out.pageNo - page.zonePageBase);
     page.rule();
     page.y += 14;
-    page.text(36, QStringLiteral("3-Digit Zip Code"), printing::Bold);
+    // The heading is wider in 13-point bold than its column, which the zones begin at x 125.
+    page.fitted(36, 85, QStringLiteral("3-Digit Zip Code"));
     page.text(125, QStringLiteral("Zone"), printing::Bold);
     page.right(250, QStringLiteral("Pieces"), printing::Bold);
     page.y += 20;
@@ -113,11 +114,16 @@ void zoneTotals(QualPage& page, const QString& runningTotal)
               printing::Bold);
     page.right(216, QString::number(total), printing::Bold);
     const bool short_ = total != runningTotal.toInt();
+    // The warning is longer than the room right of the summary at 13 points: it is set smaller so
+    // that it ends on the page.
+    const double room = page.canvas().pageWidth() / double(page.out.scale.x) - 234;
     if (short_)
-        page.text(230, QStringLiteral("WARNING: There is an error in your zone chart. Some zips not found!"));
+        page.fitted(230, room, QStringLiteral("WARNING: There is an error in your zone chart. Some zips not found!"),
+                    printing::Regular);
     page.y += 28;
     if (short_)
-        page.text(230, QStringLiteral("Please see the instructions in the Help file for entering your zone chart."));
+        page.fitted(230, room, QStringLiteral("Please see the instructions in the Help file for entering your zone chart."),
+                    printing::Regular);
     page.y += 14;
     page.rule();
 }

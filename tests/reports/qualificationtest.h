@@ -42,7 +42,13 @@ inline QStringList reportRows(const QString& pdf)
             rowY = w.yMax;
         }
         // The fonts print "fi" and "fl" as one glyph.
-        QString shown = QString(w.text).replace(QChar(0xFB01), QStringLiteral("fi")).replace(QChar(0xFB02), QStringLiteral("fl"));
+        QString shown = QString(w.text)
+                            .replace(QChar(0xFB01), QStringLiteral("fi"))
+                            .replace(QChar(0xFB02), QStringLiteral("fl"))
+                            .replace(QStringLiteral("&lt;"), QStringLiteral("<"))
+                            .replace(QStringLiteral("&gt;"), QStringLiteral(">"))
+                            .replace(QStringLiteral("&quot;"), QStringLiteral("\""))
+                            .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
         // Only counts and column headings are placed on the columns; other text may end there by chance.
         static const QRegularExpression placed(
             QStringLiteral("^([0-9]+|Sack|Zip|Bndl|Dest|5D|SCF|NDC|MNDC|Presort|Running|Total|Pieces)$"));

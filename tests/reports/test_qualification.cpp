@@ -221,4 +221,138 @@ TEST_F(Qualification, APrintRangeThatEndsInsideTheReportLeavesOutTheRest)
     EXPECT_EQ(rows.filter("Page 1").size(), 1);
 }
 
+// Bound Printed Matter over five areas: 773 in zone 3, 774 in zone 4 and 775 in zone 5 in the first
+// sack; in the second a 5-digit scheme bundle over 96910 (zone 8 from any post office outside the
+// Pacific) and 96940 (zone 1 by the chart), and 970 in zone 5.
+void boundPrintedMailing()
+{
+    presort::zoneChart[773] = QStringLiteral("3");
+    presort::zoneChart[774] = QStringLiteral("4");
+    presort::zoneChart[969] = QStringLiteral("1");
+    const int a = pkg("3DG", "773", "PRESORT", {{77301, 4}, {77302, 2}});
+    const int b = pkg("MADC", "752", "PRESORT", {{77401, 5}, {77501, 3}});
+    sack("SCF", "773", {a, b});
+    const int c = pkg("5DGS", "96910", "PRESORT", {{96910, 3}, {96940, 2}});
+    const int d = pkg("3DG", "970", "PRESORT", {{97001, 4}});
+    sack("5DG", "96910", {c, d});
+}
+
+TEST_F(Qualification, BoundPrintedMatterShowsZonesAndBundleColumnsOnlyForLightIrregularParcels)
+{
+    struct Case {
+        const char* category;
+        const char* ounces;
+        const char* sortLine;
+        QStringList headingAndBody;
+        const char* totalLabel;
+    };
+    const Case cases[] = {
+        {"BIP", "159", "Sort: Bound Printed Matter, DMM 265.8.2",
+         {"Sack Sack Sack Bndl@216 Prices Running@540", "# Lvl Zip Dest@216 Zone Presort@486 Total@540",
+          "1 SCF 773 773@216 3 6@486 6@540", "M752 M 8@486 14@540", "2 5DG 96910 S96910 M",
+          "- 96910 3@486 17@540", "- 96940 2@486 19@540", "970@216 5 4@486 23@540"},
+         "TOTAL Irreg:"},
+        {"BIP", "160", "Sort: Bound Printed Matter, DMM 265.8.3",
+         {"Sack Sack Sack Prices Running@540", "# Lvl Zip Zone Presort@486 Total@540", "1 SCF 773 3 6@486 6@540",
+          "4 8@486 14@540"},
+         "TOTAL Irreg:"},
+        {"BMP", "24", "Sort: Bound Printed Matter, DMM 265.8.5",
+         {"Sack Sack Sack Prices Running@540", "# Lvl Zip Zone Presort@486 Total@540", "1 SCF 773 3 6@486 6@540",
+          "M 8@486 14@540", "2 5DG 96910 M", "- 96910 3@486 17@540", "- 96940 2@486 19@540",
+          "5 4@486 23@540"},
+         "TOTAL Mach:"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.category) + " " + c.ounces);
+        QDir(documentsFolder()).removeRecursively();
+        jobdata::emptyJobTables();
+        useCategory(c.category, c.ounces);
+        boundPrintedMailing();
+        // At 160 oz the second bundle lies in zone 4 alone and shows it instead of "M".
+        presort::zoneChart[775] = QString::fromLatin1(c.ounces) == "160" ? QStringLiteral("4") : QStringLiteral("5");
+        const QStringList rows = printFromMenu();
+
+        EXPECT_EQ(lines(rows.mid(0, 4)),
+                  lines({"Zelmoro Mac v3.1.1 released Nov. 2018 ZC12012018",
+                         "Report: USPS Qualification Report Mailer: Acme Parcels Page 1@540",
+                         "Entry: HOUSTON TX 77001 Mail ID: J42", QString::fromLatin1(c.sortLine) + " Date: 12 Dec 2026"}));
+        EXPECT_EQ(lines(rowsFrom(rows, "Sack", int(c.headingAndBody.size()))), lines(c.headingAndBody));
+        EXPECT_EQ(lines(rowsFrom(rows, "TOTALS", 4)),
+                  lines({"TOTALS 23@486 23@540", "Price Summary Pieces@216", "Presort 23@216",
+                         QString::fromLatin1(c.totalLabel) + " 23@216"}));
+        // The zone report follows on a page of its own.
+        EXPECT_EQ(printingtest::pdfPages(lastPdf), 2);
+        EXPECT_EQ(lines(rowsFrom(rows, "Report: USPS Zone Report", 3)),
+                  lines({"Report: USPS Zone Report Mailer: Acme Parcels Page 1@540", "Entry: HOUSTON TX 77001 Mail ID: J42",
+                         QString::fromLatin1(c.sortLine) + " Date: 12 Dec 2026"}));
+    }
+}
+
+TEST_F(Qualification, TheZoneReportCountsEachAreaOnItsOwnAndSumsTheZones)
+{
+    useCategory("BMP", "24");
+    boundPrintedMailing();
+    const QStringList rows = printFromMenu();
+    // 969 has pieces in two zones, each on its line; none of them is counted again under 970.
+    EXPECT_EQ(lines(rowsFrom(rows, "3-Digit Zip Code", 8)),
+              lines({"3-Digit Zip Code Zone Pieces", "773 Zone 3 6", "774 Zone 4 5", "775 Zone 5 3",
+                     "969 Zones 1&2 2", "Zone 8 3", "970 Zone 5 4", "Zone Summary Pieces@216"}));
+    EXPECT_EQ(lines(rowsFrom(rows, "Zone Summary", 10)),
+              lines({"Zone Summary Pieces@216", "Zones 1&2 2@216", "Zone 3 6@216", "Zone 4 5@216", "Zone 5 7@216",
+                     "Zone 6 0@216", "Zone 7 0@216", "Zone 8 3@216", "Zone 9 0@216", "TOTAL Mach: 23@216"}));
+    EXPECT_TRUE(rows.filter("WARNING").isEmpty());
+
+    // Tables whose bundles hold more pieces than their ZIP codes: the zones cannot account for them.
+    QDir(documentsFolder()).removeRecursively();
+    jobdata::package(4).pkgCount = 5;
+    const QStringList damaged = printFromMenu();
+    EXPECT_EQ(lines(rowsFrom(damaged, "TOTAL Mach: 23@216", 2)),
+              lines({"TOTAL Mach: 23@216 WARNING: There is an error in your zone chart. Some zips not found!",
+                     "Please see the instructions in the Help file for entering your zone chart."}));
+    EXPECT_EQ(lines(rowsFrom(damaged, "TOTALS", 1)), lines({"TOTALS 24@486 24@540"}));
+}
+
+TEST_F(Qualification, TheZoneReportNumbersItsOwnPagesFromOne)
+{
+    useCategory("BMP", "24");
+    // Fifty areas, one sack each: two pages of each report.
+    for (int area = 0; area < 50; ++area)
+        sack("3DG", "770", {pkg("3DG", "770", "PRESORT", {{77002 + 1000 * area, 2}})});
+    const QStringList rows = printFromMenu();
+    EXPECT_EQ(printingtest::pdfPages(lastPdf), 4);
+    EXPECT_EQ(lines(rows.filter("Report: USPS")),
+              lines({"Report: USPS Qualification Report Mailer: Acme Parcels Page 1@540",
+                     "Report: USPS Qualification Report Mailer: Acme Parcels Page 2@540",
+                     "Report: USPS Zone Report Mailer: Acme Parcels Page 1@540",
+                     "Report: USPS Zone Report Mailer: Acme Parcels Page 2@540"}));
+    EXPECT_EQ(lines(rows.filter("TOTAL Mach:")), lines({"TOTAL Mach: 100@216", "TOTAL Mach: 100@216"}));
+    EXPECT_EQ(rows.filter(QRegularExpression("^\\d\\d\\d Zone 5 2$")).size(), 50);
+}
+
+TEST_F(Qualification, AZoneChartFaultEndsTheReportWithAMessageAndTheRunGoesOn)
+{
+    useCategory("BMP", "24");
+    boundPrintedMailing();
+    presort::zoneChart[970] = QStringLiteral("x");
+    jobdata::prefs::printQualification.set(QStringLiteral("t"));
+    reports::setCommandLineWord([] { return QStringLiteral("NOWARN"); });
+    prompts().queue(QStringLiteral("OK"));  // the run's print dialog
+    QStringList printed;
+    reports::RunReports run;
+    run.qualification = &reports::qualification;
+    run.tags = [&printed] { printed << "tags"; };
+    jobdata::prefs::printTags.set(QStringLiteral("t"));
+    reports::MasterPrint(run);
+
+    EXPECT_EQ(printed, QStringList{"tags"});
+    EXPECT_TRUE(pdfs().isEmpty());
+    const auto& records = prompts().records();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[1].kind, platform::PromptKind::Warning);
+    EXPECT_EQ(records[1].text.toStdString(),
+              "Sorry, the Qualification and Zone Reports could not be printed.\r\r"
+              "The local zone chart has no zone for ZIP code 97001 (line 970 reads \"x\").\r\r"
+              "Zelmoro goes on with the rest of the mailing.");
+}
+
 } // namespace
