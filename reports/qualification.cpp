@@ -156,8 +156,9 @@ int Report::qualheader(bool first)
     if (hasPriceColumns()) {
         const qint64 valid = qint64(jobdata::pieceCount) - jobdata::rejectCount;
         if (valid < 200 && qualWeight() * double(valid) < 800) {
-            pg.text(18, QStringLiteral("THIS REPORT FOR DEMONSTRATION PURPOSES ONLY. - TOO FEW PIECES FOR PRESORT PRICES."),
-                    printing::Bold);
+            // In 13-point bold the note is wider than the page: it is set smaller to end on it.
+            const double room = pg.canvas().pageWidth() / double(pg.out.scale.x) - 22;
+            pg.fitted(18, room, QStringLiteral("THIS REPORT FOR DEMONSTRATION PURPOSES ONLY. - TOO FEW PIECES FOR PRESORT PRICES."));
             pg.y += 28;
         }
     }

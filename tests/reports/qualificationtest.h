@@ -70,6 +70,16 @@ inline QStringList rowsFrom(const QStringList& rows, const QString& from, int co
     return {QStringLiteral("(no row starts with \"%1\")").arg(from)};
 }
 
+// The words that reach past the printable area of a letter page (18-point margins) on the right.
+inline QStringList wordsPastTheRightMargin(const QString& pdf)
+{
+    QStringList out;
+    for (const printingtest::Word& w : printingtest::pdfWords(pdf))
+        if (w.xMax > 612 - leftMargin + 0.5)
+            out << w.text;
+    return out;
+}
+
 // Lines for a comparison whose failure reads well.
 inline std::string lines(const QStringList& rows)
 {

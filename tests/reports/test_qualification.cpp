@@ -199,6 +199,7 @@ TEST_F(Qualification, ASmallMailingCarriesTheDemonstrationNoteOnEveryPage)
         ASSERT_EQ(printingtest::pdfPages(lastPdf), 2);
         EXPECT_EQ(rows.filter("Report: USPS Qualification Report").size(), 2);
         EXPECT_EQ(rows.filter(note).size(), QString::fromLatin1(ounces) == "5" ? 2 : 0);
+        EXPECT_EQ(qualtest::wordsPastTheRightMargin(lastPdf), QStringList());
         EXPECT_EQ(lines(rowsFrom(rows, "Report:", 1)), lines(QStringList{"Report: USPS Qualification Report Mailer: Acme Parcels Page 1@540"}));
         EXPECT_EQ(rows.filter("Page 2").size(), 1);
         // Below 6 oz Marketing Parcels have an SCF price.
@@ -310,6 +311,7 @@ TEST_F(Qualification, TheZoneReportCountsEachAreaOnItsOwnAndSumsTheZones)
               lines({"TOTAL Mach: 23@216 WARNING: There is an error in your zone chart. Some zips not found!",
                      "Please see the instructions in the Help file for entering your zone chart."}));
     EXPECT_EQ(lines(rowsFrom(damaged, "TOTALS", 1)), lines({"TOTALS 24@486 24@540"}));
+    EXPECT_EQ(qualtest::wordsPastTheRightMargin(lastPdf), QStringList());
 }
 
 TEST_F(Qualification, TheZoneReportNumbersItsOwnPagesFromOne)
