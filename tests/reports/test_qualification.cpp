@@ -208,18 +208,29 @@ TEST_F(Qualification, ASmallMailingCarriesTheDemonstrationNoteOnEveryPage)
     }
 }
 
-TEST_F(Qualification, APrintRangeThatEndsInsideTheReportLeavesOutTheRest)
+TEST_F(Qualification, APrintRangePrintsOnlyItsPagesOfTheReport)
 {
     for (int s = 0; s < 50; ++s)
         sack("5DG", "77002", {pkg("5DG", "77002", "5D", {{77002 + s, 3}})});
-    prompts().queue(QStringLiteral("OK pages 1-1"));
-    reports::qualification();
-    ASSERT_EQ(pdfs().size(), 1);
-    EXPECT_EQ(printingtest::pdfPages(pdfs()[0]), 1);
-    const QStringList rows = reportRows(pdfs()[0]);
-    EXPECT_TRUE(rows.filter("TOTALS").isEmpty());
-    EXPECT_TRUE(rows.filter("Price Summary").isEmpty());
-    EXPECT_EQ(rows.filter("Page 1").size(), 1);
+    struct Case {
+        const char* answer;
+        const char* page;     // the one page printed
+        bool totals;          // the totals stand on the last page
+    };
+    const Case cases[] = {{"OK pages 1-1", "Page 1", false}, {"OK pages 2-2", "Page 2", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        QDir(documentsFolder()).removeRecursively();
+        prompts().queue(QString::fromLatin1(c.answer));
+        reports::qualification();
+        ASSERT_EQ(pdfs().size(), 1);
+        EXPECT_EQ(printingtest::pdfPages(pdfs()[0]), 1);
+        const QStringList rows = reportRows(pdfs()[0]);
+        EXPECT_EQ(lines(rows.filter("Report: USPS")),
+                  lines({"Report: USPS Qualification Report Mailer: Acme Parcels " + QString::fromLatin1(c.page) + "@540"}));
+        EXPECT_EQ(rows.filter("TOTALS").size(), c.totals ? 1 : 0);
+        EXPECT_EQ(rows.filter("Price Summary").size(), c.totals ? 1 : 0);
+    }
 }
 
 // Bound Printed Matter over five areas: 773 in zone 3, 774 in zone 4 and 775 in zone 5 in the first
