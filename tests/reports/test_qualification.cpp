@@ -2,6 +2,7 @@
 // package's pieces stand in, the scheme rows, the totals and price summary of every category, the
 // header of each page, the zone lines of each ZIP area and the zone summary.
 #include "jobdata/piecetable.h"
+#include "jobdata/progress.h"
 #include "presort/zonechart.h"
 #include "qualificationtest.h"
 #include "reportstest.h"
@@ -231,6 +232,29 @@ TEST_F(Qualification, APrintRangePrintsOnlyItsPagesOfTheReport)
         EXPECT_EQ(rows.filter("TOTALS").size(), c.totals ? 1 : 0);
         EXPECT_EQ(rows.filter("Price Summary").size(), c.totals ? 1 : 0);
     }
+}
+
+TEST_F(Qualification, InThePrintRunItPrintsWhenTickedWithoutAskingAndSaysSo)
+{
+    fourPriceMailing();
+    reports::printAllMode = true;
+    jobdata::setStatusText(QStringLiteral("Sorting Pieces"));
+    for (const char* ticked : {"f", "t"}) {
+        SCOPED_TRACE(ticked);
+        jobdata::prefs::printQualification.set(QString::fromLatin1(ticked));
+        printing::printPageCount = 3;   // the pages of the reports before it in the run
+        reports::qualification();
+        const bool printed = QString::fromLatin1(ticked) == "t";
+        EXPECT_TRUE(prompts().records().empty()) << "no print dialog inside the run";
+        ASSERT_EQ(pdfs().size(), printed ? 1u : 0u);
+        EXPECT_EQ(printing::printPageCount, printed ? 4 : 3) << "the page count runs on";
+        EXPECT_EQ(jobdata::statusText(), printed ? QStringLiteral("Sorting Pieces\rPrinting Qualification Report")
+                                                 : QStringLiteral("Sorting Pieces"));
+    }
+    // The page shows its own number, not the run's.
+    EXPECT_EQ(reportRows(pdfs()[0]).filter("Report: USPS").value(0),
+              QStringLiteral("Report: USPS Qualification Report Mailer: Acme Parcels Page 1@540"));
+    jobdata::setStatusText(QString());
 }
 
 // Bound Printed Matter over five areas: 773 in zone 3, 774 in zone 4 and 775 in zone 5 in the first
