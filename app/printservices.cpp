@@ -38,6 +38,7 @@ void installPrintServices(QWidget* mainWindow)
         run.tags = now.traySackTags;
         reports::MasterPrint(run);
     };
+    s.qualification = &reports::qualification;
     s.traySackTags = &reports::traySackTags;
     s.PrintMailPrep = &reports::PrintMailPrep;
     s.printLabelLists = &reports::printLabelLists;

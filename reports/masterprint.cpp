@@ -64,7 +64,32 @@ void restoreDialog(TPrintSelectDlog& d)
     d.CancelBtn->setText(QStringLiteral("Cancel"));
 }
 
+// Prints one report of the run. A failure inside it ends that report only: the user is told which
+// report stopped and why, and the run and the job go on. A report that failed is not tried again
+// in the run's further passes, where it would only fail the same way.
+void printReport(const std::function<void()>& report, const QString& name, QStringList& failed)
+{
+    if (failed.contains(name))
+        return;
+    try {
+        report();
+        return;
+    } catch (const std::exception& e) {
+        platform::warning(reportFailedMessage(name, QString::fromUtf8(e.what())));
+    } catch (...) {
+        platform::warning(reportFailedMessage(name, QString()));
+    }
+    failed.append(name);
+}
+
 } // namespace
+
+QString reportFailedMessage(const QString& report, const QString& reason)
+{
+    return QStringLiteral("Sorry, the ") + report + QStringLiteral(" could not be printed.")
+           + (reason.isEmpty() ? QString() : QStringLiteral("\r\r") + reason)
+           + QStringLiteral("\r\rZelmoro goes on with the rest of the mailing.");
+}
 
 void MasterPrint(const RunReports& reports)
 {
@@ -104,17 +129,21 @@ void MasterPrint(const RunReports& reports)
     const int runToPage = run.toPage;
     const int runCopies = run.copies;
     const auto beforeLastPage = [&] { return printing::printPageCount < runToPage; };
+    QStringList failed;
     for (int pass = 1; pass <= runCopies; ++pass) {
         if (statement && reports.statement)
-            reports.statement();
+            printReport(reports.statement, QStringLiteral("Postage Statement"), failed);
         if (instructions && beforeLastPage() && reports.instructions)
-            reports.instructions();
+            printReport(reports.instructions, QStringLiteral("Mail Preparation Instructions"), failed);
         if (firstClassPackageService())
             continue;
         if (qualification && beforeLastPage() && reports.qualification)
-            reports.qualification();
+            printReport(reports.qualification,
+                        jobdata::isBoundPrinted ? QStringLiteral("Qualification and Zone Reports")
+                                                : QStringLiteral("Price Qualification Report"),
+                        failed);
         if (tags && beforeLastPage() && reports.tags)
-            reports.tags();
+            printReport(reports.tags, QStringLiteral("Tray and Sack Tags"), failed);
     }
 }
 

@@ -37,7 +37,8 @@ QString noDefaultPrinterMessage();
 // ---- the post-sort print run -----------------------------------------------------------------
 
 // The reports of the run, in the order they print; a report that is not built yet is empty and
-// is skipped.
+// is skipped. A report that fails is ended with a message naming it, and the run goes on with
+// the next, so the job after the run still saves the list, the label data and the manifest.
 struct RunReports {
     std::function<void()> statement;
     std::function<void()> instructions;
@@ -49,6 +50,8 @@ struct RunReports {
 // stores the choice in prefs.dat, asks for the last page and copies and prints the chosen reports
 // in their order, once per copy. "Skip Printing" prints nothing and keeps the stored choice.
 void MasterPrint(const RunReports& reports);
+// The warning of a report of the run that failed, with the reason (may be empty).
+QString reportFailedMessage(const QString& report, const QString& reason);
 
 // ---- mail preparation instructions and error report -----------------------------------------
 
@@ -58,6 +61,13 @@ QString missingMailerInstructionsMessage();
 // Error Report of a list that was only checked (false): in the print run with its range, from a
 // menu command through the print dialog.
 void PrintMailPrep(bool instructions);
+
+// ---- price qualification and zone reports ---------------------------------------------------
+
+// Prints the Price Qualification Report of the sorted mailing in the job tables, and for Bound
+// Printed Matter the Zone Report after it in the same document: in the print run with its range,
+// from a menu command through the print dialog.
+void qualification();
 
 // ---- tags --------------------------------------------------------------------------------------
 

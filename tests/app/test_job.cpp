@@ -3,6 +3,7 @@
 #include "app/app.h"
 #include "app/job.h"
 #include "app/jobservices.h"
+#include "app/printservices.h"
 #include "jobdata/jobdata.h"
 #include "jobdata/settingslines.h"
 #include "labels/labels.h"
@@ -15,6 +16,9 @@
 #include "presort/presort.h"
 #include "presort/sortdriver.h"
 #include "presort/sortresults.h"
+#include "printing/printing.h"
+#include "printing/printingtest.h"
+#include "shipping/manifest.h"
 #include "shellfixture.h"
 
 #include <QDir>
@@ -574,4 +578,83 @@ TEST_F(Job, SerialsThatWouldPassTheLimitStartAgainAndTheSortResultsSaySo)
     // 92 001 912345678 0000001: check digit 8 (worked out in the output driver's tests).
     EXPECT_TRUE(labelLines[1].contains(QStringLiteral("9200191234567800000018"))) << labelLines[1].toStdString();
     EXPECT_EQ(jobdata::mailtype::nextSerial.text(), QStringLiteral("6"));
+}
+
+TEST_F(Job, AReportThatFailsInThePrintRunEndsAloneAndTheJobStillWritesItsLabelsAndManifest)
+{
+    // The real print run, with the qualification report failing as a printer would.
+    printing::setInstalledPrinters(printing::InstalledPrinters{});
+    const app::JobServices recorded = app::jobServices();
+    app::installPrintServices(nullptr);
+    app::JobServices s = app::jobServices();
+    s.PrintMailPrep = recorded.PrintMailPrep;
+    s.traySackTags = recorded.traySackTags;
+    s.qualification = [] { throw printing::PrintError(QStringLiteral("The printer ran out of paper.")); };
+    s.createSsfFile = &shipping::createSsfFile;
+    app::setJobServices(s);
+    jobdata::loadPriceTables();   // the manifest's postage
+    jobdata::prefs::printStatement.set(QStringLiteral("f"));
+    jobdata::prefs::printInstructions.set(QStringLiteral("t"));
+    jobdata::prefs::printQualification.set(QStringLiteral("t"));
+    jobdata::prefs::printTags.set(QStringLiteral("t"));
+    jobdata::mailtype::mailClass.set(QStringLiteral("0"));
+    jobdata::mailtype::sizeCategory.set(QStringLiteral("3"));
+    jobdata::setMailtype();
+    jobdata::setMailtypeCategories();
+    const QString path = writeList(houstonList(250));
+    shelltest::QuitRecorder quit;
+    app::commandLine = QStringList{QStringLiteral("zelmoro"), path, QStringLiteral("NOWARN")};
+    prompts().queue(QStringLiteral("OK"));   // the print run's print dialog
+    app::SortOneFileClick();
+    printing::setInstalledPrinters(std::nullopt);
+
+    QStringList warnings;
+    for (const platform::PromptRecord& r : prompts().records())
+        if (r.kind == platform::PromptKind::Warning)
+            warnings << r.text;
+    EXPECT_EQ(warnings, QStringList{QStringLiteral("Sorry, the Price Qualification Report could not be printed.\r\r"
+                                                     "The printer ran out of paper.\r\r"
+                                                     "Zelmoro goes on with the rest of the mailing.")});
+    // The reports after it still print, and the job goes on to its files.
+    EXPECT_EQ(calls, (QStringList{"instructions", "tags of 1 containers", "labels(job)"}));
+    EXPECT_EQ(lastStatusLine(), QStringLiteral("Finished"));
+    EXPECT_EQ(quit.statuses, std::vector<int>{0});
+    EXPECT_EQ(labels::loadLabelFile().size(), 251);
+    const QList<QByteArray> manifest = testsupport::readFile(app::pendingManifestPath()).split('\n');
+    EXPECT_EQ(manifest.size(), 1 + 250 + 1);   // the header, a record a piece, the last line's end
+}
+
+TEST_F(Job, TheQualificationReprintPrintsTheLastSortFromTheMenu)
+{
+    jobdata::mailtype::mailClass.set(QStringLiteral("0"));
+    jobdata::mailtype::sizeCategory.set(QStringLiteral("3"));
+    jobdata::mailtype::pieceWeight.set(QStringLiteral("8"));
+    jobdata::setMailtype();
+    jobdata::setMailtypeCategories();
+    const QString path = writeList(houstonList(250));
+    shelltest::QuitRecorder quit;
+    app::commandLine = QStringList{QStringLiteral("zelmoro"), path, QStringLiteral("NOWARN")};
+    app::SortOneFileClick();
+    app::commandLine = QStringList{QStringLiteral("zelmoro")};
+    ASSERT_EQ(lastStatusLine(), QStringLiteral("Finished"));
+
+    printing::setInstalledPrinters(printing::InstalledPrinters{});
+    app::installPrintServices(nullptr);
+    ASSERT_TRUE(app::hasCommandHandler(app::CommandId::PrintQualificationReport));
+    app::printAllMode = true;
+    prompts().clear();
+    prompts().queue(QStringLiteral("OK"));
+    EXPECT_TRUE(app::runCommand(app::CommandId::PrintQualificationReport));
+    printing::setInstalledPrinters(std::nullopt);
+
+    EXPECT_FALSE(app::printAllMode);
+    EXPECT_TRUE(tablesEmpty());
+    const QStringList pdfs = QDir(home.path() + QStringLiteral("/Documents")).entryList({QStringLiteral("*.pdf")});
+    ASSERT_EQ(pdfs.size(), 1);
+    const QString text = printingtest::pdfLayoutText(home.path() + QStringLiteral("/Documents/") + pdfs[0]);
+    // The 250 pieces went into two NDC sacks at the mixed NDC price, as the sort's summary said.
+    for (const char* row : {"\\n +1 +NDC +752 +125 +125\\n", "\\n +2 +NDC +752 +125 +250\\n",
+                            "\\n +Mixed NDC \\(MNDC\\) +250\\n", "\\n +TOTAL Markt: +250\\n"})
+        EXPECT_TRUE(text.contains(QRegularExpression(QString::fromLatin1(row)))) << row << "\n" << text.toStdString();
+    EXPECT_TRUE(pdfs[0].contains(QStringLiteral("Qualification Report"))) << pdfs[0].toStdString();
 }

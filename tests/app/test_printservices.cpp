@@ -41,7 +41,8 @@ protected:
 TEST_F(PrintServices, TheJobGetsTheRunTheTagsAndTheListsAndTheMenuItsCommands)
 {
     const app::JobServices& s = app::jobServices();
-    EXPECT_TRUE(s.MasterPrint && s.traySackTags && s.printLabelLists);
+    EXPECT_TRUE(s.MasterPrint && s.qualification && s.traySackTags && s.printLabelLists);
+    EXPECT_TRUE(app::hasCommandHandler(app::CommandId::PrintQualificationReport));
     EXPECT_FALSE(s.PrintLabels) << "what others print is theirs to install";
     EXPECT_TRUE(app::hasCommandHandler(app::CommandId::PrintTags));
     EXPECT_TRUE(app::hasCommandHandler(app::CommandId::PageSetup));

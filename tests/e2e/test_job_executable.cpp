@@ -315,15 +315,23 @@ TEST(JobExecutable, TheSampleMailingsTagsArePrintedToPdfAndListedInTheSummary)
     EXPECT_TRUE(testsupport::readFile(program.log()).startsWith("print\tPrint\tpages 1 to 9999, 1 copy\tOK"))
         << testsupport::readFile(program.log()).toStdString();
     const QStringList pdfs = QDir(program.documents()).entryList({QStringLiteral("*.pdf")}, QDir::Files);
-    // The run prints the preparation instructions, then the tags.
-    ASSERT_EQ(pdfs.size(), 2) << pdfs.join(u',').toStdString();
-    const qsizetype tagIndex = pdfs[0].startsWith(u"Zelmoro Sack Tags ") ? 0 : 1;
-    const QString pdf = program.documents() + pdfs[tagIndex];
-    EXPECT_TRUE(pdfs[tagIndex].startsWith(u"Zelmoro Sack Tags ")) << pdfs[tagIndex].toStdString();
-    EXPECT_TRUE(pdfs[1 - tagIndex].startsWith(u"Zelmoro Mail Preparation Instructions "))
-        << pdfs[1 - tagIndex].toStdString();
-    EXPECT_TRUE(run.out.contains(QStringLiteral("  printed:          ") + pdf + u'\n')) << run.out.toStdString();
-    EXPECT_TRUE(run.out.contains(QStringLiteral("  printed:          ") + program.documents() + pdfs[1 - tagIndex]))
+    // The run prints the preparation instructions, the qualification report, then the tags.
+    ASSERT_EQ(pdfs.size(), 3) << pdfs.join(u',').toStdString();
+    const auto named = [&pdfs](const char* start) {
+        for (const QString& name : pdfs)
+            if (name.startsWith(QLatin1String(start)))
+                return name;
+        return QString();
+    };
+    const QString tags = named("Zelmoro Sack Tags ");
+    ASSERT_FALSE(tags.isEmpty()) << pdfs.join(u',').toStdString();
+    const QString pdf = program.documents() + tags;
+    const QString printed = QStringLiteral("  printed:          ") + program.documents();
+    EXPECT_TRUE(run.out.contains(printed + named("Zelmoro Mail Preparation Instructions ") + u'\n')
+                && run.out.contains(printed + named("Zelmoro Qualification Report ") + u'\n')
+                && run.out.contains(printed + tags + u'\n'))
+        << run.out.toStdString();
+    EXPECT_TRUE(run.out.indexOf(QStringLiteral("Qualification Report")) < run.out.indexOf(QStringLiteral("Sack Tags")))
         << run.out.toStdString();
 
     // One tag per container of the sort, and every tag's barcode is its 24-digit container code.

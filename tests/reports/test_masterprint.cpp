@@ -178,6 +178,28 @@ TEST_F(MasterPrint, ACancelledReportLetsTheNextOnePrint)
     EXPECT_EQ(documents.size(), 4u) << "two reports in each of two passes";
 }
 
+TEST_F(MasterPrint, AFailingReportEndsWithItsMessageOnceAndTheOthersPrintInEveryPass)
+{
+    choose(true, true, true, true);
+    prompts().queue(QStringLiteral("OK copies 2"));
+    reports::RunReports run = noting();
+    run.instructions = [] { throw std::runtime_error("The price table has no line for 5 oz."); };
+    run.tags = [] { throw 42; };
+    reports::MasterPrint(run);
+
+    EXPECT_EQ(printed, (QStringList{"statement", "qualification", "statement", "qualification"}));
+    QStringList warnings;
+    for (const platform::PromptRecord& r : prompts().records())
+        if (r.kind == platform::PromptKind::Warning)
+            warnings << r.text;
+    EXPECT_EQ(warnings.join(u'|').toStdString(),
+              "Sorry, the Mail Preparation Instructions could not be printed.\r\r"
+              "The price table has no line for 5 oz.\r\r"
+              "Zelmoro goes on with the rest of the mailing.|"
+              "Sorry, the Tray and Sack Tags could not be printed.\r\r"
+              "Zelmoro goes on with the rest of the mailing.");
+}
+
 TEST(PrintSelectDialog, PrinterModeListsDestinationsAndOnlyTheUsersChoiceChangesThePrinter)
 {
     testsupport::TempHome home;

@@ -1,0 +1,125 @@
+// The qualification and zone reports of a large Bound Printed Matter mailing printed to the
+// "Save as PDF" destination inside the post-sort print run: 2,000 sacks of two bundles, each
+// bundle over three ZIP codes (12,000 ZIP codes in 800 3-digit areas), the zones of every bundle
+// and of every area looked up in the local zone chart.
+#include "jobdata/jobdata.h"
+#include "jobdata/settingslines.h"
+#include "platform/folders.h"
+#include "platform/prompts.h"
+#include "presort/zonechart.h"
+#include "printing/printing.h"
+#include "reports/reports.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+bool ensureQualApplication()
+{
+    static int argc = 1;
+    static char name[] = "bench_zelmoro";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance()) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        new QApplication(argc, argv);
+    }
+    return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+}
+
+struct BoundPrintedJob {
+    QTemporaryDir dir;
+    QByteArray oldHome = qgetenv("HOME");
+    QStringList oldChart = presort::zoneChart;
+    explicit BoundPrintedJob(int sacks)
+    {
+        qputenv("HOME", QFile::encodeName(dir.path()));
+        qunsetenv("XDG_DOCUMENTS_DIR");
+        platform::folders() = platform::Folders();
+        platform::setPrompts(std::make_unique<platform::ScriptedPrompts>());
+        printing::setInstalledPrinters(printing::InstalledPrinters{});
+        printing::setActiveDestination(QString());
+        for (jobdata::SettingsList* list : jobdata::allSettingsLists())
+            list->setLines(jobdata::defaultSettingsLines(list->fileName()));
+        jobdata::mailer::postOfficeZip.set(QStringLiteral("77001"));
+        jobdata::mailtype::pieceWeight.set(QStringLiteral("24"));
+        jobdata::prefs::printQualification.set(QStringLiteral("t"));
+        jobdata::mailCategory = QStringLiteral("BIP");
+        jobdata::setMailtypeCategories();
+        presort::zoneChart = QStringList(1001, QString());
+        for (int d = 1; d < 1000; ++d)
+            presort::zoneChart[d] = QString::number(1 + d % 9);
+        jobdata::emptyJobTables();
+        // ZIP codes ascend through the table, 20 apart from bundle to bundle.
+        int bundle = 0;
+        for (int s = 0; s < sacks; ++s) {
+            std::vector<int> bundles;
+            for (int b = 0; b < 2; ++b, ++bundle) {
+                std::vector<int> rows;
+                const int first = 10000 + 20 * bundle;
+                for (int z = 0; z < 3; ++z) {
+                    jobdata::zipGroups.push_back({first + z, 4, 0});
+                    rows.push_back(jobdata::zipGroupTotal());
+                }
+                jobdata::Package p;
+                p.pkgLevel = QStringLiteral("3DG");
+                p.pkgDest = QString::number(first / 100);
+                p.pkgPrice = QStringLiteral("PRESORT");
+                p.pkgCount = 12;
+                bundles.push_back(jobdata::appendPackage(p, rows));
+            }
+            jobdata::Bag bag;
+            bag.bagLevel = QStringLiteral("SCF");
+            bag.bagDest = QStringLiteral("770");
+            bag.bagType = QStringLiteral("S");
+            bag.bagEntry = QStringLiteral("None");
+            bag.bagCount = 24;
+            jobdata::appendBag(bag, bundles);
+        }
+        reports::printAllMode = true;
+    }
+    ~BoundPrintedJob()
+    {
+        reports::printAllMode = false;
+        jobdata::emptyJobTables();
+        presort::zoneChart = oldChart;
+        printing::setInstalledPrinters(std::nullopt);
+        platform::setPrompts(nullptr);
+        qputenv("HOME", oldHome);
+    }
+};
+
+void BM_QualificationAndZoneReportsToPdf(benchmark::State& state)
+{
+    if (!ensureQualApplication()) {
+        state.SkipWithError("another application object is in place");
+        return;
+    }
+    const int sacks = int(state.range(0));
+    BoundPrintedJob job(sacks);
+    double bytes = 0;
+    int pages = 0;
+    for (auto _ : state) {
+        printing::printPageCount = 0;
+        reports::qualification();
+        const QStringList files = printing::takePrintedFiles();
+        if (files.size() != 1) {
+            state.SkipWithError("the report was not printed");
+            return;
+        }
+        pages = printing::printPageCount;
+        bytes = double(QFileInfo(files[0]).size());
+        QFile::remove(files[0]);
+    }
+    state.counters["pages"] = pages;
+    state.counters["pdf_mb"] = bytes / 1e6;
+    state.counters["bundles_per_s"] = benchmark::Counter(2.0 * sacks * double(state.iterations()),
+                                                         benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_QualificationAndZoneReportsToPdf)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+} // namespace

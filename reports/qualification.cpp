@@ -1,0 +1,514 @@
+// The Price Qualification Report: container by container, every package's pieces in the column of
+// the price it qualifies for, with a running total, then the column totals and a price summary the
+// mailer checks the postage statement against. Bound Printed Matter goes on with the zone report.
+#include "reports/qualification.h"
+#include "reports/reports.h"
+
+#include "jobdata/jobtables.h"
+#include "jobdata/mailcategory.h"
+#include "jobdata/piecetable.h"
+#include "jobdata/progress.h"
+#include "jobdata/runstate.h"
+#include "jobdata/settingslines.h"
+#include "platform/clock.h"
+#include "platform/text.h"
+#include "presort/zonechart.h"
+#include "presort/zones.h"
+
+#include <QLocale>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+namespace reports {
+
+namespace {
+
+const QString roboto = QStringLiteral("Roboto");
+
+bool category(const char* code)
+{
+    return jobdata::mailCategory == QLatin1String(code);
+}
+
+// Marketing Mail below 6 oz and the irregular parcels of Marketing Mail and Lightweight have an
+// SCF price; the others have none.
+bool hasScfColumn()
+{
+    return (category("SMKP") && qualWeight() < 6) || category("SIP") || category("LIP");
+}
+
+// Marketing Mail and Lightweight have the 5-digit, NDC and mixed NDC price columns; Bound Printed
+// Matter only its presort column.
+bool hasPriceColumns()
+{
+    return jobdata::isMarketingMail || jobdata::isLightweight;
+}
+
+// Where a price code's count stands (its right edge) and which total it adds to.
+enum class Total { None, FiveDigit, Scf, Ndc, Mixed };
+struct PriceColumn {
+    int right = 0;  // 0: the count is not shown
+    Total total = Total::None;
+};
+
+PriceColumn priceColumn(const QString& code)
+{
+    struct Row {
+        const char* code;
+        PriceColumn column;
+    };
+    static const Row rows[] = {
+        {"5B", {378, Total::None}},   {"3B", {414, Total::None}},       {"AB", {450, Total::None}},
+        {"MB", {486, Total::None}},   {"5D", {378, Total::FiveDigit}},  {"3D", {414, Total::None}},
+        {"SCF", {414, Total::Scf}},   {"AD", {450, Total::None}},       {"NDC", {450, Total::Ndc}},
+        {"MD", {486, Total::Mixed}},  {"MNDC", {486, Total::Mixed}},    {"PRESORT", {486, Total::Mixed}},
+    };
+    for (const Row& r : rows)
+        if (code == QLatin1String(r.code))
+            return r.column;
+    return {};
+}
+
+QString zip5(int zip)
+{
+    return QStringLiteral("%1").arg(std::abs(zip), 5, 10, QChar(u'0'));
+}
+
+// The running total and the column totals of one copy.
+struct Totals {
+    int running = 0;
+    int fiveDigit = 0;
+    int scf = 0;
+    int ndc = 0;
+    int mixed = 0;
+
+    void add(Total t, int n)
+    {
+        switch (t) {
+        case Total::FiveDigit: fiveDigit += n; break;
+        case Total::Scf: scf += n; break;
+        case Total::Ndc: ndc += n; break;
+        case Total::Mixed: mixed += n; break;
+        case Total::None: break;
+        }
+    }
+};
+
+// The tables walked once: the packages of each container and the ZIP groups of each package, in
+// table order, so the report never searches a table inside its loops.
+struct Index {
+    std::vector<std::vector<int>> packagesOfBag;
+    std::vector<std::vector<int>> groupsOfPackage;
+    std::vector<QString> zonesOfPackage;  // Bound Printed Matter only
+};
+
+Index indexTables()
+{
+    Index ix;
+    ix.packagesOfBag.resize(std::size_t(std::max(jobdata::bagCounter(), 1)));
+    ix.groupsOfPackage.resize(std::size_t(std::max(jobdata::pkgCounter(), 1)));
+    for (int p = 1; p < jobdata::pkgCounter(); ++p) {
+        const int b = jobdata::package(p).pkgBag;
+        if (jobdata::isBag(b))
+            ix.packagesOfBag[std::size_t(b)].push_back(p);
+    }
+    for (int g = 1; g <= jobdata::zipGroupTotal(); ++g) {
+        const int p = jobdata::zipGroup(g).zipGroupPkg;
+        if (jobdata::isPackage(p))
+            ix.groupsOfPackage[std::size_t(p)].push_back(g);
+    }
+    if (jobdata::isBoundPrinted)
+        ix.zonesOfPackage = presort::zonesOfEveryPackage();
+    return ix;
+}
+
+class Report {
+public:
+    Report(QualPage& page, const Index& ix) : m_page(page), m_ix(ix) {}
+
+    void print();
+    int qualheader(bool first);
+
+private:
+    void qualSack(int s);
+    void qualPkg(int p);
+    void ordinaryPackage(const PriceColumn& column, int n);
+    void schemePackage(int p, const PriceColumn& column, bool asterisk);
+    void totals();
+    bool room(int t)
+    {
+        return m_page.room(t, [this] { return qualheader(false); });
+    }
+
+    QualPage& m_page;
+    const Index& m_ix;
+    Totals m_totals;
+};
+
+int Report::qualheader(bool first)
+{
+    QualPage& pg = m_page;
+    pg.out.startPage(first);
+    pg.y = 72;
+    pg.canvas().setFont(roboto, 13);
+    if (hasPriceColumns()) {
+        const qint64 valid = qint64(jobdata::pieceCount) - jobdata::rejectCount;
+        if (valid < 200 && qualWeight() * double(valid) < 800) {
+            // In 13-point bold the note is wider than the page: it is set smaller to end on it.
+            const double room = pg.canvas().pageWidth() / double(pg.out.scale.x) - 22;
+            pg.fitted(18, room, QStringLiteral("THIS REPORT FOR DEMONSTRATION PURPOSES ONLY. - TOO FEW PIECES FOR PRESORT PRICES."));
+            pg.y += 28;
+        }
+    }
+    qualHeaderLines(pg, QStringLiteral("Report: USPS Qualification Report"), pg.out.pageNo);
+    pg.rule();
+    pg.y += 14;
+    const auto right = [&pg](double x, const char* s) { pg.right(x, QString::fromLatin1(s), printing::Bold); };
+    // The price columns stand 36 points apart: "MNDC" in bold is wider and is set smaller.
+    const auto price = [&pg](double x, const char* s) { pg.fittedRight(x, 33, QString::fromLatin1(s)); };
+    if (jobdata::isBoundPrinted) {
+        for (const int x : {54, 108, 162})
+            right(x, "Sack");
+        if (qualBundleColumns())
+            right(216, "Bndl");
+        pg.centred(408, QStringLiteral("Prices"), printing::Bold);
+        right(540, "Running");
+        pg.y += 14;
+        right(54, "#");
+        right(108, "Lvl");
+        right(162, "Zip");
+        if (qualBundleColumns())
+            right(216, "Dest");
+        right(270, "Zone");
+        right(486, "Presort");
+        right(540, "Total");
+    } else {
+        for (const int x : {54, 162, 216})
+            right(x, "Sack");
+        pg.centred(444, QStringLiteral("Prices"), printing::Bold);
+        right(540, "Running");
+        pg.y += 14;
+        right(54, "#");
+        right(162, "Lvl");
+        right(216, "Zip");
+        price(378, "5D");
+        if (hasScfColumn())
+            price(414, "SCF");
+        price(450, "NDC");
+        price(486, "MNDC");
+        right(540, "Total");
+    }
+    pg.y += 20;
+    return pg.y;
+}
+
+void Report::qualSack(int s)
+{
+    const jobdata::Bag& b = jobdata::bag(s);
+    m_page.right(54, QString::number(s));
+    const bool bpm = jobdata::isBoundPrinted;
+    m_page.right(bpm ? 108 : 162, b.bagLevel);
+    m_page.right(bpm ? 162 : 216, b.bagDest);
+}
+
+void Report::qualPkg(int p)
+{
+    const jobdata::Package& k = jobdata::package(p);
+    if (qualBundleColumns()) {
+        QString letter;
+        if (k.pkgLevel == u"MADC" || k.pkgLevel == u"OMX")
+            letter = QStringLiteral("M");
+        else if (k.pkgLevel == u"ADC" || k.pkgLevel == u"AADC")
+            letter = QStringLiteral("A");
+        else if (k.pkgLevel == u"3DGS" || k.pkgLevel == u"5DGS")
+            letter = QStringLiteral("S");
+        m_page.right(216, letter + k.pkgDest);
+    }
+    const QString zones = m_ix.zonesOfPackage.at(std::size_t(p));
+    // A package of several zones is priced as mixed; the column says so rather than list them.
+    m_page.right(270, zones.contains(u'/') ? QStringLiteral("M") : zones);
+}
+
+void Report::ordinaryPackage(const PriceColumn& column, int n)
+{
+    if (column.right > 0 && n > 0)
+        m_page.right(column.right, QString::number(n));
+    m_totals.running += n;
+    m_page.right(540, QString::number(m_totals.running));
+}
+
+// A scheme package is listed by its ZIP codes (5-digit scheme) or 3-digit areas (3-digit scheme),
+// one row each below the package's row.
+void Report::schemePackage(int p, const PriceColumn& column, bool asterisk)
+{
+    const bool threeDigit = jobdata::package(p).pkgLevel == u"3DGS";
+    const int zipRight = !jobdata::isBoundPrinted ? 270 : qualBundleColumns() ? 226 : 170;
+    const std::vector<int>& groups = m_ix.groupsOfPackage.at(std::size_t(p));
+    for (std::size_t i = 0; i < groups.size() && !printing::printCancelled;) {
+        const QString zip = zip5(jobdata::zipGroup(groups[i]).zipGroupZip);
+        const QString shown = threeDigit ? zip.left(3) : zip;
+        int count = 0;
+        do {
+            count += jobdata::zipGroup(groups[i]).zipGroupCount;
+            ++i;
+        } while (threeDigit && i < groups.size() && zip5(jobdata::zipGroup(groups[i]).zipGroupZip).startsWith(shown));
+        m_page.y += 14;
+        if (!room(44))
+            return;
+        m_page.right(zipRight, QStringLiteral("- ") + shown);
+        if (column.right > 0 && count > 0) {
+            m_page.right(column.right, QString::number(count));
+            if (asterisk)
+                m_page.text(column.right, QStringLiteral("*"));
+        }
+        m_totals.running += count;
+        m_page.right(540, QString::number(m_totals.running));
+    }
+}
+
+void Report::totals()
+{
+    QualPage& pg = m_page;
+    pg.rule();
+    pg.y += 14;
+    if (!room(108))
+        return;
+    pg.text(36, QStringLiteral("TOTALS"), printing::Bold);
+    const auto number = [&pg](double x, int n, printing::FontStyles style = printing::Regular) {
+        pg.right(x, QString::number(n), style);
+    };
+    if (hasPriceColumns()) {
+        number(378, m_totals.fiveDigit);
+        if (hasScfColumn())
+            number(414, m_totals.scf);
+        number(450, m_totals.ndc);
+    }
+    number(486, m_totals.mixed);
+    number(540, m_totals.running);
+    pg.y += 28;
+    pg.text(36, QStringLiteral("Price Summary"), printing::Bold);
+    pg.right(216, QStringLiteral("Pieces"), printing::Bold);
+    pg.y += 14;
+    const auto row = [&](const char* label, int n, printing::FontStyles numberStyle = printing::Regular) {
+        pg.text(36, QString::fromLatin1(label), numberStyle & printing::Bold);
+        number(216, n, numberStyle);
+        pg.y += 14;
+    };
+    if (hasPriceColumns()) {
+        row("5-Digit (5D)", m_totals.fiveDigit);
+        if (hasScfColumn())
+            row("SCF", m_totals.scf);
+        row("NDC", m_totals.ndc);
+        row("Mixed NDC (MNDC)", m_totals.mixed, printing::Underline);
+        const char* total = category("SMKP") ? "TOTAL Markt:"
+                            : category("SIP") || category("LIP") ? "TOTAL Irreg:"
+                                                                 : "TOTAL Mach:";
+        row(total, m_totals.running, printing::Bold);
+    } else {
+        row("Presort", m_totals.mixed, printing::Underline);
+        row(category("BIP") ? "TOTAL Irreg:" : "TOTAL Mach:", m_totals.mixed, printing::Bold);
+    }
+    pg.rule();
+}
+
+void Report::print()
+{
+    QualPage& pg = m_page;
+    printing::Canvas& c = pg.canvas();
+    c.setFillColor(Qt::black);
+    c.setStroke(printing::Stroke{});
+    c.setFont(roboto, 16);
+    pg.y = qualheader(true);
+    if (jobdata::isBoundPrinted)
+        jobdata::resetZoneTallies();
+    const int toPage = pg.out.range.toPage;
+    for (int s = 1; s < jobdata::bagCounter(); ++s) {
+        room(44);
+        if (printing::printPageCount <= toPage && !printing::printCancelled)
+            qualSack(s);
+        const jobdata::Bag& bag = jobdata::bag(s);
+        const bool threeDigitBag = bag.bagLevel == u"3DGS" || bag.bagLevel == u"3DG";
+        for (const int p : m_ix.packagesOfBag.at(std::size_t(s))) {
+            room(44);
+            const jobdata::Package& k = jobdata::package(p);
+            if (jobdata::isBoundPrinted && !printing::printCancelled)
+                qualPkg(p);
+            const PriceColumn column = priceColumn(k.pkgPrice);
+            const int n = k.pkgCount;
+            m_totals.add(column.total, n);
+            if (!printing::printCancelled) {
+                if (k.pkgLevel == u"5DGS" || k.pkgLevel == u"3DGS")
+                    schemePackage(p, column, threeDigitBag && (k.pkgPrice == u"AB" || k.pkgPrice == u"AD"));
+                else
+                    ordinaryPackage(column, n);
+            }
+            pg.y += 14;
+        }
+    }
+    if (printing::printCancelled)
+        return;
+    totals();
+    if (jobdata::isBoundPrinted && !printing::printCancelled) {
+        pg.zonePageBase = pg.out.pageNo;
+        zonesummary(pg, QString::number(m_totals.running));
+    }
+}
+
+} // namespace
+
+// ---- shared with the zone report ----
+
+void QualPage::text(double x, const QString& s, printing::FontStyles style)
+{
+    canvas().setFontStyle(style);
+    if (drawing())
+        canvas().textOut(out.dx(x), out.dy(y), s);
+    canvas().setFontStyle(printing::Regular);
+}
+
+void QualPage::right(double x, const QString& s, printing::FontStyles style)
+{
+    canvas().setFontStyle(style);
+    if (drawing())
+        canvas().textRight(out.dx(x), out.dy(y), s);
+    canvas().setFontStyle(printing::Regular);
+}
+
+void QualPage::centred(double x, const QString& s, printing::FontStyles style)
+{
+    canvas().setFontStyle(style);
+    if (drawing())
+        canvas().textOut(out.dx(x) - canvas().RndTextWidth(s) / 2, out.dy(y), s);
+    canvas().setFontStyle(printing::Regular);
+}
+
+namespace {
+
+// Sets the canvas's font size down from 13 points in half points until the text fits the width.
+void fitFont(printing::Canvas& c, const printing::Printout& out, double room, const QString& s,
+             printing::FontStyles style = printing::Bold)
+{
+    c.setFont(c.fontFamily(), 13, style);
+    while (c.fontSize() > 8 && c.RndTextWidth(s) > out.dx(room))
+        c.setFontSize(c.fontSize() - 0.5);
+}
+
+} // namespace
+
+void QualPage::fitted(double x, double room, const QString& s, printing::FontStyles style)
+{
+    fitFont(canvas(), out, room, s, style);
+    if (drawing())
+        canvas().textOut(out.dx(x), out.dy(y), s);
+    canvas().setFont(canvas().fontFamily(), 13, printing::Regular);
+}
+
+void QualPage::fittedRight(double x, double room, const QString& s)
+{
+    fitFont(canvas(), out, room, s);
+    if (drawing())
+        canvas().textRight(out.dx(x), out.dy(y), s);
+    canvas().setFont(canvas().fontFamily(), 13, printing::Regular);
+}
+
+void QualPage::rule()
+{
+    // A 13-point line of text hangs about 15 points below its top, a point more than a row: the
+    // rule goes 2 points lower so that it passes under the descenders of the row above it.
+    if (drawing())
+        canvas().drawLine(QPoint(out.dx(36), out.dy(y + 2)), QPoint(out.dx(545), out.dy(y + 2)));
+}
+
+double qualWeight()
+{
+    double w = 0;
+    return platform::tryDecimal(jobdata::mailtype::pieceWeight.text(), &w) ? w : 0;
+}
+
+QString qualVersionLine()
+{
+    QString line = QStringLiteral("Zelmoro Mac v") + jobdata::versionNumber + QStringLiteral(" released ")
+                   + jobdata::versionDate;
+    const QString edition = presort::zoneChart.value(1000);
+    if (jobdata::isBoundPrinted && !edition.isEmpty())
+        line += QStringLiteral(" ZC") + platform::charsFromTo(edition, 5, 8) + platform::charsFromTo(edition, 1, 4);
+    return line;
+}
+
+QString qualSortLine()
+{
+    const double w = qualWeight();
+    if (category("SMKP"))
+        return w < 6 ? QStringLiteral("Sort: Marketing Mail, DMM 245.11.4") : QStringLiteral("Sort: Marketing Mail, DMM 245.11.3");
+    if (category("SIP"))
+        return QStringLiteral("Sort: Marketing Mail, DMM 245.11.4");
+    if (category("SMP"))
+        return QStringLiteral("Sort: Marketing Mail, DMM 245.11.3");
+    if (category("LIP"))
+        return QStringLiteral("Sort: Parcel Select Lightweight, DMM 255.7.3");
+    if (category("LMP"))
+        return QStringLiteral("Sort: Parcel Select Lightweight, DMM 255.7.2");
+    if (category("BMP"))
+        return QStringLiteral("Sort: Bound Printed Matter, DMM 265.8.5");
+    if (category("BIP"))
+        return w < 160 ? QStringLiteral("Sort: Bound Printed Matter, DMM 265.8.2")
+                       : QStringLiteral("Sort: Bound Printed Matter, DMM 265.8.3");
+    return QString();
+}
+
+bool qualBundleColumns()
+{
+    return category("BIP") && qualWeight() < 160;
+}
+
+void qualHeaderLines(QualPage& page, const QString& report, int pageNo)
+{
+    const QString version = qualVersionLine();
+    page.text(version.contains(QStringLiteral("ZC")) ? 220 : 300, version);
+    page.y += 14;
+    page.text(36, report);
+    page.text(250, QStringLiteral("Mailer: ") + jobdata::statement::holderName.text());
+    page.text(500, QStringLiteral("Page ") + QString::number(pageNo));
+    page.y += 14;
+    page.text(36, QStringLiteral("Entry: ") + entrypoint());
+    page.text(250, QStringLiteral("Mail ID: ") + jobdata::jobId);
+    page.y += 14;
+    const QString sortLine = qualSortLine();
+    page.text(36, sortLine);
+    // The Lightweight sort lines run past the second column: the date then follows a blank after.
+    const int sortLineEnd = 36 + int(std::ceil(page.canvas().RndTextWidth(sortLine) / double(page.out.scale.x)));
+    page.text(std::max(250, sortLineEnd + 6), QStringLiteral("Date: ") + QLocale::system().toString(platform::today(), QLocale::ShortFormat));
+    page.y += 14;
+}
+
+// ---- the report ----
+
+void qualification()
+{
+    printing::Printout out(printing::ScaleModule::Qualification);
+    if (printAllMode) {
+        out.range = printing::printRunRange();
+        if (!jobdata::prefs::printQualification.isTrue())
+            return;
+    } else if (!out.askRange(9999)) {
+        return;
+    }
+    if (!out.GetPrinterDPI())
+        return;
+    if (printAllMode)
+        jobdata::addStatusLine(QStringLiteral("Printing Qualification Report"));
+    // The zones of Bound Printed Matter come from the zone chart; a chart that cannot give them
+    // stops the report here, before any document is begun.
+    const Index ix = indexTables();
+    const QString title = jobdata::jobId.isEmpty()
+                              ? QStringLiteral("Zelmoro Qualification Report")
+                              : QStringLiteral("Job ") + jobdata::jobId + QStringLiteral(" Qualification Report");
+    out.printCopies(title, printAllMode, [&] {
+        QualPage page(out);
+        Report(page, ix).print();
+    });
+}
+
+} // namespace reports
