@@ -8,6 +8,7 @@
 #include "app/moveupdatedlog.h"
 #include "app/prefdlog.h"
 #include "app/startup.h"
+#include "app/statementdlog.h"
 #include "jobdata/settingslines.h"
 
 namespace app {
@@ -18,6 +19,7 @@ WizardSteps programWizardSteps()
     steps.callers[0] = &MailTypeCaller;
     steps.callers[1] = &MailerInfoCaller;
     steps.callers[3] = &moveUpdateCaller;
+    steps.callers[4] = &StatementInformationCaller;
     steps.callers[5] = &PrefsCaller;
     steps.runJob = &SortOneFileClick;
     return steps;
@@ -68,6 +70,7 @@ void installSettingsCommands()
     setCommandHandler(CommandId::MailType, [] { MailTypeCaller(false); });
     setCommandHandler(CommandId::MailerInformation, [] { MailerInfoCaller(false); });
     setCommandHandler(CommandId::MoveUpdate, [] { moveUpdateCaller(false); });
+    setCommandHandler(CommandId::StatementInfo, [] { StatementInformationCaller(false); });
     setCommandHandler(CommandId::Preferences, [] { PrefsCaller(false); });
 }
 

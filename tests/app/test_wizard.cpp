@@ -7,6 +7,7 @@
 #include "app/mainwindow.h"
 #include "app/mlrinfodlog.h"
 #include "app/moveupdatedlog.h"
+#include "app/statementdlog.h"
 #include "app/wizard.h"
 #include "listio/listio.h"
 #include "settingsfixture.h"
@@ -302,6 +303,7 @@ TEST(NewUser, FromAFreshHomeThroughTheWizardToAPreparedMailing)
             handOver.Tag = 1000;
     });
     install.prompts().queue(QStringLiteral("OK"));   // the Mailer ID message
+    install.prompts().queue(QStringLiteral("OK"));   // the statement's demo notice
     install.prompts().queue(listPath);
 
     DialogDriver driver;
@@ -331,6 +333,12 @@ TEST(NewUser, FromAFreshHomeThroughTheWizardToAPreparedMailing)
         m.nextBtn->click();
     });
     driver.then([](app::SettingsDialog& d) {
+        // Nonprofit prices need an authorization number before the statement step goes on.
+        auto& s = static_cast<app::TStatementDlog&>(d);
+        type(s.field(QStringLiteral("holder_nonprofit")), QStringLiteral("NP-4521"));
+        s.nextBtn->click();
+    });
+    driver.then([](app::SettingsDialog& d) {
         EXPECT_TRUE(d.backBtn->isVisible());
         d.nextBtn->click();
     });
@@ -338,7 +346,8 @@ TEST(NewUser, FromAFreshHomeThroughTheWizardToAPreparedMailing)
     ASSERT_TRUE(shelltest::processUntil([&] { return driver.done() && !app::commandRunning(); }));
 
     EXPECT_TRUE(driver.unexpected.isEmpty()) << driver.unexpected.join(u' ').toStdString();
-    EXPECT_EQ(driver.shown, (QStringList{"MailTypeDlog", "MlrInfoDlog", "moveUpdateDlog", "PrefDlog"}));
+    EXPECT_EQ(driver.shown,
+              (QStringList{"MailTypeDlog", "MlrInfoDlog", "moveUpdateDlog", "statement3602dlog", "PrefDlog"}));
     const QStringList texts = install.prompts().texts();
     ASSERT_FALSE(texts.isEmpty());
     EXPECT_EQ(texts.first(), QStringLiteral("Sorry, you must enter your USPS Mailer ID."));
@@ -348,6 +357,10 @@ TEST(NewUser, FromAFreshHomeThroughTheWizardToAPreparedMailing)
     const QStringList mailer = QString::fromLatin1(testsupport::readFile(tables + QStringLiteral("mailer.dat"))).split(u'\n');
     ASSERT_GE(mailer.size(), 9);
     EXPECT_EQ(mailer.mid(1, 8), (QStringList{"HOUSTON ", "TX", "77002", "1", "", "123456", "", "77002"}));
+    const QStringList statement =
+        QString::fromLatin1(testsupport::readFile(tables + QStringLiteral("statement.dat"))).split(u'\n');
+    ASSERT_GE(statement.size(), 17);
+    EXPECT_EQ(statement.at(16), QStringLiteral("NP-4521"));
     // The list prepared: its serial numbers used and the sort results kept.
     // The 250 pieces took the serial numbers from 1 on; the next mailing starts after them.
     EXPECT_EQ(jobdata::mailtype::nextSerial.text(), QStringLiteral("251"));
