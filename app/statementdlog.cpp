@@ -207,7 +207,7 @@ TStatementDlog::TStatementDlog(StatementForm form, QWidget* parent)
         swatch->setGeometry(49, y, 53, 14);
         forms::fillBackground(swatch, colour);
         swatch->setAutoFillBackground(true);
-        QLabel* label = forms::textLabel(side, text, QRect(8, y + 17, 136, 36), forms::robotoFont(9), midnightBlue, true);
+        QLabel* label = forms::textLabel(side, text, QRect(8, y + 17, 136, 64), forms::robotoFont(9), midnightBlue, true);
         label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     };
     legend(30, requiredColour, QStringLiteral("Required information"));
@@ -216,7 +216,7 @@ TStatementDlog::TStatementDlog(StatementForm form, QWidget* parent)
     QLabel* note = forms::textLabel(side,
                                     QStringLiteral("If you prepare mail for more than one mailer, you can save each "
                                                    "one's statement info so you don't need to re-enter it."),
-                                    QRect(8, 230, 136, 100), forms::robotoFont(9), midnightBlue, true);
+                                    QRect(8, 236, 136, 100), forms::robotoFont(9), midnightBlue, true);
     note->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     saveBtn = forms::pushButton(side, QStringLiteral("saveBtn"), QStringLiteral("Save Info"), QRect(28, 347, 96, 27));
     retrievebtn = forms::pushButton(side, QStringLiteral("retrievebtn"), QStringLiteral("Retrieve Info"),

@@ -118,20 +118,21 @@ struct GroupCaption {
     const char* field;
     const char* text;
     CaptionAt at;
+    const char* unlessField;   // not on a page that has this field (the caption stands there)
 };
 
 // Captions of a group of boxes, placed beside the group's first box.
 constexpr std::array<GroupCaption, 10> groupCaptions{{
-    {"postage_imprint", "Type of postage", CaptionAt::Above},
-    {"cat_market", "Processing category", CaptionAt::Above},
-    {"cat_parcel", "Processing category", CaptionAt::Above},
-    {"move_ancillary", "Move update method", CaptionAt::Above},
-    {"political_yes", "Political campaign mailing?", CaptionAt::Left},
-    {"election_yes", "Official election mail?", CaptionAt::Left},
-    {"part_a", "Parts completed", CaptionAt::Left},
-    {"affixed_correct", "Postage affixed at the price:", CaptionAt::Left},
-    {"pkg_based_pc", "Packages based on", CaptionAt::Above},
-    {"cat_irreg", "Processing category", CaptionAt::Above},
+    {"postage_imprint", "Type of postage", CaptionAt::Above, nullptr},
+    {"cat_market", "Processing category", CaptionAt::Above, nullptr},
+    {"cat_parcel", "Processing category", CaptionAt::Above, nullptr},
+    {"move_ancillary", "Move update method", CaptionAt::Above, nullptr},
+    {"political_yes", "Political campaign mailing?", CaptionAt::Left, nullptr},
+    {"election_yes", "Official election mail?", CaptionAt::Left, nullptr},
+    {"part_a", "Parts completed", CaptionAt::Left, nullptr},
+    {"affixed_correct", "Postage affixed at the price:", CaptionAt::Left, nullptr},
+    {"pkg_based_pc", "Packages based on", CaptionAt::Above, nullptr},
+    {"cat_irreg", "Processing category", CaptionAt::Above, "cat_market"},
 }};
 
 void caption(PagePen& p, const FieldSpec& f, const QString& text, CaptionAt at)
@@ -200,7 +201,8 @@ void drawFirstPage(PagePen& p, FacsimilePage page)
     }
     for (const GroupCaption& g : groupCaptions) {
         const FieldSpec* f = findField(d.form, QString::fromLatin1(g.field));
-        if (f && shownAtStart(*f, d.nonprofit))
+        if (f && shownAtStart(*f, d.nonprofit)
+            && !(g.unlessField && findField(d.form, QString::fromLatin1(g.unlessField))))
             caption(p, *f, QString::fromUtf8(g.text), g.at);
     }
 

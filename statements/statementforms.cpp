@@ -248,13 +248,12 @@ struct Caption {
 Caption fieldCaption(const QString& name)
 {
     static const QHash<QString, Caption> captions = {
-        {QStringLiteral("holder_name"), {"Permit holder: name, address, city, state, ZIP", CaptionAt::Above}},
+        {QStringLiteral("holder_name"), {"Permit holder: name, address, city, state, ZIP, phone, e-mail", CaptionAt::Above}},
         {QStringLiteral("agent_name"), {"Mailing agent (when not the permit holder)", CaptionAt::Above}},
         {QStringLiteral("owner_name"), {"Mail owner (when not the permit holder)", CaptionAt::Above}},
         {QStringLiteral("holder_phone"), {"Phone", CaptionAt::Left}},
         {QStringLiteral("holder_email_long"), {"E-mail", CaptionAt::Left}},
         {QStringLiteral("holder_email"), {"E-mail", CaptionAt::Left}},
-        {QStringLiteral("holder_email_short"), {"E-mail", CaptionAt::Below}},
         {QStringLiteral("holder_nonprofit"), {"Nonprofit no.", CaptionAt::Left}},
         {QStringLiteral("owner_nonprofit"), {"Nonprofit no.", CaptionAt::Left}},
         {QStringLiteral("agent_phone"), {"Phone", CaptionAt::Right}},
@@ -269,7 +268,7 @@ Caption fieldCaption(const QString& name)
         {QStringLiteral("permit_no"), {"Permit no.", CaptionAt::Above}},
         {QStringLiteral("sacks"), {"Sacks", CaptionAt::Right}},
         {QStringLiteral("hpu"), {"Hold For Pickup pieces", CaptionAt::Above}},
-        {QStringLiteral("cass_month"), {"Address coding date (mm dd yyyy)", CaptionAt::Above}},
+        {QStringLiteral("cass_month"), {"Coding date (mm dd yyyy)", CaptionAt::Above}},
         {QStringLiteral("stats_month"), {"Delivery statistics date (mm dd yyyy)", CaptionAt::Above}},
         {QStringLiteral("pc_total"), {"Total pieces", CaptionAt::Above}},
         {QStringLiteral("ssf"), {"SSF transaction no.", CaptionAt::Above}},
