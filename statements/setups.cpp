@@ -4,7 +4,6 @@
 #include "jobdata/statementfile.h"
 #include "platform/folders.h"
 
-#include <QCollator>
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
@@ -23,10 +22,10 @@ QStringList setupNames()
     QStringList names;
     for (const QString& file : folder.entryList({QStringLiteral("*.dat")}, QDir::Files))
         names.append(file.chopped(4));
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    collator.setNumericMode(true);
-    std::sort(names.begin(), names.end(), collator);
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        const int c = a.compare(b, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a < b;
+    });
     return names;
 }
 

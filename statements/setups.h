@@ -7,7 +7,8 @@
 
 namespace statements {
 
-// The setup names in the setups folder (each file "<name>.dat"), sorted as a person reads them.
+// The setup names in the setups folder (each file "<name>.dat"), in alphabetical order without
+// regard to capitals.
 QStringList setupNames();
 bool haveSetups();
 
