@@ -3,6 +3,7 @@
 #include "app/mainwindow.h"
 #include "app/shell.h"
 #include "forms/widgets.h"
+#include "jobdata/runstate.h"
 #include "platform/platform.h"
 #include "statements/setups.h"
 
@@ -66,7 +67,9 @@ TCustSelectDlog::TCustSelectDlog(QWidget* parent) : QDialog(parent)
     CancelBtn = forms::pushButton(this, QStringLiteral("CancelBtn"), QStringLiteral("Cancel"), QRect(201, 280, 85, 27));
     okBtn = forms::pushButton(this, QStringLiteral("okBtn"), QStringLiteral("OK"), QRect(326, 280, 85, 27));
     connect(CancelBtn, &QPushButton::clicked, this, [this] { done(2); });
+    deleteBtn = forms::pushButton(this, QStringLiteral("deleteBtn"), QStringLiteral("Delete"), QRect(76, 280, 85, 27));
     connect(okBtn, &QPushButton::clicked, this, &TCustSelectDlog::okBtnClick);
+    connect(deleteBtn, &QPushButton::clicked, this, &TCustSelectDlog::deleteBtnClick);
 }
 
 void TCustSelectDlog::showEvent(QShowEvent* event)
@@ -91,6 +94,17 @@ void TCustSelectDlog::FormShow()
     saveName->setVisible(!retrieve);
     mailerLabel->setVisible(!retrieve);
 
+    fillGrid();
+    okBtn->setDefault(true);
+    okBtn->setAutoDefault(true);
+    if (retrieve)
+        TablesGrid->setFocus();
+    else
+        saveName->setFocus();
+}
+
+void TCustSelectDlog::fillGrid()
+{
     // The grid shows exactly the setups there are now, none selected.
     m_names = statements::setupNames();
     TablesGrid->clearSelection();
@@ -98,12 +112,32 @@ void TCustSelectDlog::FormShow()
     for (int row = 0; row < m_names.size(); ++row)
         TablesGrid->setItem(row, 0, new QTableWidgetItem(m_names.at(row)));
     TablesGrid->setCurrentItem(nullptr);
-    okBtn->setDefault(true);
-    okBtn->setAutoDefault(true);
-    if (retrieve)
-        TablesGrid->setFocus();
-    else
-        saveName->setFocus();
+    deleteBtn->setEnabled(!m_names.isEmpty());
+}
+
+void TCustSelectDlog::deleteBtnClick()
+{
+    const QString name = selectedName();
+    if (name.isEmpty()) {
+        platform::information(QStringLiteral("Please select the setup to delete."));
+        return;
+    }
+    if (platform::question(QStringLiteral("Do you want to delete the mailer setup named ") + name
+                               + QStringLiteral("? It cannot be brought back."),
+                           platform::PromptButtons::YesNo)
+        != platform::ResultYes)
+        return;
+    const QString path = statements::setupPath(name);
+    if (!statements::deleteSetup(path) && QFileInfo::exists(path)) {
+        platform::warning(QStringLiteral("Sorry, Zelmoro could not delete the setup named ") + name
+                          + QStringLiteral(". Please check that its file in the mailers folder can be changed."));
+        return;
+    }
+    // A deleted setup no longer takes the column names of the next list.
+    if (jobdata::currentSetupFile == path)
+        jobdata::currentSetupFile.clear();
+    saveName->clear();
+    fillGrid();
 }
 
 QString TCustSelectDlog::selectedName() const

@@ -27,6 +27,7 @@ public:
     QLineEdit* saveName = nullptr;
     QPushButton* CancelBtn = nullptr;
     QPushButton* okBtn = nullptr;
+    QPushButton* deleteBtn = nullptr;
 
     // The setup file chosen (empty until OK ends the chooser).
     QString resultPath() const { return m_result; }
@@ -36,6 +37,8 @@ public:
     void okBtnClick();
     void TablesGridCellClick(int row);
     void TablesGridCellDblClick(int row);
+    // Deletes the selected setup once the user agreed.
+    void deleteBtnClick();
     // Points at the name field: focus, three blinks, its text selected.
     void blinkField(QLineEdit* field);
 
@@ -44,6 +47,7 @@ protected:
 
 private:
     void FormShow();
+    void fillGrid();
     void resultFileName(const QString& name);
     // Asks whether to replace an existing setup; true for OK.
     bool replaceAsked(const QString& name);

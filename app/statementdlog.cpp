@@ -440,7 +440,9 @@ void TStatementDlog::retrievebtnClick()
 {
     TCustSelectDlog& chooser = custSelectDlog();
     chooser.Tag = TCustSelectDlog::Retrieve;
-    if (chooser.exec() != 1)
+    const int result = chooser.exec();
+    retrievebtn->setEnabled(statements::haveSetups());   // the chooser may have deleted setups
+    if (result != 1)
         return;
     const QString path = chooser.resultPath();
     try {
@@ -459,7 +461,9 @@ void TStatementDlog::saveBtnClick()
 {
     TCustSelectDlog& chooser = custSelectDlog();
     chooser.Tag = TCustSelectDlog::Save;
-    if (chooser.exec() != 1 || chooser.resultPath().isEmpty())
+    const int result = chooser.exec();
+    retrievebtn->setEnabled(statements::haveSetups());
+    if (result != 1 || chooser.resultPath().isEmpty())
         return;
     const QString path = chooser.resultPath();
     // The setup keeps the fields as they are, checked or not.

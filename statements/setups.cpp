@@ -5,6 +5,7 @@
 #include "platform/folders.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 
@@ -92,6 +93,11 @@ bool retrieveSetup(const QString& path)
     jobdata::statementList.pad();
     jobdata::repairSettingsList(jobdata::statementList);
     return true;
+}
+
+bool deleteSetup(const QString& path)
+{
+    return QFile::remove(path);
 }
 
 } // namespace statements

@@ -31,4 +31,7 @@ void saveSetup(const QString& path);
 // flag, nothing kept past the last line. Returns false (and changes nothing) when the file is gone.
 bool retrieveSetup(const QString& path);
 
+// Deletes a setup file; false when it could not be deleted (it is gone already or the disk refused).
+bool deleteSetup(const QString& path);
+
 } // namespace statements

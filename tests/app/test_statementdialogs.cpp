@@ -465,6 +465,7 @@ TEST_F(StatementDialogs, TheChooserRefusesUnsafeNamesAndAsksBeforeReplacing)
         typeInto(f(d, "owner_name"), QStringLiteral("Bolt & Nut Co."));
         chooser.then([](app::TCustSelectDlog& c) {
             c.saveName->setText(QStringLiteral("../evil"));
+            c.grab().save(QStringLiteral(ZELMORO_BIN_DIR) + QStringLiteral("/../screenshots/custselect-save.png"));
             c.okBtn->click();
             EXPECT_TRUE(c.isVisible());
             c.saveName->setText(QStringLiteral("ACME"));
@@ -492,6 +493,53 @@ TEST_F(StatementDialogs, TheChooserRefusesUnsafeNamesAndAsksBeforeReplacing)
                   .split(u'\n')
                   .value(26),
               QStringLiteral("Bolt & Nut Co."));
+}
+
+TEST_F(StatementDialogs, ASetupDeletedFromTheChooserIsGoneAndNoLongerInUse)
+{
+    useClass("0");
+    const QString folder = platform::folders().setupsFolder;
+    testsupport::writeFile(folder + QStringLiteral("Acme.dat"), "\nAcme Parcels\n");
+    testsupport::writeFile(folder + QStringLiteral("Bolt.dat"), "\nBolt & Nut Co.\n");
+    jobdata::currentSetupFile = folder + QStringLiteral("Acme.dat");
+    ChooserDriver chooser;
+    prompts().queue(QStringLiteral("OK"));    // nothing selected
+    prompts().queue(QStringLiteral("Yes"));   // delete Acme
+    prompts().queue(QStringLiteral("No"));    // delete Bolt? no
+    prompts().queue(QStringLiteral("Yes"));   // delete Bolt
+    driver.then([&](SettingsDialog& d) {
+        EXPECT_TRUE(dlg(d).retrievebtn->isEnabled());
+        chooser.then([](app::TCustSelectDlog& c) {
+            c.deleteBtn->click();   // nothing selected
+            c.TablesGridCellClick(0);
+            c.deleteBtn->click();
+            EXPECT_EQ(c.listed(), QStringList{QStringLiteral("Bolt")});
+            c.TablesGridCellClick(0);
+            c.deleteBtn->click();   // answered No
+            EXPECT_EQ(c.listed(), QStringList{QStringLiteral("Bolt")});
+            c.CancelBtn->click();
+        });
+        dlg(d).retrievebtnClick();
+        EXPECT_TRUE(dlg(d).retrievebtn->isEnabled());
+        chooser.then([](app::TCustSelectDlog& c) {
+            c.TablesGridCellClick(0);
+            c.deleteBtn->click();
+            EXPECT_TRUE(c.listed().isEmpty());
+            EXPECT_FALSE(c.deleteBtn->isEnabled());
+            c.CancelBtn->click();
+        });
+        dlg(d).retrievebtnClick();
+        EXPECT_FALSE(dlg(d).retrievebtn->isEnabled());
+        d.okBtn->click();
+    });
+    EXPECT_EQ(app::StatementInformationCaller(false), 1);
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(jobdata::currentSetupFile.isEmpty());
+    EXPECT_EQ(prompts().texts(),
+              (QStringList{"Please select the setup to delete.",
+                           "Do you want to delete the mailer setup named Acme? It cannot be brought back.",
+                           "Do you want to delete the mailer setup named Bolt? It cannot be brought back.",
+                           "Do you want to delete the mailer setup named Bolt? It cannot be brought back."}));
 }
 
 } // namespace
