@@ -21,7 +21,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <map>
 
 namespace app {
 
@@ -110,18 +109,6 @@ private:
     QString m_name;
 };
 
-// The page pictures, drawn once each.
-QPixmap facsimilePixmap(statements::FacsimilePage page)
-{
-    static std::map<statements::FacsimilePage, QPixmap> made;
-    auto found = made.find(page);
-    if (found == made.end()) {
-        QPixmap pixmap = QPixmap::fromImage(statements::facsimileImage(page, 2));
-        pixmap.setDevicePixelRatio(2);
-        found = made.emplace(page, pixmap).first;
-    }
-    return found->second;
-}
 
 const char* objectNameOf(StatementForm form)
 {
@@ -223,6 +210,18 @@ TStatementDlog::TStatementDlog(StatementForm form, QWidget* parent)
                                     QRect(28, 380, 96, 27));
     connect(saveBtn, &QPushButton::clicked, this, &TStatementDlog::saveBtnClick);
     connect(retrievebtn, &QPushButton::clicked, this, &TStatementDlog::retrievebtnClick);
+}
+
+QPixmap TStatementDlog::facsimilePixmap(statements::FacsimilePage pageShown)
+{
+    // Drawn once for each page the dialog shows, sharp on a dense screen.
+    auto found = m_pictures.constFind(int(pageShown));
+    if (found == m_pictures.constEnd()) {
+        QPixmap pixmap = QPixmap::fromImage(statements::facsimileImage(pageShown, 2));
+        pixmap.setDevicePixelRatio(2);
+        found = m_pictures.insert(int(pageShown), pixmap);
+    }
+    return *found;
 }
 
 QString TStatementDlog::baseStyle(const QLineEdit* edit) const

@@ -7,9 +7,11 @@
 // Cancel leaves the statement information as it was when the dialog opened, also after a setup
 // was retrieved or saved meanwhile.
 #include "app/settingsdialog.h"
+#include "statements/facsimile.h"
 #include "statements/statementforms.h"
 
 #include <QHash>
+#include <QPixmap>
 #include <QStringList>
 
 class QLabel;
@@ -67,6 +69,7 @@ private:
     bool marked(const QString& name) const;
     void showField(const QString& name, bool shown);
     QString baseStyle(const QLineEdit* edit) const;
+    QPixmap facsimilePixmap(statements::FacsimilePage pageShown);
 
     statements::StatementForm m_form;
     bool m_nonprofit = false;
@@ -75,6 +78,7 @@ private:
     QStringList m_snapshot;       // statementList when the dialog opened
     QString m_setupSnapshot;      // and the setup used last
     bool m_saved = false;
+    QHash<int, QPixmap> m_pictures;   // the facsimile pages drawn so far
 };
 
 class Tstatement3602dlog : public TStatementDlog {

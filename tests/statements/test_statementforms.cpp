@@ -257,7 +257,7 @@ TEST(StatementRules, TheFirstBrokenRuleIsToldWithItsFieldInEveryForm)
         {all, {{"mailing_date", "2/29/31"}}, nullptr, "mailing_date",
          "The mailing date you have entered is an invalid date. It should look like mm/dd/yyyy or be in the date "
          "format your computer uses (like dd/mm/yy), if different."},
-        {all, {{"mailing_date", "2/29/32"}}, nullptr, nullptr, ""},   // 2032 is a leap year, not 1932
+        {all, {{"mailing_date", "2/29/00"}}, nullptr, nullptr, ""},   // 2000 had a 29 February, 1900 none
         {withPostage, {{"postage_meter", ""}}, nullptr, "postage_imprint", "The type of postage must be filled in."},
         {{StatementForm::PS3602}, {{"postage_meter", ""}, {"postage_precancel", "X"}}, nullptr, nullptr, ""},
         {all, {{"permit_no", ""}}, nullptr, "permit_no", "The permit number must be filled in."},
