@@ -366,7 +366,7 @@ void TStatementDlog::SetUp()
         }
     }
     QLineEdit* holder = field(QStringLiteral("holder_nonprofit"));
-    if (holder && !holder->isHidden() && holder->objectName() != m_pointed)
+    if (holder && !holder->isHidden())
         holder->setStyleSheet(baseStyle(holder));
 }
 

@@ -245,6 +245,29 @@ TEST_F(StatementDialogs, PostageTypeClicksShowTheAffixedPriceFieldsTheyNeed)
     }
 }
 
+TEST_F(StatementDialogs, PrecanceledStampsOpenInTheFirstClassDialogAsPermitImprint)
+{
+    st::postageType.set(QStringLiteral("precancel"));
+    st::affixedPrice.set(QStringLiteral("neither"));
+    st::seqNo.set(QStringLiteral("SEQ-9"));
+    useClass("1");
+    driver.then([&](SettingsDialog& d) {
+        EXPECT_EQ(f(d, "postage_imprint")->text(), QStringLiteral("X"));
+        EXPECT_EQ(f(d, "postage_meter")->text(), QString());
+        for (const char* hidden : {"affixed_correct", "affixed_lowest", "affixed_neither", "affixed_pc", "affixed_per",
+                                   "permit_due", "ssf"})
+            EXPECT_TRUE(f(d, hidden)->isHidden()) << hidden;
+        // The sequence number is shown but is not this form's to edit.
+        EXPECT_EQ(f(d, "seq_no")->text(), QStringLiteral("SEQ-9"));
+        EXPECT_TRUE(f(d, "seq_no")->isReadOnly());
+        d.nextBtn->click();
+    });
+    EXPECT_EQ(app::StatementInformationCaller(true), 1);
+    EXPECT_EQ(fileLines().at(6), QStringLiteral("imprint"));
+    EXPECT_EQ(fileLines().at(8), QStringLiteral("neither"));
+    EXPECT_EQ(fileLines().at(32), QStringLiteral("SEQ-9"));
+}
+
 TEST_F(StatementDialogs, TheOwnersNonprofitNumberMakesTheHoldersOptional)
 {
     useClass("0", "1");
