@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
+#include <cmath>
 
 namespace {
 
@@ -30,7 +31,8 @@ void BM_FacsimileOnPrinterCanvas(benchmark::State& state)
         return;
     }
     const double scale = 600 / 72.0;
-    const QRect target(QPoint(int(scale), int(scale)), QPoint(int(577 * scale), int(751 * scale)));
+    const int edge = int(std::lround(scale));
+    const QRect target{QPoint{edge, edge}, QPoint{int(std::lround(577 * scale)), int(std::lround(751 * scale))}};
     for (auto _ : state) {
         printing::RecordingCanvas canvas({}, {600, 600});
         canvas.beginDocument(QStringLiteral("statement"));

@@ -322,6 +322,7 @@ void drawPricePage(PagePen& p, const PricePageDesign& d)
         const bool blockStart = y - previousY > rowHeight * 2;
         previousY = y;
         double left = 60;
+        double firstCell = -1;
         for (const auto& [heading, right] : d.columns) {
             const double r = unitX(right) + 3;
             const double w = std::min(56.0, r - left - 2);
@@ -329,10 +330,12 @@ void drawPricePage(PagePen& p, const PricePageDesign& d)
             p.box(r - w, y, w, rowHeight);
             if (blockStart)
                 p.textRight(r, y - p.height(QStringLiteral("P")), QString::fromLatin1(heading));
+            if (firstCell < 0)
+                firstCell = r - w;
             left = r;
         }
-        p.textRight(unitX(d.columns.front().second) + 3 - std::min(56.0, 60.0) - 4, y + 2,
-                    QStringLiteral("Line ") + QString::number(l.line));
+        // The form's line number, left of the line's first cell.
+        p.textRight(firstCell - 4, y + 2, QStringLiteral("Line ") + QString::number(l.line));
     }
     const double ty = unitY(d.total.y()) - 1;
     const double tr = unitX(d.total.x()) + 3;
