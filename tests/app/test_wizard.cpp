@@ -266,7 +266,11 @@ TEST(SettingsMenu, TheItemsShowTheirDialogAloneWithTheMenusDisabled)
     driver.then(look);
     window.commandAction(app::CommandId::MoveUpdate)->trigger();
     EXPECT_TRUE(menusWhileShown);
-    EXPECT_EQ(driver.shown, (QStringList{"MailTypeDlog", "MlrInfoDlog", "PrefDlog", "moveUpdateDlog"}));
+    driver.then(look);
+    window.commandAction(app::CommandId::StatementInfo)->trigger();   // First-Class, the default class
+    EXPECT_FALSE(menusWhileShown);
+    EXPECT_EQ(driver.shown,
+              (QStringList{"MailTypeDlog", "MlrInfoDlog", "PrefDlog", "moveUpdateDlog", "statement3600dlog"}));
     EXPECT_TRUE(window.menusEnabled());
     EXPECT_TRUE(window.commandAction(app::CommandId::PrepWizard)->isEnabled());
 }
