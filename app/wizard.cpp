@@ -9,6 +9,7 @@
 #include "app/moveupdatedlog.h"
 #include "app/prefdlog.h"
 #include "app/startup.h"
+#include "app/statementdlog.h"
 #include "jobdata/settingslines.h"
 
 namespace app {
@@ -20,6 +21,7 @@ WizardSteps programWizardSteps()
     steps.callers[1] = &MailerInfoCaller;
     steps.callers[2] = &extrasCaller;
     steps.callers[3] = &moveUpdateCaller;
+    steps.callers[4] = &StatementInformationCaller;
     steps.callers[5] = &PrefsCaller;
     steps.runJob = &SortOneFileClick;
     return steps;
@@ -71,6 +73,7 @@ void installSettingsCommands()
     setCommandHandler(CommandId::MailerInformation, [] { MailerInfoCaller(false); });
     setCommandHandler(CommandId::ExtraServices, [] { extrasCaller(false); });
     setCommandHandler(CommandId::MoveUpdate, [] { moveUpdateCaller(false); });
+    setCommandHandler(CommandId::StatementInfo, [] { StatementInformationCaller(false); });
     setCommandHandler(CommandId::Preferences, [] { PrefsCaller(false); });
 }
 

@@ -101,7 +101,7 @@ TEST(MainWindow, MenusHaveTheirItemsInOrderAndOnlyBuiltCommandsAreEnabled)
         {"Preparation Wizard", "---", "Prepare Mailing But Skip Setup Screens",
          "Check Your List for Errors [off]", "---", "Create USPS Test Labels [off]"},
         {"Mailing Categories", "Mailer and Post Office", "Extra Mailing Services",
-         "Move Update Methods", "Statement Information [off]", "Preferences"},
+         "Move Update Methods", "Statement Information", "Preferences"},
         {"Marketing Mail", "First Class Presort", "Bound Printed Matter", "Parcel Select Lightweight",
          "Extra Parcel Services", "Complete USPS Price List (Web)"},
         {"User Guide", "Step-by-Step", "  For Comma-sep, Tab-sep (.csv, .txt, .tab)", "  For dBase Files (.dbf)",

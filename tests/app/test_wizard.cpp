@@ -8,6 +8,7 @@
 #include "app/mainwindow.h"
 #include "app/mlrinfodlog.h"
 #include "app/moveupdatedlog.h"
+#include "app/statementdlog.h"
 #include "app/wizard.h"
 #include "listio/listio.h"
 #include "settingsfixture.h"
@@ -339,7 +340,11 @@ TEST(SettingsMenu, TheItemsShowTheirDialogAloneWithTheMenusDisabled)
     driver.then(look);
     window.commandAction(app::CommandId::MoveUpdate)->trigger();
     EXPECT_TRUE(menusWhileShown);
-    EXPECT_EQ(driver.shown, (QStringList{"MailTypeDlog", "MlrInfoDlog", "ExtrasDlog", "PrefDlog", "moveUpdateDlog"}));
+    driver.then(look);
+    window.commandAction(app::CommandId::StatementInfo)->trigger();   // First-Class, the default class
+    EXPECT_FALSE(menusWhileShown);
+    EXPECT_EQ(driver.shown, (QStringList{"MailTypeDlog", "MlrInfoDlog", "ExtrasDlog", "PrefDlog", "moveUpdateDlog",
+                                         "statement3600dlog"}));
     EXPECT_TRUE(window.menusEnabled());
     EXPECT_TRUE(window.commandAction(app::CommandId::PrepWizard)->isEnabled());
 }
@@ -377,6 +382,7 @@ TEST(NewUser, FromAFreshHomeThroughTheWizardToAPreparedMailing)
     });
     install.prompts().queue(QStringLiteral("OK"));   // the Mailer ID message
     install.prompts().queue(QStringLiteral("OK"));   // the endorsement message
+    install.prompts().queue(QStringLiteral("OK"));   // the statement's demo notice
     install.prompts().queue(listPath);
 
     DialogDriver driver;
@@ -413,6 +419,12 @@ TEST(NewUser, FromAFreshHomeThroughTheWizardToAPreparedMailing)
         m.nextBtn->click();
     });
     driver.then([](app::SettingsDialog& d) {
+        // Nonprofit prices need an authorization number before the statement step goes on.
+        auto& s = static_cast<app::TStatementDlog&>(d);
+        type(s.field(QStringLiteral("holder_nonprofit")), QStringLiteral("NP-4521"));
+        s.nextBtn->click();
+    });
+    driver.then([](app::SettingsDialog& d) {
         EXPECT_TRUE(d.backBtn->isVisible());
         d.nextBtn->click();
     });
@@ -420,7 +432,8 @@ TEST(NewUser, FromAFreshHomeThroughTheWizardToAPreparedMailing)
     ASSERT_TRUE(shelltest::processUntil([&] { return driver.done() && !app::commandRunning(); }));
 
     EXPECT_TRUE(driver.unexpected.isEmpty()) << driver.unexpected.join(u' ').toStdString();
-    EXPECT_EQ(driver.shown, (QStringList{"MailTypeDlog", "MlrInfoDlog", "ExtrasDlog", "moveUpdateDlog", "PrefDlog"}));
+    EXPECT_EQ(driver.shown, (QStringList{"MailTypeDlog", "MlrInfoDlog", "ExtrasDlog", "moveUpdateDlog",
+                                         "statement3602dlog", "PrefDlog"}));
     const QStringList texts = install.prompts().texts();
     ASSERT_GE(texts.size(), 2);
     EXPECT_EQ(texts[0], QStringLiteral("Sorry, you must enter your USPS Mailer ID."));
@@ -435,6 +448,10 @@ TEST(NewUser, FromAFreshHomeThroughTheWizardToAPreparedMailing)
     EXPECT_EQ(mailer.mid(1, 8), (QStringList{"HOUSTON ", "TX", "77002", "1", "", "123456", "", "77002"}));
     EXPECT_EQ(testsupport::readFile(tables + QStringLiteral("extras.dat")),
               QByteArray("\nt\nf\nf\nf\nf\nf\nf\nf\nf\nf\n\n\nADDRESS SERVICE REQUESTED\n"));
+    const QStringList statement =
+        QString::fromLatin1(testsupport::readFile(tables + QStringLiteral("statement.dat"))).split(u'\n');
+    ASSERT_GE(statement.size(), 17);
+    EXPECT_EQ(statement.at(16), QStringLiteral("NP-4521"));
     // The list prepared: its serial numbers used and the sort results kept.
     // The 250 pieces took the serial numbers from 1 on; the next mailing starts after them.
     EXPECT_EQ(jobdata::mailtype::nextSerial.text(), QStringLiteral("251"));

@@ -1,0 +1,62 @@
+#pragma once
+// The chooser of saved mailer statement setups: lists the setups and, to save, asks for the name.
+// The statement dialogs show it modally with Tag 1 to retrieve a setup or 2 to save one; it ends
+// with 1 and the chosen setup file in resultPath(), or anything else when cancelled.
+#include <QDialog>
+#include <QString>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+
+namespace app {
+
+class TCustSelectDlog : public QDialog {
+    Q_OBJECT
+public:
+    enum Mode { Retrieve = 1, Save = 2 };
+    explicit TCustSelectDlog(QWidget* parent = nullptr);
+
+    int Tag = Retrieve;
+
+    QLabel* Label9 = nullptr;
+    QLabel* header = nullptr;
+    QTableWidget* TablesGrid = nullptr;
+    QLabel* mailerLabel = nullptr;
+    QLineEdit* saveName = nullptr;
+    QPushButton* CancelBtn = nullptr;
+    QPushButton* okBtn = nullptr;
+    QPushButton* deleteBtn = nullptr;
+
+    // The setup file chosen (empty until OK ends the chooser).
+    QString resultPath() const { return m_result; }
+    // The names the grid lists.
+    QStringList listed() const { return m_names; }
+
+    void okBtnClick();
+    void TablesGridCellClick(int row);
+    void TablesGridCellDblClick(int row);
+    // Deletes the selected setup once the user agreed.
+    void deleteBtnClick();
+    // Points at the name field: focus, three blinks, its text selected.
+    void blinkField(QLineEdit* field);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void FormShow();
+    void fillGrid();
+    void resultFileName(const QString& name);
+    // Asks whether to replace an existing setup; true for OK.
+    bool replaceAsked(const QString& name);
+    QString selectedName() const;
+    QStringList m_names;
+    QString m_result;
+};
+
+// The chooser, made the first time it is needed.
+TCustSelectDlog& custSelectDlog();
+
+} // namespace app

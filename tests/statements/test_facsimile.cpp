@@ -1,0 +1,149 @@
+// The facsimile pages: a box wherever a dialog field stands (and none for fields the page's price
+// category does not have), the captions and the facsimile mark, the same drawing on a screen
+// picture and in a printed PDF read back with pdftotext.
+#include "printing/printingtest.h"
+#include "statements/facsimile.h"
+#include "testsupport.h"
+
+#include <QDir>
+#include <QSet>
+#include <gtest/gtest.h>
+
+namespace {
+
+using statements::FacsimilePage;
+using statements::StatementForm;
+
+// The outlines and texts a page draws at one device unit per page unit.
+struct Drawn {
+    QSet<QString> rects;   // "x y w h"
+    QStringList texts;
+};
+
+Drawn drawnAtPageScale(FacsimilePage page)
+{
+    printing::RecordingCanvas canvas({}, {90, 90});
+    canvas.beginDocument(QStringLiteral("page"));
+    statements::drawFacsimile(canvas, page, QRect(0, 0, statements::pageWidth, statements::pageHeight));
+    Drawn d;
+    for (const printing::RecordedCall& c : canvas.calls()) {
+        if (c.kind == printing::RecordedCall::Rect)
+            d.rects.insert(QStringLiteral("%1 %2 %3 %4").arg(c.rect.x()).arg(c.rect.y()).arg(c.rect.width()).arg(c.rect.height()));
+        else if (c.kind == printing::RecordedCall::Text)
+            d.texts.append(c.text);
+    }
+    return d;
+}
+
+QString rectText(const statements::FieldSpec& f)
+{
+    return QStringLiteral("%1 %2 %3 %4").arg(f.x).arg(f.y).arg(f.w).arg(f.h);
+}
+
+TEST(Facsimile, EveryFieldOfTheDialogHasItsBoxOnPageOne)
+{
+    struct Case {
+        FacsimilePage page;
+        StatementForm form;
+        bool nonprofit;
+        const char* title;
+    };
+    const Case cases[] = {
+        {FacsimilePage::Marketing1Regular, StatementForm::PS3602, false, "PS Form 3602"},
+        {FacsimilePage::Marketing1Nonprofit, StatementForm::PS3602, true, "PS Form 3602"},
+        {FacsimilePage::FirstClass1, StatementForm::PS3600, false, "PS Form 3600"},
+        {FacsimilePage::PackageServices1, StatementForm::PS3605, false, "PS Form 3605"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(statements::pictureName(c.page).toStdString());
+        const Drawn d = drawnAtPageScale(c.page);
+        int boxes = 0;
+        for (const statements::FieldSpec& f : statements::formFields(c.form)) {
+            const bool expected = statements::shownAtStart(f, c.nonprofit) && QLatin1String(f.name) != QLatin1String("version");
+            EXPECT_EQ(d.rects.contains(rectText(f)), expected) << f.name;
+            boxes += expected;
+        }
+        EXPECT_GT(boxes, 40);
+        EXPECT_TRUE(d.texts.contains(QStringLiteral("FACSIMILE")));
+        EXPECT_TRUE(d.texts.first().startsWith(QLatin1String(c.title)));
+        EXPECT_TRUE(d.texts.contains(QStringLiteral("Permit no."))) << d.texts.join(u'|').toStdString();
+    }
+    // Only the nonprofit page asks for the nonprofit numbers.
+    EXPECT_TRUE(drawnAtPageScale(FacsimilePage::Marketing1Nonprofit).texts.contains(QStringLiteral("Nonprofit no.")));
+    EXPECT_FALSE(drawnAtPageScale(FacsimilePage::Marketing1Regular).texts.contains(QStringLiteral("Nonprofit no.")));
+}
+
+TEST(Facsimile, PicturesNamesLeadToTheirPages)
+{
+    for (const char* name : {"3602r_p1", "3602n_p1", "3600fcm_p1", "3605_p1", "3602r_p10", "3602n_p10", "3602n_p11",
+                             "3602n_p12", "3600fcm_p4", "3605_p4", "3605_p8", "3602r_p11", "3602n_p13", "3605_p9",
+                             "3600fcm_p6"}) {
+        const auto page = statements::facsimilePageNamed(QString::fromLatin1(name));
+        ASSERT_TRUE(page.has_value()) << name;
+        EXPECT_EQ(statements::pictureName(*page), QLatin1String(name));
+    }
+    EXPECT_FALSE(statements::facsimilePageNamed(QStringLiteral("3602r_p2")));
+    EXPECT_EQ(statements::firstPage(StatementForm::PS3602, true), FacsimilePage::Marketing1Nonprofit);
+    EXPECT_EQ(statements::firstPage(StatementForm::PS3605, true), FacsimilePage::PackageServices1);
+}
+
+TEST(Facsimile, TheDrawingLeavesTheCanvasAsItWas)
+{
+    printing::RecordingCanvas canvas({}, {300, 300});
+    canvas.beginDocument(QStringLiteral("page"));
+    canvas.setFont(QStringLiteral("Arial"), 13, printing::Bold);
+    canvas.setFillColor(Qt::blue);
+    const printing::Stroke stroke{Qt::red, 2.0, Qt::DashLine};
+    canvas.setStroke(stroke);
+    statements::drawFacsimile(canvas, FacsimilePage::FirstClassPartC, QRect(300, 300, 2404, 3129));
+    EXPECT_EQ(canvas.fontFamily(), QStringLiteral("Arial"));
+    EXPECT_EQ(canvas.fontSize(), 13);
+    EXPECT_EQ(canvas.fontStyle(), printing::Bold);
+    EXPECT_EQ(canvas.fillColor(), QColor(Qt::blue));
+    EXPECT_EQ(canvas.stroke(), stroke);
+}
+
+// Every page printed as the statement print places its pictures (577 by 751 points from one point
+// in), read back: each page has its form, its part and the facsimile mark.
+TEST(Facsimile, PrintedPagesReadBackWithTheirTitles)
+{
+    testsupport::TempHome home;
+    QDir().mkpath(home.path() + QStringLiteral("/Documents"));
+    printing::PrinterCanvas canvas(printing::saveAsPdfName());
+    printing::PageSetup setup;
+    setup.fullPage = true;
+    canvas.setPageSetup(setup);
+    canvas.selectResolution({300, 300});
+    const double scale = 300 / 72.0;
+    const QRect target(QPoint(int(std::lround(scale)), int(std::lround(scale))),
+                       QPoint(int(std::lround(577 * scale)), int(std::lround(751 * scale))));
+    const QList<QPair<FacsimilePage, QStringList>> pages = {
+        {FacsimilePage::Marketing1Regular, {"PS Form 3602", "Regular prices", "Permit imprint"}},
+        {FacsimilePage::FirstClass1, {"PS Form 3600", "First-Class Package Service", "Parcels"}},
+        {FacsimilePage::PackageServices1, {"PS Form 3605", "Hold For Pickup pieces"}},
+        {FacsimilePage::BoundPrintedPartA, {"Part A: Bound Printed Matter", "Line 88", "Total of part A"}},
+        {FacsimilePage::FirstClassPartS, {"Part S: Extra services", "Line 31"}},
+    };
+    canvas.beginDocument(QStringLiteral("Facsimile pages"));
+    for (int i = 0; i < pages.size(); ++i) {
+        if (i > 0)
+            canvas.newPage();
+        statements::drawFacsimile(canvas, pages[i].first, target);
+    }
+    canvas.endDocument();
+    const QStringList pdfs = QDir(canvas.pdfFolder()).entryList({QStringLiteral("*.pdf")});
+    ASSERT_EQ(pdfs.size(), 1);
+    const QString pdf = canvas.pdfFolder() + u'/' + pdfs.first();
+    EXPECT_EQ(printingtest::pdfPages(pdf), int(pages.size()));
+    const QStringList text = printingtest::pdfLayoutText(pdf).split(u'\f');
+    for (int i = 0; i < pages.size(); ++i) {
+        const QString page = text.value(i).simplified();
+        EXPECT_TRUE(page.contains(QStringLiteral("FACSIMILE"))) << i;
+        for (const QString& words : pages[i].second)
+            EXPECT_TRUE(page.contains(words)) << i << " " << words.toStdString();
+    }
+    if (qEnvironmentVariableIsSet("ZELMORO_KEEP_FACSIMILE"))
+        QFile::copy(pdf, qEnvironmentVariable("ZELMORO_KEEP_FACSIMILE"));
+}
+
+} // namespace
