@@ -114,7 +114,7 @@ TEST_F(Wizard, StepsWithoutTheirDialogArePassedOverBothWays)
 }
 
 // The program's own steps: the extra services dialog is the third, with Back to the mailer and
-// from the move-update step back to it; the statement step is passed over for now.
+// from the next step (move-update or statement information) back to it.
 TEST_F(Wizard, TheExtraServicesStepSitsBetweenTheMailerAndTheNextStepBothWays)
 {
     jobdata::mailer::mailerId.set(QStringLiteral("123456"));
@@ -124,10 +124,10 @@ TEST_F(Wizard, TheExtraServicesStepSitsBetweenTheMailerAndTheNextStepBothWays)
         QStringList expected;
     };
     const Case cases[] = {
-        {"1", {"MailTypeDlog", "MlrInfoDlog", "ExtrasDlog", "MlrInfoDlog", "ExtrasDlog", "PrefDlog", "ExtrasDlog",
-               "PrefDlog"}},
+        {"1", {"MailTypeDlog", "MlrInfoDlog", "ExtrasDlog", "MlrInfoDlog", "ExtrasDlog", "statement3600dlog",
+               "ExtrasDlog", "statement3600dlog", "PrefDlog"}},
         {"4", {"MailTypeDlog", "MlrInfoDlog", "ExtrasDlog", "MlrInfoDlog", "ExtrasDlog", "moveUpdateDlog", "ExtrasDlog",
-               "moveUpdateDlog", "PrefDlog"}},
+               "moveUpdateDlog", "statement3605dlog", "PrefDlog"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mailClass);
@@ -168,18 +168,22 @@ TEST_F(Wizard, TheExtraServicesStepSitsBetweenTheMailerAndTheNextStepBothWays)
                 static_cast<app::TmoveUpdateDlog&>(d).ncoa->setChecked(true);
                 d.nextBtn->click();
             });
+            on("statement3605dlog", next);
         } else {
-            on("PrefDlog", back);   // back over the statement step to the extra services
+            on("statement3600dlog", back);   // back to the extra services
             on("ExtrasDlog", extrasNext);
+            on("statement3600dlog", next);
         }
         on("PrefDlog", [](app::SettingsDialog& d) { d.CancelBtn->click(); });   // stop before the job
         const QList<int> shown = app::runWizard(app::programWizardSteps());
         EXPECT_EQ(driver.shown.join(u' ').toStdString(), c.expected.join(u' ').toStdString());
         EXPECT_TRUE(driver.unexpected.isEmpty()) << driver.unexpected.join(u' ').toStdString();
         EXPECT_FALSE(shown.contains(7)) << "stopped before the job";
-        EXPECT_FALSE(shown.contains(5)) << "the statement step is passed over";
+        EXPECT_TRUE(shown.contains(5)) << "the statement step is shown";
     }
-    EXPECT_TRUE(prompts().records().empty()) << prompts().texts().join(u'|').toStdString();
+    // The only messages are the statement dialog's demo notice, once a showing.
+    for (const QString& text : prompts().texts())
+        EXPECT_TRUE(text.startsWith(QStringLiteral("When you first run this software, this screen starts out with demo"))) << text.toStdString();
 }
 
 // ---- the list check ----
