@@ -6,6 +6,7 @@
 #include "printing/destinations.h"
 #include "reports/printselect.h"
 #include "reports/reports.h"
+#include "statements/statementprint.h"
 
 namespace app {
 
@@ -38,6 +39,9 @@ void installPrintServices(QWidget* mainWindow)
         run.tags = now.traySackTags;
         reports::MasterPrint(run);
     };
+    // The statement prints in the post-sort run and from its menu command alike; the form
+    // facsimiles under its values are drawn by the statement layer's drawer once one is given.
+    s.pstate = [] { statements::pstate(printAllMode); };
     s.traySackTags = &reports::traySackTags;
     s.PrintMailPrep = &reports::PrintMailPrep;
     s.printLabelLists = &reports::printLabelLists;
