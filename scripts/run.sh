@@ -15,7 +15,7 @@ if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" && -z "${QT_QPA_PLATFORM:-}
   export HOME="$demo" QT_QPA_PLATFORM=offscreen
   unset XDG_DATA_HOME XDG_CONFIG_HOME XDG_DOCUMENTS_DIR
   # Scripted answers and a log of them: the print dialog of the reports after the sort gets OK, so
-  # the tags are printed (to PDF files in Documents when no printer is installed); every later
+  # the postage statement, the instructions and the tags are printed (to PDF files in Documents when no printer is installed); every later
   # message gets the answer that changes nothing.
   echo OK >"$HOME/answers.txt"
   export ZELMORO_PROMPT_SCRIPT="$HOME/answers.txt" ZELMORO_PROMPT_LOG="$HOME/messages.log"
