@@ -79,6 +79,26 @@ std::optional<double> lineY(const PartLayout& layout, int line)
     return it->second;
 }
 
+std::vector<double> partColumns(const PartLayout& l)
+{
+    if (l.part == u"C")
+        return {187, 261, 337, 549};
+    if (l.part == u"E")
+        return {225, 290, 365, 432, 549};
+    if (l.part == u"I" || ((l.part == u"G" || l.part == u"J") && l.heavy)) {
+        const HeavyColumns h = heavyColumns(l);
+        return {h.rate, h.pieces, h.pieceAmount, h.pounds, h.poundAmount, h.gross, h.postage};
+    }
+    if (l.part == u"G" || l.part == u"J")
+        return {254, 335, 549};
+    if (l.part == u"BA")
+        return l.presorted ? std::vector<double>{162, 200, 242, 277, 320, 362, 405, 450, 549}
+                           : std::vector<double>{150, 230, 300, 384, 549};
+    if (l.part == u"S")
+        return {272, 333, 417, 549};
+    return {};
+}
+
 QString rateText(const QString& amount, const QString& quantity)
 {
     const jobdata::Amount a = parseAmount(amount);

@@ -41,6 +41,9 @@ std::vector<PlacedText> backlines(int row, int line, const PartLayout& layout, c
 // The texts of one extra services row on the given form line.
 std::vector<PlacedText> backlines(int row, int line, const PartLayout& layout, const ExtrasTable& extras);
 
+// The columns of a part, left to right (points): what room a value has up to its neighbour.
+std::vector<double> partColumns(const PartLayout& layout);
+
 // The rate per piece (or per pound) of a printed amount and quantity, 3 decimals, half up.
 QString rateText(const QString& amount, const QString& quantity);
 

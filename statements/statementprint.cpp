@@ -16,6 +16,7 @@
 #include "statements/pricelines.h"
 #include "statements/totals.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace statements {
@@ -378,10 +379,26 @@ private:
         atField(QStringLiteral("permit_due"), t.permitDue);
     }
 
-    void placed(const std::vector<PlacedText>& texts)
+    // Draws one row's texts right-aligned at their columns. The form's columns are narrow: a
+    // text wider than the room left of its column (up to the part's column before it, less a gap
+    // of two points) is drawn in a smaller size so that it never runs into its neighbour.
+    void placed(const std::vector<PlacedText>& texts, const std::vector<double>& columns = {})
     {
-        for (const PlacedText& p : texts)
-            m_canvas.textOut(m_g.px(p.x) - m_canvas.RndTextWidth(p.text), m_g.py(p.y), p.text);
+        const double size = m_canvas.fontSize();
+        for (const PlacedText& p : texts) {
+            const int right = m_g.px(p.x);
+            int width = m_canvas.RndTextWidth(p.text);
+            const auto next = std::lower_bound(columns.begin(), columns.end(), p.x);
+            if (next != columns.begin()) {
+                const int room = right - m_g.px(*std::prev(next)) - m_g.scale.dx(2);
+                if (room > 0 && width > room) {
+                    m_canvas.setFontSize(std::max(6.0, size * room / width));
+                    width = m_canvas.RndTextWidth(p.text);
+                }
+            }
+            m_canvas.textOut(right - width, m_g.py(p.y), p.text);
+            m_canvas.setFontSize(size);
+        }
     }
 
     void footer()
@@ -398,7 +415,7 @@ private:
         m_canvas.textOut(m_g.px(p.markX), m_g.py(p.markY), QStringLiteral("x"));
         m_canvas.setFontSize(p.rowSize);
         for (const auto& [row, line] : p.rows)
-            placed(backlines(row, line, p.layout, prices.lines));
+            placed(backlines(row, line, p.layout, prices.lines), partColumns(p.layout));
         for (double y : p.totalY)
             placed({{p.totalText, p.totalX, y}});
         footer();
@@ -428,7 +445,7 @@ private:
         m_canvas.setFontSize(12);
         m_canvas.textOut(m_g.px(markX), m_g.py(markY), QStringLiteral("x"));
         for (const ExtrasLine& l : extrasLines(extras))
-            placed(backlines(l.row, l.line, layout, extras));
+            placed(backlines(l.row, l.line, layout, extras), partColumns(layout));
         placed({{jobdata::currencyText(extras.total + 100, imprint ? 4 : 3), 549, totalY}});
         // The footer of this page sits a little higher on Form 3605 and lower on Form 3600.
         m_canvas.setFontSize(11);

@@ -6,6 +6,7 @@
 #include "statements/statementprint.h"
 #include "statementstest.h"
 
+#include <algorithm>
 #include <cmath>
 
 using statementstest::Pkg;
@@ -221,6 +222,27 @@ TEST_F(StatementPrint, BoundPrintedMatterKeepsTheWholePoundsOfItsPieceWeight)
     EXPECT_TRUE(placed(words, 2, QStringLiteral("11.360"), fixedX(300), fixedX(169), true));
     EXPECT_TRUE(placed(words, 2, QStringLiteral("$29.13"), fixedX(549), fixedX(672), true));
     EXPECT_TRUE(placed(words, 2, QStringLiteral("$29.13"), fixedX(549), fixedX(685), true));
+}
+
+TEST_F(StatementPrint, WideAmountsShrinkToTheirColumnsRatherThanRunTogether)
+{
+    // Machinable parcels of 8 oz in hundreds: pound amounts and line totals of six digits.
+    mailing("SMP", "8", "1", "imprint", {{"MNDC", "None", 228}, {"5D", "DSCF", 970}});
+    prompts().queue(QStringLiteral("OK"));
+    statements::pstate(false);
+    std::vector<Word> words = printed(2);
+    std::erase_if(words, [](const Word& w) { return w.page != 2 || w.yMin > 700; });  // the rows, not the footer
+    ASSERT_FALSE(words.empty());
+    for (const char* text : {"120.4980", "418.7220", "607.2200", "266.2650", "873.4850"})
+        EXPECT_TRUE(std::any_of(words.begin(), words.end(), [&](const Word& w) { return w.text == QLatin1String(text); }))
+            << text << "\n" << dump(words, 2).toStdString();
+    for (const Word& a : words) {
+        for (const Word& b : words) {
+            if (&a != &b && std::abs(a.yMin - b.yMin) < 3 && a.xMin < b.xMin) {
+                EXPECT_LT(a.xMax, b.xMin) << a.text.toStdString() << " runs into " << b.text.toStdString();
+            }
+        }
+    }
 }
 
 TEST_F(StatementPrint, FacsimilesAreDrawnUnderEveryPage)
