@@ -106,6 +106,37 @@ int lightweightColumn(const QString& level, const QString& entry)
     return e == 2 ? 7 : 6;  // 5D
 }
 
+// Pieces at a price level and entry the part has no line for are priced on the line the form
+// gives them: without destination entry parcels of the 5-digit and SCF levels pay the NDC price,
+// and a level a part does not list pays NDC, else mixed NDC, at its entry or else without one. No
+// valid piece is left off the statement.
+void foldIntoLines(PiecesByLevel& pieces, const Line* begin, const Line* end)
+{
+    const auto listed = [&](const QString& level, const QString& entry) {
+        for (const Line* l = begin; l != end; ++l)
+            if (level == QLatin1String(l->level) && entry == QLatin1String(l->entry))
+                return true;
+        return false;
+    };
+    PiecesByLevel folded;
+    for (const auto& [key, n] : pieces) {
+        const auto& [level, entry] = key;
+        const QString none = QStringLiteral("None");
+        const std::pair<QString, QString> tries[] = {{level, entry}, {QStringLiteral("NDC"), entry},
+                                                     {QStringLiteral("MNDC"), entry}, {level, none},
+                                                     {QStringLiteral("NDC"), none}, {QStringLiteral("MNDC"), none}};
+        std::pair<QString, QString> target = tries[5];
+        for (const auto& t : tries) {
+            if (listed(t.first, t.second)) {
+                target = t;
+                break;
+            }
+        }
+        folded[target] += n;
+    }
+    pieces = std::move(folded);
+}
+
 } // namespace
 
 void PriceLines::append(const QString& pieces, const QString& gross, const QString& postage, const QString& piecePrice)
@@ -232,6 +263,11 @@ PricePart statementPriceLines()
         out.total = out.presorted ? bpmZoneCalc(out.lines, context.weight) : bpmNPZoneCalc(out.lines, context.weight);
     } else if (category == u"FMP" || category == u"FIP") {
         out.part = QStringLiteral("C");
+        // Single-piece prices: every valid piece pays them, whatever its level or entry.
+        qint64 all = 0;
+        for (const auto& [key, n] : context.pieces)
+            all += n;
+        context.pieces = {{{QStringLiteral("MD"), QStringLiteral("None")}, all}};
         const int k = wholeOunces(context.weight);
         out.total += ratecalc(out.lines, context, false, QStringLiteral("MD"), QStringLiteral("None"),
                               priceEntry(fcPackagePrices, k - 1));
@@ -244,10 +280,11 @@ PricePart statementPriceLines()
         const auto line = [&](const QString& level, const QString& entry) {
             out.total += ratecalc(out.lines, context, false, level, entry, cell(pslwPrices, 7, row, lightweightColumn(level, entry)));
         };
-        if (category == u"LMP")
-            each(std::begin(noScfLines), std::end(noScfLines), line);
-        else
-            each(std::begin(allLines), std::end(allLines), line);
+        const bool noScf = category == u"LMP";
+        const Line* begin = noScf ? std::begin(noScfLines) : std::begin(allLines);
+        const Line* end = noScf ? std::end(noScfLines) : std::end(allLines);
+        foldIntoLines(context.pieces, begin, end);
+        each(begin, end, line);
     } else {
         out.part = category == u"SMP" ? QStringLiteral("I") : category == u"SIP" ? QStringLiteral("J") : QStringLiteral("G");
         out.heavy = category == u"SMP" || heavyMarketing();
@@ -265,11 +302,13 @@ PricePart statementPriceLines()
                     out.total += ratecalc(out.lines, context, false, level, entry, jobdata::pcrate(piece, pound, context.weight));
                 }
             };
-            if (category == u"SMP")
-                each(std::begin(noScfLines), std::end(noScfLines), line);
-            else
-                each(std::begin(allLines), std::end(allLines), line);
+            const bool noScf = category == u"SMP";
+            const Line* begin = noScf ? std::begin(noScfLines) : std::begin(allLines);
+            const Line* end = noScf ? std::end(noScfLines) : std::end(allLines);
+            foldIntoLines(context.pieces, begin, end);
+            each(begin, end, line);
         } else {
+            foldIntoLines(context.pieces, std::begin(allLines), std::end(allLines));
             const PriceTable& table = category == u"SIP" ? mmOtherParcelPrices : mmParcelPrices;
             const int offset = nonprofit ? 40 : 0;
             each(std::begin(allLines), std::end(allLines), [&](const QString& level, const QString& entry) {

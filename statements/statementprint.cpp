@@ -213,7 +213,7 @@ std::vector<FieldText> frontFields(StatementForm form, const QString& part, Amou
             add("move_alternative_type_2", QStringLiteral("acquired"));
         }
     }
-    add(("part_" + part.toLower().toStdString()).c_str(), x);
+    f.push_back({QStringLiteral("part_") + part.toLower(), x});
     if (extrasTotal > 0)
         add("part_s", x);
     add("version", versionNotice());

@@ -1,6 +1,7 @@
 // The statement's price lines for fixture mailings of every mail category and price category,
 // each row, part total and lowest piece price worked out by hand from the built-in prices.
 #include "platform/text.h"
+#include "reports/postagelines.h"
 #include "statements/pricelines.h"
 #include "statementstest.h"
 
@@ -211,6 +212,42 @@ TEST_F(PriceLines, ThreeHundredValidPiecesArePresortedAndTwoHundredNinetyNineAre
         jobdata::emptyJobTables();
         mailing("BMP", "8", "0", "imprint", {{"PRESORT", "None", 1, {{77002, 1}}}}, valid);
         EXPECT_EQ(statements::statementPriceLines().presorted, presorted) << valid;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The statement and the instructions' front page price the same mailing to the same total, also
+// when pieces stand at a level and entry the form has no line for.
+TEST_F(PriceLines, StatementAndFrontPageAgreeOnThePostageOfEveryPiece)
+{
+    struct Agree {
+        const char* name;
+        const char* category;
+        const char* weight;
+        const char* priceCategory;
+        std::vector<Pkg> pkgs;
+        const char* total;
+    };
+    const std::vector<Agree> cases = {
+        // Without destination entry 5-digit and SCF parcels pay the NDC price: 12 x 1.243.
+        {"no entry", "SMKP", "3", "0", {{"5D", "None", 4}, {"SCF", "None", 3}, {"NDC", "None", 5}}, "14.9160"},
+        // Nonprofit: 2 x 1.106 + 6 x .649 + 1 x .599
+        {"nonprofit", "SMKP", "2", "1", {{"5D", "None", 2}, {"5D", "DNDC", 6}, {"5D", "DSCF", 1}}, "6.7050"},
+        // Lightweight at 5 oz: 5-digit without entry pays NDC/None 3.07, with DNDC 1.95.
+        {"lightweight", "LIP", "5", "0", {{"5D", "None", 1}, {"5D", "DNDC", 2}}, "6.9700"},
+        // First-Class: every piece pays the single-piece price, whatever its level: 4 x 2.79.
+        {"first-class", "FMP", "5", "0", {{"MD", "None", 3}, {"", "None", 1}}, "11.1600"},
+    };
+    for (const Agree& c : cases) {
+        SCOPED_TRACE(c.name);
+        jobdata::emptyJobTables();
+        mailing(c.category, c.weight, c.priceCategory, "imprint", c.pkgs);
+        const statements::PricePart part = statements::statementPriceLines();
+        EXPECT_EQ(jobdata::fixedText(part.total, 4), QString::fromLatin1(c.total));
+        EXPECT_EQ(jobdata::fixedText(reports::postageTable().subtotal, 4), QString::fromLatin1(c.total));
     }
 }
 
