@@ -6,6 +6,8 @@
 #include "printing/destinations.h"
 #include "reports/printselect.h"
 #include "reports/reports.h"
+#include "statements/facsimile.h"
+#include "statements/statementprint.h"
 
 namespace app {
 
@@ -18,6 +20,14 @@ void sortingListCommand(CommandId id, int kind)
         printAllMode = false;
         reports::printLabelLists(kind);
     });
+}
+
+// Each page of the statement is printed over the facsimile of its form page; a page without a
+// facsimile gets its values alone.
+void drawStatementPage(printing::Canvas& canvas, const QString& page, const QRect& target)
+{
+    if (const std::optional<statements::FacsimilePage> facsimile = statements::facsimilePageNamed(page))
+        statements::drawFacsimile(canvas, *facsimile, target);
 }
 
 } // namespace
@@ -39,6 +49,9 @@ void installPrintServices(QWidget* mainWindow)
         reports::MasterPrint(run);
     };
     s.qualification = &reports::qualification;
+    // The statement prints in the post-sort run and from its menu command alike, each page over
+    // the facsimile of its form page.
+    s.pstate = [] { statements::pstate(printAllMode, &drawStatementPage); };
     s.traySackTags = &reports::traySackTags;
     s.PrintMailPrep = &reports::PrintMailPrep;
     s.printLabelLists = &reports::printLabelLists;

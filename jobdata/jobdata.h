@@ -4,6 +4,7 @@
 // display.
 #include "jobdata/jobtables.h"
 #include "jobdata/mailcategory.h"
+#include "jobdata/money.h"
 #include "jobdata/piecetable.h"
 #include "jobdata/pricetables.h"
 #include "jobdata/progress.h"

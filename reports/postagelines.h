@@ -3,36 +3,24 @@
 // destination entry of the mailing's category, with its pieces (or pounds), price and postage.
 // Every amount is exact decimal arithmetic in integers, never binary floating point, so that a
 // total of any size keeps every cent.
+#include "jobdata/money.h"
+
 #include <QString>
 #include <QtGlobal>
 #include <vector>
 
 namespace reports {
 
-// Money in hundred-millionths of a dollar: a price of 4 decimals times a pound figure of 4
-// decimals is exact in it.
-using Amount = qint64;
-inline constexpr Amount amountPerDollar = 100000000;
-
-// A decimal text ("1.150", ".20", "-3", " 12 ") as an Amount. Throws platform::ConversionError
-// for a text that is not a number or has more than 8 decimals.
-Amount parseAmount(const QString& text);
-// The amount rounded to the given decimals (halves away from zero), as "$1,234.5678" with "," between
-// thousands and a minus sign before the "$".
-QString currencyText(Amount amount, int decimals);
-// The amount rounded to the given decimals (halves away from zero), as a plain decimal text.
-QString fixedText(Amount amount, int decimals);
-// The amount rounded to the given decimals (halves away from zero), still an Amount.
-Amount roundAmount(Amount amount, int decimals);
-
-// The piece weight in ten-thousandths of a pound per piece: ounces / 16 rounded to 4 decimals;
-// with nudge a millionth of a pound is added first (the combined price's rule).
-qint64 poundsPerPiece(const QString& weightOunces, bool nudge);
-// A piece price and a pound price folded into one price per piece for the weight, rounded up to
-// the next thousandth, as a text of 3 decimals.
-QString pcrate(const QString& piecePrice, const QString& poundPrice, const QString& weightOunces);
-// The whole ounces a price table row is chosen by: the weight rounded up to a whole ounce.
-int wholeOunces(const QString& weightOunces);
+// The exact decimal money of the job data layer, used here by its short names.
+using jobdata::Amount;
+using jobdata::amountPerDollar;
+using jobdata::currencyText;
+using jobdata::fixedText;
+using jobdata::parseAmount;
+using jobdata::pcrate;
+using jobdata::poundsPerPiece;
+using jobdata::roundAmount;
+using jobdata::wholeOunces;
 
 enum class PostageLayout {
     PoundImprint,  // piece line and pound line per level (permit imprint)

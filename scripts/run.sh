@@ -15,7 +15,8 @@ if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" && -z "${QT_QPA_PLATFORM:-}
   export HOME="$demo" QT_QPA_PLATFORM=offscreen
   unset XDG_DATA_HOME XDG_CONFIG_HOME XDG_DOCUMENTS_DIR
   # Scripted answers and a log of them: the print dialog of the reports after the sort gets OK, so
-  # the tags are printed (to PDF files in Documents when no printer is installed); then the labels'
+  # the reports ticked by default (the postage statement, the instructions, the qualification report,
+  # the tags) are printed (to PDF files in Documents when no printer is installed); then the labels'
   # print dialog, the legal-paper message and the page setup get OK, so the shipping labels are
   # printed too; every later message gets the answer that changes nothing.
   printf 'OK\nOK\nOK\nOK\n' >"$HOME/answers.txt"

@@ -41,10 +41,11 @@ protected:
 TEST_F(PrintServices, TheJobGetsTheRunTheTagsAndTheListsAndTheMenuItsCommands)
 {
     const app::JobServices& s = app::jobServices();
-    EXPECT_TRUE(s.MasterPrint && s.qualification && s.traySackTags && s.printLabelLists);
+    EXPECT_TRUE(s.MasterPrint && s.qualification && s.traySackTags && s.printLabelLists && s.pstate);
     EXPECT_TRUE(app::hasCommandHandler(app::CommandId::PrintQualificationReport));
     EXPECT_FALSE(s.PrintLabels) << "what others print is theirs to install";
     EXPECT_TRUE(app::hasCommandHandler(app::CommandId::PrintTags));
+    EXPECT_TRUE(app::hasCommandHandler(app::CommandId::PrintPostageStatement));
     EXPECT_TRUE(app::hasCommandHandler(app::CommandId::PageSetup));
     for (const app::CommandId id : sortingLists)
         EXPECT_TRUE(app::hasCommandHandler(id)) << int(id);

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -315,8 +316,9 @@ TEST(JobExecutable, TheSampleMailingsTagsArePrintedToPdfAndListedInTheSummary)
     EXPECT_TRUE(testsupport::readFile(program.log()).startsWith("print\tPrint\tpages 1 to 9999, 1 copy\tOK"))
         << testsupport::readFile(program.log()).toStdString();
     const QStringList pdfs = QDir(program.documents()).entryList({QStringLiteral("*.pdf")}, QDir::Files);
-    // The run prints the preparation instructions, the qualification report, then the tags.
-    ASSERT_EQ(pdfs.size(), 3) << pdfs.join(u',').toStdString();
+    // The run prints the postage statement, the preparation instructions, the qualification report,
+    // then the tags.
+    ASSERT_EQ(pdfs.size(), 4) << pdfs.join(u',').toStdString();
     const auto named = [&pdfs](const char* start) {
         for (const QString& name : pdfs)
             if (name.startsWith(QLatin1String(start)))
@@ -331,6 +333,7 @@ TEST(JobExecutable, TheSampleMailingsTagsArePrintedToPdfAndListedInTheSummary)
                 && run.out.contains(printed + named("Zelmoro Qualification Report ") + u'\n')
                 && run.out.contains(printed + tags + u'\n'))
         << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains(printed + named("Zelmoro Postage Statement ") + u'\n')) << run.out.toStdString();
     EXPECT_TRUE(run.out.indexOf(QStringLiteral("Qualification Report")) < run.out.indexOf(QStringLiteral("Sack Tags")))
         << run.out.toStdString();
 
@@ -442,6 +445,59 @@ TEST(JobExecutable, TheSampleMailingsLabelsArePrintedFourToALegalSheetInLabelOrd
     std::sort(last.begin(), last.end());
     std::sort(lastWanted.begin(), lastWanted.end());
     EXPECT_EQ(last, lastWanted);
+}
+
+// The postage of one mailing agrees three ways: the statement's part total, the instructions'
+// front page and the sum of the manifest's postage fields (Marketing parcels of 3 oz: every piece's postage is
+// a whole tenth of a cent, so the manifest's rounding changes nothing).
+TEST(JobExecutable, TheSampleMailingsPostageAgreesOnStatementInstructionsAndManifest)
+{
+    ProgramHome program;
+    program.setSetting("mailer.dat", 4, "1");
+    program.setSetting("mailer.dat", 6, "123456");
+    program.setSetting("mailtype.dat", 1, "0");
+    program.setSetting("mailtype.dat", 3, "3");
+    program.setSetting("mailtype.dat", 5, "3.0000");
+    program.setSetting("mailtype.dat", 8, "0");
+    program.setSetting("extras.dat", 1, "f");  // no extra service: the subtotal is the postage alone
+    const QString list = program.documents() + QStringLiteral("sample-mailing.csv");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ZELMORO_BIN_DIR "/../share/zelmoro/sample-mailing.csv"), list));
+    const ProgramRun run = program.run({list, QStringLiteral("NOWARN")}, "OK\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+
+    const auto pdfText = [&](const QString& prefix) {
+        const QStringList found = QDir(program.documents()).entryList({prefix + QStringLiteral("*.pdf")}, QDir::Files);
+        if (found.size() != 1)
+            return QString();
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), program.documents() + found[0], QStringLiteral("-")});
+        p.waitForFinished(60000);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    };
+    const QString statement = pdfText(QStringLiteral("Zelmoro Postage Statement"));
+    const QString instructions = pdfText(QStringLiteral("Zelmoro Mail Preparation Instructions"));
+    // The part total is the statement's only amount with four decimals (permit imprint).
+    const QRegularExpressionMatch partTotal = QRegularExpression(QStringLiteral(R"(\$([\d,]+\.\d{4}))")).match(statement);
+    ASSERT_TRUE(partTotal.hasMatch()) << statement.toStdString();
+    const QRegularExpressionMatch frontTotal =
+        QRegularExpression(QStringLiteral(R"(Part G Total:\s*\$([\d,]+\.\d{4}))")).match(instructions);
+    ASSERT_TRUE(frontTotal.hasMatch()) << instructions.toStdString();
+    EXPECT_EQ(partTotal.captured(1), frontTotal.captured(1));
+
+    // The manifest's postage: tenths of a cent in characters 318 to 324 of every detail record.
+    const QList<QByteArray> manifest = testsupport::readFile(program.support() + QStringLiteral("ssfFile.manifest")).split('\n');
+    ASSERT_GT(manifest.size(), 2);
+    qint64 tenthsOfACent = 0;
+    for (qsizetype k = 1; k < manifest.size(); ++k)
+        if (manifest[k].size() > 324)
+            tenthsOfACent += manifest[k].mid(317, 7).toLongLong();
+    const QString manifestTotal = QStringLiteral("%1.%2").arg(tenthsOfACent / 1000).arg(tenthsOfACent % 1000, 3, 10, QChar(u'0'));
+    EXPECT_EQ(QString(partTotal.captured(1)).remove(u',').chopped(1), manifestTotal);
+    // Page 1's subtotal is that total in cents, halves up.
+    const qint64 cents = (tenthsOfACent + 5) / 10;
+    const QString subtotal = QStringLiteral("$") + QLocale(QLocale::English, QLocale::UnitedStates).toString(cents / 100)
+                             + QStringLiteral(".%1").arg(cents % 100, 2, 10, QChar(u'0'));
+    EXPECT_TRUE(statement.contains(subtotal)) << subtotal.toStdString() << "\n" << statement.toStdString();
 }
 
 TEST(JobExecutable, ASpreadsheetListPreparedTwiceKeepsItsValuesAndItsColumns)

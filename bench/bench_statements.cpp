@@ -1,0 +1,50 @@
+// The postage statement's price lines of a large mailing: 100,000 packages of heavy Marketing
+// parcels spread over every price level and destination entry, counted in one pass and priced
+// line by line in exact decimal.
+#include "jobdata/jobdata.h"
+#include "jobdata/settingslines.h"
+#include "statements/pricelines.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+void BM_StatementPriceLines(benchmark::State& state)
+{
+    for (jobdata::SettingsList* list : jobdata::allSettingsLists())
+        list->setLines(jobdata::defaultSettingsLines(list->fileName()));
+    jobdata::loadPriceTables();
+    jobdata::mailCategory = QStringLiteral("SMKP");
+    jobdata::setMailtypeCategories();
+    jobdata::mailtype::weightFlag.set(QStringLiteral("1"));
+    jobdata::mailtype::pieceWeight.set(QStringLiteral("5"));
+    jobdata::statement::postageType.set(QStringLiteral("imprint"));
+    jobdata::emptyJobTables();
+    const int packages = int(state.range(0));
+    static const char* const levels[] = {"NDC", "MNDC", "5D", "SCF"};
+    static const char* const entries[] = {"None", "DNDC", "DSCF"};
+    for (int i = 0; i < packages; ++i) {
+        jobdata::Package p;
+        p.pkgLevel = QStringLiteral("5DG");
+        p.pkgPrice = QString::fromLatin1(levels[i % 4]);
+        const int number = jobdata::appendPackage(p);
+        jobdata::package(number).pkgCount = 1 + i % 7;
+        if (i % 50 == 0) {
+            jobdata::Bag b;
+            b.bagType = QStringLiteral("S");
+            b.bagEntry = QString::fromLatin1(entries[(i / 50) % 3]);
+            jobdata::appendBag(b);
+        }
+        jobdata::package(number).pkgBag = jobdata::bagCounter() - 1;
+    }
+    for (auto _ : state) {
+        const statements::PricePart part = statements::statementPriceLines();
+        benchmark::DoNotOptimize(part.total);
+    }
+    state.counters["packages_per_s"] =
+        benchmark::Counter(double(packages) * double(state.iterations()), benchmark::Counter::kIsRate);
+    jobdata::emptyJobTables();
+}
+BENCHMARK(BM_StatementPriceLines)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+} // namespace

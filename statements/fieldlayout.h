@@ -1,0 +1,23 @@
+#pragma once
+// Where each field of page 1 of the statement forms stands: the position and width of the
+// statement information dialog's edit over the form picture, in the dialogs' layout units (the
+// letter page at 90 units per inch, 765 x 990). The print driver prints every value at its
+// field, so the printed page matches what the mailer filled in on screen.
+#include <QString>
+#include <optional>
+
+namespace statements {
+
+enum class StatementForm { Form3602, Form3600, Form3605 };
+
+struct FieldBox {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+};
+
+// The field of a form by its edit name ("holder_name", "subtotal", ...); none when the form has
+// no such field.
+std::optional<FieldBox> fieldBox(StatementForm form, const QString& name);
+
+} // namespace statements

@@ -1,0 +1,324 @@
+// The statement's price lines, computed from the job tables and the built-in prices.
+#include "statements/pricelines.h"
+
+#include "jobdata/jobtables.h"
+#include "jobdata/mailcategory.h"
+#include "jobdata/piecetable.h"
+#include "jobdata/pricetables.h"
+#include "jobdata/settingslines.h"
+#include "jobdata/statementfile.h"
+#include "presort/zones.h"
+
+#include <array>
+
+namespace statements {
+
+namespace {
+
+using jobdata::currencyText;
+using jobdata::fixedText;
+using jobdata::mulDivRound;
+using jobdata::parseAmount;
+using jobdata::roundAmount;
+
+// Entry n, m (counted from 1) of a price table of rows of the given width.
+const QString& cell(const jobdata::PriceTable& table, int width, int row, int column)
+{
+    return jobdata::priceEntry(table, (row - 1) * width + (column - 1));
+}
+
+// Pounds (ten-thousandths of a pound) as an Amount of "pounds" for formatting with 4 decimals.
+Amount poundsAmount(qint64 tenThousandths)
+{
+    return Amount(tenThousandths) * 10000;
+}
+
+// The zone tallies of one destination entry, zones 1 and 2 in slot 2.
+std::array<int, 10> zoneTally(const QString& entry)
+{
+    jobdata::resetZoneTallies();
+    presort::zonepkg(0, QStringLiteral("PRESORT"), entry);
+    return jobdata::zonePieces;
+}
+
+// The price column of a zone slot: zones 1&2 in column 1 ... zone 8 in column 7; zone 9 pays the
+// zone 8 price.
+int zoneColumn(int slot)
+{
+    return slot == 9 ? 7 : slot - 1;
+}
+
+// A zone amount as the form shows it, in whole cents, for the part total: the total is the sum
+// of the printed amounts.
+Amount cents(Amount amount)
+{
+    return roundAmount(amount, 2);
+}
+
+struct Line {
+    const char* level;
+    const char* entry;
+};
+
+// The lines of the Marketing Mail and Lightweight parts, in the form's order.
+constexpr Line allLines[7] = {{"NDC", "None"}, {"MNDC", "None"}, {"5D", "DNDC"}, {"SCF", "DNDC"},
+                              {"NDC", "DNDC"}, {"5D", "DSCF"},  {"SCF", "DSCF"}};
+// The same without the SCF lines (machinable Marketing parcels, machinable Lightweight parcels).
+constexpr Line noScfLines[5] = {{"NDC", "None"}, {"MNDC", "None"}, {"5D", "DNDC"}, {"NDC", "DNDC"}, {"5D", "DSCF"}};
+
+// Marketing Mail heavy row columns: piece price by level, pound price by entry.
+int heavyPieceColumn(const QString& level)
+{
+    if (level == u"MNDC")
+        return 1;
+    if (level == u"NDC")
+        return 2;
+    if (level == u"SCF")
+        return 3;
+    return 4;  // 5D
+}
+
+int entryRow(const QString& entry)
+{
+    if (entry == u"DNDC")
+        return 1;
+    if (entry == u"DSCF")
+        return 2;
+    return 0;
+}
+
+// Marketing parcel table column of a level: MNDC 0, NDC 1, SCF 2, 5D 3.
+int parcelColumn(const QString& level)
+{
+    return heavyPieceColumn(level) - 1;
+}
+
+// Lightweight column of a level and entry.
+int lightweightColumn(const QString& level, const QString& entry)
+{
+    const int e = entryRow(entry);
+    if (level == u"MNDC")
+        return 1;
+    if (level == u"NDC")
+        return e == 0 ? 2 : 3;
+    if (level == u"SCF")
+        return e == 2 ? 5 : 4;
+    return e == 2 ? 7 : 6;  // 5D
+}
+
+// Pieces at a price level and entry the part has no line for are priced on the line the form
+// gives them: without destination entry parcels of the 5-digit and SCF levels pay the NDC price,
+// and a level a part does not list pays NDC, else mixed NDC, at its entry or else without one. No
+// valid piece is left off the statement.
+void foldIntoLines(PiecesByLevel& pieces, const Line* begin, const Line* end)
+{
+    const auto listed = [&](const QString& level, const QString& entry) {
+        for (const Line* l = begin; l != end; ++l)
+            if (level == QLatin1String(l->level) && entry == QLatin1String(l->entry))
+                return true;
+        return false;
+    };
+    PiecesByLevel folded;
+    for (const auto& [key, n] : pieces) {
+        const auto& [level, entry] = key;
+        const QString none = QStringLiteral("None");
+        const std::pair<QString, QString> tries[] = {{level, entry}, {QStringLiteral("NDC"), entry},
+                                                     {QStringLiteral("MNDC"), entry}, {level, none},
+                                                     {QStringLiteral("NDC"), none}, {QStringLiteral("MNDC"), none}};
+        std::pair<QString, QString> target = tries[5];
+        for (const auto& t : tries) {
+            if (listed(t.first, t.second)) {
+                target = t;
+                break;
+            }
+        }
+        folded[target] += n;
+    }
+    pieces = std::move(folded);
+}
+
+} // namespace
+
+void PriceLines::append(const QString& pieces, const QString& gross, const QString& postage, const QString& piecePrice)
+{
+    priceLinePieces.append(pieces);
+    priceLineGross.append(gross);
+    priceLineDiscount.append(QString());
+    priceLinePostage.append(postage);
+    priceLinePiecePrice.append(piecePrice);
+}
+
+PiecesByLevel piecesByLevelAndEntry()
+{
+    PiecesByLevel counts;
+    for (int p = 1; p < jobdata::pkgCounter(); ++p) {
+        const jobdata::Package& pkg = jobdata::package(p);
+        const QString entry = jobdata::isBag(pkg.pkgBag) ? jobdata::bag(pkg.pkgBag).bagEntry : QString();
+        counts[{pkg.pkgPrice, entry}] += pkg.pkgCount;
+    }
+    return counts;
+}
+
+Amount ratecalc(PriceLines& lines, RateContext& context, bool isPound, const QString& level, const QString& entry,
+                const QString& price)
+{
+    const auto found = context.pieces.find({level, entry});
+    const qint64 p = found == context.pieces.end() ? 0 : found->second;
+    const Amount unit = parseAmount(price);
+    if (isPound) {
+        const qint64 pounds = jobdata::poundsPerPiece(context.weight, false) * p;
+        const Amount amount = roundAmount(mulDivRound(unit, pounds, 10000), 4);
+        lines.append(fixedText(poundsAmount(pounds), 4), QString(), fixedText(amount + 100, 4));
+        return amount;
+    }
+    const Amount postage = unit * p;
+    const QString text = fixedText(postage + 100, context.decimals());
+    if (p != 0 && unit < context.lowestPiecePrice)
+        context.lowestPiecePrice = unit;
+    lines.append(QString::number(p), text, text, context.piecePriceColumn ? price : QString());
+    return postage;
+}
+
+int bpmNonPresortRow(qint64 w)
+{
+    // Whole pounds, rounded up; between 1 and 5 pounds a fraction of at most half a pound takes the
+    // half-pound row below it.
+    qint64 whole = w / 10000;
+    const qint64 fraction = w % 10000;
+    bool half = false;
+    if (w > 10000 && w < 50000 && fraction > 0 && fraction <= 5000)
+        half = true;
+    else if (fraction > 0)
+        ++whole;
+    return half ? int(2 * whole - 1) : int(2 * whole - 2);
+}
+
+Amount bpmZoneCalc(PriceLines& lines, const QString& weight)
+{
+    qint64 w = jobdata::poundsPerPiece(weight, true);
+    if (w < 10000)
+        w = 10000;  // presorted pieces pay for at least one pound
+    static const char* const entries[3] = {"None", "DNDC", "DSCF"};
+    Amount total = 0;
+    for (int e = 0; e < 3; ++e) {
+        const std::array<int, 10> tally = zoneTally(QString::fromLatin1(entries[e]));
+        const Amount piecePrice = parseAmount(jobdata::priceEntry(jobdata::bpmParcelPiecePrices, e));
+        for (int z = 2; z <= 9; ++z) {
+            const qint64 n = tally[std::size_t(z)];
+            const Amount pieceAmount = piecePrice * n;
+            lines.append(QString::number(n), fixedText(pieceAmount, 3), QString());
+            const qint64 pounds = w * n;
+            const Amount poundPrice = parseAmount(jobdata::priceEntry(jobdata::bpmParcelPoundPrices, 8 * e + zoneColumn(z)));
+            const Amount poundAmount = mulDivRound(poundPrice, pounds, 10000);
+            lines.append(fixedText(poundsAmount(pounds), 4), fixedText(poundAmount, 4), QString());
+            const Amount sum = pieceAmount + poundAmount;
+            lines.append(QString(), fixedText(sum, 4), currencyText(sum, 2));
+            total += cents(sum);
+        }
+    }
+    lines.append(QString(), QString(), currencyText(total, 2));
+    return total;
+}
+
+Amount bpmNPZoneCalc(PriceLines& lines, const QString& weight)
+{
+    const int row = bpmNonPresortRow(jobdata::poundsPerPiece(weight, true));
+    const std::array<int, 10> tally = zoneTally(QStringLiteral("None"));
+    Amount total = 0;
+    for (int z = 2; z <= 9; ++z) {
+        const qint64 n = tally[std::size_t(z)];
+        const Amount amount = parseAmount(jobdata::priceEntry(jobdata::bpmNonPresortPrices, 8 * row + zoneColumn(z))) * n;
+        lines.append(QString::number(n), fixedText(amount, 3), currencyText(amount, 2));
+        total += cents(amount);
+    }
+    lines.append(QString(), QString(), currencyText(total, 2));
+    return total;
+}
+
+bool heavyMarketing()
+{
+    return jobdata::mailtype::weightFlag.text() == u"1"
+           && parseAmount(jobdata::mailtype::pieceWeight.text()) > parseAmount(QStringLiteral("3.3"));
+}
+
+PricePart statementPriceLines()
+{
+    using namespace jobdata;
+    PricePart out;
+    RateContext context;
+    context.permitImprint = statement::postageType.text() == jobdata::postageImprint;
+    context.weight = mailtype::pieceWeight.text();
+    context.pieces = piecesByLevelAndEntry();
+    context.piecePriceColumn = isFirstClass || isLightweight;
+    const QString& category = mailCategory;
+    const bool nonprofit = mailtype::priceCategory.text() != u"0";
+    const auto each = [](const Line* begin, const Line* end, const auto& line) {
+        for (const Line* l = begin; l != end; ++l)
+            line(QString::fromLatin1(l->level), QString::fromLatin1(l->entry));
+    };
+
+    if (isBoundPrinted) {
+        out.part = QStringLiteral("A");
+        out.presorted = pieceCount - rejectCount > 299;
+        out.total = out.presorted ? bpmZoneCalc(out.lines, context.weight) : bpmNPZoneCalc(out.lines, context.weight);
+    } else if (category == u"FMP" || category == u"FIP") {
+        out.part = QStringLiteral("C");
+        // Single-piece prices: every valid piece pays them, whatever its level or entry.
+        qint64 all = 0;
+        for (const auto& [key, n] : context.pieces)
+            all += n;
+        context.pieces = {{{QStringLiteral("MD"), QStringLiteral("None")}, all}};
+        const int k = wholeOunces(context.weight);
+        out.total += ratecalc(out.lines, context, false, QStringLiteral("MD"), QStringLiteral("None"),
+                              priceEntry(fcPackagePrices, k - 1));
+        if (category == u"FIP")
+            out.total += ratecalc(out.lines, context, false, QStringLiteral("MD"), QStringLiteral("None"),
+                                  priceEntry(fcPackagePrices, 17));
+    } else if (category == u"LMP" || category == u"LIP") {
+        out.part = QStringLiteral("E");
+        const int row = wholeOunces(context.weight);
+        const auto line = [&](const QString& level, const QString& entry) {
+            out.total += ratecalc(out.lines, context, false, level, entry, cell(pslwPrices, 7, row, lightweightColumn(level, entry)));
+        };
+        const bool noScf = category == u"LMP";
+        const Line* begin = noScf ? std::begin(noScfLines) : std::begin(allLines);
+        const Line* end = noScf ? std::end(noScfLines) : std::end(allLines);
+        foldIntoLines(context.pieces, begin, end);
+        each(begin, end, line);
+    } else {
+        out.part = category == u"SMP" ? QStringLiteral("I") : category == u"SIP" ? QStringLiteral("J") : QStringLiteral("G");
+        out.heavy = category == u"SMP" || heavyMarketing();
+        if (out.heavy) {
+            const int heavyRow = category == u"SMP" ? 17 : category == u"SIP" ? 16 : nonprofit ? 15 : 5;
+            const auto line = [&](const QString& level, const QString& entry) {
+                const QString& piece = cell(mmHeavyPrices, 7, heavyRow, heavyPieceColumn(level));
+                const QString& pound = cell(mmHeavyPrices, 7, heavyRow, 5 + entryRow(entry));
+                if (context.permitImprint) {
+                    const Amount lineTotal = ratecalc(out.lines, context, false, level, entry, piece)
+                                             + ratecalc(out.lines, context, true, level, entry, pound);
+                    out.lines.append(QStringLiteral("0"), fixedText(lineTotal, 4), fixedText(lineTotal, 4));
+                    out.total += lineTotal;
+                } else {
+                    out.total += ratecalc(out.lines, context, false, level, entry, jobdata::pcrate(piece, pound, context.weight));
+                }
+            };
+            const bool noScf = category == u"SMP";
+            const Line* begin = noScf ? std::begin(noScfLines) : std::begin(allLines);
+            const Line* end = noScf ? std::end(noScfLines) : std::end(allLines);
+            foldIntoLines(context.pieces, begin, end);
+            each(begin, end, line);
+        } else {
+            foldIntoLines(context.pieces, std::begin(allLines), std::end(allLines));
+            const PriceTable& table = category == u"SIP" ? mmOtherParcelPrices : mmParcelPrices;
+            const int offset = nonprofit ? 40 : 0;
+            each(std::begin(allLines), std::end(allLines), [&](const QString& level, const QString& entry) {
+                out.total += ratecalc(out.lines, context, false, level, entry,
+                                      priceEntry(table, 4 * entryRow(entry) + parcelColumn(level) + offset));
+            });
+        }
+    }
+    out.lowestPiecePrice = context.lowestPiecePrice;
+    return out;
+}
+
+} // namespace statements

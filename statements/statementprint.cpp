@@ -1,0 +1,533 @@
+// The statement print driver: page 1 with the mailer's information and the totals, the price page
+// and the extra services page, each over its form facsimile.
+#include "statements/statementprint.h"
+
+#include "jobdata/jobtables.h"
+#include "jobdata/mailcategory.h"
+#include "jobdata/piecetable.h"
+#include "jobdata/progress.h"
+#include "jobdata/runstate.h"
+#include "jobdata/settingslines.h"
+#include "jobdata/statementfile.h"
+#include "presort/sortresults.h"
+#include "statements/extras.h"
+#include "statements/moveupdate.h"
+#include "statements/placement.h"
+#include "statements/pricelines.h"
+#include "statements/totals.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace statements {
+
+namespace {
+
+using jobdata::Amount;
+using printing::roundHalfEven;
+
+const QString roboto = QStringLiteral("Roboto");
+
+bool nonprofitPrices()
+{
+    return jobdata::mailtype::priceCategory.text() != u"0";
+}
+
+// The device geometry of one statement copy.
+struct Geometry {
+    printing::PrintScale scale;
+    int pageOffsetX = 0;
+    int pageOffsetY = 0;
+    double layoutScaleX = 0;
+    double layoutScaleY = 0;
+
+    explicit Geometry(const printing::PrintScale& s)
+        : scale(s),
+          pageOffsetX(roundHalfEven(8.4 * double(s.x))),
+          pageOffsetY(roundHalfEven(8.4 * double(s.y))),
+          // The dialogs show the form 765 x 990 units; 0.8 of that is the letter page in points,
+          // and the picture is printed 577 x 751 points large.
+          layoutScaleX(0.8 * 577.0 / 612.0 * double(s.x)),
+          layoutScaleY(0.8 * 751.0 / 792.0 * double(s.y))
+    {
+    }
+    // A fixed position on the page, in points.
+    int px(double x) const { return scale.dx(x) - pageOffsetX; }
+    int py(double y) const { return scale.dy(y) - pageOffsetY; }
+    // A position in the dialogs' layout units.
+    int lx(double x) const { return roundHalfEven(x * layoutScaleX); }
+    int ly(double y) const { return roundHalfEven(y * layoutScaleY); }
+    QRect pictureRect() const
+    {
+        return QRect(QPoint(scale.dx(1), scale.dy(1)), QPoint(scale.dx(577), scale.dy(751)));
+    }
+};
+
+// One value to print at a field of page 1.
+struct FieldText {
+    QString field;
+    QString text;
+};
+
+QString mark(const QString& line, const QString& word)
+{
+    return line == word ? QStringLiteral(" X") : QString();
+}
+
+// A box line stored as "X" prints as " X".
+QString box(const QString& line)
+{
+    return line.isEmpty() ? QString() : QStringLiteral(" ") + line;
+}
+
+// The single piece weight in pounds with 4 decimals: below a pound the four digits after "0."
+// (the form prints the point), from a pound up the whole figure so that no pound is lost.
+QString pieceWeightText(qint64 tenThousandths)
+{
+    const QString w = jobdata::fixedText(Amount(tenThousandths) * 10000, 4);
+    return tenThousandths < 10000 ? w.mid(2, 4) : w;
+}
+
+// The fields of page 1 other than the totals.
+std::vector<FieldText> frontFields(StatementForm form, const QString& part, Amount extrasTotal)
+{
+    using namespace jobdata;
+    namespace st = jobdata::statement;
+    std::vector<FieldText> f;
+    const auto add = [&](const char* field, const QString& text) {
+        if (!text.isEmpty())
+            f.push_back({QString::fromLatin1(field), text});
+    };
+    const QString type = st::postageType.text();
+    const QString x = QStringLiteral(" x");
+
+    add("holder_name", st::holderName.text());
+    add("holder_address", st::holderAddress.text());
+    add("holder_citystzip", st::holderCityStZip.text());
+    add("holder_caps", st::holderCaps.text());
+    add("holder_crid", st::holderCrid.text());
+    add("holder_phone", st::holderPhone.text());
+    add("agent_name", st::agentName.text());
+    add("agent_address", st::agentAddress.text());
+    add("agent_citystzip", st::agentCityStZip.text());
+    add("agent_crid", st::agentCrid.text());
+    add("agent_phone", st::agentPhone.text());
+    add("owner_name", st::ownerName.text());
+    add("owner_address", st::ownerAddress.text());
+    add("owner_citystzip", st::ownerCityStZip.text());
+    add("owner_crid", st::ownerCrid.text());
+    add("postoffice", st::postOffice.text());
+    add("mailing_date", st::mailingDate.text());
+    add("fedcode", st::fedCode.text());
+    add("seq_no", st::seqNo.text());
+    add("ssf", presort::ssfTransactionNumber);
+    add("postage_imprint", form == StatementForm::Form3605 ? QStringLiteral(" X") : mark(type, postageImprint));
+    add("permit_no", st::permitNo.text());
+    add("cass_month", st::cassMonth.text());
+    add("cass_day", st::cassDay.text());
+    add("cass_year", st::cassYear.text());
+    add("signature_name", st::signatureName.text());
+    add("signature_phone", st::signaturePhone.text());
+    add("incentive_type", st::incentiveType.text());
+
+    const int valid = pieceCount - rejectCount;
+    add("pc_total", QString::number(valid));
+    if (mailtype::weightFlag.text() == u"1") {
+        const qint64 w = poundsPerPiece(mailtype::pieceWeight.text(), false);
+        add("pc_wt", pieceWeightText(w));
+        add("wt_total", fixedText(Amount(w) * valid * 10000, 4));
+    }
+    const QString firstType = isBag(1) ? bag(1).bagType : QString();
+    const bool sacks = form == StatementForm::Form3605 || firstType == u"S"
+                       || (form == StatementForm::Form3600 && firstType == u"T");
+    if (sacks)
+        add("sacks", QString::number(bagCounter() - 1));
+
+    const QString& category = mailCategory;
+    if (form == StatementForm::Form3602) {
+        const bool nonprofit = nonprofitPrices();
+        add(nonprofit ? "holder_email_short" : "holder_email_long", st::holderEmail.text());
+        if (nonprofit) {
+            add("holder_nonprofit", st::holderNonprofit.text());
+            add("owner_nonprofit", st::ownerNonprofit.text());
+        }
+        add("postage_precancel", mark(type, postagePrecancel));
+        add("postage_meter", mark(type, postageMeter));
+        add("sample_check", box(st::sampleCheck.text()));
+        add("sample_percent", st::samplePercent.text());
+        add("stats_month", st::statsMonth.text());
+        add("stats_day", st::statsDay.text());
+        add("stats_year", st::statsYear.text());
+        add("fee_type", st::feeType.text());
+        if (firstType == u"S") {
+            if (category == u"SMKP")
+                add("cat_market", x);
+            else if (category == u"SIP")
+                add("cat_irreg", x);
+            else if (category == u"SMP")
+                add("cat_mach", x);
+        }
+    } else if (form == StatementForm::Form3600) {
+        add("holder_email_long", st::holderEmail.text());
+        add("postage_meter", mark(type, postageMeter));
+        add("cat_parcel", x);
+    } else {
+        add("holder_email", st::holderEmail.text());
+        add("fee_type", st::feeType.text());
+        add("del_con", box(st::delCon.text()));
+        add("sig_con", box(st::sigCon.text()));
+        add("hpu", st::holdForPickup.text());
+        if (category == u"LMP" || category == u"BMP")
+            add("cat_mach", x);
+        else if (category == u"LIP" || category == u"BIP")
+            add("cat_irreg", x);
+        if (isBoundPrinted) {
+            // Packaging based on piece count, weight or both, by the piece weight in ounces.
+            const Amount w = parseAmount(mailtype::pieceWeight.text());
+            const Amount oz16 = 16 * amountPerDollar;
+            const Amount oz32 = 32 * amountPerDollar;
+            if (category == u"BMP")
+                add(w <= oz32 ? "pkg_based_pc" : "pkg_based_wt", x);
+            else
+                add(w <= oz16 ? "pkg_based_pc" : w <= oz32 ? "pkg_based_both" : "pkg_based_wt", x);
+        }
+    }
+    if (form != StatementForm::Form3605) {
+        add("dvd", box(st::dvd.text()));
+        const bool politicalYes = st::political.text() == answerYes;
+        add("political_yes", politicalYes ? QStringLiteral("X") : QString());
+        add("political_no", politicalYes ? QString() : QStringLiteral("X"));
+        const bool electionYes = st::election.text() == answerYes;
+        add("election_yes", electionYes ? QStringLiteral("X") : QString());
+        add("election_no", electionYes ? QString() : QStringLiteral("X"));
+        const MoveUpdateMarks m = moveUpdateSetup();
+        add("move_ancillary", m.ancillary);
+        add("move_ncoa", m.ncoa);
+        add("move_acs", m.acs);
+        add("move_alternative", m.alternative);
+        add("move_multiple", m.multiple);
+        add("move_onecode", m.onecode);
+        add("move_na", m.na);
+        if (moveUpdate::directlyAcquired.isTrue()) {
+            add("move_alternative_type_1", QStringLiteral("directly"));
+            add("move_alternative_type_2", QStringLiteral("acquired"));
+        }
+    }
+    f.push_back({QStringLiteral("part_") + part.toLower(), x});
+    if (extrasTotal > 0)
+        add("part_s", x);
+    add("version", versionNotice());
+    return f;
+}
+
+// The price page's mark, rows and part total.
+struct PricePage {
+    double markX = 0, markY = 0, markSize = 12;
+    std::vector<std::pair<int, int>> rows;  // row -> form line
+    double rowSize = 12;
+    double totalX = 549;
+    std::vector<double> totalY;
+    QString totalText;
+    PartLayout layout;
+};
+
+PricePage pricePage(const PricePart& prices, bool imprint)
+{
+    PricePage p;
+    const QString& category = jobdata::mailCategory;
+    p.layout.part = prices.part;
+    p.layout.heavy = prices.heavy;
+    p.layout.permitImprint = imprint;
+    p.layout.presorted = prices.presorted;
+    p.layout.piecePriceColumn = jobdata::isFirstClass || jobdata::isLightweight;
+    const auto rowsTo = [&](int first, int last, const std::function<int(int)>& line) {
+        for (int r = first; r <= last; ++r)
+            p.rows.push_back({r, line(r)});
+    };
+    const int decimals = imprint ? 4 : 3;
+    p.totalText = jobdata::currencyText(prices.total + 100, decimals);
+    if (prices.part == u"G" || prices.part == u"I" || prices.part == u"J") {
+        const bool smp = category == u"SMP";
+        p.markX = smp ? 224 : category == u"SIP" ? 210 : 222;
+        p.markY = smp ? 389 : 76;
+        if (prices.heavy) {
+            p.rowSize = 9;
+            p.totalX = 554;
+            p.totalY = {smp ? 578.0 : category == u"SIP" ? 449.0 : 447.0};
+            if (imprint)
+                rowsTo(0, smp ? 14 : 20, [&](int r) { return r / 3 + (smp ? 1 : 10); });
+            else
+                rowsTo(0, smp ? 4 : 6, [&](int r) { return r + (smp ? 1 : 10); });
+        } else {
+            p.totalY = {447};
+            rowsTo(0, 6, [](int r) { return r + 1; });
+        }
+    } else if (prices.part == u"E") {
+        p.markX = 152;
+        p.markY = 76;
+        p.totalY = {359};
+        if (category == u"LMP")
+            rowsTo(0, 4, [](int r) { return r + 1; });
+        else
+            rowsTo(0, 6, [](int r) { return r + 7; });
+    } else if (prices.part == u"C") {
+        p.markX = 153;
+        p.markY = 76;
+        p.totalY = {331};
+        rowsTo(0, category == u"FIP" ? 1 : 0, [](int r) { return r + 1; });
+    } else {
+        p.layout.part = QStringLiteral("BA");
+        p.markX = 321;
+        p.markY = 76;
+        p.markSize = 11;
+        p.rowSize = 11;
+        p.totalY = {672, 685};
+        const int last = prices.lines.rows() - 1;
+        p.totalText = last >= 0 ? prices.lines.priceLinePostage.at(last) : QString();
+        if (prices.presorted) {
+            rowsTo(0, 35, [](int r) { return 76 + r / 3; });
+            rowsTo(48, 50, [](int) { return 88; });
+        } else {
+            rowsTo(0, 7, [](int r) { return 54 + r; });
+        }
+    }
+    return p;
+}
+
+class StatementPrinter {
+public:
+    StatementPrinter(printing::Printout& out, const FacsimileDrawer& background)
+        : m_out(out), m_canvas(out.canvas()), m_background(background), m_g(out.scale), m_form(statementForm()),
+          m_pages(formPages())
+    {
+    }
+
+    void printCopy(const PricePart& prices, const ExtrasTable& extras, const FrontTotals& totals, bool imprint)
+    {
+        m_canvas.setFont(roboto, 13);
+        m_canvas.setFillColor(Qt::black);
+        m_canvas.setStroke(printing::Stroke{});
+        m_out.startPage(true);
+        if (m_out.drawing()) {
+            drawPicture(m_pages.front);
+            m_canvas.setFontSize(11);
+            for (const FieldText& f : frontFields(m_form, prices.part, extras.total))
+                atField(f.field, f.text);
+        }
+        m_canvas.setFontSize(13);
+        if (m_out.drawing())
+            printTotals(totals);
+        if (!nextPage(2))
+            return;
+        printPrices(prices, imprint);
+        if (extras.any() && nextPage(3))
+            printExtras(extras, imprint);
+    }
+
+private:
+    // Starts page n of the statement; false when it is not drawn (past the range, cancelled or
+    // before the first page asked for).
+    bool nextPage(int)
+    {
+        if (printing::printPageCount >= m_out.range.toPage)
+            printing::printCancelled = true;
+        m_out.startPage(false);
+        return m_out.drawing();
+    }
+
+    void drawPicture(const QString& page)
+    {
+        if (m_background)
+            m_background(m_canvas, page, m_g.pictureRect());
+    }
+
+    void atField(const QString& name, const QString& text)
+    {
+        const std::optional<FieldBox> b = fieldBox(m_form, name);
+        if (b && !text.isEmpty())
+            m_canvas.textOut(m_g.lx(b->x), m_g.ly(b->y), text);
+    }
+
+    // A money field: the decimal point two digit widths left of the field's right edge.
+    void moneyAtField(const QString& name, const QString& text)
+    {
+        const std::optional<FieldBox> b = fieldBox(m_form, name);
+        if (!b || text.isEmpty())
+            return;
+        const qsizetype point = text.indexOf(u'.');
+        const QString head = point < 0 ? text : text.left(point + 1);
+        const int x = m_g.lx(b->x + b->width) - m_canvas.RndTextWidth(QStringLiteral("00")) - m_canvas.RndTextWidth(head);
+        m_canvas.textOut(x, m_g.ly(b->y), text);
+    }
+
+    void printTotals(const FrontTotals& t)
+    {
+        moneyAtField(QStringLiteral("subtotal"), t.subtotal);
+        moneyAtField(QStringLiteral("incentive_amt"), t.incentive);
+        moneyAtField(QStringLiteral("fee_amt"), t.fee);
+        moneyAtField(QStringLiteral("net_due"), t.netDue);
+        if (m_form == StatementForm::Form3605)
+            return;
+        if (!t.affixedChoice.isEmpty()) {
+            m_canvas.setFontSize(11);
+            atField(QStringLiteral("affixed_") + t.affixedChoice, QStringLiteral(" X"));
+            m_canvas.setFontSize(13);
+        }
+        atField(QStringLiteral("affixed_pc"), t.affixedPc);
+        atField(QStringLiteral("affixed_per"), t.affixedPer);
+        moneyAtField(QStringLiteral("affixed_total"), t.affixedTotal);
+        atField(QStringLiteral("permit_due"), t.permitDue);
+    }
+
+    // Draws one row's texts right-aligned at their columns. The form's columns are narrow: a
+    // text wider than the room left of its column (up to the part's column before it, less a gap
+    // of two points) is drawn in a smaller size so that it never runs into its neighbour.
+    void placed(const std::vector<PlacedText>& texts, const std::vector<double>& columns = {})
+    {
+        const double size = m_canvas.fontSize();
+        for (const PlacedText& p : texts) {
+            const int right = m_g.px(p.x);
+            int width = m_canvas.RndTextWidth(p.text);
+            const auto next = std::lower_bound(columns.begin(), columns.end(), p.x);
+            if (next != columns.begin()) {
+                const int room = right - m_g.px(*std::prev(next)) - m_g.scale.dx(2);
+                if (room > 0 && width > room) {
+                    m_canvas.setFontSize(std::max(6.0, size * room / width));
+                    width = m_canvas.RndTextWidth(p.text);
+                }
+            }
+            m_canvas.textOut(right - width, m_g.py(p.y), p.text);
+            m_canvas.setFontSize(size);
+        }
+    }
+
+    void footer()
+    {
+        m_canvas.setFontSize(11);
+        atField(QStringLiteral("version"), versionNotice());
+    }
+
+    void printPrices(const PricePart& prices, bool imprint)
+    {
+        const PricePage p = pricePage(prices, imprint);
+        drawPicture(m_pages.prices);
+        m_canvas.setFontSize(p.markSize);
+        m_canvas.textOut(m_g.px(p.markX), m_g.py(p.markY), QStringLiteral("x"));
+        m_canvas.setFontSize(p.rowSize);
+        for (const auto& [row, line] : p.rows)
+            placed(backlines(row, line, p.layout, prices.lines), partColumns(p.layout));
+        for (double y : p.totalY)
+            placed({{p.totalText, p.totalX, y}});
+        footer();
+    }
+
+    void printExtras(const ExtrasTable& extras, bool imprint)
+    {
+        drawPicture(m_pages.extras);
+        PartLayout layout;
+        layout.part = QStringLiteral("S");
+        double markX = 90, markY = 76, totalY = 537;
+        if (jobdata::isMarketingMail && !nonprofitPrices()) {
+            layout.extrasForm = ExtrasForm::MarketingCommercial;
+            markX = 258;
+            markY = 521;
+            totalY = 647;
+        } else if (jobdata::isMarketingMail) {
+            layout.extrasForm = ExtrasForm::MarketingNonprofit;
+            markX = 259;
+            totalY = 284;
+        } else if (jobdata::isFirstClass) {
+            layout.extrasForm = ExtrasForm::FirstClass;
+        } else {
+            layout.extrasForm = ExtrasForm::PackageServices;
+            totalY = 467;
+        }
+        m_canvas.setFontSize(12);
+        m_canvas.textOut(m_g.px(markX), m_g.py(markY), QStringLiteral("x"));
+        for (const ExtrasLine& l : extrasLines(extras))
+            placed(backlines(l.row, l.line, layout, extras), partColumns(layout));
+        placed({{jobdata::currencyText(extras.total + 100, imprint ? 4 : 3), 549, totalY}});
+        // The footer of this page sits a little higher on Form 3605 and lower on Form 3600.
+        m_canvas.setFontSize(11);
+        if (const std::optional<FieldBox> b = fieldBox(m_form, QStringLiteral("version"))) {
+            const int shift = m_form == StatementForm::Form3605 ? -8 : m_form == StatementForm::Form3600 ? 5 : 0;
+            m_canvas.textOut(m_g.lx(b->x), m_g.ly(b->y + shift), versionNotice());
+        }
+    }
+
+    printing::Printout& m_out;
+    printing::Canvas& m_canvas;
+    const FacsimileDrawer& m_background;
+    Geometry m_g;
+    StatementForm m_form;
+    FormPages m_pages;
+};
+
+} // namespace
+
+StatementForm statementForm()
+{
+    if (jobdata::isFirstClass)
+        return StatementForm::Form3600;
+    if (jobdata::isBoundPrinted || jobdata::isLightweight)
+        return StatementForm::Form3605;
+    return StatementForm::Form3602;
+}
+
+FormPages formPages()
+{
+    const QString& c = jobdata::mailCategory;
+    const bool commercial = !nonprofitPrices();
+    if (jobdata::isFirstClass)
+        return {QStringLiteral("3600fcm_p1"), QStringLiteral("3600fcm_p4"), QStringLiteral("3600fcm_p6")};
+    if (jobdata::isBoundPrinted)
+        return {QStringLiteral("3605_p1"), QStringLiteral("3605_p4"), QStringLiteral("3605_p9")};
+    if (jobdata::isLightweight)
+        return {QStringLiteral("3605_p1"), QStringLiteral("3605_p8"), QStringLiteral("3605_p9")};
+    FormPages p;
+    p.front = commercial ? QStringLiteral("3602r_p1") : QStringLiteral("3602n_p1");
+    p.extras = commercial ? QStringLiteral("3602r_p11") : QStringLiteral("3602n_p13");
+    if (c == u"SMP")
+        p.prices = QStringLiteral("3602n_p11");
+    else if (c == u"SIP")
+        p.prices = QStringLiteral("3602n_p12");
+    else
+        p.prices = commercial ? QStringLiteral("3602r_p10") : QStringLiteral("3602n_p10");
+    return p;
+}
+
+QString versionNotice()
+{
+    return QStringLiteral("Zelmoro Mac Version ") + jobdata::versionNumber + QStringLiteral(" - Released ")
+           + jobdata::versionDate + QStringLiteral(" Facsimile");
+}
+
+void pstate(bool inPrintRun, const FacsimileDrawer& background)
+{
+    printing::Printout out(printing::ScaleModule::Statement);
+    if (inPrintRun) {
+        if (!jobdata::prefs::printStatement.isTrue())
+            return;
+        out.range = printing::printRunRange();
+    } else if (!out.askRange(999)) {
+        return;
+    }
+    if (!out.GetPrinterDPI())
+        return;
+    if (inPrintRun)
+        jobdata::addStatusLine(QStringLiteral("Printing Postage Statement"));
+
+    // Every copy prints the same values: they are computed once, before the first page.
+    const bool imprint = jobdata::statement::postageType.text() == jobdata::postageImprint;
+    const PricePart prices = statementPriceLines();
+    const ExtrasTable extras = extrascalc(imprint ? 4 : 3);
+    const FrontTotals totals = frontTotals(prices.total + extras.total, totalsInput(prices.lowestPiecePrice));
+    const QString title = jobdata::jobId.isEmpty() ? QStringLiteral("Zelmoro Postage Statement")
+                                                   : QStringLiteral("Job ") + jobdata::jobId + QStringLiteral(" Postage Statement");
+    out.printCopies(title, inPrintRun, [&] {
+        StatementPrinter printer(out, background);
+        printer.printCopy(prices, extras, totals, imprint);
+    });
+}
+
+} // namespace statements

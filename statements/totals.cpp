@@ -1,0 +1,104 @@
+#include "statements/totals.h"
+
+#include "jobdata/mailcategory.h"
+#include "jobdata/piecetable.h"
+#include "jobdata/settingslines.h"
+#include "jobdata/statementfile.h"
+
+namespace statements {
+
+namespace {
+
+using jobdata::currencyText;
+using jobdata::fixedText;
+using jobdata::parseAmount;
+using jobdata::roundAmount;
+
+// The millionth of a dollar the amounts get before they are formatted, so that a total ending
+// in half a cent shows the cent above it.
+constexpr Amount nudge = 100;
+
+// An incentive or fee text as an amount; empty, zero or negative counts as none.
+Amount claimed(const QString& text)
+{
+    if (text.trimmed().isEmpty())
+        return 0;
+    const Amount v = parseAmount(text);
+    return v > 0 ? v : 0;
+}
+
+} // namespace
+
+TotalsInput totalsInput(Amount lowestPiecePrice)
+{
+    using namespace jobdata;
+    TotalsInput in;
+    in.postageType = statement::postageType.text();
+    in.affixedChoice = statement::affixedPrice.text();
+    in.incentive = statement::incentiveAmt.text();
+    in.fee = statement::feeAmt.text();
+    in.permitDueText = statement::permitDue.text();
+    in.lowestPiecePrice = lowestPiecePrice;
+    in.validPieces = pieceCount - rejectCount;
+    in.firstClass = isFirstClass;
+    in.nonprofit = mailtype::priceCategory.text() != u"0";
+    in.sizeCategoryOne = mailtype::sizeCategory.text() == u"1";
+    in.imprintOnly = isBoundPrinted || isLightweight;
+    return in;
+}
+
+FrontTotals frontTotals(Amount total, const TotalsInput& in)
+{
+    FrontTotals out;
+    const Amount t2 = roundAmount(total + nudge, 2);
+    out.subtotal = currencyText(total + nudge, 2);
+    const Amount incentive = claimed(in.incentive);
+    const Amount fee = claimed(in.fee);
+    if (incentive > 0)
+        out.incentive = currencyText(incentive + nudge, 2);
+    if (fee > 0)
+        out.fee = currencyText(fee + nudge, 2);
+    const Amount net = t2 - incentive + fee;
+
+    if (in.imprintOnly || in.postageType == jobdata::postageImprint) {
+        out.netDueAmount = roundAmount(net, 2);
+        out.netDue = currencyText(net, 2);
+        return out;
+    }
+
+    Amount due = 0;
+    if (in.affixedChoice == jobdata::affixedCorrect) {
+        out.affixedChoice = in.affixedChoice;
+        out.affixedTotal = currencyText(total + nudge, 2);
+        due = fee - incentive;
+    } else if (in.affixedChoice == jobdata::affixedLowest || in.affixedChoice == jobdata::affixedNeither) {
+        out.affixedChoice = in.affixedChoice;
+        const bool lowest = in.affixedChoice == jobdata::affixedLowest;
+        // The affixed price per piece: the lowest price of the mailing, or the smallest stamp
+        // amount the mailer puts on every piece.
+        Amount perPiece = in.lowestPiecePrice;
+        if (!lowest) {
+            if (in.firstClass)
+                perPiece = parseAmount(in.sizeCategoryOne ? QStringLiteral(".15") : QStringLiteral(".25"));
+            else
+                perPiece = parseAmount(in.nonprofit ? QStringLiteral(".05") : QStringLiteral(".10"));
+        }
+        const Amount affixed = perPiece * in.validPieces;
+        out.affixedPc = QString::number(in.validPieces);
+        out.affixedPer = lowest ? fixedText(perPiece, 3) : fixedText(perPiece + nudge, 2);
+        out.affixedTotal = lowest ? currencyText(affixed, 2) : currencyText(affixed + nudge, 2);
+        due = net - (affixed + nudge);
+    } else {
+        // No choice stored: nothing is affixed, everything is due at the permit.
+        due = net;
+    }
+    out.netDueAmount = roundAmount(due, 2);
+    out.netDue = currencyText(due, 2);
+    // Only money still due (or to be refunded) at the permit names it; a net due that shows as
+    // $0.00 does not.
+    if (out.netDueAmount != 0)
+        out.permitDue = in.permitDueText;
+    return out;
+}
+
+} // namespace statements

@@ -1,0 +1,282 @@
+// The postage statement printed to PDF and read back: each value at its place on the form pages,
+// the page range, the extra services page, and the statement in the post-sort print run.
+#include "jobdata/piecetable.h"
+#include "jobdata/runstate.h"
+#include "printing/printingtest.h"
+#include "statements/statementprint.h"
+#include "statementstest.h"
+
+#include <algorithm>
+#include <cmath>
+
+using statementstest::Pkg;
+using statementstest::StatementsTest;
+
+namespace {
+
+using printingtest::Word;
+
+// The PDF destination prints inside margins of 18 points; fixed page positions are measured from
+// 8.4 points inside the printable area, dialog fields in the dialogs' layout units.
+double fixedX(double x)
+{
+    return x - 8.4 + 18;
+}
+double fieldX(double units)
+{
+    return units * 0.8 * 577.0 / 612.0 + 18;
+}
+double fieldY(double units)
+{
+    return units * 0.8 * 751.0 / 792.0 + 18;
+}
+
+class StatementPrint : public StatementsTest {
+protected:
+    void SetUp() override
+    {
+        StatementsTest::SetUp();
+        using namespace jobdata::statement;
+        holderName.set(QStringLiteral("Acme Parcels"));
+        permitNo.set(QStringLiteral("4417"));
+        signatureName.set(QStringLiteral("Pat Doe"));
+        jobdata::versionNumber = QStringLiteral("3.1.1");
+        jobdata::versionDate = QStringLiteral("Nov. 2018");
+        for (const jobdata::SettingsLine& line : jobdata::extras::lines)
+            if (line.kind == jobdata::LineKind::Flag)
+                line.set(QStringLiteral("f"));
+        for (const jobdata::SettingsLine& line : jobdata::moveUpdate::lines)
+            line.set(QStringLiteral("f"));
+        jobdata::moveUpdate::ncoa.set(QStringLiteral("t"));
+    }
+
+    // The 46 heavy Marketing parcels of 5 oz the instructions' tests use, with permit imprint.
+    static void heavyMarketing()
+    {
+        mailing("SMKP", "5", "0", "imprint", {{"NDC", "None", 22}, {"5D", "DNDC", 14}, {"SCF", "DNDC", 10}}, 48);
+        jobdata::rejectCount = 2;
+    }
+
+    std::vector<Word> printed(int pages)
+    {
+        const QStringList files = pdfs();
+        EXPECT_EQ(files.size(), 1);
+        if (files.size() != 1)
+            return {};
+        EXPECT_EQ(printingtest::pdfPages(files[0]), pages);
+        return printingtest::pdfWords(files[0]);
+    }
+
+    // The word on a page whose right edge (right) or left edge stands at x and whose top is at y,
+    // within a point and a half.
+    static bool placed(const std::vector<Word>& words, int page, const QString& text, double x, double y, bool right)
+    {
+        for (const Word& w : words)
+            if (w.page == page && w.text == text && std::abs((right ? w.xMax : w.xMin) - x) < 1.5
+                && std::abs(w.yMin - y) < 2.5)
+                return true;
+        return false;
+    }
+
+    static QString dump(const std::vector<Word>& words, int page)
+    {
+        QString out;
+        for (const Word& w : words)
+            if (w.page == page)
+                out += QStringLiteral("%1 [%2-%3, %4]\n").arg(w.text).arg(w.xMin).arg(w.xMax).arg(w.yMin);
+        return out;
+    }
+};
+
+TEST_F(StatementPrint, MarketingParcelsPrintTheFormFieldsTotalsAndPriceLinesAtTheirPlaces)
+{
+    heavyMarketing();
+    jobdata::jobId = QStringLiteral("77");
+    prompts().queue(QStringLiteral("OK"));
+    statements::pstate(false);
+    const std::vector<Word> words = printed(2);
+    ASSERT_FALSE(words.empty());
+
+    struct At {
+        int page;
+        const char* text;
+        double x;
+        double y;
+        bool right;
+    };
+    const At checks[] = {
+        // Page 1: the information file's values at the dialog fields.
+        {1, "Acme", fieldX(72), fieldY(104), false},
+        {1, "4417", fieldX(452), fieldY(266), false},
+        {1, "Pat", fieldX(356), fieldY(730), false},
+        {1, "X", fieldX(71) + 2, fieldY(235), false},   // permit imprint box, " X"
+        {1, "X", fieldX(163), fieldY(319), false},      // NCOA
+        {1, "46", fieldX(384), fieldY(234), false},     // valid pieces
+        {1, "3125", fieldX(353), fieldY(300), false},   // 5/16 lb a piece
+        {1, "14.3750", fieldX(349), fieldY(266), false},
+        {1, "3", fieldX(654), fieldY(216), false},      // three sacks
+        // Money fields: the cents end two digit widths left of the field's right edge.
+        {1, "$52.13", fieldX(674 + 65), fieldY(408), true},
+        {1, "$52.13", fieldX(674 + 65), fieldY(492), true},
+        // Page 2: the category mark, the three rows of the first line and the part total.
+        {2, "x", fixedX(222), fixedX(76), false},
+        {2, "22", fixedX(270), fixedX(305), true},
+        {2, "22.1320", fixedX(308), fixedX(305), true},
+        {2, "6.8750", fixedX(372), fixedX(305), true},
+        {2, "7.9063", fixedX(410), fixedX(305), true},
+        {2, "30.0383", fixedX(447), fixedX(305), true},
+        {2, "30.0383", fixedX(554), fixedX(305), true},
+        {2, "12.3454", fixedX(554), fixedX(330), true},
+        {2, "9.7481", fixedX(554), fixedX(342), true},
+        {2, "$52.1318", fixedX(554), fixedX(447), true},
+    };
+    for (const At& a : checks)
+        EXPECT_TRUE(placed(words, a.page, QString::fromLatin1(a.text), a.x, a.y, a.right))
+            << a.text << " page " << a.page << "\n" << dump(words, a.page).toStdString();
+
+    // The footer on both pages; the heavy rows of a line without pieces print their zeros.
+    const QString layoutText = printingtest::pdfLayoutText(pdfs()[0]);
+    EXPECT_EQ(layoutText.count(QStringLiteral("Zelmoro Mac Version 3.1.1 - Released Nov. 2018 Facsimile")), 2);
+    EXPECT_TRUE(pdfs()[0].contains(QStringLiteral("Job 77 Postage Statement"))) << pdfs()[0].toStdString();
+    // Permit imprint: no affixed postage and no permit due line.
+    EXPECT_FALSE(placed(words, 1, QStringLiteral("1234"), fieldX(147), fieldY(488), false));
+}
+
+TEST_F(StatementPrint, PageRangeLeavesOutPagesButKeepsTheirValues)
+{
+    heavyMarketing();
+    prompts().queue(QStringLiteral("OK pages 2-999"));
+    statements::pstate(false);
+    std::vector<Word> words = printed(1);
+    // Page 2 is the first sheet; nothing of page 1 is on it.
+    EXPECT_TRUE(placed(words, 1, QStringLiteral("$52.1318"), fixedX(554), fixedX(447), true)) << dump(words, 1).toStdString();
+    for (const Word& w : words)
+        EXPECT_NE(w.text, QStringLiteral("Acme"));
+    for (const QString& f : pdfs())
+        QFile::remove(f);
+
+    prompts().queue(QStringLiteral("OK pages 1-1"));
+    statements::pstate(false);
+    words = printed(1);
+    EXPECT_TRUE(placed(words, 1, QStringLiteral("$52.13"), fieldX(739), fieldY(408), true));
+    for (const Word& w : words)
+        EXPECT_NE(w.text, QStringLiteral("$52.1318"));
+}
+
+TEST_F(StatementPrint, MeterWithNeitherPriceAffixedPrintsTheAffixedPostageAndPermitDue)
+{
+    // 10 light commercial parcels at 1.243: $12.43, 10 cents affixed on each.
+    mailing("SMKP", "3", "0", "meter", {{"NDC", "None", 10}});
+    jobdata::statement::affixedPrice.set(QStringLiteral("neither"));
+    jobdata::statement::permitDue.set(QStringLiteral("9876"));
+    prompts().queue(QStringLiteral("OK"));
+    statements::pstate(false);
+    const std::vector<Word> words = printed(2);
+    EXPECT_TRUE(placed(words, 1, QStringLiteral("$12.43"), fieldX(739), fieldY(408), true)) << dump(words, 1).toStdString();
+    EXPECT_TRUE(placed(words, 1, QStringLiteral("10"), fieldX(425), fieldY(432), false));
+    EXPECT_TRUE(placed(words, 1, QStringLiteral("0.10"), fieldX(503), fieldY(432), false));
+    EXPECT_TRUE(placed(words, 1, QStringLiteral("$1.00"), fieldX(739), fieldY(429), true));
+    EXPECT_TRUE(placed(words, 1, QStringLiteral("$11.43"), fieldX(739), fieldY(492), true));
+    EXPECT_TRUE(placed(words, 1, QStringLiteral("9876"), fieldX(147), fieldY(488), false));
+    // Light parcels by meter: amounts with 3 decimals, rows from line 1.
+    EXPECT_TRUE(placed(words, 2, QStringLiteral("12.430"), fixedX(549), fixedX(144), true)) << dump(words, 2).toStdString();
+    EXPECT_TRUE(placed(words, 2, QStringLiteral("$12.430"), fixedX(549), fixedX(447), true));
+}
+
+TEST_F(StatementPrint, ExtraServicesGetAPageOfTheirOwn)
+{
+    // First-Class parcels with certified mail and restricted delivery: one row on line 10.
+    mailing("FMP", "5", "0", "imprint", {{"MD", "None", 10}}, 10, "T");
+    jobdata::extras::certified.set(QStringLiteral("t"));
+    jobdata::extras::restrictedDelivery.set(QStringLiteral("t"));
+    prompts().queue(QStringLiteral("OK"));
+    statements::pstate(false);
+    const std::vector<Word> words = printed(3);
+    // Page 1: 27.90 postage and 85.50 services; Form 3600 counts trays too.
+    EXPECT_TRUE(placed(words, 1, QStringLiteral("$113.40"), fieldX(670 + 66), fieldY(419), true)) << dump(words, 1).toStdString();
+    EXPECT_TRUE(placed(words, 1, QStringLiteral("1"), fieldX(660), fieldY(242), false));
+    EXPECT_TRUE(placed(words, 2, QStringLiteral("2.79"), fixedX(187), fixedX(131), true)) << dump(words, 2).toStdString();
+    EXPECT_TRUE(placed(words, 2, QStringLiteral("$27.9000"), fixedX(549), fixedX(331), true));
+    EXPECT_TRUE(placed(words, 3, QStringLiteral("8.55"), fixedX(272), fixedX(243), true)) << dump(words, 3).toStdString();
+    EXPECT_TRUE(placed(words, 3, QStringLiteral("10"), fixedX(333), fixedX(243), true));
+    EXPECT_TRUE(placed(words, 3, QStringLiteral("85.5000"), fixedX(549), fixedX(243), true));
+    EXPECT_TRUE(placed(words, 3, QStringLiteral("$85.5000"), fixedX(549), fixedX(537), true));
+    // Certified mail alone is not printed beside it.
+    for (const Word& w : words)
+        EXPECT_NE(w.text, QStringLiteral("3.45"));
+}
+
+TEST_F(StatementPrint, BoundPrintedMatterKeepsTheWholePoundsOfItsPieceWeight)
+{
+    houstonZones();
+    mailing("BIP", "20", "0", "imprint",
+            {{"PRESORT", "None", 10, {{77002, 2}, {77301, 1}, {75001, 4}, {90001, 1}, {99501, 2}}}});
+    prompts().queue(QStringLiteral("OK"));
+    statements::pstate(false);
+    const std::vector<Word> words = printed(2);
+    EXPECT_TRUE(placed(words, 1, QStringLiteral("1.2500"), fieldX(408), fieldY(300), false)) << dump(words, 1).toStdString();
+    EXPECT_TRUE(placed(words, 1, QStringLiteral("12.5000"), fieldX(346), fieldY(279), false));
+    EXPECT_TRUE(placed(words, 1, QStringLiteral("x"), fieldX(207) + 2, fieldY(335), false));  // both
+    EXPECT_TRUE(placed(words, 1, QStringLiteral("$29.13"), fieldX(662 + 70), fieldY(379), true));
+    EXPECT_TRUE(placed(words, 2, QStringLiteral("2.620"), fixedX(150), fixedX(131), true)) << dump(words, 2).toStdString();
+    EXPECT_TRUE(placed(words, 2, QStringLiteral("11.360"), fixedX(300), fixedX(169), true));
+    EXPECT_TRUE(placed(words, 2, QStringLiteral("$29.13"), fixedX(549), fixedX(672), true));
+    EXPECT_TRUE(placed(words, 2, QStringLiteral("$29.13"), fixedX(549), fixedX(685), true));
+}
+
+TEST_F(StatementPrint, WideAmountsShrinkToTheirColumnsRatherThanRunTogether)
+{
+    // Machinable parcels of 8 oz in hundreds: pound amounts and line totals of six digits.
+    mailing("SMP", "8", "1", "imprint", {{"MNDC", "None", 228}, {"5D", "DSCF", 970}});
+    prompts().queue(QStringLiteral("OK"));
+    statements::pstate(false);
+    std::vector<Word> words = printed(2);
+    std::erase_if(words, [](const Word& w) { return w.page != 2 || w.yMin > 700; });  // the rows, not the footer
+    ASSERT_FALSE(words.empty());
+    for (const char* text : {"120.4980", "418.7220", "607.2200", "266.2650", "873.4850"})
+        EXPECT_TRUE(std::any_of(words.begin(), words.end(), [&](const Word& w) { return w.text == QLatin1String(text); }))
+            << text << "\n" << dump(words, 2).toStdString();
+    for (const Word& a : words) {
+        for (const Word& b : words) {
+            if (&a != &b && std::abs(a.yMin - b.yMin) < 3 && a.xMin < b.xMin) {
+                EXPECT_LT(a.xMax, b.xMin) << a.text.toStdString() << " runs into " << b.text.toStdString();
+            }
+        }
+    }
+}
+
+TEST_F(StatementPrint, FacsimilesAreDrawnUnderEveryPage)
+{
+    heavyMarketing();
+    jobdata::extras::tracking.set(QStringLiteral("t"));
+    QStringList drawn;
+    prompts().queue(QStringLiteral("OK"));
+    statements::pstate(false, [&](printing::Canvas&, const QString& page, const QRect& target) {
+        drawn << page;
+        EXPECT_GT(target.width(), 0);
+    });
+    EXPECT_EQ(drawn, (QStringList{QStringLiteral("3602r_p1"), QStringLiteral("3602r_p10"), QStringLiteral("3602r_p11")}));
+}
+
+TEST_F(StatementPrint, InThePrintRunOnlyATickedStatementPrints)
+{
+    heavyMarketing();
+    jobdata::prefs::printStatement.set(QStringLiteral("f"));
+    statements::pstate(true);
+    EXPECT_TRUE(pdfs().isEmpty());
+    jobdata::prefs::printStatement.set(QStringLiteral("t"));
+    statements::pstate(true);
+    EXPECT_EQ(pdfs().size(), 1);
+    // The run asked for its range once; the statement asks nothing of its own.
+    EXPECT_TRUE(prompts().records().empty());
+}
+
+TEST_F(StatementPrint, CancelledPrintDialogPrintsNothing)
+{
+    heavyMarketing();
+    prompts().queue(QStringLiteral("Cancel"));
+    statements::pstate(false);
+    EXPECT_TRUE(pdfs().isEmpty());
+}
+
+} // namespace
