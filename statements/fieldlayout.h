@@ -3,12 +3,12 @@
 // statement information dialog's edit over the form picture, in the dialogs' layout units (the
 // letter page at 90 units per inch, 765 x 990). The print driver prints every value at its
 // field, so the printed page matches what the mailer filled in on screen.
+#include "statements/statementforms.h"
+
 #include <QString>
 #include <optional>
 
 namespace statements {
-
-enum class StatementForm { Form3602, Form3600, Form3605 };
 
 struct FieldBox {
     int x = 0;
@@ -16,8 +16,8 @@ struct FieldBox {
     int width = 0;
 };
 
-// The field of a form by its edit name ("holder_name", "subtotal", ...); none when the form has
-// no such field.
+// The field of a form by its edit name ("holder_name", "subtotal", ...), from the dialogs' own
+// field tables; none when the form has no such field.
 std::optional<FieldBox> fieldBox(StatementForm form, const QString& name);
 
 } // namespace statements

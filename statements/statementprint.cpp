@@ -121,7 +121,7 @@ std::vector<FieldText> frontFields(StatementForm form, const QString& part, Amou
     add("fedcode", st::fedCode.text());
     add("seq_no", st::seqNo.text());
     add("ssf", presort::ssfTransactionNumber);
-    add("postage_imprint", form == StatementForm::Form3605 ? QStringLiteral(" X") : mark(type, postageImprint));
+    add("postage_imprint", form == StatementForm::PS3605 ? QStringLiteral(" X") : mark(type, postageImprint));
     add("permit_no", st::permitNo.text());
     add("cass_month", st::cassMonth.text());
     add("cass_day", st::cassDay.text());
@@ -138,13 +138,13 @@ std::vector<FieldText> frontFields(StatementForm form, const QString& part, Amou
         add("wt_total", fixedText(Amount(w) * valid * 10000, 4));
     }
     const QString firstType = isBag(1) ? bag(1).bagType : QString();
-    const bool sacks = form == StatementForm::Form3605 || firstType == u"S"
-                       || (form == StatementForm::Form3600 && firstType == u"T");
+    const bool sacks = form == StatementForm::PS3605 || firstType == u"S"
+                       || (form == StatementForm::PS3600 && firstType == u"T");
     if (sacks)
         add("sacks", QString::number(bagCounter() - 1));
 
     const QString& category = mailCategory;
-    if (form == StatementForm::Form3602) {
+    if (form == StatementForm::PS3602) {
         const bool nonprofit = nonprofitPrices();
         add(nonprofit ? "holder_email_short" : "holder_email_long", st::holderEmail.text());
         if (nonprofit) {
@@ -167,7 +167,7 @@ std::vector<FieldText> frontFields(StatementForm form, const QString& part, Amou
             else if (category == u"SMP")
                 add("cat_mach", x);
         }
-    } else if (form == StatementForm::Form3600) {
+    } else if (form == StatementForm::PS3600) {
         add("holder_email_long", st::holderEmail.text());
         add("postage_meter", mark(type, postageMeter));
         add("cat_parcel", x);
@@ -192,7 +192,7 @@ std::vector<FieldText> frontFields(StatementForm form, const QString& part, Amou
                 add(w <= oz16 ? "pkg_based_pc" : w <= oz32 ? "pkg_based_both" : "pkg_based_wt", x);
         }
     }
-    if (form != StatementForm::Form3605) {
+    if (form != StatementForm::PS3605) {
         add("dvd", box(st::dvd.text()));
         const bool politicalYes = st::political.text() == answerYes;
         add("political_yes", politicalYes ? QStringLiteral("X") : QString());
@@ -366,7 +366,7 @@ private:
         moneyAtField(QStringLiteral("incentive_amt"), t.incentive);
         moneyAtField(QStringLiteral("fee_amt"), t.fee);
         moneyAtField(QStringLiteral("net_due"), t.netDue);
-        if (m_form == StatementForm::Form3605)
+        if (m_form == StatementForm::PS3605)
             return;
         if (!t.affixedChoice.isEmpty()) {
             m_canvas.setFontSize(11);
@@ -450,7 +450,7 @@ private:
         // The footer of this page sits a little higher on Form 3605 and lower on Form 3600.
         m_canvas.setFontSize(11);
         if (const std::optional<FieldBox> b = fieldBox(m_form, QStringLiteral("version"))) {
-            const int shift = m_form == StatementForm::Form3605 ? -8 : m_form == StatementForm::Form3600 ? 5 : 0;
+            const int shift = m_form == StatementForm::PS3605 ? -8 : m_form == StatementForm::PS3600 ? 5 : 0;
             m_canvas.textOut(m_g.lx(b->x), m_g.ly(b->y + shift), versionNotice());
         }
     }
@@ -468,10 +468,10 @@ private:
 StatementForm statementForm()
 {
     if (jobdata::isFirstClass)
-        return StatementForm::Form3600;
+        return StatementForm::PS3600;
     if (jobdata::isBoundPrinted || jobdata::isLightweight)
-        return StatementForm::Form3605;
-    return StatementForm::Form3602;
+        return StatementForm::PS3605;
+    return StatementForm::PS3602;
 }
 
 FormPages formPages()
