@@ -5,7 +5,9 @@
 #include "jobdata/runstate.h"
 #include "jobdata/settings.h"
 #include "jobdata/settingslines.h"
+#include "listio/browsedlist.h"
 #include "listio/columnchoice.h"
+#include "listio/excellist.h"
 #include "listio/otherkinds.h"
 #include "listio/records.h"
 #include "listio/textlist.h"
@@ -100,9 +102,11 @@ QString noRecordsMessage(const QString& path)
 }
 
 // dBase tables, workbooks and test decks: their readers open and count them here.
-int openAndCountOtherKind(const QString& path, const QString& kind, int* fieldCount)
+int openAndCountOtherKind(const QString& path, const QString& kind, int* fieldCount,
+                          const ListRequest& request)
 {
-    Q_UNUSED(path);
+    if (kind == kindExcel)
+        return openExcelList(path, {request.modeWord, request.worksheet}, fieldCount);
     *fieldCount = 0;
     platform::warning(notReadableYetMessage(kind));
     return 0;
@@ -110,12 +114,12 @@ int openAndCountOtherKind(const QString& path, const QString& kind, int* fieldCo
 
 // Opens the list and counts its records and fields by kind; 0 records when it is refused (its
 // message has been shown).
-int openAndCount(const QString& path, int* fieldCount)
+int openAndCount(const QString& path, int* fieldCount, const ListRequest& request)
 {
     *fieldCount = 0;
     try {
         if (!isTextKind(listType))
-            return openAndCountOtherKind(path, listType, fieldCount);
+            return openAndCountOtherKind(path, listType, fieldCount, request);
         const QStringList lines = readTextFile(path, listEncoding).lines;
         *fieldCount = AsciiFldCtr(lines);
         if (*fieldCount <= 0)
@@ -187,7 +191,7 @@ int readList(const QString& path, const ListRequest& request)
     listType = kind;
 
     int fieldCount = 0;
-    int recordCount = listType.isEmpty() ? 0 : openAndCount(path, &fieldCount);
+    int recordCount = listType.isEmpty() ? 0 : openAndCount(path, &fieldCount, request);
 
     jobdata::setMailtype();
     jobdata::setMailtypeCategories();
@@ -270,9 +274,13 @@ void identifyColumnsWithoutDialog(ColumnHandOver& handOver)
     const QString& kind = handOver.listType;
     const RoleBoxes boxes = roleBoxesFromSettings(kind);
     QStringList lines;
+    std::unique_ptr<BrowsedList> browsed;
     if (isTextKind(kind))
         lines = readTextFile(handOver.path, listEncoding).lines;
-    const QStringList names = headerNamesOf(columnNamesOfTextList(lines, kind, handOver.fieldCount));
+    else
+        browsed = openBrowsedList(kind, handOver.path, handOver.fieldCount);
+    const QStringList names = headerNamesOf(browsed ? browsed->columnNames()
+                                                    : columnNamesOfTextList(lines, kind, handOver.fieldCount));
     ColumnRoles roles = nameMatches(names, rememberedNames(), boxes);
     const bool addColumns = jobdata::statement::addSortColumns.text() == u"t";
 
@@ -287,8 +295,14 @@ void identifyColumnsWithoutDialog(ColumnHandOver& handOver)
 
     // In place of the user: what the dialog would propose, accepted when it suffices.
     if (handOver.fieldCount <= 200) {
-        SampleValues samples =
-            fillTryRows(firstRecordsOfTextList(lines, kind, handOver.fieldCount), roles, boxes);
+        std::vector<QStringList> firstRecords;
+        if (browsed) {
+            for (int n = 1; n <= sampleRows; ++n)
+                firstRecords.push_back(n <= handOver.recordCount ? browsed->row(n) : QStringList());
+        } else {
+            firstRecords = firstRecordsOfTextList(lines, kind, handOver.fieldCount);
+        }
+        SampleValues samples = fillTryRows(firstRecords, roles, boxes);
         contentGuesses(roles, samples, boxes);
     }
     const ColumnChoiceFault fault = columnChoiceFault(roles, kind, boxes);
@@ -333,6 +347,7 @@ QString fileReader(const ListRequest& request)
         jobdata::setStageActive(jobdata::Stage::ReadingFile, false);
     }
     if (recordCount <= 0) {
+        releaseWorkbook();
         path.clear();
         jobdata::undimMainMenu();
     }

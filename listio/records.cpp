@@ -1,6 +1,7 @@
 // Reading the records of a list into the piece table: the reset, the pre-pass that learns whether
 // the list kept its leading zeros, and the reading loop with the city and state of every record.
 #include "jobdata/progress.h"
+#include "listio/excellist.h"
 #include "listio/records.h"
 #include "listio/recordsource.h"
 #include "listio/textlist.h"
@@ -82,6 +83,8 @@ std::unique_ptr<RecordSource> openRecordSource(const QString& path, int recordCo
 {
     if (isTextKind(listType))
         return std::make_unique<TextRecordSource>(path, recordCount, fieldCount, lastRoleColumn);
+    if (listType == kindExcel)
+        return openExcelRecordSource(path, recordCount, fieldCount, lastRoleColumn);
     // The readers of dBase tables, workbooks and test decks plug in here.
     throw ListReadError(couldNotReadMessage(path));
 }

@@ -8,8 +8,10 @@
 #include "jobdata/settings.h"
 #include "jobdata/settingslines.h"
 #include "labels/labels.h"
+#include "listio/excellist.h"
 #include "listio/otherkinds.h"
 #include "listio/textlist.h"
+#include "output/excelwriter.h"
 #include "output/textwriter.h"
 #include "platform/folders.h"
 #include "platform/prompts.h"
@@ -110,16 +112,20 @@ QString notWritableYetMessage(const QString& kind)
 // Fields of the record of piece i on the separate-output path, by the list's kind.
 class RecordFields {
 public:
-    RecordFields() : m_text(listio::isTextKind(listio::listType))
+    RecordFields() : m_text(listio::isTextKind(listio::listType)), m_excel(listio::listType == listio::kindExcel)
     {
         if (m_text) {
             m_fieldCount = fieldCountOfReadList();
+        } else if (m_excel) {
+            m_fieldCount = listio::workbookFieldCount();
         } else if (listio::listType != listio::kindPave) {
             throw std::runtime_error(notWritableYetMessage(listio::listType).toStdString());
         }
     }
     QStringList of(int piece)
     {
+        if (m_excel)
+            return listio::workbookRow(piece, m_fieldCount);
         if (!m_text)
             return {};   // a test deck hands no fields to the label lines
         listio::parseAsciiRecord(m_fieldCount, jobdata::pieceRecord.value(piece), m_fields);
@@ -128,6 +134,7 @@ public:
 
 private:
     bool m_text;
+    bool m_excel;
     int m_fieldCount = 0;
     QStringList m_fields;
 };
@@ -542,9 +549,11 @@ int OutFile(const OutputRequest& request)
         if (!test && (choice == u"0" || choice == u"1")) {
             jobdata::addStatusLine(choice == u"0" ? QStringLiteral("Saving Sorted File and Labels")
                                               : QStringLiteral("Saving Tracking #s and Labels"));
-            if (!listio::isTextKind(listio::listType))
+            const bool excel = listio::listType == listio::kindExcel;
+            if (!listio::isTextKind(listio::listType) && !excel)
                 throw std::runtime_error(notWritableYetMessage(listio::listType).toStdString());
-            const WriterResult written = OutFileAscii(serial, request.commandLineJob);
+            const WriterResult written =
+                excel ? OutFileExcel(serial) : OutFileAscii(serial, request.commandLineJob);
             labelsWritten = true;
             report.list = jobdata::listPath;
             report.labelFile = labels::labelFilePath();
@@ -587,7 +596,7 @@ void emptyTables()
     jobdata::rejectList = QStringList{QString()};
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) && QGuiApplication::overrideCursor())
         QGuiApplication::changeOverrideCursor(QCursor(Qt::ArrowCursor));
-    // A workbook would be released here once workbooks can be read.
+    listio::releaseWorkbook();
     listio::listType.clear();
 }
 
