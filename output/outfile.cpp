@@ -507,7 +507,8 @@ SeparateOutputFile openOutputFile()
             name = QFileInfo(chosen).suffix().isEmpty() ? chosen + QStringLiteral(".txt") : chosen;
     }
     auto file = std::make_unique<QSaveFile>(name);
-    if (!file->open(QIODevice::WriteOnly)) {
+    // Unbuffered: a buffered QSaveFile commits a short file when its last flush fails.
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         platform::warning(outputFileMessage());
         return out;
     }
