@@ -33,6 +33,8 @@ public:
     // Opens the workbook at path; the kind of file is told by its content. Opening never writes the
     // file. Throws Error for a file that is missing, not a workbook, damaged or beyond the limits.
     explicit Workbook(const QString& path);
+    // A new Excel 97 workbook (.xls) of one empty worksheet, in memory until it is saved to path.
+    static Workbook newExcel97(const QString& path, const QString& sheetName);
     ~Workbook();
     Workbook(Workbook&&) noexcept;
     Workbook& operator=(Workbook&&) noexcept;
@@ -73,6 +75,7 @@ public:
     struct Book;
 
 private:
+    Workbook();
     std::unique_ptr<Book> m_book;
 };
 
