@@ -237,3 +237,52 @@ TEST(WorksheetChooser, NextTakesTheSelectedRowOnly)
     if (qEnvironmentVariableIsSet("ZELMORO_SAVE_PNG"))
         dialog.grab().save(qEnvironmentVariable("ZELMORO_SAVE_PNG"));
 }
+
+TEST(ShippedLists, TheUspsTestListIsReadWithoutTheUserInATestRun)
+{
+    listiotest::RecordingProgress progress;
+    testsupport::TempHome home;
+    platform::Folders f = platform::computeFolders(home.path() + QStringLiteral("/bin"));
+    platform::folders() = f;
+    ASSERT_TRUE(platform::makeFolder(f.userTablesFolder, true));
+    ASSERT_TRUE(QDir().mkpath(f.resourceFolder));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ZELMORO_SHARE_DIR "/USPStest.xlsx"), f.resourceFolder + "USPStest.xlsx"));
+    for (jobdata::SettingsList* list : jobdata::allSettingsLists()) {
+        list->setLines(jobdata::defaultSettingsLines(list->fileName()));
+        list->pad();
+    }
+    presort::threeDigitChart.assign(1000, 1);
+    jobdata::clearPieceTable();
+    listio::setColumnDialog(nullptr);
+    jobdata::setProgressDisplay(&progress);
+    jobdata::uspsTestMode = true;
+    jobdata::pieceRecord = QStringList{QString()};
+    jobdata::readSetUp();
+
+    const QString path = listio::fileReader({QStringLiteral("sort"), {}, {}});
+    jobdata::uspsTestMode = false;
+    EXPECT_EQ(path, f.resourceFolder + "USPStest.xlsx") << home.prompts().texts().join(u'\n').toStdString();
+    // The heading row and one record for each of the 70 test pieces, every ZIP code accepted.
+    EXPECT_EQ(jobdata::pieceCount, 71);
+    EXPECT_EQ(jobdata::rejectCount, 1);
+    EXPECT_EQ(listio::TColumnRoles[Role::zip], 6);
+    EXPECT_EQ(jobdata::pieceZip.at(23), 63101);
+    EXPECT_EQ(jobdata::pieceCity.at(23), QStringLiteral("SAINT LOUIS MO"));
+    EXPECT_TRUE(home.prompts().texts().isEmpty());
+
+    listio::releaseWorkbook();
+    jobdata::setProgressDisplay(nullptr);
+    jobdata::clearPieceTable();
+    listio::listType.clear();
+}
+
+TEST(ShippedLists, TheSampleListHasAHeadingAndRealPlaces)
+{
+    const workbook::Workbook book(QStringLiteral(ZELMORO_SHARE_DIR "/Zelmoro Sample.xls"));
+    EXPECT_EQ(book.fileFormat(), workbook::FileFormat::Excel97);
+    ASSERT_EQ(book.sheetCount(), 1);
+    EXPECT_EQ(book.rowCount(), 41);
+    EXPECT_EQ(workbooktest::sheetText(book).substr(0, 56), "FIRST NAME|LAST NAME|COMPANY|ADDRESS|CITY|STATE|ZIP|ORDE");
+    // Boston keeps its leading zero.
+    EXPECT_NE(workbooktest::sheetText(book).find("|BOSTON|MA|02108|"), std::string::npos);
+}
