@@ -75,11 +75,12 @@ bool rowIsEmpty(const workbook::Workbook& book, int row, int columns)
     return true;
 }
 
-// The number of the last row that holds a value in columns 1 to `columns`. Rows below it (empty,
-// perhaps formatted) are not records.
+// The number of the last row that shows a value in columns 1 to `columns`. Rows below it (empty,
+// perhaps formatted) are not records. The search starts at the last row holding a value, so that a
+// formatted cell far down the sheet costs nothing.
 int lastRowWithData(const workbook::Workbook& book, int columns)
 {
-    int rows = book.rowCount();
+    int rows = book.lastRowWithValue();
     while (rows > 0 && rowIsEmpty(book, rows, columns))
         --rows;
     return rows;

@@ -166,6 +166,16 @@ int Workbook::rowCount() const
     return sheet.rows.empty() ? 0 : sheet.rows.back().number;
 }
 
+int Workbook::lastRowWithValue() const
+{
+    const Sheet& sheet = m_book->sheets[std::size_t(m_book->active)];
+    for (auto row = sheet.rows.rbegin(); row != sheet.rows.rend(); ++row)
+        for (const Cell& cell : row->cells)
+            if (holdsValue(*m_book, cell))
+                return row->number;
+    return 0;
+}
+
 int Workbook::columnCount() const
 {
     const Sheet& sheet = m_book->sheets[std::size_t(m_book->active)];

@@ -53,6 +53,9 @@ public:
     // it while reading).
     int rowCount() const;
     int columnCount() const;
+    // Of the active sheet: the last row in which some cell holds a value (0 when none does); the
+    // rows below it are empty, perhaps formatted.
+    int lastRowWithValue() const;
 
     // The cell's value as the sheet displays it with the cell's number format ("00501" for 501
     // formatted 00000); empty for an empty cell or one outside the sheet. Rows and columns count
