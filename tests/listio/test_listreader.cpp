@@ -210,7 +210,9 @@ TEST_F(ListReader, Refusals)
                          " Binary file.\r\rZelmoro cannot read Excel Binary files.\r\rPlease use Excel to"
                          " open your file, then save it as an Excel workbook (.xlsx) file. Zelmoro will"
                          " then be able to read and process the .xlsx file without any problems.")}},
-        {writeList(QStringLiteral("ADDRESSES.Xlsx"), "PK"), {notYet("Excel workbooks")}},
+        // Any capitalisation of the extension is a workbook; this one is damaged.
+        {writeList(QStringLiteral("ADDRESSES.Xlsx"), "PK"),
+         {listio::workbookCouldNotReadMessage(platform::folders().listFolder + QStringLiteral("ADDRESSES.Xlsx"))}},
         {writeList(QStringLiteral("table.DBF"), "\x03"), {notYet("dBase files")}},
         {writeList(QStringLiteral("deck.SET"), "HEADER\n"), {notYet("USPS test deck (.SET) files")}},
         {writeList(QStringLiteral("header.csv"), "NAME,ADDRESS,CITY,STATE,ZIP\n"),
