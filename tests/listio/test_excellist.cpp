@@ -2,6 +2,7 @@
 // command line or the chooser, empty rows at the end left out without touching the file, and the
 // refusals of workbooks that cannot be used.
 #include "exceltest.h"
+#include "workbook/biffbuilder.h"
 #include "listio/excellist.h"
 #include "listio/tabledlog.h"
 #include "listiotest.h"
@@ -285,4 +286,59 @@ TEST(ShippedLists, TheSampleListHasAHeadingAndRealPlaces)
     EXPECT_EQ(workbooktest::sheetText(book).substr(0, 56), "FIRST NAME|LAST NAME|COMPANY|ADDRESS|CITY|STATE|ZIP|ORDE");
     // Boston keeps its leading zero.
     EXPECT_NE(workbooktest::sheetText(book).find("|BOSTON|MA|02108|"), std::string::npos);
+}
+
+TEST(OldWorkbooks, AnExcel95ListIsReadAfterTheWarningAndNotWritten)
+{
+    using namespace biff;
+    listiotest::RecordingProgress progress;
+    testsupport::TempHome home;
+    platform::Folders f = platform::computeFolders(home.path() + QStringLiteral("/bin"));
+    platform::folders() = f;
+    ASSERT_TRUE(platform::makeFolder(f.userTablesFolder, true));
+    ASSERT_TRUE(platform::makeFolder(f.listFolder, false));
+    for (jobdata::SettingsList* list : jobdata::allSettingsLists()) {
+        list->setLines(jobdata::defaultSettingsLines(list->fileName()));
+        list->pad();
+    }
+    presort::threeDigitChart.assign(1000, 1);
+    jobdata::clearPieceTable();
+    jobdata::setProgressDisplay(&progress);
+    listio::setColumnDialog([](listio::ColumnHandOver& handOver) {
+        handOver.roles[Role::zip] = 0;
+        handOver.Tag = 1000;
+    });
+
+    // One column: the heading ZIP and the number 501 formatted 00000.
+    QByteArray globals = record(0x0042, le16(1252)) + record(0x041E, le16(164) + QByteArray(1, 5) + "00000");
+    for (int i = 0; i < 15; ++i)
+        globals += record(0x00E0, le16(0) + le16(0) + le16(0xFFF5) + QByteArray(10, '\0'));
+    globals += record(0x00E0, le16(0) + le16(164) + le16(0x0001) + QByteArray(10, '\0'));
+    const QByteArray cells = record(0x0204, cellHead(0, 0, 15) + le16(3) + QByteArray("ZIP"))
+                             + record(0x027E, cellHead(1, 0, 15) + le32(501u << 2 | 2));
+    const QString path = f.listFolder + QStringLiteral("old list.xls");
+    const QByteArray bytes = compoundFile("Book", workbookStream(globals, QStringLiteral("Old"), {}, cells, 0x0500));
+    testsupport::writeFile(path, bytes);
+
+    jobdata::pieceRecord = QStringList{QString()};
+    jobdata::readSetUp();
+    EXPECT_EQ(listio::fileReader({QStringLiteral("verify"), {}, {}}), QString()) << "no file chosen yet";
+    home.prompts().clear();
+    home.prompts().queue(path);
+    EXPECT_EQ(listio::fileReader({QStringLiteral("verify"), {}, {}}), path);
+    // The open dialog (no text), then the warning.
+    EXPECT_EQ(home.prompts().texts(),
+              (QStringList{QString(), QStringLiteral("old list.xls was created by a version of Excel before Excel 97. Zelmoro may not"
+                                         " handle this file correctly. You should use Excel to convert this file to a"
+                                         " newer version of Excel. You can cancel on the next screen if you wish to"
+                                         " update your file.")}));
+    EXPECT_EQ(jobdata::pieceCount, 2);
+    EXPECT_EQ(jobdata::pieceZip.at(2), 501);
+    EXPECT_EQ(testsupport::readFile(path), bytes);
+
+    listio::releaseWorkbook();
+    listio::setColumnDialog(nullptr);
+    jobdata::setProgressDisplay(nullptr);
+    jobdata::clearPieceTable();
+    listio::listType.clear();
 }
