@@ -170,3 +170,29 @@ TEST_P(ExcelWriter, AFailedSaveSaysSoAndLeavesTheFileAsItWas)
 }
 
 INSTANTIATE_TEST_SUITE_P(BothFormats, ExcelWriter, ::testing::Values("xlsx", "xls"));
+
+TEST_P(ExcelWriter, ASeparateOutputFileLeavesTheWorkbookAsItWas)
+{
+    const QString path = makeList();
+    jobdata::prefs::saveResults.set(QStringLiteral("2"));
+    jobdata::prefs::outputFileFormat.set(QStringLiteral("1"));   // TAB-separated
+    readForSort(path);
+    austinAndDallasJob();
+    const QByteArray before = testsupport::readFile(path);
+    prompts().queue(QStringLiteral("No"));
+
+    EXPECT_EQ(outFile(), 0);
+
+    EXPECT_EQ(testsupport::readFile(path), before);
+    // One line per row of the list, the heading row and the reject with empty values; the labels
+    // carry the workbook's cells.
+    EXPECT_EQ(testsupport::readFile(platform::folders().listFolder + QStringLiteral("Z$Sort1.txt")).toStdString(),
+              "00000\t00000\t00000\t\n"
+              "00001\t00001\t00003\t" + tracking(1).toStdString() + "\n"
+              "00002\t00002\t00002\t" + tracking(2).toStdString() + "\n"
+              "00001\t00001\t00003\t" + tracking(3).toStdString() + "\n"
+              "00000\t00000\t00000\t\n"
+              "00002\t00002\t00001\t" + tracking(4).toStdString() + "\n"
+              "00002\t00002\t00002\t" + tracking(5).toStdString() + "\n");
+    EXPECT_EQ(labelNamesAndTracking().at(0), "ANN LEE 420787011234" + tracking(1));
+}
