@@ -1,9 +1,10 @@
 // A whole job on the same list as CSV text, as an .xlsx workbook and as an .xls workbook, side by
 // side: reading and checking the list, the presort with the built table set, and writing the sort
 // back (the text list rewritten; the workbook's cells written, its rows moved into container order
-// and the workbook saved). Arguments: the kind (0 CSV, 1 .xlsx, 2 .xls) and the record count; an
-// .xls worksheet holds at most 65,536 rows, so the .xls runs at 65,000 records beside a CSV run of
-// as many. Reported: read_ms, sort_ms, write_ms and the peak memory max_rss_mb (run one case per
+// and the workbook saved). Arguments: the kind (0 CSV, 1 .xlsx, 2 .xls) and the record count. A
+// workbook's heading row counts towards the 100,000 records of a mailing, so the .xlsx holds 99,999
+// records under its heading (100,000 rows); an .xls worksheet holds at most 65,536 rows, so the .xls
+// runs at 65,000 records. Each runs beside a CSV list of as many records. Reported: read_ms, sort_ms, write_ms and the peak memory max_rss_mb (run one case per
 // process, --benchmark_filter, for the peak of that case alone).
 #include "benchsupport.h"
 
@@ -201,7 +202,8 @@ void BM_WholeJobByListKind(benchmark::State& state)
         jobdata::readSetUp();
         if (listio::fileReader({QStringLiteral("sort"), path, QStringLiteral("NOWARN")}) != path
             || jobdata::pieceCount != records + (kind == 0 ? 0 : 1)) {
-            state.SkipWithError("the list was not read");
+            const QString shown = prompts->texts().join(u' ');
+            state.SkipWithError(("the list was not read: " + shown).toStdString().c_str());
             break;
         }
         readMs += double(clock.nsecsElapsed()) / 1e6;
@@ -226,8 +228,8 @@ void BM_WholeJobByListKind(benchmark::State& state)
     platform::setPrompts(nullptr);
 }
 BENCHMARK(BM_WholeJobByListKind)
-    ->Args({0, 100000})
-    ->Args({1, 100000})
+    ->Args({0, 99999})
+    ->Args({1, 99999})
     ->Args({0, 65000})
     ->Args({2, 65000})
     ->Unit(benchmark::kMillisecond);
