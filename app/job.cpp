@@ -1,5 +1,6 @@
 // The job driver and the commands of the main window that work on the last sort.
 #include "app/job.h"
+#include "app/uspstest.h"
 
 #include "app/commands.h"
 #include "app/jobservices.h"
@@ -510,6 +511,7 @@ void installJobCommands()
     };
     const JobServices& s = services();
     setCommandHandler(CommandId::SortOneFile, &SortOneFileClick);
+    setCommandHandler(CommandId::USPSTest, &USPSTestClick);
     // The list check reports what it finds in the error report.
     when(bool(s.PrintMailPrep), CommandId::ErrorCheckWOSorting, &ErrorCheckWOSortingClick);
     when(bool(s.pstate), CommandId::PrintPostageStatement, &PrintPostageStatement1Click);

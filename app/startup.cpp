@@ -259,6 +259,7 @@ listio::ListRequest listRequest(const QString& mode)
     if (commandLineHasCommand()) {
         request.commandLineList = commandLineListFile();
         request.modeWord = commandLineWord();
+        request.worksheet = commandLineWorksheet();
     }
     return request;
 }

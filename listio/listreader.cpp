@@ -8,6 +8,7 @@
 #include "listio/browsedlist.h"
 #include "listio/columnchoice.h"
 #include "listio/dbase.h"
+#include "listio/excellist.h"
 #include "listio/otherkinds.h"
 #include "listio/records.h"
 #include "listio/testdeck.h"
@@ -103,8 +104,11 @@ QString noRecordsMessage(const QString& path)
 }
 
 // dBase tables, workbooks and test decks: their readers open and count them here.
-int openAndCountOtherKind(const QString& path, const QString& kind, int* fieldCount)
+int openAndCountOtherKind(const QString& path, const QString& kind, int* fieldCount,
+                          const ListRequest& request)
 {
+    if (kind == kindExcel)
+        return openExcelList(path, {request.modeWord, request.worksheet}, fieldCount);
     *fieldCount = 0;
     if (kind == kindDBase)
         return openDBaseList(path, fieldCount);
@@ -120,12 +124,12 @@ int openAndCountOtherKind(const QString& path, const QString& kind, int* fieldCo
 
 // Opens the list and counts its records and fields by kind; 0 records when it is refused (its
 // message has been shown).
-int openAndCount(const QString& path, int* fieldCount)
+int openAndCount(const QString& path, int* fieldCount, const ListRequest& request)
 {
     *fieldCount = 0;
     try {
         if (!isTextKind(listType))
-            return openAndCountOtherKind(path, listType, fieldCount);
+            return openAndCountOtherKind(path, listType, fieldCount, request);
         const QStringList lines = readTextFile(path, listEncoding).lines;
         *fieldCount = AsciiFldCtr(lines);
         if (*fieldCount <= 0)
@@ -197,7 +201,7 @@ int readList(const QString& path, const ListRequest& request)
     listType = kind;
 
     int fieldCount = 0;
-    int recordCount = listType.isEmpty() ? 0 : openAndCount(path, &fieldCount);
+    int recordCount = listType.isEmpty() ? 0 : openAndCount(path, &fieldCount, request);
 
     jobdata::setMailtype();
     jobdata::setMailtypeCategories();
@@ -306,8 +310,8 @@ void identifyColumnsWithoutDialog(ColumnHandOver& handOver)
     if (handOver.fieldCount <= 200) {
         std::vector<QStringList> firstRecords;
         if (browsed) {
-            for (int n = 1; n <= std::min(sampleRows, handOver.recordCount); ++n)
-                firstRecords.push_back(browsed->row(n));
+            for (int n = 1; n <= sampleRows; ++n)
+                firstRecords.push_back(n <= handOver.recordCount ? browsed->row(n) : QStringList());
         } else {
             firstRecords = firstRecordsOfTextList(lines, kind, handOver.fieldCount);
         }
@@ -356,6 +360,7 @@ QString fileReader(const ListRequest& request)
         jobdata::setStageActive(jobdata::Stage::ReadingFile, false);
     }
     if (recordCount <= 0) {
+        releaseWorkbook();
         path.clear();
         jobdata::undimMainMenu();
     }

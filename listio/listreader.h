@@ -44,6 +44,7 @@ struct ListRequest {
     QString mode;             // "sort" (the job) or "verify" (the list check)
     QString commandLineList;  // the list named on the command line; empty: the user chooses one
     QString modeWord;         // the command line's mode word in upper case; empty when none
+    QString worksheet = {};   // the worksheet the command line names after the mode word
 };
 
 // Chooses, opens, identifies and reads the mailing list. Returns the list's path, or empty text

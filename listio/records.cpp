@@ -2,6 +2,7 @@
 // the list kept its leading zeros, and the reading loop with the city and state of every record.
 #include "jobdata/progress.h"
 #include "listio/dbase.h"
+#include "listio/excellist.h"
 #include "listio/records.h"
 #include "listio/recordsource.h"
 #include "listio/textlist.h"
@@ -85,7 +86,9 @@ std::unique_ptr<RecordSource> openRecordSource(const QString& path, int recordCo
         return std::make_unique<TextRecordSource>(path, recordCount, fieldCount, lastRoleColumn);
     if (listType == kindDBase)
         return openDBaseRecordSource(path, recordCount, fieldCount, lastRoleColumn);
-    // The readers of workbooks plug in here.
+    if (listType == kindExcel)
+        return openExcelRecordSource(path, recordCount, fieldCount, lastRoleColumn);
+    // The readers of other kinds plug in here.
     throw ListReadError(couldNotReadMessage(path));
 }
 

@@ -9,9 +9,11 @@
 #include "jobdata/settingslines.h"
 #include "labels/labels.h"
 #include "listio/dbase.h"
+#include "listio/excellist.h"
 #include "listio/otherkinds.h"
 #include "listio/textlist.h"
 #include "output/dbasewriter.h"
+#include "output/excelwriter.h"
 #include "output/testdeckwriter.h"
 #include "output/textwriter.h"
 #include "platform/folders.h"
@@ -113,12 +115,14 @@ QString notWritableYetMessage(const QString& kind)
 // Fields of the record of piece i on the separate-output path, by the list's kind.
 class RecordFields {
 public:
-    RecordFields() : m_text(listio::isTextKind(listio::listType))
+    RecordFields() : m_text(listio::isTextKind(listio::listType)), m_excel(listio::listType == listio::kindExcel)
     {
         if (m_text) {
             m_fieldCount = fieldCountOfReadList();
         } else if (listio::listType == listio::kindDBase) {
             m_table = std::make_unique<listio::DBaseRecords>(jobdata::listPath);
+        } else if (m_excel) {
+            m_fieldCount = listio::workbookFieldCount();
         } else if (listio::listType != listio::kindPave) {
             throw std::runtime_error(notWritableYetMessage(listio::listType).toStdString());
         }
@@ -128,6 +132,8 @@ public:
     {
         if (m_table)
             return dBaseFieldsOf(piece);
+        if (m_excel)
+            return listio::workbookRow(piece, m_fieldCount);
         if (!m_text)
             return {};   // a test deck hands no fields to the label lines
         listio::parseAsciiRecord(m_fieldCount, jobdata::pieceRecord.value(piece), m_fields);
@@ -147,6 +153,7 @@ private:
     }
 
     bool m_text;
+    bool m_excel;
     int m_fieldCount = 0;
     QStringList m_fields;
     std::unique_ptr<listio::DBaseRecords> m_table;
@@ -522,7 +529,8 @@ SeparateOutputFile openOutputFile()
             name = QFileInfo(chosen).suffix().isEmpty() ? chosen + QStringLiteral(".txt") : chosen;
     }
     auto file = std::make_unique<QSaveFile>(name);
-    if (!file->open(QIODevice::WriteOnly)) {
+    // Unbuffered: a buffered QSaveFile commits a short file when its last flush fails.
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         platform::warning(outputFileMessage());
         return out;
     }
@@ -569,11 +577,13 @@ int OutFile(const OutputRequest& request)
                 OutFilePave();
                 report.list = jobdata::listPath;
             } else {
-                if (!listio::isTextKind(listio::listType) && listio::listType != listio::kindDBase)
+                const bool excel = listio::listType == listio::kindExcel;
+                const bool dBase = listio::listType == listio::kindDBase;
+                if (!listio::isTextKind(listio::listType) && !excel && !dBase)
                     throw std::runtime_error(notWritableYetMessage(listio::listType).toStdString());
-                const WriterResult written = listio::listType == listio::kindDBase
-                                                 ? OutFiledBase(serial, request.commandLineJob)
-                                                 : OutFileAscii(serial, request.commandLineJob);
+                const WriterResult written = excel   ? OutFileExcel(serial)
+                                             : dBase ? OutFiledBase(serial, request.commandLineJob)
+                                                     : OutFileAscii(serial, request.commandLineJob);
                 labelsWritten = true;
                 report.list = jobdata::listPath;
                 report.labelFile = labels::labelFilePath();
@@ -617,7 +627,7 @@ void emptyTables()
     jobdata::rejectList = QStringList{QString()};
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) && QGuiApplication::overrideCursor())
         QGuiApplication::changeOverrideCursor(QCursor(Qt::ArrowCursor));
-    // A workbook would be released here once workbooks can be read.
+    listio::releaseWorkbook();
     listio::listType.clear();
 }
 

@@ -856,7 +856,8 @@ void createSsfFile()
         if (file.write(bytes) != bytes.size())
             throw failed();
     });
-    if (!file.commit())
+    // A buffered QSaveFile commits a short file when its last flush fails: flush first and look.
+    if (!file.flush() || !file.commit())
         throw failed();
 }
 

@@ -104,6 +104,20 @@ Workbook::Workbook(const QString& path) : m_book(std::make_unique<Book>())
         throw Error(QStringLiteral("The workbook %1 has no worksheet.").arg(fileNameOf(path)));
 }
 
+Workbook Workbook::newExcel97(const QString& path, const QString& sheetName)
+{
+    Workbook made;
+    made.m_book->path = path;
+    made.m_book->format = FileFormat::Excel97;
+    Sheet sheet;
+    sheet.name = sheetName;
+    sheet.changed = true;
+    made.m_book->sheets.push_back(std::move(sheet));
+    return made;
+}
+
+Workbook::Workbook() : m_book(std::make_unique<Book>()) {}
+
 Workbook::~Workbook() = default;
 Workbook::Workbook(Workbook&&) noexcept = default;
 Workbook& Workbook::operator=(Workbook&&) noexcept = default;
@@ -150,6 +164,16 @@ int Workbook::rowCount() const
 {
     const Sheet& sheet = m_book->sheets[std::size_t(m_book->active)];
     return sheet.rows.empty() ? 0 : sheet.rows.back().number;
+}
+
+int Workbook::lastRowWithValue() const
+{
+    const Sheet& sheet = m_book->sheets[std::size_t(m_book->active)];
+    for (auto row = sheet.rows.rbegin(); row != sheet.rows.rend(); ++row)
+        for (const Cell& cell : row->cells)
+            if (holdsValue(*m_book, cell))
+                return row->number;
+    return 0;
 }
 
 int Workbook::columnCount() const

@@ -33,6 +33,8 @@ public:
     // Opens the workbook at path; the kind of file is told by its content. Opening never writes the
     // file. Throws Error for a file that is missing, not a workbook, damaged or beyond the limits.
     explicit Workbook(const QString& path);
+    // A new Excel 97 workbook (.xls) of one empty worksheet, in memory until it is saved to path.
+    static Workbook newExcel97(const QString& path, const QString& sheetName);
     ~Workbook();
     Workbook(Workbook&&) noexcept;
     Workbook& operator=(Workbook&&) noexcept;
@@ -51,6 +53,9 @@ public:
     // it while reading).
     int rowCount() const;
     int columnCount() const;
+    // Of the active sheet: the last row in which some cell holds a value (0 when none does); the
+    // rows below it are empty, perhaps formatted.
+    int lastRowWithValue() const;
 
     // The cell's value as the sheet displays it with the cell's number format ("00501" for 501
     // formatted 00000); empty for an empty cell or one outside the sheet. Rows and columns count
@@ -73,6 +78,7 @@ public:
     struct Book;
 
 private:
+    Workbook();
     std::unique_ptr<Book> m_book;
 };
 

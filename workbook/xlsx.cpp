@@ -803,6 +803,9 @@ void saveXlsx(Workbook::Book& book)
             zip_unchange_all(book.archive);
             throw Error(QStringLiteral("The workbook %1 could not be saved: %2.").arg(fileNameOf(book.path), reason));
         }
+        // The fastest deflate level: a large sheet part is saved in a fraction of the default
+        // level's time, at a few per cent more bytes.
+        zip_set_file_compression(book.archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 1);
     }
     if (written.empty())
         return;

@@ -99,7 +99,7 @@ TEST(MainWindow, MenusHaveTheirItemsInOrderAndOnlyBuiltCommandsAreEnabled)
          "---", "Print Sample Label [off]", "---", "Page Setup [off]", "---", "Upload Tracking File to USPS [off]",
          "---", "Backup Zelmoro Settings", "Restore Settings from Backup"},
         {"Preparation Wizard", "---", "Prepare Mailing But Skip Setup Screens",
-         "Check Your List for Errors [off]", "---", "Create USPS Test Labels [off]"},
+         "Check Your List for Errors [off]", "---", "Create USPS Test Labels"},
         {"Mailing Categories", "Mailer and Post Office", "Extra Mailing Services",
          "Move Update Methods", "Statement Information", "Preferences"},
         {"Marketing Mail", "First Class Presort", "Bound Printed Matter", "Parcel Select Lightweight",

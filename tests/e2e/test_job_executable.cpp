@@ -1,6 +1,7 @@
 // A whole mailing through the zelmoro program itself, as a command line runs it: the list read,
 // sorted with the real table sets, written back, and the sort results and label data files.
 #include "dbasetables.h"
+#include "exceltest.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -693,4 +694,104 @@ TEST(JobExecutable, AUspsTestDeckGetsItsAnswerFileBesideIt)
         records.insert(answer[k].left(165));
     }
     EXPECT_EQ(records.size(), 60) << "each deck record once";
+}
+
+namespace {
+
+// A Houston workbook with a heading row and the four sort columns: two ZIP codes stored as
+// numbers formatted 00000, the others as text, and a record the check refuses.
+const QString houstonRecords = QStringLiteral(
+    "ANN LEE|1 MAIN ST|HOUSTON|TX|n:77005:00000~"
+    "BOB RAY|2 MAIN ST|HOUSTON|TX|77002~"
+    "CY DEE|3 MAIN ST|NOWHERE|TX|ABCDE~"
+    "DAN OH|4 MAIN ST|HOUSTON|TX|77019~"
+    "EVE FOX|5 MAIN ST|HOUSTON|TX|n:77002:00000~"
+    "FAY GO|6 MAIN ST|HOUSTON|TX|77005");
+
+const QString houstonWorkbookScript = QStringLiteral(R"PY(
+import sys
+path, records = sys.argv[1], sys.argv[2]
+heading = ["NAME", "ADDRESS", "CITY", "STATE", "ZIP", "SACK", "BUNDLE", "SEQUENCE", "TRACKING"]
+rows = [r.split("|") for r in records.split("~")]
+def parse(cell):
+    if cell.startswith("n:"):
+        kind, value, fmt = cell.split(":", 2)
+        return float(value), fmt
+    return cell, None
+if path.endswith(".xlsx"):
+    import openpyxl
+    wb = openpyxl.Workbook(); ws = wb.active; ws.title = "Mailing"; ws.append(heading)
+    for r, row in enumerate(rows, start=2):
+        for c, cell in enumerate(row, start=1):
+            value, fmt = parse(cell)
+            target = ws.cell(row=r, column=c, value=value)
+            if fmt: target.number_format = fmt
+else:
+    import xlwt
+    wb = xlwt.Workbook(); ws = wb.add_sheet("Mailing")
+    for c, name in enumerate(heading): ws.write(0, c, name)
+    for r, row in enumerate(rows, start=1):
+        for c, cell in enumerate(row):
+            value, fmt = parse(cell)
+            ws.write(r, c, value, xlwt.easyxf(num_format_str=fmt) if fmt else xlwt.Style.default_style)
+wb.save(path)
+)PY");
+
+} // namespace
+
+TEST(JobExecutable, WorkbookListsAreSortedIntoContainerOrderInTheirOwnFormat)
+{
+    for (const char* extension : {"xlsx", "xls"}) {
+        SCOPED_TRACE(extension);
+        ProgramHome program;
+        houstonMailing(program);
+        const QString name = QStringLiteral("houston.") + QLatin1String(extension);
+        const QString list = program.documents() + name;
+        workbooktest::python(houstonWorkbookScript, {list, houstonRecords});
+        const QStringList before = exceltest::sheetRows(list);
+
+        // NOWARN: the print dialog of the reports gets OK; the workbook's question No.
+        const ProgramRun run = program.run({list, QStringLiteral("NOWARN")}, "OK\nNo\n");
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString() << testsupport::readFile(program.log()).toStdString();
+        EXPECT_TRUE(run.out.contains(QStringLiteral("pieces read:      7\n"))) << run.out.toStdString();
+        EXPECT_TRUE(testsupport::readFile(program.log())
+                        .contains("\tZelmoro has sorted and added tracking numbers to the worksheet"
+                                  " named \"Mailing\", in the file named \"" + name.toUtf8() + "\", and is now ready"
+                                  " to print your shipping labels."))
+            << testsupport::readFile(program.log()).toStdString();
+
+        const QStringList after = exceltest::sheetRows(list);
+        ASSERT_EQ(after.size(), 7) << after.join(u'\n').toStdString();
+        EXPECT_EQ(after.at(0), before.at(0)) << "the heading row stays first";
+        // Every record keeps its own cells; the sort columns follow in sequence, the reject last.
+        QStringList kept;
+        for (qsizetype r = 1; r < after.size(); ++r) {
+            const QStringList cells = after.at(r).split(u'|');
+            ASSERT_GE(cells.size(), 8) << after.at(r).toStdString();
+            kept << cells.mid(0, 5).join(u'|');
+            EXPECT_EQ(cells.at(7), QStringLiteral("SEQUENCE%1").arg(r, 6, 10, QChar(u'0')));
+            if (r < 6) {
+                EXPECT_EQ(cells.value(8).size(), 22) << after.at(r).toStdString();
+                EXPECT_EQ(cells.at(5).size(), 5);
+            } else {
+                // This mailing makes no bundles, so its bundle column is not one of the sort columns.
+                EXPECT_EQ(cells.mid(0, 7).join(u'|').toStdString(), "CY DEE|3 MAIN ST|NOWHERE|TX|ABCDE|00000|");
+            }
+        }
+        QStringList original = before.mid(1);
+        original.sort();
+        kept.sort();
+        EXPECT_EQ(kept, original);
+        // Container order: the sacks never go back, and a ZIP code's pieces lie together.
+        QStringList sacks;
+        for (qsizetype r = 1; r < 6; ++r)
+            sacks << after.at(r).split(u'|').at(5);
+        QStringList sorted = sacks;
+        sorted.sort();
+        EXPECT_EQ(sacks, sorted);
+        // The label data file holds the five pieces, with the tracking numbers written.
+        const QByteArray labels = testsupport::readFile(program.support() + QStringLiteral("z$labels"));
+        for (qsizetype r = 1; r < 6; ++r)
+            EXPECT_TRUE(labels.contains(after.at(r).split(u'|').at(8).toLatin1())) << r;
+    }
 }

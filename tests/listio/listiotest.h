@@ -5,6 +5,7 @@
 #include "app/app.h"
 #include "jobdata/jobdata.h"
 #include "jobdata/settingslines.h"
+#include "listio/excellist.h"
 #include "listio/listio.h"
 #include "platform/platform.h"
 #include "presort/referencetables.h"
@@ -76,6 +77,8 @@ protected:
 
     void TearDown() override
     {
+        listio::releaseWorkbook();
+        listio::setSheetChooser(nullptr);
         jobdata::setProgressDisplay(nullptr);
         jobdata::uspsTestMode = false;
         listio::setColumnDialog(nullptr);

@@ -210,7 +210,9 @@ TEST_F(ListReader, Refusals)
                          " Binary file.\r\rZelmoro cannot read Excel Binary files.\r\rPlease use Excel to"
                          " open your file, then save it as an Excel workbook (.xlsx) file. Zelmoro will"
                          " then be able to read and process the .xlsx file without any problems.")}},
-        {writeList(QStringLiteral("ADDRESSES.Xlsx"), "PK"), {notYet("Excel workbooks")}},
+        // Any capitalisation of the extension is a workbook; this one is damaged.
+        {writeList(QStringLiteral("ADDRESSES.Xlsx"), "PK"),
+         {listio::workbookCouldNotReadMessage(platform::folders().listFolder + QStringLiteral("ADDRESSES.Xlsx"))}},
         {writeList(QStringLiteral("table.DBF"), "\x03"),
          {QStringLiteral("Sorry, the file table.DBF is not a complete dBase table: it is shorter than a dBase"
                          " header. Zelmoro has not changed the file.\r\rPlease check the table in your"

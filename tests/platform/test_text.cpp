@@ -1,6 +1,10 @@
 #include "platform/text.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
+#include <csignal>
+#include <sys/resource.h>
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -91,4 +95,32 @@ TEST(Text, TextFilesAreWrittenWholeAndReadBack)
     EXPECT_EQ(readTextLines(path), (QStringList{"", QString::fromUtf8("é"), "x"}));
     EXPECT_THROW(readTextLines(dir.filePath(QStringLiteral("missing.dat"))), FileError);
     EXPECT_THROW(writeTextLines(dir.filePath(QStringLiteral("no/such/folder/x.dat")), {}), FileError);
+}
+
+TEST(Text, AWriteTheFileSystemCutsShortLeavesTheOldFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("list.csv"));
+    platform::writeFileAtomically(path, QByteArray("old\n"));
+
+    // A file size limit stands for a full disk: the new content does not fit.
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small{3000, old.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &small);
+    bool thrown = false;
+    try {
+        platform::writeFileAtomically(path, QByteArray(9000, 'x'));
+    } catch (const platform::FileError& e) {
+        thrown = QString::fromUtf8(e.what()).startsWith(QStringLiteral("Cannot write file \"") + path + u'"');
+    }
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_TRUE(thrown);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("old\n"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("list.csv")});
 }

@@ -1,0 +1,274 @@
+// Excel workbooks as mailing lists.
+#include "listio/excellist.h"
+
+#include "listio/browsedlist.h"
+#include "listio/tabledlog.h"
+#include "listio/textlist.h"
+#include "platform/prompts.h"
+#include "workbook/workbook.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <algorithm>
+
+namespace listio {
+
+int sheetIndex = 0;
+QString sheetName;
+
+namespace {
+
+const QString paragraph = QStringLiteral("\r\r");
+
+struct OpenList {
+    std::unique_ptr<workbook::Workbook> book;
+    int fieldCount = 0;
+    int recordCount = 0;
+};
+
+OpenList& openList()
+{
+    static OpenList list;
+    return list;
+}
+
+SheetChooser& chooser()
+{
+    static SheetChooser installed;
+    return installed;
+}
+
+QString fileNameOf(const QString& path)
+{
+    const QString name = QFileInfo(path).fileName();
+    return name.isEmpty() ? path : name;
+}
+
+int chooseWithWindow(const QStringList& names)
+{
+    // Nobody could answer the window in an unattended run, and a program without windows has none.
+    if (platform::runIsUnattended() || !qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return -1;
+    TTableDlog dialog(QApplication::activeWindow());
+    return dialog.choose(names);
+}
+
+// The worksheet the command line names, compared without regard to case; 0 when it names none.
+int sheetNamedOnCommandLine(const workbook::Workbook& book, const SheetRequest& request)
+{
+    const bool mayName = request.modeWord == u"NOSTOP" || request.modeWord == u"IDATA";
+    if (!mayName || request.worksheet.isEmpty())
+        return 0;
+    for (int s = 1; s <= book.sheetCount(); ++s) {
+        if (book.sheetName(s).compare(request.worksheet, Qt::CaseInsensitive) == 0)
+            return s;
+    }
+    return 0;
+}
+
+bool rowIsEmpty(const workbook::Workbook& book, int row, int columns)
+{
+    for (int c = 1; c <= columns; ++c) {
+        if (!book.text(row, c).isEmpty())
+            return false;
+    }
+    return true;
+}
+
+// The number of the last row that shows a value in columns 1 to `columns`. Rows below it (empty,
+// perhaps formatted) are not records. The search starts at the last row holding a value, so that a
+// formatted cell far down the sheet costs nothing.
+int lastRowWithData(const workbook::Workbook& book, int columns)
+{
+    int rows = book.lastRowWithValue();
+    while (rows > 0 && rowIsEmpty(book, rows, columns))
+        --rows;
+    return rows;
+}
+
+// The rows of the open workbook for the column identification.
+class WorkbookRows : public BrowsedList {
+public:
+    WorkbookRows(const workbook::Workbook& book, int columnCount) : m_book(book), m_columnCount(columnCount) {}
+    explicit WorkbookRows(std::unique_ptr<workbook::Workbook> own, int columnCount)
+        : m_own(std::move(own)), m_book(*m_own), m_columnCount(columnCount)
+    {
+    }
+
+    // Row 1 is the row of column names and record 1 alike.
+    QStringList row(int n) override { return rowTexts(m_book, n <= 0 ? 1 : n); }
+    QStringList columnNames() override { return rowTexts(m_book, 1); }
+
+private:
+    QStringList rowTexts(const workbook::Workbook& book, int n) const
+    {
+        QStringList values;
+        values.reserve(m_columnCount);
+        const bool inList = n <= (m_own ? book.rowCount() : openList().recordCount);
+        for (int c = 1; c <= m_columnCount; ++c)
+            values.append(inList ? book.text(n, c) : QString());
+        return values;
+    }
+
+    std::unique_ptr<workbook::Workbook> m_own;
+    const workbook::Workbook& m_book;
+    int m_columnCount;
+};
+
+std::unique_ptr<BrowsedList> browseWorkbook(const QString& path, int columnCount)
+{
+    OpenList& list = openList();
+    if (list.book && list.book->path() == path)
+        return std::make_unique<WorkbookRows>(*list.book, columnCount);
+    try {
+        return std::make_unique<WorkbookRows>(std::make_unique<workbook::Workbook>(path), columnCount);
+    } catch (const workbook::Error&) {
+        throw ListReadError(workbookCouldNotReadMessage(path));
+    }
+}
+
+// The column identification browses workbooks through this reader.
+const bool browsingInstalled = [] {
+    setWorkbookBrowser(&browseWorkbook);
+    return true;
+}();
+
+class ExcelRecordSource : public RecordSource {
+public:
+    ExcelRecordSource(const QString& path, int recordCount, int fieldCount, int lastRoleColumn)
+        : m_path(path), m_fieldCount(fieldCount), m_width(std::max(fieldCount, lastRoleColumn + 1))
+    {
+        const OpenList& list = openList();
+        // The list was counted at its opening; it must still be that workbook with those records.
+        if (!list.book || list.book->path() != path || list.recordCount < recordCount)
+            throw ListReadError(workbookCouldNotReadMessage(path));
+        m_book = list.book.get();
+    }
+
+    bool next(std::vector<QString>& fields, QString* line) override
+    {
+        if (line)
+            line->clear();
+        if (fields.size() < std::size_t(m_width))
+            fields.resize(std::size_t(m_width));
+        ++m_row;
+        for (int c = 0; c < int(fields.size()); ++c)
+            fields[std::size_t(c)] = c < m_fieldCount ? m_book->text(m_row, c + 1) : QString();
+        return true;
+    }
+
+private:
+    QString m_path;
+    const workbook::Workbook* m_book = nullptr;
+    int m_fieldCount;
+    int m_width;
+    int m_row = 0;
+};
+
+} // namespace
+
+workbook::Workbook* openWorkbook()
+{
+    return openList().book.get();
+}
+
+int workbookFieldCount()
+{
+    return openList().fieldCount;
+}
+
+int workbookRecordCount()
+{
+    return openList().recordCount;
+}
+
+void releaseWorkbook()
+{
+    openList() = OpenList();
+    sheetIndex = 0;
+    sheetName.clear();
+}
+
+void setSheetChooser(SheetChooser chosen)
+{
+    chooser() = std::move(chosen);
+}
+
+QString workbookCouldNotReadMessage(const QString& path)
+{
+    return couldNotReadMessage(path) + paragraph
+           + QStringLiteral("You might also try opening the file in Excel, making a change in any cell, then"
+                            " saving the file again.  This often corrects bugs in the file.");
+}
+
+int openExcelList(const QString& path, const SheetRequest& request, int* fieldCount)
+{
+    *fieldCount = 0;
+    releaseWorkbook();
+    std::unique_ptr<workbook::Workbook> book;
+    try {
+        book = std::make_unique<workbook::Workbook>(path);
+    } catch (const workbook::Error&) {
+        throw ListReadError(workbookCouldNotReadMessage(path));
+    }
+
+    if (book->fileFormat() == workbook::FileFormat::Excel95)
+        platform::warning(fileNameOf(path) + QStringLiteral(" was created by a version of Excel before Excel 97.")
+                          + QStringLiteral(" Zelmoro may not handle this file correctly. You should use Excel to"
+                                           " convert this file to a newer version of Excel.")
+                          + QStringLiteral(" You can cancel on the next screen if you wish to update your file."));
+
+    QStringList names;
+    for (int s = 1; s <= book->sheetCount(); ++s)
+        names.append(book->sheetName(s));
+    int chosen = 1;
+    if (names.size() > 1) {
+        chosen = sheetNamedOnCommandLine(*book, request);
+        if (chosen == 0) {
+            const int row = chooser() ? chooser()(names) : chooseWithWindow(names);
+            if (row < 0 || row >= names.size())
+                return 0;   // cancelled: refused without a message
+            chosen = row + 1;
+        }
+    }
+    book->setActiveSheet(chosen);
+    sheetIndex = chosen;
+    sheetName = names.at(chosen - 1);
+
+    // The empty rows at the end (often only formatted) are no records; they are left out here and
+    // the file itself is not touched, so that opening a list never changes it.
+    const int columns = book->columnCount();
+    const int records = columns > 0 ? lastRowWithData(*book, columns) : 0;
+    if (records == 0) {
+        platform::warning(QStringLiteral("Sorry, but the Excel worksheet you opened seems to have no data. Please"
+                                         " check it and try again."));
+        return 0;
+    }
+    if (records < book->rowCount())
+        book->deleteRows(records + 1, book->rowCount() - records);
+
+    OpenList& list = openList();
+    list.book = std::move(book);
+    list.fieldCount = columns;
+    list.recordCount = records;
+    *fieldCount = columns;
+    return records;
+}
+
+QStringList workbookRow(int row, int columns)
+{
+    QStringList values;
+    values.reserve(columns);
+    const workbook::Workbook* book = openWorkbook();
+    for (int c = 1; c <= columns; ++c)
+        values.append(book ? book->text(row, c) : QString());
+    return values;
+}
+
+std::unique_ptr<RecordSource> openExcelRecordSource(const QString& path, int recordCount, int fieldCount,
+                                                    int lastRoleColumn)
+{
+    return std::make_unique<ExcelRecordSource>(path, recordCount, fieldCount, lastRoleColumn);
+}
+
+} // namespace listio

@@ -1,0 +1,186 @@
+// Writing the sort information into the worksheet of an Excel list.
+#include "output/excelwriter.h"
+
+#include "jobdata/piecetable.h"
+#include "jobdata/progress.h"
+#include "jobdata/settings.h"
+#include "jobdata/settingslines.h"
+#include "labels/labels.h"
+#include "listio/columns.h"
+#include "listio/excellist.h"
+#include "listio/textlist.h"
+#include "platform/prompts.h"
+#include "workbook/workbook.h"
+
+#include <QCursor>
+#include <QFileInfo>
+#include <QGuiApplication>
+
+namespace output {
+
+namespace {
+
+using listio::Role;
+
+const QString paragraph = QStringLiteral("\r\r");
+
+QString sixDigits(qint64 value)
+{
+    return QString::number(value).rightJustified(6, u'0');
+}
+
+// Row 1 is a heading row when the ZIP column's cell there names the column.
+bool firstRowIsHeading(const workbook::Workbook& book, const listio::ColumnRoles& roles)
+{
+    const int column = roles.has(Role::zip) ? roles[Role::zip] : roles[Role::zip5];
+    if (column < 0 || jobdata::pieceCount < 1)
+        return false;
+    const QString text = book.text(1, column + 1).toUpper();
+    return text.contains(QStringLiteral("ZIP")) || text.contains(QStringLiteral("POSTAL"));
+}
+
+// The cells of one worksheet row that the roles name.
+class RowCells {
+public:
+    RowCells(workbook::Workbook& book, const listio::ColumnRoles& roles) : m_book(book), m_roles(roles) {}
+    void put(int row, Role role, const QString& value)
+    {
+        if (m_roles.has(role))
+            m_book.setText(row, m_roles[role] + 1, value);
+    }
+
+private:
+    workbook::Workbook& m_book;
+    const listio::ColumnRoles& m_roles;
+};
+
+// Moves the rows into container order: a copy of each placed row in sequence, then of each row
+// left unplaced in list order, goes below the list, and the rows as they stood are deleted. The
+// heading row stays first.
+void moveRowsIntoContainerOrder(workbook::Workbook& book, const Placement& placement, bool heading)
+{
+    const int count = jobdata::pieceCount;
+    const int first = heading ? 2 : 1;
+    int copies = 0;
+    const auto copyToEnd = [&](int row) {
+        book.insertCopiedRows(row, 1, count + copies + 1);
+        ++copies;
+    };
+    int step = 1;
+    for (const int i : placement.order) {
+        while (step < 6 && qint64(step) * count <= 5LL * (copies + 1)) {
+            ++step;
+            jobdata::Envelope(6 - step);
+        }
+        copyToEnd(i);
+    }
+    for (int i = first; i <= count; ++i) {
+        if (placement.sequence[std::size_t(i)] == 0)
+            copyToEnd(i);
+    }
+    if (count >= first)
+        book.deleteRows(first, count - first + 1);
+}
+
+void setArrowCursor()
+{
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) && QGuiApplication::overrideCursor())
+        QGuiApplication::changeOverrideCursor(QCursor(Qt::ArrowCursor));
+}
+
+} // namespace
+
+QString worksheetQuestion(bool rowsMoved, bool sortColumns, const QString& sheet, const QString& fileName)
+{
+    const QString opening =
+        rowsMoved     ? QStringLiteral("Zelmoro has sorted and added tracking numbers to the worksheet named ")
+        : sortColumns ? QStringLiteral("Zelmoro has saved your sorting information and tracking numbers in the"
+                                       " worksheet named ")
+                      : QStringLiteral("Zelmoro has saved your tracking numbers in the worksheet named ");
+    return opening + u'"' + sheet + QStringLiteral("\", in the file named \"") + fileName
+           + QStringLiteral("\", and is now ready to print your shipping labels.") + paragraph + printQuestionEnding();
+}
+
+QString worksheetNotSavedMessage(const QString& fileName)
+{
+    return QStringLiteral("Sorry, Zelmoro could not save the sorting information in the file ") + fileName
+           + QStringLiteral(". It may be open in another application, locked or marked read-only. You may"
+                            " correct the problem and re-sort the file.");
+}
+
+WriterResult OutFileExcel(qint64 serial)
+{
+    workbook::Workbook* book = listio::openWorkbook();
+    if (!book)
+        throw listio::ListReadError(listio::workbookCouldNotReadMessage(jobdata::listPath));
+    const int count = jobdata::pieceCount;
+    const bool sortColumns = jobdata::prefs::saveResults.text() == u"0";
+    // An old-format workbook this long would pass the 65,536 rows of its format while its rows are
+    // copied below the list: its rows keep their order.
+    const bool bigOldWorkbook = jobdata::listPath.right(4).toUpper() == u".XLS" && count >= 32768;
+    const bool byLabelOrder = jobdata::prefs::labelOrder.text() == u"0";
+    const bool created = serialsCreated();
+    const listio::ColumnRoles& roles = listio::TColumnRoles;
+    const int fieldCount = listio::workbookFieldCount();
+    jobdata::Envelope(5);
+
+    const bool heading = firstRowIsHeading(*book, roles);
+    const QString prefix = heading && roles.has(Role::sort) ? book->text(1, roles[Role::sort] + 1).trimmed() : QString();
+    std::vector<bool> eligible(std::size_t(count + 1), true);
+    if (heading)
+        eligible[1] = false;   // a heading, not a piece
+    const Placement placement = placementPass(eligible);
+
+    RowCells cells(*book, roles);
+    QStringList labelList = emptyLabelList();
+    const labels::LabelJob labelJob = labelJobOfSort();
+    int seq = 1;
+    for (const int i : placement.order) {
+        const int c = placement.container[std::size_t(i)];
+        const int p = placement.package[std::size_t(i)];
+        const qint64 pieceSerialValue = pieceSerial(i, serial);
+        cells.put(i, Role::sort, prefix + sixDigits(seq));
+        cells.put(i, Role::tray, fiveDigits(c));
+        cells.put(i, Role::bundle, fiveDigits(p));
+        const QStringList fields = listio::workbookRow(i, fieldCount);
+        const QString zip9 = zipOfPiece(fields, i);
+        cells.put(i, Role::tracking, trackingNumber(zip9, pieceSerialValue));
+        labelList[byLabelOrder ? seq : i] =
+            labels::saveLabelData(labelJob, c, pieceSerialValue, zip9, QString::number(p), fields);
+        ++seq;
+        if (created)
+            ++serial;
+    }
+    // Rejected rows, and valid ones no group took, continue the sequence in list order.
+    for (int i = heading ? 2 : 1; i <= count; ++i) {
+        if (placement.sequence[std::size_t(i)] != 0)
+            continue;
+        cells.put(i, Role::sort, prefix + sixDigits(seq));
+        cells.put(i, Role::tray, QStringLiteral("00000"));
+        cells.put(i, Role::bundle, QStringLiteral("00000"));
+        cells.put(i, Role::tracking, QString());
+        ++seq;
+    }
+
+    const bool rowsMoved = sortColumns && !bigOldWorkbook;
+    if (rowsMoved)
+        moveRowsIntoContainerOrder(*book, placement, heading);
+    const QString fileName = QFileInfo(jobdata::listPath).fileName();
+    const QString question = worksheetQuestion(rowsMoved, sortColumns, listio::sheetName, fileName);
+    jobdata::Envelope(0);
+
+    WriterResult result;
+    result.serial = serial;
+    try {
+        book->save();
+        result.printNow = platform::information(question, platform::PromptButtons::YesNo) == platform::ResultYes;
+    } catch (const workbook::Error&) {
+        setArrowCursor();
+        platform::warning(worksheetNotSavedMessage(fileName));
+        result.printNow = false;
+    }
+    labels::saveLabelFile(labelList);
+    return result;
+}
+
+} // namespace output

@@ -1,0 +1,22 @@
+#pragma once
+// Writing the result of a sort into the worksheet of an Excel list: the sequence, sack, bundle and
+// tracking values into the cells of the columns chosen for them, the rows moved into container
+// order (output choice "0"), and the workbook saved over its file in the format it was opened in.
+#include "output/outfile.h"
+
+#include <QString>
+
+namespace output {
+
+// Writes the open workbook's worksheet, saves it, writes the label data file and asks the print
+// question (also in a command-line job). serial: the first tracking serial when the program
+// creates them. A workbook that cannot be saved is left on disk as it was; the user is told, and
+// the labels are not printed now (the label data file is written all the same).
+WriterResult OutFileExcel(qint64 serial);
+
+// The question after a worksheet was written: what was done, in which worksheet of which file.
+QString worksheetQuestion(bool rowsMoved, bool sortColumns, const QString& sheet, const QString& fileName);
+// The warning when the workbook could not be saved.
+QString worksheetNotSavedMessage(const QString& fileName);
+
+} // namespace output

@@ -1,0 +1,105 @@
+// The USPS test-label run: test mode only while it runs, and the user's own mailing categories,
+// weight and extra services back afterwards, in memory and in their files, however the run ends.
+#include "app/uspstest.h"
+#include "jobdata/jobdata.h"
+#include "jobdata/settingslines.h"
+#include "labels/labels.h"
+#include "platform/folders.h"
+#include "testsupport.h"
+
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+namespace {
+
+class UspsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::folders() = platform::computeFolders(home.path() + QStringLiteral("/bin"));
+        ASSERT_TRUE(platform::makeFolder(platform::folders().userTablesFolder, true));
+        for (jobdata::SettingsList* list : jobdata::allSettingsLists()) {
+            list->setLines(jobdata::defaultSettingsLines(list->fileName()));
+            list->pad();
+        }
+        // The user's own mailing: Marketing Mail parcels of 5.5 ounces with insurance of $120.
+        jobdata::mailtypeList.setLine(1, QStringLiteral("0"));
+        jobdata::mailtypeList.setLine(3, QStringLiteral("3"));
+        jobdata::mailtypeList.setLine(5, QStringLiteral("5.5000"));
+        jobdata::mailtype::nextSerial.set(QStringLiteral("500"));
+        jobdata::extrasList.setLine(2, QStringLiteral("t"));
+        jobdata::extrasList.setLine(11, QStringLiteral("120.00"));
+        jobdata::mailtypeList.save();
+        jobdata::extrasList.save();
+        jobdata::setMailtype();
+        jobdata::setMailtypeCategories();
+        userMailtype = jobdata::mailtypeList.lines();
+        userExtras = jobdata::extrasList.lines();
+        userCategory = jobdata::mailCategory;
+        extrasFile = testsupport::readFile(jobdata::extrasList.path());
+    }
+    void TearDown() override { jobdata::uspsTestMode = false; }
+
+    // What a test job does to the settings: the combination of its last piece, the next serial
+    // saved with it.
+    static void testJob()
+    {
+        EXPECT_TRUE(jobdata::uspsTestMode);
+        labels::uspstestcycle(35);
+        jobdata::mailtype::nextSerial.set(QStringLiteral("570"));
+        jobdata::mailtypeList.save();
+    }
+
+    void expectUsersSettingsBack(const char* nextSerial)
+    {
+        EXPECT_FALSE(jobdata::uspsTestMode);
+        QStringList expected = userMailtype;
+        expected[9] = QLatin1String(nextSerial);
+        EXPECT_EQ(jobdata::mailtypeList.lines(), expected);
+        EXPECT_EQ(jobdata::extrasList.lines(), userExtras);
+        EXPECT_EQ(jobdata::mailCategory, userCategory);
+        EXPECT_EQ(testsupport::readFile(jobdata::extrasList.path()), extrasFile);
+        EXPECT_EQ(QString::fromLatin1(testsupport::readFile(jobdata::mailtypeList.path())).split(u'\n').mid(0, expected.size()),
+                  expected);
+    }
+
+    testsupport::TempHome home;
+    QStringList userMailtype, userExtras;
+    QString userCategory;
+    QByteArray extrasFile;
+};
+
+} // namespace
+
+TEST_F(UspsTest, AFinishedRunKeepsTheNextSerialAndPutsEverythingElseBack)
+{
+    bool stepInTestMode = false;
+    bool asWizardStep = false;
+    app::runUspsTest(
+        [&](bool wizardStep) {
+            stepInTestMode = jobdata::uspsTestMode;
+            asWizardStep = wizardStep;
+            return 1;
+        },
+        [] { testJob(); });
+    EXPECT_TRUE(stepInTestMode);
+    EXPECT_TRUE(asWizardStep);
+    // Piece 35 had left Marketing Mail with insurance over $500 behind.
+    expectUsersSettingsBack("570");
+}
+
+TEST_F(UspsTest, ACancelledOrFailedRunLeavesNothingBehind)
+{
+    bool jobRan = false;
+    app::runUspsTest([](bool) { return 0; }, [&] { jobRan = true; });
+    EXPECT_FALSE(jobRan);
+    expectUsersSettingsBack("500");
+
+    EXPECT_THROW(app::runUspsTest([](bool) { return 1; },
+                                  [] {
+                                      labels::uspstestcycle(64);
+                                      throw std::runtime_error("stopped");
+                                  }),
+                 std::runtime_error);
+    expectUsersSettingsBack("500");
+}

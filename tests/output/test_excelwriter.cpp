@@ -1,0 +1,198 @@
+// Writing the sort back into a workbook list, checked by the independent readers: every cell kept
+// with its number format, the sort columns, the rows in container order behind the heading row,
+// the label data file, the question, and a save that fails leaving the file as it was.
+#include "exceltest.h"
+#include "listio/excellist.h"
+#include "output/excelwriter.h"
+#include "outputtest.h"
+
+#include <csignal>
+#include <sys/resource.h>
+
+using listio::Role;
+using outputtest::tracking;
+
+namespace {
+
+const QString records = QStringLiteral("Ann Lee|1 Oak St|Austin|TX|78701-1234|n:5011234:00000-0000~"
+                                       "Bob Ray|2 Elm St|Dallas|TX|n:75201:00000~"
+                                       "Cy Dee|3 Pine, Apt 4|Austin|TX|n:78701:00000~"
+                                       "Eve|5 Bay St|Nowhere|ZZ|ABCDE~"
+                                       "Gus|7 Elm St|Boston|MA|n:2138:00000~"
+                                       "Fay|6 Oak St|Dallas|TX|n:75201:General");
+
+const QString heading = QStringLiteral("Name|Address|City|State|Zip Code|Plus4|Joined|SEQ|Sack|Bundle|Tracking");
+
+QString endOfQuestion()
+{
+    return QStringLiteral(", and is now ready to print your shipping labels.\r\rIf you want to print your labels"
+                          " now, click Yes.\r\rIf you would rather print them later, click No. You can print your"
+                          " labels later by choosing that option from the File menu above.");
+}
+
+class ExcelWriter : public outputtest::OutputTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override
+    {
+        OutputTest::SetUp();
+        listio::ColumnRoles roles = outputtest::nameAddressCityStateZip();
+        roles[Role::sort] = 7;
+        roles[Role::tray] = 8;
+        roles[Role::bundle] = 9;
+        roles[Role::tracking] = 10;
+        answerColumns(roles);
+    }
+
+    QString makeList(const QString& more = QString())
+    {
+        const QString path = platform::folders().listFolder + QStringLiteral("mailing.") + QLatin1String(GetParam());
+        exceltest::writeWorkbook(path, records + more, 3);
+        return path;
+    }
+
+    // Containers 1 (Austin) and 2 (Boston and Dallas).
+    static void austinAndDallasJob()
+    {
+        setJob({{QStringLiteral("5DG"), QStringLiteral("AUSTIN TX 78701")},
+                {QStringLiteral("MADC"), QStringLiteral("ADC DALLAS TX 752")}},
+               {1, 2}, {{2138, 1, 2}, {75201, 2, 2}, {78701, 2, 1}});
+    }
+
+    // Fields 2 (name) and the tracking string of each label line after the header.
+    static QStringList labelNamesAndTracking()
+    {
+        QStringList out;
+        const QList<QByteArray> lines = labelFile().split('\n');
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const QList<QByteArray> fields = lines.at(i).split('\t');
+            out << (fields.size() > 16 ? QString::fromLatin1(fields.at(2) + ' ' + fields.at(16)) : QString());
+        }
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_P(ExcelWriter, ContainerOrderMovesTheRowsBehindTheHeadingAndKeepsEveryCell)
+{
+    const QString path = makeList();
+    readForSort(path);
+    ASSERT_EQ(jobdata::pieceCount, 7);
+    austinAndDallasJob();
+    prompts().queue(QStringLiteral("Yes"));
+
+    EXPECT_EQ(outFile(), 6);
+
+    const QString t = QStringLiteral("|||");   // Plus4 and Joined empty
+    EXPECT_EQ(exceltest::sheetRows(path),
+              (QStringList{heading,
+                           "Ann Lee|1 Oak St|Austin|TX|78701-1234|5011234{00000-0000}||SEQ000001|00001|00001|" + tracking(1),
+                           "Cy Dee|3 Pine, Apt 4|Austin|TX|78701{00000}" + t + "SEQ000002|00001|00001|" + tracking(2),
+                           "Gus|7 Elm St|Boston|MA|2138{00000}" + t + "SEQ000003|00002|00002|" + tracking(3),
+                           "Bob Ray|2 Elm St|Dallas|TX|75201{00000}" + t + "SEQ000004|00002|00002|" + tracking(4),
+                           "Fay|6 Oak St|Dallas|TX|75201" + t + "SEQ000005|00002|00002|" + tracking(5),
+                           "Eve|5 Bay St|Nowhere|ZZ|ABCDE" + t + "SEQ000006|00000|00000"}));
+    EXPECT_EQ(labelNamesAndTracking(),
+              (QStringList{"ANN LEE 420787011234" + tracking(1), "CY DEE 420787010000" + tracking(2),
+                           "GUS 420021380000" + tracking(3), "BOB RAY 420752010000" + tracking(4),
+                           "FAY 420752010000" + tracking(5), QString(), QString(), QString()}));
+    EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("Zelmoro has sorted and added tracking numbers to the worksheet"
+                                                       " named \"Mailing\", in the file named \"mailing.")
+                                        + QLatin1String(GetParam()) + u'"' + endOfQuestion()});
+    EXPECT_EQ(jobdata::mailtype::nextSerial.text(), QStringLiteral("6"));
+    EXPECT_EQ(manifestsMade, 1);
+    EXPECT_EQ(output::lastOutputReport().list, path);
+    EXPECT_EQ(QDir(platform::folders().listFolder).entryList(QDir::Files),
+              QStringList{QFileInfo(path).fileName()});
+}
+
+TEST_P(ExcelWriter, ListOrderWritesTheCellsAndKeepsTheRows)
+{
+    const QString path = makeList();
+    jobdata::prefs::saveResults.set(QStringLiteral("1"));
+    jobdata::prefs::labelOrder.set(QStringLiteral("1"));
+    readForSort(path);
+    austinAndDallasJob();
+    prompts().queue(QStringLiteral("No"));
+
+    EXPECT_EQ(outFile(), 0);
+
+    const QString t = QStringLiteral("|||");
+    EXPECT_EQ(exceltest::sheetRows(path),
+              (QStringList{heading,
+                           "Ann Lee|1 Oak St|Austin|TX|78701-1234|5011234{00000-0000}||SEQ000001|00001|00001|" + tracking(1),
+                           "Bob Ray|2 Elm St|Dallas|TX|75201{00000}" + t + "SEQ000004|00002|00002|" + tracking(4),
+                           "Cy Dee|3 Pine, Apt 4|Austin|TX|78701{00000}" + t + "SEQ000002|00001|00001|" + tracking(2),
+                           "Eve|5 Bay St|Nowhere|ZZ|ABCDE" + t + "SEQ000006|00000|00000",
+                           "Gus|7 Elm St|Boston|MA|2138{00000}" + t + "SEQ000003|00002|00002|" + tracking(3),
+                           "Fay|6 Oak St|Dallas|TX|75201" + t + "SEQ000005|00002|00002|" + tracking(5)}));
+    // Labels in list order: line i is row i, the heading row and the reject have none.
+    EXPECT_EQ(labelNamesAndTracking(),
+              (QStringList{QString(), "ANN LEE 420787011234" + tracking(1), "BOB RAY 420752010000" + tracking(4),
+                           "CY DEE 420787010000" + tracking(2), QString(), "GUS 420021380000" + tracking(3),
+                           "FAY 420752010000" + tracking(5), QString()}));
+    EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("Zelmoro has saved your tracking numbers in the worksheet named"
+                                                       " \"Mailing\", in the file named \"mailing.")
+                                        + QLatin1String(GetParam()) + u'"' + endOfQuestion()});
+}
+
+TEST_P(ExcelWriter, AFailedSaveSaysSoAndLeavesTheFileAsItWas)
+{
+    // A long note makes the workbook larger than the file system below will take.
+    const QString path = makeList(QStringLiteral("~Zed|") + QString(4000, u'x'));
+    readForSort(path);
+    austinAndDallasJob();
+    const QByteArray before = testsupport::readFile(path);
+
+    // The file system refuses every file larger than a small one: the workbook cannot be saved,
+    // while the label data file still can.
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small{3000, old.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &small);
+    const int result = outFile();
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("Sorry, Zelmoro could not save the sorting information in the"
+                                                       " file mailing.")
+                                        + QLatin1String(GetParam())
+                                        + QStringLiteral(". It may be open in another application, locked or marked"
+                                                         " read-only. You may correct the problem and re-sort the"
+                                                         " file.")});
+    EXPECT_EQ(testsupport::readFile(path), before);
+    EXPECT_EQ(QDir(platform::folders().listFolder).entryList(QDir::Files),
+              QStringList{QFileInfo(path).fileName()});
+    // The labels can be printed later: the label data file holds them.
+    EXPECT_EQ(labelNamesAndTracking().at(0), "ANN LEE 420787011234" + tracking(1));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothFormats, ExcelWriter, ::testing::Values("xlsx", "xls"));
+
+TEST_P(ExcelWriter, ASeparateOutputFileLeavesTheWorkbookAsItWas)
+{
+    const QString path = makeList();
+    jobdata::prefs::saveResults.set(QStringLiteral("2"));
+    jobdata::prefs::outputFileFormat.set(QStringLiteral("1"));   // TAB-separated
+    readForSort(path);
+    austinAndDallasJob();
+    const QByteArray before = testsupport::readFile(path);
+    prompts().queue(QStringLiteral("No"));
+
+    EXPECT_EQ(outFile(), 0);
+
+    EXPECT_EQ(testsupport::readFile(path), before);
+    // One line per row of the list, the heading row and the reject with empty values; the labels
+    // carry the workbook's cells.
+    EXPECT_EQ(testsupport::readFile(platform::folders().listFolder + QStringLiteral("Z$Sort1.txt")).toStdString(),
+              "00000\t00000\t00000\t\n"
+              "00001\t00001\t00003\t" + tracking(1).toStdString() + "\n"
+              "00002\t00002\t00002\t" + tracking(2).toStdString() + "\n"
+              "00001\t00001\t00003\t" + tracking(3).toStdString() + "\n"
+              "00000\t00000\t00000\t\n"
+              "00002\t00002\t00001\t" + tracking(4).toStdString() + "\n"
+              "00002\t00002\t00002\t" + tracking(5).toStdString() + "\n");
+    EXPECT_EQ(labelNamesAndTracking().at(0), "ANN LEE 420787011234" + tracking(1));
+}
