@@ -39,13 +39,6 @@ QString couldNotRead(const QString& name)
                             " make sure it does not require a password to open.");
 }
 
-QString notYet(const char* what)
-{
-    return QStringLiteral("Sorry, this version of Zelmoro cannot read ") + QString::fromUtf8(what)
-           + QStringLiteral(" yet.\r\rPlease save your mailing list as a comma-separated or tab-separated"
-                            " text file and open that file instead.");
-}
-
 const QString automaticFailedMessage = QStringLiteral(
     "It looks like the name(s) of one or more of the columns in your mailing list file may have changed."
     " Zelmoro needs your help figuring out which columns to use. You can do this after you click OK on"

@@ -348,7 +348,7 @@ TEST_F(OutputDriver, KindsWithoutAWriterAreRefusedBeforeAnythingIsWritten)
 {
     read(list);
     austinAndDallasJob();
-    listio::listType = listio::kindExcel;
+    listio::listType = listio::kindExcelBinary;   // read by no reader, written by no writer
     testsupport::writeFile(labels::labelFilePath(), "the last job's labels\n");
     try {
         outFile();
@@ -356,7 +356,7 @@ TEST_F(OutputDriver, KindsWithoutAWriterAreRefusedBeforeAnythingIsWritten)
     } catch (const std::runtime_error& e) {
         EXPECT_EQ(QString::fromUtf8(e.what()),
                   QStringLiteral("Sorry, this version of Zelmoro cannot write sorting information into Excel"
-                                 " workbooks yet.\r\rPlease save your mailing list as a comma-separated or"
+                                 " Binary files yet.\r\rPlease save your mailing list as a comma-separated or"
                                  " tab-separated text file and prepare that file instead."));
     }
     EXPECT_EQ(testsupport::readFile(path), list);
