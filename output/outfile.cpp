@@ -452,7 +452,12 @@ QString zipOfPiece(const QStringList& fields, int piece)
 
 QString trackingNumber(const QString& zip9, qint64 serial)
 {
-    return platform::charsFromTo(labels::createBarcode(zip9, serial), 13, 34);
+    return trackingNumberOf(labels::createBarcode(zip9, serial));
+}
+
+QString trackingNumberOf(const QString& barcode)
+{
+    return platform::charsFromTo(barcode, 13, 34);
 }
 
 QString printQuestionEnding()

@@ -62,6 +62,8 @@ labels::LabelJob labelJobOfSort();
 QString zipOfPiece(const QStringList& fields, int piece);
 // Characters 13 to 34 of the tracking string: the 22-digit tracking number.
 QString trackingNumber(const QString& zip9, qint64 serial);
+// The same of a tracking string made already.
+QString trackingNumberOf(const QString& barcode);
 
 // The end of every print question: how to print now or later.
 QString printQuestionEnding();

@@ -3,7 +3,9 @@
 #include <QFile>
 #include <QLocale>
 #include <QSaveFile>
+#include <QStringEncoder>
 #include <QStringList>
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -117,11 +119,19 @@ QString fromWindows1252(const QByteArray& bytes)
 QByteArray toWindows1252(const QString& text)
 {
     QByteArray out;
-    out.reserve(text.size());
+    appendWindows1252(out, text);
+    return out;
+}
+
+void appendWindows1252(QByteArray& out, QStringView text)
+{
+    const qsizetype start = out.size();
+    out.resize(start + text.size());
+    char* to = out.data() + start;
     for (const QChar ch : text) {
         const char16_t u = ch.unicode();
         if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
-            out.append(char(u));
+            *to++ = char(u);
             continue;
         }
         char mapped = '?';
@@ -131,9 +141,26 @@ QByteArray toWindows1252(const QString& text)
                 break;
             }
         }
-        out.append(mapped);
+        *to++ = mapped;
     }
-    return out;
+}
+
+void appendUtf8(QByteArray& out, QStringView text)
+{
+    // Plain ASCII, which most list lines are, is copied byte by byte.
+    const qsizetype start = out.size();
+    const bool ascii = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+    if (ascii) {
+        out.resize(start + text.size());
+        char* to = out.data() + start;
+        for (const QChar ch : text)
+            *to++ = char(ch.unicode());
+        return;
+    }
+    QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    out.resize(start + encoder.requiredSpace(text.size()));
+    const char* end = encoder.appendToBuffer(out.data() + start, text);
+    out.resize(end - out.constData());
 }
 
 QStringList splitLines(const QString& text)

@@ -45,6 +45,10 @@ long long roundUp(double value);
 QString fromWindows1252(const QByteArray& bytes);
 // Characters outside the code page become '?'.
 QByteArray toWindows1252(const QString& text);
+// The same, appended to out without a copy of its own.
+void appendWindows1252(QByteArray& out, QStringView text);
+// Appends text as UTF-8, as QString::toUtf8 gives it.
+void appendUtf8(QByteArray& out, QStringView text);
 
 // Splits file text into lines at CR LF, LF or CR; a final line break does not add an empty line.
 QStringList splitLines(const QString& text);
