@@ -148,7 +148,8 @@ QStringList loadLabelFile()
     if (!file.open(QIODevice::ReadOnly))
         throw platform::FileError(QStringLiteral("Cannot open file \"%1\". %2")
                                       .arg(labelFilePath(), file.errorString()));
-    return platform::splitLines(platform::fromWindows1252(file.readAll()));
+    const QByteArray bytes = file.readAll();
+    return platform::splitLines(QByteArrayView(bytes), platform::fromWindows1252);
 }
 
 QStringList splitLabelLine(const QString& line, int fieldCount)

@@ -653,6 +653,28 @@ void TColumnIDDlog::OKBtnClick()
     }
 }
 
+namespace {
+
+// The identification when no one will see the window, which then is not built at all: from the
+// column names alone (Tag 2), or, in an unattended run, refused, since nobody can choose the
+// columns and a window would wait for ever. False when the window is needed.
+bool identifyWithoutWindow(ColumnHandOver& handOver)
+{
+    if (handOver.Tag == 2) {
+        identifyColumnsWithoutDialog(handOver);
+        return true;
+    }
+    if (platform::runIsUnattended()) {
+        platform::warning(QStringLiteral("Sorry, Zelmoro could not tell the columns of ") + handOver.path
+                          + QStringLiteral(" from their names, and no one is at the screen to choose "
+                                           "them. The mailing was not prepared."));
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
 void TColumnIDDlog::runHandOver(ColumnHandOver& handOver)
 {
     Memo1 = QStringList{handOver.listType, handOver.path, QString::number(handOver.recordCount),
@@ -661,28 +683,25 @@ void TColumnIDDlog::runHandOver(ColumnHandOver& handOver)
         Memo1.append(QStringLiteral("-1"));
     Tag = handOver.Tag;
 
+    if (identifyWithoutWindow(handOver)) {
+        // The window stays as it was; only what was decided is noted.
+        Tag = handOver.Tag;
+        if (Tag == 2) {
+            for (int r = 0; r < roleCount; ++r)
+                Memo1[5 + r] = QString::number(handOver.roles.column[size_t(r)]);
+        }
+        return;
+    }
+
     struct Closer {
         TColumnIDDlog* dialog;
         ~Closer() { dialog->FormClose(); }
     } closer{this};
-
-    if (Tag == 2) {
-        // Without the user: the dialog is never seen.
-        FormShow();
-    } else if (platform::runIsUnattended()) {
-        // An unattended run: nobody can choose the columns, so the choice counts as cancelled
-        // instead of waiting for ever on a window no one sees.
-        FormShow();
-        platform::warning(QStringLiteral("Sorry, Zelmoro could not tell the columns of ") + handOver.path
-                          + QStringLiteral(" from their names, and no one is at the screen to choose "
-                                           "them. The mailing was not prepared."));
-    } else {
-        FormShow();
-        exec();
-    }
+    FormShow();
+    exec();
 
     handOver.Tag = Tag;
-    if (Tag == 1000 || Tag == 2) {
+    if (Tag == 1000) {
         for (int r = 0; r < roleCount; ++r)
             handOver.roles.column[size_t(r)] = memoNumber(Memo1, 5 + r);
     }
@@ -705,6 +724,14 @@ void installColumnIDDlog(TColumnIDDlog* dialog)
 
 TColumnIDDlog* createColumnIDDlog(QWidget* mainWindow)
 {
+    if (platform::runIsUnattended()) {
+        // Nobody will see the window: the reader identifies the columns without building it.
+        setColumnDialog([](ColumnHandOver& handOver) {
+            if (!identifyWithoutWindow(handOver))
+                identifyColumnsWithoutDialog(handOver);
+        });
+        return nullptr;
+    }
     auto* dialog = new TColumnIDDlog(mainWindow);
     installColumnIDDlog(dialog);
     return dialog;

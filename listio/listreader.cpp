@@ -5,6 +5,7 @@
 #include "jobdata/runstate.h"
 #include "jobdata/settings.h"
 #include "jobdata/settingslines.h"
+#include "listio/browsedlist.h"
 #include "listio/columnchoice.h"
 #include "listio/otherkinds.h"
 #include "listio/records.h"
@@ -161,8 +162,9 @@ QString unidentifiedColumnsMessage(int problem, const QString& path, const RoleB
 // list was refused or the user cancelled.
 int readList(const QString& path, const ListRequest& request)
 {
-    // The kind, the count and the column identification read the file once; the records are read
-    // afresh, since the file may have been changed while the columns were chosen.
+    // The kind, the count, the column identification and the records read the file once; after
+    // the column window was shown the records are read afresh, since the file may have been
+    // changed while the columns were chosen.
     std::optional<ListReadScope> readOnce(std::in_place);
     listType.clear();
     const QString problem = listFileProblem(path);
@@ -192,6 +194,7 @@ int readList(const QString& path, const ListRequest& request)
     jobdata::setMailtype();
     jobdata::setMailtypeCategories();
 
+    bool columnWindowShown = false;
     if (recordCount > 0 && listType != kindPave) {
         ColumnHandOver handOver;
         handOver.listType = listType;
@@ -220,6 +223,7 @@ int readList(const QString& path, const ListRequest& request)
             modal = true;
             runColumnDialog(handOver);
         }
+        columnWindowShown = modal;
         if (modal && handOver.Tag != 1000)
             recordCount = 0;   // cancelled
         else
@@ -235,7 +239,8 @@ int readList(const QString& path, const ListRequest& request)
             recordCount = 0;
         } else {
             jobdata::pieceCount += recordCount;
-            readOnce.reset();
+            if (columnWindowShown)
+                readOnce.reset();
             const ListReadScope recordsReadOnce;
             ckLeadingZeroes(path, recordCount, fieldCount);
             inputRdr(path, recordCount, fieldCount);
@@ -270,14 +275,22 @@ void identifyColumnsWithoutDialog(ColumnHandOver& handOver)
     const QString& kind = handOver.listType;
     const RoleBoxes boxes = roleBoxesFromSettings(kind);
     QStringList lines;
-    if (isTextKind(kind))
+    QStringList columnNames;
+    std::vector<int> widths;   // of a dBase table's columns, which the choice is checked against
+    if (isTextKind(kind)) {
         lines = readTextFile(handOver.path, listEncoding).lines;
-    const QStringList names = headerNamesOf(columnNamesOfTextList(lines, kind, handOver.fieldCount));
+        columnNames = columnNamesOfTextList(lines, kind, handOver.fieldCount);
+    } else {
+        const std::unique_ptr<BrowsedList> list = openBrowsedList(kind, handOver.path, handOver.fieldCount);
+        columnNames = list->columnNames();
+        widths = list->fieldWidths();
+    }
+    const QStringList names = headerNamesOf(columnNames);
     ColumnRoles roles = nameMatches(names, rememberedNames(), boxes);
     const bool addColumns = jobdata::statement::addSortColumns.text() == u"t";
 
     if (handOver.Tag == 2) {
-        if (columnChoiceProblem(roles, kind, boxes) != 0) {
+        if (columnChoiceProblem(roles, kind, boxes, widths) != 0) {
             handOver.Tag = -2;
             return;
         }

@@ -102,15 +102,20 @@ constexpr std::array<char16_t, 32> cp1252High = {
 
 QString fromWindows1252(const QByteArray& bytes)
 {
-    QString out;
-    out.reserve(bytes.size());
+    return fromWindows1252(QByteArrayView(bytes));
+}
+
+QString fromWindows1252(QByteArrayView bytes)
+{
+    QString out(bytes.size(), Qt::Uninitialized);
+    QChar* to = out.data();
     for (const char c : bytes) {
         const auto b = static_cast<unsigned char>(c);
         if (b >= 0x80 && b <= 0x9F) {
             const char16_t u = cp1252High[b - 0x80];
-            out.append(QChar(u ? u : char16_t(b))); // undefined bytes pass through as C1 controls
+            *to++ = QChar(u ? u : char16_t(b)); // undefined bytes pass through as C1 controls
         } else {
-            out.append(QChar(char16_t(b)));
+            *to++ = QChar(char16_t(b));
         }
     }
     return out;
@@ -180,6 +185,33 @@ QStringList splitLines(const QString& text)
     if (start < n)
         lines.append(text.mid(start));
     return lines;
+}
+
+QStringList splitLines(QByteArrayView bytes, QString (*decode)(QByteArrayView))
+{
+    QStringList lines;
+    // About one line in forty bytes, so that the list seldom grows while it is filled.
+    lines.reserve(bytes.size() / 40 + 1);
+    qsizetype start = 0;
+    const qsizetype n = bytes.size();
+    const char* data = bytes.data();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char c = data[i];
+        if (c == '\n' || c == '\r') {
+            lines.append(decode(bytes.sliced(start, i - start)));
+            if (c == '\r' && i + 1 < n && data[i + 1] == '\n')
+                ++i;
+            start = i + 1;
+        }
+    }
+    if (start < n)
+        lines.append(decode(bytes.sliced(start)));
+    return lines;
+}
+
+QString fromUtf8(QByteArrayView bytes)
+{
+    return QString::fromUtf8(bytes);
 }
 
 QStringList readTextLines(const QString& path)
