@@ -399,6 +399,22 @@ void TColumnIDDlog::setRole(Role role, int column)
     box->setCurrentIndex(column >= 0 && column < box->count() ? column : -1);
 }
 
+namespace {
+
+// The warning about a list of more than 200 columns.
+QString tooManyColumnsMessage()
+{
+    return QStringLiteral("Zelmoro has detected that your mailing list file has more than 200 columns.") + paragraph
+           + QStringLiteral("Zelmoro can process this file, but this may indicate that there are columns with"
+                            " unintended data that are making your file appear much larger than it should be.")
+           + paragraph
+           + QStringLiteral("Unless you know that you have more than 200 items of information for each record in"
+                            " your mailing list, you may want to look at your list to see if there are any columns"
+                            " with data that should be empty.");
+}
+
+} // namespace
+
 void TColumnIDDlog::fillBoxes()
 {
     // Only as many columns as a person can choose from; a list that seems to have more is
@@ -467,16 +483,7 @@ void TColumnIDDlog::FormShow()
     m_roles = nameMatches(m_headerNames, rememberedNames(), m_boxes);
     if (Tag != 2) {
         if (m_columnCount >= 201) {
-            platform::warning(
-                QStringLiteral("Zelmoro has detected that your mailing list file has more than 200 columns.")
-                + paragraph
-                + QStringLiteral("Zelmoro can process this file, but this may indicate that there are columns"
-                                 " with unintended data that are making your file appear much larger than it"
-                                 " should be.")
-                + paragraph
-                + QStringLiteral("Unless you know that you have more than 200 items of information for each"
-                                 " record in your mailing list, you may want to look at your list to see if"
-                                 " there are any columns with data that should be empty."));
+            platform::warning(tooManyColumnsMessage());
         } else {
             std::vector<QStringList> firstRecords;
             for (int n = 1; n <= sampleRows; ++n)
@@ -665,6 +672,9 @@ bool identifyWithoutWindow(ColumnHandOver& handOver)
         return true;
     }
     if (platform::runIsUnattended()) {
+        // What the window would have said on opening comes first.
+        if (handOver.fieldCount >= 201)
+            platform::warning(tooManyColumnsMessage());
         platform::warning(QStringLiteral("Sorry, Zelmoro could not tell the columns of ") + handOver.path
                           + QStringLiteral(" from their names, and no one is at the screen to choose "
                                            "them. The mailing was not prepared."));
