@@ -574,6 +574,10 @@ int OutFile(const OutputRequest& request)
         jobdata::mailtypeList.save();
     }
 
+    // Every record line has gone where it belongs; the manifest is made from the label data file
+    // alone, so the lines (the largest part of a big mailing in memory) are let go before it.
+    jobdata::pieceRecord.clear();
+
     // The manifest is made from this job's label data only.
     if (labelsWritten) {
         if (request.writeManifest)
