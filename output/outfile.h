@@ -104,7 +104,8 @@ struct OutputRequest {
 // tracking serial, asks whether to print the labels now and has the manifest written. Returns 6
 // when the labels are to be printed now. The label data file and the manifest of the previous
 // job are removed first, so that a job which writes none never passes the last job's off as its
-// own.
+// own. The record lines of the piece table (pieceRecord) are let go once written, before the
+// manifest is made.
 int OutFile(const OutputRequest& request = {});
 
 // Empties the job tables and the piece table to their placeholder rows (pieceRecord to none),
