@@ -10,6 +10,7 @@
 #include "app/welcome.h"
 #include "jobdata/progress.h"
 #include "listio/listio.h"
+#include "platform/prompts.h"
 #include "shipping/manifest.h"
 #include "shipping/upload.h"
 
@@ -73,7 +74,9 @@ Windows createWindows(const QString& executableFolder)
     windows.welcome = std::make_unique<TWelcomeDlog>(TWelcomeDlog::FirstCreation, executableFolder); // 12
     // 13 to 22: the statement dialogs, extra services, saved setups, price dialogs, column
     // identification, manifest upload and move-update methods.
-    createPriceDialogs(windows.main.get());                            // 17
+    // A run that nobody watches never shows the price windows: they are made when first asked for.
+    if (!platform::runIsUnattended())
+        createPriceDialogs(windows.main.get());                        // 17
     listio::createColumnIDDlog(windows.main.get());                    // 19
     installPrintServices(windows.main.get());
     // The manifest of every job and its upload.

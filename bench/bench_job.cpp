@@ -1,10 +1,13 @@
-// A whole job on a list of 100,000 records, as a command-line job runs it without its animation:
-// reading and checking the list, the presort with the built table set, writing the sort columns
-// back into the list, the label data file and the next serial. The list is generated at run time
+// A whole job on a list of 10,000 and of 100,000 records, as a command-line job runs it without its
+// animation: reading and checking the list, the presort with the built table set, writing the sort
+// columns back into the list, the label data file and the next serial; beside it GNU sort ordering
+// the same file by its ZIP column into a file, the yardstick the job's CPU time is held against
+// (its CPU time as sort_cpu_ms, the job's own as cpu_ms, both per run). The list is generated at run time
 // with real ZIP codes, cities and states taken from ZELMORO_BENCH_ZIPS (a TSV of zip5, city,
 // state, ...), by default the USPS data folder the build was configured with; without it, made-up
 // addresses in the ZIP codes the table set uses. The time of each part is reported as read_ms, sort_ms and
-// write_ms, and the peak memory as max_rss_mb.
+// write_ms, and the peak memory as max_rss_mb; the complexity fit over the sizes shows whether the
+// cost grows in proportion to the list.
 #include "benchsupport.h"
 
 #include "app/app.h"
@@ -22,6 +25,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+extern char** environ;
 
 namespace {
 
@@ -63,6 +71,18 @@ QByteArray makeList(int records, const std::vector<Place>& at)
     return out;
 }
 
+// The CPU time (user and system) this process has used so far, in milliseconds.
+double ownCpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
+           + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+// The list's ZIP code column, as sort numbers its fields.
+constexpr int zipField = 7;
+
 void BM_WholeJob(benchmark::State& state)
 {
     QTemporaryDir home;
@@ -97,7 +117,7 @@ void BM_WholeJob(benchmark::State& state)
     const QByteArray list = makeList(records, placesInUse());
     const QString path = f.listFolder + QStringLiteral("mailing.csv");
 
-    double readMs = 0, sortMs = 0, writeMs = 0;
+    double readMs = 0, sortMs = 0, writeMs = 0, cpuMs = 0;
     int containers = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -109,6 +129,7 @@ void BM_WholeJob(benchmark::State& state)
         file.close();
         state.ResumeTiming();
 
+        const double cpuBefore = ownCpuMs();
         QElapsedTimer clock;
         clock.start();
         jobdata::pieceRecord = QStringList{QString()};
@@ -129,6 +150,7 @@ void BM_WholeJob(benchmark::State& state)
         }
         output::emptyTables();
         writeMs += double(clock.nsecsElapsed()) / 1e6;
+        cpuMs += ownCpuMs() - cpuBefore;
     }
     const double runs = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
     state.counters["records"] = records;
@@ -137,11 +159,55 @@ void BM_WholeJob(benchmark::State& state)
     state.counters["read_ms"] = readMs / runs;
     state.counters["sort_ms"] = sortMs / runs;
     state.counters["write_ms"] = writeMs / runs;
+    state.counters["cpu_ms"] = cpuMs / runs;
+    state.SetComplexityN(records);
     bench::countPeakMemory(state);
 
     jobdata::clearPieceTable();
     platform::setPrompts(nullptr);
 }
-BENCHMARK(BM_WholeJob)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholeJob)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+// GNU sort of the same list by its ZIP column into a file, run as its own process; its CPU time is
+// taken from the operating system's accounting of the finished child.
+void BM_SortCommand(benchmark::State& state)
+{
+    QTemporaryDir home;
+    const int records = int(state.range(0));
+    const QByteArray list = makeList(records, placesInUse());
+    const QByteArray in = QFile::encodeName(home.filePath(QStringLiteral("mailing.csv")));
+    const QByteArray out = QFile::encodeName(home.filePath(QStringLiteral("sorted.csv")));
+    {
+        QFile file(QString::fromLocal8Bit(in));
+        if (!file.open(QIODevice::WriteOnly) || file.write(list) != list.size()) {
+            state.SkipWithError("cannot write the list");
+            return;
+        }
+    }
+    const QByteArray key = "-k" + QByteArray::number(zipField);
+    char* argv[] = {const_cast<char*>("sort"), const_cast<char*>("-t,"), const_cast<char*>(key.constData()),
+                    const_cast<char*>(in.constData()), const_cast<char*>("-o"),
+                    const_cast<char*>(out.constData()), nullptr};
+    double cpuMs = 0;
+    for (auto _ : state) {
+        pid_t child = 0;
+        if (posix_spawnp(&child, "sort", nullptr, nullptr, argv, environ) != 0) {
+            state.SkipWithError("sort cannot be started");
+            return;
+        }
+        int status = 0;
+        rusage usage{};
+        if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("sort failed");
+            return;
+        }
+        cpuMs += (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
+                 + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+    }
+    const double runs = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["records"] = records;
+    state.counters["sort_cpu_ms"] = cpuMs / runs;
+}
+BENCHMARK(BM_SortCommand)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 } // namespace

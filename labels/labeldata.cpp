@@ -73,6 +73,13 @@ QString saveLabelHeader(qint64 firstBagSerial)
 QString saveLabelData(const LabelJob& job, int container, qint64 serial, const QString& zip,
                       const QString& package, const QStringList& cells)
 {
+    const int p = platform::integerValue(package);
+    return saveLabelLine(job, container, createBarcode(zip, serial), p, cells);
+}
+
+QString saveLabelLine(const LabelJob& job, int container, const QString& barcode, int package,
+                      const QStringList& cells)
+{
     const LabelColumns& c = job.columns;
     const auto cell = [&cells](int column) {
         return column < cells.size() ? cells.at(column) : QString();
@@ -83,6 +90,7 @@ QString saveLabelData(const LabelJob& job, int container, qint64 serial, const Q
     };
 
     QString line;
+    line.reserve(160);
     for (const int column : {c.firstName, c.lastName, c.fullName, c.company, c.address,
                              c.address2, c.city, c.state, c.citystate})
         line += field(column, trimmedUpper) + tab;
@@ -100,12 +108,11 @@ QString saveLabelData(const LabelJob& job, int container, qint64 serial, const Q
     if (jobdata::mailtype::mailClass.text() != u"1")
         line += job.containerCode(container);
     line += tab;
-    line += createBarcode(zip, serial) + tab;
+    line += barcode + tab;
 
-    const int p = platform::integerValue(package);
-    const QString packageLabel = fieldText(job.packageLabel(p));
+    const QString packageLabel = fieldText(job.packageLabel(package));
     if (!packageLabel.isEmpty())
-        line += QString::number(p) + tab + packageLabel;
+        line += QString::number(package) + tab + packageLabel;
     else
         line += tab;
     return line;
@@ -130,13 +137,19 @@ void saveLabelFile(const QStringList& lines)
     platform::writeFileAtomically(labelFilePath(), bytes);
 }
 
+LabelFileStream::LabelFileStream(qsizetype pieceLines)
+    : m_file(labelFilePath(), pieceLines + 1, platform::appendWindows1252)
+{
+}
+
 QStringList loadLabelFile()
 {
     QFile file(labelFilePath());
     if (!file.open(QIODevice::ReadOnly))
         throw platform::FileError(QStringLiteral("Cannot open file \"%1\". %2")
                                       .arg(labelFilePath(), file.errorString()));
-    return platform::splitLines(platform::fromWindows1252(file.readAll()));
+    const QByteArray bytes = file.readAll();
+    return platform::splitLines(QByteArrayView(bytes), platform::fromWindows1252);
 }
 
 QStringList splitLabelLine(const QString& line, int fieldCount)

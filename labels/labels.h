@@ -2,6 +2,8 @@
 // What the label subsystem offers the others: service type codes and label banners, IMpb
 // tracking numbers and container codes, the lines of the label data file z$labels and the file
 // itself, and the settings of each piece of the USPS certification test run.
+#include "platform/filestream.h"
+
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -89,6 +91,9 @@ QString mod10checksum(const QString& digits);
 // gave: 9 digits, or 5 digits that get "0000". Throws TrackingError for any other ZIP or a serial
 // that does not fit its field, so that no label or manifest ever carries a malformed number.
 QString createBarcode(const QString& zip, qint64 serial);
+// The same with the service type code given (createStc(true) of the job, worked out once for all
+// of its pieces).
+QString createBarcode(const QString& zip, qint64 serial, const QString& serviceTypeCode);
 
 // The 9-digit ZIP+4 of a record (cells 0-based in column order): the zip column as five digits,
 // nine digits, "12345-" or "12345-6789", or without a zip column the zip5 and zip4 columns padded
@@ -168,6 +173,11 @@ QString saveLabelHeader(qint64 firstBagSerial);
 QString saveLabelData(const LabelJob& job, int container, qint64 serial, const QString& zip,
                       const QString& package, const QStringList& cells);
 
+// The line of one piece whose tracking string (from createBarcode) is made already. package: its
+// package number. Throws std::out_of_range when the container or package has no row.
+QString saveLabelLine(const LabelJob& job, int container, const QString& barcode, int package,
+                      const QStringList& cells);
+
 // The same operations on the sorted job in memory: the job tables of the presort
 // (presort::bags, presort::packages, presort::firstBagSerial, presort::cinCode) and the list's
 // columns (listio::TColumnRoles). These are what the output writers call for every piece.
@@ -184,6 +194,18 @@ QString labelFilePath();
 // Writes the lines, each ended by a line feed, in the Windows-1252 code page, whole and atomically.
 // Throws platform::FileError.
 void saveLabelFile(const QStringList& lines);
+// The label data file written while its lines are made, whole and atomically like saveLabelFile:
+// line 0 the header, then pieceLines lines, each handed over by its number in any order; a line
+// never handed over (a piece without a label) stays empty. Throws platform::FileError.
+class LabelFileStream {
+public:
+    explicit LabelFileStream(qsizetype pieceLines);
+    void put(qsizetype line, const QString& text) { m_file.put(line, text); }
+    void commit() { m_file.commit(); }
+
+private:
+    platform::OrderedLineFile m_file;
+};
 // Reads the label data file into its lines. Throws platform::FileError when it cannot be read.
 QStringList loadLabelFile();
 // Splits a line of the label data file into exactly fieldCount fields: a TAB or "|" ends a field,

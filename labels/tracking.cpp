@@ -49,6 +49,11 @@ QString mod10checksum(const QString& digits)
 
 QString createBarcode(const QString& zip, qint64 serial)
 {
+    return createBarcode(zip, serial, createStc(true));
+}
+
+QString createBarcode(const QString& zip, qint64 serial, const QString& serviceTypeCode)
+{
     const QString mailerId = jobdata::mailer::mailerId.text();
     const bool nineDigitId = mailerId.size() == 9;
     const int serialWidth = nineDigitId ? 7 : 10;
@@ -64,13 +69,17 @@ QString createBarcode(const QString& zip, qint64 serial)
         throw TrackingError(QStringLiteral("The serial number %1 does not fit a tracking number of "
                                            "Mailer ID %2.").arg(serial).arg(mailerId));
 
-    QString s = QStringLiteral("420");
-    s += zip.size() == 9 ? zip : zip + QStringLiteral("0000");
+    QString s;
+    s.reserve(34);
+    s += QStringLiteral("420");
+    s += zip;
+    if (zip.size() == 5)
+        s += QStringLiteral("0000");
     s += nineDigitId ? QStringLiteral("92") : QStringLiteral("93");
-    s += createStc(true);
+    s += serviceTypeCode;
     s += mailerId;
     s += serialText;
-    s += mod10checksum(s.mid(12));
+    s += mod10checksum(s.sliced(12));
     return s;
 }
 

@@ -399,6 +399,22 @@ void TColumnIDDlog::setRole(Role role, int column)
     box->setCurrentIndex(column >= 0 && column < box->count() ? column : -1);
 }
 
+namespace {
+
+// The warning about a list of more than 200 columns.
+QString tooManyColumnsMessage()
+{
+    return QStringLiteral("Zelmoro has detected that your mailing list file has more than 200 columns.") + paragraph
+           + QStringLiteral("Zelmoro can process this file, but this may indicate that there are columns with"
+                            " unintended data that are making your file appear much larger than it should be.")
+           + paragraph
+           + QStringLiteral("Unless you know that you have more than 200 items of information for each record in"
+                            " your mailing list, you may want to look at your list to see if there are any columns"
+                            " with data that should be empty.");
+}
+
+} // namespace
+
 void TColumnIDDlog::fillBoxes()
 {
     // Only as many columns as a person can choose from; a list that seems to have more is
@@ -467,16 +483,7 @@ void TColumnIDDlog::FormShow()
     m_roles = nameMatches(m_headerNames, rememberedNames(), m_boxes);
     if (Tag != 2) {
         if (m_columnCount >= 201) {
-            platform::warning(
-                QStringLiteral("Zelmoro has detected that your mailing list file has more than 200 columns.")
-                + paragraph
-                + QStringLiteral("Zelmoro can process this file, but this may indicate that there are columns"
-                                 " with unintended data that are making your file appear much larger than it"
-                                 " should be.")
-                + paragraph
-                + QStringLiteral("Unless you know that you have more than 200 items of information for each"
-                                 " record in your mailing list, you may want to look at your list to see if"
-                                 " there are any columns with data that should be empty."));
+            platform::warning(tooManyColumnsMessage());
         } else {
             std::vector<QStringList> firstRecords;
             for (int n = 1; n <= sampleRows; ++n)
@@ -653,6 +660,31 @@ void TColumnIDDlog::OKBtnClick()
     }
 }
 
+namespace {
+
+// The identification when no one will see the window, which then is not built at all: from the
+// column names alone (Tag 2), or, in an unattended run, refused, since nobody can choose the
+// columns and a window would wait for ever. False when the window is needed.
+bool identifyWithoutWindow(ColumnHandOver& handOver)
+{
+    if (handOver.Tag == 2) {
+        identifyColumnsWithoutDialog(handOver);
+        return true;
+    }
+    if (platform::runIsUnattended()) {
+        // What the window would have said on opening comes first.
+        if (handOver.fieldCount >= 201)
+            platform::warning(tooManyColumnsMessage());
+        platform::warning(QStringLiteral("Sorry, Zelmoro could not tell the columns of ") + handOver.path
+                          + QStringLiteral(" from their names, and no one is at the screen to choose "
+                                           "them. The mailing was not prepared."));
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
 void TColumnIDDlog::runHandOver(ColumnHandOver& handOver)
 {
     Memo1 = QStringList{handOver.listType, handOver.path, QString::number(handOver.recordCount),
@@ -661,28 +693,25 @@ void TColumnIDDlog::runHandOver(ColumnHandOver& handOver)
         Memo1.append(QStringLiteral("-1"));
     Tag = handOver.Tag;
 
+    if (identifyWithoutWindow(handOver)) {
+        // The window stays as it was; only what was decided is noted.
+        Tag = handOver.Tag;
+        if (Tag == 2) {
+            for (int r = 0; r < roleCount; ++r)
+                Memo1[5 + r] = QString::number(handOver.roles.column[size_t(r)]);
+        }
+        return;
+    }
+
     struct Closer {
         TColumnIDDlog* dialog;
         ~Closer() { dialog->FormClose(); }
     } closer{this};
-
-    if (Tag == 2) {
-        // Without the user: the dialog is never seen.
-        FormShow();
-    } else if (platform::runIsUnattended()) {
-        // An unattended run: nobody can choose the columns, so the choice counts as cancelled
-        // instead of waiting for ever on a window no one sees.
-        FormShow();
-        platform::warning(QStringLiteral("Sorry, Zelmoro could not tell the columns of ") + handOver.path
-                          + QStringLiteral(" from their names, and no one is at the screen to choose "
-                                           "them. The mailing was not prepared."));
-    } else {
-        FormShow();
-        exec();
-    }
+    FormShow();
+    exec();
 
     handOver.Tag = Tag;
-    if (Tag == 1000 || Tag == 2) {
+    if (Tag == 1000) {
         for (int r = 0; r < roleCount; ++r)
             handOver.roles.column[size_t(r)] = memoNumber(Memo1, 5 + r);
     }
@@ -705,6 +734,14 @@ void installColumnIDDlog(TColumnIDDlog* dialog)
 
 TColumnIDDlog* createColumnIDDlog(QWidget* mainWindow)
 {
+    if (platform::runIsUnattended()) {
+        // Nobody will see the window: the reader identifies the columns without building it.
+        setColumnDialog([](ColumnHandOver& handOver) {
+            if (!identifyWithoutWindow(handOver))
+                identifyColumnsWithoutDialog(handOver);
+        });
+        return nullptr;
+    }
     auto* dialog = new TColumnIDDlog(mainWindow);
     installColumnIDDlog(dialog);
     return dialog;

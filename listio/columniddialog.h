@@ -132,7 +132,9 @@ private:
 };
 
 // Makes the dialog as a window of the main window (it lives as long as the main window) and hands
-// it to the list reader, which then opens it for every list.
+// it to the list reader, which then opens it for every list that needs a person to choose. In an
+// unattended run no window is made (nullptr): the reader identifies the columns from their names
+// alone.
 TColumnIDDlog* createColumnIDDlog(QWidget* mainWindow);
 // Hands the dialog to the list reader (nullptr: the reader identifies the columns without it).
 void installColumnIDDlog(TColumnIDDlog* dialog);

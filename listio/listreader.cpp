@@ -175,8 +175,9 @@ QString unidentifiedColumnsMessage(int problem, const QString& path, const RoleB
 // list was refused or the user cancelled.
 int readList(const QString& path, const ListRequest& request)
 {
-    // The kind, the count and the column identification read the file once; the records are read
-    // afresh, since the file may have been changed while the columns were chosen.
+    // The kind, the count, the column identification and the records read the file once; after
+    // the column window was shown the records are read afresh, since the file may have been
+    // changed while the columns were chosen.
     std::optional<ListReadScope> readOnce(std::in_place);
     listType.clear();
     const QString problem = listFileProblem(path);
@@ -206,6 +207,7 @@ int readList(const QString& path, const ListRequest& request)
     jobdata::setMailtype();
     jobdata::setMailtypeCategories();
 
+    bool columnWindowShown = false;
     if (recordCount > 0 && listType != kindPave) {
         ColumnHandOver handOver;
         handOver.listType = listType;
@@ -234,6 +236,7 @@ int readList(const QString& path, const ListRequest& request)
             modal = true;
             runColumnDialog(handOver);
         }
+        columnWindowShown = modal;
         if (modal && handOver.Tag != 1000)
             recordCount = 0;   // cancelled
         else
@@ -249,7 +252,8 @@ int readList(const QString& path, const ListRequest& request)
             recordCount = 0;
         } else {
             jobdata::pieceCount += recordCount;
-            readOnce.reset();
+            if (columnWindowShown)
+                readOnce.reset();
             const ListReadScope recordsReadOnce;
             ckLeadingZeroes(path, recordCount, fieldCount);
             inputRdr(path, recordCount, fieldCount);

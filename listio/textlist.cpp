@@ -4,6 +4,7 @@
 #include "platform/text.h"
 
 #include <QFile>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QStringDecoder>
 #include <algorithm>
@@ -254,19 +255,12 @@ TextFile decode(QByteArray bytes, const ListEncoding* forced)
     if (bom)
         body = body.sliced(3);
 
-    bool utf8 = true;
-    QString text;
-    if (forced == nullptr || *forced == ListEncoding::Utf8) {
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        text = decoder(body);
-        utf8 = forced != nullptr || !decoder.hasError();
-    } else {
-        utf8 = false;
-    }
-    if (!utf8)
-        text = platform::fromWindows1252(body.toByteArray());
+    // The lines are decoded one by one from the bytes: the whole text is never held decoded
+    // beside them.
+    const bool utf8 = forced != nullptr ? *forced == ListEncoding::Utf8 : body.isValidUtf8();
     out.encoding = utf8 ? ListEncoding::Utf8 : ListEncoding::Ansi;
-    out.lines = platform::splitLines(text);
+    out.lines = platform::splitLines(body, utf8 ? platform::fromUtf8
+                                                : static_cast<QString (*)(QByteArrayView)>(platform::fromWindows1252));
     return out;
 }
 
@@ -277,16 +271,25 @@ namespace {
 int readScopes = 0;
 QString readPath;
 TextFile readText;   // the file at readPath as read in the open scope
+// The size and time of change of the file when it was read: a file changed since is read again.
+qint64 readSize = -1;
+QDateTime readChanged;
 
 TextFile readOnce(const QString& path, const ListEncoding* forced)
 {
     if (readScopes > 0 && !readPath.isEmpty() && readPath == path
-        && (forced == nullptr || *forced == readText.encoding))
-        return readText;
+        && (forced == nullptr || *forced == readText.encoding)) {
+        const QFileInfo now(path);
+        if (now.size() == readSize && now.lastModified() == readChanged)
+            return readText;
+    }
+    const QFileInfo before(path);
     TextFile file = decode(readListBytes(path), forced);
     if (readScopes > 0) {
         readPath = path;
         readText = file;
+        readSize = before.size();
+        readChanged = before.lastModified();
     }
     return file;
 }
@@ -316,10 +319,60 @@ TextFile readTextFile(const QString& path, ListEncoding encoding)
     return readOnce(path, &encoding);
 }
 
+namespace {
+
+// A comma line whose every TAB and "|" stands inside a quoted field, with at least one comma
+// between fields: a record such as "Acme | Parts","1 Main St",... that this program (or a
+// spreadsheet) wrote, whose separators are the commas. Fields are walked as splitLine walks them.
+bool commaLineWithQuotedSeparators(QStringView line, ListEncoding encoding)
+{
+    const auto separator = [](QChar c) { return c == u'\t' || c == u'|'; };
+    const qsizetype length = line.size();
+    int commas = 0;
+    qsizetype p = 0;   // the first character of a field
+    while (p <= length) {
+        if (p < length && isQuoteCharacter(line.at(p), encoding)) {
+            qsizetype close = p + 1;
+            for (;; close += 2) {
+                while (close < length && !isQuoteCharacter(line.at(close), encoding))
+                    ++close;
+                // A quote written twice is part of the value.
+                if (close + 1 >= length || line.at(close + 1) != line.at(close))
+                    break;
+            }
+            if (close + 1 >= length)
+                return commas > 0;   // the quote runs to the line end, or closes the last field
+            // The character after the closing quote ends the field, whatever it is.
+            if (separator(line.at(close + 1)))
+                return false;
+            commas += line.at(close + 1) == u',';
+            p = close + 2;
+            continue;
+        }
+        qsizetype end = p;
+        while (end < length && line.at(end) != u',') {
+            if (separator(line.at(end)))
+                return false;
+            ++end;
+        }
+        if (end == length)
+            return commas > 0;
+        ++commas;
+        p = end + 1;
+    }
+    return commas > 0;
+}
+
+} // namespace
+
 QString kindOfFirstLine(const QString& firstLine, ListEncoding encoding)
 {
-    const bool tab = firstLine.contains(u'\t');
-    const bool bar = firstLine.contains(u'|');
+    // A TAB or "|" makes a tab or bar list, unless each stands inside a quoted field of a comma
+    // line.
+    const bool separators = (firstLine.contains(u'\t') || firstLine.contains(u'|'))
+                            && !commaLineWithQuotedSeparators(firstLine, encoding);
+    const bool tab = separators && firstLine.contains(u'\t');
+    const bool bar = separators && firstLine.contains(u'|');
     const QString upper = firstLine.toUpper();
     const bool namesZip = upper.contains(QStringLiteral("ZIP")) || upper.contains(QStringLiteral("POSTAL"));
     if (tab || bar) {

@@ -70,8 +70,9 @@ TextFile readTextFile(const QString& path);
 TextFile readTextFile(const QString& path, ListEncoding encoding);
 
 // While one exists, readTextFile hands back the text of a file it has read before in this scope
-// (the same path, read in the same encoding) instead of reading and decoding it again: one opening
-// of a list (its kind, its count, the column identification, the records) reads the file once.
+// (the same path, read in the same encoding, and not changed since) instead of reading and decoding
+// it again: one opening of a list (its kind, its count, the column identification, the records)
+// reads the file once.
 class ListReadScope {
 public:
     ListReadScope();
@@ -80,7 +81,8 @@ public:
     ListReadScope& operator=(const ListReadScope&) = delete;
 };
 
-// The kind of a text list from its first line; empty when the first line fits no kind.
+// The kind of a text list from its first line; empty when the first line fits no kind. A TAB or
+// "|" that stands only inside quoted fields of a comma line leaves it a comma line.
 QString kindOfFirstLine(const QString& firstLine, ListEncoding encoding);
 
 // Decides the text kind of the file and its encoding (sets listEncoding); empty text when the file

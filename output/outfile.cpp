@@ -481,7 +481,12 @@ QString zipOfPiece(const QStringList& fields, int piece)
 
 QString trackingNumber(const QString& zip9, qint64 serial)
 {
-    return platform::charsFromTo(labels::createBarcode(zip9, serial), 13, 34);
+    return trackingNumberOf(labels::createBarcode(zip9, serial));
+}
+
+QString trackingNumberOf(const QString& barcode)
+{
+    return platform::charsFromTo(barcode, 13, 34);
 }
 
 QString printQuestionEnding()
@@ -608,6 +613,10 @@ int OutFile(const OutputRequest& request)
         jobdata::mailtype::nextSerial.set(QString::number(serial));
         jobdata::mailtypeList.save();
     }
+
+    // Every record line has gone where it belongs; the manifest is made from the label data file
+    // alone, so the lines (the largest part of a big mailing in memory) are let go before it.
+    jobdata::pieceRecord.clear();
 
     // The manifest is made from this job's label data only.
     if (labelsWritten) {

@@ -62,6 +62,8 @@ labels::LabelJob labelJobOfSort();
 QString zipOfPiece(const QStringList& fields, int piece);
 // Characters 13 to 34 of the tracking string: the 22-digit tracking number.
 QString trackingNumber(const QString& zip9, qint64 serial);
+// The same of a tracking string made already.
+QString trackingNumberOf(const QString& barcode);
 
 // The end of every print question: how to print now or later.
 QString printQuestionEnding();
@@ -102,7 +104,8 @@ struct OutputRequest {
 // tracking serial, asks whether to print the labels now and has the manifest written. Returns 6
 // when the labels are to be printed now. The label data file and the manifest of the previous
 // job are removed first, so that a job which writes none never passes the last job's off as its
-// own.
+// own. The record lines of the piece table (pieceRecord) are let go once written, before the
+// manifest is made.
 int OutFile(const OutputRequest& request = {});
 
 // Empties the job tables and the piece table to their placeholder rows (pieceRecord to none),

@@ -84,26 +84,6 @@ bool listStartsWithByteOrderMark(const QString& path)
     return file.open(QIODevice::ReadOnly) && file.read(3) == QByteArray("\xEF\xBB\xBF");
 }
 
-// The list's lines as bytes in the encoding the list was read in, each ended by a line feed.
-QByteArray listBytes(const QStringList& lines, bool byteOrderMark)
-{
-    QByteArray bytes;
-    if (listio::listEncoding == listio::ListEncoding::Utf8) {
-        if (byteOrderMark)
-            bytes += "\xEF\xBB\xBF";
-        for (const QString& line : lines) {
-            bytes += line.toUtf8();
-            bytes += '\n';
-        }
-    } else {
-        for (const QString& line : lines) {
-            bytes += platform::toWindows1252(line);
-            bytes += '\n';
-        }
-    }
-    return bytes;
-}
-
 // Appends empty fields to a line of the list: unnamed columns to a heading, empty values to a
 // record.
 void appendEmptyFields(QString& line, int count, bool heading)
@@ -270,6 +250,66 @@ std::vector<bool> piecesWithRecords()
     return eligible;
 }
 
+// The rewritten list, written while its lines are made, in the encoding the list was read in (a
+// UTF-8 list that began with a byte-order mark keeps it). Rows are numbered as the writer places
+// them: row 0 the heading, which a kind without one does not have, then one row for every piece;
+// a row never given stays an empty line. The first two lines wait for each other, since the reader
+// compares their field counts (evenFirstTwoLines); all others go to disk as they come in order.
+class ListFile {
+public:
+    explicit ListFile(int pieceCount)
+        : m_firstRow(listio::kindHasHeaderLine(listio::listType) ? 0 : 1),
+          m_lines(pieceCount + 1 - m_firstRow),
+          m_file(jobdata::listPath, m_lines,
+                 listio::listEncoding == listio::ListEncoding::Utf8 ? platform::appendUtf8 : platform::appendWindows1252,
+                 listio::listEncoding == listio::ListEncoding::Utf8 && listStartsWithByteOrderMark(jobdata::listPath)
+                     ? QByteArrayView("\xEF\xBB\xBF")
+                     : QByteArrayView())
+    {
+    }
+
+    void put(int row, const QString& line)
+    {
+        const qsizetype at = row - m_firstRow;
+        if (at < 2 && !m_firstTwoWritten) {
+            m_firstTwo[at] = line;
+            m_given[at] = true;
+            if (m_given[0] && (m_given[1] || m_lines < 2))
+                writeFirstTwo();
+            return;
+        }
+        m_file.put(at, line);
+    }
+
+    void commit()
+    {
+        writeFirstTwo();
+        m_file.commit();
+    }
+
+private:
+    void writeFirstTwo()
+    {
+        if (m_firstTwoWritten)
+            return;
+        m_firstTwoWritten = true;
+        QStringList firstTwo{m_firstTwo[0], m_firstTwo[1]};
+        firstTwo.resize(std::min<qsizetype>(m_lines, 2));
+        evenFirstTwoLines(firstTwo, m_firstRow == 0);
+        for (qsizetype k = 0; k < firstTwo.size(); ++k) {
+            if (m_given[k] || !firstTwo.at(k).isEmpty())
+                m_file.put(k, firstTwo.at(k));
+        }
+    }
+
+    int m_firstRow;
+    qsizetype m_lines;
+    platform::OrderedLineFile m_file;
+    QString m_firstTwo[2];
+    bool m_given[2] = {false, false};
+    bool m_firstTwoWritten = false;
+};
+
 // The list and label lines while the pieces are written, with the next sequence number and the
 // running tracking serial.
 struct ListWriting {
@@ -279,9 +319,10 @@ struct ListWriting {
     bool created;
     RecordRebuilder rebuilt;
     qint64 serial;
-    // Row 0 holds the heading line; a kind without one drops it when the list is written.
-    QStringList out = QStringList(jobdata::pieceCount + 1, QString());
-    QStringList labelList = emptyLabelList();
+    ListFile& list;
+    labels::LabelFileStream& labelFile;
+    // The job's service type code, worked out once for all of its tracking numbers.
+    QString serviceTypeCode = labels::createStc(true);
     int seq = 1;
 };
 
@@ -309,11 +350,10 @@ void writePlacedPieces(ListWriting& w, const Placement& placement, const labels:
         // The sort columns never hold the ZIP code (the column identification sees to that), so it
         // is read from the record as it stands.
         const QStringList whole = wholeRecord(jobdata::pieceRecord.at(i), w.fieldCount);
-        const QString zip9 = zipOfPiece(whole, i);
-        values.emplace_back(listio::Role::tracking, trackingNumber(zip9, pieceSerialValue));
-        w.out[w.sortColumns ? w.seq : i] = w.rebuilt(whole, values);
-        w.labelList[w.byLabelOrder ? w.seq : i] =
-            labels::saveLabelData(labelJob, c, pieceSerialValue, zip9, QString::number(p), whole);
+        const QString barcode = labels::createBarcode(zipOfPiece(whole, i), pieceSerialValue, w.serviceTypeCode);
+        values.emplace_back(listio::Role::tracking, trackingNumberOf(barcode));
+        w.list.put(w.sortColumns ? w.seq : i, w.rebuilt(whole, values));
+        w.labelFile.put(w.byLabelOrder ? w.seq : i, labels::saveLabelLine(labelJob, c, barcode, p, whole));
         ++w.seq;
         if (w.created)
             ++w.serial;
@@ -339,19 +379,9 @@ void writeUnplacedPieces(ListWriting& w, const Placement& placement)
         // too few) was not read as its columns are: sort values put into it would land amid its
         // own values, so it goes back exactly as it stands.
         const bool splitAsListIs = listio::countFields(record, listio::listType, listio::listEncoding) == w.fieldCount;
-        w.out[w.sortColumns ? w.seq : i] = splitAsListIs ? w.rebuilt(wholeRecord(record, w.fieldCount), values) : record;
+        w.list.put(w.sortColumns ? w.seq : i, splitAsListIs ? w.rebuilt(wholeRecord(record, w.fieldCount), values) : record);
         ++w.seq;
     }
-}
-
-// Ends the list (without the heading row for a kind that has none, and with the first two lines
-// as long as each other) and writes it over the list file in its own encoding.
-void writeListFile(QStringList& out)
-{
-    if (!listio::kindHasHeaderLine(listio::listType))
-        out.removeFirst();
-    evenFirstTwoLines(out, listio::kindHasHeaderLine(listio::listType));
-    platform::writeFileAtomically(jobdata::listPath, listBytes(out, listStartsWithByteOrderMark(jobdata::listPath)));
 }
 
 } // namespace
@@ -411,16 +441,21 @@ WriterResult OutFileAscii(qint64 serial, bool commandLineJob)
     const listio::ColumnRoles roles = withWrittenColumnsFound(listio::TColumnRoles, fieldCount, written);
 
     const std::vector<OutputColumn> added = addedColumns(written, addColumns, roles);
+    // Both files are written while the pieces are visited, each whole or not at all: the list is
+    // put in place first, and the label data file only after it.
+    ListFile list(jobdata::pieceCount);
+    labels::LabelFileStream labelFile(jobdata::pieceCount);
+    labelFile.put(0, labels::saveLabelHeader());
     ListWriting writing{fieldCount, sortColumns, byLabelOrder, created, RecordRebuilder(fieldCount, roles, added),
-                        serial};
+                        serial, list, labelFile};
     if (listio::kindHasHeaderLine(listio::listType))
-        writing.out[0] = headingWithAddedColumns(added);
+        list.put(0, headingWithAddedColumns(added));
 
     const Placement placement = placementPass(piecesWithRecords());
     writePlacedPieces(writing, placement, labelJobOfSort());
     writeUnplacedPieces(writing, placement);
-    writeListFile(writing.out);
-    labels::saveLabelFile(writing.labelList);
+    list.commit();
+    labelFile.commit();
 
     WriterResult result;
     result.serial = writing.serial;

@@ -3,7 +3,9 @@
 #include <QFile>
 #include <QLocale>
 #include <QSaveFile>
+#include <QStringEncoder>
 #include <QStringList>
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -100,15 +102,20 @@ constexpr std::array<char16_t, 32> cp1252High = {
 
 QString fromWindows1252(const QByteArray& bytes)
 {
-    QString out;
-    out.reserve(bytes.size());
+    return fromWindows1252(QByteArrayView(bytes));
+}
+
+QString fromWindows1252(QByteArrayView bytes)
+{
+    QString out(bytes.size(), Qt::Uninitialized);
+    QChar* to = out.data();
     for (const char c : bytes) {
         const auto b = static_cast<unsigned char>(c);
         if (b >= 0x80 && b <= 0x9F) {
             const char16_t u = cp1252High[b - 0x80];
-            out.append(QChar(u ? u : char16_t(b))); // undefined bytes pass through as C1 controls
+            *to++ = QChar(u ? u : char16_t(b)); // undefined bytes pass through as C1 controls
         } else {
-            out.append(QChar(char16_t(b)));
+            *to++ = QChar(char16_t(b));
         }
     }
     return out;
@@ -117,11 +124,19 @@ QString fromWindows1252(const QByteArray& bytes)
 QByteArray toWindows1252(const QString& text)
 {
     QByteArray out;
-    out.reserve(text.size());
+    appendWindows1252(out, text);
+    return out;
+}
+
+void appendWindows1252(QByteArray& out, QStringView text)
+{
+    const qsizetype start = out.size();
+    out.resize(start + text.size());
+    char* to = out.data() + start;
     for (const QChar ch : text) {
         const char16_t u = ch.unicode();
         if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
-            out.append(char(u));
+            *to++ = char(u);
             continue;
         }
         char mapped = '?';
@@ -131,9 +146,26 @@ QByteArray toWindows1252(const QString& text)
                 break;
             }
         }
-        out.append(mapped);
+        *to++ = mapped;
     }
-    return out;
+}
+
+void appendUtf8(QByteArray& out, QStringView text)
+{
+    // Plain ASCII, which most list lines are, is copied byte by byte.
+    const qsizetype start = out.size();
+    const bool ascii = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+    if (ascii) {
+        out.resize(start + text.size());
+        char* to = out.data() + start;
+        for (const QChar ch : text)
+            *to++ = char(ch.unicode());
+        return;
+    }
+    QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    out.resize(start + encoder.requiredSpace(text.size()));
+    const char* end = encoder.appendToBuffer(out.data() + start, text);
+    out.resize(end - out.constData());
 }
 
 QStringList splitLines(const QString& text)
@@ -153,6 +185,33 @@ QStringList splitLines(const QString& text)
     if (start < n)
         lines.append(text.mid(start));
     return lines;
+}
+
+QStringList splitLines(QByteArrayView bytes, QString (*decode)(QByteArrayView))
+{
+    QStringList lines;
+    // About one line in forty bytes, so that the list seldom grows while it is filled.
+    lines.reserve(bytes.size() / 40 + 1);
+    qsizetype start = 0;
+    const qsizetype n = bytes.size();
+    const char* data = bytes.data();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char c = data[i];
+        if (c == '\n' || c == '\r') {
+            lines.append(decode(bytes.sliced(start, i - start)));
+            if (c == '\r' && i + 1 < n && data[i + 1] == '\n')
+                ++i;
+            start = i + 1;
+        }
+    }
+    if (start < n)
+        lines.append(decode(bytes.sliced(start)));
+    return lines;
+}
+
+QString fromUtf8(QByteArrayView bytes)
+{
+    return QString::fromUtf8(bytes);
 }
 
 QStringList readTextLines(const QString& path)

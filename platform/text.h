@@ -43,11 +43,22 @@ long long roundUp(double value);
 
 // The single-byte "ANSI" code page of the lists and label files (Windows-1252).
 QString fromWindows1252(const QByteArray& bytes);
+QString fromWindows1252(QByteArrayView bytes);
 // Characters outside the code page become '?'.
 QByteArray toWindows1252(const QString& text);
+// The same, appended to out without a copy of its own.
+void appendWindows1252(QByteArray& out, QStringView text);
+// Appends text as UTF-8, as QString::toUtf8 gives it.
+void appendUtf8(QByteArray& out, QStringView text);
 
 // Splits file text into lines at CR LF, LF or CR; a final line break does not add an empty line.
 QStringList splitLines(const QString& text);
+// The same for text still in bytes, each line decoded on its own by `decode` (fromUtf8 or
+// fromWindows1252), so that the whole text is never held decoded beside its lines. Line breaks are
+// found in the bytes, which is sound for UTF-8 and single-byte code pages alike.
+QStringList splitLines(QByteArrayView bytes, QString (*decode)(QByteArrayView));
+// UTF-8 bytes as text, as QString::fromUtf8 gives it.
+QString fromUtf8(QByteArrayView bytes);
 
 // Reads a whole text file as UTF-8 lines; throws FileError when it cannot be opened.
 QStringList readTextLines(const QString& path);

@@ -427,6 +427,11 @@ int PrintLabels(bool appendStatus, bool answerUploadYes)
         platform::warning(noLabelFileMessage());
         return 0;
     }
+    LabelPrinter printer;
+    if (!printer.choose(legalPaperMessage()))
+        return 0;
+    // Read only once a printer was chosen: a mailing's label file is large, and a cancelled print
+    // needs none of it.
     QStringList lines;
     try {
         lines = labels::loadLabelFile();
@@ -434,10 +439,6 @@ int PrintLabels(bool appendStatus, bool answerUploadYes)
         platform::warning(QString::fromStdString(e.what()));
         return 0;
     }
-
-    LabelPrinter printer;
-    if (!printer.choose(legalPaperMessage()))
-        return 0;
     printing::Printout& out = printer.out;
 
     if (appendStatus)

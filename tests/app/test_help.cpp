@@ -7,6 +7,10 @@
 #include "testsupport.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QDialog>
+#include <QTextBrowser>
 #include <QDir>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -116,4 +120,60 @@ TEST(Pictures, AnActiveStageDiffersFromItsIdleTwin)
             forms::picture(QStringLiteral("stage-") + stage + QStringLiteral("-active"), QSize(110, 90)).toImage();
         EXPECT_NE(idle, active) << stage.toStdString();
     }
+}
+
+TEST(Help, APageNothingCanOpenIsShownInTheProgramsOwnHelpWindow)
+{
+    testsupport::TempHome home;
+    platform::folders().helpFolder = shippedHelp;
+    app::TMainWindow window;
+    QList<QUrl> handedOver;
+    bool desktopOpens = false;
+    platform::setPageLauncher([&](const QUrl& url) {
+        handedOver.append(url);
+        return desktopOpens;
+    });
+
+    // A desktop that opens pages gets the page, and no window of the program's own is made.
+    desktopOpens = true;
+    window.commandAction(app::CommandId::ForAscii)->trigger();
+    EXPECT_EQ(handedOver, QList<QUrl>{QUrl::fromLocalFile(shippedHelp + QStringLiteral("ascii.html"))});
+    EXPECT_EQ(platform::helpWindow(), nullptr);
+
+    // Without one the help window shows the page, and follows its links to other help pages.
+    desktopOpens = false;
+    window.commandAction(app::CommandId::ForAscii)->trigger();
+    QDialog* help = platform::helpWindow();
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_EQ(help->windowTitle(), QStringLiteral("Zelmoro Help - Comma-separated and Tab-separated Lists"));
+    auto* page = help->findChild<QTextBrowser*>(QStringLiteral("helpPage"));
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->toPlainText().contains(
+        QStringLiteral("hold one address per line, with the fields separated by commas, tabs or vertical bars.")));
+    help->grab().save(home.path() + QStringLiteral("/help.png"));
+    emit page->anchorClicked(QUrl(QStringLiteral("contents.html")));
+    EXPECT_EQ(page->source(), QUrl::fromLocalFile(shippedHelp + QStringLiteral("contents.html")));
+    EXPECT_EQ(help->windowTitle(), QStringLiteral("Zelmoro Help - User Guide"));
+
+    // The same window takes the next page; one that is not shipped is said to be missing.
+    platform::helpReader(QStringLiteral("nothere.html"));
+    EXPECT_EQ(platform::helpWindow(), help);
+    EXPECT_EQ(page->toPlainText(),
+              QStringLiteral("Sorry, the help page nothere.html is missing from the help folder of Zelmoro."));
+    EXPECT_EQ(help->windowTitle(), QStringLiteral("Zelmoro Help"));
+    EXPECT_TRUE(home.prompts().records().empty());
+
+    // A web address nothing can open is given in a message.
+    handedOver.clear();
+    window.commandAction(app::CommandId::Askaquestion)->trigger();
+    EXPECT_EQ(handedOver, QList<QUrl>{QUrl(QStringLiteral("https://www.zelmoro.example.com/help/"))});
+    EXPECT_EQ(home.prompts().texts(),
+              QStringList{QStringLiteral("Zelmoro could not find a web browser to open this page. Please open it"
+                                         " in your web browser:\r\rhttps://www.zelmoro.example.com/help/")});
+
+    help->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(platform::helpWindow(), nullptr);
+    platform::setPageLauncher(nullptr);
 }

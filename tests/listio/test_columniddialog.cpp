@@ -5,6 +5,7 @@
 #include "listio/columnchoice.h"
 #include "listio/columniddialog.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -921,4 +922,36 @@ TEST_F(ColumnDialog, Screenshots)
     jobdata::mailtype::serialSource.set(QStringLiteral("1"));
     jobdata::prefs::saveResults.set(QStringLiteral("2"));
     draw("columnid-tracking.png");
+}
+
+TEST_F(ColumnDialog, AnUnattendedRunBuildsNoColumnWindow)
+{
+    prompts().setUnattended(true);
+    const auto columnWindows = [] {
+        int windows = 0;
+        for (QWidget* w : QApplication::allWidgets())
+            windows += qobject_cast<TColumnIDDlog*>(w) != nullptr;
+        return windows;
+    };
+    const int before = columnWindows();
+    QWidget mainWindow;
+    EXPECT_EQ(listio::createColumnIDDlog(&mainWindow), nullptr);
+
+    // Columns known by their names: the list is read.
+    const QString named = writeList(QStringLiteral("named.txt"),
+                                    "NAME,ADDRESS,CITY,STATE,ZIP\nANN LEE,1 MAIN ST,CHICAGO,IL,60601\n");
+    EXPECT_EQ(readFromCommandLine(named, QStringLiteral("NOSTOP")), named);
+    EXPECT_EQ(listio::TColumnRoles[Role::zip], 4);
+    EXPECT_TRUE(shownTexts().isEmpty());
+
+    // Columns nobody could tell: refused in words, as no one is there to choose them.
+    const QString path = writeList(QStringLiteral("list.txt"), fiveColumns);
+    prompts().clear();
+    EXPECT_EQ(readFromCommandLine(path, QStringLiteral("GO")), QString());
+    EXPECT_EQ(shownTexts(),
+              QStringList{QStringLiteral("Sorry, Zelmoro could not tell the columns of ") + path
+                          + QStringLiteral(" from their names, and no one is at the screen to choose them. The"
+                                           " mailing was not prepared.")});
+    EXPECT_EQ(columnWindows(), before);
+    listio::setColumnDialog(nullptr);
 }

@@ -45,6 +45,15 @@ TEST(TextKinds, FirstLineDecidesTheKind)
         {u"NAME|CITY|", listio::kindAsciiBar},                      // always a header line
         {u"JOHN|62701|", listio::kindAsciiBar},
         {u"A|B\tC", listio::kindAsciiTab},                           // a TAB wins over "|"
+        // A TAB or "|" inside the quoted fields of a comma line leaves it a comma line.
+        {u"\"ACME | PARTS\",\"1 MAIN ST\",\"AUSTIN\",\"TX\",\"78701\"", listio::kindAsciiComma},
+        {u"\"A\tB\",1 MAIN ST,AUSTIN", listio::kindAsciiComma},
+        {u"\"ACME \"\"A|B\"\" CO\",\"Zip Lane\",\"|\"", listio::kindAsciiMerge},
+        {u"JOHN,\"OPEN | QUOTE", listio::kindAsciiComma},             // an unclosed quote runs on
+        {u"\"A|B\"|C|", listio::kindAsciiBar},                         // a bar between fields
+        {u"\"SMITH, JOHN\"\t12 OAK ST\t62701", listio::kindAsciiTab},
+        {u"\"A\",B|C", listio::kindAsciiBar},                           // a bar outside quotes
+        {u"\"ACME|PARTS\"", listio::kindAsciiBar},                     // one field: no comma line
         {u"60601", listio::kindAsciiTab},                            // a single column of ZIP codes
         {u"60601-1234", listio::kindAsciiTab},
         {u"606 01", listio::kindAsciiTab},

@@ -363,3 +363,43 @@ TEST_F(OutputDriver, KindsWithoutAWriterAreRefusedBeforeAnythingIsWritten)
     EXPECT_FALSE(QFile::exists(labels::labelFilePath()));
     EXPECT_EQ(manifestsMade, 0);
 }
+
+TEST_F(OutputDriver, TheLastPieceMayTakeTheHighestSerialButNoneGoesPastIt)
+{
+    struct Case {
+        const char* mailerId;
+        const char* nextSerial;
+        const char* firstSerial;   // of the first piece, as its tracking number carries it
+        const char* lastSerial;    // of the twentieth piece
+        const char* savedNext;
+    };
+    const std::vector<Case> cases = {
+        // The last piece takes exactly the highest serial; the next job starts again at 1.
+        {"912345678", "9999980", "9999980", "9999999", "1"},
+        {"123456", "9999999980", "9999999980", "9999999999", "1"},
+        // One more would pass it: the job starts at 1 instead.
+        {"912345678", "9999981", "0000001", "0000020", "21"},
+        {"123456", "9999999981", "0000000001", "0000000020", "21"},
+        // The next serial lands exactly on the limit and is kept for the next job.
+        {"912345678", "9999979", "9999979", "9999998", "9999999"},
+        {"123456", "9999999979", "9999999979", "9999999998", "9999999999"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.mailerId) + " from " + c.nextSerial);
+        jobdata::mailer::mailerId.set(QLatin1String(c.mailerId));
+        jobdata::mailtype::nextSerial.set(QLatin1String(c.nextSerial));
+        jobdata::prefs::saveResults.set(QStringLiteral("3"));
+        jobdata::prefs::labelOrder.set(QStringLiteral("1"));
+        read(listOf(20, "78701"));
+        setJob({{QStringLiteral("5DG"), QStringLiteral("AUSTIN TX 78701")}}, {1}, {{78701, 20, 1}});
+        prompts().queue(QStringLiteral("No"));
+        outFile();
+        const QByteArray start = "420787010000" + QByteArray(strlen(c.mailerId) == 9 ? "92001" : "93001") + c.mailerId;
+        const QList<QByteArray> lines = labelFile().split('\n');
+        ASSERT_EQ(lines.size(), 22);   // the header, 20 pieces and the end of the last line
+        EXPECT_TRUE(lines.at(1).contains(start + c.firstSerial)) << lines.at(1).toStdString();
+        EXPECT_TRUE(lines.at(20).contains(start + c.lastSerial)) << lines.at(20).toStdString();
+        EXPECT_EQ(jobdata::mailtype::nextSerial.text(), QLatin1String(c.savedNext));
+        EXPECT_TRUE(savedMailtype().contains("\n" + QByteArray(c.savedNext) + "\n0\n")) << savedMailtype().toStdString();
+    }
+}

@@ -76,15 +76,6 @@ const Kind textKinds[] = {
 
 const ListEncoding encodings[] = {ListEncoding::Utf8, ListEncoding::Ansi};
 
-// A list without a heading line is taken for a tab or bar list when its first line holds a TAB or
-// a "|", wherever it stands, so a comma list without heading cannot carry one in its first record
-// (the comma kind with heading carries it anywhere).
-bool firstRecordCannotCarry(const Kind& kind, const QString& value)
-{
-    return kind.heading == nullptr && listio::isCommaKind(kind.kind)
-           && (value.contains(u'\t') || value.contains(u'|'));
-}
-
 QString valueBack(const Awkward& a, const QString& kind, ListEncoding encoding)
 {
     const char16_t* back = nullptr;
@@ -198,8 +189,6 @@ TEST_F(TextRoundTrip, BuiltRecordsReadBackWithTheirFields)
             for (const Awkward& a : awkwardValues) {
                 const QString v = QString::fromUtf16(a.value);
                 const QString back = valueBack(a, kind.kind, encoding);
-                if (firstRecordCannotCarry(kind, v))
-                    continue;
                 // First record, first column; then a middle and the last column of a later record
                 // ("é" keeps a Windows-1252 file from reading as UTF-8).
                 const QString path = writeBuiltList(
@@ -228,8 +217,6 @@ TEST_F(TextRoundTrip, ASortedListReadsBackWithTheFieldsItWasReadWith)
         for (const ListEncoding encoding : encodings) {
             for (const Awkward& a : awkwardValues) {
                 const QString back = valueBack(a, kind.kind, encoding);
-                if (firstRecordCannotCarry(kind, back))
-                    continue;
                 // The Austin record comes last in the list and first after the sort, where the
                 // field count check looks at it.
                 const QString path = writeBuiltList(kind, encoding,

@@ -119,3 +119,32 @@ TEST_F(EntryTest, AMixedContainerEarnsDndcOnlyWhenEveryGroupIsInTheEntryArea)
     build({{14001, 3, 1}, {14201, 1, 2}});
     EXPECT_EQ(presort::entryDisc(QStringLiteral("MNDC"), QString()), "None");
 }
+
+TEST_F(EntryTest, NdcEntryOutsideEveryAsfLeavesOutTheAsfsOfItsOwnNdc)
+{
+    // The Houston office (770) lies in NDC 4 and in no ASF; 773 shares its NDC.
+    useCategory("SMKP");
+    setEntry("2");
+    setPostOffice("77001");
+    setValidPieces(1);
+    ASSERT_EQ(presort::asfChart[770], 0);
+    ASSERT_EQ(presort::ndcChart[773], presort::ndcChart[770]);
+    ASSERT_EQ(presort::entryDisc(QStringLiteral("5DG"), QStringLiteral("77301")), "DNDC");
+
+    // Once an ASF of that NDC serves 773, the NDC is not where its mail is entered.
+    presort::asfChart[773] = 7;
+    for (const char* level : {"5DG", "5DGS", "SCF", "3DG"}) {
+        const QString destination = QLatin1String(level).startsWith(u'5') ? QStringLiteral("77301") : QStringLiteral("773");
+        EXPECT_EQ(presort::entryDisc(QLatin1String(level), destination), "None") << level;
+    }
+    // Nor does a mixed container with a ZIP group there earn it.
+    jobdata::emptyJobTables();
+    jobdata::zipGroups.push_back({77001, 3, 1});
+    jobdata::zipGroups.push_back({77301, 2, 1});
+    jobdata::Package package;
+    package.pkgBag = 1;
+    jobdata::packages.push_back(package);
+    EXPECT_EQ(presort::entryDisc(QStringLiteral("MNDC"), QString()), "None");
+    presort::asfChart[773] = 0;
+    EXPECT_EQ(presort::entryDisc(QStringLiteral("MNDC"), QString()), "DNDC");
+}

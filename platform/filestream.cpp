@@ -1,0 +1,109 @@
+#include "platform/filestream.h"
+
+#include "platform/text.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+namespace platform {
+
+namespace {
+
+// What goes to disk at a time: large enough that writes are few, small beside a whole list.
+constexpr qsizetype chunkBytes = 256 * 1024;
+
+} // namespace
+
+AtomicFileStream::AtomicFileStream(const QString& path) : m_path(path), m_file(path)
+{
+    if (!m_file.open(QIODevice::WriteOnly))
+        fail();
+    m_buffer.reserve(chunkBytes + chunkBytes / 4);
+}
+
+void AtomicFileStream::written()
+{
+    if (m_buffer.size() >= chunkBytes)
+        writeBuffer();
+}
+
+void AtomicFileStream::commit()
+{
+    writeBuffer();
+    if (!m_file.commit())
+        fail();
+}
+
+void AtomicFileStream::writeBuffer()
+{
+    if (!m_buffer.isEmpty() && m_file.write(m_buffer) != m_buffer.size())
+        fail();
+    m_buffer.resize(0);
+}
+
+void AtomicFileStream::fail()
+{
+    throw FileError(QStringLiteral("Cannot write file \"%1\". %2").arg(m_path, m_file.errorString()));
+}
+
+OrderedLineFile::OrderedLineFile(const QString& path, qsizetype lineCount, Encode encode, QByteArrayView start)
+    : m_file(path), m_encode(encode), m_count(std::max<qsizetype>(lineCount, 0))
+{
+    m_file.buffer().append(start);
+}
+
+void OrderedLineFile::appendLine(QStringView line)
+{
+    m_encode(m_file.buffer(), line);
+    m_file.buffer().append('\n');
+}
+
+void OrderedLineFile::appendWaiting()
+{
+    while (m_next < m_count && size_t(m_next) < m_waiting.size() && m_waiting[size_t(m_next)]) {
+        m_file.buffer().append(m_early[size_t(m_next)]);
+        m_early[size_t(m_next)] = QByteArray();
+        m_waiting[size_t(m_next)] = false;
+        ++m_next;
+    }
+}
+
+void OrderedLineFile::put(qsizetype number, QStringView line)
+{
+    if (number < m_next || number >= m_count)
+        throw std::out_of_range("line " + std::to_string(number) + " of the file was handed over twice or does not exist.");
+    if (number == m_next) {
+        appendLine(line);
+        ++m_next;
+        appendWaiting();
+        m_file.written();
+        return;
+    }
+    if (m_early.empty()) {
+        m_early.resize(size_t(m_count));
+        m_waiting.assign(size_t(m_count), false);
+    }
+    QByteArray& early = m_early[size_t(number)];
+    if (m_waiting[size_t(number)])
+        throw std::out_of_range("line " + std::to_string(number) + " of the file was handed over twice.");
+    m_encode(early, line);
+    early.append('\n');
+    m_waiting[size_t(number)] = true;
+}
+
+void OrderedLineFile::commit()
+{
+    while (m_next < m_count) {
+        if (size_t(m_next) < m_waiting.size() && m_waiting[size_t(m_next)]) {
+            appendWaiting();
+        } else {
+            m_file.buffer().append('\n');
+            ++m_next;
+        }
+        m_file.written();
+    }
+    m_file.commit();
+}
+
+} // namespace platform

@@ -1,0 +1,64 @@
+#pragma once
+// A file written whole and atomically, but in pieces: large outputs (a rewritten mailing list, the
+// label data file) are encoded line by line into a buffer that goes to disk whenever it fills,
+// instead of being held whole in memory first.
+#include <QByteArray>
+#include <QSaveFile>
+#include <QString>
+#include <QStringView>
+#include <vector>
+
+namespace platform {
+
+class AtomicFileStream {
+public:
+    // Opens a temporary file beside path; throws FileError when it cannot be created.
+    explicit AtomicFileStream(const QString& path);
+    AtomicFileStream(const AtomicFileStream&) = delete;
+    AtomicFileStream& operator=(const AtomicFileStream&) = delete;
+
+    // The bytes not yet written; append to them, then call written().
+    QByteArray& buffer() { return m_buffer; }
+    // Writes the buffer out once it holds enough to be worth a write. Throws FileError.
+    void written();
+    // Writes what is left and puts the file in the place of path. Throws FileError. Without a
+    // commit the file at path stays as it was.
+    void commit();
+
+private:
+    void writeBuffer();
+    [[noreturn]] void fail();
+
+    QString m_path;
+    QSaveFile m_file;
+    QByteArray m_buffer;
+};
+
+// A file of lines that are handed over by their line number, in any order: the lines that come in
+// order are encoded and streamed at once, and only those that come early wait, encoded, until the
+// lines before them are there. Written whole and atomically, like AtomicFileStream.
+class OrderedLineFile {
+public:
+    // How a line becomes bytes: appendUtf8 or appendWindows1252.
+    using Encode = void (*)(QByteArray&, QStringView);
+    // A file of lineCount lines, each ended by a line feed, after the bytes of `start` (a
+    // byte-order mark). Throws FileError when the file cannot be created.
+    OrderedLineFile(const QString& path, qsizetype lineCount, Encode encode, QByteArrayView start = {});
+    // Line `number` (0-based, below lineCount, each handed over once).
+    void put(qsizetype number, QStringView line);
+    // Writes the lines not handed over as empty lines and puts the file in place. Throws FileError.
+    void commit();
+
+private:
+    void appendLine(QStringView line);
+    void appendWaiting();
+
+    AtomicFileStream m_file;
+    Encode m_encode;
+    qsizetype m_count;
+    qsizetype m_next = 0;
+    std::vector<QByteArray> m_early;   // by line number, sized on the first early line
+    std::vector<bool> m_waiting;
+};
+
+} // namespace platform
