@@ -124,8 +124,8 @@ TEST_F(AnswerFile, MarketingMailDeckLinesCarryContainerPackageAndContent)
     EXPECT_EQ(output::lastOutputReport().list, jobdata::listPath);
     EXPECT_FALSE(QFile::exists(labels::labelFilePath())) << "a deck gets no label data";
     EXPECT_EQ(manifestsMade, 0);
-    EXPECT_TRUE(jobdata::pieceRecord.at(1).isEmpty());
-    EXPECT_FALSE(jobdata::pieceRecord.at(4).isEmpty());
+    // Every record line has gone into the answer file; none is held after it.
+    EXPECT_TRUE(jobdata::pieceRecord.isEmpty());
 }
 
 TEST_F(AnswerFile, TheCategoryDecidesTheContainerTypeAndTheClassCode)
