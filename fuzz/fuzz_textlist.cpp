@@ -1,0 +1,38 @@
+// The list reader, as the list check opens a list named on the command line: kind and encoding,
+// field count, column identification without the user, and every record read and checked into the
+// piece table. One program per kind of list: the file's name gives the kind (a text list, a dBase
+// table, a USPS test deck).
+#include "fuzzsupport.h"
+#include "jobdata/jobdata.h"
+#include "jobdata/settings.h"
+#include "listio/listio.h"
+#include "presort/presort.h"
+
+#ifndef ZELMORO_FUZZ_LIST_NAME
+#define ZELMORO_FUZZ_LIST_NAME "list.txt"   // a name whose content decides the text kind
+#endif
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    fuzz::Sandbox& box = fuzz::sandbox();
+    for (jobdata::SettingsList* list : jobdata::allSettingsLists()) {
+        list->setLines(jobdata::defaultSettingsLines(list->fileName()));
+        list->pad();
+    }
+    presort::threeDigitChart.assign(1000, 1);
+    jobdata::clearPieceTable();
+    listio::listType.clear();
+    listio::listEncoding = listio::ListEncoding::Utf8;
+    listio::TColumnRoles = listio::ColumnRoles();
+    listio::setColumnDialog(nullptr);
+    const QString path = box.write(QStringLiteral(ZELMORO_FUZZ_LIST_NAME), data, size);
+    try {
+        listio::fileReader({QStringLiteral("verify"), path, QStringLiteral("NOWARN")});
+    } catch (const std::exception&) {
+        // A reader may end a list it cannot use with an exception the command reports; a crash,
+        // a hang or a runaway allocation is what this looks for.
+    }
+    jobdata::clearPieceTable();
+    box.reset();
+    return 0;
+}
