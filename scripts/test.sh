@@ -38,5 +38,12 @@ if [ "$#" -eq 0 ]; then
     fi
   done
   [ "$failed" -eq 0 ] && echo "Every test program passed in shuffled order (seed $seed)"
-  exit "$failed"
+  [ "$failed" -eq 0 ] || exit "$failed"
+
+  # Every reader fuzzed for a short while on its seed corpus, and every input once found kept and
+  # replayed (ZELMORO_FUZZ_SECONDS per target; 0 skips it).
+  fuzz_seconds="${ZELMORO_FUZZ_SECONDS:-15}"
+  if [ "$fuzz_seconds" -gt 0 ]; then
+    "$top/scripts/fuzz.sh" "$fuzz_seconds" "$build/bin/zelmoro"
+  fi
 fi
