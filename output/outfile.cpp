@@ -557,6 +557,16 @@ int OutFile(const OutputRequest& request)
     if (test)
         testSettings = labels::takeTestCycleSnapshot();
 
+    // The job's serials are spent before any of them reaches a file: a job killed after writing its
+    // tracking numbers must not leave them for the next job to hand out again.
+    const QString serialBefore = jobdata::mailtype::nextSerial.text();
+    const bool reserve = created && !test;
+    if (reserve) {
+        const qint64 reserved = serial + qint64(jobdata::pieceCount) - jobdata::rejectCount;
+        jobdata::mailtype::nextSerial.set(QString::number(reserved > limit || reserved < 1 ? 1 : reserved));
+        jobdata::mailtypeList.save();
+    }
+
     int result = 0;
     bool labelsWritten = false;
     const QString choice = jobdata::prefs::saveResults.text();
@@ -585,6 +595,11 @@ int OutFile(const OutputRequest& request)
             result = separateOutputPath(request, serial, labelsWritten);
         }
     } catch (...) {
+        // Nothing of this job was saved: its serials are free again.
+        if (reserve) {
+            jobdata::mailtype::nextSerial.set(serialBefore);
+            jobdata::mailtypeList.save();
+        }
         if (testSettings)
             labels::restoreTestCycleSnapshot(*testSettings, true);
         throw;
