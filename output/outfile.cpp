@@ -426,10 +426,24 @@ bool serialsCreated()
     return jobdata::mailtype::serialSource.text() == u"0" || jobdata::uspsTestMode;
 }
 
+QString damagedSerialMessage()
+{
+    return QStringLiteral("Sorry, the next tracking serial number in Zelmoro's mail type settings is not a whole"
+                          " number, so Zelmoro cannot give the pieces their tracking numbers. Please enter the next"
+                          " serial number in the mail type settings and try again.");
+}
+
 qint64 firstSerialOfJob()
 {
     const QString nextSerial = jobdata::mailtype::nextSerial.text();
-    qint64 serial = nextSerial.trimmed().isEmpty() ? 1 : wholeSerial(nextSerial);
+    qint64 serial = 1;
+    try {
+        serial = nextSerial.trimmed().isEmpty() ? 1 : wholeSerial(nextSerial);
+    } catch (const platform::ConversionError&) {
+        // A damaged settings file: counting again from 1 could repeat tracking numbers, and the
+        // damaged text itself means nothing to the user.
+        throw platform::ConversionError(damagedSerialMessage());
+    }
     if (serialsCreated()) {
         const qint64 last = qint64(jobdata::pieceCount) + serial - jobdata::rejectCount - 1;
         if (last > serialLimit() || serial < 1)
