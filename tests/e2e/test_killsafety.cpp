@@ -1,6 +1,7 @@
 // A mailing killed outright at moments spread over its run: every file the job saves must be found
 // afterwards either as it was before the run, byte for byte, or whole as an unkilled run writes it,
 // and the tracking serials handed out must never be handed out again by the next run.
+#include "dbasetables.h"
 #include "programhome.h"
 
 #include <QDirIterator>
@@ -9,6 +10,7 @@
 #include <QThread>
 
 #include <csignal>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -72,7 +74,6 @@ void restore(const e2e::ProgramHome& program, const Files& files)
     }
 }
 
-const QString listName = QStringLiteral("Documents/big.csv");
 const QString sortResultsName = QStringLiteral(".local/share/Zelmoro/z$print");
 const QString labelsName = QStringLiteral(".local/share/Zelmoro/z$labels");
 const QString manifestName = QStringLiteral(".local/share/Zelmoro/ssfFile.manifest");
@@ -121,14 +122,17 @@ bool isUnfinishedSave(const QString& path, const Files& before, const Files& aft
 
 } // namespace
 
-TEST(KillSafety, AMailingKilledAtAnyMomentLeavesEveryFileOldOrWholeAndItsSerialsSpent)
+namespace {
+
+// Runs the mailing of the list the given function writes, whole twice and then killed at moments
+// spread over the whole run's duration, each from the files the first run left.
+void killAtMoments(const QString& fileName, const std::function<void(const QString&)>& writeList)
 {
-    if (!QFile::exists(zipFile))
-        GTEST_SKIP() << "the USPS ZIP code data is not on this machine";
     e2e::ProgramHome program;
     program.houstonMailing();
-    const QString list = program.documents() + QStringLiteral("big.csv");
-    testsupport::writeFile(list, generatedList(10000));
+    const QString list = program.documents() + fileName;
+    const QString listName = QStringLiteral("Documents/") + fileName;
+    writeList(list);
     const QStringList args{list, QStringLiteral("NOWARN")};
 
     // A first run leaves a whole set of old files for the killed runs to replace.
@@ -226,4 +230,36 @@ TEST(KillSafety, AMailingKilledAtAnyMomentLeavesEveryFileOldOrWholeAndItsSerials
                 << name.toStdString() << " is left over";
     }
     EXPECT_GE(killedWhileRunning, moments / 2) << "most moments must fall inside the run";
+}
+
+} // namespace
+
+TEST(KillSafety, ATextListMailingKilledAtAnyMomentLeavesEveryFileOldOrWholeAndItsSerialsSpent)
+{
+    if (!QFile::exists(zipFile))
+        GTEST_SKIP() << "the USPS ZIP code data is not on this machine";
+    killAtMoments(QStringLiteral("big.csv"), [](const QString& path) { testsupport::writeFile(path, generatedList(10000)); });
+}
+
+// A dBase list is written back into its own fields: the table is replaced whole or not at all.
+TEST(KillSafety, ADBaseMailingKilledAtAnyMomentLeavesTheTableOldOrWhole)
+{
+    if (!QFile::exists(zipFile))
+        GTEST_SKIP() << "the USPS ZIP code data is not on this machine";
+    if (!dbasetables::dbfreadInstalled())
+        GTEST_SKIP() << "python3-dbfread is not installed";
+    killAtMoments(QStringLiteral("big.dbf"), [](const QString& path) {
+        std::vector<dbasetables::Record> records;
+        const QList<QByteArray> lines = generatedList(10000).split('\n');
+        for (qsizetype k = 1; k < lines.size(); ++k) {
+            if (lines[k].isEmpty())
+                continue;
+            QStringList values = QString::fromLatin1(lines[k]).split(u',');
+            values << QString() << QString() << QString();
+            records.push_back({values, false});
+        }
+        dbasetables::writeTable(path, {{"NAME", 'C', 30}, {"ADDRESS", 'C', 30}, {"CITY", 'C', 28}, {"STATE", 'C', 2},
+                                       {"ZIP", 'C', 10}, {"SEQUENCE", 'C', 6}, {"SACK", 'C', 5}, {"TRACKING", 'C', 22}},
+                                records);
+    });
 }
