@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <filesystem>
+
 namespace app {
 
 namespace {
@@ -36,6 +38,21 @@ bool isSafeEntry(const QString& name, const QString& prefix)
     const QString file = name.mid(prefix.size());
     return !file.isEmpty() && file != u"." && file != u".." && !file.contains(u'/') && !file.contains(u'\\')
            && !file.contains(QChar(0));
+}
+
+// A backup holds the settings files and saved setups, a few kilobytes each: a file many times that
+// size is no backup, and reading one whole would take memory out of all measure. Folders, pipes and
+// devices are no backup either, and a pipe would never end.
+bool isBackupSized(const QString& path)
+{
+    constexpr std::uintmax_t largestBackup = 4 * 1024 * 1024;
+    std::error_code error;
+    const std::filesystem::path p(QFile::encodeName(path).toStdString());
+    const auto status = std::filesystem::status(p, error);
+    if (error || !std::filesystem::is_regular_file(status))
+        return false;
+    const auto size = std::filesystem::file_size(p, error);
+    return !error && size <= largestBackup;
 }
 
 void notAProperBackup(const QString& path)
@@ -140,7 +157,7 @@ void RestoreSettingsClick()
                                                   QStringLiteral("text files (*.txt)"));
     if (path.isEmpty())
         return;
-    const QStringList lines = QFile::exists(path) ? platform::readTextLines(path) : QStringList();
+    const QStringList lines = isBackupSized(path) ? platform::readTextLines(path) : QStringList();
     const std::vector<RestoreEntry> plan = restorePlan(lines);
     if (plan.empty()) {
         notAProperBackup(path);

@@ -139,6 +139,13 @@ bool runJob(JobSummary& summary)
         platform::warning(mailerIdMessage());
         return false;
     }
+    // A weight a damaged settings file left unreadable would stop the sort with its garbage as the message.
+    if (!platform::tryDecimal(jobdata::mailtype::pieceWeight.text(), nullptr)) {
+        platform::warning(QStringLiteral("Sorry, the piece weight in Zelmoro's mail type settings is not a number, so"
+                                         " Zelmoro cannot price or sort the mailing. Please enter the weight of one"
+                                         " piece in the mail type settings and try again."));
+        return false;
+    }
 
     // 2. The list.
     jobdata::pieceRecord = QStringList{QString()};

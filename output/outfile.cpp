@@ -433,10 +433,24 @@ bool serialsCreated()
     return jobdata::mailtype::serialSource.text() == u"0" || jobdata::uspsTestMode;
 }
 
+QString damagedSerialMessage()
+{
+    return QStringLiteral("Sorry, the next tracking serial number in Zelmoro's mail type settings is not a whole"
+                          " number, so Zelmoro cannot give the pieces their tracking numbers. Please enter the next"
+                          " serial number in the mail type settings and try again.");
+}
+
 qint64 firstSerialOfJob()
 {
     const QString nextSerial = jobdata::mailtype::nextSerial.text();
-    qint64 serial = nextSerial.trimmed().isEmpty() ? 1 : wholeSerial(nextSerial);
+    qint64 serial = 1;
+    try {
+        serial = nextSerial.trimmed().isEmpty() ? 1 : wholeSerial(nextSerial);
+    } catch (const platform::ConversionError&) {
+        // A damaged settings file: counting again from 1 could repeat tracking numbers, and the
+        // damaged text itself means nothing to the user.
+        throw platform::ConversionError(damagedSerialMessage());
+    }
     if (serialsCreated()) {
         const qint64 last = qint64(jobdata::pieceCount) + serial - jobdata::rejectCount - 1;
         if (last > serialLimit() || serial < 1)
@@ -570,6 +584,16 @@ int OutFile(const OutputRequest& request)
     if (test)
         testSettings = labels::takeTestCycleSnapshot();
 
+    // The job's serials are spent before any of them reaches a file: a job killed after writing its
+    // tracking numbers must not leave them for the next job to hand out again.
+    const QString serialBefore = jobdata::mailtype::nextSerial.text();
+    const bool reserve = created && !test;
+    if (reserve) {
+        const qint64 reserved = serial + qint64(jobdata::pieceCount) - jobdata::rejectCount;
+        jobdata::mailtype::nextSerial.set(QString::number(reserved > limit || reserved < 1 ? 1 : reserved));
+        jobdata::mailtypeList.save();
+    }
+
     int result = 0;
     bool labelsWritten = false;
     const QString choice = jobdata::prefs::saveResults.text();
@@ -600,6 +624,11 @@ int OutFile(const OutputRequest& request)
             result = separateOutputPath(request, serial, labelsWritten);
         }
     } catch (...) {
+        // Nothing of this job was saved: its serials are free again.
+        if (reserve) {
+            jobdata::mailtype::nextSerial.set(serialBefore);
+            jobdata::mailtypeList.save();
+        }
         if (testSettings)
             labels::restoreTestCycleSnapshot(*testSettings, true);
         throw;

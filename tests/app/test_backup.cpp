@@ -7,9 +7,12 @@
 #include "platform/platform.h"
 #include "shellfixture.h"
 
+#include <QDir>
 #include <QDirIterator>
 #include <gtest/gtest.h>
 #include <map>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -173,6 +176,11 @@ TEST_F(BackupTest, AFileThatRestoresNothingIsNotAProperBackup)
         {"a name leading out of its folder", "tables/prefs.dat|tables/../../../.bashrc\n|t|f\nexport PATH=/tmp\n"},
         {"a name inside a subfolder", "mailers/old/acme.dat\n|Acme\n"},
         {"a bare folder name", "tables/..\n|x\n"},
+        {"a name holding a NUL byte", QByteArray("tables/prefs.dat\0x\n|t|f\n", 24)},
+        {"binary bytes", QByteArray::fromHex("00ff7f80fe0a017c0a7c7c0aeff00d0a") + QByteArray(4096, '\x9c')},
+        {"one line of 20 MB", QByteArray(20 * 1024 * 1024, '|') + "\n|t\n"},
+        // Well formed, but far larger than any backup of settings: read whole it would take memory out of all measure.
+        {"a settings entry of 5 MB", "tables/prefs.dat\n|t|" + QByteArray(5 * 1024 * 1024, 'x') + "\n"},
     };
     for (const Case& c : cases) {
         const auto before = snapshot(install.support());
@@ -183,6 +191,24 @@ TEST_F(BackupTest, AFileThatRestoresNothingIsNotAProperBackup)
         EXPECT_TRUE(quits.statuses.empty()) << c.name;
     }
     EXPECT_FALSE(QFile::exists(install.home().path() + QStringLiteral("/.bashrc")));
+}
+
+// What the open dialog can give that is no file: read, a pipe would never end and a folder would fail.
+TEST_F(BackupTest, AFolderOrAPipeIsNotAProperBackup)
+{
+    const QString folder = install.documents() + QStringLiteral("backup folder.txt");
+    const QString pipe = install.documents() + QStringLiteral("backup pipe.txt");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    for (const QString& path : {folder, pipe}) {
+        const auto before = snapshot(install.support());
+        install.prompts().clear();
+        install.prompts().queue(path);
+        app::RestoreSettingsClick();
+        EXPECT_EQ(install.prompts().texts(), (QStringList{QString(), notProper(QFileInfo(path).fileName())}));
+        EXPECT_EQ(snapshot(install.support()), before);
+        EXPECT_TRUE(quits.statuses.empty());
+    }
 }
 
 TEST_F(BackupTest, AMissingBackupFileIsNotAProperBackup)

@@ -1,0 +1,469 @@
+// Broken and hostile inputs in every form the program reads, each run through the program as a
+// command line runs it: the program must end by its own exit status with the message a user can act
+// on, within a time limit and a memory bound, and leave the file it was given as it was.
+#include "programhome.h"
+
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <sys/stat.h>
+#include <zip.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+const QByteArray heading = "NAME,ADDRESS,CITY,STATE,ZIP\n";
+const QByteArray houstonRecords = "ANN LEE,1 MAIN ST,HOUSTON,TX,77002\n"
+                                  "BOB RAY,2 MAIN ST,HOUSTON,TX,77005\n"
+                                  "CY DEE,3 MAIN ST,HOUSTON,TX,77019\n";
+
+// Bytes of every value in a fixed pseudo-random order, so a "binary" file is the same on every run.
+QByteArray binaryBytes(int size)
+{
+    QByteArray out(size, '\0');
+    quint32 x = 2463534242u;
+    for (char& c : out) {
+        x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+        c = char(x & 0xFF);
+    }
+    return out;
+}
+
+QByteArray utf16(const QByteArray& text)
+{
+    const QString s = QString::fromLatin1(text);
+    return QByteArray("\xFF\xFE", 2) + QByteArray(reinterpret_cast<const char*>(s.utf16()), s.size() * 2);
+}
+
+QByteArray columns(int count)
+{
+    QByteArray out;
+    for (int c = 1; c <= count; ++c)
+        out += "COLUMN" + QByteArray::number(c) + (c < count ? "," : "\n");
+    return out;
+}
+
+// A dBase III table of character fields: its header as the table's own or as given.
+struct DbfHeader {
+    quint32 records;
+    quint16 headerLength;
+    quint16 recordLength;
+};
+
+QByteArray dbase(const QList<QByteArray>& fields, int fieldLength, const QList<QList<QByteArray>>& records,
+                 std::optional<DbfHeader> lie = {})
+{
+    const quint16 headerLength = quint16(32 + 32 * fields.size() + 1);
+    const quint16 recordLength = quint16(1 + fieldLength * fields.size());
+    const DbfHeader h = lie.value_or(DbfHeader{quint32(records.size()), headerLength, recordLength});
+    QByteArray out(32, '\0');
+    out[0] = 0x03, out[1] = 126, out[2] = 12, out[3] = 1;
+    for (int i = 0; i < 4; ++i)
+        out[4 + i] = char((h.records >> (8 * i)) & 0xFF);
+    out[8] = char(h.headerLength & 0xFF), out[9] = char(h.headerLength >> 8);
+    out[10] = char(h.recordLength & 0xFF), out[11] = char(h.recordLength >> 8);
+    for (const QByteArray& name : fields) {
+        QByteArray d(32, '\0');
+        d.replace(0, name.size(), name);
+        d[11] = 'C';
+        d[16] = char(fieldLength);
+        out += d;
+    }
+    out += '\r';
+    for (const QList<QByteArray>& r : records) {
+        out += ' ';
+        for (const QByteArray& v : r)
+            out += v.leftJustified(fieldLength, ' ', true);
+    }
+    out += '\x1A';
+    return out;
+}
+
+QList<QList<QByteArray>> houstonTable()
+{
+    QList<QList<QByteArray>> out;
+    for (const QByteArray& line : houstonRecords.split('\n'))
+        if (!line.isEmpty())
+            out << line.split(',');
+    return out;
+}
+
+const QList<QByteArray> dbaseFields{"NAME", "ADDRESS", "CITY", "STATE", "ZIP"};
+
+// A zip archive of the given entries, written by libzip; an entry of `zeros` bytes of zeros is
+// streamed into it so that a small archive can hold a huge part.
+struct ZipEntry {
+    const char* name;
+    QByteArray bytes;
+    qint64 zeros = 0;
+};
+
+zip_int64_t zerosSource(void* state, void* data, zip_uint64_t len, zip_source_cmd_t cmd)
+{
+    auto* left = static_cast<qint64*>(state);
+    switch (cmd) {
+    case ZIP_SOURCE_OPEN:
+    case ZIP_SOURCE_CLOSE:
+        return 0;
+    case ZIP_SOURCE_READ: {
+        const qint64 n = std::min<qint64>(*left, qint64(len));
+        memset(data, 0, size_t(n));
+        *left -= n;
+        return n;
+    }
+    case ZIP_SOURCE_STAT: {
+        auto* st = static_cast<zip_stat_t*>(data);
+        zip_stat_init(st);
+        return sizeof(*st);
+    }
+    case ZIP_SOURCE_FREE:
+        delete left;
+        return 0;
+    case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                              ZIP_SOURCE_FREE, -1);
+    default:
+        return -1;
+    }
+}
+
+void writeZip(const QString& path, const QList<ZipEntry>& entries)
+{
+    int error = 0;
+    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_NE(archive, nullptr);
+    for (const ZipEntry& e : entries) {
+        zip_source_t* source = e.zeros > 0 ? zip_source_function(archive, zerosSource, new qint64(e.zeros))
+                                           : zip_source_buffer(archive, e.bytes.constData(), zip_uint64_t(e.bytes.size()), 0);
+        ASSERT_NE(source, nullptr);
+        const zip_int64_t index = zip_file_add(archive, e.name, source, ZIP_FL_OVERWRITE);
+        ASSERT_GE(index, 0);
+        zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 1);
+    }
+    ASSERT_EQ(zip_close(archive), 0);
+}
+
+const QByteArray contentTypes =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/"
+    "content-types\"><Override PartName=\"/xl/workbook.xml\" ContentType=\"application/"
+    "vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/></Types>";
+const QByteArray rootRels =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/"
+    "2006/relationships\"><Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+    "relationships/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>";
+const QByteArray workbookXml =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?><workbook xmlns=\"http://schemas.openxmlformats.org/"
+    "spreadsheetml/2006/main\" xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+    "<sheets><sheet name=\"List\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
+const QByteArray workbookRels =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/"
+    "2006/relationships\"><Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+    "relationships/worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>";
+
+QList<ZipEntry> workbookWithSheet(ZipEntry sheet)
+{
+    sheet.name = "xl/worksheets/sheet1.xml";
+    return {{"[Content_Types].xml", contentTypes}, {"_rels/.rels", rootRels}, {"xl/workbook.xml", workbookXml},
+            {"xl/_rels/workbook.xml.rels", workbookRels}, sheet};
+}
+
+// An OLE2 compound file's signature and header, cut short after its first sector.
+QByteArray truncatedCompoundFile()
+{
+    QByteArray out = QByteArray::fromHex("D0CF11E0A1B11AE1");
+    out += QByteArray(16, '\0');
+    out += QByteArray::fromHex("3E000300FEFF0900060000000000000000000000010000000100000000000000001000000200000001000000FEFFFFFF00000000");
+    out = out.leftJustified(512, '\xFF');
+    return out + binaryBytes(700);
+}
+
+// A USPS test deck: records of 136 characters, the ZIP code in positions 98 to 102.
+QByteArray deckLine(const QByteArray& zip)
+{
+    QByteArray line = QByteArray("JOHN DOE").leftJustified(97, ' ') + zip;
+    return line.leftJustified(136, ' ') + "\n";
+}
+
+enum class Input { File, Folder, Fifo, DevZero };
+// Where the user reads the answer: a message box (its log line), or, for a run that ended, the
+// summary on the standard output or the line on the error output.
+enum class Where { Log, Out, Err };
+
+struct Case {
+    const char* what;
+    QString fileName;                                 // in the documents folder
+    std::function<void(const QString& path)> make;    // writes the input; none for special files
+    QByteArray message;                               // what the user gets; %1 stands for the input's path
+    int exitCode;
+    Where where = Where::Log;
+    // A settings file of the support folder's tables given broken contents; the list is then a good one.
+    const char* settingsFile = nullptr;
+    Input input = Input::File;
+};
+
+std::function<void(const QString&)> bytes(QByteArray b)
+{
+    return [b = std::move(b)](const QString& path) { testsupport::writeFile(path, b); };
+}
+
+std::function<void(const QString&)> zip(QList<ZipEntry> entries)
+{
+    return [entries = std::move(entries)](const QString& path) { writeZip(path, entries); };
+}
+
+const QByteArray workbooksRefused =
+    "Sorry, this version of Zelmoro cannot read Excel workbooks yet.\\n\\nPlease save your mailing list as a "
+    "comma-separated or tab-separated text file and open that file instead.";
+
+const QByteArray nonText = "It looks like this file contains some unusual non-text characters. Please open your file in "
+                          "TextEdit or WordPad, delete any non-text characters, save and try again.";
+const QByteArray unknownFormat = "Zelmoro cannot figure out the format of the of the file you opened.  Please make sure it "
+                                 "is a type that Zelmoro can read, or send a copy of the file to "
+                                 "support@zelmoro.example for help.";
+const QByteArray unevenFields = "Zelmoro cannot read this kind of file. See the Help file for instructions on exporting "
+                                "your mailing list to an ascii file.";
+QByteArray incompleteTable(const char* file, const char* why)
+{
+    return "Sorry, the file " + QByteArray(file) + " is not a complete dBase table: " + why
+           + ". Zelmoro has not changed the file.\\n\\nPlease check the table in your database program and try again.";
+}
+QByteArray notAList(const char* name)
+{
+    return "Sorry, " + QByteArray(name) + " is not a file that Zelmoro can read as a mailing list. Please choose a "
+           "mailing list file.";
+}
+QByteArray deckWithoutZip(const char* file)
+{
+    return "Sorry, line 2 of the USPS test deck " + QByteArray(file) + " holds no ZIP code in positions 98 to 102, so "
+           "Zelmoro cannot read the deck. Please check the file and try again.";
+}
+QByteArray prepared(int pieces, int rejected)
+{
+    return "  pieces read:      " + QByteArray::number(pieces) + "\n  rejected:         " + QByteArray::number(rejected) + "\n";
+}
+
+std::vector<Case> catalogue()
+{
+    const QByteArray tenMegabyteLine = heading + "ANN " + QByteArray(10 * 1024 * 1024, 'A') + ",1 MAIN ST,HOUSTON,TX,77002\n";
+    const QByteArray good = heading + houstonRecords;
+    return {
+        // Text lists.
+        {"an empty list", "empty.csv", bytes({}), nonText, 1},
+        {"a heading and no records", "heading.csv", bytes(heading),
+         "Sorry, there were no records found in the file heading.csv. Make sure you have chosen a mailing list file in "
+         "a valid format.\\n\\nPlease contact us if you are unable to solve this problem.", 1},
+        {"binary bytes", "binary.csv", bytes(binaryBytes(64 * 1024)), unknownFormat, 1},
+        {"UTF-16 text", "wide.txt", bytes(utf16(good)), nonText, 1},
+        {"a record of 10 MB", "long.csv", bytes(tenMegabyteLine), prepared(1, 0), 0, Where::Out},
+        {"an unclosed quote", "quote.csv", bytes(heading + "\"ANN LEE,1 MAIN ST,HOUSTON,TX,77002\nBOB,2 MAIN ST,HOUSTON,TX,77005\n"), unevenFields, 1},
+        // A NUL byte rejects its record; an unattended run with nothing left to mail says so on its error output.
+        {"NUL bytes in the only record", "nul.csv", bytes(heading + QByteArray("ANN\0LEE,1 MAIN ST,HOUSTON,TX,77002\n", 35)),
+         "Zelmoro: Preparation Cancelled; the mailing was not prepared.\n", 1, Where::Err},
+        {"NUL bytes in one record of two", "nul2.csv",
+         bytes(heading + QByteArray("ANN\0LEE,1 MAIN ST,HOUSTON,TX,77002\n", 35) + "BOB,2 MAIN ST,HOUSTON,TX,77005\n"),
+         prepared(2, 1), 0, Where::Out},
+        {"300 columns", "wide.csv", bytes(columns(300) + columns(300)),
+         "Sorry, Zelmoro could not tell the columns of %1 from their names, and no one is at the screen to choose "
+         "them. The mailing was not prepared.", 1},
+        {"lines ended by CR alone", "mac.csv", bytes(QByteArray(good).replace('\n', '\r')), prepared(3, 0), 0, Where::Out},
+        {"a bar list of binary bytes", "bars.txt", bytes("NAME|ADDRESS|CITY|STATE|ZIP\n" + binaryBytes(4096)), unevenFields, 1},
+        // dBase tables.
+        {"a dBase header claiming a billion records", "lying.dbf",
+         bytes(dbase(dbaseFields, 30, houstonTable(), DbfHeader{1000000000u, 193, 151})),
+         incompleteTable("lying.dbf", "it ends before the last of its 1000000000 records"), 1},
+        {"a dBase header longer than the file", "longhead.dbf",
+         bytes(dbase(dbaseFields, 30, houstonTable(), DbfHeader{3, 60000, 151})),
+         incompleteTable("longhead.dbf", "its header length does not fit the file"), 1},
+        {"a dBase table cut inside its records", "cut.dbf", bytes(dbase(dbaseFields, 30, houstonTable()).left(193 + 151 + 40)),
+         incompleteTable("cut.dbf", "it ends before the last of its 3 records"), 1},
+        {"a dBase table cut inside its fields", "cuthead.dbf", bytes(dbase(dbaseFields, 30, houstonTable()).left(100)),
+         incompleteTable("cuthead.dbf", "its header length does not fit the file"), 1},
+        {"a dBase file shorter than its header", "tiny.dbf", bytes("\x03\x7e\x0c"),
+         incompleteTable("tiny.dbf", "it is shorter than a dBase header"), 1},
+        // Workbooks.
+        {"an .xlsx that is not a zip", "notzip.xlsx", bytes(binaryBytes(2048)), workbooksRefused, 1},
+        {"an .xlsx zip without a workbook", "empty.xlsx", zip({{"readme.txt", "no workbook here"}}), workbooksRefused, 1},
+        {"an .xlsx sheet of malformed XML", "broken.xlsx",
+         zip(workbookWithSheet({"", "<worksheet><sheetData><row><c r=\"A1\" t=\"inlineStr\"><is><t>NAME</t></row>"})),
+         workbooksRefused, 1},
+        {"an .xlsx sheet that inflates to 1 GB", "bomb.xlsx", zip(workbookWithSheet({"", {}, qint64(1) << 30})), workbooksRefused, 1},
+        {"an .xls that is not a compound file", "notole.xls", bytes(binaryBytes(4096)), workbooksRefused, 1},
+        {"an .xls cut short", "cut.xls", bytes(truncatedCompoundFile()), workbooksRefused, 1},
+        // USPS test decks.
+        {"a test deck of short lines", "SHORT.SET", bytes(deckLine("77002") + "JOHN DOE 77002\n" + deckLine("77005")),
+         deckWithoutZip("SHORT.SET"), 1},
+        {"a test deck of binary bytes", "BINARY.SET", bytes(binaryBytes(136 * 20)), deckWithoutZip("BINARY.SET"), 1},
+        // Settings files, with a good list.
+        {"a binary mail type settings file", "good.csv", bytes(good),
+         "Sorry, the piece weight in Zelmoro's mail type settings is not a number, so Zelmoro cannot price or sort the "
+         "mailing. Please enter the weight of one piece in the mail type settings and try again.", 1, Where::Log,
+         "mailtype.dat"},
+        {"a mail type settings file whose serial is damaged", "good.csv", bytes(good),
+         "Sorry, the next tracking serial number in Zelmoro's mail type settings is not a whole number, so Zelmoro "
+         "cannot give the pieces their tracking numbers. Please enter the next serial number in the mail type settings "
+         "and try again.", 1, Where::Log, "serial/mailtype.dat"},
+        {"a 20 MB preferences file", "good.csv", bytes(good), prepared(3, 0), 0, Where::Out, "prefs.dat"},
+        {"a statement settings file of three lines", "good.csv", bytes(good), prepared(3, 0), 0, Where::Out, "statement.dat"},
+        // Special files.
+        {"a folder named like a list", "folder.csv", {}, notAList("folder.csv"), 1, Where::Log, nullptr, Input::Folder},
+        {"a named pipe", "pipe.csv", {}, notAList("pipe.csv"), 1, Where::Log, nullptr, Input::Fifo},
+        {"the endless /dev/zero", "", {}, notAList("zero"), 1, Where::Log, nullptr, Input::DevZero},
+    };
+}
+
+QByteArray brokenSettings(const char* file, const QByteArray& original)
+{
+    const QByteArray name(file);
+    if (name == "mailtype.dat")
+        return binaryBytes(4096);
+    if (name == "serial/mailtype.dat") {
+        QList<QByteArray> lines = original.split('\n');
+        lines[9] = "12\x01\xFE";
+        return lines.join('\n');
+    }
+    if (name == "prefs.dat")
+        return original + QByteArray(20 * 1024 * 1024, 'x') + "\n";
+    return original.split('\n').mid(0, 3).join('\n');
+}
+
+struct Lane {
+    std::unique_ptr<e2e::ProgramHome> home;
+    std::map<QString, QByteArray> tables;   // the settings as the first start made them
+    std::unique_ptr<QProcess> process;
+    const Case* running = nullptr;
+    QString input;
+    QByteArray inputBytes;
+    QElapsedTimer clock;
+};
+
+QString rssFile(const Lane& lane) { return lane.home->home.path() + QStringLiteral("/rss.txt"); }
+
+void start(Lane& lane, const Case& c)
+{
+    e2e::ProgramHome& home = *lane.home;
+    for (const auto& [path, b] : lane.tables)
+        testsupport::writeFile(path, b);
+    home.houstonMailing();
+    switch (c.input) {
+    case Input::File:
+        lane.input = home.documents() + c.fileName;
+        QFile::remove(lane.input);
+        c.make(lane.input);
+        break;
+    case Input::Folder:
+        lane.input = home.documents() + c.fileName;
+        QDir().mkpath(lane.input);
+        break;
+    case Input::Fifo:
+        lane.input = home.documents() + c.fileName;
+        ASSERT_EQ(::mkfifo(QFile::encodeName(lane.input).constData(), 0600), 0);
+        break;
+    case Input::DevZero:
+        lane.input = QStringLiteral("/dev/zero");
+        break;
+    }
+    if (c.settingsFile) {
+        const QString path = home.support() + QStringLiteral("tables/") + QFileInfo(QLatin1String(c.settingsFile)).fileName();
+        testsupport::writeFile(path, brokenSettings(c.settingsFile, testsupport::readFile(path)));
+    }
+    lane.inputBytes = c.input == Input::File ? testsupport::readFile(lane.input) : QByteArray();
+    lane.running = &c;
+    lane.process = std::make_unique<QProcess>();
+    home.prepare(*lane.process, {});
+    lane.process->start(QStringLiteral("/usr/bin/time"),
+                        QStringList{QStringLiteral("-f"), QStringLiteral("%M"), QStringLiteral("-o"), rssFile(lane),
+                                    e2e::ProgramHome::program(), lane.input, QStringLiteral("NOWARN")});
+    lane.clock.start();
+}
+
+// The sanitizer build's shadow memory and quarantine add to the program's own.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr qint64 peakKilobytesBound = 1536 * 1024;
+#else
+constexpr qint64 peakKilobytesBound = 500 * 1024;
+#endif
+constexpr int timeLimitMs = 60000;
+
+void finish(Lane& lane)
+{
+    const Case& c = *lane.running;
+    SCOPED_TRACE(c.what);
+    QProcess& p = *lane.process;
+    const QByteArray stats = testsupport::readFile(rssFile(lane));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_FALSE(stats.contains("terminated by signal")) << stats.toStdString();
+    const QByteArray log = testsupport::readFile(lane.home->log());
+    const QByteArray out = p.readAllStandardOutput();
+    const QByteArray err = p.readAllStandardError();
+    const QByteArray message = QByteArray(c.message).replace("%1", lane.input.toUtf8());
+    EXPECT_EQ(p.exitCode(), c.exitCode) << err.toStdString();
+    switch (c.where) {
+    case Where::Log:
+        EXPECT_TRUE(log.contains("\t" + message + "\t")) << log.left(3000).toStdString();
+        break;
+    case Where::Out:
+        EXPECT_TRUE(out.contains(message)) << out.toStdString() << log.left(3000).toStdString();
+        break;
+    case Where::Err:
+        EXPECT_TRUE(err.contains(message)) << err.toStdString();
+        break;
+    }
+    EXPECT_LT(stats.trimmed().split('\n').last().toLongLong(), peakKilobytesBound) << "peak memory in kB";
+    // A prepared list is written back by design, every record kept; any other is left as it was.
+    if (c.input == Input::File && c.exitCode == 0) {
+        EXPECT_TRUE(out.contains("  written list:     " + lane.input.toUtf8() + "\n")) << out.toStdString();
+    }
+    if (c.input == Input::File && c.exitCode != 0) {
+        EXPECT_EQ(testsupport::readFile(lane.input), lane.inputBytes) << "the list was changed";
+    }
+    if (c.input == Input::Folder) {
+        EXPECT_TRUE(QFileInfo(lane.input).isDir());
+    }
+    if (c.input == Input::Fifo) {
+        struct stat st {};
+        EXPECT_EQ(::stat(QFile::encodeName(lane.input).constData(), &st), 0);
+        EXPECT_TRUE(S_ISFIFO(st.st_mode));
+        QFile::remove(lane.input);
+    }
+    lane.running = nullptr;
+}
+
+} // namespace
+
+TEST(HostileInput, EveryBrokenInputIsAnsweredWithItsMessageAndLeftAsItWas)
+{
+    const std::vector<Case> cases = catalogue();
+    std::vector<Lane> lanes(3);
+    for (Lane& lane : lanes) {
+        lane.home = std::make_unique<e2e::ProgramHome>();
+        QDirIterator it(lane.home->support() + QStringLiteral("tables"), QDir::Files);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            lane.tables[path] = testsupport::readFile(path);
+        }
+    }
+    std::size_t next = 0;
+    for (;;) {
+        bool busy = false;
+        for (Lane& lane : lanes) {
+            if (lane.running) {
+                if (lane.process->state() == QProcess::NotRunning || lane.process->waitForFinished(20)) {
+                    finish(lane);
+                } else if (lane.clock.elapsed() > timeLimitMs) {
+                    ADD_FAILURE() << lane.running->what << " did not end within " << timeLimitMs << " ms";
+                    lane.process->kill();
+                    lane.process->waitForFinished(10000);
+                    lane.running = nullptr;
+                }
+            }
+            if (!lane.running && next < cases.size())
+                start(lane, cases[next++]);
+            busy = busy || lane.running;
+        }
+        if (!busy)
+            break;
+    }
+}
