@@ -4,6 +4,7 @@
 #include "app/shell.h"
 #include "app/startup.h"
 #include "jobdata/runstate.h"
+#include "printing/destinations.h"
 #include "reports/printselect.h"
 
 #include <QApplication>
@@ -29,6 +30,7 @@ class FreshRunState : public ::testing::EmptyTestEventListener {
             app::setCommandHandler(app::CommandId(id), nullptr);
         app::setJobServices({});
         reports::setPrintSelectAnswer({});
+        printing::takePrintedFiles();   // no PDF of an earlier test counts as this one's
         jobdata::uspsTestMode = false;
         jobdata::legalSizeAsked = false;
         jobdata::currentSetupFile.clear();

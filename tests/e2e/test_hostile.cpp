@@ -5,6 +5,7 @@
 
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QThread>
 
 #include <sys/stat.h>
@@ -196,7 +197,7 @@ struct Case {
     const char* what;
     QString fileName;                                 // in the documents folder
     std::function<void(const QString& path)> make;    // writes the input; none for special files
-    QByteArray message;                               // what the user gets; %1 stands for the input's path
+    QByteArray message;                               // what the user gets; %1 stands for the input's path, %f its name
     int exitCode;
     Where where = Where::Log;
     // A settings file of the support folder's tables given broken contents; the list is then a good one.
@@ -214,9 +215,11 @@ std::function<void(const QString&)> zip(QList<ZipEntry> entries)
     return [entries = std::move(entries)](const QString& path) { writeZip(path, entries); };
 }
 
-const QByteArray workbooksRefused =
-    "Sorry, this version of Zelmoro cannot read Excel workbooks yet.\\n\\nPlease save your mailing list as a "
-    "comma-separated or tab-separated text file and open that file instead.";
+// %f stands for the input's file name.
+const QByteArray workbookUnreadable =
+    "Zelmoro could not read %f. If the file is already open in another application, try closing it. Also, make "
+    "sure it does not require a password to open.\\n\\nYou might also try opening the file in Excel, making a "
+    "change in any cell, then saving the file again.  This often corrects bugs in the file.";
 
 const QByteArray nonText = "It looks like this file contains some unusual non-text characters. Please open your file in "
                           "TextEdit or WordPad, delete any non-text characters, save and try again.";
@@ -284,14 +287,14 @@ std::vector<Case> catalogue()
         {"a dBase file shorter than its header", "tiny.dbf", bytes("\x03\x7e\x0c"),
          incompleteTable("tiny.dbf", "it is shorter than a dBase header"), 1},
         // Workbooks.
-        {"an .xlsx that is not a zip", "notzip.xlsx", bytes(binaryBytes(2048)), workbooksRefused, 1},
-        {"an .xlsx zip without a workbook", "empty.xlsx", zip({{"readme.txt", "no workbook here"}}), workbooksRefused, 1},
+        {"an .xlsx that is not a zip", "notzip.xlsx", bytes(binaryBytes(2048)), workbookUnreadable, 1},
+        {"an .xlsx zip without a workbook", "empty.xlsx", zip({{"readme.txt", "no workbook here"}}), workbookUnreadable, 1},
         {"an .xlsx sheet of malformed XML", "broken.xlsx",
          zip(workbookWithSheet({"", "<worksheet><sheetData><row><c r=\"A1\" t=\"inlineStr\"><is><t>NAME</t></row>"})),
-         workbooksRefused, 1},
-        {"an .xlsx sheet that inflates to 1 GB", "bomb.xlsx", zip(workbookWithSheet({"", {}, qint64(1) << 30})), workbooksRefused, 1},
-        {"an .xls that is not a compound file", "notole.xls", bytes(binaryBytes(4096)), workbooksRefused, 1},
-        {"an .xls cut short", "cut.xls", bytes(truncatedCompoundFile()), workbooksRefused, 1},
+         workbookUnreadable, 1},
+        {"an .xlsx sheet that inflates to 1 GB", "bomb.xlsx", zip(workbookWithSheet({"", {}, qint64(1) << 30})), workbookUnreadable, 1},
+        {"an .xls that is not a compound file", "notole.xls", bytes(binaryBytes(4096)), workbookUnreadable, 1},
+        {"an .xls cut short", "cut.xls", bytes(truncatedCompoundFile()), workbookUnreadable, 1},
         // USPS test decks.
         {"a test deck of short lines", "SHORT.SET", bytes(deckLine("77002") + "JOHN DOE 77002\n" + deckLine("77005")),
          deckWithoutZip("SHORT.SET"), 1},
@@ -398,7 +401,9 @@ void finish(Lane& lane)
     const QByteArray log = testsupport::readFile(lane.home->log());
     const QByteArray out = p.readAllStandardOutput();
     const QByteArray err = p.readAllStandardError();
-    const QByteArray message = QByteArray(c.message).replace("%1", lane.input.toUtf8());
+    const QByteArray message = QByteArray(c.message)
+                                   .replace("%1", lane.input.toUtf8())
+                                   .replace("%f", QFileInfo(lane.input).fileName().toUtf8());
     EXPECT_EQ(p.exitCode(), c.exitCode) << err.toStdString();
     switch (c.where) {
     case Where::Log:
