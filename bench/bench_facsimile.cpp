@@ -2,6 +2,7 @@
 // recording canvas measures the texts with the real fonts, as a printer does), as the statement
 // print draws it under the values of every copy, and as the picture the statement dialog shows at
 // two pixels per unit the first time it opens.
+#include "benchsupport.h"
 #include "printing/printing.h"
 #include "statements/facsimile.h"
 
@@ -11,22 +12,9 @@
 
 namespace {
 
-bool ensureGuiApplication()
-{
-    static int argc = 1;
-    static char name[] = "bench_zelmoro";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance()) {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        new QApplication(argc, argv);
-    }
-    return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
-}
-
 void BM_FacsimileOnPrinterCanvas(benchmark::State& state)
 {
-    if (!ensureGuiApplication()) {
+    if (!bench::ensureApplication()) {
         state.SkipWithError("no application object");
         return;
     }
@@ -44,7 +32,7 @@ BENCHMARK(BM_FacsimileOnPrinterCanvas)->Unit(benchmark::kMillisecond);
 
 void BM_FacsimilePictureForTheDialog(benchmark::State& state)
 {
-    if (!ensureGuiApplication()) {
+    if (!bench::ensureApplication()) {
         state.SkipWithError("no application object");
         return;
     }

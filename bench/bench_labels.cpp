@@ -2,6 +2,7 @@
 // to the "Save as PDF" destination (four labels to a legal sheet, each with its GS1-128 barcode),
 // and the same labels as ZPL for a label printer, written to the label printer file. The ZPL run
 // stops short of handing the file to the print queue, which is the printer's time, not ours.
+#include "benchsupport.h"
 #include "jobdata/jobdata.h"
 #include "jobdata/settings.h"
 #include "labels/labels.h"
@@ -19,19 +20,6 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-
-bool ensureApplication()
-{
-    static int argc = 1;
-    static char name[] = "bench_zelmoro";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance()) {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        new QApplication(argc, argv);
-    }
-    return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
-}
 
 // A fresh home with the default settings, no printer installed and answers for every prompt.
 struct LabelHome {
@@ -94,7 +82,7 @@ QStringList pieceLines(int n)
 
 void BM_LabelsToPdf(benchmark::State& state)
 {
-    if (!ensureApplication()) {
+    if (!bench::ensureApplication()) {
         state.SkipWithError("another application object is in place");
         return;
     }

@@ -4,6 +4,7 @@
 // atomic PDF file). The PDF's size is reported as pdf_mb. The same document on the recording
 // canvas shows what the protocol and the layout cost without the PDF writer. Most of the PDF time
 // is the PDF writer's own compression of each page.
+#include "benchsupport.h"
 #include "platform/clock.h"
 #include "platform/folders.h"
 #include "platform/prompts.h"
@@ -17,20 +18,6 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-
-// Fonts and the progress window need the application object; the benchmark program has none.
-bool ensureApplication()
-{
-    static int argc = 1;
-    static char name[] = "bench_zelmoro";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance()) {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        new QApplication(argc, argv);
-    }
-    return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
-}
 
 // Prints pages pages: the header, four lines and a barcode on each.
 void printDocument(printing::Printout& out, int pages)
@@ -85,7 +72,7 @@ struct Home {
 
 void BM_PrintPagesToPdf(benchmark::State& state)
 {
-    if (!ensureApplication()) {
+    if (!bench::ensureApplication()) {
         state.SkipWithError("another application object is in place");
         return;
     }
@@ -116,7 +103,7 @@ BENCHMARK(BM_PrintPagesToPdf)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 void BM_PrintPagesRecorded(benchmark::State& state)
 {
-    if (!ensureApplication()) {
+    if (!bench::ensureApplication()) {
         state.SkipWithError("another application object is in place");
         return;
     }

@@ -2,6 +2,7 @@
 // "Save as PDF" destination inside the post-sort print run: 2,000 sacks of two bundles, each
 // bundle over three ZIP codes (12,000 ZIP codes in 800 3-digit areas), the zones of every bundle
 // and of every area looked up in the local zone chart.
+#include "benchsupport.h"
 #include "jobdata/jobdata.h"
 #include "jobdata/settingslines.h"
 #include "platform/folders.h"
@@ -17,19 +18,6 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-
-bool ensureQualApplication()
-{
-    static int argc = 1;
-    static char name[] = "bench_zelmoro";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance()) {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        new QApplication(argc, argv);
-    }
-    return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
-}
 
 struct BoundPrintedJob {
     QTemporaryDir dir;
@@ -95,7 +83,7 @@ struct BoundPrintedJob {
 
 void BM_QualificationAndZoneReportsToPdf(benchmark::State& state)
 {
-    if (!ensureQualApplication()) {
+    if (!bench::ensureApplication()) {
         state.SkipWithError("another application object is in place");
         return;
     }

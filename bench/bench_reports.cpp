@@ -1,6 +1,7 @@
 // Tray and sack tags of a large mailing printed to the "Save as PDF" destination: 1,000
 // containers, ten tags to a sheet, each with its texts and its 24-digit container barcode,
 // through the whole tag printout (settings checks, page breaks, progress window, atomic PDF).
+#include "benchsupport.h"
 #include "jobdata/jobdata.h"
 #include "jobdata/settingslines.h"
 #include "platform/folders.h"
@@ -15,19 +16,6 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-
-bool ensureApplication()
-{
-    static int argc = 1;
-    static char name[] = "bench_zelmoro";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance()) {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        new QApplication(argc, argv);
-    }
-    return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
-}
 
 // A home without printers, settings at their defaults with a company and a Mailer ID, and a job
 // table of `containers` 5-digit sacks, inside the post-sort print run of a NOWARN job.
@@ -80,7 +68,7 @@ struct TagJob {
 
 void BM_TagsToPdf(benchmark::State& state)
 {
-    if (!ensureApplication()) {
+    if (!bench::ensureApplication()) {
         state.SkipWithError("another application object is in place");
         return;
     }

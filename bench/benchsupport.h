@@ -1,6 +1,7 @@
 #pragma once
 // What the benchmarks share: the file of real ZIP codes, cities and states their mailings are
 // made from, the names of the generated addressees, and the peak-memory counter.
+#include <QApplication>
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
@@ -59,6 +60,22 @@ inline void appendPersonName(QByteArray& out, int i)
     out += first[i % 10];
     out += ',';
     out += last[(i / 10) % 10];
+}
+
+// Fonts, printing and windows need the application object; the benchmark program has none of its
+// own, so the first benchmark that needs one makes it (offscreen unless a platform is set). False
+// when another kind of application object is already in place.
+inline bool ensureApplication()
+{
+    static int argc = 1;
+    static char name[] = "bench_zelmoro";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance()) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        new QApplication(argc, argv);
+    }
+    return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
 }
 
 // Reports the peak memory of the process so far as the counter max_rss_mb.
