@@ -255,21 +255,7 @@ void SettingsDialog::blinkField(QLineEdit* field)
 {
     m_pointedAt = field->objectName();
     QPointer<QLineEdit> guard(field);
-    field->setFocus();
-    field->deselect();
-    const int ms = platform::timings().blinkMs;
-    const QString plain = field->styleSheet();
-    for (int i = 0; i < 3 && guard; ++i) {
-        guard->setStyleSheet(QStringLiteral("background-color: #FFC0CB;"));
-        QCoreApplication::processEvents();
-        forms::waitMs(ms, forms::UserInput::HeldBack);
-        if (!guard)
-            return;
-        guard->setStyleSheet(plain);
-        QCoreApplication::processEvents();
-        forms::waitMs(ms, forms::UserInput::HeldBack);
-    }
-    if (guard)
+    if (forms::flashField(field))
         guard->selectAll();
 }
 

@@ -8,6 +8,7 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -164,6 +165,26 @@ void blink(QWidget* widget, UserInput input)
         QCoreApplication::processEvents();
         waitMs(ms, input);
     }
+}
+
+bool flashField(QLineEdit* field)
+{
+    QPointer<QLineEdit> guard(field);
+    field->setFocus();
+    field->deselect();
+    const int ms = platform::timings().blinkMs;
+    const QString plain = field->styleSheet();
+    for (int i = 0; i < 3 && guard; ++i) {
+        guard->setStyleSheet(QStringLiteral("background-color: #FFC0CB;"));
+        QCoreApplication::processEvents();
+        waitMs(ms, UserInput::HeldBack);
+        if (!guard)
+            return false;
+        guard->setStyleSheet(plain);
+        QCoreApplication::processEvents();
+        waitMs(ms, UserInput::HeldBack);
+    }
+    return bool(guard);
 }
 
 } // namespace forms

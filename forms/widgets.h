@@ -15,6 +15,8 @@ class QPushButton;
 class QScrollArea;
 class QWidget;
 
+class QLineEdit;
+
 namespace forms {
 
 // The colours of the windows.
@@ -94,5 +96,9 @@ void waitMs(int ms, UserInput input);
 // the timings, so that a label set with setTextColour dims and comes back. Stops at once when the
 // widget goes away meanwhile; the widget is left enabled.
 void blink(QWidget* widget, UserInput input);
+
+// Points at an edit field the user must correct: focuses it and flashes its background pink three
+// times. False when the field went away meanwhile.
+bool flashField(QLineEdit* field);
 
 } // namespace forms
