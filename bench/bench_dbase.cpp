@@ -4,6 +4,7 @@
 // have the same columns, so the two runs differ only in the list's kind. The time of each part is
 // reported as read_ms, sort_ms and write_ms, and the peak memory as max_rss_mb.
 #include "benchsupport.h"
+#include "jobhome.h"
 
 #include "app/app.h"
 #include "jobdata/jobdata.h"
@@ -111,31 +112,10 @@ void BM_WholeJobByListKind(benchmark::State& state)
 {
     QTemporaryDir home;
     platform::Folders f;
-    f.resourceFolder = QStringLiteral(ZELMORO_SHARE_DIR "/");
-    f.tableFolder = f.resourceFolder + QStringLiteral("secondtables/");
-    f.supportFolder = home.path() + QStringLiteral("/support/");
-    f.userTablesFolder = f.supportFolder + QStringLiteral("tables/");
-    f.listFolder = home.path() + QStringLiteral("/Documents/");
-    platform::folders() = f;
-    QDir().mkpath(f.userTablesFolder);
-    QDir().mkpath(f.listFolder);
-    platform::setPrompts(std::make_unique<platform::ScriptedPrompts>());
-    presort::loadReferenceTables(f.tableFolder);
-    for (jobdata::SettingsList* list : jobdata::allSettingsLists()) {
-        list->setLines(jobdata::defaultSettingsLines(list->fileName()));
-        list->pad();
-    }
+    bench::setUpHoustonJob(home.path(), f);
     // Marketing Mail parcels of 8 ounces entered at the Houston SCF, written back in the list's
     // own sort columns.
-    jobdata::mailer::entryKind.set(QStringLiteral("1"));
-    jobdata::mailer::mailerId.set(QStringLiteral("123456"));
-    jobdata::mailtype::mailClass.set(QStringLiteral("0"));
-    jobdata::mailtype::sizeCategory.set(QStringLiteral("4"));
-    jobdata::mailtype::pieceWeight.set(QStringLiteral("8.0000"));
     jobdata::statement::addSortColumns.set(QStringLiteral("f"));
-    jobdata::setMailtype();
-    jobdata::setMailtypeCategories();
-    jobdata::setuptraysizes();
 
     const int records = 100000;
     const bool dBase = state.range(0) == 1;

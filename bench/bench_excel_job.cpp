@@ -7,6 +7,7 @@
 // runs at 65,000 records. Each runs beside a CSV list of as many records. Reported: read_ms, sort_ms, write_ms and the peak memory max_rss_mb (run one case per
 // process, --benchmark_filter, for the peak of that case alone).
 #include "benchsupport.h"
+#include "jobhome.h"
 
 #include "app/app.h"
 #include "jobdata/jobdata.h"
@@ -147,32 +148,9 @@ void BM_WholeJobByListKind(benchmark::State& state)
     const int records = int(state.range(1));
     QTemporaryDir home;
     platform::Folders f;
-    f.resourceFolder = QStringLiteral(ZELMORO_SHARE_DIR "/");
-    f.tableFolder = f.resourceFolder + QStringLiteral("secondtables/");
-    f.supportFolder = home.path() + QStringLiteral("/support/");
-    f.userTablesFolder = f.supportFolder + QStringLiteral("tables/");
-    f.listFolder = home.path() + QStringLiteral("/Documents/");
-    platform::folders() = f;
-    QDir().mkpath(f.userTablesFolder);
-    QDir().mkpath(f.listFolder);
-    auto owned = std::make_unique<platform::ScriptedPrompts>();
-    platform::ScriptedPrompts* prompts = owned.get();
-    platform::setPrompts(std::move(owned));
-    presort::loadReferenceTables(f.tableFolder);
-    for (jobdata::SettingsList* list : jobdata::allSettingsLists()) {
-        list->setLines(jobdata::defaultSettingsLines(list->fileName()));
-        list->pad();
-    }
+    platform::ScriptedPrompts* prompts = bench::setUpHoustonJob(home.path(), f);
     // Marketing Mail parcels of 8 ounces entered at the Houston SCF, written back in container
     // order into the list's own sort columns.
-    jobdata::mailer::entryKind.set(QStringLiteral("1"));
-    jobdata::mailer::mailerId.set(QStringLiteral("123456"));
-    jobdata::mailtype::mailClass.set(QStringLiteral("0"));
-    jobdata::mailtype::sizeCategory.set(QStringLiteral("4"));
-    jobdata::mailtype::pieceWeight.set(QStringLiteral("8.0000"));
-    jobdata::setMailtype();
-    jobdata::setMailtypeCategories();
-    jobdata::setuptraysizes();
 
     const std::vector<QStringList> rows = makeRows(records, placesInUse());
     const QString path = f.listFolder + QStringLiteral("mailing.") + QLatin1String(extensions[kind]);

@@ -9,6 +9,7 @@
 // write_ms, and the peak memory as max_rss_mb; the complexity fit over the sizes shows whether the
 // cost grows in proportion to the list.
 #include "benchsupport.h"
+#include "jobhome.h"
 
 #include "app/app.h"
 #include "jobdata/jobdata.h"
@@ -87,31 +88,10 @@ void BM_WholeJob(benchmark::State& state)
 {
     QTemporaryDir home;
     platform::Folders f;
-    f.resourceFolder = QStringLiteral(ZELMORO_SHARE_DIR "/");
-    f.tableFolder = f.resourceFolder + QStringLiteral("secondtables/");
-    f.supportFolder = home.path() + QStringLiteral("/support/");
-    f.userTablesFolder = f.supportFolder + QStringLiteral("tables/");
-    f.listFolder = home.path() + QStringLiteral("/Documents/");
-    platform::folders() = f;
-    QDir().mkpath(f.userTablesFolder);
-    QDir().mkpath(f.listFolder);
-    platform::setPrompts(std::make_unique<platform::ScriptedPrompts>());
-    presort::loadReferenceTables(f.tableFolder);
-    for (jobdata::SettingsList* list : jobdata::allSettingsLists()) {
-        list->setLines(jobdata::defaultSettingsLines(list->fileName()));
-        list->pad();
-    }
+    bench::setUpHoustonJob(home.path(), f);
     // Marketing Mail parcels of 8 ounces entered at the Houston SCF, written back in container
     // order with the sort columns added.
-    jobdata::mailer::entryKind.set(QStringLiteral("1"));
-    jobdata::mailer::mailerId.set(QStringLiteral("123456"));
-    jobdata::mailtype::mailClass.set(QStringLiteral("0"));
-    jobdata::mailtype::sizeCategory.set(QStringLiteral("4"));
-    jobdata::mailtype::pieceWeight.set(QStringLiteral("8.0000"));
     jobdata::statement::addSortColumns.set(QStringLiteral("t"));
-    jobdata::setMailtype();
-    jobdata::setMailtypeCategories();
-    jobdata::setuptraysizes();
 
     const int records = int(state.range(0));
     const QByteArray list = makeList(records, placesInUse());

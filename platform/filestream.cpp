@@ -17,7 +17,9 @@ constexpr qsizetype chunkBytes = 256 * 1024;
 
 AtomicFileStream::AtomicFileStream(const QString& path) : m_path(path), m_file(path)
 {
-    if (!m_file.open(QIODevice::WriteOnly))
+    // Unbuffered, as writeFileAtomically: a buffered QSaveFile commits a short file when its last
+    // flush fails; the chunks here are large, so writing through costs nothing.
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         fail();
     m_buffer.reserve(chunkBytes + chunkBytes / 4);
 }
