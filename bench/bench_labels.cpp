@@ -3,6 +3,7 @@
 // and the same labels as ZPL for a label printer, written to the label printer file. The ZPL run
 // stops short of handing the file to the print queue, which is the printer's time, not ours.
 #include "benchsupport.h"
+#include "printhome.h"
 #include "jobdata/jobdata.h"
 #include "jobdata/settings.h"
 #include "labels/labels.h"
@@ -21,32 +22,13 @@
 
 namespace {
 
-// A fresh home with the default settings, no printer installed and answers for every prompt.
-struct LabelHome {
-    QTemporaryDir dir;
-    QByteArray oldHome = qgetenv("HOME");
-    platform::ScriptedPrompts* prompts = nullptr;
+// A fresh home of the printing benchmarks with a support folder, the legal paper question asked.
+struct LabelHome : bench::PrintHome {
     LabelHome()
     {
-        qputenv("HOME", QFile::encodeName(dir.path()));
-        qunsetenv("XDG_DOCUMENTS_DIR");
-        platform::folders() = platform::Folders();
         platform::folders().supportFolder = dir.path() + QStringLiteral("/support/");
         QDir().mkpath(platform::folders().supportFolder);
-        auto scripted = std::make_unique<platform::ScriptedPrompts>();
-        prompts = scripted.get();
-        platform::setPrompts(std::move(scripted));
-        for (jobdata::SettingsList* list : jobdata::allSettingsLists())
-            list->setLines(jobdata::defaultSettingsLines(list->fileName()));
-        printing::setInstalledPrinters(printing::InstalledPrinters{});
-        printing::setActiveDestination(QString());
         jobdata::legalSizeAsked = true;   // the legal paper question belongs to the first run only
-    }
-    ~LabelHome()
-    {
-        printing::setInstalledPrinters(std::nullopt);
-        platform::setPrompts(nullptr);
-        qputenv("HOME", oldHome);
     }
 };
 

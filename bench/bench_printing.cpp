@@ -5,6 +5,7 @@
 // canvas shows what the protocol and the layout cost without the PDF writer. Most of the PDF time
 // is the PDF writer's own compression of each page.
 #include "benchsupport.h"
+#include "printhome.h"
 #include "platform/clock.h"
 #include "platform/folders.h"
 #include "platform/prompts.h"
@@ -50,25 +51,7 @@ void printDocument(printing::Printout& out, int pages)
     });
 }
 
-struct Home {
-    QTemporaryDir dir;
-    QByteArray oldHome = qgetenv("HOME");
-    Home()
-    {
-        qputenv("HOME", QFile::encodeName(dir.path()));
-        qunsetenv("XDG_DOCUMENTS_DIR");
-        platform::folders() = platform::Folders();
-        platform::setPrompts(std::make_unique<platform::ScriptedPrompts>());
-        printing::setInstalledPrinters(printing::InstalledPrinters{});
-        printing::setActiveDestination(QString());
-    }
-    ~Home()
-    {
-        printing::setInstalledPrinters(std::nullopt);
-        platform::setPrompts(nullptr);
-        qputenv("HOME", oldHome);
-    }
-};
+using Home = bench::PrintHome;
 
 void BM_PrintPagesToPdf(benchmark::State& state)
 {

@@ -3,6 +3,7 @@
 // bundle over three ZIP codes (12,000 ZIP codes in 800 3-digit areas), the zones of every bundle
 // and of every area looked up in the local zone chart.
 #include "benchsupport.h"
+#include "printhome.h"
 #include "jobdata/jobdata.h"
 #include "jobdata/settingslines.h"
 #include "platform/folders.h"
@@ -19,20 +20,10 @@
 
 namespace {
 
-struct BoundPrintedJob {
-    QTemporaryDir dir;
-    QByteArray oldHome = qgetenv("HOME");
+struct BoundPrintedJob : bench::PrintHome {
     QStringList oldChart = presort::zoneChart;
     explicit BoundPrintedJob(int sacks)
     {
-        qputenv("HOME", QFile::encodeName(dir.path()));
-        qunsetenv("XDG_DOCUMENTS_DIR");
-        platform::folders() = platform::Folders();
-        platform::setPrompts(std::make_unique<platform::ScriptedPrompts>());
-        printing::setInstalledPrinters(printing::InstalledPrinters{});
-        printing::setActiveDestination(QString());
-        for (jobdata::SettingsList* list : jobdata::allSettingsLists())
-            list->setLines(jobdata::defaultSettingsLines(list->fileName()));
         jobdata::mailer::postOfficeZip.set(QStringLiteral("77001"));
         jobdata::mailtype::pieceWeight.set(QStringLiteral("24"));
         jobdata::prefs::printQualification.set(QStringLiteral("t"));
@@ -75,9 +66,6 @@ struct BoundPrintedJob {
         reports::printAllMode = false;
         jobdata::emptyJobTables();
         presort::zoneChart = oldChart;
-        printing::setInstalledPrinters(std::nullopt);
-        platform::setPrompts(nullptr);
-        qputenv("HOME", oldHome);
     }
 };
 

@@ -2,6 +2,7 @@
 // containers, ten tags to a sheet, each with its texts and its 24-digit container barcode,
 // through the whole tag printout (settings checks, page breaks, progress window, atomic PDF).
 #include "benchsupport.h"
+#include "printhome.h"
 #include "jobdata/jobdata.h"
 #include "jobdata/settingslines.h"
 #include "platform/folders.h"
@@ -19,19 +20,9 @@ namespace {
 
 // A home without printers, settings at their defaults with a company and a Mailer ID, and a job
 // table of `containers` 5-digit sacks, inside the post-sort print run of a NOWARN job.
-struct TagJob {
-    QTemporaryDir dir;
-    QByteArray oldHome = qgetenv("HOME");
+struct TagJob : bench::PrintHome {
     explicit TagJob(int containers)
     {
-        qputenv("HOME", QFile::encodeName(dir.path()));
-        qunsetenv("XDG_DOCUMENTS_DIR");
-        platform::folders() = platform::Folders();
-        platform::setPrompts(std::make_unique<platform::ScriptedPrompts>());
-        printing::setInstalledPrinters(printing::InstalledPrinters{});
-        printing::setActiveDestination(QString());
-        for (jobdata::SettingsList* list : jobdata::allSettingsLists())
-            list->setLines(jobdata::defaultSettingsLines(list->fileName()));
         jobdata::mailer::mailerId.set(QStringLiteral("123456"));
         jobdata::statement::holderName.set(QStringLiteral("Acme Parcels"));
         jobdata::prefs::printTags.set(QStringLiteral("t"));
@@ -60,9 +51,6 @@ struct TagJob {
         reports::printAllMode = false;
         reports::setCommandLineWord({});
         jobdata::emptyJobTables();
-        printing::setInstalledPrinters(std::nullopt);
-        platform::setPrompts(nullptr);
-        qputenv("HOME", oldHome);
     }
 };
 

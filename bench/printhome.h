@@ -1,0 +1,45 @@
+#pragma once
+// The home the printing benchmarks run in: HOME in a temporary folder (so printed PDFs land in its
+// Documents), no printer installed (every printout goes to "Save as PDF"), prompts answered from
+// a script and the settings at their defaults; all put back when it goes.
+#include "jobdata/jobdata.h"
+#include "platform/folders.h"
+#include "platform/prompts.h"
+#include "printing/printing.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace bench {
+
+struct PrintHome {
+    QTemporaryDir dir;
+    QByteArray oldHome = qgetenv("HOME");
+    platform::ScriptedPrompts* prompts = nullptr;
+
+    PrintHome()
+    {
+        qputenv("HOME", QFile::encodeName(dir.path()));
+        qunsetenv("XDG_DOCUMENTS_DIR");
+        platform::folders() = platform::Folders();
+        auto scripted = std::make_unique<platform::ScriptedPrompts>();
+        prompts = scripted.get();
+        platform::setPrompts(std::move(scripted));
+        printing::setInstalledPrinters(printing::InstalledPrinters{});
+        printing::setActiveDestination(QString());
+        for (jobdata::SettingsList* list : jobdata::allSettingsLists())
+            list->setLines(jobdata::defaultSettingsLines(list->fileName()));
+    }
+    ~PrintHome()
+    {
+        printing::setInstalledPrinters(std::nullopt);
+        platform::setPrompts(nullptr);
+        qputenv("HOME", oldHome);
+    }
+    PrintHome(const PrintHome&) = delete;
+    PrintHome& operator=(const PrintHome&) = delete;
+};
+
+} // namespace bench
