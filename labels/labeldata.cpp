@@ -4,6 +4,7 @@
 #include "jobdata/settings.h"
 #include "jobdata/settingslines.h"
 #include "jobdata/statementfile.h"
+#include "platform/filestream.h"
 #include "platform/folders.h"
 #include "platform/text.h"
 
@@ -150,6 +151,20 @@ QStringList loadLabelFile()
                                       .arg(labelFilePath(), file.errorString()));
     const QByteArray bytes = file.readAll();
     return platform::splitLines(QByteArrayView(bytes), platform::fromWindows1252);
+}
+
+void forEachLabelLine(const std::function<void(qsizetype, const QString&)>& take)
+{
+    qsizetype number = 0;
+    platform::forEachFileLine(labelFilePath(),
+                              [&](QByteArrayView line) { take(number++, platform::fromWindows1252(line)); });
+}
+
+int nonEmptyLabelLines()
+{
+    int count = 0;
+    platform::forEachFileLine(labelFilePath(), [&count](QByteArrayView line) { count += !line.isEmpty(); });
+    return count;
 }
 
 QStringList splitLabelLine(const QString& line, int fieldCount)

@@ -208,6 +208,12 @@ private:
 };
 // Reads the label data file into its lines. Throws platform::FileError when it cannot be read.
 QStringList loadLabelFile();
+// Hands each line of the label data file to `take` with its number (0 the header), decoded one at
+// a time, so that a large mailing's file is never held whole. Throws platform::FileError.
+void forEachLabelLine(const std::function<void(qsizetype, const QString&)>& take);
+// The lines of the label data file that are not empty, the header among them, counted without
+// decoding them. Throws platform::FileError.
+int nonEmptyLabelLines();
 // Splits a line of the label data file into exactly fieldCount fields: a TAB or "|" ends a field,
 // text after the last field is ignored and missing fields are empty.
 QStringList splitLabelLine(const QString& line, int fieldCount);

@@ -2,6 +2,8 @@
 
 #include "platform/text.h"
 
+#include <QFile>
+
 #include <algorithm>
 #include <stdexcept>
 #include <string>
@@ -106,6 +108,51 @@ void OrderedLineFile::commit()
         m_file.written();
     }
     m_file.commit();
+}
+
+void forEachFileLine(const QString& path, const std::function<void(QByteArrayView)>& take)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw FileError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
+    QByteArray block(chunkBytes, Qt::Uninitialized);
+    QByteArray partial;          // the start of a line that goes on in the next block
+    bool afterCr = false;        // the last block ended in CR: a LF first in the next one is its pair
+    for (;;) {
+        const qint64 got = file.read(block.data(), block.size());
+        if (got < 0)
+            throw FileError(QStringLiteral("Cannot read file \"%1\". %2").arg(path, file.errorString()));
+        if (got == 0)
+            break;
+        const char* data = block.constData();
+        qsizetype start = 0;
+        if (afterCr && data[0] == '\n')
+            start = 1;
+        afterCr = false;
+        for (qsizetype i = start; i < got; ++i) {
+            const char c = data[i];
+            if (c != '\n' && c != '\r')
+                continue;
+            const QByteArrayView piece(data + start, i - start);
+            if (partial.isEmpty()) {
+                take(piece);
+            } else {
+                partial += piece;
+                take(partial);
+                partial.clear();
+            }
+            if (c == '\r') {
+                if (i + 1 < got && data[i + 1] == '\n')
+                    ++i;
+                else if (i + 1 == got)
+                    afterCr = true;
+            }
+            start = i + 1;
+        }
+        partial.append(data + start, got - start);
+    }
+    if (!partial.isEmpty())
+        take(partial);
 }
 
 } // namespace platform

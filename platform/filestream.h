@@ -6,6 +6,7 @@
 #include <QSaveFile>
 #include <QString>
 #include <QStringView>
+#include <functional>
 #include <vector>
 
 namespace platform {
@@ -60,5 +61,10 @@ private:
     std::vector<QByteArray> m_early;   // by line number, sized on the first early line
     std::vector<bool> m_waiting;
 };
+
+// Reads the file at path a block at a time and hands each line to `take`, cut as splitLines cuts
+// them (at CR LF, LF or CR; a final line break adds no line), so that a large file is never held
+// whole. Throws FileError when the file cannot be opened or read.
+void forEachFileLine(const QString& path, const std::function<void(QByteArrayView)>& take);
 
 } // namespace platform

@@ -784,30 +784,31 @@ private:
     QByteArray m_buffer;
 };
 
-void writeManifest(const QStringList& labelLines, const std::function<void(const QByteArray&)>& write)
+// The label data file's lines, handed to `take` one at a time with their numbers (0 the header).
+using LabelLines = std::function<void(const std::function<void(qsizetype, const QString&)>& take)>;
+
+// Writes the manifest of `lines`, of which `nonEmpty` are not empty (the header among them).
+void writeManifest(int nonEmpty, const LabelLines& lines, const std::function<void(const QByteArray&)>& write)
 {
-    int count = 0;
-    for (const QString& line : labelLines)
-        if (!line.isEmpty())
-            ++count;
     const QString weight = manifestWeightText();
     const std::vector<ContainerTerms> containers = containerTerms();
 
     RecordSink out(write);
-    out.append(platform::toWindows1252(ssfheader(count)) + '\n');
+    out.append(platform::toWindows1252(ssfheader(nonEmpty)) + '\n');
     if (jobdata::uspsTestMode) {
         // Each test piece carries its own class and services; the user's settings come back after.
         const labels::TestCycleSnapshot saved = labels::takeTestCycleSnapshot();
         try {
-            for (int i = 1; i < labelLines.size(); ++i) {
-                labels::uspstestcycle(i);
-                if (labelLines.at(i).isEmpty())
-                    continue;
+            lines([&](qsizetype i, const QString& line) {
+                if (i < 1)
+                    return;
+                labels::uspstestcycle(int(i));
+                if (line.isEmpty())
+                    return;
                 const Terms t = currentTerms();
-                out.append(platform::toWindows1252(
-                               detailOfPiece(detailTemplate(t), t, containers, labelLines.at(i), weight, count))
+                out.append(platform::toWindows1252(detailOfPiece(detailTemplate(t), t, containers, line, weight, nonEmpty))
                            + '\n');
-            }
+            });
         } catch (...) {
             labels::restoreTestCycleSnapshot(saved, true);
             throw;
@@ -819,13 +820,13 @@ void writeManifest(const QStringList& labelLines, const std::function<void(const
     // Each record is the mailing's template with the piece's fields placed into it.
     const Terms t = currentTerms();
     const QByteArray base = platform::toWindows1252(detailTemplate(t)) + '\n';
-    for (int i = 1; i < labelLines.size(); ++i) {
-        if (labelLines.at(i).isEmpty())
-            continue;
+    lines([&](qsizetype i, const QString& line) {
+        if (i < 1 || line.isEmpty())
+            return;
         char* r = out.append(base);
         pieceFields([r](QStringView value, int first, int last) { placeBytes(r, value, first, last); }, t,
-                    containers, labelLines.at(i), weight, count, true);
-    }
+                    containers, line, weight, nonEmpty, true);
+    });
     out.flush();
 }
 
@@ -833,8 +834,15 @@ void writeManifest(const QStringList& labelLines, const std::function<void(const
 
 QByteArray manifestBytes(const QStringList& labelLines)
 {
+    int nonEmpty = 0;
+    for (const QString& line : labelLines)
+        nonEmpty += !line.isEmpty();
+    const LabelLines lines = [&labelLines](const std::function<void(qsizetype, const QString&)>& take) {
+        for (qsizetype i = 0; i < labelLines.size(); ++i)
+            take(i, labelLines.at(i));
+    };
     QByteArray all;
-    writeManifest(labelLines, [&all](const QByteArray& bytes) { all += bytes; });
+    writeManifest(nonEmpty, lines, [&all](const QByteArray& bytes) { all += bytes; });
     return all;
 }
 
@@ -842,7 +850,9 @@ void createSsfFile()
 {
     if (!QFile::exists(presort::sortResultsPath()))
         return;
-    const QStringList lines = labels::loadLabelFile();
+    // The label data file is read twice, a block at a time, never whole: once to count its records
+    // for the header, once to write them.
+    const int nonEmpty = labels::nonEmptyLabelLines();
     // Written beside the pending manifest and put in its place only when whole: a failure on the
     // way leaves the previous file as it was.
     QSaveFile file(pendingManifestPath());
@@ -852,7 +862,7 @@ void createSsfFile()
     };
     if (!file.open(QIODevice::WriteOnly))
         throw failed();
-    writeManifest(lines, [&](const QByteArray& bytes) {
+    writeManifest(nonEmpty, labels::forEachLabelLine, [&](const QByteArray& bytes) {
         if (file.write(bytes) != bytes.size())
             throw failed();
     });

@@ -1,3 +1,4 @@
+#include "platform/filestream.h"
 #include "platform/text.h"
 
 #include <QDir>
@@ -123,4 +124,36 @@ TEST(Text, AWriteTheFileSystemCutsShortLeavesTheOldFile)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("old\n"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("list.csv")});
+}
+
+// A file read a block at a time is cut into the same lines as the whole text, also where a line or
+// a CR LF pair stands across the end of a block (blocks are 256 KiB).
+TEST(Text, FileLinesReadInBlocksAreTheLinesOfTheWholeText)
+{
+    constexpr qsizetype block = 256 * 1024;
+    const QByteArray longLine(block + 10, 'x');
+    const struct {
+        const char* what;
+        QByteArray text;
+    } cases[] = {
+        {"every line end", QByteArray("\n1\r\n2\r3\n\n4")},
+        {"a final line break", QByteArray("a\nb\n")},
+        {"empty", QByteArray()},
+        {"CR LF across a block end", QByteArray(block - 1, 'a') + "\r\nb\n"},
+        {"CR at a block end, then a line", QByteArray(block - 1, 'a') + "\rb"},
+        {"CR at a block end, then an empty line", QByteArray(block - 1, 'a') + "\r\r\nb"},
+        {"a line longer than a block", "first\n" + longLine + "\nlast"},
+        {"a line break last in a block", QByteArray(block - 1, 'a') + "\n" + QByteArray(3, 'b')},
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("lines.txt"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFileAtomically(path, c.text);
+        QStringList read;
+        platform::forEachFileLine(path, [&read](QByteArrayView line) { read.append(fromUtf8(line)); });
+        EXPECT_EQ(read, splitLines(QByteArrayView(c.text), fromUtf8));
+    }
+    EXPECT_THROW(platform::forEachFileLine(dir.filePath(QStringLiteral("missing.txt")), [](QByteArrayView) {}),
+                 FileError);
 }
