@@ -21,7 +21,7 @@ int main(int argc, char* argv[])
     const QStringList args = QApplication::arguments();
     const bool checkStart = args.size() > 1 && args.at(1) == u"--check-start";
     if (!checkStart)
-        app::commandLine = args;
+        app::commandLine = app::withListFromStartFolder(args);
 
     // Making the windows runs start-up.
     app::Windows windows;

@@ -11,6 +11,7 @@
 #include "presort/zonechart.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QFontDatabase>
 
@@ -225,6 +226,16 @@ CommandLineMode commandLineMode(const QStringList& args)
     if (word == u"NOWARN")
         return CommandLineMode::NoWarn;
     return CommandLineMode::OtherWord;
+}
+
+QStringList withListFromStartFolder(QStringList args)
+{
+    if (args.size() > 1 && !args.at(1).isEmpty()) {
+        const QFileInfo list(args.at(1));
+        if (list.isRelative() && list.exists())
+            args[1] = list.absoluteFilePath();
+    }
+    return args;
 }
 
 CommandLineMode commandLineMode()

@@ -50,6 +50,11 @@ enum class CommandLineMode {
 // The mode that a command line (argument 0 being the program) asks for; the word is compared in
 // upper case.
 CommandLineMode commandLineMode(const QStringList& args);
+// The arguments with a list file given relative to the folder the program was started in made
+// absolute: start-up changes the working folder to the list folder, where a name given from a shell
+// elsewhere would not be found. A name that is not there is left as given (it may name a list in the
+// list folder).
+QStringList withListFromStartFolder(QStringList args);
 CommandLineMode commandLineMode();          // of commandLine
 QString commandLineListFile();              // argument 1, or empty
 QString commandLineWord();                  // argument 2 in upper case, or empty

@@ -37,9 +37,11 @@ public:
     }
 
     // Runs the program; answers are the lines of its prompt script.
-    ProgramRun run(const QStringList& args, const QByteArray& answers = {})
+    ProgramRun run(const QStringList& args, const QByteArray& answers = {}, const QString& workingFolder = {})
     {
         QProcess process;
+        if (!workingFolder.isEmpty())
+            process.setWorkingDirectory(workingFolder);
         QProcessEnvironment env = testsupport::programEnvironment(home.path());
         env.insert(QStringLiteral("ZELMORO_PROMPT_SCRIPT"), home.path() + QStringLiteral("/answers.txt"));
         env.insert(QStringLiteral("ZELMORO_PROMPT_LOG"), log());
@@ -66,6 +68,7 @@ public:
     QString support() const { return home.path() + QStringLiteral("/.local/share/Zelmoro/"); }
     QString documents() const { return home.path() + QStringLiteral("/Documents/"); }
     QString log() const { return home.path() + QStringLiteral("/messages.log"); }
+    QString homePath() const { return home.path(); }
 
     testsupport::TempHome home;
 };
@@ -277,6 +280,31 @@ TEST(JobExecutable, AnAbandonedJobEndsWithAFailureStatus)
     run = program.run({list, QStringLiteral("NOWARN")});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(testsupport::readFile(program.log()).contains("valid USPS Mailer ID"));
+}
+
+// A list named from a shell relative to the folder it stands in is the one prepared, though the
+// program works in its list folder; a bare name not found there is still looked for in the list
+// folder.
+TEST(JobExecutable, AListNamedRelativeToTheStartFolderIsTheOnePrepared)
+{
+    ProgramHome program;
+    program.setSetting("mailer.dat", 6, "123456");
+    const QByteArray text = "NAME,ADDRESS,CITY,STATE,ZIP\nANN,1 OAK ST,HOUSTON,TX,77002\nBOB,2 OAK ST,HOUSTON,TX,77005\n";
+    const QString elsewhere = program.homePath() + QStringLiteral("/mailings");
+    QDir().mkpath(elsewhere);
+    testsupport::writeFile(elsewhere + QStringLiteral("/houston.csv"), text);
+    testsupport::writeFile(program.documents() + QStringLiteral("inlists.csv"), text);
+
+    ProgramRun run = program.run({QStringLiteral("mailings/houston.csv"), QStringLiteral("NOWARN")}, {},
+                                 program.homePath());
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString() << testsupport::readFile(program.log()).toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("written list:     ") + elsewhere + QStringLiteral("/houston.csv\n")))
+        << run.out.toStdString();
+    EXPECT_NE(testsupport::readFile(elsewhere + QStringLiteral("/houston.csv")), text) << "the list was written back";
+
+    run = program.run({QStringLiteral("inlists.csv"), QStringLiteral("NOWARN")}, {}, program.homePath());
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString() << testsupport::readFile(program.log()).toStdString();
+    EXPECT_NE(testsupport::readFile(program.documents() + QStringLiteral("inlists.csv")), text);
 }
 
 TEST(JobExecutable, AnUnattendedRunNeverWaitsOnTheColumnScreen)
