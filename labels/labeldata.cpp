@@ -9,6 +9,7 @@
 #include "platform/text.h"
 
 #include <QFile>
+#include <algorithm>
 
 namespace labels {
 
@@ -78,44 +79,86 @@ QString saveLabelData(const LabelJob& job, int container, qint64 serial, const Q
     return saveLabelLine(job, container, createBarcode(zip, serial), p, cells);
 }
 
+namespace {
+
+// What trimmedField and trimmedUpper give, appended to the line without the copies they make. Most
+// values are plain ASCII and are treated here in one pass; any other value goes the long way, for
+// the letters whose capital is more than one character.
+void appendTreated(QString& line, QStringView value, bool upper)
+{
+    value = value.trimmed();
+    const bool ascii = std::all_of(value.begin(), value.end(), [](QChar c) { return c.unicode() < 0x80; });
+    if (!ascii) {
+        line += fieldText(upper ? value.toString().toUpper() : value.toString());
+        return;
+    }
+    const qsizetype at = line.size();
+    line.resize(at + value.size());
+    QChar* out = line.data() + at;
+    for (const QChar c : value) {
+        char16_t u = c.unicode();
+        if (upper && u >= u'a' && u <= u'z')
+            u = char16_t(u - (u'a' - u'A'));
+        else if (u == u'\t' || u == u'|' || u == u'\r' || u == u'\n')
+            u = u' ';
+        *out++ = QChar(u);
+    }
+}
+
+} // namespace
+
 QString saveLabelLine(const LabelJob& job, int container, const QString& barcode, int package,
                       const QStringList& cells)
 {
     const LabelColumns& c = job.columns;
+    // The cell of a role; a role without a column, or a record without the cell, gives nothing.
     const auto cell = [&cells](int column) {
-        return column < cells.size() ? cells.at(column) : QString();
+        return column >= 0 && column < cells.size() ? QStringView(cells.at(column)) : QStringView();
     };
-    // Each of fields 0 to 13, treated by its role; a role without a column stays empty.
     const auto field = [&](int column, QString (*treat)(const QString&)) {
-        return column < 0 ? QString() : treat(cell(column));
+        return column < 0 ? QString() : treat(cell(column).toString());
     };
 
     QString line;
-    line.reserve(160);
+    line.reserve(192);
+    // Fields 0 to 13, each treated by its role.
     for (const int column : {c.firstName, c.lastName, c.fullName, c.company, c.address,
-                             c.address2, c.city, c.state, c.citystate})
-        line += field(column, trimmedUpper) + tab;
-    line += field(c.zip, trimmedField) + tab;
-    line += field(c.zip5, [](const QString& v) { return trimmedField(v).rightJustified(5, u'0'); })
-        + tab;
+                             c.address2, c.city, c.state, c.citystate}) {
+        appendTreated(line, cell(column), true);
+        line += tab;
+    }
+    appendTreated(line, cell(c.zip), false);
+    line += tab;
+    line += field(c.zip5, [](const QString& v) { return trimmedField(v).rightJustified(5, u'0'); });
+    line += tab;
     line += field(c.zip4, [](const QString& v) {
         const QString zip4 = trimmedField(v);
         return zip4.isEmpty() ? zip4 : zip4.rightJustified(4, u'0');
-    }) + tab;
-    line += field(c.dp, deliveryPoint) + tab;
-    line += field(c.orderInfo, trimmedUpper) + tab;
+    });
+    line += tab;
+    line += field(c.dp, deliveryPoint);
+    line += tab;
+    appendTreated(line, cell(c.orderInfo), true);
+    line += tab;
 
-    line += QString::number(container) + tab;
+    line += QString::number(container);
+    line += tab;
+    // First-Class Package Service labels carry no container code. Read for each piece: the USPS
+    // test cycle changes the class from piece to piece.
     if (jobdata::mailtype::mailClass.text() != u"1")
         line += job.containerCode(container);
     line += tab;
-    line += barcode + tab;
+    line += barcode;
+    line += tab;
 
     const QString packageLabel = fieldText(job.packageLabel(package));
-    if (!packageLabel.isEmpty())
-        line += QString::number(package) + tab + packageLabel;
-    else
+    if (!packageLabel.isEmpty()) {
+        line += QString::number(package);
         line += tab;
+        line += packageLabel;
+    } else {
+        line += tab;
+    }
     return line;
 }
 

@@ -500,6 +500,17 @@ void parseAsciiRecord(int fieldCount, const QString& line, QStringList& fields)
               [&](int f, QStringView value) { fields[f] = value.toString(); });
 }
 
+QStringList allFieldsOfRecord(const QString& line, int atLeast)
+{
+    QStringList fields;
+    fields.reserve(std::max(atLeast, 1));
+    splitLine(listType, listEncoding, std::numeric_limits<int>::max(), line,
+              [&fields](int, QStringView value) { fields.append(value.toString()); });
+    while (fields.size() < atLeast)
+        fields.append(QString());
+    return fields;
+}
+
 FieldSplitter::FieldSplitter(QString kind, ListEncoding encoding, int fieldCount)
     : m_kind(std::move(kind)), m_encoding(encoding), m_fieldCount(std::max(fieldCount, 0))
 {
@@ -515,12 +526,16 @@ void FieldSplitter::split(const QString& line, std::vector<QString>& fields)
     if (m_filled < 0 || fields.size() < size_t(m_fieldCount)) {
         fields.assign(size_t(m_fieldCount), QString());
     } else {
+        // Emptied but not freed: the next record's values reuse the room of this one's.
         const size_t clear = std::min(fields.size(), size_t(std::max(m_filled, m_alwaysClear)));
         for (size_t i = 0; i < clear; ++i)
-            fields[i].clear();
+            fields[i].resize(0);
     }
-    m_filled = splitLine(m_kind, m_encoding, m_fieldCount, line,
-                         [&](int f, QStringView value) { fields[size_t(f)] = value.toString(); });
+    m_filled = splitLine(m_kind, m_encoding, m_fieldCount, line, [&](int f, QStringView value) {
+        QString& field = fields[size_t(f)];
+        field.resize(0);
+        field.append(value);
+    });
 }
 
 } // namespace listio

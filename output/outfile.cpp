@@ -513,7 +513,14 @@ QString printQuestionEnding()
 
 QString fiveDigits(qint64 value)
 {
-    return QString::number(value).rightJustified(5, u'0');
+    if (value < 0 || value > 99999)
+        return QString::number(value).rightJustified(5, u'0');
+    // Three of these for every piece: written straight into one string.
+    QString digits(5, u'0');
+    QChar* d = digits.data();
+    for (int k = 4; k >= 0 && value > 0; --k, value /= 10)
+        d[k] = QChar(u'0' + char16_t(value % 10));
+    return digits;
 }
 
 int fieldCountOfReadList()

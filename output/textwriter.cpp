@@ -23,7 +23,7 @@ namespace {
 
 const QString paragraph = QStringLiteral("\r\r");
 
-bool hasQuoteCharacter(const QString& value)
+bool hasQuoteCharacter(QStringView value)
 {
     return std::any_of(value.begin(), value.end(),
                        [](QChar c) { return listio::isQuoteCharacter(c, listio::listEncoding); });
@@ -31,27 +31,29 @@ bool hasQuoteCharacter(const QString& value)
 
 // A line break inside a value would end the record, and the kind's separator would end the field
 // (a TAB in the tab kinds, a bar in the bar kind; none for the comma kinds, which quote). The
-// reader never gives a value holding one; should one arise it is written as a blank.
-QString carriable(const QString& value, QChar separator = QChar())
+// reader never gives a value holding one; should one arise it is written as a blank. The value is
+// copied only then.
+QStringView carriable(QStringView value, QString& changed, QChar separator = QChar())
 {
     const auto breaks = [separator](QChar c) {
         return c == u'\n' || c == u'\r' || (!separator.isNull() && c == separator);
     };
     if (std::none_of(value.begin(), value.end(), breaks))
         return value;
-    QString out = value;
-    for (QChar& c : out) {
+    changed = value.toString();
+    for (QChar& c : changed) {
         if (breaks(c))
             c = u' ';
     }
-    return out;
+    return changed;
 }
 
 // Appends a field of a comma list: always in quotes, and a quote character inside the value written
 // twice, as spreadsheets write it, so that the reader gives back the value exactly.
-void appendCommaField(QString& line, const QString& field)
+void appendCommaField(QString& line, QStringView field)
 {
-    const QString value = carriable(field);
+    QString changed;
+    const QStringView value = carriable(field, changed);
     line += u'"';
     if (!hasQuoteCharacter(value)) {
         line += value;
@@ -67,15 +69,45 @@ void appendCommaField(QString& line, const QString& field)
 
 // Appends a field of a tab or bar list. The reader takes the quotes off a field that begins and ends with
 // one, so such a value gets another pair.
-void appendSeparatedField(QString& line, const QString& field, QChar separator)
+void appendSeparatedField(QString& line, QStringView field, QChar separator)
 {
-    const QString value = carriable(field, separator);
+    QString changed;
+    const QStringView value = carriable(field, changed, separator);
     const bool quoted = value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"');
     if (quoted)
         line += u'"';
     line += value;
     if (quoted)
         line += u'"';
+}
+
+// The record line of the fields, each written as the list's kind writes it.
+QString recordOfFields(const QStringView* fields, qsizetype count)
+{
+    QString line;
+    qsizetype size = 0;
+    for (qsizetype j = 0; j < count; ++j)
+        size += fields[j].size() + 3;
+    line.reserve(size);
+    if (listio::listType == listio::kindAsciiTab || listio::listType == listio::kindAsciiTabMerge) {
+        for (qsizetype j = 0; j < count; ++j) {
+            if (j > 0)
+                line += u'\t';
+            appendSeparatedField(line, fields[j], u'\t');
+        }
+    } else if (listio::listType == listio::kindAsciiBar) {
+        for (qsizetype j = 0; j < count; ++j) {
+            appendSeparatedField(line, fields[j], u'|');
+            line += u'|';
+        }
+    } else {
+        for (qsizetype j = 0; j < count; ++j) {
+            if (j > 0)
+                line += u',';
+            appendCommaField(line, fields[j]);
+        }
+    }
+    return line;
 }
 
 bool listStartsWithByteOrderMark(const QString& path)
@@ -209,36 +241,35 @@ public:
     {
     }
 
-    QString operator()(QStringList fields, const PieceValues& values) const
+    // The record's own fields up to the list's field count, then the added columns, then any fields
+    // the record holds beyond the count; the piece's values in the columns of their roles.
+    QString operator()(const QStringList& fields, const PieceValues& values) const
     {
-        QStringList beyond;
-        if (fields.size() > m_fieldCount) {
-            beyond = fields.mid(m_fieldCount);
-            fields.resize(m_fieldCount);
-        }
-        const qsizetype firstNew = fields.size();
-        fields.resize(firstNew + qsizetype(m_added.size()));
+        const qsizetype own = std::min<qsizetype>(fields.size(), m_fieldCount);
+        const qsizetype firstNew = own;
+        m_cells.assign(fields.begin(), fields.begin() + own);
+        m_cells.resize(std::size_t(firstNew) + m_added.size());
         for (const auto& [role, value] : values) {
             if (m_roles.has(role)) {
                 if (m_roles[role] >= firstNew)
                     continue;   // the column identification only offers the list's own columns
-                fields[m_roles[role]] = value;
+                m_cells[std::size_t(m_roles[role])] = value;
             } else {
                 for (std::size_t a = 0; a < m_added.size(); ++a) {
                     if (m_added[a].role == role)
-                        fields[firstNew + qsizetype(a)] = value;
+                        m_cells[std::size_t(firstNew) + a] = value;
                 }
             }
         }
-        if (!beyond.isEmpty())
-            fields.append(beyond);
-        return rebuildRecord(fields);
+        m_cells.insert(m_cells.end(), fields.begin() + own, fields.end());
+        return recordOfFields(m_cells.data(), qsizetype(m_cells.size()));
     }
 
 private:
     int m_fieldCount;
     const listio::ColumnRoles& m_roles;
     const std::vector<OutputColumn>& m_added;
+    mutable std::vector<QStringView> m_cells;   // the line's fields, kept between records
 };
 
 // The pieces that have a record line to write back; the others take no place in the sort order.
@@ -388,38 +419,13 @@ void writeUnplacedPieces(ListWriting& w, const Placement& placement)
 
 QStringList wholeRecord(const QString& line, int fieldCount)
 {
-    const int count = std::max(fieldCount, listio::countFields(line, listio::listType, listio::listEncoding));
-    QStringList fields;
-    listio::parseAsciiRecord(count, line, fields);
-    return fields;
+    return listio::allFieldsOfRecord(line, fieldCount);
 }
 
 QString rebuildRecord(const QStringList& fields)
 {
-    QString line;
-    qsizetype size = 0;
-    for (const QString& field : fields)
-        size += field.size() + 3;
-    line.reserve(size);
-    if (listio::listType == listio::kindAsciiTab || listio::listType == listio::kindAsciiTabMerge) {
-        for (qsizetype j = 0; j < fields.size(); ++j) {
-            if (j > 0)
-                line += u'\t';
-            appendSeparatedField(line, fields.at(j), u'\t');
-        }
-    } else if (listio::listType == listio::kindAsciiBar) {
-        for (const QString& field : fields) {
-            appendSeparatedField(line, field, u'|');
-            line += u'|';
-        }
-    } else {
-        for (qsizetype j = 0; j < fields.size(); ++j) {
-            if (j > 0)
-                line += u',';
-            appendCommaField(line, fields.at(j));
-        }
-    }
-    return line;
+    std::vector<QStringView> views(fields.begin(), fields.end());
+    return recordOfFields(views.data(), qsizetype(views.size()));
 }
 
 QString textListQuestion(const QString& listFileName)

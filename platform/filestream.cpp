@@ -5,6 +5,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -130,9 +131,14 @@ void forEachFileLine(const QString& path, const std::function<void(QByteArrayVie
             start = 1;
         afterCr = false;
         for (qsizetype i = start; i < got; ++i) {
+            // The next line end: the nearer of the next LF and a CR before it.
+            const char* lf = static_cast<const char*>(std::memchr(data + i, '\n', size_t(got - i)));
+            const qsizetype end = lf ? lf - data : got;
+            const char* cr = static_cast<const char*>(std::memchr(data + i, '\r', size_t(end - i)));
+            i = cr ? cr - data : end;
+            if (i == got)
+                break;
             const char c = data[i];
-            if (c != '\n' && c != '\r')
-                continue;
             const QByteArrayView piece(data + start, i - start);
             if (partial.isEmpty()) {
                 take(piece);

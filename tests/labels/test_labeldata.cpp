@@ -197,6 +197,23 @@ TEST_F(LabelData, SeparatorsAndLineBreaksInsideCellsBecomeBlanks)
     EXPECT_EQ(fields[labels::FieldTracking].size(), 34);
 }
 
+// Letters beyond ASCII get their capitals, also where the capital is two letters, and keep the
+// blanks that stand for separators.
+TEST_F(LabelData, LettersBeyondAsciiGetTheirCapitals)
+{
+    labels::LabelJob job = sampleJob();
+    job.columns = addressColumns();
+    const QStringList cells = {QString::fromUtf8(" josé "), QStringLiteral("lee"), QString::fromUtf8("müller\tgmbh"),
+                               QString::fromUtf8("12 hauptstraße"), QStringLiteral("houston"),
+                               QStringLiteral("tx"), QStringLiteral("77001"), QString(), QString::fromUtf8("ñ|1")};
+    const QStringList fields = labels::splitLabelLine(
+        labels::saveLabelData(job, 1, 1, QStringLiteral("77001"), QStringLiteral("1"), cells), labels::labelFieldCount);
+    EXPECT_EQ(fields[labels::FieldFirstName], QString::fromUtf8("JOSÉ"));
+    EXPECT_EQ(fields[labels::FieldCompany], QString::fromUtf8("MÜLLER GMBH"));
+    EXPECT_EQ(fields[labels::FieldAddress], QString::fromUtf8("12 HAUPTSTRASSE"));
+    EXPECT_EQ(fields[labels::FieldOrderInfo], QString::fromUtf8("Ñ 1"));
+}
+
 TEST_F(LabelData, ShortRecordsAndMissingRowsAreHandled)
 {
     labels::LabelJob job = sampleJob();
