@@ -23,12 +23,6 @@ namespace {
 
 const QString paragraph = QStringLiteral("\r\r");
 
-bool hasQuoteCharacter(QStringView value)
-{
-    return std::any_of(value.begin(), value.end(),
-                       [](QChar c) { return listio::isQuoteCharacter(c, listio::listEncoding); });
-}
-
 // A line break inside a value would end the record, and the kind's separator would end the field
 // (a TAB in the tab kinds, a bar in the bar kind; none for the comma kinds, which quote). The
 // reader never gives a value holding one; should one arise it is written as a blank. The value is
@@ -48,25 +42,6 @@ QStringView carriable(QStringView value, QString& changed, QChar separator = QCh
     return changed;
 }
 
-// Appends a field of a comma list: always in quotes, and a quote character inside the value written
-// twice, as spreadsheets write it, so that the reader gives back the value exactly.
-void appendCommaField(QString& line, QStringView field)
-{
-    QString changed;
-    const QStringView value = carriable(field, changed);
-    line += u'"';
-    if (!hasQuoteCharacter(value)) {
-        line += value;
-    } else {
-        for (const QChar c : value) {
-            line += c;
-            if (listio::isQuoteCharacter(c, listio::listEncoding))
-                line += c;
-        }
-    }
-    line += u'"';
-}
-
 // Appends a field of a tab or bar list. The reader takes the quotes off a field that begins and ends with
 // one, so such a value gets another pair.
 void appendSeparatedField(QString& line, QStringView field, QChar separator)
@@ -81,31 +56,57 @@ void appendSeparatedField(QString& line, QStringView field, QChar separator)
         line += u'"';
 }
 
+// Appends the fields of a comma record as appendCommaField writes each, separated by commas, in one
+// pass over their characters: every record of a list is written so.
+void appendCommaFields(QString& line, const QStringView* fields, qsizetype count)
+{
+    const bool ansi = listio::listEncoding == listio::ListEncoding::Ansi;
+    qsizetype most = line.size();
+    for (qsizetype j = 0; j < count; ++j)
+        most += 2 * fields[j].size() + 3;   // every character doubled, two quotes and a comma
+    const qsizetype at = line.size();
+    line.resize(most);
+    QChar* const begin = line.data();
+    QChar* out = begin + at;
+    for (qsizetype j = 0; j < count; ++j) {
+        if (j > 0)
+            *out++ = u',';
+        *out++ = u'"';
+        for (const QChar c : fields[j]) {
+            const char16_t u = c.unicode();
+            if (u == u'\n' || u == u'\r') {
+                *out++ = u' ';   // as carriable writes a line break
+                continue;
+            }
+            *out++ = c;
+            if (u == u'"' || (ansi && u >= 0x80 && listio::isQuoteCharacter(c, listio::listEncoding)))
+                *out++ = c;
+        }
+        *out++ = u'"';
+    }
+    line.truncate(out - begin);
+}
+
 // The record line of the fields, each written as the list's kind writes it.
 QString recordOfFields(const QStringView* fields, qsizetype count)
 {
     QString line;
+    const bool tabs = listio::listType == listio::kindAsciiTab || listio::listType == listio::kindAsciiTabMerge;
+    const bool bars = listio::listType == listio::kindAsciiBar;
+    if (!tabs && !bars) {
+        appendCommaFields(line, fields, count);
+        return line;
+    }
     qsizetype size = 0;
     for (qsizetype j = 0; j < count; ++j)
         size += fields[j].size() + 3;
     line.reserve(size);
-    if (listio::listType == listio::kindAsciiTab || listio::listType == listio::kindAsciiTabMerge) {
-        for (qsizetype j = 0; j < count; ++j) {
-            if (j > 0)
-                line += u'\t';
-            appendSeparatedField(line, fields[j], u'\t');
-        }
-    } else if (listio::listType == listio::kindAsciiBar) {
-        for (qsizetype j = 0; j < count; ++j) {
-            appendSeparatedField(line, fields[j], u'|');
+    for (qsizetype j = 0; j < count; ++j) {
+        if (tabs && j > 0)
+            line += u'\t';
+        appendSeparatedField(line, fields[j], tabs ? u'\t' : u'|');
+        if (bars)
             line += u'|';
-        }
-    } else {
-        for (qsizetype j = 0; j < count; ++j) {
-            if (j > 0)
-                line += u',';
-            appendCommaField(line, fields[j]);
-        }
     }
     return line;
 }

@@ -62,6 +62,24 @@ double decimalValue(const QString& text)
 
 bool tryInteger(const QString& text, int* value)
 {
+    // Most numbers read are a few plain digits (a container, a package, a count), read here for
+    // every piece; anything else is left to the C locale.
+    const QStringView t = QStringView(text).trimmed();
+    const qsizetype sign = !t.isEmpty() && t.front() == u'-' ? 1 : 0;
+    if (t.size() > sign && t.size() - sign <= 9) {
+        int v = 0;
+        bool digits = true;
+        for (qsizetype i = sign; i < t.size() && digits; ++i) {
+            const char16_t u = t[i].unicode();
+            digits = u >= u'0' && u <= u'9';
+            v = v * 10 + (u - u'0');
+        }
+        if (digits) {
+            if (value)
+                *value = sign ? -v : v;
+            return true;
+        }
+    }
     bool ok = false;
     const int v = QLocale::c().toInt(text.trimmed(), &ok);
     if (ok && value)

@@ -200,6 +200,17 @@ TEST_F(TextWriter, SplitFieldsOfEachKindComeBackAsTheyWereRead)
         // What is written splits into the same fields again.
         EXPECT_EQ(output::wholeRecord(output::rebuildRecord(fields), c.fieldCount), c.fields) << c.line;
     }
+
+    // A line break inside a value is written as a blank; in a list read as Windows-1252 the
+    // Mac quote characters are quotes, written twice, and in UTF-8 they are letters.
+    listio::listType = listio::kindAsciiComma;
+    const QStringList values = {QString::fromUtf8("\u00D3SCAR"), QStringLiteral("a\r\nb")};
+    listio::listEncoding = listio::ListEncoding::Ansi;
+    EXPECT_EQ(output::rebuildRecord(values), QString::fromUtf8("\"\u00D3\u00D3SCAR\",\"a  b\""));
+    listio::listEncoding = listio::ListEncoding::Utf8;
+    EXPECT_EQ(output::rebuildRecord(values), QString::fromUtf8("\"\u00D3SCAR\",\"a  b\""));
+    listio::listType = listio::kindAsciiTab;
+    EXPECT_EQ(output::rebuildRecord({QStringLiteral("a\tb"), QStringLiteral("c\nd")}), QStringLiteral("a b\tc d"));
 }
 
 TEST_F(TextWriter, TabAndBarListsGainTheirColumnsInTheirOwnForm)

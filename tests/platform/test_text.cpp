@@ -2,6 +2,7 @@
 #include "platform/text.h"
 
 #include <QDir>
+#include <QLocale>
 #include <QFile>
 #include <QTemporaryDir>
 #include <csignal>
@@ -52,6 +53,25 @@ TEST(Text, DecimalsUseTheCLocaleWhateverTheSystemLocale)
     EXPECT_EQ(integerValue(QStringLiteral("42")), 42);
     EXPECT_THROW(integerValue(QStringLiteral("4.2")), ConversionError);
     EXPECT_THROW(integerValue(QString()), ConversionError);
+}
+
+// Whole numbers read the way the C locale reads them, the everyday plain digits included.
+TEST(Text, WholeNumbersAreReadAsTheCLocaleReadsThem)
+{
+    const char* const texts[] = {"42", " 7 ", "007", "-12", "-0", "+5", "", " ", "-", "4.2", "1e3", "12a",
+                                 "999999999", "1000000000", "2147483647", "2147483648", "-2147483648",
+                                 "1,000", "\u0661\u0662", "\t9\n"};
+    for (const char* text : texts) {
+        const QString t = QString::fromUtf8(text);
+        bool expectedOk = false;
+        const int expected = QLocale::c().toInt(t.trimmed(), &expectedOk);
+        int v = -99;
+        EXPECT_EQ(tryInteger(t, &v), expectedOk) << text;
+        if (expectedOk)
+            EXPECT_EQ(v, expected) << text;
+        else
+            EXPECT_EQ(v, -99) << text;
+    }
 }
 
 TEST(Text, RoundingHalvesToEvenAndRoundingUp)
