@@ -1,13 +1,15 @@
-// A whole job on a list of 10,000 and of 100,000 records, as a command-line job runs it without its
-// animation: reading and checking the list, the presort with the built table set, writing the sort
-// columns back into the list, the label data file and the next serial; beside it GNU sort ordering
-// the same file by its ZIP column into a file, the yardstick the job's CPU time is held against
-// (its CPU time as sort_cpu_ms, the job's own as cpu_ms, both per run). The list is generated at run time
-// with real ZIP codes, cities and states taken from ZELMORO_BENCH_ZIPS (a TSV of zip5, city,
-// state, ...), by default the USPS data folder the build was configured with; without it, made-up
-// addresses in the ZIP codes the table set uses. The time of each part is reported as read_ms, sort_ms and
-// write_ms, and the peak memory as max_rss_mb; the complexity fit over the sizes shows whether the
-// cost grows in proportion to the list.
+// A whole job on a list of 10,000 and of 100,000 records, in two ways. BM_WholeJob runs it inside
+// this process as a command-line job runs it without its animation: reading and checking the list,
+// the presort with the built table set, writing the sort columns back into the list, the label data
+// file and the next serial; the time of each part as read_ms, sort_ms and write_ms, the CPU time as
+// cpu_ms. BM_JobCommand runs the program itself, `zelmoro <list> NOWARN`, start-up and manifest
+// included, its CPU time as cpu_ms. Beside them GNU sort orders the same file by its ZIP column into
+// a file, the yardstick the job's CPU time is held against (sort_cpu_ms); the programs' CPU times
+// and peak memory (max_rss_mb) come from the operating system's accounting of the finished child.
+// The list is generated at run time with real ZIP codes, cities and states taken from
+// ZELMORO_BENCH_ZIPS (a TSV of zip5, city, state, ...), by default the USPS data folder the build
+// was configured with; without it, made-up addresses in the ZIP codes the table set uses. The
+// complexity fit over the sizes shows whether the cost grows in proportion to the list.
 #include "benchsupport.h"
 #include "jobhome.h"
 
@@ -24,11 +26,14 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMap>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -148,6 +153,122 @@ void BM_WholeJob(benchmark::State& state)
 }
 BENCHMARK(BM_WholeJob)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
+// The CPU time (user and system) and peak memory of a finished child, from the operating system's
+// accounting; false when it could not be started or failed.
+bool runChild(char* const argv[], char* const envp[], double& cpuMs, double& peakMb)
+{
+    // What the child prints (the job's summary) is not wanted here.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t child = 0;
+    const int started = posix_spawnp(&child, argv[0], &actions, nullptr, argv, envp);
+    posix_spawn_file_actions_destroy(&actions);
+    if (started != 0)
+        return false;
+    int status = 0;
+    rusage usage{};
+    if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return false;
+    cpuMs += (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
+             + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+    peakMb = std::max(peakMb, usage.ru_maxrss / 1024.0);
+    return true;
+}
+
+// Sets a line of a settings file of the program's home, by the line's name.
+bool setHomeLine(const QString& tables, const jobdata::SettingsLine& line, const QByteArray& value)
+{
+    QFile file(tables + line.list->fileName());
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QList<QByteArray> lines = file.readAll().split('\n');
+    file.close();
+    if (lines.size() <= line.number || !file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    lines[line.number] = value;
+    return file.write(lines.join('\n')) > 0;
+}
+
+// The whole job as a mailer runs it from the command line, `zelmoro <list> NOWARN` in a home of its
+// own (start-up, reading and checking, the presort, writing the list back, z$print, z$labels and the
+// manifest), the print dialogs answered Cancel: its CPU time as cpu_ms and peak memory as
+// max_rss_mb, from the accounting of the finished process, as sort's.
+void BM_JobCommand(benchmark::State& state)
+{
+    QTemporaryDir home;
+    const QByteArray homeVar = "HOME=" + QFile::encodeName(home.path());
+    const QByteArray runtimeVar = "XDG_RUNTIME_DIR=" + QFile::encodeName(home.path());
+    const QByteArray answers = QFile::encodeName(home.filePath(QStringLiteral("answers.txt")));
+    const QByteArray scriptVar = "ZELMORO_PROMPT_SCRIPT=" + answers;
+    char* envp[] = {const_cast<char*>(homeVar.constData()), const_cast<char*>(runtimeVar.constData()),
+                    const_cast<char*>(scriptVar.constData()), const_cast<char*>("QT_QPA_PLATFORM=offscreen"),
+                    const_cast<char*>("PATH=/usr/bin:/bin"), nullptr};
+    {
+        QFile script(QString::fromLocal8Bit(answers));
+        if (!script.open(QIODevice::WriteOnly) || script.write("Cancel\nCancel\nCancel\nCancel\n") <= 0) {
+            state.SkipWithError("cannot write the prompt answers");
+            return;
+        }
+    }
+    double unused = 0, startPeak = 0;
+    char* start[] = {const_cast<char*>(ZELMORO_PROGRAM), const_cast<char*>("--check-start"), nullptr};
+    if (!runChild(start, envp, unused, startPeak)) {
+        state.SkipWithError("the program did not start");
+        return;
+    }
+    // Marketing Mail parcels of 8 ounces entered at the Houston SCF, written back in container
+    // order with the sort columns added.
+    const QString tables = home.path() + QStringLiteral("/.local/share/Zelmoro/tables/");
+    using namespace jobdata;
+    const bool set = setHomeLine(tables, mailer::entryKind, "1") && setHomeLine(tables, mailer::mailerId, "123456")
+                     && setHomeLine(tables, mailtype::mailClass, "0") && setHomeLine(tables, mailtype::sizeCategory, "4")
+                     && setHomeLine(tables, mailtype::pieceWeight, "8.0000")
+                     && setHomeLine(tables, prefs::saveResults, "0") && setHomeLine(tables, statement::addSortColumns, "t");
+    if (!set) {
+        state.SkipWithError("cannot set the mailing up");
+        return;
+    }
+    const QStringList names = QDir(tables).entryList(QDir::Files);
+
+    const int records = int(state.range(0));
+    const QByteArray list = makeList(records, placesInUse());
+    const QString path = home.filePath(QStringLiteral("mailing.csv"));
+    const QByteArray pathBytes = QFile::encodeName(path);
+    char* job[] = {const_cast<char*>(ZELMORO_PROGRAM), const_cast<char*>(pathBytes.constData()),
+                   const_cast<char*>("NOWARN"), nullptr};
+    QMap<QString, QByteArray> saved;
+    for (const QString& name : names) {
+        QFile file(tables + name);
+        if (file.open(QIODevice::ReadOnly))
+            saved[name] = file.readAll();
+    }
+    double cpuMs = 0, peakMb = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // Each run starts from the same list and the same settings (the serials move on otherwise).
+        bool ready = true;
+        for (auto it = saved.cbegin(); it != saved.cend(); ++it) {
+            QFile file(tables + it.key());
+            ready = ready && file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(it.value()) == it.value().size();
+        }
+        QFile file(path);
+        ready = ready && file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(list) == list.size();
+        file.close();
+        state.ResumeTiming();
+        if (!ready || !runChild(job, envp, cpuMs, peakMb)) {
+            state.SkipWithError("the job failed");
+            return;
+        }
+    }
+    const double runs = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["records"] = records;
+    state.counters["cpu_ms"] = cpuMs / runs;
+    state.counters["max_rss_mb"] = peakMb;
+    state.SetComplexityN(records);
+}
+BENCHMARK(BM_JobCommand)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
 // GNU sort of the same list by its ZIP column into a file, run as its own process; its CPU time is
 // taken from the operating system's accounting of the finished child.
 void BM_SortCommand(benchmark::State& state)
@@ -168,25 +289,17 @@ void BM_SortCommand(benchmark::State& state)
     char* argv[] = {const_cast<char*>("sort"), const_cast<char*>("-t,"), const_cast<char*>(key.constData()),
                     const_cast<char*>(in.constData()), const_cast<char*>("-o"),
                     const_cast<char*>(out.constData()), nullptr};
-    double cpuMs = 0;
+    double cpuMs = 0, peakMb = 0;
     for (auto _ : state) {
-        pid_t child = 0;
-        if (posix_spawnp(&child, "sort", nullptr, nullptr, argv, environ) != 0) {
-            state.SkipWithError("sort cannot be started");
-            return;
-        }
-        int status = 0;
-        rusage usage{};
-        if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        if (!runChild(argv, environ, cpuMs, peakMb)) {
             state.SkipWithError("sort failed");
             return;
         }
-        cpuMs += (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
-                 + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
     }
     const double runs = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
     state.counters["records"] = records;
     state.counters["sort_cpu_ms"] = cpuMs / runs;
+    state.counters["max_rss_mb"] = peakMb;
 }
 BENCHMARK(BM_SortCommand)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
