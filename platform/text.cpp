@@ -255,9 +255,13 @@ void writeFileAtomically(const QString& path, const QByteArray& bytes)
 
 void writeTextLines(const QString& path, const QStringList& lines)
 {
+    qsizetype size = 0;
+    for (const QString& line : lines)
+        size += line.size() + 1;
     QByteArray bytes;
+    bytes.reserve(size + size / 8);   // room for a few characters of more than one byte
     for (const QString& line : lines) {
-        bytes.append(line.toUtf8());
+        appendUtf8(bytes, line);
         bytes.append('\n');
     }
     writeFileAtomically(path, bytes);
