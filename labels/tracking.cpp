@@ -30,7 +30,10 @@ QString zeroPadded(qint64 value, int width)
 
 } // namespace
 
-QString mod10checksum(const QString& digits)
+namespace {
+
+// The check digit of digits (see mod10checksum).
+int mod10(QStringView digits)
 {
     // Weight 3 on the rightmost digit and every second digit to its left, 1 on the others.
     int sum = 0;
@@ -44,7 +47,14 @@ QString mod10checksum(const QString& digits)
         sum += triple ? 3 * d : d;
         triple = !triple;
     }
-    return QString::number((10 - sum % 10) % 10);
+    return (10 - sum % 10) % 10;
+}
+
+} // namespace
+
+QString mod10checksum(const QString& digits)
+{
+    return QString::number(mod10(digits));
 }
 
 QString createBarcode(const QString& zip, qint64 serial)
@@ -64,22 +74,29 @@ QString createBarcode(const QString& zip, qint64 serial, const QString& serviceT
     if ((mailerId.size() != 6 && !nineDigitId) || !allDigits(mailerId))
         throw TrackingError(QStringLiteral("The Mailer ID \"%1\" must have 6 digits or 9 digits.")
                                 .arg(mailerId));
-    const QString serialText = serial >= 0 ? zeroPadded(serial, serialWidth) : QString();
-    if (serialText.isEmpty() || serialText.size() > serialWidth)
+    qint64 widest = 1;
+    for (int k = 0; k < serialWidth; ++k)
+        widest *= 10;
+    if (serial < 0 || serial >= widest)
         throw TrackingError(QStringLiteral("The serial number %1 does not fit a tracking number of "
                                            "Mailer ID %2.").arg(serial).arg(mailerId));
 
+    // Made for every piece of a job: written into one string.
     QString s;
-    s.reserve(34);
-    s += QStringLiteral("420");
+    s.reserve(40);
+    s += u"420";
     s += zip;
     if (zip.size() == 5)
-        s += QStringLiteral("0000");
-    s += nineDigitId ? QStringLiteral("92") : QStringLiteral("93");
+        s += u"0000";
+    s += nineDigitId ? u"92" : u"93";
     s += serviceTypeCode;
     s += mailerId;
-    s += serialText;
-    s += mod10checksum(s.sliced(12));
+    const qsizetype at = s.size();
+    s.resize(at + serialWidth);
+    QChar* digit = s.data() + at + serialWidth;
+    for (int k = 0; k < serialWidth; ++k, serial /= 10)
+        *--digit = QChar(u'0' + char16_t(serial % 10));
+    s += QChar(u'0' + char16_t(mod10(QStringView(s).sliced(12))));
     return s;
 }
 
