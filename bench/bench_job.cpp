@@ -154,15 +154,27 @@ void BM_WholeJob(benchmark::State& state)
 BENCHMARK(BM_WholeJob)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
 // The CPU time (user and system) and peak memory of a finished child, from the operating system's
-// accounting; false when it could not be started or failed.
+// accounting; false when it could not be started or failed. A child made from this process
+// inherits its peak, so the peak is taken by /usr/bin/time, which waits on a child of its own.
 bool runChild(char* const argv[], char* const envp[], double& cpuMs, double& peakMb)
 {
+    const QByteArray peakFile = QFile::encodeName(QDir::temp().filePath(QStringLiteral("zelmoro-bench-peak.txt")));
+    std::vector<char*> timed = {const_cast<char*>("/usr/bin/time"), const_cast<char*>("-f"),
+                                const_cast<char*>("%M"), const_cast<char*>("-o"),
+                                const_cast<char*>(peakFile.constData())};
+    const bool timeCommand = QFile::exists(QStringLiteral("/usr/bin/time"));
+    if (!timeCommand)
+        timed.clear();
+    for (char* const* a = argv; *a; ++a)
+        timed.push_back(*a);
+    timed.push_back(nullptr);
+
     // What the child prints (the job's summary) is not wanted here.
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     pid_t child = 0;
-    const int started = posix_spawnp(&child, argv[0], &actions, nullptr, argv, envp);
+    const int started = posix_spawnp(&child, timed[0], &actions, nullptr, timed.data(), envp);
     posix_spawn_file_actions_destroy(&actions);
     if (started != 0)
         return false;
@@ -172,7 +184,11 @@ bool runChild(char* const argv[], char* const envp[], double& cpuMs, double& pea
         return false;
     cpuMs += (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
              + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
-    peakMb = std::max(peakMb, usage.ru_maxrss / 1024.0);
+    if (timeCommand) {
+        QFile peak(QString::fromLocal8Bit(peakFile));
+        if (peak.open(QIODevice::ReadOnly))
+            peakMb = std::max(peakMb, peak.readAll().trimmed().toDouble() / 1024.0);
+    }
     return true;
 }
 
