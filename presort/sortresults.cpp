@@ -12,6 +12,7 @@
 #include "platform/text.h"
 
 #include <QFile>
+#include <charconv>
 #include <limits>
 
 namespace presort {
@@ -108,49 +109,74 @@ QString unusableSortResultsMessage()
                             "message, please contact us for assistance.");
 }
 
-QStringList sortResultsLines(const QString& transactionNumber, const QString& firstPiece,
-                             const QString& firstBag)
+namespace {
+
+// The file's lines as they are made, each ended by a line feed: text as UTF-8, numbers in decimal.
+// A large sort has hundreds of thousands of them; none is held as text of its own.
+class ResultLines {
+public:
+    explicit ResultLines(qsizetype lines) { m_bytes.reserve(lines * 8); }
+    ResultLines& operator<<(QStringView text)
+    {
+        platform::appendUtf8(m_bytes, text);
+        m_bytes += '\n';
+        return *this;
+    }
+    ResultLines& operator<<(qint64 number)
+    {
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+        m_bytes.append(digits, end - digits);
+        m_bytes += '\n';
+        return *this;
+    }
+    ResultLines& operator<<(int number) { return *this << qint64(number); }
+    QByteArray bytes() const { return m_bytes; }
+
+private:
+    QByteArray m_bytes;
+};
+
+} // namespace
+
+QByteArray sortResultsFile(const QString& transactionNumber, const QString& firstPiece, const QString& firstBag)
 {
-    QStringList lines;
-    lines.reserve(12 + 6 * jobdata::bagCounter() + 7 * jobdata::pkgCounter() + 3 * jobdata::zipGroupTotal()
-                  + jobdata::rejectList.size() + 2);
+    // The rejected pieces: those whose value carries a reject code; their count comes first.
+    const int pieces = std::min<int>(jobdata::pieceCount, int(jobdata::pieceZip.size()) - 1);
+    const auto rejectedAt = [](int i) {
+        const int v = jobdata::pieceZip[std::size_t(i)];
+        return v > 99999 || v < -99999;
+    };
+    int rejected = 0;
+    for (int i = 1; i <= pieces; ++i)
+        rejected += rejectedAt(i);
+
+    ResultLines lines(12 + 6 * jobdata::bagCounter() + 7 * jobdata::pkgCounter() + 3 * jobdata::zipGroupTotal()
+                      + 3 * rejected + jobdata::rejectList.size() + 2);
     lines << jobdata::listFileName << jobdata::mailer::jobId.text() << transactionNumber << firstPiece << firstBag
-          << QString::number(jobdata::pieceCount) << QString::number(jobdata::rejectCount)
-          << QString::number(jobdata::reservedCount) << jobdata::mailCategory
-          << QString::number(jobdata::zipGroupTotal()) << QString::number(jobdata::pkgCounter())
-          << QString::number(jobdata::bagCounter());
+          << jobdata::pieceCount << jobdata::rejectCount << jobdata::reservedCount << jobdata::mailCategory
+          << jobdata::zipGroupTotal() << jobdata::pkgCounter() << jobdata::bagCounter();
     for (int b = 1; b < jobdata::bagCounter(); ++b) {
         const jobdata::Bag& c = jobdata::bags[std::size_t(b)];
-        lines << c.bagLevel << c.bagDest << c.bagLabel << c.bagType << QString::number(c.bagCount)
-              << c.bagEntry;
+        lines << c.bagLevel << c.bagDest << c.bagLabel << c.bagType << c.bagCount << c.bagEntry;
     }
     for (int p = 1; p < jobdata::pkgCounter(); ++p) {
         const jobdata::Package& k = jobdata::packages[std::size_t(p)];
-        lines << k.pkgLevel << k.pkgDest << QString::number(k.pkgCount) << QString::number(k.pkgBag)
-              << k.pkgLabel << k.pkgPrice << QStringLiteral("0");
+        lines << k.pkgLevel << k.pkgDest << k.pkgCount << k.pkgBag << k.pkgLabel << k.pkgPrice << u"0";
     }
     for (int g = 1; g <= jobdata::zipGroupTotal(); ++g) {
         const jobdata::ZipGroup& z = jobdata::zipGroups[std::size_t(g)];
-        lines << QString::number(z.zipGroupZip) << QString::number(z.zipGroupCount)
-              << QString::number(z.zipGroupPkg);
+        lines << z.zipGroupZip << z.zipGroupCount << z.zipGroupPkg;
     }
-    // The rejected pieces: those whose value carries a reject code.
-    const int pieces = std::min<int>(jobdata::pieceCount, int(jobdata::pieceZip.size()) - 1);
-    const qsizetype countLine = lines.size();
-    lines << QString();
-    int rejected = 0;
+    lines << rejected;
     for (int i = 1; i <= pieces; ++i) {
-        const int v = jobdata::pieceZip[std::size_t(i)];
-        if (v > 99999 || v < -99999) {
-            lines << QString::number(i) << QString::number(v) << jobdata::pieceCity.value(i);
-            ++rejected;
-        }
+        if (rejectedAt(i))
+            lines << i << jobdata::pieceZip[std::size_t(i)] << jobdata::pieceCity.value(i);
     }
-    lines[countLine] = QString::number(rejected);
-    lines << QString::number(jobdata::rejectList.size());
+    lines << jobdata::rejectList.size();
     for (qsizetype r = 1; r < jobdata::rejectList.size(); ++r)
         lines << jobdata::rejectList.at(r);
-    return lines;
+    return lines.bytes();
 }
 
 void saveTables()
@@ -175,7 +201,7 @@ void saveTables()
     }
 
     const QString transaction = createSSFTransactionNumber();
-    platform::writeTextLines(sortResultsPath(), sortResultsLines(transaction, pieceSerial, bagSerial));
+    platform::writeFileAtomically(sortResultsPath(), sortResultsFile(transaction, pieceSerial, bagSerial));
 
     jobdata::mailtype::nextSerial.set(pieceSerial);
     firstPieceSerial = firstPiece;

@@ -28,10 +28,9 @@ QString createSSFTransactionNumber();
 // file cannot be written (the next container serial is then not advanced).
 void saveTables();
 
-// The lines saveTables writes for the present tables, with the given transaction number and
-// serials (the file's lines 3 to 5).
-QStringList sortResultsLines(const QString& transactionNumber, const QString& firstPiece,
-                             const QString& firstBag);
+// The file saveTables writes for the present tables, with the given transaction number and
+// serials (the file's lines 3 to 5): one value a line, each ended by a line feed, in UTF-8.
+QByteArray sortResultsFile(const QString& transactionNumber, const QString& firstPiece, const QString& firstBag);
 
 // Restores the job tables from the sort results file for a reprint: mode "tags" the header and
 // the containers, mode "complete" also the packages, the ZIP groups, the rejected pieces and the
