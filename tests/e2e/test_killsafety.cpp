@@ -2,16 +2,19 @@
 // afterwards either as it was before the run, byte for byte, or whole as an unkilled run writes it,
 // and the tracking serials handed out must never be handed out again by the next run.
 #include "dbasetables.h"
+#include "exceltest.h"
 #include "programhome.h"
 
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <csignal>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 
 namespace {
@@ -124,9 +127,14 @@ bool isUnfinishedSave(const QString& path, const Files& before, const Files& aft
 
 namespace {
 
+// Whether the list found at a path after a killed run is the whole one the unkilled run wrote; by
+// default byte for byte.
+using WholeListCheck = std::function<bool(const QString& path, const QByteArray& unkilled)>;
+
 // Runs the mailing of the list the given function writes, whole twice and then killed at moments
 // spread over the whole run's duration, each from the files the first run left.
-void killAtMoments(const QString& fileName, const std::function<void(const QString&)>& writeList)
+void killAtMoments(const QString& fileName, const std::function<void(const QString&)>& writeList,
+                   const WholeListCheck& isWholeList = {})
 {
     e2e::ProgramHome program;
     program.houstonMailing();
@@ -159,6 +167,9 @@ void killAtMoments(const QString& fileName, const std::function<void(const QStri
         ASSERT_TRUE(after.count(name)) << name.toStdString();
         ASSERT_NE(after.at(name), before.at(name)) << name.toStdString() << " is not saved anew by the job";
     }
+    if (isWholeList) {
+        ASSERT_TRUE(isWholeList(list, after.at(listName))) << "the unkilled run's list";
+    }
     const qint64 oldNextSerial = nextSerialOf(before.at(mailtypeName));
     const qint64 newNextSerial = nextSerialOf(after.at(mailtypeName));
     ASSERT_GT(newNextSerial, oldNextSerial);
@@ -186,7 +197,9 @@ void killAtMoments(const QString& fileName, const std::function<void(const QStri
         const auto isNew = [&](const QString& name) {
             return found.count(name) && found.at(name) == after.at(name);
         };
-        EXPECT_TRUE(isOld(listName) || isNew(listName)) << "the list written back is neither the old nor a whole new one";
+        const bool listIsNew = found.count(listName) && !isOld(listName)
+                               && (isWholeList ? isWholeList(list, after.at(listName)) : isNew(listName));
+        EXPECT_TRUE(isOld(listName) || listIsNew) << "the list written back is neither the old nor a whole new one";
         EXPECT_TRUE(isOld(sortResultsName)
                     || (found.count(sortResultsName)
                         && withoutSortTime(found.at(sortResultsName)) == withoutSortTime(after.at(sortResultsName))))
@@ -217,7 +230,7 @@ void killAtMoments(const QString& fileName, const std::function<void(const QStri
         }
 
         // Tracking numbers that reached the list, the labels or the manifest are spent for good.
-        const bool serialsOut = isNew(listName) || isNew(labelsName)
+        const bool serialsOut = listIsNew || isNew(labelsName)
                                 || (found.count(manifestName) && !isOld(manifestName));
         if (serialsOut) {
             EXPECT_TRUE(found.count(mailtypeName) && nextSerialOf(found.at(mailtypeName)) >= newNextSerial)
@@ -262,4 +275,83 @@ TEST(KillSafety, ADBaseMailingKilledAtAnyMomentLeavesTheTableOldOrWhole)
                                        {"ZIP", 'C', 10}, {"SEQUENCE", 'C', 6}, {"SACK", 'C', 5}, {"TRACKING", 'C', 22}},
                                 records);
     });
+}
+
+namespace {
+
+// A workbook list (.xlsx or .xls by its extension) of the comma list's records, with the sort
+// columns, written by the independent Python writers.
+const QString workbookFromCommaList = QStringLiteral(R"PY(
+import csv, sys
+path, source = sys.argv[1], sys.argv[2]
+rows = list(csv.reader(open(source)))
+heading = rows[0] + ["SACK", "BUNDLE", "SEQUENCE", "TRACKING"]
+if path.endswith(".xlsx"):
+    import openpyxl
+    wb = openpyxl.Workbook(write_only=True)
+    ws = wb.create_sheet("Mailing")
+    ws.append(heading)
+    for row in rows[1:]:
+        ws.append(row)
+else:
+    import xlwt
+    wb = xlwt.Workbook()
+    ws = wb.add_sheet("Mailing")
+    for r, row in enumerate([heading] + rows[1:]):
+        for c, value in enumerate(row):
+            ws.write(r, c, value)
+wb.save(path)
+)PY");
+
+void writeWorkbookList(const QString& path, int records)
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("list.csv"));
+    testsupport::writeFile(source, generatedList(records));
+    workbooktest::python(workbookFromCommaList, {path, source});
+}
+
+// A workbook found after a killed run is whole when the independent reader reads it as the
+// unkilled run's; that one must hold every record with its sequence number and, unless it was
+// refused, its sack and tracking number.
+WholeListCheck sameSheetAsUnkilled(int records)
+{
+    auto wanted = std::make_shared<QStringList>();
+    return [wanted, records](const QString& path, const QByteArray& unkilled) {
+        if (wanted->isEmpty()) {
+            QTemporaryDir dir;
+            const QString copy = dir.filePath(QFileInfo(path).fileName());
+            testsupport::writeFile(copy, unkilled);
+            *wanted = exceltest::sheetRows(copy);
+            EXPECT_EQ(wanted->size(), records + 1);
+            int tracked = 0;
+            for (qsizetype r = 1; r < wanted->size(); ++r) {
+                const QStringList cells = wanted->at(r).split(u'|');
+                EXPECT_EQ(cells.value(7).size(), 14) << "no sequence number: " << wanted->at(r).toStdString();
+                if (cells.value(8).isEmpty())
+                    continue;
+                ++tracked;
+                EXPECT_EQ(cells.value(8).size(), 22) << wanted->at(r).toStdString();
+                EXPECT_EQ(cells.value(5).size(), 5) << "no sack: " << wanted->at(r).toStdString();
+            }
+            EXPECT_GE(tracked, records * 9 / 10) << "most records are mailed";
+        }
+        return exceltest::sheetRows(path) == *wanted;
+    };
+}
+
+} // namespace
+
+// A workbook is saved over its file whole, in its own format: killed during the mailing, the file is
+// found as it was or as a whole workbook of the sorted list.
+TEST(KillSafety, WorkbookMailingsKilledAtAnyMomentLeaveTheWorkbookOldOrWhole)
+{
+    if (!QFile::exists(zipFile))
+        GTEST_SKIP() << "the USPS ZIP code data is not on this machine";
+    const int records = 2000;
+    for (const char* name : {"big.xlsx", "big.xls"}) {
+        SCOPED_TRACE(name);
+        killAtMoments(QLatin1String(name), [](const QString& path) { writeWorkbookList(path, records); },
+                      sameSheetAsUnkilled(records));
+    }
 }
