@@ -127,6 +127,18 @@ bool isUnfinishedSave(const QString& path, const Files& before, const Files& aft
 
 namespace {
 
+// Starts the program under strace with the given options. The leak check of the sanitizer build
+// cannot run in a traced program and would fail its exit, so it is left out there.
+void startStraced(QProcess& process, const QStringList& straceOptions, const QStringList& args)
+{
+    QProcessEnvironment env = process.processEnvironment();
+    const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+    env.insert(QStringLiteral("ASAN_OPTIONS"), asan + (asan.isEmpty() ? "" : ":") + QStringLiteral("detect_leaks=0"));
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral("strace"), straceOptions + QStringList{QStringLiteral("-f"), QStringLiteral("-qq"),
+                                                                        e2e::ProgramHome::program()} + args);
+}
+
 // Whether the list found at a path after a killed run is the whole one the unkilled run wrote; by
 // default byte for byte.
 using WholeListCheck = std::function<bool(const QString& path, const QByteArray& unkilled)>;
@@ -185,8 +197,7 @@ private:
         if (straceOptions.isEmpty())
             process.start(e2e::ProgramHome::program(), args);
         else
-            process.start(QStringLiteral("strace"), straceOptions + QStringList{QStringLiteral("-f"), QStringLiteral("-qq"),
-                                                                                e2e::ProgramHome::program()} + args);
+            startStraced(process, straceOptions, args);
         EXPECT_TRUE(process.waitForFinished(300000));
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
@@ -432,8 +443,8 @@ std::vector<PlacingCall> placingCalls(const Mailing& mailing)
     static const QRegularExpression renameCall(QStringLiteral("^(\\d+) +(rename)\\(\"[^\"]*\", \"([^\"]*)\"\\) = (-?\\d+)"));
     static const QRegularExpression temporary(QStringLiteral("\\.[A-Za-z0-9]{6}$"));
     std::vector<PlacingCall> calls;
-    std::map<QByteArray, int> counts;
-    QString thread;
+    std::map<std::pair<QString, QByteArray>, int> counts;
+    QString jobThread;
     const QDir home(mailing.program.home.path());
     for (const QByteArray& line : testsupport::readFile(trace).split('\n')) {
         QRegularExpressionMatch m = renameCall.match(QString::fromUtf8(line));
@@ -441,15 +452,19 @@ std::vector<PlacingCall> placingCalls(const Mailing& mailing)
             m = call.match(QString::fromUtf8(line));
         if (!m.hasMatch())
             continue;
-        // Every save is made by the thread that runs the job; the counts of strace are per thread.
-        if (thread.isEmpty())
-            thread = m.captured(1);
-        EXPECT_EQ(m.captured(1), thread) << line.toStdString();
+        // strace counts the calls of each thread apart.
+        const QString thread = m.captured(1);
         const QByteArray syscall = m.captured(2).toLatin1();
-        const int count = ++counts[syscall];
+        const int count = ++counts[{thread, syscall}];
         const QString saved = home.relativeFilePath(m.captured(3));
-        if (m.captured(4) == u"0" && !saved.startsWith(QStringLiteral("..")) && !temporary.match(saved).hasMatch())
-            calls.push_back({syscall, count, saved});
+        const bool jobFile = saved.startsWith(QStringLiteral(".local/share/Zelmoro/")) || saved.startsWith(QStringLiteral("Documents/"));
+        if (m.captured(4) != u"0" || !jobFile || temporary.match(saved).hasMatch())
+            continue;
+        // Every save is made by the thread that runs the job.
+        if (jobThread.isEmpty())
+            jobThread = thread;
+        EXPECT_EQ(thread, jobThread) << line.toStdString();
+        calls.push_back({syscall, count, saved});
     }
     return calls;
 }
@@ -461,11 +476,9 @@ void killAtCall(Mailing& mailing, const PlacingCall& at)
     QProcess process;
     mailing.program.prepare(process, {});
     const QString inject = QStringLiteral("inject=%1:signal=KILL:when=%2").arg(QLatin1String(at.syscall)).arg(at.count);
-    process.start(QStringLiteral("strace"),
-                  QStringList{QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-e"),
-                              QStringLiteral("trace=") + QLatin1String(at.syscall), QStringLiteral("-e"), inject,
-                              QStringLiteral("-f"), QStringLiteral("-qq"), e2e::ProgramHome::program()}
-                      + mailing.args);
+    startStraced(process, {QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-e"),
+                           QStringLiteral("trace=") + QLatin1String(at.syscall), QStringLiteral("-e"), inject},
+                 mailing.args);
     ASSERT_TRUE(process.waitForFinished(300000));
     EXPECT_EQ(process.exitStatus(), QProcess::CrashExit) << "the run was not killed";
 
