@@ -277,6 +277,7 @@ QByteArray xlsWithSectorLoop()
     const std::uint32_t fatSector = u32(0x4C);
     // The Workbook stream's directory entry is the one after the root.
     const qsizetype entry = (qsizetype(u32(0x30)) + 1) * 512 + 128;
+    EXPECT_EQ(QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + entry), 8), QStringLiteral("Workbook"));
     const std::uint32_t start = u32(entry + 0x74);
     bytes.replace((qsizetype(fatSector) + 1) * 512 + 4 * qsizetype(start + 1), 4, biff::le32(start));
     return bytes;
@@ -482,6 +483,7 @@ std::vector<Case> catalogue()
          zip(workbookWithSheet({"", sheetStart + houstonRows()
                                         + "<row r=\"1048576\"><c r=\"XFD1048576\"><v>1</v></c></row>" + sheetEnd})),
          "You have tried to load more than 100,000 zip codes, exceeding the limit of the program.", 1},
+        // A workbook's heading row is read as a record too, and refused.
         {"an .xlsx list whose shared strings claim four billion entries", "strings.xlsx", zip(workbookWithLyingStrings()),
          prepared(4, 1), 0, Where::Out},
         {"an encrypted .xlsx (a compound file)", "locked.xlsx",

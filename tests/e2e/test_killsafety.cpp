@@ -418,7 +418,7 @@ bool straceCanTrace()
 
 // A call that puts a saved file in place: the rename of its temporary file over it, or the link of
 // its unnamed file under its name (a file the job deleted first); the count-th such call of the
-// program, and the saved file by its path relative to the home.
+// job's thread, and the saved file by its path relative to the home.
 struct PlacingCall {
     QByteArray syscall;
     int count;
@@ -455,8 +455,8 @@ std::vector<PlacingCall> placingCalls(const Mailing& mailing)
         // strace counts the calls of each thread apart.
         const QString thread = m.captured(1);
         const QByteArray syscall = m.captured(2).toLatin1();
-        const int count = ++counts[{thread, syscall}];
         const QString saved = home.relativeFilePath(m.captured(3));
+        const int count = ++counts[{thread, syscall}];
         const bool jobFile = saved.startsWith(QStringLiteral(".local/share/Zelmoro/")) || saved.startsWith(QStringLiteral("Documents/"));
         if (m.captured(4) != u"0" || !jobFile || temporary.match(saved).hasMatch())
             continue;
@@ -472,15 +472,33 @@ std::vector<PlacingCall> placingCalls(const Mailing& mailing)
 // Kills a run of the mailing as it enters the placing call, and checks that it was killed there.
 void killAtCall(Mailing& mailing, const PlacingCall& at)
 {
-    restore(mailing.program, mailing.before);
-    QProcess process;
-    mailing.program.prepare(process, {});
+    // The file whose placing call a traced run was killed in: the call strace shows without a
+    // result, on one line or left unfinished while another thread's calls came in between.
+    static const QRegularExpression unfinished(
+        QStringLiteral("^\\d+ +(?:rename|linkat)\\(.*\"([^\"]*)\"(?:, [A-Z_]+)?(?:\\) = \\?| <unfinished \\.\\.\\.>)$"));
+    const QString trace = mailing.program.home.path() + QStringLiteral("/killed.txt");
     const QString inject = QStringLiteral("inject=%1:signal=KILL:when=%2").arg(QLatin1String(at.syscall)).arg(at.count);
-    startStraced(process, {QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-e"),
-                           QStringLiteral("trace=") + QLatin1String(at.syscall), QStringLiteral("-e"), inject},
-                 mailing.args);
-    ASSERT_TRUE(process.waitForFinished(300000));
-    EXPECT_EQ(process.exitStatus(), QProcess::CrashExit) << "the run was not killed";
+    // A run slowed down by a busy machine may save a file more or less often before the one aimed
+    // at; it is run again, up to three times, until the kill lands on its mark.
+    QString killedIn;
+    for (int attempt = 0; attempt < 3 && killedIn != at.saved; ++attempt) {
+        restore(mailing.program, mailing.before);
+        QProcess process;
+        mailing.program.prepare(process, {});
+        startStraced(process, {QStringLiteral("-o"), trace, QStringLiteral("-e"), QStringLiteral("trace=rename,linkat"),
+                               QStringLiteral("-e"), inject},
+                     mailing.args);
+        ASSERT_TRUE(process.waitForFinished(300000));
+        EXPECT_EQ(process.exitStatus(), QProcess::CrashExit) << "the run was not killed";
+        killedIn.clear();
+        for (const QByteArray& line : testsupport::readFile(trace).split('\n')) {
+            const QRegularExpressionMatch m = unfinished.match(QString::fromUtf8(line));
+            if (m.hasMatch())
+                killedIn = QDir(mailing.program.home.path()).relativeFilePath(m.captured(1));
+        }
+        mailing.checkFilesAfterKill();
+    }
+    ASSERT_EQ(killedIn.toStdString(), at.saved.toStdString()) << "the kill missed the save it was aimed at";
 
     // The kill came before the call: a renamed file's temporary file is still there, written whole;
     // a linked file is not there at all.
@@ -490,11 +508,10 @@ void killAtCall(Mailing& mailing, const PlacingCall& at)
         bool leftOver = false;
         for (const auto& [name, bytes] : found)
             leftOver = leftOver || (name.startsWith(at.saved) && suffix.match(name.mid(at.saved.size())).hasMatch());
-        EXPECT_TRUE(leftOver) << "no unfinished save of " << at.saved.toStdString() << " is left: the kill missed it";
+        EXPECT_TRUE(leftOver) << "no unfinished save of " << at.saved.toStdString() << " is left";
     } else {
         EXPECT_FALSE(found.count(at.saved)) << at.saved.toStdString() << " was in place before its link";
     }
-    mailing.checkFilesAfterKill();
 }
 
 } // namespace
