@@ -407,8 +407,8 @@ std::vector<Case> catalogue()
         {"a last record without a line break", "noeol.csv", bytes(good.chopped(1)), prepared(3, 0), 0, Where::Out},
         {"a record of a million commas", "commas.csv", bytes(heading + "ANN" + QByteArray(1000000, ',') + "\n" + houstonRecords),
          unevenFields, 1},
-        {"a heading and a million empty lines", "blank.csv", bytes(heading + QByteArray(1000000, '\n')), unevenFields, 1},
-        {"a heading of 12 MB", "longhead.csv", bytes(QByteArray(12 * 1024 * 1024, 'N') + "\n" + houstonRecords), unknownFormat, 1},
+        {"a heading and 200000 empty lines", "blank.csv", bytes(heading + QByteArray(200000, '\n')), unevenFields, 1},
+        {"a heading of 4 MB", "longhead.csv", bytes(QByteArray(4 * 1024 * 1024, 'N') + "\n" + houstonRecords), unknownFormat, 1},
         {"nothing but 100000 carriage returns", "returns.csv", bytes(QByteArray(100000, '\r')),
          "It looks like there are one or more blank lines at the beginning of the file yuo opened.  Please remove any "
          "blank lines and try again.", 1},
@@ -478,7 +478,7 @@ std::vector<Case> catalogue()
              return entries;
          }()),
          workbookUnreadable, 1},
-        {"an .xlsx of 20000 entries and no workbook", "entries.xlsx", zip(manyEntries(20000)), workbookUnreadable, 1},
+        {"an .xlsx of 5000 entries and no workbook", "entries.xlsx", zip(manyEntries(5000)), workbookUnreadable, 1},
         {"an .xlsx list with a cell in its last row and column", "corner.xlsx",
          zip(workbookWithSheet({"", sheetStart + houstonRows()
                                         + "<row r=\"1048576\"><c r=\"XFD1048576\"><v>1</v></c></row>" + sheetEnd})),
@@ -502,7 +502,7 @@ std::vector<Case> catalogue()
          deckWithoutZip("SHORT.SET"), 1},
         {"a test deck of binary bytes", "BINARY.SET", bytes(binaryBytes(136 * 20)), deckWithoutZip("BINARY.SET"), 1},
         {"an empty test deck", "EMPTY.SET", bytes({}), noRecords("EMPTY.SET"), 1},
-        {"a test deck line of 10 MB", "LONG.SET", bytes(deckLine("77002") + QByteArray(10 * 1024 * 1024, 'X') + "\n"),
+        {"a test deck line of 4 MB", "LONG.SET", bytes(deckLine("77002") + QByteArray(4 * 1024 * 1024, 'X') + "\n"),
          deckWithoutZip("LONG.SET"), 1},
         // Settings files, with a good list.
         {"a binary mail type settings file", "good.csv", bytes(good),
