@@ -135,7 +135,7 @@ DBaseHeader readDBaseHeader(const QString& path)
     if (start != header.recordLength)
         refuseDamaged(path, QStringLiteral("its fields are ") + QString::number(start - 1)
                                 + QStringLiteral(" bytes wide, but its records ")
-                                + QString::number(header.recordLength - 1) + QStringLiteral(" bytes"));
+                                + QString::number(std::max(0, header.recordLength - 1)) + QStringLiteral(" bytes"));
     if (qint64(header.headerLength) + header.recordCount * header.recordLength > fileSize)
         refuseDamaged(path, QStringLiteral("it ends before the last of its ") + QString::number(header.recordCount)
                                 + QStringLiteral(" records"));

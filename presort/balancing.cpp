@@ -331,7 +331,13 @@ void bagShuffle()
     const bool bundleSplits = jobdata::mailCategory == u"BIP" && w < 160;
     const long long a = bpm ? bpmSackMinimum(w) : poundMinimum(w);
     const long long m = bundleSplits ? bpmBundleMinimum(w) : 1;
-    const double sackPounds = platform::decimalValue(jobdata::mailtype::sackWeight.text());
+    double sackPounds = 0;
+    // A damaged settings file: its garbage as the message would mean nothing to the user.
+    if (!platform::tryDecimal(jobdata::mailtype::sackWeight.text(), &sackPounds))
+        throw SortError(QStringLiteral(
+            "Sorry, the most weight to carry in a sack in Zelmoro's mail type settings is not a number, so Zelmoro"
+            " cannot sort the mailing into sacks. Please enter the most weight you want to carry in any sack in the"
+            " mail type settings and try again."));
     const double perSack = std::trunc(sackPounds * 16.0 / w);
     const long long capacity = perSack >= 1e15 ? (long long)1e15 : (long long)perSack;
     const long long C = capacity - m;

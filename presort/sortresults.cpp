@@ -190,7 +190,16 @@ void saveTables()
     QString bagSerial = jobdata::prefs::nextContainerSerial.text();
     if (bagSerial.isEmpty())
         bagSerial = QStringLiteral("1");
-    qint64 first = serialValue(bagSerial);
+    qint64 first = 1;
+    try {
+        first = serialValue(bagSerial);
+    } catch (const platform::ConversionError&) {
+        // A damaged preferences file: its garbage as the message would mean nothing to the user.
+        throw platform::ConversionError(QStringLiteral(
+            "Sorry, the starting sack serial number in Zelmoro's preferences is not a whole number, so Zelmoro"
+            " cannot number the sacks. Please enter the starting sack serial number in the preferences and try"
+            " again."));
+    }
     const qint64 limit = containerSerialLimit();
     const qint64 containers = jobdata::bagCounter() - 1;
     // Serials start again at 1 when this sort's last container would pass the limit; a serial

@@ -2,16 +2,19 @@
 // afterwards either as it was before the run, byte for byte, or whole as an unkilled run writes it,
 // and the tracking serials handed out must never be handed out again by the next run.
 #include "dbasetables.h"
+#include "exceltest.h"
 #include "programhome.h"
 
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <csignal>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 
 namespace {
@@ -124,110 +127,167 @@ bool isUnfinishedSave(const QString& path, const Files& before, const Files& aft
 
 namespace {
 
-// Runs the mailing of the list the given function writes, whole twice and then killed at moments
-// spread over the whole run's duration, each from the files the first run left.
-void killAtMoments(const QString& fileName, const std::function<void(const QString&)>& writeList)
+// Starts the program under strace with the given options. The leak check of the sanitizer build
+// cannot run in a traced program and would fail its exit, so it is left out there.
+void startStraced(QProcess& process, const QStringList& straceOptions, const QStringList& args)
 {
-    e2e::ProgramHome program;
-    program.houstonMailing();
-    const QString list = program.documents() + fileName;
-    const QString listName = QStringLiteral("Documents/") + fileName;
-    writeList(list);
-    const QStringList args{list, QStringLiteral("NOWARN")};
+    QProcessEnvironment env = process.processEnvironment();
+    const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+    env.insert(QStringLiteral("ASAN_OPTIONS"), asan + (asan.isEmpty() ? "" : ":") + QStringLiteral("detect_leaks=0"));
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral("strace"), straceOptions + QStringList{QStringLiteral("-f"), QStringLiteral("-qq"),
+                                                                        e2e::ProgramHome::program()} + args);
+}
 
-    // A first run leaves a whole set of old files for the killed runs to replace.
-    const auto runWhole = [&] {
+// Whether the list found at a path after a killed run is the whole one the unkilled run wrote; by
+// default byte for byte.
+using WholeListCheck = std::function<bool(const QString& path, const QByteArray& unkilled)>;
+
+// The mailing of a list in a home of its own, run whole twice: the files of the first run are the
+// old ones each killed run starts from, those of the second what whole new files look like.
+class Mailing {
+public:
+    Mailing(const QString& fileName, const WholeListCheck& isWholeList)
+        : list(program.documents() + fileName), listName(QStringLiteral("Documents/") + fileName),
+          args{list, QStringLiteral("NOWARN")}, m_isWholeList(isWholeList)
+    {
+        program.houstonMailing();
+    }
+
+    // Runs the list the function writes whole twice, the second time traced by the given strace
+    // options when there are any; fails the test when a run or a file is missing.
+    void runWholeTwice(const std::function<void(const QString&)>& writeList, const QStringList& straceOptions = {})
+    {
+        writeList(list);
+        runWhole({});
+        before = filesOf(program);
+        for (const QString& name : {listName, sortResultsName, labelsName, manifestName, mailtypeName})
+            ASSERT_TRUE(before.count(name)) << name.toStdString();
+        duration = runWhole(straceOptions);
+        after = filesOf(program);
+        for (const QString& name : {listName, sortResultsName, labelsName, manifestName, mailtypeName}) {
+            ASSERT_TRUE(after.count(name)) << name.toStdString();
+            ASSERT_NE(after.at(name), before.at(name)) << name.toStdString() << " is not saved anew by the job";
+        }
+        if (m_isWholeList) {
+            ASSERT_TRUE(m_isWholeList(list, after.at(listName))) << "the unkilled run's list";
+        }
+        ASSERT_GT(nextSerialOf(after.at(mailtypeName)), nextSerialOf(before.at(mailtypeName)));
+    }
+
+    // Every file the job saves, after a killed run: the old one or a whole new one, and the tracking
+    // serials that reached any file spent.
+    void checkFilesAfterKill() const;
+
+    e2e::ProgramHome program;
+    const QString list;
+    const QString listName;
+    const QStringList args;
+    Files before;
+    Files after;
+    qint64 duration = 0;
+
+private:
+    qint64 runWhole(const QStringList& straceOptions)
+    {
         QProcess process;
         program.prepare(process, {});
         QElapsedTimer timer;
         timer.start();
-        process.start(e2e::ProgramHome::program(), args);
+        if (straceOptions.isEmpty())
+            process.start(e2e::ProgramHome::program(), args);
+        else
+            startStraced(process, straceOptions, args);
         EXPECT_TRUE(process.waitForFinished(300000));
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
         return timer.elapsed();
-    };
-    runWhole();
-    const Files before = filesOf(program);
-    for (const QString& name : {listName, sortResultsName, labelsName, manifestName, mailtypeName})
-        ASSERT_TRUE(before.count(name)) << name.toStdString();
-
-    // The unkilled run from the same files: what a whole new file looks like, and how long it takes.
-    const qint64 duration = runWhole();
-    const Files after = filesOf(program);
-    for (const QString& name : {listName, sortResultsName, labelsName, manifestName, mailtypeName}) {
-        ASSERT_TRUE(after.count(name)) << name.toStdString();
-        ASSERT_NE(after.at(name), before.at(name)) << name.toStdString() << " is not saved anew by the job";
     }
-    const qint64 oldNextSerial = nextSerialOf(before.at(mailtypeName));
+
+    WholeListCheck m_isWholeList;
+};
+
+void Mailing::checkFilesAfterKill() const
+{
     const qint64 newNextSerial = nextSerialOf(after.at(mailtypeName));
-    ASSERT_GT(newNextSerial, oldNextSerial);
+    const Files found = filesOf(program);
+    const auto isOld = [&](const QString& name) {
+        return found.count(name) && found.at(name) == before.at(name);
+    };
+    const auto isNew = [&](const QString& name) {
+        return found.count(name) && found.at(name) == after.at(name);
+    };
+    const bool listIsNew = found.count(listName) && !isOld(listName)
+                           && (m_isWholeList ? m_isWholeList(list, after.at(listName)) : isNew(listName));
+    EXPECT_TRUE(isOld(listName) || listIsNew) << "the list written back is neither the old nor a whole new one";
+    EXPECT_TRUE(isOld(sortResultsName)
+                || (found.count(sortResultsName)
+                    && withoutSortTime(found.at(sortResultsName)) == withoutSortTime(after.at(sortResultsName))))
+        << "z$print is neither the old nor a whole new one";
+    // The job deletes the last job's labels and manifest before it writes its own.
+    EXPECT_TRUE(!found.count(labelsName) || isOld(labelsName) || isNew(labelsName))
+        << "z$labels is neither the old nor a whole new one";
+    EXPECT_TRUE(!found.count(manifestName) || isOld(manifestName)
+                || wholeManifest(found.at(manifestName), after.at(manifestName)))
+        << "the manifest is neither the old nor a whole new one";
+
+    // The settings files: old or whole; mailtype.dat may hold serials reserved beyond this job's.
+    for (const auto& [name, bytes] : before) {
+        if (!name.endsWith(QStringLiteral(".dat")))
+            continue;
+        if (name == mailtypeName && found.count(name)) {
+            QList<QByteArray> lines = found.at(name).split('\n');
+            QList<QByteArray> wanted = after.at(name).split('\n');
+            ASSERT_GT(lines.size(), nextSerialLine);
+            ASSERT_GT(wanted.size(), nextSerialLine);
+            const qint64 serial = lines[nextSerialLine].toLongLong();
+            lines[nextSerialLine] = wanted[nextSerialLine] = "-";
+            EXPECT_TRUE(isOld(name) || (lines == wanted && serial >= newNextSerial))
+                << "mailtype.dat is neither the old nor a whole new one";
+            continue;
+        }
+        EXPECT_TRUE(isOld(name) || isNew(name)) << name.toStdString() << " is neither the old nor a whole new one";
+    }
+
+    // Tracking numbers that reached the list, the labels or the manifest are spent for good.
+    const bool serialsOut = listIsNew || isNew(labelsName) || (found.count(manifestName) && !isOld(manifestName));
+    if (serialsOut) {
+        EXPECT_TRUE(found.count(mailtypeName) && nextSerialOf(found.at(mailtypeName)) >= newNextSerial)
+            << "this job's tracking numbers were written out but the next job would hand them out again";
+    }
+
+    // Nothing left over that a later run could take for one of its files.
+    for (const auto& [name, bytes] : found)
+        EXPECT_TRUE(before.count(name) || after.count(name) || isUnfinishedSave(name, before, after))
+            << name.toStdString() << " is left over";
+}
+
+// Runs the mailing of the list the given function writes, whole twice and then killed at moments
+// spread over the whole run's duration, each from the files the first run left.
+void killAtMoments(const QString& fileName, const std::function<void(const QString&)>& writeList,
+                   const WholeListCheck& isWholeList = {})
+{
+    Mailing mailing(fileName, isWholeList);
+    mailing.runWholeTwice(writeList);
+    if (::testing::Test::HasFatalFailure())
+        return;
 
     const int moments = 12;
     int killedWhileRunning = 0;
     for (int m = 0; m < moments; ++m) {
-        restore(program, before);
-        const qint64 at = duration * (2 * m + 1) / (2 * moments);
-        SCOPED_TRACE(QStringLiteral("killed after %1 of %2 ms").arg(at).arg(duration).toStdString());
+        restore(mailing.program, mailing.before);
+        const qint64 at = mailing.duration * (2 * m + 1) / (2 * moments);
+        SCOPED_TRACE(QStringLiteral("killed after %1 of %2 ms").arg(at).arg(mailing.duration).toStdString());
         QProcess process;
-        program.prepare(process, {});
-        process.start(e2e::ProgramHome::program(), args);
+        mailing.program.prepare(process, {});
+        process.start(e2e::ProgramHome::program(), mailing.args);
         ASSERT_TRUE(process.waitForStarted(10000));
         QThread::msleep(static_cast<unsigned long>(at));
         ::kill(static_cast<pid_t>(process.processId()), SIGKILL);
         ASSERT_TRUE(process.waitForFinished(60000));
         if (process.exitStatus() == QProcess::CrashExit)
             ++killedWhileRunning;
-
-        const Files found = filesOf(program);
-        const auto isOld = [&](const QString& name) {
-            return found.count(name) && found.at(name) == before.at(name);
-        };
-        const auto isNew = [&](const QString& name) {
-            return found.count(name) && found.at(name) == after.at(name);
-        };
-        EXPECT_TRUE(isOld(listName) || isNew(listName)) << "the list written back is neither the old nor a whole new one";
-        EXPECT_TRUE(isOld(sortResultsName)
-                    || (found.count(sortResultsName)
-                        && withoutSortTime(found.at(sortResultsName)) == withoutSortTime(after.at(sortResultsName))))
-            << "z$print is neither the old nor a whole new one";
-        // The job deletes the last job's labels and manifest before it writes its own.
-        EXPECT_TRUE(!found.count(labelsName) || isOld(labelsName) || isNew(labelsName))
-            << "z$labels is neither the old nor a whole new one";
-        EXPECT_TRUE(!found.count(manifestName) || isOld(manifestName)
-                    || wholeManifest(found.at(manifestName), after.at(manifestName)))
-            << "the manifest is neither the old nor a whole new one";
-
-        // The settings files: old or whole; mailtype.dat may hold serials reserved beyond this job's.
-        for (const auto& [name, bytes] : before) {
-            if (!name.endsWith(QStringLiteral(".dat")))
-                continue;
-            if (name == mailtypeName && found.count(name)) {
-                QList<QByteArray> lines = found.at(name).split('\n');
-                QList<QByteArray> wanted = after.at(name).split('\n');
-                ASSERT_GT(lines.size(), nextSerialLine);
-                ASSERT_GT(wanted.size(), nextSerialLine);
-                const qint64 serial = lines[nextSerialLine].toLongLong();
-                lines[nextSerialLine] = wanted[nextSerialLine] = "-";
-                EXPECT_TRUE(isOld(name) || (lines == wanted && serial >= newNextSerial))
-                    << "mailtype.dat is neither the old nor a whole new one";
-                continue;
-            }
-            EXPECT_TRUE(isOld(name) || isNew(name)) << name.toStdString() << " is neither the old nor a whole new one";
-        }
-
-        // Tracking numbers that reached the list, the labels or the manifest are spent for good.
-        const bool serialsOut = isNew(listName) || isNew(labelsName)
-                                || (found.count(manifestName) && !isOld(manifestName));
-        if (serialsOut) {
-            EXPECT_TRUE(found.count(mailtypeName) && nextSerialOf(found.at(mailtypeName)) >= newNextSerial)
-                << "this job's tracking numbers were written out but the next job would hand them out again";
-        }
-
-        // Nothing left over that a later run could take for one of its files.
-        for (const auto& [name, bytes] : found)
-            EXPECT_TRUE(before.count(name) || after.count(name) || isUnfinishedSave(name, before, after))
-                << name.toStdString() << " is left over";
+        mailing.checkFilesAfterKill();
     }
     EXPECT_GE(killedWhileRunning, moments / 2) << "most moments must fall inside the run";
 }
@@ -262,4 +322,264 @@ TEST(KillSafety, ADBaseMailingKilledAtAnyMomentLeavesTheTableOldOrWhole)
                                        {"ZIP", 'C', 10}, {"SEQUENCE", 'C', 6}, {"SACK", 'C', 5}, {"TRACKING", 'C', 22}},
                                 records);
     });
+}
+
+namespace {
+
+// A workbook list (.xlsx or .xls by its extension) of the comma list's records, with the sort
+// columns, written by the independent Python writers.
+const QString workbookFromCommaList = QStringLiteral(R"PY(
+import csv, sys
+path, source = sys.argv[1], sys.argv[2]
+rows = list(csv.reader(open(source)))
+heading = rows[0] + ["SACK", "BUNDLE", "SEQUENCE", "TRACKING"]
+if path.endswith(".xlsx"):
+    import openpyxl
+    wb = openpyxl.Workbook(write_only=True)
+    ws = wb.create_sheet("Mailing")
+    ws.append(heading)
+    for row in rows[1:]:
+        ws.append(row)
+else:
+    import xlwt
+    wb = xlwt.Workbook()
+    ws = wb.add_sheet("Mailing")
+    for r, row in enumerate([heading] + rows[1:]):
+        for c, value in enumerate(row):
+            ws.write(r, c, value)
+wb.save(path)
+)PY");
+
+void writeWorkbookList(const QString& path, int records)
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("list.csv"));
+    testsupport::writeFile(source, generatedList(records));
+    workbooktest::python(workbookFromCommaList, {path, source});
+}
+
+// A workbook found after a killed run is whole when the independent reader reads it as the
+// unkilled run's; that one must hold every record with its sequence number and, unless it was
+// refused, its sack and tracking number.
+WholeListCheck sameSheetAsUnkilled(int records)
+{
+    auto wanted = std::make_shared<QStringList>();
+    return [wanted, records](const QString& path, const QByteArray& unkilled) {
+        if (wanted->isEmpty()) {
+            QTemporaryDir dir;
+            const QString copy = dir.filePath(QFileInfo(path).fileName());
+            testsupport::writeFile(copy, unkilled);
+            *wanted = exceltest::sheetRows(copy);
+            EXPECT_EQ(wanted->size(), records + 1);
+            int tracked = 0;
+            for (qsizetype r = 1; r < wanted->size(); ++r) {
+                const QStringList cells = wanted->at(r).split(u'|');
+                EXPECT_EQ(cells.value(7).size(), 14) << "no sequence number: " << wanted->at(r).toStdString();
+                if (cells.value(8).isEmpty())
+                    continue;
+                ++tracked;
+                EXPECT_EQ(cells.value(8).size(), 22) << wanted->at(r).toStdString();
+                EXPECT_EQ(cells.value(5).size(), 5) << "no sack: " << wanted->at(r).toStdString();
+            }
+            EXPECT_GE(tracked, records * 9 / 10) << "most records are mailed";
+        }
+        return exceltest::sheetRows(path) == *wanted;
+    };
+}
+
+} // namespace
+
+// A workbook is saved over its file whole, in its own format: killed during the mailing, the file is
+// found as it was or as a whole workbook of the sorted list.
+TEST(KillSafety, WorkbookMailingsKilledAtAnyMomentLeaveTheWorkbookOldOrWhole)
+{
+    if (!QFile::exists(zipFile))
+        GTEST_SKIP() << "the USPS ZIP code data is not on this machine";
+    const int records = 1000;
+    for (const char* name : {"big.xlsx", "big.xls"}) {
+        SCOPED_TRACE(name);
+        killAtMoments(QLatin1String(name), [](const QString& path) { writeWorkbookList(path, records); },
+                      sameSheetAsUnkilled(records));
+    }
+}
+
+namespace {
+
+// strace stops the program as it enters a chosen call of a system call and kills it there, so that
+// a kill lands exactly inside a save, between the new file written whole and its taking the old
+// one's place. None of this runs where strace cannot trace a child.
+bool straceCanTrace()
+{
+    QProcess probe;
+    probe.start(QStringLiteral("strace"), {QStringLiteral("-qq"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
+                                           QStringLiteral("-e"), QStringLiteral("trace=none"), QStringLiteral("true")});
+    return probe.waitForFinished(10000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
+}
+
+// A call that puts a saved file in place: the rename of its temporary file over it, or the link of
+// its unnamed file under its name (a file the job deleted first); the count-th such call of the
+// job's thread, and the saved file by its path relative to the home.
+struct PlacingCall {
+    QByteArray syscall;
+    int count;
+    QString saved;
+};
+
+// Runs the mailing whole twice, tracing the placing calls of the second, unkilled run.
+void runWholeTwiceTraced(Mailing& mailing, const std::function<void(const QString&)>& writeList)
+{
+    mailing.runWholeTwice(writeList, {QStringLiteral("-o"), mailing.program.home.path() + QStringLiteral("/trace.txt"),
+                                      QStringLiteral("-e"), QStringLiteral("trace=rename,linkat")});
+}
+
+// The placing calls of the traced unkilled run, in their order.
+std::vector<PlacingCall> placingCalls(const Mailing& mailing)
+{
+    const QString trace = mailing.program.home.path() + QStringLiteral("/trace.txt");
+
+    // "<thread> rename(\"<from>\", \"<to>\") = 0" and "<thread> linkat(AT_FDCWD, \"/proc/self/fd/<n>\",
+    // AT_FDCWD, \"<to>\", AT_SYMLINK_FOLLOW) = 0"; failed calls count too.
+    static const QRegularExpression call(QStringLiteral("^(\\d+) +(rename|linkat)\\(.*\"([^\"]*)\", [A-Z_]*\\)? = (-?\\d+)"));
+    static const QRegularExpression renameCall(QStringLiteral("^(\\d+) +(rename)\\(\"[^\"]*\", \"([^\"]*)\"\\) = (-?\\d+)"));
+    static const QRegularExpression temporary(QStringLiteral("\\.[A-Za-z0-9]{6}$"));
+    std::vector<PlacingCall> calls;
+    std::map<std::pair<QString, QByteArray>, int> counts;
+    QString jobThread;
+    const QDir home(mailing.program.home.path());
+    for (const QByteArray& line : testsupport::readFile(trace).split('\n')) {
+        QRegularExpressionMatch m = renameCall.match(QString::fromUtf8(line));
+        if (!m.hasMatch())
+            m = call.match(QString::fromUtf8(line));
+        if (!m.hasMatch())
+            continue;
+        // strace counts the calls of each thread apart.
+        const QString thread = m.captured(1);
+        const QByteArray syscall = m.captured(2).toLatin1();
+        const QString saved = home.relativeFilePath(m.captured(3));
+        const int count = ++counts[{thread, syscall}];
+        const bool jobFile = saved.startsWith(QStringLiteral(".local/share/Zelmoro/")) || saved.startsWith(QStringLiteral("Documents/"));
+        if (m.captured(4) != u"0" || !jobFile || temporary.match(saved).hasMatch())
+            continue;
+        // Every save is made by the thread that runs the job.
+        if (jobThread.isEmpty())
+            jobThread = thread;
+        EXPECT_EQ(thread, jobThread) << line.toStdString();
+        calls.push_back({syscall, count, saved});
+    }
+    return calls;
+}
+
+// Kills a run of the mailing as it enters the placing call, and checks that it was killed there.
+void killAtCall(Mailing& mailing, const PlacingCall& at)
+{
+    // The file whose placing call a traced run was killed in: the call strace shows without a
+    // result, on one line or left unfinished while another thread's calls came in between.
+    static const QRegularExpression unfinished(
+        QStringLiteral("^\\d+ +(?:rename|linkat)\\(.*\"([^\"]*)\"(?:, [A-Z_]+)?(?:\\) = \\?| <unfinished \\.\\.\\.>)$"));
+    const QString trace = mailing.program.home.path() + QStringLiteral("/killed.txt");
+    const QString inject = QStringLiteral("inject=%1:signal=KILL:when=%2").arg(QLatin1String(at.syscall)).arg(at.count);
+    // A run slowed down by a busy machine may save a file more or less often before the one aimed
+    // at; it is run again, up to three times, until the kill lands on its mark.
+    QString killedIn;
+    for (int attempt = 0; attempt < 3 && killedIn != at.saved; ++attempt) {
+        restore(mailing.program, mailing.before);
+        QProcess process;
+        mailing.program.prepare(process, {});
+        startStraced(process, {QStringLiteral("-o"), trace, QStringLiteral("-e"), QStringLiteral("trace=rename,linkat"),
+                               QStringLiteral("-e"), inject},
+                     mailing.args);
+        ASSERT_TRUE(process.waitForFinished(300000));
+        EXPECT_EQ(process.exitStatus(), QProcess::CrashExit) << "the run was not killed";
+        killedIn.clear();
+        for (const QByteArray& line : testsupport::readFile(trace).split('\n')) {
+            const QRegularExpressionMatch m = unfinished.match(QString::fromUtf8(line));
+            if (m.hasMatch())
+                killedIn = QDir(mailing.program.home.path()).relativeFilePath(m.captured(1));
+        }
+        mailing.checkFilesAfterKill();
+    }
+    ASSERT_EQ(killedIn.toStdString(), at.saved.toStdString()) << "the kill missed the save it was aimed at";
+
+    // The kill came before the call: a renamed file's temporary file is still there, written whole;
+    // a linked file is not there at all.
+    const Files found = filesOf(mailing.program);
+    if (at.syscall == "rename") {
+        static const QRegularExpression suffix(QStringLiteral("^\\.[A-Za-z0-9]{6}$"));
+        bool leftOver = false;
+        for (const auto& [name, bytes] : found)
+            leftOver = leftOver || (name.startsWith(at.saved) && suffix.match(name.mid(at.saved.size())).hasMatch());
+        EXPECT_TRUE(leftOver) << "no unfinished save of " << at.saved.toStdString() << " is left";
+    } else {
+        EXPECT_FALSE(found.count(at.saved)) << at.saved.toStdString() << " was in place before its link";
+    }
+}
+
+} // namespace
+
+// Killed between writing a file whole and putting it in place, at every save of a mailing: each
+// settings file, z$print, the list written back, z$labels and the manifest; and for a dBase table
+// and both kinds of workbook, at the save of the list.
+TEST(KillSafety, AMailingKilledInsideEachSaveLeavesEveryFileOldOrWhole)
+{
+    if (!QFile::exists(zipFile))
+        GTEST_SKIP() << "the USPS ZIP code data is not on this machine";
+    if (!straceCanTrace())
+        GTEST_SKIP() << "strace cannot trace a program here";
+    const int records = 300;
+    const auto commaList = [](const QString& path) { testsupport::writeFile(path, generatedList(records)); };
+    {
+        SCOPED_TRACE("a comma list");
+        Mailing mailing(QStringLiteral("list.csv"), {});
+        runWholeTwiceTraced(mailing, commaList);
+        if (HasFatalFailure())
+            return;
+        const std::vector<PlacingCall> calls = placingCalls(mailing);
+        std::set<QString> saved;
+        for (const PlacingCall& call : calls) {
+            // Each file once; the mail type settings at each of their saves, for each reserves
+            // tracking serials at another stage of the job.
+            if (!saved.insert(call.saved).second && call.saved != mailtypeName)
+                continue;
+            SCOPED_TRACE(QStringLiteral("killed at %1 %2 of %3").arg(QLatin1String(call.syscall)).arg(call.count).arg(call.saved).toStdString());
+            killAtCall(mailing, call);
+        }
+        for (const QString& name : {mailing.listName, sortResultsName, labelsName, manifestName, mailtypeName,
+                                    QStringLiteral(".local/share/Zelmoro/tables/prefs.dat")})
+            EXPECT_TRUE(saved.count(name)) << name.toStdString() << " was not saved by the job";
+    }
+    const auto dbaseList = [](const QString& path) {
+        std::vector<dbasetables::Record> rows;
+        const QList<QByteArray> lines = generatedList(records).split('\n');
+        for (qsizetype k = 1; k < lines.size(); ++k) {
+            if (!lines[k].isEmpty())
+                rows.push_back({QString::fromLatin1(lines[k]).split(u',') << QString() << QString() << QString(), false});
+        }
+        dbasetables::writeTable(path, {{"NAME", 'C', 30}, {"ADDRESS", 'C', 30}, {"CITY", 'C', 28}, {"STATE", 'C', 2},
+                                       {"ZIP", 'C', 10}, {"SEQUENCE", 'C', 6}, {"SACK", 'C', 5}, {"TRACKING", 'C', 22}},
+                                rows);
+    };
+    const struct {
+        const char* name;
+        std::function<void(const QString&)> write;
+        WholeListCheck isWhole;
+    } lists[] = {
+        {"list.dbf", dbaseList, {}},
+        {"list.xlsx", [](const QString& path) { writeWorkbookList(path, records); }, sameSheetAsUnkilled(records)},
+        {"list.xls", [](const QString& path) { writeWorkbookList(path, records); }, sameSheetAsUnkilled(records)},
+    };
+    for (const auto& l : lists) {
+        SCOPED_TRACE(l.name);
+        Mailing mailing(QLatin1String(l.name), l.isWhole);
+        runWholeTwiceTraced(mailing, l.write);
+        if (HasFatalFailure())
+            return;
+        int listSaves = 0;
+        for (const PlacingCall& call : placingCalls(mailing)) {
+            if (call.saved != mailing.listName)
+                continue;
+            ++listSaves;
+            killAtCall(mailing, call);
+        }
+        EXPECT_EQ(listSaves, 1) << "the list is put in place once";
+    }
 }
