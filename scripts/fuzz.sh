@@ -16,6 +16,9 @@ cmake --build "$build" --parallel --target "${targets[@]/#/fuzz_}"
 
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:allocator_may_return_null=1"
+# The leaks the system libraries keep are passed over as in the test run (the OLE2 reader keeps a
+# little of a directory it gives up on).
+export LSAN_OPTIONS="suppressions=$top/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 work="$build/run"
 rm -rf "$work" && mkdir -p "$work/corpus"
