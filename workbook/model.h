@@ -45,6 +45,9 @@ struct Sheet {
     // .xlsx: the sheet part, its size, and where its dimension and sheet data lie in it.
     QByteArray part;
     qint64 partSize = 0;
+    // .xlsx: the part's text as read, which the first save copies untouched elements from (empty
+    // once saved: a later save reads the part anew).
+    QByteArray text;
     qint64 dimensionBegin = -1, dimensionEnd = -1;
     qint64 sheetDataBegin = 0, sheetDataEnd = 0;
     QByteArray prefix;         // the namespace prefix of the sheet's elements with its ":", if any
@@ -67,6 +70,10 @@ struct Workbook::Book {
     std::vector<FormatEntry> formats;
     std::vector<std::uint32_t> xfFormat; // format record -> index into formats
     zip* archive = nullptr;    // .xlsx: the package, open from opening to the end
+    // .xlsx: the file's size and time of change as opened or last saved, so that a save notices a
+    // file another program changed meanwhile.
+    qint64 fileSize = -1;
+    qint64 fileModified = 0;   // ms since the epoch
 
     ~Book();
     const FormatEntry& formatOf(std::uint32_t xf) const;

@@ -1,13 +1,15 @@
-// .xlsx packages: read through libzip, and edited in place on save, so that every part other than
-// the changed worksheets is kept exactly as it was (libzip copies unchanged entries untouched and
-// replaces the file by renaming a finished temporary one).
+// .xlsx packages: read through libzip, and saved by writing the package anew beside the file and
+// putting it in the file's place: the changed worksheets are written from the model (every element
+// that did not change copied as it was read), every other part is copied as its packed bytes.
 #include "workbook/model.h"
+#include "workbook/package.h"
 #include "workbook/xmlscan.h"
 
 #include <QDate>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSaveFile>
 #include <QUrl>
 #include <QXmlStreamReader>
 #include <charconv>
@@ -516,22 +518,53 @@ void readWorksheet(Workbook::Book& book, Sheet& sheet, const QByteArray& data, s
         throw Error(QStringLiteral("The workbook is damaged: the worksheet %1 has no sheet data.").arg(partName));
 }
 
-// Appends a start tag (or a whole element) with its "r" attribute set to ref.
-void appendWithReference(QByteArray& out, QByteArrayView tag, const QByteArray& ref)
+void appendNumber(QByteArray& out, std::uint64_t value)
+{
+    char digits[24];
+    const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
+    (void)ec;
+    out.append(digits, end - digits);
+}
+
+void appendColumnName(QByteArray& out, int column)
+{
+    char letters[4];
+    int n = 0;
+    for (; column > 0 && n < 4; column = (column - 1) / 26)
+        letters[n++] = char('A' + (column - 1) % 26);
+    while (n > 0)
+        out += letters[--n];
+}
+
+// Appends the A1-style name of a cell ("B12") without building it apart.
+void appendCellName(QByteArray& out, int row, int column)
+{
+    appendColumnName(out, column);
+    appendNumber(out, std::uint64_t(row));
+}
+
+bool isTagSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// Appends a start tag (or a whole element) with its "r" attribute set to the reference that
+// appendReference appends.
+template <typename AppendReference>
+void appendWithReference(QByteArray& out, QByteArrayView tag, AppendReference appendReference)
 {
     const qsizetype n = tag.size();
     qsizetype p = 1;
-    while (p < n && tag[p] != ' ' && tag[p] != '\t' && tag[p] != '\r' && tag[p] != '\n' && tag[p] != '>'
-           && tag[p] != '/')
+    while (p < n && !isTagSpace(tag[p]) && tag[p] != '>' && tag[p] != '/')
         ++p;
     const qsizetype nameEnd = p;
     for (;;) {
-        while (p < n && (tag[p] == ' ' || tag[p] == '\t' || tag[p] == '\r' || tag[p] == '\n'))
+        while (p < n && isTagSpace(tag[p]))
             ++p;
         if (p >= n || tag[p] == '>' || tag[p] == '/')
             break;
         const qsizetype attributeBegin = p;
-        while (p < n && tag[p] != '=' && tag[p] != ' ' && tag[p] != '\t' && tag[p] != '\r' && tag[p] != '\n')
+        while (p < n && tag[p] != '=' && !isTagSpace(tag[p]))
             ++p;
         const QByteArrayView attribute = tag.sliced(attributeBegin, p - attributeBegin);
         while (p < n && tag[p] != '"' && tag[p] != '\'')
@@ -545,57 +578,76 @@ void appendWithReference(QByteArray& out, QByteArrayView tag, const QByteArray& 
             break;
         if (attribute == "r") {
             out.append(tag.data(), valueBegin);
-            out += ref;
+            appendReference(out);
             out.append(tag.data() + valueEnd, n - valueEnd);
             return;
         }
         p = valueEnd + 1;
     }
     out.append(tag.data(), nameEnd);
-    out += " r=\"" + ref + '"';
+    out += " r=\"";
+    appendReference(out);
+    out += '"';
     out.append(tag.data() + nameEnd, n - nameEnd);
 }
 
-QByteArray columnName(int column)
+// An element's start or end tag with the sheet's namespace prefix: "<" or "</", prefix, name.
+void appendTagStart(QByteArray& out, const QByteArray& prefix, const char* name, bool end = false)
 {
-    QByteArray letters;
-    while (column > 0) {
-        const int d = (column - 1) % 26;
-        letters.prepend(char('A' + d));
-        column = (column - 1) / 26;
-    }
-    return letters;
+    out += end ? "</" : "<";
+    out += prefix;
+    out += name;
 }
 
 void appendNewCell(QByteArray& out, const Workbook::Book& book, const Cell& cell, int row, const QByteArray& p)
 {
-    out += '<' + p + "c r=\"" + cellName(row, cell.column) + '"';
-    if (cell.xf)
-        out += " s=\"" + QByteArray::number(cell.xf) + '"';
+    appendTagStart(out, p, "c r=\"");
+    appendCellName(out, row, cell.column);
+    out += '"';
+    if (cell.xf) {
+        out += " s=\"";
+        appendNumber(out, cell.xf);
+        out += '"';
+    }
+    const auto closeValue = [&] {
+        appendTagStart(out, p, "v>", true);
+        appendTagStart(out, p, "c>", true);
+    };
     switch (cell.kind) {
     case CellKind::Blank:
         out += "/>";
         return;
     case CellKind::Text: {
         const QString& text = book.strings[cell.value.index];
-        out += " t=\"inlineStr\"><" + p + "is><" + p + 't';
+        out += " t=\"inlineStr\">";
+        appendTagStart(out, p, "is>");
+        appendTagStart(out, p, "t");
         if (!text.isEmpty() && (text.front().isSpace() || text.back().isSpace()))
             out += " xml:space=\"preserve\"";
         out += '>';
         appendEscapedText(out, text);
-        out += "</" + p + "t></" + p + "is></" + p + "c>";
+        appendTagStart(out, p, "t>", true);
+        appendTagStart(out, p, "is>", true);
+        appendTagStart(out, p, "c>", true);
         return;
     }
     case CellKind::Number:
-        out += "><" + p + "v>" + QByteArray::number(cell.value.number, 'g', 17) + "</" + p + "v></" + p + "c>";
+        out += '>';
+        appendTagStart(out, p, "v>");
+        out += QByteArray::number(cell.value.number, 'g', 17);
+        closeValue();
         return;
     case CellKind::Bool:
-        out += " t=\"b\"><" + p + "v>" + (cell.value.index ? "1" : "0") + "</" + p + "v></" + p + "c>";
+        out += " t=\"b\">";
+        appendTagStart(out, p, "v>");
+        out += cell.value.index ? '1' : '0';
+        closeValue();
         return;
     case CellKind::Error:
-        out += " t=\"e\"><" + p + "v>";
+        out += " t=\"e\">";
+        appendTagStart(out, p, "v>");
         appendEscapedText(out, book.strings[cell.value.index]);
-        out += "</" + p + "v></" + p + "c>";
+        closeValue();
         return;
     }
 }
@@ -604,15 +656,50 @@ void appendNewCell(QByteArray& out, const Workbook::Book& book, const Cell& cell
 struct NewLayout {
     std::vector<std::uint32_t> offsets; // per row: begin, length; per cell: begin, length
     qint64 dimensionBegin = -1, dimensionEnd = -1, sheetDataBegin = 0, sheetDataEnd = 0;
+    qint64 size = 0;
 };
 
-QByteArray writeSheet(const Workbook::Book& book, const Sheet& sheet, const QByteArray& source, NewLayout& layout)
+// The text of a sheet part being written: gathered a megabyte at a time and handed to the packer,
+// so that the whole text is never held.
+class SheetOutput {
+public:
+    SheetOutput(PartPacker& packer, const QString& sheetName) : m_packer(packer), m_sheetName(sheetName)
+    {
+        m_text.reserve(chunk + chunk / 2);
+    }
+    QByteArray& text() { return m_text; }
+    qint64 position() const { return m_handed + m_text.size(); }
+    void handOverWhenFull()
+    {
+        if (m_text.size() >= chunk)
+            handOver();
+    }
+    void handOver()
+    {
+        m_handed += m_text.size();
+        if (m_handed > maxPartSize)
+            throw Error(QStringLiteral("The worksheet \"%1\" is too large to save.").arg(m_sheetName));
+        m_packer.add(m_text);
+        m_text.resize(0);
+    }
+
+private:
+    static constexpr qsizetype chunk = 1024 * 1024;
+    PartPacker& m_packer;
+    const QString& m_sheetName;
+    QByteArray m_text;
+    qint64 m_handed = 0;
+};
+
+void writeSheet(const Workbook::Book& book, const Sheet& sheet, const QByteArray& source, NewLayout& layout,
+                SheetOutput& output)
 {
     const QByteArray& p = sheet.prefix;
-    QByteArray out;
-    out.reserve(source.size() + source.size() / 8 + 4096);
+    QByteArray& out = output.text();
     int firstRow = 0, lastRow = 0, firstColumn = 0, lastColumn = 0;
-    for (const Row& row : sheet.rows)
+    std::size_t places = 0;
+    for (const Row& row : sheet.rows) {
+        places += 2 + 2 * row.cells.size();
         for (const Cell& cell : row.cells) {
             if (!firstRow)
                 firstRow = row.number;
@@ -621,51 +708,64 @@ QByteArray writeSheet(const Workbook::Book& book, const Sheet& sheet, const QByt
                 firstColumn = cell.column;
             lastColumn = std::max<int>(lastColumn, cell.column);
         }
+    }
+    layout.offsets.reserve(places);
     if (sheet.dimensionBegin >= 0 && sheet.dimensionEnd > sheet.dimensionBegin) {
         out.append(source.constData(), sheet.dimensionBegin);
-        layout.dimensionBegin = out.size();
-        QByteArray ref = firstRow ? cellName(firstRow, firstColumn) : QByteArray("A1");
-        if (firstRow && (lastRow != firstRow || lastColumn != firstColumn))
-            ref += ':' + cellName(lastRow, lastColumn);
-        out += '<' + p + "dimension ref=\"" + ref + "\"/>";
-        layout.dimensionEnd = out.size();
+        layout.dimensionBegin = output.position();
+        appendTagStart(out, p, "dimension ref=\"");
+        if (firstRow) {
+            appendCellName(out, firstRow, firstColumn);
+            if (lastRow != firstRow || lastColumn != firstColumn) {
+                out += ':';
+                appendCellName(out, lastRow, lastColumn);
+            }
+        } else {
+            out += "A1";
+        }
+        out += "\"/>";
+        layout.dimensionEnd = output.position();
         out.append(source.constData() + sheet.dimensionEnd, sheet.sheetDataBegin - sheet.dimensionEnd);
     } else {
         out.append(source.constData(), sheet.sheetDataBegin);
     }
-    layout.sheetDataBegin = out.size();
-    out += '<' + p + "sheetData>";
+    layout.sheetDataBegin = output.position();
+    appendTagStart(out, p, "sheetData>");
+    const QByteArrayView raw(source);
     for (const Row& row : sheet.rows) {
-        const QByteArray number = QByteArray::number(row.number);
-        const qsizetype rowBegin = out.size();
-        if (row.rawLength)
-            appendWithReference(out, QByteArrayView(source).sliced(row.rawBegin, row.rawLength), number);
-        else
-            out += '<' + p + "row r=\"" + number + '"';
+        const qint64 rowBegin = output.position();
+        const auto appendRowNumber = [&](QByteArray& to) { appendNumber(to, std::uint64_t(row.number)); };
+        if (row.rawLength) {
+            appendWithReference(out, raw.sliced(row.rawBegin, row.rawLength), appendRowNumber);
+        } else {
+            appendTagStart(out, p, "row r=\"");
+            appendRowNumber(out);
+            out += '"';
+        }
         layout.offsets.push_back(std::uint32_t(rowBegin));
-        layout.offsets.push_back(std::uint32_t(out.size() - rowBegin));
+        layout.offsets.push_back(std::uint32_t(output.position() - rowBegin));
         out += '>';
         for (const Cell& cell : row.cells) {
-            const qsizetype cellBegin = out.size();
+            const qint64 cellBegin = output.position();
             if (cell.rawLength)
-                appendWithReference(out, QByteArrayView(source).sliced(cell.rawBegin, cell.rawLength),
-                                    cellName(row.number, cell.column));
+                appendWithReference(out, raw.sliced(cell.rawBegin, cell.rawLength),
+                                    [&](QByteArray& to) { appendCellName(to, row.number, cell.column); });
             else
                 appendNewCell(out, book, cell, row.number, p);
             layout.offsets.push_back(std::uint32_t(cellBegin));
-            layout.offsets.push_back(std::uint32_t(out.size() - cellBegin));
+            layout.offsets.push_back(std::uint32_t(output.position() - cellBegin));
         }
-        out += "</" + p + "row>";
+        appendTagStart(out, p, "row>", true);
+        output.handOverWhenFull();
     }
-    out += "</" + p + "sheetData>";
-    layout.sheetDataEnd = out.size();
+    appendTagStart(out, p, "sheetData>", true);
+    layout.sheetDataEnd = output.position();
     out.append(source.constData() + sheet.sheetDataEnd, source.size() - sheet.sheetDataEnd);
-    if (out.size() > maxPartSize)
-        throw Error(QStringLiteral("The worksheet \"%1\" is too large to save.").arg(sheet.name));
-    return out;
+    layout.size = output.position();
+    output.handOver();
 }
 
-void applyLayout(Sheet& sheet, const NewLayout& layout, qint64 size)
+void applyLayout(Sheet& sheet, const NewLayout& layout)
 {
     std::size_t k = 0;
     for (Row& row : sheet.rows) {
@@ -680,20 +780,32 @@ void applyLayout(Sheet& sheet, const NewLayout& layout, qint64 size)
     sheet.dimensionEnd = layout.dimensionEnd;
     sheet.sheetDataBegin = layout.sheetDataBegin;
     sheet.sheetDataEnd = layout.sheetDataEnd;
-    sheet.partSize = size;
+    sheet.partSize = layout.size;
+    sheet.text = QByteArray(); // the part written is read anew when it is saved again
     sheet.changed = false;
+}
+
+// The file's size and time of change, to tell whether another program changed it.
+void noteFileState(Workbook::Book& book)
+{
+    const QFileInfo info(book.path);
+    book.fileSize = info.size();
+    book.fileModified = info.lastModified().toMSecsSinceEpoch();
 }
 
 } // namespace
 
 QByteArray cellName(int row, int column)
 {
-    return columnName(column) + QByteArray::number(row);
+    QByteArray name;
+    appendCellName(name, row, column);
+    return name;
 }
 
 void readXlsx(Workbook::Book& book)
 {
     book.archive = openArchive(book.path);
+    noteFileState(book);
     const PartReader reader{book};
 
     // The package's main part, through the package relationships.
@@ -770,56 +882,78 @@ void readXlsx(Workbook::Book& book)
         if (index < 0)
             throw Error(QStringLiteral("The workbook is damaged: the part %1 of the worksheet \"%2\" is missing.")
                             .arg(QString::fromUtf8(sheet.part), entry.name));
-        const QByteArray data = reader.read(index, sheet.part);
-        sheet.partSize = data.size();
-        readWorksheet(book, sheet, data, sharedCount);
+        sheet.text = reader.read(index, sheet.part);
+        sheet.partSize = sheet.text.size();
+        readWorksheet(book, sheet, sheet.text, sharedCount);
     }
 }
 
 void saveXlsx(Workbook::Book& book)
 {
+    const QString fileName = fileNameOf(book.path);
+    const auto changedMeanwhile = [&] {
+        return Error(QStringLiteral("The workbook %1 could not be saved: it was changed by another program "
+                                    "since it was opened.")
+                         .arg(fileName));
+    };
+    struct Written {
+        Sheet* sheet;
+        zip_int64_t index;
+        NewLayout layout;
+        std::unique_ptr<PartPacker> packer;
+    };
+    std::vector<Written> written;
     const PartReader reader{book};
-    std::vector<QByteArray> written; // kept alive until the archive is closed
-    std::vector<std::pair<Sheet*, NewLayout>> layouts;
-    written.reserve(book.sheets.size());
     for (Sheet& sheet : book.sheets) {
         if (!sheet.changed)
             continue;
         const zip_int64_t index = reader.find(sheet.part);
-        const QByteArray source = index < 0 ? QByteArray() : reader.read(index, sheet.part);
-        if (index < 0 || source.size() != sheet.partSize)
-            throw Error(QStringLiteral("The workbook %1 could not be saved: it was changed by another "
-                                       "program since it was opened.")
-                            .arg(fileNameOf(book.path)));
-        NewLayout layout;
-        written.push_back(writeSheet(book, sheet, source, layout));
-        layouts.emplace_back(&sheet, std::move(layout));
-        zip_source_t* data = zip_source_buffer(book.archive, written.back().constData(),
-                                               zip_uint64_t(written.back().size()), 0);
-        if (!data || zip_file_replace(book.archive, zip_uint64_t(index), data, ZIP_FL_ENC_UTF_8) != 0) {
-            if (data)
-                zip_source_free(data);
-            const QString reason = QString::fromUtf8(zip_strerror(book.archive));
-            zip_unchange_all(book.archive);
-            throw Error(QStringLiteral("The workbook %1 could not be saved: %2.").arg(fileNameOf(book.path), reason));
-        }
-        // The fastest deflate level: a large sheet part is saved in a fraction of the default
-        // level's time, at a few per cent more bytes.
-        zip_set_file_compression(book.archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 1);
+        if (index < 0)
+            throw changedMeanwhile();
+        written.push_back({&sheet, index, {}, std::make_unique<PartPacker>()});
     }
     if (written.empty())
         return;
-    if (zip_close(book.archive) != 0) {
-        const QString reason = QString::fromUtf8(zip_strerror(book.archive));
-        zip_discard(book.archive);
-        book.archive = nullptr;
-        book.archive = openArchive(book.path);
-        throw Error(QStringLiteral("The workbook %1 could not be saved: %2.").arg(fileNameOf(book.path), reason));
+    const QFileInfo info(book.path);
+    if (info.size() != book.fileSize || info.lastModified().toMSecsSinceEpoch() != book.fileModified)
+        throw changedMeanwhile();
+
+    // Every changed sheet is packed before the file is touched; the package is then written whole
+    // beside the file and put in its place.
+    std::map<std::int64_t, const PartPacker*> replaced;
+    try {
+        for (Written& w : written) {
+            const QByteArray source = w.sheet->text.isNull() ? reader.read(w.index, w.sheet->part) : w.sheet->text;
+            if (source.size() != w.sheet->partSize)
+                throw changedMeanwhile();
+            SheetOutput output(*w.packer, w.sheet->name);
+            writeSheet(book, *w.sheet, source, w.layout, output);
+            w.packer->finish();
+            replaced.emplace(w.index, w.packer.get());
+        }
+    } catch (const std::bad_alloc&) {
+        throw Error(QStringLiteral("The workbook %1 could not be saved: there is not enough memory.").arg(fileName));
     }
+    QSaveFile file(book.path);
+    // Unbuffered: a buffered QSaveFile commits a short file when its last flush fails.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        throw Error(QStringLiteral("The workbook %1 could not be saved: %2.").arg(fileName, file.errorString()));
+    try {
+        writePackage(book.archive, replaced, file);
+    } catch (const Error& e) {
+        file.cancelWriting();
+        throw Error(QStringLiteral("The workbook %1 could not be saved: %2.").arg(fileName, QString::fromUtf8(e.what())));
+    }
+    if (!file.commit())
+        throw Error(QStringLiteral("The workbook %1 could not be saved: %2.").arg(fileName, file.errorString()));
+
+    // The package now read is the one just written.
+    zip_discard(book.archive);
     book.archive = nullptr;
-    for (std::size_t i = 0; i < layouts.size(); ++i)
-        applyLayout(*layouts[i].first, layouts[i].second, written[i].size());
+    for (Written& w : written)
+        applyLayout(*w.sheet, w.layout);
     book.archive = openArchive(book.path);
+    noteFileState(book);
 }
 
 } // namespace workbook
