@@ -54,32 +54,29 @@ private:
     const listio::ColumnRoles& m_roles;
 };
 
-// Moves the rows into container order: a copy of each placed row in sequence, then of each row
-// left unplaced in list order, goes below the list, and the rows as they stood are deleted. The
-// heading row stays first.
+// Moves the rows into container order: each placed row in sequence, then each row left unplaced
+// in list order, takes the place of the rows as they stood. The heading row stays first.
 void moveRowsIntoContainerOrder(workbook::Workbook& book, const Placement& placement, bool heading)
 {
     const int count = jobdata::pieceCount;
     const int first = heading ? 2 : 1;
-    int copies = 0;
-    const auto copyToEnd = [&](int row) {
-        book.insertCopiedRows(row, 1, count + copies + 1);
-        ++copies;
-    };
+    if (count < first)
+        return;
+    std::vector<int> order;
+    order.reserve(std::size_t(count - first + 1));
     int step = 1;
     for (const int i : placement.order) {
-        while (step < 6 && qint64(step) * count <= 5LL * (copies + 1)) {
+        while (step < 6 && qint64(step) * count <= 5LL * qint64(order.size() + 1)) {
             ++step;
             jobdata::Envelope(6 - step);
         }
-        copyToEnd(i);
+        order.push_back(i);
     }
     for (int i = first; i <= count; ++i) {
         if (placement.sequence[std::size_t(i)] == 0)
-            copyToEnd(i);
+            order.push_back(i);
     }
-    if (count >= first)
-        book.deleteRows(first, count - first + 1);
+    book.arrangeRows(first, count - first + 1, order);
 }
 
 void setArrowCursor()

@@ -53,6 +53,40 @@ struct Sheet {
     QByteArray prefix;         // the namespace prefix of the sheet's elements with its ":", if any
 };
 
+// The texts of a book as UTF-8 bytes in a few stores: the parts read (held whole, so that a text
+// standing in one as it is needs no copy of its own) and one store of the book's own for texts
+// that were decoded or written. A text is a place in one of them.
+class StringPool {
+public:
+    StringPool();
+    // Adds a store (a part's text, kept alive by the pool) and returns its number.
+    std::uint32_t addStore(const QByteArray& bytes);
+    // A text that stands in a store as it is, bytes begin .. begin + length - 1.
+    std::uint32_t addPlace(std::uint32_t store, qsizetype begin, qsizetype length);
+    // A text copied into the book's own store.
+    std::uint32_t addUtf8(QByteArrayView utf8);
+    std::uint32_t add(const QString& text);
+
+    QByteArrayView utf8(std::uint32_t index) const
+    {
+        const Place& p = m_places[index];
+        return QByteArrayView(m_stores[p.store]).sliced(p.begin, p.length);
+    }
+    QString text(std::uint32_t index) const { return QString::fromUtf8(utf8(index)); }
+    bool isEmpty(std::uint32_t index) const { return m_places[index].length == 0; }
+    std::uint32_t size() const { return std::uint32_t(m_places.size()); }
+    void reserve(std::size_t count) { m_places.reserve(count); }
+
+private:
+    struct Place {
+        std::uint32_t begin;
+        std::uint32_t length;
+        std::uint32_t store;
+    };
+    std::vector<QByteArray> m_stores; // 0: the book's own
+    std::vector<Place> m_places;
+};
+
 // A number format as a file declares it: its id and its code.
 struct FormatEntry {
     int id = 0;
@@ -66,7 +100,7 @@ struct Workbook::Book {
     bool date1904 = false;
     std::vector<Sheet> sheets;
     int active = 0;            // from 0
-    std::vector<QString> strings;
+    StringPool strings;
     std::vector<FormatEntry> formats;
     std::vector<std::uint32_t> xfFormat; // format record -> index into formats
     zip* archive = nullptr;    // .xlsx: the package, open from opening to the end

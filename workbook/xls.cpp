@@ -760,8 +760,11 @@ QByteArray buildStream(const Workbook::Book& book)
         sheetPositions.push_back(out.size() + 4);
         record(out, rBoundSheet, b);
     }
-    // The shared texts, each once.
-    QHash<QString, std::uint32_t> textIndex;
+    // The shared texts, each once. Cells mostly share their pool entries (a workbook read keeps
+    // its shared texts once): each entry is looked up by its text once only.
+    constexpr std::uint32_t unseen = 0xFFFFFFFFu;
+    std::vector<std::uint32_t> sharedOfEntry(book.strings.size(), unseen);
+    QHash<QByteArrayView, std::uint32_t> textIndex;
     std::vector<QString> texts;
     std::uint32_t references = 0;
     for (const Sheet& sheet : book.sheets)
@@ -769,11 +772,18 @@ QByteArray buildStream(const Workbook::Book& book)
             for (const Cell& cell : row.cells)
                 if (cell.kind == CellKind::Text) {
                     ++references;
-                    const QString& text = book.strings[cell.value.index];
-                    if (!textIndex.contains(text)) {
-                        textIndex.insert(text, std::uint32_t(texts.size()));
-                        texts.push_back(text);
+                    std::uint32_t& shared = sharedOfEntry[cell.value.index];
+                    if (shared != unseen)
+                        continue;
+                    const QByteArrayView text = book.strings.utf8(cell.value.index);
+                    const auto found = textIndex.constFind(text);
+                    if (found != textIndex.constEnd()) {
+                        shared = *found;
+                        continue;
                     }
+                    shared = std::uint32_t(texts.size());
+                    textIndex.insert(text, shared);
+                    texts.push_back(QString::fromUtf8(text));
                 }
     writeSst(out, texts, references);
     record(out, rEof, {});
@@ -841,7 +851,7 @@ QByteArray buildStream(const Workbook::Book& book)
                         record(out, rNumber, b);
                         break;
                     case CellKind::Text:
-                        put32(b, textIndex.value(book.strings[cell.value.index]));
+                        put32(b, sharedOfEntry[cell.value.index]);
                         record(out, rLabelSst, b);
                         break;
                     case CellKind::Bool:
@@ -850,7 +860,7 @@ QByteArray buildStream(const Workbook::Book& book)
                         record(out, rBoolErr, b);
                         break;
                     case CellKind::Error:
-                        b += char(errorCode(book.strings[cell.value.index]));
+                        b += char(errorCode(book.strings.text(cell.value.index)));
                         b += char(1);
                         record(out, rBoolErr, b);
                         break;

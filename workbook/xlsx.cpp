@@ -188,10 +188,47 @@ QHash<QString, Relationship> readRelationships(const PartReader& reader, const Q
     return out;
 }
 
+// The text of a string item or an inline string, gathered from its text pieces. A text that
+// stands in the part as it is (one piece, no references, no _xHHHH_ escapes) is kept as its place
+// in the part rather than as a copy.
+class GatheredText {
+public:
+    void clear()
+    {
+        m_bytes.clear();
+        m_pieces = 0;
+        m_verbatim = true;
+    }
+    void add(const XmlScanner& xml, QByteArrayView data)
+    {
+        const qsizetype before = m_bytes.size();
+        xml.appendText(m_bytes);
+        const QByteArrayView added = QByteArrayView(m_bytes).sliced(before);
+        m_verbatim = m_verbatim && added == data.sliced(xml.begin(), xml.end() - xml.begin());
+        m_begin = xml.begin();
+        ++m_pieces;
+    }
+    const QByteArray& bytes() const { return m_bytes; }
+    std::uint32_t addTo(StringPool& pool, std::uint32_t store) const
+    {
+        const bool escaped = m_bytes.contains("_x");
+        if (m_pieces == 1 && m_verbatim && !escaped)
+            return pool.addPlace(store, m_begin, m_bytes.size());
+        return escaped ? pool.add(unescapeSpreadsheetText(m_bytes)) : pool.addUtf8(m_bytes);
+    }
+
+private:
+    QByteArray m_bytes;
+    qsizetype m_begin = 0;
+    int m_pieces = 0;
+    bool m_verbatim = true;
+};
+
 void readSharedStrings(Workbook::Book& book, const QByteArray& part, const QByteArray& data)
 {
     XmlScanner xml(data, QString::fromUtf8(part));
-    QByteArray text;
+    const std::uint32_t store = book.strings.addStore(data);
+    GatheredText text;
     bool inItem = false, capture = false;
     int phonetic = 0;
     // Never trust the declared count: an entry takes at least "<si/>", five bytes.
@@ -210,10 +247,10 @@ void readSharedStrings(Workbook::Book& book, const QByteArray& part, const QByte
             }
         } else if (t == XmlScanner::Text) {
             if (capture)
-                xml.appendText(text);
+                text.add(xml, data);
         } else {
             if (xml.depth() == 1 && xml.name() == "si") {
-                book.strings.push_back(unescapeSpreadsheetText(text));
+                text.addTo(book.strings, store);
                 inItem = false;
             } else if (xml.name() == "rPh") {
                 --phonetic;
@@ -318,14 +355,29 @@ void readWorksheet(Workbook::Book& book, Sheet& sheet, const QByteArray& data, s
 {
     const QString partName = QString::fromUtf8(sheet.part);
     XmlScanner xml(data, partName);
+    const std::uint32_t store = book.strings.addStore(data);
+    GatheredText text; // of the cell's value, inline string or formula text
+    const QByteArray& value = text.bytes();
     bool inSheetData = false, sawSheetData = false;
     Row* row = nullptr;
+    // The cells of the row being read, gathered here and kept in one allocation per row. A row
+    // gets room for as many cells as the widest row before it (up to 64), so that the columns a
+    // list writer fills in later seldom move a row's cells again.
+    std::vector<Cell> rowCells;
+    std::size_t widest = 0;
+    const auto keepCells = [&](Row& into) {
+        if (rowCells.empty())
+            return;
+        widest = std::max(widest, rowCells.size());
+        into.cells.reserve(std::max(rowCells.size(), std::min<std::size_t>(widest, 64)));
+        into.cells.assign(rowCells.begin(), rowCells.end());
+        rowCells.clear();
+    };
     int lastRow = 0, lastColumn = 0;
     // The cell being read.
     Cell cell;
     int cellRow = 0;
     QByteArrayView type;
-    QByteArray value;
     bool hasValue = false, hasInline = false, capture = false;
     int phonetic = 0;
     enum class In { Other, Value, Inline } in = In::Other;
@@ -354,12 +406,12 @@ void readWorksheet(Workbook::Book& book, Sheet& sheet, const QByteArray& data, s
         } else if (t == "inlineStr") {
             if (hasInline) {
                 cell.kind = CellKind::Text;
-                cell.value.index = book.addString(unescapeSpreadsheetText(value));
+                cell.value.index = text.addTo(book.strings, store);
             }
         } else if (t == "str") {
             if (hasValue) {
                 cell.kind = CellKind::Text;
-                cell.value.index = book.addString(unescapeSpreadsheetText(value));
+                cell.value.index = text.addTo(book.strings, store);
             }
         } else if (t == "b") {
             if (hasValue) {
@@ -468,7 +520,7 @@ void readWorksheet(Workbook::Book& book, Sheet& sheet, const QByteArray& data, s
                 cell.xf = std::uint32_t(xf);
                 typeStore = xml.attribute("t").toByteArray();
                 type = typeStore;
-                value.clear();
+                text.clear();
                 hasValue = hasInline = capture = false;
                 phonetic = 0;
                 in = In::Other;
@@ -488,7 +540,7 @@ void readWorksheet(Workbook::Book& book, Sheet& sheet, const QByteArray& data, s
             }
         } else if (token == XmlScanner::Text) {
             if (capture)
-                xml.appendText(value);
+                text.add(xml, data);
         } else { // EndElement: depth is that of the parent
             const QByteArrayView name = xml.name();
             if (depth == 1 && name == "sheetData") {
@@ -498,11 +550,12 @@ void readWorksheet(Workbook::Book& book, Sheet& sheet, const QByteArray& data, s
             } else if (depth == 1 && name == "dimension" && sheet.dimensionBegin >= 0 && sheet.dimensionEnd < 0) {
                 sheet.dimensionEnd = xml.end();
             } else if (row && depth == 2 && name == "row") {
+                keepCells(*row);
                 row = nullptr;
             } else if (row && depth == 3 && name == "c") {
                 finishCell();
                 cell.rawLength = std::uint32_t(xml.end() - cell.rawBegin);
-                row->cells.push_back(cell);
+                rowCells.push_back(cell);
             } else if (row && depth == 4) {
                 capture = false;
                 in = In::Other;
@@ -618,7 +671,7 @@ void appendNewCell(QByteArray& out, const Workbook::Book& book, const Cell& cell
         out += "/>";
         return;
     case CellKind::Text: {
-        const QString& text = book.strings[cell.value.index];
+        const QString text = book.strings.text(cell.value.index);
         out += " t=\"inlineStr\">";
         appendTagStart(out, p, "is>");
         appendTagStart(out, p, "t");
@@ -646,7 +699,7 @@ void appendNewCell(QByteArray& out, const Workbook::Book& book, const Cell& cell
     case CellKind::Error:
         out += " t=\"e\">";
         appendTagStart(out, p, "v>");
-        appendEscapedText(out, book.strings[cell.value.index]);
+        appendEscapedText(out, book.strings.text(cell.value.index));
         closeValue();
         return;
     }
