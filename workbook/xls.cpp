@@ -513,9 +513,19 @@ struct Reader {
                 ++nextRowRecord;
             sheet.rows.emplace_back().number = number;
         };
-        for (const Placed& placed : cells) {
-            if (sheet.rows.empty() || sheet.rows.back().number != placed.row)
+        // Each row is given room for as many cells as the widest row before it (up to 64), so that
+        // the columns a list writer fills in later seldom move a row's cells again.
+        std::size_t widest = 0;
+        for (std::size_t k = 0; k < cells.size(); ++k) {
+            const Placed& placed = cells[k];
+            if (sheet.rows.empty() || sheet.rows.back().number != placed.row) {
                 addRow(placed.row);
+                std::size_t run = 1;
+                while (k + run < cells.size() && cells[k + run].row == placed.row)
+                    ++run;
+                widest = std::max(widest, run);
+                sheet.rows.back().cells.reserve(std::max(run, std::min<std::size_t>(widest, 64)));
+            }
             std::vector<Cell>& rowCells = sheet.rows.back().cells;
             if (!rowCells.empty() && rowCells.back().column == placed.cell.column)
                 rowCells.back() = placed.cell; // the same cell twice: the last one holds
@@ -574,20 +584,45 @@ void put32(QByteArray& out, std::uint32_t v)
     put16(out, v >> 16);
 }
 
-void putDouble(QByteArray& out, double v)
-{
-    std::uint64_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    put32(out, std::uint32_t(bits));
-    put32(out, std::uint32_t(bits >> 32));
-}
-
 void record(QByteArray& out, std::uint16_t type, const QByteArray& body)
 {
     put16(out, type);
     put16(out, std::uint32_t(body.size()));
     out += body;
 }
+
+// A record of a few bytes (a row or a cell), put together on the stack and appended whole.
+struct SmallRecord {
+    explicit SmallRecord(std::uint16_t recordType) : type(recordType) {}
+    void put8(std::uint32_t v) { body[size++] = char(v & 0xFF); }
+    void put16(std::uint32_t v)
+    {
+        put8(v);
+        put8(v >> 8);
+    }
+    void put32(std::uint32_t v)
+    {
+        put16(v & 0xFFFF);
+        put16(v >> 16);
+    }
+    void putDouble(double v)
+    {
+        std::uint64_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        put32(std::uint32_t(bits));
+        put32(std::uint32_t(bits >> 32));
+    }
+    void appendTo(QByteArray& out) const
+    {
+        const char header[4] = {char(type & 0xFF), char(type >> 8), char(size), 0};
+        out.append(header, 4);
+        out.append(body, size);
+    }
+
+    std::uint16_t type;
+    char body[24];
+    int size = 0;
+};
 
 bool fitsLatin1(const QString& text)
 {
@@ -819,18 +854,19 @@ QByteArray buildStream(const Workbook::Book& book)
                 put16(b, v);
             record(out, rWindow2, b);
         }
-        // Rows in blocks of 32: their ROW records, then their cells.
+        // Rows in blocks of 32: their ROW records, then their cells. These records are most of
+        // the stream: they are put together in place, without a body of their own.
         for (std::size_t first = 0; first < sheet.rows.size(); first += 32) {
             const std::size_t end = std::min(first + 32, sheet.rows.size());
             for (std::size_t i = first; i < end; ++i) {
                 const Row& row = sheet.rows[i];
-                QByteArray b;
-                put16(b, std::uint32_t(row.number - 1));
-                put16(b, row.cells.empty() ? 0 : std::uint32_t(row.cells.front().column - 1));
-                put16(b, row.cells.empty() ? 0 : std::uint32_t(row.cells.back().column));
+                SmallRecord b(rRow);
+                b.put16(std::uint32_t(row.number - 1));
+                b.put16(row.cells.empty() ? 0 : std::uint32_t(row.cells.front().column - 1));
+                b.put16(row.cells.empty() ? 0 : std::uint32_t(row.cells.back().column));
                 for (std::uint32_t v : {0xFFu, 0u, 0u, 0x0100u, firstCellXf})
-                    put16(b, v);
-                record(out, rRow, b);
+                    b.put16(v);
+                b.appendTo(out);
             }
             for (std::size_t i = first; i < end; ++i) {
                 const Row& row = sheet.rows[i];
@@ -838,33 +874,33 @@ QByteArray buildStream(const Workbook::Book& book)
                     std::uint32_t xf = cell.xf;
                     if (xf < firstCellXf || xf >= xfCount)
                         xf = firstCellXf;
-                    QByteArray b;
-                    put16(b, std::uint32_t(row.number - 1));
-                    put16(b, std::uint32_t(cell.column - 1));
-                    put16(b, xf);
+                    SmallRecord b(rBlank);
+                    b.put16(std::uint32_t(row.number - 1));
+                    b.put16(std::uint32_t(cell.column - 1));
+                    b.put16(xf);
                     switch (cell.kind) {
                     case CellKind::Blank:
-                        record(out, rBlank, b);
                         break;
                     case CellKind::Number:
-                        putDouble(b, cell.value.number);
-                        record(out, rNumber, b);
+                        b.type = rNumber;
+                        b.putDouble(cell.value.number);
                         break;
                     case CellKind::Text:
-                        put32(b, sharedOfEntry[cell.value.index]);
-                        record(out, rLabelSst, b);
+                        b.type = rLabelSst;
+                        b.put32(sharedOfEntry[cell.value.index]);
                         break;
                     case CellKind::Bool:
-                        b += char(cell.value.index ? 1 : 0);
-                        b += char(0);
-                        record(out, rBoolErr, b);
+                        b.type = rBoolErr;
+                        b.put8(cell.value.index ? 1 : 0);
+                        b.put8(0);
                         break;
                     case CellKind::Error:
-                        b += char(errorCode(book.strings.text(cell.value.index)));
-                        b += char(1);
-                        record(out, rBoolErr, b);
+                        b.type = rBoolErr;
+                        b.put8(errorCode(book.strings.text(cell.value.index)));
+                        b.put8(1);
                         break;
                     }
+                    b.appendTo(out);
                 }
             }
         }
