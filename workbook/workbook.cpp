@@ -23,6 +23,13 @@ QString fileNameOf(const QString& path)
 
 std::vector<Row>::iterator rowAt(std::vector<Row>& rows, int number)
 {
+    // A list's rows mostly follow each other without a gap: then the row stands where its number
+    // says, and no search is needed.
+    if (!rows.empty()) {
+        const std::size_t guess = std::size_t(std::int64_t(number) - rows.front().number);
+        if (guess < rows.size() && rows[guess].number == number)
+            return rows.begin() + std::ptrdiff_t(guess);
+    }
     return std::lower_bound(rows.begin(), rows.end(), number,
                             [](const Row& r, int n) { return r.number < n; });
 }

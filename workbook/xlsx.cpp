@@ -356,6 +356,9 @@ void readWorksheet(Workbook::Book& book, Sheet& sheet, const QByteArray& data, s
     const QString partName = QString::fromUtf8(sheet.part);
     XmlScanner xml(data, partName);
     const std::uint32_t store = book.strings.addStore(data);
+    // Room for the texts of a sheet of inline strings, the longest part a list has: each takes at
+    // least 40 bytes there ("<c r="A1" t="inlineStr"><is><t>x</t></is></c>").
+    book.strings.reserve(book.strings.size() + std::size_t(data.size() / 40));
     GatheredText text; // of the cell's value, inline string or formula text
     const QByteArray& value = text.bytes();
     bool inSheetData = false, sawSheetData = false;
