@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 struct zip;
@@ -69,13 +70,12 @@ public:
 
     QByteArrayView utf8(std::uint32_t index) const
     {
-        const Place& p = m_places[index];
+        const Place& p = place(index);
         return QByteArrayView(m_stores[p.store]).sliced(p.begin, p.length);
     }
     QString text(std::uint32_t index) const { return QString::fromUtf8(utf8(index)); }
-    bool isEmpty(std::uint32_t index) const { return m_places[index].length == 0; }
-    std::uint32_t size() const { return std::uint32_t(m_places.size()); }
-    void reserve(std::size_t count) { m_places.reserve(count); }
+    bool isEmpty(std::uint32_t index) const { return place(index).length == 0; }
+    std::uint32_t size() const { return m_count; }
 
 private:
     struct Place {
@@ -83,8 +83,16 @@ private:
         std::uint32_t length;
         std::uint32_t store;
     };
+    // Places are kept in blocks that never move: a pool of a million texts grows without copying
+    // what it holds.
+    static constexpr int blockBits = 16;
+    const Place& place(std::uint32_t index) const
+    {
+        return m_blocks[index >> blockBits][index & ((1u << blockBits) - 1)];
+    }
     std::vector<QByteArray> m_stores; // 0: the book's own
-    std::vector<Place> m_places;
+    std::vector<std::unique_ptr<Place[]>> m_blocks;
+    std::uint32_t m_count = 0;
 };
 
 // A number format as a file declares it: its id and its code.

@@ -96,10 +96,14 @@ std::uint32_t StringPool::addStore(const QByteArray& bytes)
 std::uint32_t StringPool::addPlace(std::uint32_t store, qsizetype begin, qsizetype length)
 {
     // Places count in 32 bits: a book's texts never come near 4 GB (parts are read up to 256 MB).
-    if (m_places.size() >= 0xFFFFFFFFu || begin + length > qsizetype(0xFFFFFFFFu))
+    if (m_count == 0xFFFFFFFFu || begin + length > qsizetype(0xFFFFFFFFu))
         throw Error(QStringLiteral("The workbook holds more text than this program can keep."));
-    m_places.push_back({std::uint32_t(begin), std::uint32_t(length), store});
-    return std::uint32_t(m_places.size() - 1);
+    const std::uint32_t index = m_count;
+    if ((index >> blockBits) == m_blocks.size())
+        m_blocks.push_back(std::make_unique_for_overwrite<Place[]>(std::size_t(1) << blockBits));
+    m_blocks.back()[index & ((1u << blockBits) - 1)] = {std::uint32_t(begin), std::uint32_t(length), store};
+    ++m_count;
+    return index;
 }
 
 std::uint32_t StringPool::addUtf8(QByteArrayView utf8)

@@ -195,7 +195,7 @@ class GatheredText {
 public:
     void clear()
     {
-        m_bytes.clear();
+        m_bytes.resize(0); // keeps its room for the next text
         m_pieces = 0;
         m_verbatim = true;
     }
@@ -231,8 +231,6 @@ void readSharedStrings(Workbook::Book& book, const QByteArray& part, const QByte
     GatheredText text;
     bool inItem = false, capture = false;
     int phonetic = 0;
-    // Never trust the declared count: an entry takes at least "<si/>", five bytes.
-    book.strings.reserve(std::size_t(data.size() / 16));
     for (XmlScanner::Token t = xml.next(); t != XmlScanner::EndOfDocument; t = xml.next()) {
         if (t == XmlScanner::StartElement) {
             if (xml.depth() == 1 && xml.name() != "sst")
@@ -356,9 +354,6 @@ void readWorksheet(Workbook::Book& book, Sheet& sheet, const QByteArray& data, s
     const QString partName = QString::fromUtf8(sheet.part);
     XmlScanner xml(data, partName);
     const std::uint32_t store = book.strings.addStore(data);
-    // Room for the texts of a sheet of inline strings, the longest part a list has: each takes at
-    // least 40 bytes there ("<c r="A1" t="inlineStr"><is><t>x</t></is></c>").
-    book.strings.reserve(book.strings.size() + std::size_t(data.size() / 40));
     GatheredText text; // of the cell's value, inline string or formula text
     const QByteArray& value = text.bytes();
     bool inSheetData = false, sawSheetData = false;
@@ -380,7 +375,7 @@ void readWorksheet(Workbook::Book& book, Sheet& sheet, const QByteArray& data, s
     // The cell being read.
     Cell cell;
     int cellRow = 0;
-    QByteArrayView type;
+    QByteArrayView type; // a view into data, which outlives the scanner's tokens
     bool hasValue = false, hasInline = false, capture = false;
     int phonetic = 0;
     enum class In { Other, Value, Inline } in = In::Other;
@@ -454,7 +449,6 @@ void readWorksheet(Workbook::Book& book, Sheet& sheet, const QByteArray& data, s
         }
     };
 
-    QByteArray typeStore;
     for (XmlScanner::Token token = xml.next(); token != XmlScanner::EndOfDocument; token = xml.next()) {
         const int depth = xml.depth();
         if (token == XmlScanner::StartElement) {
@@ -521,8 +515,7 @@ void readWorksheet(Workbook::Book& book, Sheet& sheet, const QByteArray& data, s
                 if (!s.isNull() && s != "0" && !parseInt(s, 2147483647, xf))
                     cellFailure(QStringLiteral("has a bad style number"));
                 cell.xf = std::uint32_t(xf);
-                typeStore = xml.attribute("t").toByteArray();
-                type = typeStore;
+                type = xml.attribute("t");
                 text.clear();
                 hasValue = hasInline = capture = false;
                 phonetic = 0;
@@ -614,6 +607,16 @@ void appendWithReference(QByteArray& out, QByteArrayView tag, AppendReference ap
     while (p < n && !isTagSpace(tag[p]) && tag[p] != '>' && tag[p] != '/')
         ++p;
     const qsizetype nameEnd = p;
+    // Most cells and rows name their reference first: ` r="..."` right after the name.
+    if (n - nameEnd > 4 && QByteArrayView(tag.data() + nameEnd, 4) == " r=\"") {
+        const qsizetype valueEnd = tag.indexOf('"', nameEnd + 4);
+        if (valueEnd >= 0) {
+            out.append(tag.data(), nameEnd + 4);
+            appendReference(out);
+            out.append(tag.data() + valueEnd, n - valueEnd);
+            return;
+        }
+    }
     for (;;) {
         while (p < n && isTagSpace(tag[p]))
             ++p;
