@@ -632,10 +632,11 @@ bool fitsLatin1(const QString& text)
     return true;
 }
 
-void putCharacters(QByteArray& out, const QString& text, bool compressed)
+void putCharacters(QByteArray& out, QStringView text, bool compressed)
 {
     if (compressed)
-        out += text.toLatin1();
+        for (QChar c : text)
+            out += char(c.unicode());
     else
         for (QChar c : text)
             put16(out, c.unicode());
@@ -678,7 +679,7 @@ void writeSst(QByteArray& out, const std::vector<QString>& texts, std::uint32_t 
     std::uint16_t type = rSst;
     auto flush = [&]() {
         record(out, type, body);
-        body.clear();
+        body.resize(0); // keeps its room for the next record
         type = rContinue;
     };
     for (std::size_t i = 0; i < texts.size(); ++i) {
@@ -703,7 +704,7 @@ void writeSst(QByteArray& out, const std::vector<QString>& texts, std::uint32_t 
                 room = (maxRecordData - body.size()) / size;
             }
             const qsizetype n = std::min(room, text.size() - done);
-            putCharacters(body, text.mid(done, n), compressed);
+            putCharacters(body, QStringView(text).sliced(done, n), compressed);
             done += n;
         }
     }
@@ -820,6 +821,16 @@ QByteArray buildStream(const Workbook::Book& book)
                     textIndex.insert(text, shared);
                     texts.push_back(QString::fromUtf8(text));
                 }
+    // The stream's size is known closely now: one allocation holds it.
+    {
+        qsizetype bytes = out.size() + 4096;
+        for (const QString& text : texts)
+            bytes += 3 + 2 * text.size() + 8;
+        for (const Sheet& sheet : book.sheets)
+            for (const Row& row : sheet.rows)
+                bytes += 20 + 18 * qsizetype(row.cells.size());
+        out.reserve(bytes);
+    }
     writeSst(out, texts, references);
     record(out, rEof, {});
 
@@ -984,9 +995,10 @@ void saveXls(Workbook::Book& book)
                             .arg(fileNameOf(book.path), sheet.name));
     }
     initLibrary();
-    const QByteArray stream = buildStream(book);
     GPtr<GsfOutput> memory(gsf_output_memory_new());
     {
+        // The stream goes as soon as the compound file holds it.
+        const QByteArray stream = buildStream(book);
         GPtr<GsfOutfile> ole(gsf_outfile_msole_new(memory.get()));
         GPtr<GsfOutput> child(gsf_outfile_new_child(ole.get(), "Workbook", FALSE));
         const bool written = gsf_output_write(child.get(), size_t(stream.size()),
@@ -996,11 +1008,11 @@ void saveXls(Workbook::Book& book)
         if (!written)
             throw Error(QStringLiteral("The workbook %1 could not be saved.").arg(fileNameOf(book.path)));
     }
-    const QByteArray bytes(reinterpret_cast<const char*>(gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(memory.get()))),
-                           qsizetype(gsf_output_size(memory.get())));
+    const char* bytes = reinterpret_cast<const char*>(gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(memory.get())));
+    const qint64 size = qint64(gsf_output_size(memory.get()));
     QSaveFile file(book.path);
     // Unbuffered: a buffered QSaveFile commits a short file when its last flush fails.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size()
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes, size) != size
         || !file.commit()) {
         const QString reason = file.errorString();
         file.cancelWriting();
