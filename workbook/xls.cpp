@@ -612,16 +612,39 @@ struct SmallRecord {
         put32(std::uint32_t(bits));
         put32(std::uint32_t(bits >> 32));
     }
-    void appendTo(QByteArray& out) const
-    {
-        const char header[4] = {char(type & 0xFF), char(type >> 8), char(size), 0};
-        out.append(header, 4);
-        out.append(body, size);
-    }
-
     std::uint16_t type;
     char body[24];
     int size = 0;
+};
+
+// Gathers small records and hands them to the stream 64 KB at a time, rather than growing the
+// stream a few bytes at a time.
+class RecordStaging {
+public:
+    explicit RecordStaging(QByteArray& out) : m_out(out) {}
+    ~RecordStaging() { flush(); }
+    void add(const SmallRecord& r)
+    {
+        if (m_used + 4 + r.size > qsizetype(sizeof m_bytes))
+            flush();
+        char* at = m_bytes + m_used;
+        at[0] = char(r.type & 0xFF);
+        at[1] = char(r.type >> 8);
+        at[2] = char(r.size);
+        at[3] = 0;
+        std::memcpy(at + 4, r.body, std::size_t(r.size));
+        m_used += 4 + r.size;
+    }
+    void flush()
+    {
+        m_out.append(m_bytes, m_used);
+        m_used = 0;
+    }
+
+private:
+    QByteArray& m_out;
+    char m_bytes[64 * 1024];
+    qsizetype m_used = 0;
 };
 
 bool fitsLatin1(const QString& text)
@@ -867,6 +890,7 @@ QByteArray buildStream(const Workbook::Book& book)
         }
         // Rows in blocks of 32: their ROW records, then their cells. These records are most of
         // the stream: they are put together in place, without a body of their own.
+        RecordStaging staging(out);
         for (std::size_t first = 0; first < sheet.rows.size(); first += 32) {
             const std::size_t end = std::min(first + 32, sheet.rows.size());
             for (std::size_t i = first; i < end; ++i) {
@@ -877,7 +901,7 @@ QByteArray buildStream(const Workbook::Book& book)
                 b.put16(row.cells.empty() ? 0 : std::uint32_t(row.cells.back().column));
                 for (std::uint32_t v : {0xFFu, 0u, 0u, 0x0100u, firstCellXf})
                     b.put16(v);
-                b.appendTo(out);
+                staging.add(b);
             }
             for (std::size_t i = first; i < end; ++i) {
                 const Row& row = sheet.rows[i];
@@ -911,10 +935,11 @@ QByteArray buildStream(const Workbook::Book& book)
                         b.put8(1);
                         break;
                     }
-                    b.appendTo(out);
+                    staging.add(b);
                 }
             }
         }
+        staging.flush();
         record(out, rEof, {});
     }
     return out;
