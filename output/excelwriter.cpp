@@ -129,8 +129,12 @@ WriterResult OutFileExcel(qint64 serial)
     const Placement placement = placementPass(eligible);
 
     RowCells cells(*book, roles);
-    QStringList labelList = emptyLabelList();
+    // The label data file is written while its lines are made, and put in place after the save.
+    labels::LabelFileStream labelFile(count);
+    labelFile.put(0, labels::saveLabelHeader());
     const labels::LabelJob labelJob = labelJobOfSort();
+    // The job's service type code, worked out once for all of its tracking numbers.
+    const QString serviceTypeCode = labels::createStc(true);
     int seq = 1;
     for (const int i : placement.order) {
         const int c = placement.container[std::size_t(i)];
@@ -140,10 +144,9 @@ WriterResult OutFileExcel(qint64 serial)
         cells.put(i, Role::tray, fiveDigits(c));
         cells.put(i, Role::bundle, fiveDigits(p));
         const QStringList fields = listio::workbookRow(i, fieldCount);
-        const QString zip9 = zipOfPiece(fields, i);
-        cells.put(i, Role::tracking, trackingNumber(zip9, pieceSerialValue));
-        labelList[byLabelOrder ? seq : i] =
-            labels::saveLabelData(labelJob, c, pieceSerialValue, zip9, QString::number(p), fields);
+        const QString barcode = labels::createBarcode(zipOfPiece(fields, i), pieceSerialValue, serviceTypeCode);
+        cells.put(i, Role::tracking, trackingNumberOf(barcode));
+        labelFile.put(byLabelOrder ? seq : i, labels::saveLabelLine(labelJob, c, barcode, p, fields));
         ++seq;
         if (created)
             ++serial;
@@ -176,7 +179,7 @@ WriterResult OutFileExcel(qint64 serial)
         platform::warning(worksheetNotSavedMessage(fileName));
         result.printNow = false;
     }
-    labels::saveLabelFile(labelList);
+    labelFile.commit();
     return result;
 }
 
