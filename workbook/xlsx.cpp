@@ -650,6 +650,18 @@ void appendWithReference(QByteArray& out, QByteArrayView tag, AppendReference ap
     out.append(tag.data() + nameEnd, n - nameEnd);
 }
 
+// Whether text stands in element content as it is: printable ASCII, tabs and line feeds, without
+// the characters XML or the spreadsheet escapes (&, <, >, and "_" that could start "_xHHHH_").
+bool isPlainText(QByteArrayView utf8)
+{
+    for (const char c : utf8) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u >= 0x7F || (u < 0x20 && u != '\t' && u != '\n') || u == '&' || u == '<' || u == '>' || u == '_')
+            return false;
+    }
+    return true;
+}
+
 // An element's start or end tag with the sheet's namespace prefix: "<" or "</", prefix, name.
 void appendTagStart(QByteArray& out, const QByteArray& prefix, const char* name, bool end = false)
 {
@@ -677,14 +689,21 @@ void appendNewCell(QByteArray& out, const Workbook::Book& book, const Cell& cell
         out += "/>";
         return;
     case CellKind::Text: {
-        const QString text = book.strings.text(cell.value.index);
+        const QByteArrayView utf8 = book.strings.utf8(cell.value.index);
+        const bool plain = isPlainText(utf8);
+        const QString text = plain ? QString() : QString::fromUtf8(utf8);
         out += " t=\"inlineStr\">";
         appendTagStart(out, p, "is>");
         appendTagStart(out, p, "t");
-        if (!text.isEmpty() && (text.front().isSpace() || text.back().isSpace()))
+        const bool edgeSpace = plain ? !utf8.isEmpty() && (isTagSpace(utf8.front()) || isTagSpace(utf8.back()))
+                                     : !text.isEmpty() && (text.front().isSpace() || text.back().isSpace());
+        if (edgeSpace)
             out += " xml:space=\"preserve\"";
         out += '>';
-        appendEscapedText(out, text);
+        if (plain)
+            out.append(utf8);
+        else
+            appendEscapedText(out, text);
         appendTagStart(out, p, "t>", true);
         appendTagStart(out, p, "is>", true);
         appendTagStart(out, p, "c>", true);
