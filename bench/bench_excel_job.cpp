@@ -138,6 +138,9 @@ void writeXlsx(const QString& path, const std::vector<QStringList>& rows)
             "package/2006/relationships\"><Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/"
             "officeDocument/2006/relationships/worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>");
     addPart(archive, "xl/worksheets/sheet1.xml", sheet);
+    // The fastest level: making the list is not what is measured.
+    zip_set_file_compression(archive, zip_uint64_t(zip_name_locate(archive, "xl/worksheets/sheet1.xml", 0)),
+                             ZIP_CM_DEFLATE, 1);
     zip_close(archive);
 }
 

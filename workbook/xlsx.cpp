@@ -13,6 +13,7 @@
 #include <QUrl>
 #include <QXmlStreamReader>
 #include <charconv>
+#include <cstring>
 #include <zip.h>
 
 namespace workbook {
@@ -575,21 +576,25 @@ void appendNumber(QByteArray& out, std::uint64_t value)
     out.append(digits, end - digits);
 }
 
-void appendColumnName(QByteArray& out, int column)
+// Puts the column's letters ("XFD" at most) at to; returns the end.
+char* putColumnName(char* to, int column)
 {
     char letters[4];
     int n = 0;
     for (; column > 0 && n < 4; column = (column - 1) / 26)
         letters[n++] = char('A' + (column - 1) % 26);
     while (n > 0)
-        out += letters[--n];
+        *to++ = letters[--n];
+    return to;
 }
 
-// Appends the A1-style name of a cell ("B12") without building it apart.
+// Appends the A1-style name of a cell ("B12") in one piece.
 void appendCellName(QByteArray& out, int row, int column)
 {
-    appendColumnName(out, column);
-    appendNumber(out, std::uint64_t(row));
+    char name[24];
+    char* end = putColumnName(name, column);
+    end = std::to_chars(end, name + sizeof name, std::uint64_t(row)).ptr;
+    out.append(name, end - name);
 }
 
 bool isTagSpace(char c)
@@ -609,7 +614,8 @@ void appendWithReference(QByteArray& out, QByteArrayView tag, AppendReference ap
     const qsizetype nameEnd = p;
     // Most cells and rows name their reference first: ` r="..."` right after the name.
     if (n - nameEnd > 4 && QByteArrayView(tag.data() + nameEnd, 4) == " r=\"") {
-        const qsizetype valueEnd = tag.indexOf('"', nameEnd + 4);
+        const auto* quote = static_cast<const char*>(std::memchr(tag.data() + nameEnd + 4, '"', std::size_t(n - nameEnd - 4)));
+        const qsizetype valueEnd = quote ? quote - tag.data() : -1;
         if (valueEnd >= 0) {
             out.append(tag.data(), nameEnd + 4);
             appendReference(out);
