@@ -568,12 +568,60 @@ void readWorksheet(Workbook::Book& book, Sheet& sheet, const QByteArray& data, s
         throw Error(QStringLiteral("The workbook is damaged: the worksheet %1 has no sheet data.").arg(partName));
 }
 
-void appendNumber(QByteArray& out, std::uint64_t value)
+// The text of a sheet part being written: gathered in a buffer of a megabyte that is handed to
+// the packer whenever it fills, so that the whole text is never held; the bytes are put in with
+// plain copies.
+class SheetOutput {
+public:
+    SheetOutput(PartPacker& packer, const QString& sheetName)
+        : m_packer(packer), m_sheetName(sheetName), m_buffer(std::make_unique_for_overwrite<char[]>(capacity))
+    {
+    }
+    qint64 position() const { return m_handed + m_used; }
+    SheetOutput& operator+=(QByteArrayView bytes)
+    {
+        if (m_used + bytes.size() > capacity) {
+            handOver();
+            if (bytes.size() > capacity) { // an element longer than the buffer goes straight on
+                m_packer.add(bytes);
+                m_handed += bytes.size();
+                checkSize();
+                return *this;
+            }
+        }
+        std::memcpy(m_buffer.get() + m_used, bytes.data(), std::size_t(bytes.size()));
+        m_used += bytes.size();
+        return *this;
+    }
+    SheetOutput& operator+=(char c) { return *this += QByteArrayView(&c, 1); }
+    void handOver()
+    {
+        m_packer.add(QByteArrayView(m_buffer.get(), m_used));
+        m_handed += m_used;
+        m_used = 0;
+        checkSize();
+    }
+
+private:
+    static constexpr qsizetype capacity = 1024 * 1024;
+    void checkSize() const
+    {
+        if (m_handed > maxPartSize)
+            throw Error(QStringLiteral("The worksheet \"%1\" is too large to save.").arg(m_sheetName));
+    }
+    PartPacker& m_packer;
+    const QString& m_sheetName;
+    std::unique_ptr<char[]> m_buffer;
+    qsizetype m_used = 0;
+    qint64 m_handed = 0;
+};
+
+void appendNumber(SheetOutput& out, std::uint64_t value)
 {
     char digits[24];
     const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
     (void)ec;
-    out.append(digits, end - digits);
+    out += QByteArrayView(digits, end - digits);
 }
 
 // Puts the column's letters ("XFD" at most) at to; returns the end.
@@ -588,13 +636,17 @@ char* putColumnName(char* to, int column)
     return to;
 }
 
-// Appends the A1-style name of a cell ("B12") in one piece.
-void appendCellName(QByteArray& out, int row, int column)
+// Puts the A1-style name of a cell ("B12") at to; returns the end (at most 24 bytes on).
+char* putCellName(char* to, int row, int column)
+{
+    char* end = putColumnName(to, column);
+    return std::to_chars(end, to + 24, std::uint64_t(row)).ptr;
+}
+
+void appendCellName(SheetOutput& out, int row, int column)
 {
     char name[24];
-    char* end = putColumnName(name, column);
-    end = std::to_chars(end, name + sizeof name, std::uint64_t(row)).ptr;
-    out.append(name, end - name);
+    out += QByteArrayView(name, putCellName(name, row, column) - name);
 }
 
 bool isTagSpace(char c)
@@ -605,7 +657,7 @@ bool isTagSpace(char c)
 // Appends a start tag (or a whole element) with its "r" attribute set to the reference that
 // appendReference appends.
 template <typename AppendReference>
-void appendWithReference(QByteArray& out, QByteArrayView tag, AppendReference appendReference)
+void appendWithReference(SheetOutput& out, QByteArrayView tag, AppendReference appendReference)
 {
     const qsizetype n = tag.size();
     qsizetype p = 1;
@@ -617,9 +669,9 @@ void appendWithReference(QByteArray& out, QByteArrayView tag, AppendReference ap
         const auto* quote = static_cast<const char*>(std::memchr(tag.data() + nameEnd + 4, '"', std::size_t(n - nameEnd - 4)));
         const qsizetype valueEnd = quote ? quote - tag.data() : -1;
         if (valueEnd >= 0) {
-            out.append(tag.data(), nameEnd + 4);
+            out += tag.first(nameEnd + 4);
             appendReference(out);
-            out.append(tag.data() + valueEnd, n - valueEnd);
+            out += tag.sliced(valueEnd);
             return;
         }
     }
@@ -642,18 +694,18 @@ void appendWithReference(QByteArray& out, QByteArrayView tag, AppendReference ap
         if (valueEnd < 0)
             break;
         if (attribute == "r") {
-            out.append(tag.data(), valueBegin);
+            out += tag.first(valueBegin);
             appendReference(out);
-            out.append(tag.data() + valueEnd, n - valueEnd);
+            out += tag.sliced(valueEnd);
             return;
         }
         p = valueEnd + 1;
     }
-    out.append(tag.data(), nameEnd);
+    out += tag.first(nameEnd);
     out += " r=\"";
     appendReference(out);
     out += '"';
-    out.append(tag.data() + nameEnd, n - nameEnd);
+    out += tag.sliced(nameEnd);
 }
 
 // Whether text stands in element content as it is: printable ASCII, tabs and line feeds, without
@@ -669,14 +721,22 @@ bool isPlainText(QByteArrayView utf8)
 }
 
 // An element's start or end tag with the sheet's namespace prefix: "<" or "</", prefix, name.
-void appendTagStart(QByteArray& out, const QByteArray& prefix, const char* name, bool end = false)
+void appendTagStart(SheetOutput& out, const QByteArray& prefix, const char* name, bool end = false)
 {
     out += end ? "</" : "<";
     out += prefix;
     out += name;
 }
 
-void appendNewCell(QByteArray& out, const Workbook::Book& book, const Cell& cell, int row, const QByteArray& p)
+// Appends text escaped for element content.
+void appendEscaped(SheetOutput& out, const QString& text)
+{
+    QByteArray escaped;
+    appendEscapedText(escaped, text);
+    out += escaped;
+}
+
+void appendNewCell(SheetOutput& out, const Workbook::Book& book, const Cell& cell, int row, const QByteArray& p)
 {
     appendTagStart(out, p, "c r=\"");
     appendCellName(out, row, cell.column);
@@ -707,9 +767,9 @@ void appendNewCell(QByteArray& out, const Workbook::Book& book, const Cell& cell
             out += " xml:space=\"preserve\"";
         out += '>';
         if (plain)
-            out.append(utf8);
+            out += utf8;
         else
-            appendEscapedText(out, text);
+            appendEscaped(out, text);
         appendTagStart(out, p, "t>", true);
         appendTagStart(out, p, "is>", true);
         appendTagStart(out, p, "c>", true);
@@ -730,7 +790,7 @@ void appendNewCell(QByteArray& out, const Workbook::Book& book, const Cell& cell
     case CellKind::Error:
         out += " t=\"e\">";
         appendTagStart(out, p, "v>");
-        appendEscapedText(out, book.strings.text(cell.value.index));
+        appendEscaped(out, book.strings.text(cell.value.index));
         closeValue();
         return;
     }
@@ -743,43 +803,11 @@ struct NewLayout {
     qint64 size = 0;
 };
 
-// The text of a sheet part being written: gathered a megabyte at a time and handed to the packer,
-// so that the whole text is never held.
-class SheetOutput {
-public:
-    SheetOutput(PartPacker& packer, const QString& sheetName) : m_packer(packer), m_sheetName(sheetName)
-    {
-        m_text.reserve(chunk + chunk / 2);
-    }
-    QByteArray& text() { return m_text; }
-    qint64 position() const { return m_handed + m_text.size(); }
-    void handOverWhenFull()
-    {
-        if (m_text.size() >= chunk)
-            handOver();
-    }
-    void handOver()
-    {
-        m_handed += m_text.size();
-        if (m_handed > maxPartSize)
-            throw Error(QStringLiteral("The worksheet \"%1\" is too large to save.").arg(m_sheetName));
-        m_packer.add(m_text);
-        m_text.resize(0);
-    }
-
-private:
-    static constexpr qsizetype chunk = 1024 * 1024;
-    PartPacker& m_packer;
-    const QString& m_sheetName;
-    QByteArray m_text;
-    qint64 m_handed = 0;
-};
-
 void writeSheet(const Workbook::Book& book, const Sheet& sheet, const QByteArray& source, NewLayout& layout,
                 SheetOutput& output)
 {
     const QByteArray& p = sheet.prefix;
-    QByteArray& out = output.text();
+    SheetOutput& out = output;
     int firstRow = 0, lastRow = 0, firstColumn = 0, lastColumn = 0;
     std::size_t places = 0;
     for (const Row& row : sheet.rows) {
@@ -795,7 +823,7 @@ void writeSheet(const Workbook::Book& book, const Sheet& sheet, const QByteArray
     }
     layout.offsets.reserve(places);
     if (sheet.dimensionBegin >= 0 && sheet.dimensionEnd > sheet.dimensionBegin) {
-        out.append(source.constData(), sheet.dimensionBegin);
+        out += QByteArrayView(source).first(sheet.dimensionBegin);
         layout.dimensionBegin = output.position();
         appendTagStart(out, p, "dimension ref=\"");
         if (firstRow) {
@@ -809,16 +837,16 @@ void writeSheet(const Workbook::Book& book, const Sheet& sheet, const QByteArray
         }
         out += "\"/>";
         layout.dimensionEnd = output.position();
-        out.append(source.constData() + sheet.dimensionEnd, sheet.sheetDataBegin - sheet.dimensionEnd);
+        out += QByteArrayView(source).sliced(sheet.dimensionEnd, sheet.sheetDataBegin - sheet.dimensionEnd);
     } else {
-        out.append(source.constData(), sheet.sheetDataBegin);
+        out += QByteArrayView(source).first(sheet.sheetDataBegin);
     }
     layout.sheetDataBegin = output.position();
     appendTagStart(out, p, "sheetData>");
     const QByteArrayView raw(source);
     for (const Row& row : sheet.rows) {
         const qint64 rowBegin = output.position();
-        const auto appendRowNumber = [&](QByteArray& to) { appendNumber(to, std::uint64_t(row.number)); };
+        const auto appendRowNumber = [&](SheetOutput& to) { appendNumber(to, std::uint64_t(row.number)); };
         if (row.rawLength) {
             appendWithReference(out, raw.sliced(row.rawBegin, row.rawLength), appendRowNumber);
         } else {
@@ -833,18 +861,17 @@ void writeSheet(const Workbook::Book& book, const Sheet& sheet, const QByteArray
             const qint64 cellBegin = output.position();
             if (cell.rawLength)
                 appendWithReference(out, raw.sliced(cell.rawBegin, cell.rawLength),
-                                    [&](QByteArray& to) { appendCellName(to, row.number, cell.column); });
+                                    [&](SheetOutput& to) { appendCellName(to, row.number, cell.column); });
             else
                 appendNewCell(out, book, cell, row.number, p);
             layout.offsets.push_back(std::uint32_t(cellBegin));
             layout.offsets.push_back(std::uint32_t(output.position() - cellBegin));
         }
         appendTagStart(out, p, "row>", true);
-        output.handOverWhenFull();
     }
     appendTagStart(out, p, "sheetData>", true);
     layout.sheetDataEnd = output.position();
-    out.append(source.constData() + sheet.sheetDataEnd, source.size() - sheet.sheetDataEnd);
+    out += QByteArrayView(source).sliced(sheet.sheetDataEnd);
     layout.size = output.position();
     output.handOver();
 }
@@ -881,9 +908,8 @@ void noteFileState(Workbook::Book& book)
 
 QByteArray cellName(int row, int column)
 {
-    QByteArray name;
-    appendCellName(name, row, column);
-    return name;
+    char name[24];
+    return QByteArray(name, putCellName(name, row, column) - name);
 }
 
 void readXlsx(Workbook::Book& book)

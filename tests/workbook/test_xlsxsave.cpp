@@ -21,12 +21,14 @@ const QString ns = QStringLiteral(
 const QString packageScript = QStringLiteral(R"PY(
 import sys, zipfile
 ns = sys.argv[3]
+merges = int(sys.argv[4]) if len(sys.argv) > 4 else 0
+merged = '<mergeCells count="%d">%s</mergeCells>' % (merges, "".join('<mergeCell ref="C%d:D%d"/>' % (i, i) for i in range(1, merges + 1))) if merges else ""
 parts = [
 ("[Content_Types].xml", '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"><Default Extension="xml" ContentType="application/xml"/><Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/><Override PartName="/xl/workbook.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/><Override PartName="/xl/worksheets/sheet1.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"/></Types>', zipfile.ZIP_STORED, b""),
 ("_rels/.rels", '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/></Relationships>', zipfile.ZIP_DEFLATED, b""),
 ("xl/workbook.xml", '<workbook ' + ns + '><sheets><sheet name="List" sheetId="1" r:id="rId1"/></sheets></workbook>', zipfile.ZIP_DEFLATED, b"the main part"),
 ("xl/_rels/workbook.xml.rels", '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/></Relationships>', zipfile.ZIP_DEFLATED, b""),
-("xl/worksheets/sheet1.xml", '<worksheet ' + ns + '><dimension ref="A1"/><sheetData>' + sys.argv[2] + '</sheetData></worksheet>', zipfile.ZIP_DEFLATED, b""),
+("xl/worksheets/sheet1.xml", '<worksheet ' + ns + '><dimension ref="A1"/><sheetData>' + sys.argv[2] + '</sheetData>' + merged + '</worksheet>', zipfile.ZIP_DEFLATED, b""),
 ("xl/media/image1.bin", bytes(range(256)) * 40, zipfile.ZIP_STORED, b""),
 ]
 with zipfile.ZipFile(sys.argv[1], "w") as z:
@@ -52,9 +54,10 @@ with zipfile.ZipFile(sys.argv[1]) as z:
     print("comment:", z.comment.decode(), "test:", z.testzip())
 )PY");
 
-QString makePackage(const QString& path, const QString& sheetData)
+// merges: merged cell ranges after the sheet data, each some 30 bytes of the sheet part.
+QString makePackage(const QString& path, const QString& sheetData, int merges = 0)
 {
-    python(packageScript, {path, sheetData, ns});
+    python(packageScript, {path, sheetData, ns, QString::number(merges)});
     return path;
 }
 
@@ -94,6 +97,32 @@ TEST_F(XlsxSave, EveryOtherEntryKeepsItsPackedBytesOrderStorageAndComments)
                      {path})
                   .trimmed(),
               "ZIP 60601 A1:A2");
+}
+
+TEST_F(XlsxSave, ASheetPartLongerThanTheWritingBufferIsSavedWhole)
+{
+    // 60,000 merged ranges after the sheet data: nearly 2 MB that follow the cells in one piece.
+    const QString path = makePackage(file(QStringLiteral("merged.xlsx")),
+                                     QStringLiteral("<row r=\"1\">") + cellXml(1, "A", QStringLiteral("<t>ZIP</t>"))
+                                         + QStringLiteral("</row>"),
+                                     60000);
+    const QString count = QStringLiteral(
+        "import sys, zipfile\nsheet = zipfile.ZipFile(sys.argv[1]).read('xl/worksheets/sheet1.xml').decode()\n"
+        "print(len(sheet), sheet.count('<mergeCell '), sheet.endswith('<mergeCell ref=\"C60000:D60000\"/></mergeCells></worksheet>'))");
+    const QList<QByteArray> before = python(count, {path}).trimmed().split(' ');
+    {
+        Workbook book(path);
+        book.setText(2, 1, QStringLiteral("60601"));
+        book.save();
+    }
+    const QList<QByteArray> after = python(count, {path}).trimmed().split(' ');
+    ASSERT_EQ(after.size(), 3);
+    EXPECT_EQ(after.at(1), "60000");
+    EXPECT_EQ(after.at(2), "True");
+    const QByteArray added = "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>60601</t></is></c></row>";
+    EXPECT_EQ(after.at(0).toLongLong(), before.at(0).toLongLong() + added.size() + 3) // and the dimension's ":A2"
+        << "every byte of the part is kept, and only the new row and the dimension are added";
+    EXPECT_EQ(Workbook(path).text(2, 1), "60601");
 }
 
 TEST_F(XlsxSave, AFileChangedByAnotherProgramSinceItWasOpenedIsNotOverwritten)
