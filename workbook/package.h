@@ -25,6 +25,8 @@ public:
     PartPacker(const PartPacker&) = delete;
     PartPacker& operator=(const PartPacker&) = delete;
 
+    // Room for this many packed bytes, so that the packed part seldom moves as it grows.
+    void reserve(qsizetype bytes) { m_packed.reserve(bytes); }
     void add(QByteArrayView text);
     // Ends the stream; the packed bytes, checksum and sizes are final afterwards.
     void finish();

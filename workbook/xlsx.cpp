@@ -580,15 +580,8 @@ public:
     qint64 position() const { return m_handed + m_used; }
     SheetOutput& operator+=(QByteArrayView bytes)
     {
-        if (m_used + bytes.size() > capacity) {
-            handOver();
-            if (bytes.size() > capacity) { // an element longer than the buffer goes straight on
-                m_packer.add(bytes);
-                m_handed += bytes.size();
-                checkSize();
-                return *this;
-            }
-        }
+        if (m_used + bytes.size() > capacity) [[unlikely]]
+            return appendAfterHandingOver(bytes);
         std::memcpy(m_buffer.get() + m_used, bytes.data(), std::size_t(bytes.size()));
         m_used += bytes.size();
         return *this;
@@ -604,6 +597,17 @@ public:
 
 private:
     static constexpr qsizetype capacity = 1024 * 1024;
+    [[gnu::noinline]] SheetOutput& appendAfterHandingOver(QByteArrayView bytes)
+    {
+        handOver();
+        if (bytes.size() > capacity) { // a stretch longer than the buffer goes straight on
+            m_packer.add(bytes);
+            m_handed += bytes.size();
+            checkSize();
+            return *this;
+        }
+        return *this += bytes;
+    }
     void checkSize() const
     {
         if (m_handed > maxPartSize)
@@ -1036,6 +1040,9 @@ void saveXlsx(Workbook::Book& book)
             const QByteArray source = w.sheet->text.isNull() ? reader.read(w.index, w.sheet->part) : w.sheet->text;
             if (source.size() != w.sheet->partSize)
                 throw changedMeanwhile();
+            // Worksheet text packs some 8 to 10 times at the fastest level; the sort values
+            // written make it longer.
+            w.packer->reserve(source.size() / 6);
             SheetOutput output(*w.packer, w.sheet->name);
             writeSheet(book, *w.sheet, source, w.layout, output);
             w.packer->finish();
