@@ -138,6 +138,9 @@ void writeXlsx(const QString& path, const std::vector<QStringList>& rows)
             "package/2006/relationships\"><Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/"
             "officeDocument/2006/relationships/worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>");
     addPart(archive, "xl/worksheets/sheet1.xml", sheet);
+    // The fastest level: making the list is not what is measured.
+    zip_set_file_compression(archive, zip_uint64_t(zip_name_locate(archive, "xl/worksheets/sheet1.xml", 0)),
+                             ZIP_CM_DEFLATE, 1);
     zip_close(archive);
 }
 
@@ -152,17 +155,21 @@ void BM_WholeJobByListKind(benchmark::State& state)
     // Marketing Mail parcels of 8 ounces entered at the Houston SCF, written back in container
     // order into the list's own sort columns.
 
-    const std::vector<QStringList> rows = makeRows(records, placesInUse());
     const QString path = f.listFolder + QStringLiteral("mailing.") + QLatin1String(extensions[kind]);
     const QString made = f.listFolder + QStringLiteral("made.") + QLatin1String(extensions[kind]);
-    if (kind == 0) {
-        QFile file(made);
-        if (!file.open(QIODevice::WriteOnly) || file.write(csvBytes(rows)) < 0)
-            state.SkipWithError("cannot write the list");
-    } else if (kind == 1) {
-        writeXlsx(made, rows);
-    } else {
-        writeXls(made, rows);
+    {
+        // The records exist only to make the list: gone before the job runs, they are not counted
+        // in its peak memory.
+        const std::vector<QStringList> rows = makeRows(records, placesInUse());
+        if (kind == 0) {
+            QFile file(made);
+            if (!file.open(QIODevice::WriteOnly) || file.write(csvBytes(rows)) < 0)
+                state.SkipWithError("cannot write the list");
+        } else if (kind == 1) {
+            writeXlsx(made, rows);
+        } else {
+            writeXls(made, rows);
+        }
     }
 
     double readMs = 0, sortMs = 0, writeMs = 0;

@@ -54,32 +54,29 @@ private:
     const listio::ColumnRoles& m_roles;
 };
 
-// Moves the rows into container order: a copy of each placed row in sequence, then of each row
-// left unplaced in list order, goes below the list, and the rows as they stood are deleted. The
-// heading row stays first.
+// Moves the rows into container order: each placed row in sequence, then each row left unplaced
+// in list order, takes the place of the rows as they stood. The heading row stays first.
 void moveRowsIntoContainerOrder(workbook::Workbook& book, const Placement& placement, bool heading)
 {
     const int count = jobdata::pieceCount;
     const int first = heading ? 2 : 1;
-    int copies = 0;
-    const auto copyToEnd = [&](int row) {
-        book.insertCopiedRows(row, 1, count + copies + 1);
-        ++copies;
-    };
+    if (count < first)
+        return;
+    std::vector<int> order;
+    order.reserve(std::size_t(count - first + 1));
     int step = 1;
     for (const int i : placement.order) {
-        while (step < 6 && qint64(step) * count <= 5LL * (copies + 1)) {
+        while (step < 6 && qint64(step) * count <= 5LL * qint64(order.size() + 1)) {
             ++step;
             jobdata::Envelope(6 - step);
         }
-        copyToEnd(i);
+        order.push_back(i);
     }
     for (int i = first; i <= count; ++i) {
         if (placement.sequence[std::size_t(i)] == 0)
-            copyToEnd(i);
+            order.push_back(i);
     }
-    if (count >= first)
-        book.deleteRows(first, count - first + 1);
+    book.arrangeRows(first, count - first + 1, order);
 }
 
 void setArrowCursor()
@@ -132,8 +129,12 @@ WriterResult OutFileExcel(qint64 serial)
     const Placement placement = placementPass(eligible);
 
     RowCells cells(*book, roles);
-    QStringList labelList = emptyLabelList();
+    // The label data file is written while its lines are made, and put in place after the save.
+    labels::LabelFileStream labelFile(count);
+    labelFile.put(0, labels::saveLabelHeader());
     const labels::LabelJob labelJob = labelJobOfSort();
+    // The job's service type code, worked out once for all of its tracking numbers.
+    const QString serviceTypeCode = labels::createStc(true);
     int seq = 1;
     for (const int i : placement.order) {
         const int c = placement.container[std::size_t(i)];
@@ -143,10 +144,9 @@ WriterResult OutFileExcel(qint64 serial)
         cells.put(i, Role::tray, fiveDigits(c));
         cells.put(i, Role::bundle, fiveDigits(p));
         const QStringList fields = listio::workbookRow(i, fieldCount);
-        const QString zip9 = zipOfPiece(fields, i);
-        cells.put(i, Role::tracking, trackingNumber(zip9, pieceSerialValue));
-        labelList[byLabelOrder ? seq : i] =
-            labels::saveLabelData(labelJob, c, pieceSerialValue, zip9, QString::number(p), fields);
+        const QString barcode = labels::createBarcode(zipOfPiece(fields, i), pieceSerialValue, serviceTypeCode);
+        cells.put(i, Role::tracking, trackingNumberOf(barcode));
+        labelFile.put(byLabelOrder ? seq : i, labels::saveLabelLine(labelJob, c, barcode, p, fields));
         ++seq;
         if (created)
             ++serial;
@@ -179,7 +179,7 @@ WriterResult OutFileExcel(qint64 serial)
         platform::warning(worksheetNotSavedMessage(fileName));
         result.printNow = false;
     }
-    labels::saveLabelFile(labelList);
+    labelFile.commit();
     return result;
 }
 

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 struct zip;
@@ -45,9 +46,53 @@ struct Sheet {
     // .xlsx: the sheet part, its size, and where its dimension and sheet data lie in it.
     QByteArray part;
     qint64 partSize = 0;
+    // .xlsx: the part's text as read, which the first save copies untouched elements from (empty
+    // once saved: a later save reads the part anew).
+    QByteArray text;
     qint64 dimensionBegin = -1, dimensionEnd = -1;
     qint64 sheetDataBegin = 0, sheetDataEnd = 0;
     QByteArray prefix;         // the namespace prefix of the sheet's elements with its ":", if any
+};
+
+// The texts of a book as UTF-8 bytes in a few stores: the parts read (held whole, so that a text
+// standing in one as it is needs no copy of its own) and one store of the book's own for texts
+// that were decoded or written. A text is a place in one of them.
+class StringPool {
+public:
+    StringPool();
+    // Adds a store (a part's text, kept alive by the pool) and returns its number.
+    std::uint32_t addStore(const QByteArray& bytes);
+    // A text that stands in a store as it is, bytes begin .. begin + length - 1.
+    std::uint32_t addPlace(std::uint32_t store, qsizetype begin, qsizetype length);
+    // A text copied into the book's own store.
+    std::uint32_t addUtf8(QByteArrayView utf8);
+    std::uint32_t add(const QString& text);
+
+    QByteArrayView utf8(std::uint32_t index) const
+    {
+        const Place& p = place(index);
+        return QByteArrayView(m_stores[p.store]).sliced(p.begin, p.length);
+    }
+    QString text(std::uint32_t index) const { return QString::fromUtf8(utf8(index)); }
+    bool isEmpty(std::uint32_t index) const { return place(index).length == 0; }
+    std::uint32_t size() const { return m_count; }
+
+private:
+    struct Place {
+        std::uint32_t begin;
+        std::uint32_t length;
+        std::uint32_t store;
+    };
+    // Places are kept in blocks that never move: a pool of a million texts grows without copying
+    // what it holds.
+    static constexpr int blockBits = 16;
+    const Place& place(std::uint32_t index) const
+    {
+        return m_blocks[index >> blockBits][index & ((1u << blockBits) - 1)];
+    }
+    std::vector<QByteArray> m_stores; // 0: the book's own
+    std::vector<std::unique_ptr<Place[]>> m_blocks;
+    std::uint32_t m_count = 0;
 };
 
 // A number format as a file declares it: its id and its code.
@@ -63,10 +108,14 @@ struct Workbook::Book {
     bool date1904 = false;
     std::vector<Sheet> sheets;
     int active = 0;            // from 0
-    std::vector<QString> strings;
+    StringPool strings;
     std::vector<FormatEntry> formats;
     std::vector<std::uint32_t> xfFormat; // format record -> index into formats
     zip* archive = nullptr;    // .xlsx: the package, open from opening to the end
+    // .xlsx: the file's size and time of change as opened or last saved, so that a save notices a
+    // file another program changed meanwhile.
+    qint64 fileSize = -1;
+    qint64 fileModified = 0;   // ms since the epoch
 
     ~Book();
     const FormatEntry& formatOf(std::uint32_t xf) const;

@@ -4,7 +4,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringEncoder>
 #include <algorithm>
+#include <iterator>
 #include <zip.h>
 
 namespace workbook {
@@ -21,6 +23,13 @@ QString fileNameOf(const QString& path)
 
 std::vector<Row>::iterator rowAt(std::vector<Row>& rows, int number)
 {
+    // A list's rows mostly follow each other without a gap: then the row stands where its number
+    // says, and no search is needed.
+    if (!rows.empty()) {
+        const std::size_t guess = std::size_t(std::int64_t(number) - rows.front().number);
+        if (guess < rows.size() && rows[guess].number == number)
+            return rows.begin() + std::ptrdiff_t(guess);
+    }
     return std::lower_bound(rows.begin(), rows.end(), number,
                             [](const Row& r, int n) { return r.number < n; });
 }
@@ -35,7 +44,7 @@ bool holdsValue(const Workbook::Book& book, const Cell& cell)
 {
     switch (cell.kind) {
     case CellKind::Blank: return false;
-    case CellKind::Text: return !book.strings[cell.value.index].isEmpty();
+    case CellKind::Text: return !book.strings.isEmpty(cell.value.index);
     default: return true;
     }
 }
@@ -73,8 +82,48 @@ std::uint32_t Workbook::Book::formatIndexForId(int id)
 
 std::uint32_t Workbook::Book::addString(const QString& text)
 {
-    strings.push_back(text);
-    return std::uint32_t(strings.size() - 1);
+    return strings.add(text);
+}
+
+StringPool::StringPool() : m_stores(1) {}
+
+std::uint32_t StringPool::addStore(const QByteArray& bytes)
+{
+    m_stores.push_back(bytes);
+    return std::uint32_t(m_stores.size() - 1);
+}
+
+std::uint32_t StringPool::addPlace(std::uint32_t store, qsizetype begin, qsizetype length)
+{
+    // Places count in 32 bits: a book's texts never come near 4 GB (parts are read up to 256 MB).
+    if (m_count == 0xFFFFFFFFu || begin + length > qsizetype(0xFFFFFFFFu))
+        throw Error(QStringLiteral("The workbook holds more text than this program can keep."));
+    const std::uint32_t index = m_count;
+    if ((index >> blockBits) == m_blocks.size())
+        m_blocks.push_back(std::make_unique_for_overwrite<Place[]>(std::size_t(1) << blockBits));
+    m_blocks.back()[index & ((1u << blockBits) - 1)] = {std::uint32_t(begin), std::uint32_t(length), store};
+    ++m_count;
+    return index;
+}
+
+std::uint32_t StringPool::addUtf8(QByteArrayView utf8)
+{
+    QByteArray& own = m_stores.front();
+    const qsizetype begin = own.size();
+    own.append(utf8.data(), utf8.size());
+    return addPlace(0, begin, utf8.size());
+}
+
+std::uint32_t StringPool::add(const QString& text)
+{
+    QByteArray& own = m_stores.front();
+    const qsizetype begin = own.size();
+    // UTF-8 takes at most three bytes for each UTF-16 unit.
+    own.resize(begin + 3 * text.size());
+    QStringEncoder encoder(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
+    const qsizetype length = encoder.appendToBuffer(own.data() + begin, text) - (own.data() + begin);
+    own.resize(begin + length);
+    return addPlace(0, begin, length);
 }
 
 Workbook::Workbook(const QString& path) : m_book(std::make_unique<Book>())
@@ -202,9 +251,9 @@ QString Workbook::text(int row, int column) const
     switch (c->kind) {
     case CellKind::Blank: return {};
     case CellKind::Number: return book.formatOf(c->xf).compiled.format(c->value.number, book.date1904);
-    case CellKind::Text: return book.formatOf(c->xf).compiled.formatText(book.strings[c->value.index]);
+    case CellKind::Text: return book.formatOf(c->xf).compiled.formatText(book.strings.text(c->value.index));
     case CellKind::Bool: return c->value.index ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-    case CellKind::Error: return book.strings[c->value.index];
+    case CellKind::Error: return book.strings.text(c->value.index);
     }
     return {};
 }
@@ -294,6 +343,55 @@ void Workbook::insertCopiedRows(int first, int count, int destination)
     for (auto r = at; r != sheet.rows.end(); ++r)
         r->number += count;
     sheet.rows.insert(at, std::make_move_iterator(copies.begin()), std::make_move_iterator(copies.end()));
+    sheet.changed = true;
+}
+
+void Workbook::arrangeRows(int first, int count, const std::vector<int>& order)
+{
+    if (first < 1 || count < 0 || first > maxRows || count > maxRows - first + 1)
+        throw Error(QStringLiteral("Rows %1 to %2 lie outside the worksheet.").arg(first).arg(first + count - 1));
+    for (const int n : order)
+        if (n < first || n >= first + count)
+            throw Error(QStringLiteral("Row %1 lies outside rows %2 to %3.").arg(n).arg(first).arg(first + count - 1));
+    Sheet& sheet = writableSheet(*m_book);
+    const qint64 shift = qint64(order.size()) - count;
+    if (shift > 0 && qint64(rowCount()) >= first + count && rowCount() + shift > maxRows)
+        throw Error(QStringLiteral("Arranging the rows would move rows beyond row %1.").arg(maxRows));
+    if (shift > 0 && first + qint64(order.size()) - 1 > maxRows)
+        throw Error(QStringLiteral("Arranging the rows would reach beyond row %1.").arg(maxRows));
+
+    std::vector<Row>& rows = sheet.rows;
+    const auto begin = rowAt(rows, first);
+    const auto end = rowAt(rows, first + count);
+    // The rows of the range by number (an empty row has none), and how often each is named: the
+    // last naming takes the row itself, any earlier one a copy.
+    std::vector<Row*> byNumber(std::size_t(count), nullptr);
+    for (auto r = begin; r != end; ++r)
+        byNumber[std::size_t(r->number - first)] = &*r;
+    std::vector<int> uses(std::size_t(count), 0);
+    for (const int n : order)
+        ++uses[std::size_t(n - first)];
+
+    std::vector<Row> arranged;
+    arranged.reserve(std::size_t(begin - rows.begin()) + order.size() + std::size_t(rows.end() - end));
+    std::move(rows.begin(), begin, std::back_inserter(arranged));
+    int number = first;
+    for (const int n : order) {
+        const std::size_t k = std::size_t(n - first);
+        if (Row* source = byNumber[k]) {
+            if (--uses[k] == 0)
+                arranged.push_back(std::move(*source));
+            else
+                arranged.push_back(*source);
+            arranged.back().number = number;
+        }
+        ++number;
+    }
+    for (auto r = end; r != rows.end(); ++r) {
+        r->number = std::int32_t(r->number + shift);
+        arranged.push_back(std::move(*r));
+    }
+    rows.swap(arranged);
     sheet.changed = true;
 }
 

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <memory>
+#include <vector>
 
 namespace workbook {
 
@@ -69,6 +70,12 @@ public:
     // Inserts a copy of rows first .. first + count - 1 (every cell and format) before row
     // destination; the rows from destination on move down.
     void insertCopiedRows(int first, int count, int destination);
+
+    // Puts rows first .. first + count - 1 in a new order: order names, by number, the rows that
+    // stand there from row first on (a row named twice is copied, a row not named is dropped), and
+    // the rows below move by the difference. The same as inserting copies of the named rows below
+    // the range and deleting the range, but a row named once is moved, not copied.
+    void arrangeRows(int first, int count, const std::vector<int>& order);
 
     // Saves the workbook over the file it was opened from, in the same format (an Excel 5.0/95
     // file becomes an Excel 97 file), whole and atomically: when saving fails, the file is left as

@@ -513,9 +513,19 @@ struct Reader {
                 ++nextRowRecord;
             sheet.rows.emplace_back().number = number;
         };
-        for (const Placed& placed : cells) {
-            if (sheet.rows.empty() || sheet.rows.back().number != placed.row)
+        // Each row is given room for as many cells as the widest row before it (up to 64), so that
+        // the columns a list writer fills in later seldom move a row's cells again.
+        std::size_t widest = 0;
+        for (std::size_t k = 0; k < cells.size(); ++k) {
+            const Placed& placed = cells[k];
+            if (sheet.rows.empty() || sheet.rows.back().number != placed.row) {
                 addRow(placed.row);
+                std::size_t run = 1;
+                while (k + run < cells.size() && cells[k + run].row == placed.row)
+                    ++run;
+                widest = std::max(widest, run);
+                sheet.rows.back().cells.reserve(std::max(run, std::min<std::size_t>(widest, 64)));
+            }
             std::vector<Cell>& rowCells = sheet.rows.back().cells;
             if (!rowCells.empty() && rowCells.back().column == placed.cell.column)
                 rowCells.back() = placed.cell; // the same cell twice: the last one holds
@@ -574,20 +584,68 @@ void put32(QByteArray& out, std::uint32_t v)
     put16(out, v >> 16);
 }
 
-void putDouble(QByteArray& out, double v)
-{
-    std::uint64_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    put32(out, std::uint32_t(bits));
-    put32(out, std::uint32_t(bits >> 32));
-}
-
 void record(QByteArray& out, std::uint16_t type, const QByteArray& body)
 {
     put16(out, type);
     put16(out, std::uint32_t(body.size()));
     out += body;
 }
+
+// A record of a few bytes (a row or a cell), put together on the stack and appended whole.
+struct SmallRecord {
+    explicit SmallRecord(std::uint16_t recordType) : type(recordType) {}
+    void put8(std::uint32_t v) { body[size++] = char(v & 0xFF); }
+    void put16(std::uint32_t v)
+    {
+        put8(v);
+        put8(v >> 8);
+    }
+    void put32(std::uint32_t v)
+    {
+        put16(v & 0xFFFF);
+        put16(v >> 16);
+    }
+    void putDouble(double v)
+    {
+        std::uint64_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        put32(std::uint32_t(bits));
+        put32(std::uint32_t(bits >> 32));
+    }
+    std::uint16_t type;
+    char body[24];
+    int size = 0;
+};
+
+// Gathers small records and hands them to the stream 64 KB at a time, rather than growing the
+// stream a few bytes at a time.
+class RecordStaging {
+public:
+    explicit RecordStaging(QByteArray& out) : m_out(out) {}
+    ~RecordStaging() { flush(); }
+    void add(const SmallRecord& r)
+    {
+        if (m_used + 4 + r.size > qsizetype(sizeof m_bytes))
+            flush();
+        char* at = m_bytes + m_used;
+        at[0] = char(r.type & 0xFF);
+        at[1] = char(r.type >> 8);
+        at[2] = char(r.size);
+        at[3] = 0;
+        std::memcpy(at + 4, r.body, std::size_t(r.size));
+        m_used += 4 + r.size;
+    }
+    void flush()
+    {
+        m_out.append(m_bytes, m_used);
+        m_used = 0;
+    }
+
+private:
+    QByteArray& m_out;
+    char m_bytes[64 * 1024];
+    qsizetype m_used = 0;
+};
 
 bool fitsLatin1(const QString& text)
 {
@@ -597,10 +655,11 @@ bool fitsLatin1(const QString& text)
     return true;
 }
 
-void putCharacters(QByteArray& out, const QString& text, bool compressed)
+void putCharacters(QByteArray& out, QStringView text, bool compressed)
 {
     if (compressed)
-        out += text.toLatin1();
+        for (QChar c : text)
+            out += char(c.unicode());
     else
         for (QChar c : text)
             put16(out, c.unicode());
@@ -643,7 +702,7 @@ void writeSst(QByteArray& out, const std::vector<QString>& texts, std::uint32_t 
     std::uint16_t type = rSst;
     auto flush = [&]() {
         record(out, type, body);
-        body.clear();
+        body.resize(0); // keeps its room for the next record
         type = rContinue;
     };
     for (std::size_t i = 0; i < texts.size(); ++i) {
@@ -668,7 +727,7 @@ void writeSst(QByteArray& out, const std::vector<QString>& texts, std::uint32_t 
                 room = (maxRecordData - body.size()) / size;
             }
             const qsizetype n = std::min(room, text.size() - done);
-            putCharacters(body, text.mid(done, n), compressed);
+            putCharacters(body, QStringView(text).sliced(done, n), compressed);
             done += n;
         }
     }
@@ -760,8 +819,11 @@ QByteArray buildStream(const Workbook::Book& book)
         sheetPositions.push_back(out.size() + 4);
         record(out, rBoundSheet, b);
     }
-    // The shared texts, each once.
-    QHash<QString, std::uint32_t> textIndex;
+    // The shared texts, each once. Cells mostly share their pool entries (a workbook read keeps
+    // its shared texts once): each entry is looked up by its text once only.
+    constexpr std::uint32_t unseen = 0xFFFFFFFFu;
+    std::vector<std::uint32_t> sharedOfEntry(book.strings.size(), unseen);
+    QHash<QByteArrayView, std::uint32_t> textIndex;
     std::vector<QString> texts;
     std::uint32_t references = 0;
     for (const Sheet& sheet : book.sheets)
@@ -769,12 +831,29 @@ QByteArray buildStream(const Workbook::Book& book)
             for (const Cell& cell : row.cells)
                 if (cell.kind == CellKind::Text) {
                     ++references;
-                    const QString& text = book.strings[cell.value.index];
-                    if (!textIndex.contains(text)) {
-                        textIndex.insert(text, std::uint32_t(texts.size()));
-                        texts.push_back(text);
+                    std::uint32_t& shared = sharedOfEntry[cell.value.index];
+                    if (shared != unseen)
+                        continue;
+                    const QByteArrayView text = book.strings.utf8(cell.value.index);
+                    const auto found = textIndex.constFind(text);
+                    if (found != textIndex.constEnd()) {
+                        shared = *found;
+                        continue;
                     }
+                    shared = std::uint32_t(texts.size());
+                    textIndex.insert(text, shared);
+                    texts.push_back(QString::fromUtf8(text));
                 }
+    // The stream's size is known closely now: one allocation holds it.
+    {
+        qsizetype bytes = out.size() + 4096;
+        for (const QString& text : texts)
+            bytes += 3 + 2 * text.size() + 8;
+        for (const Sheet& sheet : book.sheets)
+            for (const Row& row : sheet.rows)
+                bytes += 20 + 18 * qsizetype(row.cells.size());
+        out.reserve(bytes);
+    }
     writeSst(out, texts, references);
     record(out, rEof, {});
 
@@ -809,18 +888,20 @@ QByteArray buildStream(const Workbook::Book& book)
                 put16(b, v);
             record(out, rWindow2, b);
         }
-        // Rows in blocks of 32: their ROW records, then their cells.
+        // Rows in blocks of 32: their ROW records, then their cells. These records are most of
+        // the stream: they are put together in place, without a body of their own.
+        RecordStaging staging(out);
         for (std::size_t first = 0; first < sheet.rows.size(); first += 32) {
             const std::size_t end = std::min(first + 32, sheet.rows.size());
             for (std::size_t i = first; i < end; ++i) {
                 const Row& row = sheet.rows[i];
-                QByteArray b;
-                put16(b, std::uint32_t(row.number - 1));
-                put16(b, row.cells.empty() ? 0 : std::uint32_t(row.cells.front().column - 1));
-                put16(b, row.cells.empty() ? 0 : std::uint32_t(row.cells.back().column));
+                SmallRecord b(rRow);
+                b.put16(std::uint32_t(row.number - 1));
+                b.put16(row.cells.empty() ? 0 : std::uint32_t(row.cells.front().column - 1));
+                b.put16(row.cells.empty() ? 0 : std::uint32_t(row.cells.back().column));
                 for (std::uint32_t v : {0xFFu, 0u, 0u, 0x0100u, firstCellXf})
-                    put16(b, v);
-                record(out, rRow, b);
+                    b.put16(v);
+                staging.add(b);
             }
             for (std::size_t i = first; i < end; ++i) {
                 const Row& row = sheet.rows[i];
@@ -828,36 +909,37 @@ QByteArray buildStream(const Workbook::Book& book)
                     std::uint32_t xf = cell.xf;
                     if (xf < firstCellXf || xf >= xfCount)
                         xf = firstCellXf;
-                    QByteArray b;
-                    put16(b, std::uint32_t(row.number - 1));
-                    put16(b, std::uint32_t(cell.column - 1));
-                    put16(b, xf);
+                    SmallRecord b(rBlank);
+                    b.put16(std::uint32_t(row.number - 1));
+                    b.put16(std::uint32_t(cell.column - 1));
+                    b.put16(xf);
                     switch (cell.kind) {
                     case CellKind::Blank:
-                        record(out, rBlank, b);
                         break;
                     case CellKind::Number:
-                        putDouble(b, cell.value.number);
-                        record(out, rNumber, b);
+                        b.type = rNumber;
+                        b.putDouble(cell.value.number);
                         break;
                     case CellKind::Text:
-                        put32(b, textIndex.value(book.strings[cell.value.index]));
-                        record(out, rLabelSst, b);
+                        b.type = rLabelSst;
+                        b.put32(sharedOfEntry[cell.value.index]);
                         break;
                     case CellKind::Bool:
-                        b += char(cell.value.index ? 1 : 0);
-                        b += char(0);
-                        record(out, rBoolErr, b);
+                        b.type = rBoolErr;
+                        b.put8(cell.value.index ? 1 : 0);
+                        b.put8(0);
                         break;
                     case CellKind::Error:
-                        b += char(errorCode(book.strings[cell.value.index]));
-                        b += char(1);
-                        record(out, rBoolErr, b);
+                        b.type = rBoolErr;
+                        b.put8(errorCode(book.strings.text(cell.value.index)));
+                        b.put8(1);
                         break;
                     }
+                    staging.add(b);
                 }
             }
         }
+        staging.flush();
         record(out, rEof, {});
     }
     return out;
@@ -938,9 +1020,10 @@ void saveXls(Workbook::Book& book)
                             .arg(fileNameOf(book.path), sheet.name));
     }
     initLibrary();
-    const QByteArray stream = buildStream(book);
     GPtr<GsfOutput> memory(gsf_output_memory_new());
     {
+        // The stream goes as soon as the compound file holds it.
+        const QByteArray stream = buildStream(book);
         GPtr<GsfOutfile> ole(gsf_outfile_msole_new(memory.get()));
         GPtr<GsfOutput> child(gsf_outfile_new_child(ole.get(), "Workbook", FALSE));
         const bool written = gsf_output_write(child.get(), size_t(stream.size()),
@@ -950,11 +1033,11 @@ void saveXls(Workbook::Book& book)
         if (!written)
             throw Error(QStringLiteral("The workbook %1 could not be saved.").arg(fileNameOf(book.path)));
     }
-    const QByteArray bytes(reinterpret_cast<const char*>(gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(memory.get()))),
-                           qsizetype(gsf_output_size(memory.get())));
+    const char* bytes = reinterpret_cast<const char*>(gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(memory.get())));
+    const qint64 size = qint64(gsf_output_size(memory.get()));
     QSaveFile file(book.path);
     // Unbuffered: a buffered QSaveFile commits a short file when its last flush fails.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size()
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes, size) != size
         || !file.commit()) {
         const QString reason = file.errorString();
         file.cancelWriting();

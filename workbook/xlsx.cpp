@@ -1,16 +1,19 @@
-// .xlsx packages: read through libzip, and edited in place on save, so that every part other than
-// the changed worksheets is kept exactly as it was (libzip copies unchanged entries untouched and
-// replaces the file by renaming a finished temporary one).
+// .xlsx packages: read through libzip, and saved by writing the package anew beside the file and
+// putting it in the file's place: the changed worksheets are written from the model (every element
+// that did not change copied as it was read), every other part is copied as its packed bytes.
 #include "workbook/model.h"
+#include "workbook/package.h"
 #include "workbook/xmlscan.h"
 
 #include <QDate>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSaveFile>
 #include <QUrl>
 #include <QXmlStreamReader>
 #include <charconv>
+#include <cstring>
 #include <zip.h>
 
 namespace workbook {
@@ -186,14 +189,49 @@ QHash<QString, Relationship> readRelationships(const PartReader& reader, const Q
     return out;
 }
 
+// The text of a string item or an inline string, gathered from its text pieces. A text that
+// stands in the part as it is (one piece, no references, no _xHHHH_ escapes) is kept as its place
+// in the part rather than as a copy.
+class GatheredText {
+public:
+    void clear()
+    {
+        m_bytes.resize(0); // keeps its room for the next text
+        m_pieces = 0;
+        m_verbatim = true;
+    }
+    void add(const XmlScanner& xml, QByteArrayView data)
+    {
+        const qsizetype before = m_bytes.size();
+        xml.appendText(m_bytes);
+        const QByteArrayView added = QByteArrayView(m_bytes).sliced(before);
+        m_verbatim = m_verbatim && added == data.sliced(xml.begin(), xml.end() - xml.begin());
+        m_begin = xml.begin();
+        ++m_pieces;
+    }
+    const QByteArray& bytes() const { return m_bytes; }
+    std::uint32_t addTo(StringPool& pool, std::uint32_t store) const
+    {
+        const bool escaped = m_bytes.contains("_x");
+        if (m_pieces == 1 && m_verbatim && !escaped)
+            return pool.addPlace(store, m_begin, m_bytes.size());
+        return escaped ? pool.add(unescapeSpreadsheetText(m_bytes)) : pool.addUtf8(m_bytes);
+    }
+
+private:
+    QByteArray m_bytes;
+    qsizetype m_begin = 0;
+    int m_pieces = 0;
+    bool m_verbatim = true;
+};
+
 void readSharedStrings(Workbook::Book& book, const QByteArray& part, const QByteArray& data)
 {
     XmlScanner xml(data, QString::fromUtf8(part));
-    QByteArray text;
+    const std::uint32_t store = book.strings.addStore(data);
+    GatheredText text;
     bool inItem = false, capture = false;
     int phonetic = 0;
-    // Never trust the declared count: an entry takes at least "<si/>", five bytes.
-    book.strings.reserve(std::size_t(data.size() / 16));
     for (XmlScanner::Token t = xml.next(); t != XmlScanner::EndOfDocument; t = xml.next()) {
         if (t == XmlScanner::StartElement) {
             if (xml.depth() == 1 && xml.name() != "sst")
@@ -208,10 +246,10 @@ void readSharedStrings(Workbook::Book& book, const QByteArray& part, const QByte
             }
         } else if (t == XmlScanner::Text) {
             if (capture)
-                xml.appendText(text);
+                text.add(xml, data);
         } else {
             if (xml.depth() == 1 && xml.name() == "si") {
-                book.strings.push_back(unescapeSpreadsheetText(text));
+                text.addTo(book.strings, store);
                 inItem = false;
             } else if (xml.name() == "rPh") {
                 --phonetic;
@@ -316,14 +354,29 @@ void readWorksheet(Workbook::Book& book, Sheet& sheet, const QByteArray& data, s
 {
     const QString partName = QString::fromUtf8(sheet.part);
     XmlScanner xml(data, partName);
+    const std::uint32_t store = book.strings.addStore(data);
+    GatheredText text; // of the cell's value, inline string or formula text
+    const QByteArray& value = text.bytes();
     bool inSheetData = false, sawSheetData = false;
     Row* row = nullptr;
+    // The cells of the row being read, gathered here and kept in one allocation per row. A row
+    // gets room for as many cells as the widest row before it (up to 64), so that the columns a
+    // list writer fills in later seldom move a row's cells again.
+    std::vector<Cell> rowCells;
+    std::size_t widest = 0;
+    const auto keepCells = [&](Row& into) {
+        if (rowCells.empty())
+            return;
+        widest = std::max(widest, rowCells.size());
+        into.cells.reserve(std::max(rowCells.size(), std::min<std::size_t>(widest, 64)));
+        into.cells.assign(rowCells.begin(), rowCells.end());
+        rowCells.clear();
+    };
     int lastRow = 0, lastColumn = 0;
     // The cell being read.
     Cell cell;
     int cellRow = 0;
-    QByteArrayView type;
-    QByteArray value;
+    QByteArrayView type; // a view into data, which outlives the scanner's tokens
     bool hasValue = false, hasInline = false, capture = false;
     int phonetic = 0;
     enum class In { Other, Value, Inline } in = In::Other;
@@ -352,12 +405,12 @@ void readWorksheet(Workbook::Book& book, Sheet& sheet, const QByteArray& data, s
         } else if (t == "inlineStr") {
             if (hasInline) {
                 cell.kind = CellKind::Text;
-                cell.value.index = book.addString(unescapeSpreadsheetText(value));
+                cell.value.index = text.addTo(book.strings, store);
             }
         } else if (t == "str") {
             if (hasValue) {
                 cell.kind = CellKind::Text;
-                cell.value.index = book.addString(unescapeSpreadsheetText(value));
+                cell.value.index = text.addTo(book.strings, store);
             }
         } else if (t == "b") {
             if (hasValue) {
@@ -397,7 +450,6 @@ void readWorksheet(Workbook::Book& book, Sheet& sheet, const QByteArray& data, s
         }
     };
 
-    QByteArray typeStore;
     for (XmlScanner::Token token = xml.next(); token != XmlScanner::EndOfDocument; token = xml.next()) {
         const int depth = xml.depth();
         if (token == XmlScanner::StartElement) {
@@ -464,9 +516,8 @@ void readWorksheet(Workbook::Book& book, Sheet& sheet, const QByteArray& data, s
                 if (!s.isNull() && s != "0" && !parseInt(s, 2147483647, xf))
                     cellFailure(QStringLiteral("has a bad style number"));
                 cell.xf = std::uint32_t(xf);
-                typeStore = xml.attribute("t").toByteArray();
-                type = typeStore;
-                value.clear();
+                type = xml.attribute("t");
+                text.clear();
                 hasValue = hasInline = capture = false;
                 phonetic = 0;
                 in = In::Other;
@@ -486,7 +537,7 @@ void readWorksheet(Workbook::Book& book, Sheet& sheet, const QByteArray& data, s
             }
         } else if (token == XmlScanner::Text) {
             if (capture)
-                xml.appendText(value);
+                text.add(xml, data);
         } else { // EndElement: depth is that of the parent
             const QByteArrayView name = xml.name();
             if (depth == 1 && name == "sheetData") {
@@ -496,11 +547,12 @@ void readWorksheet(Workbook::Book& book, Sheet& sheet, const QByteArray& data, s
             } else if (depth == 1 && name == "dimension" && sheet.dimensionBegin >= 0 && sheet.dimensionEnd < 0) {
                 sheet.dimensionEnd = xml.end();
             } else if (row && depth == 2 && name == "row") {
+                keepCells(*row);
                 row = nullptr;
             } else if (row && depth == 3 && name == "c") {
                 finishCell();
                 cell.rawLength = std::uint32_t(xml.end() - cell.rawBegin);
-                row->cells.push_back(cell);
+                rowCells.push_back(cell);
             } else if (row && depth == 4) {
                 capture = false;
                 in = In::Other;
@@ -516,22 +568,124 @@ void readWorksheet(Workbook::Book& book, Sheet& sheet, const QByteArray& data, s
         throw Error(QStringLiteral("The workbook is damaged: the worksheet %1 has no sheet data.").arg(partName));
 }
 
-// Appends a start tag (or a whole element) with its "r" attribute set to ref.
-void appendWithReference(QByteArray& out, QByteArrayView tag, const QByteArray& ref)
+// The text of a sheet part being written: gathered in a buffer of a megabyte that is handed to
+// the packer whenever it fills, so that the whole text is never held; the bytes are put in with
+// plain copies.
+class SheetOutput {
+public:
+    SheetOutput(PartPacker& packer, const QString& sheetName)
+        : m_packer(packer), m_sheetName(sheetName), m_buffer(std::make_unique_for_overwrite<char[]>(capacity))
+    {
+    }
+    qint64 position() const { return m_handed + m_used; }
+    SheetOutput& operator+=(QByteArrayView bytes)
+    {
+        if (m_used + bytes.size() > capacity) [[unlikely]]
+            return appendAfterHandingOver(bytes);
+        std::memcpy(m_buffer.get() + m_used, bytes.data(), std::size_t(bytes.size()));
+        m_used += bytes.size();
+        return *this;
+    }
+    SheetOutput& operator+=(char c) { return *this += QByteArrayView(&c, 1); }
+    void handOver()
+    {
+        m_packer.add(QByteArrayView(m_buffer.get(), m_used));
+        m_handed += m_used;
+        m_used = 0;
+        checkSize();
+    }
+
+private:
+    static constexpr qsizetype capacity = 1024 * 1024;
+    [[gnu::noinline]] SheetOutput& appendAfterHandingOver(QByteArrayView bytes)
+    {
+        handOver();
+        if (bytes.size() > capacity) { // a stretch longer than the buffer goes straight on
+            m_packer.add(bytes);
+            m_handed += bytes.size();
+            checkSize();
+            return *this;
+        }
+        return *this += bytes;
+    }
+    void checkSize() const
+    {
+        if (m_handed > maxPartSize)
+            throw Error(QStringLiteral("The worksheet \"%1\" is too large to save.").arg(m_sheetName));
+    }
+    PartPacker& m_packer;
+    const QString& m_sheetName;
+    std::unique_ptr<char[]> m_buffer;
+    qsizetype m_used = 0;
+    qint64 m_handed = 0;
+};
+
+void appendNumber(SheetOutput& out, std::uint64_t value)
+{
+    char digits[24];
+    const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
+    (void)ec;
+    out += QByteArrayView(digits, end - digits);
+}
+
+// Puts the column's letters ("XFD" at most) at to; returns the end.
+char* putColumnName(char* to, int column)
+{
+    char letters[4];
+    int n = 0;
+    for (; column > 0 && n < 4; column = (column - 1) / 26)
+        letters[n++] = char('A' + (column - 1) % 26);
+    while (n > 0)
+        *to++ = letters[--n];
+    return to;
+}
+
+// Puts the A1-style name of a cell ("B12") at to; returns the end (at most 24 bytes on).
+char* putCellName(char* to, int row, int column)
+{
+    char* end = putColumnName(to, column);
+    return std::to_chars(end, to + 24, std::uint64_t(row)).ptr;
+}
+
+void appendCellName(SheetOutput& out, int row, int column)
+{
+    char name[24];
+    out += QByteArrayView(name, putCellName(name, row, column) - name);
+}
+
+bool isTagSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// Appends a start tag (or a whole element) with its "r" attribute set to the reference that
+// appendReference appends.
+template <typename AppendReference>
+void appendWithReference(SheetOutput& out, QByteArrayView tag, AppendReference appendReference)
 {
     const qsizetype n = tag.size();
     qsizetype p = 1;
-    while (p < n && tag[p] != ' ' && tag[p] != '\t' && tag[p] != '\r' && tag[p] != '\n' && tag[p] != '>'
-           && tag[p] != '/')
+    while (p < n && !isTagSpace(tag[p]) && tag[p] != '>' && tag[p] != '/')
         ++p;
     const qsizetype nameEnd = p;
+    // Most cells and rows name their reference first: ` r="..."` right after the name.
+    if (n - nameEnd > 4 && QByteArrayView(tag.data() + nameEnd, 4) == " r=\"") {
+        const auto* quote = static_cast<const char*>(std::memchr(tag.data() + nameEnd + 4, '"', std::size_t(n - nameEnd - 4)));
+        const qsizetype valueEnd = quote ? quote - tag.data() : -1;
+        if (valueEnd >= 0) {
+            out += tag.first(nameEnd + 4);
+            appendReference(out);
+            out += tag.sliced(valueEnd);
+            return;
+        }
+    }
     for (;;) {
-        while (p < n && (tag[p] == ' ' || tag[p] == '\t' || tag[p] == '\r' || tag[p] == '\n'))
+        while (p < n && isTagSpace(tag[p]))
             ++p;
         if (p >= n || tag[p] == '>' || tag[p] == '/')
             break;
         const qsizetype attributeBegin = p;
-        while (p < n && tag[p] != '=' && tag[p] != ' ' && tag[p] != '\t' && tag[p] != '\r' && tag[p] != '\n')
+        while (p < n && tag[p] != '=' && !isTagSpace(tag[p]))
             ++p;
         const QByteArrayView attribute = tag.sliced(attributeBegin, p - attributeBegin);
         while (p < n && tag[p] != '"' && tag[p] != '\'')
@@ -544,58 +698,104 @@ void appendWithReference(QByteArray& out, QByteArrayView tag, const QByteArray& 
         if (valueEnd < 0)
             break;
         if (attribute == "r") {
-            out.append(tag.data(), valueBegin);
-            out += ref;
-            out.append(tag.data() + valueEnd, n - valueEnd);
+            out += tag.first(valueBegin);
+            appendReference(out);
+            out += tag.sliced(valueEnd);
             return;
         }
         p = valueEnd + 1;
     }
-    out.append(tag.data(), nameEnd);
-    out += " r=\"" + ref + '"';
-    out.append(tag.data() + nameEnd, n - nameEnd);
+    out += tag.first(nameEnd);
+    out += " r=\"";
+    appendReference(out);
+    out += '"';
+    out += tag.sliced(nameEnd);
 }
 
-QByteArray columnName(int column)
+// Whether text stands in element content as it is: printable ASCII, tabs and line feeds, without
+// the characters XML or the spreadsheet escapes (&, <, >, and "_" that could start "_xHHHH_").
+bool isPlainText(QByteArrayView utf8)
 {
-    QByteArray letters;
-    while (column > 0) {
-        const int d = (column - 1) % 26;
-        letters.prepend(char('A' + d));
-        column = (column - 1) / 26;
+    for (const char c : utf8) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u >= 0x7F || (u < 0x20 && u != '\t' && u != '\n') || u == '&' || u == '<' || u == '>' || u == '_')
+            return false;
     }
-    return letters;
+    return true;
 }
 
-void appendNewCell(QByteArray& out, const Workbook::Book& book, const Cell& cell, int row, const QByteArray& p)
+// An element's start or end tag with the sheet's namespace prefix: "<" or "</", prefix, name.
+void appendTagStart(SheetOutput& out, const QByteArray& prefix, const char* name, bool end = false)
 {
-    out += '<' + p + "c r=\"" + cellName(row, cell.column) + '"';
-    if (cell.xf)
-        out += " s=\"" + QByteArray::number(cell.xf) + '"';
+    out += end ? "</" : "<";
+    out += prefix;
+    out += name;
+}
+
+// Appends text escaped for element content.
+void appendEscaped(SheetOutput& out, const QString& text)
+{
+    QByteArray escaped;
+    appendEscapedText(escaped, text);
+    out += escaped;
+}
+
+void appendNewCell(SheetOutput& out, const Workbook::Book& book, const Cell& cell, int row, const QByteArray& p)
+{
+    appendTagStart(out, p, "c r=\"");
+    appendCellName(out, row, cell.column);
+    out += '"';
+    if (cell.xf) {
+        out += " s=\"";
+        appendNumber(out, cell.xf);
+        out += '"';
+    }
+    const auto closeValue = [&] {
+        appendTagStart(out, p, "v>", true);
+        appendTagStart(out, p, "c>", true);
+    };
     switch (cell.kind) {
     case CellKind::Blank:
         out += "/>";
         return;
     case CellKind::Text: {
-        const QString& text = book.strings[cell.value.index];
-        out += " t=\"inlineStr\"><" + p + "is><" + p + 't';
-        if (!text.isEmpty() && (text.front().isSpace() || text.back().isSpace()))
+        const QByteArrayView utf8 = book.strings.utf8(cell.value.index);
+        const bool plain = isPlainText(utf8);
+        const QString text = plain ? QString() : QString::fromUtf8(utf8);
+        out += " t=\"inlineStr\">";
+        appendTagStart(out, p, "is>");
+        appendTagStart(out, p, "t");
+        const bool edgeSpace = plain ? !utf8.isEmpty() && (isTagSpace(utf8.front()) || isTagSpace(utf8.back()))
+                                     : !text.isEmpty() && (text.front().isSpace() || text.back().isSpace());
+        if (edgeSpace)
             out += " xml:space=\"preserve\"";
         out += '>';
-        appendEscapedText(out, text);
-        out += "</" + p + "t></" + p + "is></" + p + "c>";
+        if (plain)
+            out += utf8;
+        else
+            appendEscaped(out, text);
+        appendTagStart(out, p, "t>", true);
+        appendTagStart(out, p, "is>", true);
+        appendTagStart(out, p, "c>", true);
         return;
     }
     case CellKind::Number:
-        out += "><" + p + "v>" + QByteArray::number(cell.value.number, 'g', 17) + "</" + p + "v></" + p + "c>";
+        out += '>';
+        appendTagStart(out, p, "v>");
+        out += QByteArray::number(cell.value.number, 'g', 17);
+        closeValue();
         return;
     case CellKind::Bool:
-        out += " t=\"b\"><" + p + "v>" + (cell.value.index ? "1" : "0") + "</" + p + "v></" + p + "c>";
+        out += " t=\"b\">";
+        appendTagStart(out, p, "v>");
+        out += cell.value.index ? '1' : '0';
+        closeValue();
         return;
     case CellKind::Error:
-        out += " t=\"e\"><" + p + "v>";
-        appendEscapedText(out, book.strings[cell.value.index]);
-        out += "</" + p + "v></" + p + "c>";
+        out += " t=\"e\">";
+        appendTagStart(out, p, "v>");
+        appendEscaped(out, book.strings.text(cell.value.index));
+        closeValue();
         return;
     }
 }
@@ -604,15 +804,18 @@ void appendNewCell(QByteArray& out, const Workbook::Book& book, const Cell& cell
 struct NewLayout {
     std::vector<std::uint32_t> offsets; // per row: begin, length; per cell: begin, length
     qint64 dimensionBegin = -1, dimensionEnd = -1, sheetDataBegin = 0, sheetDataEnd = 0;
+    qint64 size = 0;
 };
 
-QByteArray writeSheet(const Workbook::Book& book, const Sheet& sheet, const QByteArray& source, NewLayout& layout)
+void writeSheet(const Workbook::Book& book, const Sheet& sheet, const QByteArray& source, NewLayout& layout,
+                SheetOutput& output)
 {
     const QByteArray& p = sheet.prefix;
-    QByteArray out;
-    out.reserve(source.size() + source.size() / 8 + 4096);
+    SheetOutput& out = output;
     int firstRow = 0, lastRow = 0, firstColumn = 0, lastColumn = 0;
-    for (const Row& row : sheet.rows)
+    std::size_t places = 0;
+    for (const Row& row : sheet.rows) {
+        places += 2 + 2 * row.cells.size();
         for (const Cell& cell : row.cells) {
             if (!firstRow)
                 firstRow = row.number;
@@ -621,51 +824,63 @@ QByteArray writeSheet(const Workbook::Book& book, const Sheet& sheet, const QByt
                 firstColumn = cell.column;
             lastColumn = std::max<int>(lastColumn, cell.column);
         }
-    if (sheet.dimensionBegin >= 0 && sheet.dimensionEnd > sheet.dimensionBegin) {
-        out.append(source.constData(), sheet.dimensionBegin);
-        layout.dimensionBegin = out.size();
-        QByteArray ref = firstRow ? cellName(firstRow, firstColumn) : QByteArray("A1");
-        if (firstRow && (lastRow != firstRow || lastColumn != firstColumn))
-            ref += ':' + cellName(lastRow, lastColumn);
-        out += '<' + p + "dimension ref=\"" + ref + "\"/>";
-        layout.dimensionEnd = out.size();
-        out.append(source.constData() + sheet.dimensionEnd, sheet.sheetDataBegin - sheet.dimensionEnd);
-    } else {
-        out.append(source.constData(), sheet.sheetDataBegin);
     }
-    layout.sheetDataBegin = out.size();
-    out += '<' + p + "sheetData>";
+    layout.offsets.reserve(places);
+    if (sheet.dimensionBegin >= 0 && sheet.dimensionEnd > sheet.dimensionBegin) {
+        out += QByteArrayView(source).first(sheet.dimensionBegin);
+        layout.dimensionBegin = output.position();
+        appendTagStart(out, p, "dimension ref=\"");
+        if (firstRow) {
+            appendCellName(out, firstRow, firstColumn);
+            if (lastRow != firstRow || lastColumn != firstColumn) {
+                out += ':';
+                appendCellName(out, lastRow, lastColumn);
+            }
+        } else {
+            out += "A1";
+        }
+        out += "\"/>";
+        layout.dimensionEnd = output.position();
+        out += QByteArrayView(source).sliced(sheet.dimensionEnd, sheet.sheetDataBegin - sheet.dimensionEnd);
+    } else {
+        out += QByteArrayView(source).first(sheet.sheetDataBegin);
+    }
+    layout.sheetDataBegin = output.position();
+    appendTagStart(out, p, "sheetData>");
+    const QByteArrayView raw(source);
     for (const Row& row : sheet.rows) {
-        const QByteArray number = QByteArray::number(row.number);
-        const qsizetype rowBegin = out.size();
-        if (row.rawLength)
-            appendWithReference(out, QByteArrayView(source).sliced(row.rawBegin, row.rawLength), number);
-        else
-            out += '<' + p + "row r=\"" + number + '"';
+        const qint64 rowBegin = output.position();
+        const auto appendRowNumber = [&](SheetOutput& to) { appendNumber(to, std::uint64_t(row.number)); };
+        if (row.rawLength) {
+            appendWithReference(out, raw.sliced(row.rawBegin, row.rawLength), appendRowNumber);
+        } else {
+            appendTagStart(out, p, "row r=\"");
+            appendRowNumber(out);
+            out += '"';
+        }
         layout.offsets.push_back(std::uint32_t(rowBegin));
-        layout.offsets.push_back(std::uint32_t(out.size() - rowBegin));
+        layout.offsets.push_back(std::uint32_t(output.position() - rowBegin));
         out += '>';
         for (const Cell& cell : row.cells) {
-            const qsizetype cellBegin = out.size();
+            const qint64 cellBegin = output.position();
             if (cell.rawLength)
-                appendWithReference(out, QByteArrayView(source).sliced(cell.rawBegin, cell.rawLength),
-                                    cellName(row.number, cell.column));
+                appendWithReference(out, raw.sliced(cell.rawBegin, cell.rawLength),
+                                    [&](SheetOutput& to) { appendCellName(to, row.number, cell.column); });
             else
                 appendNewCell(out, book, cell, row.number, p);
             layout.offsets.push_back(std::uint32_t(cellBegin));
-            layout.offsets.push_back(std::uint32_t(out.size() - cellBegin));
+            layout.offsets.push_back(std::uint32_t(output.position() - cellBegin));
         }
-        out += "</" + p + "row>";
+        appendTagStart(out, p, "row>", true);
     }
-    out += "</" + p + "sheetData>";
-    layout.sheetDataEnd = out.size();
-    out.append(source.constData() + sheet.sheetDataEnd, source.size() - sheet.sheetDataEnd);
-    if (out.size() > maxPartSize)
-        throw Error(QStringLiteral("The worksheet \"%1\" is too large to save.").arg(sheet.name));
-    return out;
+    appendTagStart(out, p, "sheetData>", true);
+    layout.sheetDataEnd = output.position();
+    out += QByteArrayView(source).sliced(sheet.sheetDataEnd);
+    layout.size = output.position();
+    output.handOver();
 }
 
-void applyLayout(Sheet& sheet, const NewLayout& layout, qint64 size)
+void applyLayout(Sheet& sheet, const NewLayout& layout)
 {
     std::size_t k = 0;
     for (Row& row : sheet.rows) {
@@ -680,20 +895,31 @@ void applyLayout(Sheet& sheet, const NewLayout& layout, qint64 size)
     sheet.dimensionEnd = layout.dimensionEnd;
     sheet.sheetDataBegin = layout.sheetDataBegin;
     sheet.sheetDataEnd = layout.sheetDataEnd;
-    sheet.partSize = size;
+    sheet.partSize = layout.size;
+    sheet.text = QByteArray(); // the part written is read anew when it is saved again
     sheet.changed = false;
+}
+
+// The file's size and time of change, to tell whether another program changed it.
+void noteFileState(Workbook::Book& book)
+{
+    const QFileInfo info(book.path);
+    book.fileSize = info.size();
+    book.fileModified = info.lastModified().toMSecsSinceEpoch();
 }
 
 } // namespace
 
 QByteArray cellName(int row, int column)
 {
-    return columnName(column) + QByteArray::number(row);
+    char name[24];
+    return QByteArray(name, putCellName(name, row, column) - name);
 }
 
 void readXlsx(Workbook::Book& book)
 {
     book.archive = openArchive(book.path);
+    noteFileState(book);
     const PartReader reader{book};
 
     // The package's main part, through the package relationships.
@@ -770,56 +996,81 @@ void readXlsx(Workbook::Book& book)
         if (index < 0)
             throw Error(QStringLiteral("The workbook is damaged: the part %1 of the worksheet \"%2\" is missing.")
                             .arg(QString::fromUtf8(sheet.part), entry.name));
-        const QByteArray data = reader.read(index, sheet.part);
-        sheet.partSize = data.size();
-        readWorksheet(book, sheet, data, sharedCount);
+        sheet.text = reader.read(index, sheet.part);
+        sheet.partSize = sheet.text.size();
+        readWorksheet(book, sheet, sheet.text, sharedCount);
     }
 }
 
 void saveXlsx(Workbook::Book& book)
 {
+    const QString fileName = fileNameOf(book.path);
+    const auto changedMeanwhile = [&] {
+        return Error(QStringLiteral("The workbook %1 could not be saved: it was changed by another program "
+                                    "since it was opened.")
+                         .arg(fileName));
+    };
+    struct Written {
+        Sheet* sheet;
+        zip_int64_t index;
+        NewLayout layout;
+        std::unique_ptr<PartPacker> packer;
+    };
+    std::vector<Written> written;
     const PartReader reader{book};
-    std::vector<QByteArray> written; // kept alive until the archive is closed
-    std::vector<std::pair<Sheet*, NewLayout>> layouts;
-    written.reserve(book.sheets.size());
     for (Sheet& sheet : book.sheets) {
         if (!sheet.changed)
             continue;
         const zip_int64_t index = reader.find(sheet.part);
-        const QByteArray source = index < 0 ? QByteArray() : reader.read(index, sheet.part);
-        if (index < 0 || source.size() != sheet.partSize)
-            throw Error(QStringLiteral("The workbook %1 could not be saved: it was changed by another "
-                                       "program since it was opened.")
-                            .arg(fileNameOf(book.path)));
-        NewLayout layout;
-        written.push_back(writeSheet(book, sheet, source, layout));
-        layouts.emplace_back(&sheet, std::move(layout));
-        zip_source_t* data = zip_source_buffer(book.archive, written.back().constData(),
-                                               zip_uint64_t(written.back().size()), 0);
-        if (!data || zip_file_replace(book.archive, zip_uint64_t(index), data, ZIP_FL_ENC_UTF_8) != 0) {
-            if (data)
-                zip_source_free(data);
-            const QString reason = QString::fromUtf8(zip_strerror(book.archive));
-            zip_unchange_all(book.archive);
-            throw Error(QStringLiteral("The workbook %1 could not be saved: %2.").arg(fileNameOf(book.path), reason));
-        }
-        // The fastest deflate level: a large sheet part is saved in a fraction of the default
-        // level's time, at a few per cent more bytes.
-        zip_set_file_compression(book.archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 1);
+        if (index < 0)
+            throw changedMeanwhile();
+        written.push_back({&sheet, index, {}, std::make_unique<PartPacker>()});
     }
     if (written.empty())
         return;
-    if (zip_close(book.archive) != 0) {
-        const QString reason = QString::fromUtf8(zip_strerror(book.archive));
-        zip_discard(book.archive);
-        book.archive = nullptr;
-        book.archive = openArchive(book.path);
-        throw Error(QStringLiteral("The workbook %1 could not be saved: %2.").arg(fileNameOf(book.path), reason));
+    const QFileInfo info(book.path);
+    if (info.size() != book.fileSize || info.lastModified().toMSecsSinceEpoch() != book.fileModified)
+        throw changedMeanwhile();
+
+    // Every changed sheet is packed before the file is touched; the package is then written whole
+    // beside the file and put in its place.
+    std::map<std::int64_t, const PartPacker*> replaced;
+    try {
+        for (Written& w : written) {
+            const QByteArray source = w.sheet->text.isNull() ? reader.read(w.index, w.sheet->part) : w.sheet->text;
+            if (source.size() != w.sheet->partSize)
+                throw changedMeanwhile();
+            // Worksheet text packs some 8 to 10 times at the fastest level; the sort values
+            // written make it longer.
+            w.packer->reserve(source.size() / 6);
+            SheetOutput output(*w.packer, w.sheet->name);
+            writeSheet(book, *w.sheet, source, w.layout, output);
+            w.packer->finish();
+            replaced.emplace(w.index, w.packer.get());
+        }
+    } catch (const std::bad_alloc&) {
+        throw Error(QStringLiteral("The workbook %1 could not be saved: there is not enough memory.").arg(fileName));
     }
+    QSaveFile file(book.path);
+    // Unbuffered: a buffered QSaveFile commits a short file when its last flush fails.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        throw Error(QStringLiteral("The workbook %1 could not be saved: %2.").arg(fileName, file.errorString()));
+    try {
+        writePackage(book.archive, replaced, file);
+    } catch (const Error& e) {
+        file.cancelWriting();
+        throw Error(QStringLiteral("The workbook %1 could not be saved: %2.").arg(fileName, QString::fromUtf8(e.what())));
+    }
+    if (!file.commit())
+        throw Error(QStringLiteral("The workbook %1 could not be saved: %2.").arg(fileName, file.errorString()));
+
+    // The package now read is the one just written.
+    zip_discard(book.archive);
     book.archive = nullptr;
-    for (std::size_t i = 0; i < layouts.size(); ++i)
-        applyLayout(*layouts[i].first, layouts[i].second, written[i].size());
+    for (Written& w : written)
+        applyLayout(*w.sheet, w.layout);
     book.archive = openArchive(book.path);
+    noteFileState(book);
 }
 
 } // namespace workbook

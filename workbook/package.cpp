@@ -1,0 +1,346 @@
+// Writing an .xlsx package anew: local headers and data in the entries' order, then the central
+// directory. The plain zip format suffices; a package that would need its 64-bit extensions is
+// refused (no workbook comes near 4 GB).
+#include "workbook/package.h"
+
+#include "workbook/workbook.h"
+
+#include <QIODevice>
+#include <QStringDecoder>
+#include <ctime>
+#include <vector>
+#include <zip.h>
+#include <zlib.h>
+
+namespace workbook {
+
+namespace {
+
+constexpr std::uint64_t plainLimit = 0xFFFFFFFFu; // sizes and offsets without the 64-bit extensions
+constexpr qsizetype copyChunk = 256 * 1024;
+
+void put16(QByteArray& out, std::uint32_t v)
+{
+    out += char(v & 0xFF);
+    out += char((v >> 8) & 0xFF);
+}
+
+void put32(QByteArray& out, std::uint32_t v)
+{
+    put16(out, v & 0xFFFF);
+    put16(out, v >> 16);
+}
+
+// The entry as the central directory and its local header describe it.
+struct EntryHeader {
+    QByteArray name;
+    std::uint16_t flags = 0;
+    std::uint16_t method = ZIP_CM_DEFLATE;
+    std::uint16_t dosTime = 0, dosDate = 0;
+    std::uint32_t crc = 0;
+    std::uint64_t packedSize = 0, size = 0;
+    std::uint8_t system = ZIP_OPSYS_DEFAULT;
+    std::uint32_t externalAttributes = 0;
+    QByteArray localExtra, centralExtra, comment;
+    std::uint64_t offset = 0;
+};
+
+// The DOS date and time of the zip format, in local time as zip tools keep it; before 1980 (the
+// format's first year) as 1 January 1980.
+void setDosTime(EntryHeader& header, std::time_t when)
+{
+    std::tm t{};
+    if (!localtime_r(&when, &t) || t.tm_year < 80) {
+        header.dosDate = (1 << 5) | 1;
+        header.dosTime = 0;
+        return;
+    }
+    header.dosDate = std::uint16_t(((t.tm_year - 80) << 9) | ((t.tm_mon + 1) << 5) | t.tm_mday);
+    header.dosTime = std::uint16_t((t.tm_hour << 11) | (t.tm_min << 5) | (t.tm_sec / 2));
+}
+
+std::uint16_t versionNeeded(std::uint16_t method)
+{
+    switch (method) {
+    case ZIP_CM_STORE: return 10;
+    case ZIP_CM_BZIP2: return 46;
+    case ZIP_CM_LZMA:
+    case ZIP_CM_XZ: return 63;
+    default: return 20;
+    }
+}
+
+bool isUtf8Beyond7Bits(const QByteArray& text)
+{
+    bool wide = false;
+    for (char c : text)
+        wide = wide || (c & 0x80);
+    if (!wide)
+        return false;
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
+    (void)decoder.decode(text);
+    return !decoder.hasError();
+}
+
+class Writer {
+public:
+    explicit Writer(QIODevice& out) : m_out(out) {}
+
+    void write(QByteArrayView bytes)
+    {
+        if (bytes.isEmpty())
+            return;
+        if (m_out.write(bytes.data(), bytes.size()) != bytes.size())
+            throw Error(m_out.errorString());
+        m_position += std::uint64_t(bytes.size());
+    }
+
+    void beginEntry(EntryHeader& header)
+    {
+        if (header.packedSize >= plainLimit || header.size >= plainLimit || m_position >= plainLimit)
+            throw Error(QStringLiteral("the package would be larger than 4 GB"));
+        header.offset = m_position;
+        QByteArray local;
+        local.reserve(30 + header.name.size() + header.localExtra.size());
+        put32(local, 0x04034b50);
+        put16(local, versionNeeded(header.method));
+        put16(local, header.flags);
+        put16(local, header.method);
+        put16(local, header.dosTime);
+        put16(local, header.dosDate);
+        put32(local, header.crc);
+        put32(local, std::uint32_t(header.packedSize));
+        put32(local, std::uint32_t(header.size));
+        put16(local, std::uint32_t(header.name.size()));
+        put16(local, std::uint32_t(header.localExtra.size()));
+        local += header.name;
+        local += header.localExtra;
+        write(local);
+        m_entries.push_back(header);
+    }
+
+    void finish(const QByteArray& archiveComment)
+    {
+        const std::uint64_t directoryOffset = m_position;
+        QByteArray directory;
+        for (const EntryHeader& h : m_entries) {
+            put32(directory, 0x02014b50);
+            put16(directory, (std::uint32_t(h.system) << 8) | 20);
+            put16(directory, versionNeeded(h.method));
+            put16(directory, h.flags);
+            put16(directory, h.method);
+            put16(directory, h.dosTime);
+            put16(directory, h.dosDate);
+            put32(directory, h.crc);
+            put32(directory, std::uint32_t(h.packedSize));
+            put32(directory, std::uint32_t(h.size));
+            put16(directory, std::uint32_t(h.name.size()));
+            put16(directory, std::uint32_t(h.centralExtra.size()));
+            put16(directory, std::uint32_t(h.comment.size()));
+            put16(directory, 0); // disk
+            put16(directory, 0); // internal attributes
+            put32(directory, h.externalAttributes);
+            put32(directory, std::uint32_t(h.offset));
+            directory += h.name;
+            directory += h.centralExtra;
+            directory += h.comment;
+        }
+        const std::uint64_t directorySize = std::uint64_t(directory.size());
+        if (m_entries.size() >= 0xFFFF || directoryOffset + directorySize >= plainLimit)
+            throw Error(QStringLiteral("the package would be larger than 4 GB"));
+        put32(directory, 0x06054b50);
+        put16(directory, 0);
+        put16(directory, 0);
+        put16(directory, std::uint32_t(m_entries.size()));
+        put16(directory, std::uint32_t(m_entries.size()));
+        put32(directory, std::uint32_t(directorySize));
+        put32(directory, std::uint32_t(directoryOffset));
+        put16(directory, std::uint32_t(archiveComment.size()));
+        directory += archiveComment;
+        write(directory);
+    }
+
+private:
+    QIODevice& m_out;
+    std::uint64_t m_position = 0;
+    std::vector<EntryHeader> m_entries;
+};
+
+[[noreturn]] void entryFailure(zip_t* archive, const char* name)
+{
+    throw Error(QStringLiteral("its part %1 cannot be copied (%2)")
+                    .arg(QString::fromUtf8(name), QString::fromUtf8(zip_strerror(archive))));
+}
+
+// The extra fields libzip leaves to its callers (it handles the 64-bit and name encoding ones
+// itself), in the local header or the central directory.
+QByteArray extraFields(zip_t* archive, zip_uint64_t index, zip_flags_t where)
+{
+    QByteArray out;
+    const zip_int16_t count = zip_file_extra_fields_count(archive, index, where);
+    for (zip_int16_t i = 0; i < count; ++i) {
+        zip_uint16_t id = 0, length = 0;
+        const zip_uint8_t* data = zip_file_extra_field_get(archive, index, zip_uint16_t(i), &id, &length, where);
+        if (!data)
+            continue;
+        put16(out, id);
+        put16(out, length);
+        out.append(reinterpret_cast<const char*>(data), length);
+    }
+    return out;
+}
+
+// The header of an entry as it stands in the open package; its sizes and checksum are those of
+// its stored bytes, which are copied as they are.
+EntryHeader headerOf(zip_t* archive, zip_uint64_t index, const zip_stat_t& st)
+{
+    EntryHeader header;
+    header.name = QByteArray(zip_get_name(archive, index, ZIP_FL_ENC_RAW));
+    zip_uint32_t commentLength = 0;
+    if (const char* comment = zip_file_get_comment(archive, index, &commentLength, ZIP_FL_ENC_RAW))
+        header.comment = QByteArray(comment, qsizetype(commentLength));
+    if (isUtf8Beyond7Bits(header.name) || isUtf8Beyond7Bits(header.comment))
+        header.flags |= 1 << 11;
+    zip_uint8_t system = ZIP_OPSYS_DEFAULT;
+    zip_uint32_t attributes = 0;
+    if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) == 0) {
+        header.system = system;
+        header.externalAttributes = attributes;
+    }
+    setDosTime(header, (st.valid & ZIP_STAT_MTIME) ? st.mtime : std::time(nullptr));
+    header.localExtra = extraFields(archive, index, ZIP_FL_LOCAL);
+    header.centralExtra = extraFields(archive, index, ZIP_FL_CENTRAL);
+    return header;
+}
+
+void copyEntry(zip_t* archive, zip_uint64_t index, Writer& writer)
+{
+    zip_stat_t st;
+    zip_stat_init(&st);
+    const char* name = zip_get_name(archive, index, 0);
+    if (!name || zip_stat_index(archive, index, 0, &st) != 0)
+        entryFailure(archive, name ? name : "?");
+    const zip_uint64_t needed = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC | ZIP_STAT_COMP_METHOD;
+    if ((st.valid & needed) != needed)
+        entryFailure(archive, name);
+    if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
+        throw Error(QStringLiteral("its part %1 is encrypted").arg(QString::fromUtf8(name)));
+    EntryHeader header = headerOf(archive, index, st);
+    header.method = st.comp_method;
+    header.crc = st.crc;
+    header.packedSize = st.comp_size;
+    header.size = st.size;
+    writer.beginEntry(header);
+
+    zip_file_t* file = zip_fopen_index(archive, index, ZIP_FL_COMPRESSED);
+    if (!file)
+        entryFailure(archive, name);
+    QByteArray chunk(qsizetype(std::min<zip_uint64_t>(st.comp_size, copyChunk)), Qt::Uninitialized);
+    zip_uint64_t copied = 0;
+    while (copied < st.comp_size) {
+        const zip_int64_t n = zip_fread(file, chunk.data(), zip_uint64_t(chunk.size()));
+        if (n <= 0)
+            break;
+        const zip_uint64_t take = std::min<zip_uint64_t>(zip_uint64_t(n), st.comp_size - copied);
+        try {
+            writer.write(QByteArrayView(chunk.constData(), qsizetype(take)));
+        } catch (...) {
+            zip_fclose(file);
+            throw;
+        }
+        copied += take;
+    }
+    const QString reason = QString::fromUtf8(zip_file_strerror(file));
+    zip_fclose(file);
+    if (copied != st.comp_size)
+        throw Error(QStringLiteral("its part %1 cannot be copied (%2)").arg(QString::fromUtf8(name), reason));
+}
+
+} // namespace
+
+PartPacker::PartPacker() : m_stream(std::make_unique<z_stream_s>())
+{
+    *m_stream = z_stream_s{};
+    // Raw deflate (no zlib wrapper), as zip entries hold it.
+    if (deflateInit2(m_stream.get(), Z_BEST_SPEED, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw Error(QStringLiteral("the packer could not be started"));
+    m_crc = std::uint32_t(crc32(0L, Z_NULL, 0));
+}
+
+PartPacker::~PartPacker()
+{
+    deflateEnd(m_stream.get());
+}
+
+void PartPacker::add(QByteArrayView text)
+{
+    if (text.isEmpty())
+        return;
+    m_crc = std::uint32_t(crc32_z(m_crc, reinterpret_cast<const Bytef*>(text.data()), z_size_t(text.size())));
+    m_size += std::uint64_t(text.size());
+    m_stream->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    m_stream->avail_in = uInt(text.size());
+    run(Z_NO_FLUSH);
+}
+
+void PartPacker::finish()
+{
+    if (m_finished)
+        return;
+    m_stream->next_in = nullptr;
+    m_stream->avail_in = 0;
+    run(Z_FINISH);
+    m_finished = true;
+}
+
+void PartPacker::run(int flush)
+{
+    for (;;) {
+        // Worksheet text packs 8 to 12 times at the fastest level: room for a quarter of the input
+        // and at least 64 KB each turn keeps the turns few.
+        const qsizetype room = std::max<qsizetype>(64 * 1024, qsizetype(m_stream->avail_in / 4));
+        const qsizetype used = m_packed.size();
+        m_packed.resize(used + room);
+        m_stream->next_out = reinterpret_cast<Bytef*>(m_packed.data() + used);
+        m_stream->avail_out = uInt(room);
+        const int status = deflate(m_stream.get(), flush);
+        m_packed.resize(used + room - qsizetype(m_stream->avail_out));
+        if (status == Z_STREAM_END)
+            return;
+        if (status != Z_OK && status != Z_BUF_ERROR)
+            throw Error(QStringLiteral("the worksheet could not be packed"));
+        if (flush == Z_NO_FLUSH && m_stream->avail_in == 0)
+            return;
+    }
+}
+
+void writePackage(zip_t* archive, const std::map<std::int64_t, const PartPacker*>& replaced, QIODevice& out)
+{
+    Writer writer(out);
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    for (zip_int64_t index = 0; index < count; ++index) {
+        const auto packer = replaced.find(index);
+        if (packer == replaced.end()) {
+            copyEntry(archive, zip_uint64_t(index), writer);
+            continue;
+        }
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(archive, zip_uint64_t(index), 0, &st) != 0)
+            entryFailure(archive, "?");
+        st.valid &= ~ZIP_STAT_MTIME; // a part written now carries the time of the save
+        EntryHeader header = headerOf(archive, zip_uint64_t(index), st);
+        const PartPacker& part = *packer->second;
+        header.method = ZIP_CM_DEFLATE;
+        header.crc = part.crc();
+        header.packedSize = std::uint64_t(part.packed().size());
+        header.size = part.size();
+        writer.beginEntry(header);
+        writer.write(part.packed());
+    }
+    int commentLength = 0;
+    const char* comment = zip_get_archive_comment(archive, &commentLength, ZIP_FL_ENC_RAW);
+    writer.finish(comment ? QByteArray(comment, commentLength) : QByteArray());
+}
+
+} // namespace workbook
