@@ -50,35 +50,11 @@ QLabel* textLabel(QWidget* parent, const QString& text, QRect geometry, const QF
     return label;
 }
 
-namespace {
-
-// A picture drawn from its SVG when it is first painted: many of a window's pictures stay hidden
-// (a stage not reached, a window never opened), and drawing them all at start-up is most of the
-// cost of making the windows.
-class PictureLabel : public QLabel {
-public:
-    PictureLabel(QWidget* parent, const QString& name) : QLabel(parent), m_name(name) {}
-
-protected:
-    void paintEvent(QPaintEvent* event) override
-    {
-        if (!m_name.isEmpty()) {
-            setPixmap(forms::picture(m_name, size()));
-            m_name.clear();
-        }
-        QLabel::paintEvent(event);
-    }
-
-private:
-    QString m_name;   // until drawn
-};
-
-} // namespace
-
 QLabel* pictureLabel(QWidget* parent, const QString& pictureName, QRect geometry)
 {
-    auto* label = new PictureLabel(parent, pictureName);
+    auto* label = new QLabel(parent);
     label->setGeometry(geometry);
+    label->setPixmap(picture(pictureName, geometry.size()));
     return label;
 }
 
