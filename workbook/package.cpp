@@ -3,6 +3,7 @@
 // refused (no workbook comes near 4 GB).
 #include "workbook/package.h"
 
+#include "workbook/littleendian.h"
 #include "workbook/workbook.h"
 
 #include <QIODevice>
@@ -18,18 +19,6 @@ namespace {
 
 constexpr std::uint64_t plainLimit = 0xFFFFFFFFu; // sizes and offsets without the 64-bit extensions
 constexpr qsizetype copyChunk = 256 * 1024;
-
-void put16(QByteArray& out, std::uint32_t v)
-{
-    out += char(v & 0xFF);
-    out += char((v >> 8) & 0xFF);
-}
-
-void put32(QByteArray& out, std::uint32_t v)
-{
-    put16(out, v & 0xFFFF);
-    put16(out, v >> 16);
-}
 
 // The entry as the central directory and its local header describe it.
 struct EntryHeader {

@@ -1,6 +1,7 @@
 // .xls workbooks: Excel 97-2003 (BIFF8) and, for reading, Excel 5.0/95 (BIFF5) record streams in an
 // OLE2 compound file, which libgsf reads and writes. Reading keeps the cells, the number formats of
 // the cell formats, the sheet names and the date system; saving writes a new BIFF8 file from them.
+#include "workbook/littleendian.h"
 #include "workbook/model.h"
 
 #include <QFileInfo>
@@ -571,18 +572,6 @@ template <typename T>
 using GPtr = std::unique_ptr<T, GObjectDeleter>;
 
 // ---- writing ----
-
-void put16(QByteArray& out, std::uint32_t v)
-{
-    out += char(v & 0xFF);
-    out += char((v >> 8) & 0xFF);
-}
-
-void put32(QByteArray& out, std::uint32_t v)
-{
-    put16(out, v & 0xFFFF);
-    put16(out, v >> 16);
-}
 
 void record(QByteArray& out, std::uint16_t type, const QByteArray& body)
 {
