@@ -1,0 +1,655 @@
+// Workbooks and dBase tables made by an office suite (LibreOffice, run headless), prepared by the
+// zelmoro program as a mailer would, and read back by the office suite: every cell the mailer typed
+// is kept, the sort columns and the order of the rows are those the same records get as a comma
+// list, and the file the program saved opens again.
+#include "dbasetables.h"
+#include "exceltest.h"
+#include "programhome.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+const QString officeProgram = QStringLiteral("/usr/bin/soffice");
+
+// The office suite's macro that does a whole batch of conversions in one start, since each start
+// costs seconds: every line of the job file names a source with its import filter and options and
+// a target with its export filter and options ("-" for none), tab-separated. Each target is logged
+// as "stored" or "failed" with the office's own error text, and the office ends when all are done.
+const QString convertMacro = QStringLiteral(R"BASIC(
+Function Prop(name As String, value As Variant) As com.sun.star.beans.PropertyValue
+  Dim p As New com.sun.star.beans.PropertyValue
+  p.Name = name
+  p.Value = value
+  Prop = p
+End Function
+
+Function Given(value As String) As String
+  If value = "-" Then Given = "" Else Given = value
+End Function
+
+Sub ConvertOne(parts, logFile As Integer)
+  On Error Goto Failed
+  Dim doc As Object
+  Dim loadArgs
+  If parts(1) = "-" Then
+    loadArgs = Array(Prop("Hidden", True))
+  Else
+    loadArgs = Array(Prop("Hidden", True), Prop("FilterName", parts(1)), Prop("FilterOptions", Given(parts(2))))
+  End If
+  doc = StarDesktop.loadComponentFromURL(ConvertToURL(parts(0)), "_blank", 0, loadArgs)
+  If IsNull(doc) Then
+    Print #logFile, "failed" & Chr(9) & parts(3) & Chr(9) & "not loaded"
+    Exit Sub
+  End If
+  doc.storeToURL(ConvertToURL(parts(3)), Array(Prop("FilterName", parts(4)), Prop("FilterOptions", Given(parts(5))), Prop("Overwrite", True)))
+  doc.close(True)
+  Print #logFile, "stored" & Chr(9) & parts(3)
+  Exit Sub
+Failed:
+  Print #logFile, "failed" & Chr(9) & parts(3) & Chr(9) & Join(Split(Error$, Chr(10)), " ")
+End Sub
+
+Sub Main(job As String)
+  Dim source As Integer, logFile As Integer, text As String
+  source = FreeFile
+  Open job For Input As #source
+  logFile = FreeFile
+  Open job & ".log" For Output As #logFile
+  Do While Not EOF(source)
+    Line Input #source, text
+    If text <> "" Then ConvertOne(Split(text, Chr(9)), logFile)
+  Loop
+  Close #source
+  Close #logFile
+  StarDesktop.terminate()
+End Sub
+)BASIC");
+
+// The office suite's comma list options: comma, double quote, UTF-8, from line 1, the given column
+// kinds on import (1 standard, 2 text, 5 a year-month-day date); on export every text cell quoted
+// and numbers as shown, so that a text cell and a number read apart.
+const QString csvOptions = QStringLiteral("44,34,76,1,%1,1033,true,true,true");
+
+struct Conversion {
+    QString source, importFilter, importOptions, target, exportFilter, exportOptions;
+};
+
+// LibreOffice headless in a profile folder of its own, so that tests running at once do not share
+// one; the profile is laid out with the macro and marked as set up, which keeps the first start from
+// copying its presets over the macro.
+class Office {
+public:
+    explicit Office(const QString& folder) : m_folder(folder)
+    {
+        const QString user = folder + QStringLiteral("/profile/user/");
+        testsupport::writeFile(user + QStringLiteral("registrymodifications.xcu"),
+                               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                               "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" "
+                               "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
+                               "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n"
+                               "<item oor:path=\"/org.openoffice.Setup/Office\"><prop oor:name=\"ooSetupInstCompleted\" "
+                               "oor:op=\"fuse\"><value>true</value></prop></item>\n"
+                               "</oor:items>\n");
+        testsupport::writeFile(user + QStringLiteral("basic/script.xlc"),
+                               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                               "<!DOCTYPE library:libraries PUBLIC \"-//OpenOffice.org//DTD OfficeDocument 1.0//EN\" "
+                               "\"libraries.dtd\">\n"
+                               "<library:libraries xmlns:library=\"http://openoffice.org/2000/library\" "
+                               "xmlns:xlink=\"http://www.w3.org/1999/xlink\">\n"
+                               " <library:library library:name=\"Standard\" library:link=\"false\"/>\n"
+                               "</library:libraries>\n");
+        testsupport::writeFile(user + QStringLiteral("basic/Standard/script.xlb"),
+                               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                               "<!DOCTYPE library:library PUBLIC \"-//OpenOffice.org//DTD OfficeDocument 1.0//EN\" "
+                               "\"library.dtd\">\n"
+                               "<library:library xmlns:library=\"http://openoffice.org/2000/library\" "
+                               "library:name=\"Standard\" library:readonly=\"false\" "
+                               "library:passwordprotected=\"false\">\n"
+                               " <library:element library:name=\"Convert\"/>\n"
+                               "</library:library>\n");
+        testsupport::writeFile(user + QStringLiteral("basic/Standard/Convert.xba"),
+                               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                               "<!DOCTYPE script:module PUBLIC \"-//OpenOffice.org//DTD OfficeDocument 1.0//EN\" "
+                               "\"module.dtd\">\n"
+                               "<script:module xmlns:script=\"http://openoffice.org/2000/script\" "
+                               "script:name=\"Convert\" script:language=\"StarBasic\">"
+                               + convertMacro.toHtmlEscaped().toUtf8() + "</script:module>\n");
+    }
+
+    // Runs the conversions in one start of the office; the answer names each target with "stored"
+    // or the reason it failed.
+    QMap<QString, QString> convert(const std::vector<Conversion>& conversions)
+    {
+        const QString job = m_folder + QStringLiteral("/job%1.txt").arg(++m_jobs);
+        QByteArray lines;
+        for (const Conversion& c : conversions) {
+            const QStringList fields{c.source, c.importFilter, c.importOptions, c.target, c.exportFilter, c.exportOptions};
+            for (const QString& field : fields)
+                lines += (field.isEmpty() ? QByteArray("-") : field.toUtf8()) + '\t';
+            lines.chop(1);
+            lines += '\n';
+        }
+        testsupport::writeFile(job, lines);
+
+        QProcess office;
+        office.setProcessEnvironment(testsupport::programEnvironment(m_folder));
+        office.start(officeProgram,
+                     {QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--nologo"),
+                      QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(m_folder + QStringLiteral("/profile")).toString(),
+                      QStringLiteral("macro:///Standard.Convert.Main(\"%1\")").arg(job)});
+        if (!office.waitForFinished(300000)) {
+            office.kill();
+            office.waitForFinished();
+            ADD_FAILURE() << "the office did not finish its conversions";
+        }
+        QMap<QString, QString> outcome;
+        for (const QByteArray& line : testsupport::readFile(job + QStringLiteral(".log")).split('\n')) {
+            const QStringList f = QString::fromUtf8(line).trimmed().split(u'\t');
+            if (f.size() >= 2)
+                outcome[f[1]] = f[0] == u"stored" ? QStringLiteral("stored") : f.mid(2).join(u' ');
+        }
+        for (const Conversion& c : conversions) {
+            if (!outcome.contains(c.target))
+                outcome[c.target] = QStringLiteral("no word from the office: ")
+                                    + QString::fromUtf8(office.readAllStandardError());
+        }
+        return outcome;
+    }
+
+private:
+    QString m_folder;
+    int m_jobs = 0;
+};
+
+// One cell of a comma list the office wrote: its text, and whether it was quoted (a text cell).
+struct Cell {
+    QString text;
+    bool quoted = false;
+    bool operator==(const Cell& o) const { return text == o.text && quoted == o.quoted; }
+};
+using Row = std::vector<Cell>;
+
+std::ostream& operator<<(std::ostream& out, const Cell& c)
+{
+    return out << (c.quoted ? "\"" : "") << c.text.toStdString() << (c.quoted ? "\"" : "");
+}
+
+// A comma list read as the office writes it: quoted fields with doubled quotes, LF or CRLF.
+std::vector<Row> readCommaList(const QString& path)
+{
+    const QString text = QString::fromUtf8(testsupport::readFile(path));
+    std::vector<Row> rows;
+    Row row;
+    Cell cell;
+    bool inQuotes = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar ch = text.at(i);
+        if (inQuotes) {
+            if (ch == u'"' && i + 1 < text.size() && text.at(i + 1) == u'"') {
+                cell.text += u'"';
+                ++i;
+            } else if (ch == u'"') {
+                inQuotes = false;
+            } else {
+                cell.text += ch;
+            }
+        } else if (ch == u'"') {
+            inQuotes = cell.quoted = true;
+        } else if (ch == u',') {
+            row.push_back(cell);
+            cell = Cell();
+        } else if (ch == u'\n') {
+            row.push_back(cell);
+            rows.push_back(row);
+            row.clear();
+            cell = Cell();
+        } else if (ch != u'\r') {
+            cell.text += ch;
+        }
+    }
+    if (!cell.text.isEmpty() || !row.empty()) {
+        row.push_back(cell);
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// The mailer's records: people and firms with commas, quotes and accents in their names, ZIP codes
+// with a leading zero and with their four-digit add-on, customer numbers, the dates they joined, and
+// a few the program cannot mail. Five Houston ZIP codes hold enough pieces for sacks of their own.
+struct Person {
+    const char* name;
+    const char* company;
+    const char* address;
+    const char* city;
+    const char* state;
+    const char* zip;
+    int customer;
+    const char* joined;
+};
+
+const Person people[] = {
+    {"Ann Lee", "", "1 Main St", "Houston", "TX", "77002", 10452, "2019-03-14"},
+    {"O'Brien, Pat", "Acme \"Best\" Parts, Inc.", "2 Main St", "Houston", "TX", "77002", 10453, "2020-11-02"},
+    {"José Núñez", "Café Olé", "3 Main St", "Houston", "TX", "77005", 10460, "2021-01-31"},
+    {"Zoë Smith", "", "4 Main St, Apt 2", "Houston", "TX", "77005", 10461, "2018-07-04"},
+    {"Bob Ray", "Ray & Sons", "5 Main St", "Houston", "TX", "77019-1234", 10470, "2022-02-28"},
+    {"Cy Dee", "", "6 Main St", "Houston", "TX", "77019", 10471, "2017-12-25"},
+    {"Dan Oh", "", "7 Main St", "Houston", "TX", "77024", 10480, "2023-05-05"},
+    {"Eve Fox", "Fox \"Den\" LLC", "8 Main St", "Houston", "TX", "77024", 10481, "2016-09-09"},
+    {"Fay Go", "", "9 Main St", "Houston", "TX", "77056", 10490, "2020-02-29"},
+    {"Gus Hill", "", "10 Main St", "Houston", "TX", "77056", 10491, "2015-06-15"},
+    {"Hal Ito", "", "11 Main St", "Houston", "TX", "77002", 10500, "2019-10-10"},
+    {"Ida Jo", "", "12 Main St", "Houston", "TX", "77005", 10501, "2021-08-08"},
+    {"Jan Kim", "", "13 Main St", "Houston", "TX", "77019", 10502, "2022-04-01"},
+    {"Kay Lu", "", "14 Main St", "Houston", "TX", "77024", 10503, "2018-01-01"},
+    {"Lee May", "", "15 Main St", "Houston", "TX", "77056", 10504, "2023-12-31"},
+    {"Max Ng", "", "16 Main St", "Houston", "TX", "77002", 10505, "2020-06-30"},
+    {"Ned Orr", "", "17 Main St", "Houston", "TX", "77005", 10506, "2017-03-03"},
+    {"Ola Poe", "", "18 Main St", "Houston", "TX", "77019", 10507, "2016-11-11"},
+    {"Pam Qi", "", "19 Main St", "Houston", "TX", "77024", 10508, "2019-05-20"},
+    {"Quinn Roe", "", "20 Main St", "Houston", "TX", "77056", 10509, "2021-09-09"},
+    {"Rae Sol", "Harvard Co-op", "1400 Massachusetts Ave", "Cambridge", "MA", "02138", 20100, "2020-01-15"},
+    {"Sam Tan", "", "77 Brighton Ave", "Boston", "MA", "02134", 20101, "2019-02-02"},
+    {"Tia Uhl", "", "500 Main St", "Amherst", "MA", "01002-2345", 20102, "2018-08-18"},
+    {"Uma Vos", "", "1 Washington St", "Hoboken", "NJ", "07030", 20103, "2022-10-10"},
+    {"Vic Wu", "", "10 Nassau St", "Princeton", "NJ", "08542", 20104, "2021-04-04"},
+    {"Wes Xu", "", "350 5th Ave", "New York", "NY", "10118", 20105, "2017-07-07"},
+    {"Xena Yi", "", "233 S Wacker Dr", "Chicago", "IL", "60606", 20106, "2016-06-06"},
+    {"Yul Zed", "", "1 Dr Carlton B Goodlett Pl", "San Francisco", "CA", "94102", 20107, "2023-03-03"},
+    {"Zed Abe", "", "600 Congress Ave", "Austin", "TX", "78701", 20108, "2020-12-12"},
+    {"Abe Bo", "", "1500 Marilla St", "Dallas", "TX", "75201", 20109, "2015-05-05"},
+    {"Bea Cox", "", "100 N Main Ave", "San Antonio", "TX", "78205", 20110, "2019-09-19"},
+    {"Cal Dunn", "", "1 Hospital Dr", "Nowhere", "TX", "ABCDE", 20111, "2018-03-30"},
+    {"Dee Eck", "", "2 Hospital Dr", "Nowhere", "TX", "", 20112, "2022-07-22"},
+    {"Eli Fry", "", "3 Hospital Dr", "Nowhere", "TX", "7700", 20113, "2021-11-21"},
+    {"Flo Gee", "", "21 Main St", "Houston", "TX", "77002-4321", 10510, "2020-04-14"},
+    {"Gil Hay", "", "22 Main St", "Houston", "TX", "77005", 10511, "2019-12-01"},
+};
+constexpr int personCount = int(sizeof people / sizeof people[0]);
+
+QByteArray quoted(const QString& text)
+{
+    return '"' + QString(text).replace(u'"', QStringLiteral("\"\"")).toUtf8() + '"';
+}
+
+// The records as a UTF-8 comma list under the given heading, the four sort columns left empty.
+QByteArray commaList(const QByteArray& heading)
+{
+    QByteArray out = heading + '\n';
+    for (const Person& p : people) {
+        for (const char* text : {p.name, p.company, p.address, p.city, p.state, p.zip})
+            out += quoted(QString::fromUtf8(text)) + ',';
+        out += QByteArray::number(p.customer) + ',' + p.joined + ",,,,\n";
+    }
+    return out;
+}
+
+const QByteArray plainHeading = "NAME,COMPANY,ADDRESS,CITY,STATE,ZIP,CUSTNO,JOINED,SACK,BUNDLE,SEQUENCE,TRACKING";
+constexpr int keptColumns = 8;   // the mailer's own columns, before the sort columns
+// The kinds of the columns on import: text but the customer number and the date.
+const QString columnKinds = QStringLiteral("1/2/2/2/3/2/4/2/5/2/6/2/7/1/8/5/9/2/10/2/11/2/12/2");
+
+struct ProgramRun {
+    int exitCode;
+    QString out;
+    QString err;
+    QByteArray log;
+};
+
+// Prepares the list with the program in a home of its own, so that every run starts from the same
+// tracking serial; answers are its prompt script.
+ProgramRun prepare(const QString& source, const QString& name, const QByteArray& answers)
+{
+    e2e::ProgramHome home;
+    home.houstonMailing();
+    const QString list = home.documents() + name;
+    EXPECT_TRUE(QFile::copy(source, list)) << source.toStdString();
+    QProcess program;
+    home.prepare(program, answers);
+    program.start(e2e::ProgramHome::program(), {list, QStringLiteral("NOWARN")});
+    if (!program.waitForFinished(300000))
+        program.kill();
+    const ProgramRun run{program.exitCode(), QString::fromUtf8(program.readAllStandardOutput()),
+                         QString::fromUtf8(program.readAllStandardError()), testsupport::readFile(home.log())};
+    // The prepared list goes back beside its source, for the office to read.
+    const QString prepared = QFileInfo(source).path() + QStringLiteral("/prepared-") + name;
+    QFile::remove(prepared);
+    EXPECT_TRUE(QFile::copy(list, prepared));
+    // And the label data file of the job beside it.
+    const QString labels = QFileInfo(source).path() + QStringLiteral("/labels-") + name;
+    QFile::remove(labels);
+    EXPECT_TRUE(QFile::copy(home.support() + QStringLiteral("z$labels"), labels));
+    return run;
+}
+
+// The label lines of a job's label data file that name a piece, in their order.
+QStringList pieceLabels(const QString& path)
+{
+    QStringList lines = QString::fromLatin1(testsupport::readFile(path)).split(u'\n');
+    lines.removeFirst();   // the file's own header line
+    lines.removeAll(QString());
+    return lines;
+}
+
+// The index of a heading name in a row of headings; -1 when missing.
+int columnOf(const Row& heading, const QString& name)
+{
+    for (std::size_t c = 0; c < heading.size(); ++c)
+        if (heading[c].text.compare(name, Qt::CaseInsensitive) == 0)
+            return int(c);
+    return -1;
+}
+
+QString textAt(const Row& row, int column)
+{
+    return column >= 0 && std::size_t(column) < row.size() ? row[std::size_t(column)].text : QString();
+}
+
+// The reference: the records prepared as a comma list, in container order, with their sort values.
+struct Reference {
+    std::vector<QString> names;                // the NAME of each row, in container order
+    QMap<QString, QStringList> sortValues;     // by NAME: sack, bundle, sequence, tracking
+    int sacks = 0;
+    int placed = 0;
+};
+
+Reference referenceRun(const QString& folder)
+{
+    Reference ref;
+    const QString csv = folder + QStringLiteral("/reference.csv");
+    testsupport::writeFile(csv, commaList(plainHeading));
+    const ProgramRun run = prepare(csv, QStringLiteral("reference.csv"), "OK\n");
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString() << run.log.toStdString();
+    const std::vector<Row> rows = readCommaList(folder + QStringLiteral("/prepared-reference.csv"));
+    if (rows.size() != std::size_t(personCount + 1)) {
+        ADD_FAILURE() << "the prepared comma list has " << rows.size() << " rows";
+        return ref;
+    }
+    const Row& heading = rows[0];
+    const int sack = columnOf(heading, QStringLiteral("SACK")), bundle = columnOf(heading, QStringLiteral("BUNDLE")),
+              sequence = columnOf(heading, QStringLiteral("SEQUENCE")),
+              tracking = columnOf(heading, QStringLiteral("TRACKING"));
+    EXPECT_TRUE(sack >= 0 && sequence >= 0 && tracking >= 0);
+    QMap<QString, bool> sacks;
+    for (std::size_t r = 1; r < rows.size(); ++r) {
+        const QString name = rows[r][0].text;
+        ref.names.push_back(name);
+        ref.sortValues[name] = {textAt(rows[r], sack), textAt(rows[r], bundle), textAt(rows[r], sequence),
+                                textAt(rows[r], tracking)};
+        if (!textAt(rows[r], tracking).isEmpty()) {
+            ++ref.placed;
+            sacks[textAt(rows[r], sack)] = true;
+        }
+    }
+    ref.sacks = int(sacks.size());
+    return ref;
+}
+
+// What the office reads in a workbook before and after the program prepared it: the heading stays
+// first, every row keeps every cell of the mailer's own columns as it was (a text a text, a number a
+// number), the sort columns carry the reference's values, and the rows stand in the reference's
+// container order.
+void expectPreparedLikeTheReference(const std::vector<Row>& before, const std::vector<Row>& after,
+                                    const Reference& ref)
+{
+    ASSERT_EQ(after.size(), before.size());
+    ASSERT_EQ(after.size(), std::size_t(personCount + 1));
+    EXPECT_EQ(after[0], before[0]) << "the heading row";
+    QMap<QString, Row> original;
+    for (std::size_t r = 1; r < before.size(); ++r)
+        original[before[r][0].text] = before[r];
+    for (std::size_t r = 1; r < after.size(); ++r) {
+        const Row& row = after[r];
+        const QString name = row.empty() ? QString() : row[0].text;
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(name.toStdString(), ref.names[r - 1].toStdString()) << "row " << r << " is not in the reference's container order";
+        ASSERT_TRUE(original.contains(name));
+        const Row& was = original[name];
+        for (int c = 0; c < keptColumns; ++c) {
+            const Cell empty;
+            EXPECT_EQ(std::size_t(c) < row.size() ? row[std::size_t(c)] : empty,
+                      std::size_t(c) < was.size() ? was[std::size_t(c)] : empty)
+                << "column " << c + 1;
+        }
+        const QStringList& expected = ref.sortValues[name];
+        EXPECT_EQ(textAt(row, keptColumns).toStdString(), expected[0].toStdString()) << "sack";
+        // This mailing makes no bundles, so the workbook's bundle column is not one of its sort
+        // columns and stays as it was.
+        EXPECT_EQ(textAt(row, keptColumns + 1).toStdString(), textAt(was, keptColumns + 1).toStdString()) << "bundle";
+        EXPECT_EQ(textAt(row, keptColumns + 2).toStdString(),
+                  QStringLiteral("SEQUENCE%1").arg(expected[2].toInt(), 6, 10, QChar(u'0')).toStdString())
+            << "sequence";
+        EXPECT_EQ(textAt(row, keptColumns + 3).toStdString(), expected[3].toStdString()) << "tracking";
+    }
+}
+
+class OfficeRoundTrip : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!QFile::exists(officeProgram))
+            GTEST_SKIP() << "LibreOffice (libreoffice-calc-nogui) is not installed";
+        ASSERT_TRUE(m_dir.isValid());
+    }
+    QString path(const QString& name) const { return m_dir.path() + u'/' + name; }
+
+    QTemporaryDir m_dir;
+};
+
+} // namespace
+
+TEST_F(OfficeRoundTrip, WorkbooksTheOfficeWroteArePreparedLikeTheCommaListAndOpenAgain)
+{
+    Office office(path(QStringLiteral("office")));
+    const QString source = path(QStringLiteral("mailing.csv"));
+    testsupport::writeFile(source, commaList(plainHeading));
+    const QString importOptions = csvOptions.arg(columnKinds);
+    const QString exportOptions = csvOptions.arg(1);
+    const QString xlsx = path(QStringLiteral("mailing.xlsx")), xls = path(QStringLiteral("mailing.xls"));
+    QMap<QString, QString> made = office.convert(
+        {{source, QStringLiteral("Text - txt - csv (StarCalc)"), importOptions, xlsx,
+          QStringLiteral("Calc MS Excel 2007 XML"), {}},
+         {source, QStringLiteral("Text - txt - csv (StarCalc)"), importOptions, xls, QStringLiteral("MS Excel 97"), {}}});
+    ASSERT_EQ(made.value(xlsx).toStdString(), "stored");
+    ASSERT_EQ(made.value(xls).toStdString(), "stored");
+
+    // The workbooks are what a mailer's would be: the ZIP codes text with their leading zeros, the
+    // customer numbers numbers, the dates dates (as the independent readers see them).
+    for (const QString& book : {xlsx, xls}) {
+        const QStringList rows = exceltest::sheetRows(book, QStringLiteral("mailing"));
+        ASSERT_EQ(rows.size(), personCount + 1) << book.toStdString();
+        EXPECT_EQ(rows[0].toStdString(), QString::fromLatin1(plainHeading).replace(u',', u'|').toStdString());
+        EXPECT_TRUE(rows[22].startsWith(QStringLiteral("Sam Tan||77 Brighton Ave|Boston|MA|02134|20101|")))
+            << rows[22].toStdString();
+        EXPECT_TRUE(rows[2].startsWith(
+            QStringLiteral("O'Brien, Pat|Acme \"Best\" Parts, Inc.|2 Main St|Houston|TX|77002|10453|")))
+            << rows[2].toStdString();
+        EXPECT_TRUE(rows[3].startsWith(QStringLiteral("José Núñez|Café Olé|"))) << rows[3].toStdString();
+    }
+
+    const Reference ref = referenceRun(path(QString()));
+    ASSERT_EQ(ref.names.size(), std::size_t(personCount));
+    ASSERT_GT(ref.sacks, 1) << "the mailing makes more than one sack";
+    ASSERT_LT(ref.placed, personCount) << "some records cannot be mailed";
+
+    // The reports' print dialog gets OK, the workbook's print question No.
+    for (const QString& name : {QStringLiteral("mailing.xlsx"), QStringLiteral("mailing.xls")}) {
+        const ProgramRun run = prepare(path(name), name, "OK\nNo\n");
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString() << run.log.toStdString();
+        EXPECT_TRUE(run.out.contains(QStringLiteral("pieces read:      %1\n").arg(personCount + 1)))
+            << run.out.toStdString();
+        EXPECT_TRUE(run.log.contains("\tZelmoro has sorted and added tracking numbers to the worksheet named"
+                                     " \"mailing\", in the file named \"" + name.toUtf8() + "\""))
+            << run.log.toStdString();
+        // The labels read the cells exactly as the comma list's: the same lines in the same order.
+        EXPECT_EQ(pieceLabels(path(QStringLiteral("labels-")) + name).join(u'\n').toStdString(),
+                  pieceLabels(path(QStringLiteral("labels-reference.csv"))).join(u'\n').toStdString());
+    }
+
+    // The office reads the workbooks as it wrote them and as the program saved them.
+    const QString beforeX = path(QStringLiteral("before-x.csv")), afterX = path(QStringLiteral("after-x.csv"));
+    const QString beforeB = path(QStringLiteral("before-b.csv")), afterB = path(QStringLiteral("after-b.csv"));
+    made = office.convert({{xlsx, QStringLiteral("Calc MS Excel 2007 XML"), {}, beforeX, QStringLiteral("Text - txt - csv (StarCalc)"), exportOptions},
+                           {path(QStringLiteral("prepared-mailing.xlsx")), QStringLiteral("Calc MS Excel 2007 XML"), {}, afterX,
+                            QStringLiteral("Text - txt - csv (StarCalc)"), exportOptions},
+                           {xls, QStringLiteral("MS Excel 97"), {}, beforeB, QStringLiteral("Text - txt - csv (StarCalc)"), exportOptions},
+                           {path(QStringLiteral("prepared-mailing.xls")), QStringLiteral("MS Excel 97"), {}, afterB,
+                            QStringLiteral("Text - txt - csv (StarCalc)"), exportOptions}});
+    for (const QString& target : {beforeX, afterX, beforeB, afterB})
+        ASSERT_EQ(made.value(target).toStdString(), "stored") << target.toStdString();
+
+    for (const auto& [before, after] : {std::pair{beforeX, afterX}, std::pair{beforeB, afterB}}) {
+        SCOPED_TRACE(after.toStdString());
+        const std::vector<Row> was = readCommaList(before);
+        ASSERT_EQ(was.size(), std::size_t(personCount + 1));
+        // The office's own reading of its workbook: text cells quoted, numbers bare.
+        EXPECT_EQ(was[22][5], (Cell{QStringLiteral("02134"), true}));
+        EXPECT_EQ(was[22][6], (Cell{QStringLiteral("20101"), false}));
+        expectPreparedLikeTheReference(was, readCommaList(after), ref);
+    }
+}
+
+namespace {
+
+// The table's layout as its header gives it: where each field starts in a record, and how wide it is.
+struct TableLayout {
+    int headerLength = 0, recordLength = 0, records = 0;
+    QMap<QString, std::pair<int, int>> fields;   // name: start in the record, width
+};
+
+TableLayout layoutOf(const QByteArray& table)
+{
+    TableLayout layout;
+    if (table.size() < 32)
+        return layout;
+    const auto byte = [&table](int at) { return int(quint8(table.at(at))); };
+    layout.records = byte(4) | byte(5) << 8 | byte(6) << 16 | byte(7) << 24;
+    layout.headerLength = byte(8) | byte(9) << 8;
+    layout.recordLength = byte(10) | byte(11) << 8;
+    int start = 1;
+    for (int at = 32; at + 32 <= table.size() && table.at(at) != '\r'; at += 32) {
+        const QString name = QString::fromLatin1(table.mid(at, 11).constData());
+        layout.fields[name] = {start, byte(at + 16)};
+        start += byte(at + 16);
+    }
+    return layout;
+}
+
+} // namespace
+
+TEST_F(OfficeRoundTrip, ADBaseTableTheOfficeWroteGetsTheSortValuesOfTheCommaListInPlace)
+{
+    if (!dbasetables::dbfreadInstalled())
+        GTEST_SKIP() << "python3-dbfread is not installed";
+    Office office(path(QStringLiteral("office")));
+    // The office takes a field's kind and width from its heading.
+    const QString source = path(QStringLiteral("mailing.csv"));
+    testsupport::writeFile(source, commaList("\"NAME,C,30\",\"COMPANY,C,30\",\"ADDRESS,C,30\",\"CITY,C,20\",\"STATE,C,2\","
+                                             "\"ZIP,C,10\",\"CUSTNO,N,6,0\",\"JOINED,D\",\"SACK,C,5\",\"BUNDLE,C,5\","
+                                             "\"SEQUENCE,C,6\",\"TRACKING,C,22\""));
+    const QString dbf = path(QStringLiteral("mailing.dbf"));
+    QMap<QString, QString> made = office.convert({{source, QStringLiteral("Text - txt - csv (StarCalc)"),
+                                                   csvOptions.arg(columnKinds), dbf, QStringLiteral("dBase"),
+                                                   QStringLiteral("ANSI")}});
+    if (made.value(dbf) != u"stored")
+        GTEST_SKIP() << "this LibreOffice writes no dBase tables (its dBase driver comes with "
+                        "libreoffice-base-drivers): "
+                     << made.value(dbf).toStdString();
+
+    // The table is what a mailer's would be, as the independent reader sees it.
+    const QJsonObject before = dbasetables::readBack(dbf);
+    const QJsonArray fields = before.value(QStringLiteral("fields")).toArray();
+    ASSERT_EQ(fields.size(), 12);
+    const auto field = [&fields](int f) {
+        return QJsonDocument(fields.at(f).toArray()).toJson(QJsonDocument::Compact).toStdString();
+    };
+    EXPECT_EQ(field(5), R"(["ZIP","C",10])");
+    EXPECT_EQ(field(6).substr(0, 14), R"(["CUSTNO","N",)");
+    EXPECT_EQ(field(10), R"(["SEQUENCE","C",6])");
+    EXPECT_EQ(field(11), R"(["TRACKING","C",22])");
+    const QJsonArray records = before.value(QStringLiteral("records")).toArray();
+    ASSERT_EQ(records.size(), personCount);
+    EXPECT_EQ(dbasetables::texts(records.at(21)).mid(0, 7).join(u'|').toStdString(),
+              "Sam Tan||77 Brighton Ave|Boston|MA|02134|20101");
+    EXPECT_EQ(dbasetables::texts(records.at(2)).mid(0, 2).join(u'|').toStdString(), "José Núñez|Café Olé");
+
+    const Reference ref = referenceRun(path(QString()));
+    ASSERT_EQ(ref.names.size(), std::size_t(personCount));
+    ASSERT_GT(ref.sacks, 1) << "the mailing makes more than one sack";
+
+    const ProgramRun run = prepare(dbf, QStringLiteral("mailing.dbf"), {});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString() << run.log.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("pieces read:      %1\n").arg(personCount))) << run.out.toStdString();
+    const QString prepared = path(QStringLiteral("prepared-mailing.dbf"));
+    EXPECT_EQ(pieceLabels(path(QStringLiteral("labels-mailing.dbf"))).join(u'\n').toStdString(),
+              pieceLabels(path(QStringLiteral("labels-reference.csv"))).join(u'\n').toStdString());
+
+    // Only the four sort fields of the records changed: every other byte is as the office wrote it.
+    const QByteArray was = testsupport::readFile(dbf), now = testsupport::readFile(prepared);
+    ASSERT_EQ(now.size(), was.size());
+    const TableLayout layout = layoutOf(was);
+    ASSERT_EQ(layout.records, personCount);
+    std::vector<bool> sortByte(std::size_t(layout.recordLength), false);
+    for (const char* name : {"SACK", "BUNDLE", "SEQUENCE", "TRACKING"}) {
+        ASSERT_TRUE(layout.fields.contains(QLatin1String(name))) << name;
+        const auto [start, width] = layout.fields.value(QLatin1String(name));
+        for (int b = start; b < start + width; ++b)
+            sortByte[std::size_t(b)] = true;
+    }
+    for (qsizetype at = 0; at < was.size(); ++at) {
+        const qsizetype inRecord = at - layout.headerLength;
+        const bool sortField = inRecord >= 0 && inRecord < qsizetype(layout.records) * layout.recordLength
+                               && sortByte[std::size_t(inRecord % layout.recordLength)];
+        if (!sortField) {
+            ASSERT_EQ(now.at(at), was.at(at)) << "byte " << at << " changed outside the sort fields";
+        }
+    }
+
+    // The records stay in their own order, each with the reference's sort values.
+    const QJsonArray after = dbasetables::readBack(prepared).value(QStringLiteral("records")).toArray();
+    ASSERT_EQ(after.size(), personCount);
+    for (int k = 0; k < personCount; ++k) {
+        const QStringList f = dbasetables::texts(after.at(k));
+        ASSERT_EQ(f.size(), 12);
+        SCOPED_TRACE(f[0].toStdString());
+        EXPECT_EQ(f.mid(0, 8).join(u'|').toStdString(), dbasetables::texts(records.at(k)).mid(0, 8).join(u'|').toStdString());
+        const QStringList& expected = ref.sortValues.value(f[0]);
+        ASSERT_EQ(expected.size(), 4);
+        EXPECT_EQ(f[8].toStdString(), expected[0].toStdString()) << "sack";
+        EXPECT_EQ(f[9].toStdString(), dbasetables::texts(records.at(k)).value(9).toStdString())
+            << "bundle: this mailing makes none";
+        EXPECT_EQ(f[10].toStdString(), QStringLiteral("%1").arg(expected[2].toInt(), 6, 10, QChar(u'0')).toStdString())
+            << "sequence";
+        EXPECT_EQ(f[11].toStdString(), expected[3].toStdString()) << "tracking";
+    }
+
+    // The office opens the table the program wrote, and reads the same cells in it.
+    const QString beforeCsv = path(QStringLiteral("before-d.csv")), afterCsv = path(QStringLiteral("after-d.csv"));
+    made = office.convert({{dbf, QStringLiteral("dBase"), QStringLiteral("ANSI"), beforeCsv,
+                            QStringLiteral("Text - txt - csv (StarCalc)"), csvOptions.arg(1)},
+                           {prepared, QStringLiteral("dBase"), QStringLiteral("ANSI"), afterCsv,
+                            QStringLiteral("Text - txt - csv (StarCalc)"), csvOptions.arg(1)}});
+    ASSERT_EQ(made.value(beforeCsv).toStdString(), "stored");
+    ASSERT_EQ(made.value(afterCsv).toStdString(), "stored");
+    const std::vector<Row> officeBefore = readCommaList(beforeCsv), officeAfter = readCommaList(afterCsv);
+    ASSERT_EQ(officeAfter.size(), std::size_t(personCount + 1));
+    ASSERT_EQ(officeBefore.size(), officeAfter.size());
+    for (std::size_t r = 0; r < officeAfter.size(); ++r) {
+        ASSERT_GE(officeAfter[r].size(), std::size_t(12)) << r;
+        EXPECT_EQ(Row(officeAfter[r].begin(), officeAfter[r].begin() + keptColumns),
+                  Row(officeBefore[r].begin(), officeBefore[r].begin() + keptColumns))
+            << "row " << r;
+    }
+    EXPECT_EQ(officeAfter[22][11].text.toStdString(), ref.sortValues.value(QStringLiteral("Sam Tan")).value(3).toStdString());
+}
