@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -476,6 +477,9 @@ TEST_F(OfficeRoundTrip, WorkbooksTheOfficeWroteArePreparedLikeTheCommaListAndOpe
             QStringLiteral("O'Brien, Pat|Acme \"Best\" Parts, Inc.|2 Main St|Houston|TX|77002|10453|")))
             << rows[2].toStdString();
         EXPECT_TRUE(rows[3].startsWith(QStringLiteral("José Núñez|Café Olé|"))) << rows[3].toStdString();
+        // A date is a number shown as a year-month-day date.
+        EXPECT_TRUE(rows[22].contains(QRegularExpression(QStringLiteral(R"(\|[0-9: -]+\{yyyy\\?-mm\\?-dd\}$)"))))
+            << rows[22].toStdString();
     }
 
     const Reference ref = referenceRun(path(QString()));
