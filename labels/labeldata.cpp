@@ -196,11 +196,10 @@ QStringList loadLabelFile()
     return platform::splitLines(QByteArrayView(bytes), platform::fromWindows1252);
 }
 
-void forEachLabelLine(const std::function<void(qsizetype, const QString&)>& take)
+void forEachLabelLine(const std::function<void(qsizetype, QByteArrayView)>& take)
 {
     qsizetype number = 0;
-    platform::forEachFileLine(labelFilePath(),
-                              [&](QByteArrayView line) { take(number++, platform::fromWindows1252(line)); });
+    platform::forEachFileLine(labelFilePath(), [&](QByteArrayView line) { take(number++, line); });
 }
 
 int nonEmptyLabelLines()
