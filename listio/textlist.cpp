@@ -504,11 +504,29 @@ QStringList allFieldsOfRecord(const QString& line, int atLeast)
 {
     QStringList fields;
     fields.reserve(std::max(atLeast, 1));
-    splitLine(listType, listEncoding, std::numeric_limits<int>::max(), line,
-              [&fields](int, QStringView value) { fields.append(value.toString()); });
-    while (fields.size() < atLeast)
-        fields.append(QString());
+    allFieldsOfRecord(line, atLeast, fields);
     return fields;
+}
+
+void allFieldsOfRecord(const QString& line, int atLeast, QStringList& fields)
+{
+    qsizetype n = 0;
+    const auto take = [&](QStringView value) {
+        if (n == fields.size()) {
+            fields.append(value.toString());
+        } else if (value.isEmpty()) {
+            fields[n] = value.toString();   // null or empty as the value is, as toString gives it
+        } else {
+            QString& field = fields[n];
+            field.resize(0);
+            field.append(value);
+        }
+        ++n;
+    };
+    splitLine(listType, listEncoding, std::numeric_limits<int>::max(), line, [&](int, QStringView value) { take(value); });
+    while (n < atLeast)
+        take(QStringView());
+    fields.resize(n);
 }
 
 FieldSplitter::FieldSplitter(QString kind, ListEncoding encoding, int fieldCount)

@@ -375,6 +375,8 @@ struct ListWriting {
     // The job's service type code, worked out once for all of its tracking numbers.
     QString serviceTypeCode = labels::createStc(true);
     int seq = 1;
+    // The fields of the piece being written, their room kept from piece to piece.
+    QStringList whole{};
 };
 
 // The placed pieces in sort order: the list takes them in sequence when it gets the sort columns
@@ -400,7 +402,8 @@ void writePlacedPieces(ListWriting& w, const Placement& placement, const labels:
         }
         // The sort columns never hold the ZIP code (the column identification sees to that), so it
         // is read from the record as it stands.
-        const QStringList whole = wholeRecord(jobdata::pieceRecord.at(i), w.fieldCount);
+        listio::allFieldsOfRecord(jobdata::pieceRecord.at(i), w.fieldCount, w.whole);
+        const QStringList& whole = w.whole;
         const QString barcode = labels::createBarcode(zipOfPiece(whole, i), pieceSerialValue, w.serviceTypeCode);
         values.emplace_back(listio::Role::tracking, trackingNumberOf(barcode));
         w.list.put(w.sortColumns ? w.seq : i, w.rebuilt(whole, values));
