@@ -10,6 +10,9 @@
 
 #include <QFile>
 #include <algorithm>
+#include <charconv>
+#include <iterator>
+#include <string>
 
 namespace labels {
 
@@ -81,27 +84,53 @@ QString saveLabelData(const LabelJob& job, int container, qint64 serial, const Q
 
 namespace {
 
+// A label line is made in a buffer kept from line to line and becomes a QString once, whole: a
+// mailing makes one for every piece.
+using LineBuffer = std::u16string;
+
+void append(LineBuffer& line, QStringView value)
+{
+    line.append(value.utf16(), std::size_t(value.size()));
+}
+
+void appendNumber(LineBuffer& line, long long value)
+{
+    char digits[24];
+    const auto end = std::to_chars(std::begin(digits), std::end(digits), value).ptr;
+    line.append(digits, end);
+}
+
+// QStringView::trimmed, which a value that begins and ends in a printable ASCII character (no
+// blank among them) does not need.
+QStringView trimmedValue(QStringView value)
+{
+    const auto printable = [](QChar c) { return c.unicode() > 0x20 && c.unicode() < 0x7F; };
+    if (!value.isEmpty() && printable(value.front()) && printable(value.back()))
+        return value;
+    return value.trimmed();
+}
+
 // What trimmedField and trimmedUpper give, appended to the line without the copies they make. Most
 // values are plain ASCII and are treated here in one pass; any other value goes the long way, for
 // the letters whose capital is more than one character.
-void appendTreated(QString& line, QStringView value, bool upper)
+void appendTreated(LineBuffer& line, QStringView value, bool upper)
 {
-    value = value.trimmed();
+    value = trimmedValue(value);
     const bool ascii = std::all_of(value.begin(), value.end(), [](QChar c) { return c.unicode() < 0x80; });
     if (!ascii) {
-        line += fieldText(upper ? value.toString().toUpper() : value.toString());
+        append(line, fieldText(upper ? value.toString().toUpper() : value.toString()));
         return;
     }
-    const qsizetype at = line.size();
-    line.resize(at + value.size());
-    QChar* out = line.data() + at;
+    const std::size_t at = line.size();
+    line.resize(at + std::size_t(value.size()));
+    char16_t* out = line.data() + at;
     for (const QChar c : value) {
         char16_t u = c.unicode();
         if (upper && u >= u'a' && u <= u'z')
             u = char16_t(u - (u'a' - u'A'));
         else if (u == u'\t' || u == u'|' || u == u'\r' || u == u'\n')
             u = u' ';
-        *out++ = QChar(u);
+        *out++ = u;
     }
 }
 
@@ -119,47 +148,47 @@ QString saveLabelLine(const LabelJob& job, int container, const QString& barcode
         return column < 0 ? QString() : treat(cell(column).toString());
     };
 
-    QString line;
-    line.reserve(192);
+    thread_local LineBuffer line;
+    line.clear();
     // Fields 0 to 13, each treated by its role.
     for (const int column : {c.firstName, c.lastName, c.fullName, c.company, c.address,
                              c.address2, c.city, c.state, c.citystate}) {
         appendTreated(line, cell(column), true);
-        line += tab;
+        line += u'\t';
     }
     appendTreated(line, cell(c.zip), false);
-    line += tab;
-    line += field(c.zip5, [](const QString& v) { return trimmedField(v).rightJustified(5, u'0'); });
-    line += tab;
-    line += field(c.zip4, [](const QString& v) {
+    line += u'\t';
+    append(line, field(c.zip5, [](const QString& v) { return trimmedField(v).rightJustified(5, u'0'); }));
+    line += u'\t';
+    append(line, field(c.zip4, [](const QString& v) {
         const QString zip4 = trimmedField(v);
         return zip4.isEmpty() ? zip4 : zip4.rightJustified(4, u'0');
-    });
-    line += tab;
-    line += field(c.dp, deliveryPoint);
-    line += tab;
+    }));
+    line += u'\t';
+    append(line, field(c.dp, deliveryPoint));
+    line += u'\t';
     appendTreated(line, cell(c.orderInfo), true);
-    line += tab;
+    line += u'\t';
 
-    line += QString::number(container);
-    line += tab;
+    appendNumber(line, container);
+    line += u'\t';
     // First-Class Package Service labels carry no container code. Read for each piece: the USPS
     // test cycle changes the class from piece to piece.
     if (jobdata::mailtype::mailClass.text() != u"1")
-        line += job.containerCode(container);
-    line += tab;
-    line += barcode;
-    line += tab;
+        append(line, job.containerCode(container));
+    line += u'\t';
+    append(line, barcode);
+    line += u'\t';
 
     const QString packageLabel = fieldText(job.packageLabel(package));
     if (!packageLabel.isEmpty()) {
-        line += QString::number(package);
-        line += tab;
-        line += packageLabel;
+        appendNumber(line, package);
+        line += u'\t';
+        append(line, packageLabel);
     } else {
-        line += tab;
+        line += u'\t';
     }
-    return line;
+    return QString(reinterpret_cast<const QChar*>(line.data()), qsizetype(line.size()));
 }
 
 QString labelFilePath()
@@ -196,11 +225,10 @@ QStringList loadLabelFile()
     return platform::splitLines(QByteArrayView(bytes), platform::fromWindows1252);
 }
 
-void forEachLabelLine(const std::function<void(qsizetype, const QString&)>& take)
+void forEachLabelLine(const std::function<void(qsizetype, QByteArrayView)>& take)
 {
     qsizetype number = 0;
-    platform::forEachFileLine(labelFilePath(),
-                              [&](QByteArrayView line) { take(number++, platform::fromWindows1252(line)); });
+    platform::forEachFileLine(labelFilePath(), [&](QByteArrayView line) { take(number++, line); });
 }
 
 int nonEmptyLabelLines()

@@ -208,9 +208,10 @@ private:
 };
 // Reads the label data file into its lines. Throws platform::FileError when it cannot be read.
 QStringList loadLabelFile();
-// Hands each line of the label data file to `take` with its number (0 the header), decoded one at
-// a time, so that a large mailing's file is never held whole. Throws platform::FileError.
-void forEachLabelLine(const std::function<void(qsizetype, const QString&)>& take);
+// Hands each line of the label data file to `take` with its number (0 the header), one at a time,
+// so that a large mailing's file is never held whole: the file's own Windows-1252 bytes, which
+// platform::fromWindows1252 makes text of. Throws platform::FileError.
+void forEachLabelLine(const std::function<void(qsizetype, QByteArrayView)>& take);
 // The lines of the label data file that are not empty, the header among them, counted without
 // decoding them. Throws platform::FileError.
 int nonEmptyLabelLines();

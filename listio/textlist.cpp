@@ -504,11 +504,29 @@ QStringList allFieldsOfRecord(const QString& line, int atLeast)
 {
     QStringList fields;
     fields.reserve(std::max(atLeast, 1));
-    splitLine(listType, listEncoding, std::numeric_limits<int>::max(), line,
-              [&fields](int, QStringView value) { fields.append(value.toString()); });
-    while (fields.size() < atLeast)
-        fields.append(QString());
+    allFieldsOfRecord(line, atLeast, fields);
     return fields;
+}
+
+void allFieldsOfRecord(const QString& line, int atLeast, QStringList& fields)
+{
+    qsizetype n = 0;
+    const auto take = [&](QStringView value) {
+        if (n == fields.size()) {
+            fields.append(value.toString());
+        } else if (value.isEmpty()) {
+            fields[n] = value.toString();   // null or empty as the value is, as toString gives it
+        } else {
+            QString& field = fields[n];
+            field.resize(0);
+            field.append(value);
+        }
+        ++n;
+    };
+    splitLine(listType, listEncoding, std::numeric_limits<int>::max(), line, [&](int, QStringView value) { take(value); });
+    while (n < atLeast)
+        take(QStringView());
+    fields.resize(n);
 }
 
 FieldSplitter::FieldSplitter(QString kind, ListEncoding encoding, int fieldCount)
@@ -523,19 +541,23 @@ void FieldSplitter::alsoClearUpTo(int lastColumn)
 
 void FieldSplitter::split(const QString& line, std::vector<QString>& fields)
 {
-    if (m_filled < 0 || fields.size() < size_t(m_fieldCount)) {
+    const bool fresh = m_filled < 0 || fields.size() < size_t(m_fieldCount);
+    if (fresh)
         fields.assign(size_t(m_fieldCount), QString());
-    } else {
-        // Emptied but not freed: the next record's values reuse the room of this one's.
-        const size_t clear = std::min(fields.size(), size_t(std::max(m_filled, m_alwaysClear)));
-        for (size_t i = 0; i < clear; ++i)
-            fields[i].resize(0);
-    }
-    m_filled = splitLine(m_kind, m_encoding, m_fieldCount, line, [&](int f, QStringView value) {
+    // The line's fields are written over the last line's, in order from the first.
+    const int filled = splitLine(m_kind, m_encoding, m_fieldCount, line, [&](int f, QStringView value) {
         QString& field = fields[size_t(f)];
         field.resize(0);
         field.append(value);
     });
+    if (!fresh) {
+        // The rest of what the last line filled is emptied but not freed: the next record's
+        // values reuse its room.
+        const size_t clear = std::min(fields.size(), size_t(std::max(m_filled, m_alwaysClear)));
+        for (size_t i = size_t(filled); i < clear; ++i)
+            fields[i].resize(0);
+    }
+    m_filled = filled;
 }
 
 } // namespace listio

@@ -107,6 +107,8 @@ void parseAsciiRecord(int fieldCount, const QString& line, QStringList& fields);
 // Every field of the line by the list's kind (listType and listEncoding), as many as it holds and
 // at least atLeast (the missing ones empty): parseAsciiRecord with its count, in one pass.
 QStringList allFieldsOfRecord(const QString& line, int atLeast);
+// The same into `fields`, whose strings keep their room from one record to the next.
+void allFieldsOfRecord(const QString& line, int atLeast, QStringList& fields);
 
 // The same splitting for a whole list: keeps its field vector between lines and empties only what
 // the previous line filled, so that reading a list costs time in proportion to its size even when

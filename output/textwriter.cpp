@@ -56,6 +56,19 @@ void appendSeparatedField(QString& line, QStringView field, QChar separator)
         line += u'"';
 }
 
+// Whether a comma field holds a character that is not copied as it stands (a line break, a quote,
+// anything beyond ASCII that may be a quote of the code page). Most fields hold none; the test is
+// a loop the compiler runs over many characters at a time.
+bool needsCare(const char16_t* text, qsizetype n)
+{
+    unsigned found = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const unsigned u = text[i];
+        found |= unsigned(u == '\n') | unsigned(u == '\r') | unsigned(u == '"') | unsigned(u >= 0x80);
+    }
+    return found != 0;
+}
+
 // Appends the fields of a comma record as appendCommaField writes each, separated by commas, in one
 // pass over their characters: every record of a list is written so.
 void appendCommaFields(QString& line, const QStringView* fields, qsizetype count)
@@ -72,15 +85,21 @@ void appendCommaFields(QString& line, const QStringView* fields, qsizetype count
         if (j > 0)
             *out++ = u',';
         *out++ = u'"';
-        for (const QChar c : fields[j]) {
-            const char16_t u = c.unicode();
-            if (u == u'\n' || u == u'\r') {
-                *out++ = u' ';   // as carriable writes a line break
-                continue;
-            }
-            *out++ = c;
-            if (u == u'"' || (ansi && u >= 0x80 && listio::isQuoteCharacter(c, listio::listEncoding)))
+        const qsizetype n = fields[j].size();
+        if (!needsCare(fields[j].utf16(), n)) {
+            std::copy_n(fields[j].data(), n, out);
+            out += n;
+        } else {
+            for (const QChar c : fields[j]) {
+                const char16_t u = c.unicode();
+                if (u == u'\n' || u == u'\r') {
+                    *out++ = u' ';   // as carriable writes a line break
+                    continue;
+                }
                 *out++ = c;
+                if (u == u'"' || (ansi && u >= 0x80 && listio::isQuoteCharacter(c, listio::listEncoding)))
+                    *out++ = c;
+            }
         }
         *out++ = u'"';
     }
@@ -356,6 +375,8 @@ struct ListWriting {
     // The job's service type code, worked out once for all of its tracking numbers.
     QString serviceTypeCode = labels::createStc(true);
     int seq = 1;
+    // The fields of the piece being written, their room kept from piece to piece.
+    QStringList whole{};
 };
 
 // The placed pieces in sort order: the list takes them in sequence when it gets the sort columns
@@ -381,7 +402,8 @@ void writePlacedPieces(ListWriting& w, const Placement& placement, const labels:
         }
         // The sort columns never hold the ZIP code (the column identification sees to that), so it
         // is read from the record as it stands.
-        const QStringList whole = wholeRecord(jobdata::pieceRecord.at(i), w.fieldCount);
+        listio::allFieldsOfRecord(jobdata::pieceRecord.at(i), w.fieldCount, w.whole);
+        const QStringList& whole = w.whole;
         const QString barcode = labels::createBarcode(zipOfPiece(whole, i), pieceSerialValue, w.serviceTypeCode);
         values.emplace_back(listio::Role::tracking, trackingNumberOf(barcode));
         w.list.put(w.sortColumns ? w.seq : i, w.rebuilt(whole, values));

@@ -116,6 +116,43 @@ constexpr std::array<char16_t, 32> cp1252High = {
     0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039,
     0x0152, 0, 0x017D, 0, 0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
+// Widens bytes to the same code points; true when one of them lies in 0x80 to 0x9F. Written so
+// that the compiler widens many at a time.
+bool widenLatin1(char16_t* __restrict to, const unsigned char* __restrict from, qsizetype n)
+{
+    unsigned high = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        to[i] = from[i];
+        high |= unsigned((from[i] & 0xE0) == 0x80);
+    }
+    return high != 0;
+}
+
+// Narrows text to bytes when no character is one that `other` picks out; false (and `to`
+// unwritten) otherwise. Both loops are plain enough for the compiler to take many at a time.
+template <class Other>
+bool narrowUnless(char* __restrict to, const char16_t* __restrict from, qsizetype n, Other other)
+{
+    unsigned found = 0;
+    for (qsizetype i = 0; i < n; ++i)
+        found |= unsigned(other(unsigned(from[i])));
+    if (found != 0)
+        return false;
+    for (qsizetype i = 0; i < n; ++i)
+        to[i] = char(from[i]);
+    return true;
+}
+
+// ASCII and Latin-1 above 0x9F stand for themselves in the code page.
+bool notLatin1(unsigned u)
+{
+    return u > 0xFF || u - 0x80u < 0x20u;
+}
+
+bool notAscii(unsigned u)
+{
+    return u > 0x7F;
+}
 } // namespace
 
 QString fromWindows1252(const QByteArray& bytes)
@@ -125,15 +162,18 @@ QString fromWindows1252(const QByteArray& bytes)
 
 QString fromWindows1252(QByteArrayView bytes)
 {
-    QString out(bytes.size(), Qt::Uninitialized);
-    QChar* to = out.data();
-    for (const char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b >= 0x80 && b <= 0x9F) {
-            const char16_t u = cp1252High[b - 0x80];
-            *to++ = QChar(u ? u : char16_t(b)); // undefined bytes pass through as C1 controls
-        } else {
-            *to++ = QChar(char16_t(b));
+    // Most bytes stand for the same code point (Latin-1); only 0x80 to 0x9F need the table, and
+    // label and list files run to millions of bytes.
+    const qsizetype n = bytes.size();
+    const auto* from = reinterpret_cast<const unsigned char*>(bytes.data());
+    QString out(n, Qt::Uninitialized);
+    char16_t* to = reinterpret_cast<char16_t*>(out.data());
+    if (widenLatin1(to, from, n)) {
+        for (qsizetype i = 0; i < n; ++i) {
+            if ((from[i] & 0xE0) == 0x80) {
+                const char16_t u = cp1252High[from[i] - 0x80];
+                to[i] = u ? u : char16_t(from[i]); // undefined bytes pass through as C1 controls
+            }
         }
     }
     return out;
@@ -149,22 +189,28 @@ QByteArray toWindows1252(const QString& text)
 void appendWindows1252(QByteArray& out, QStringView text)
 {
     const qsizetype start = out.size();
-    out.resize(start + text.size());
+    const qsizetype n = text.size();
+    out.resize(start + n);
     char* to = out.data() + start;
-    for (const QChar ch : text) {
-        const char16_t u = ch.unicode();
+    const char16_t* from = text.utf16();
+    // Text of ASCII and Latin-1 letters, as good as every line, is narrowed at once; anything else
+    // character by character.
+    if (narrowUnless(to, from, n, notLatin1))
+        return;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = from[i];
         if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
-            *to++ = char(u);
+            to[i] = char(u);
             continue;
         }
         char mapped = '?';
-        for (int i = 0; i < 32; ++i) {
-            if (cp1252High[i] == u && u != 0) {
-                mapped = char(0x80 + i);
+        for (int k = 0; k < 32; ++k) {
+            if (cp1252High[k] == u && u != 0) {
+                mapped = char(0x80 + k);
                 break;
             }
         }
-        *to++ = mapped;
+        to[i] = mapped;
     }
 }
 
@@ -172,14 +218,9 @@ void appendUtf8(QByteArray& out, QStringView text)
 {
     // Plain ASCII, which most list lines are, is copied byte by byte.
     const qsizetype start = out.size();
-    const bool ascii = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
-    if (ascii) {
-        out.resize(start + text.size());
-        char* to = out.data() + start;
-        for (const QChar ch : text)
-            *to++ = char(ch.unicode());
+    out.resize(start + text.size());
+    if (narrowUnless(out.data() + start, text.utf16(), text.size(), notAscii))
         return;
-    }
     QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
     out.resize(start + encoder.requiredSpace(text.size()));
     const char* end = encoder.appendToBuffer(out.data() + start, text);

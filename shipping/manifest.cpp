@@ -449,6 +449,8 @@ QString detailTemplate(const Terms& t)
     return r;
 }
 
+// A piece line is either text or, as the manifest of a sort reads it, the label data file's own
+// Windows-1252 bytes: a hundred thousand lines need not be decoded only to be encoded again.
 bool isNoName(QStringView value)
 {
     if (value.size() != 19 && value.size() != 8)
@@ -457,9 +459,27 @@ bool isNoName(QStringView value)
     return upper == u"OR CURRENT RESIDENT" || upper == u"OCCUPANT";
 }
 
-// The piece's own fields over the mailing's template.
+// No other character of the code page turns into an ASCII letter when set in capitals, so
+// comparing the ASCII letters alone finds the same names.
+bool isNoName(QByteArrayView value)
+{
+    return (value.size() == 19 && qstrnicmp(value.data(), 19, "OR CURRENT RESIDENT", 19) == 0)
+           || (value.size() == 8 && qstrnicmp(value.data(), 8, "OCCUPANT", 8) == 0);
+}
+
+QString textOf(QStringView value)
+{
+    return value.toString();
+}
+
+QString textOf(QByteArrayView value)
+{
+    return platform::fromWindows1252(value);
+}
+
 // Characters from..from+n-1 (0-based) of a text, clamped to the text.
-QStringView part(QStringView s, qsizetype from, qsizetype n)
+template <class View>
+View part(View s, qsizetype from, qsizetype n)
 {
     if (from >= s.size() || n <= 0)
         return {};
@@ -475,10 +495,19 @@ QString joined(QStringView a, QStringView b)
     return s;
 }
 
-// The 19 fields of a piece line, as splitLabelLine gives them, as views into the line.
-std::array<QStringView, labels::labelFieldCount> fieldsOf(QStringView line)
+QByteArray joined(QByteArrayView a, QByteArrayView b)
 {
-    std::array<QStringView, labels::labelFieldCount> f{};
+    QByteArray s;
+    s.reserve(a.size() + 1 + b.size());
+    s.append(a).append(' ').append(b);
+    return s;
+}
+
+// The 19 fields of a piece line, as splitLabelLine gives them, as views into the line.
+template <class View>
+std::array<View, labels::labelFieldCount> fieldsOf(View line)
+{
+    std::array<View, labels::labelFieldCount> f{};
     int n = 0;
     qsizetype start = 0;
     for (qsizetype i = 0; i <= line.size() && n < labels::labelFieldCount; ++i) {
@@ -491,24 +520,24 @@ std::array<QStringView, labels::labelFieldCount> fieldsOf(QStringView line)
 }
 
 // The piece's own fields, each handed to put(value, first, last).
-template <class Put>
-void pieceFields(Put&& put, const Terms& t, const std::vector<ContainerTerms>& containers, const QString& line,
+template <class View, class Put>
+void pieceFields(Put&& put, const Terms& t, const std::vector<ContainerTerms>& containers, View line,
                  const QString& weight, int count, bool samePostagePerContainer)
 {
-    std::array<QStringView, labels::labelFieldCount> f = fieldsOf(line);
+    std::array<View, labels::labelFieldCount> f = fieldsOf(line);
     for (int i = labels::FieldFirstName; i <= labels::FieldCompany; ++i)
         if (isNoName(f[std::size_t(i)]))
-            f[std::size_t(i)] = QStringView();
+            f[std::size_t(i)] = View();
     const auto field = [&f](labels::LabelField n) { return f[std::size_t(n)]; };
 
-    const QStringView tracking = field(labels::FieldTracking);
+    const View tracking = field(labels::FieldTracking);
     put(tracking, 3, 36);
     put(part(tracking, 14, 3), 39, 41);
 
     QString five;
     QString addOn;
     if (!field(labels::FieldZip).isEmpty()) {
-        QString z = field(labels::FieldZip).toString();
+        QString z = textOf(field(labels::FieldZip));
         if (z.size() == 5)
             z += QStringLiteral("-    ");
         else if (z.size() == 6)
@@ -516,8 +545,8 @@ void pieceFields(Put&& put, const Terms& t, const std::vector<ContainerTerms>& c
         five = z.left(5);
         addOn = z.size() == 10 ? platform::charsFromTo(z, 7, 10) : platform::charsFromTo(z, 6, 9);
     } else {
-        five = field(labels::FieldZip5).toString();
-        addOn = field(labels::FieldZip4).toString();
+        five = textOf(field(labels::FieldZip5));
+        addOn = textOf(field(labels::FieldZip4));
     }
     put(five, 47, 51);
     put(addOn, 52, 55);
@@ -525,7 +554,7 @@ void pieceFields(Put&& put, const Terms& t, const std::vector<ContainerTerms>& c
     if (!isFirstClass(t))
         put(field(labels::FieldContainerCode), 93, 126);
 
-    const ContainerTerms& c = containerOf(containers, field(labels::FieldContainer).toString());
+    const ContainerTerms& c = containerOf(containers, textOf(field(labels::FieldContainer)));
     if (samePostagePerContainer && !isBoundPrinted(t)) {
         if (!c.postage)
             c.postage = postageField(ratePrice(t, c, five, weightTenThousandths(weight), count));
@@ -557,7 +586,7 @@ QString detailOfPiece(QString r, const Terms& t, const std::vector<ContainerTerm
                       const QString& weight, int count)
 {
     pieceFields([&r](QStringView value, int first, int last) { place(r, value, first, last); }, t, containers,
-                line, weight, count, false);
+                QStringView(line), weight, count, false);
     return r;
 }
 
@@ -581,6 +610,21 @@ void placeBytes(char* r, QStringView value, int first, int last)
         std::copy_n(bytes.constData(), written, out);
     }
     std::fill(out + written, out + width, ' ');
+}
+
+// The same for a field still in the label data file's bytes, which are the record's code page:
+// only the five bytes the code page leaves undefined change, to '?', as they do read as text.
+void placeBytes(char* r, QByteArrayView value, int first, int last)
+{
+    const int width = last - first + 1;
+    char* out = r + (first - 1);
+    const qsizetype n = std::min<qsizetype>(value.size(), width);
+    for (qsizetype i = 0; i < n; ++i) {
+        const char c = value[i];
+        const bool undefined = c == '\x81' || c == '\x8D' || c == '\x8F' || c == '\x90' || c == '\x9D';
+        out[i] = undefined ? '?' : c;
+    }
+    std::fill(out + n, out + width, ' ');
 }
 
 } // namespace
@@ -784,11 +828,14 @@ private:
     QByteArray m_buffer;
 };
 
-// The label data file's lines, handed to `take` one at a time with their numbers (0 the header).
-using LabelLines = std::function<void(const std::function<void(qsizetype, const QString&)>& take)>;
+// The label data file's lines, handed to `take` one at a time with their numbers (0 the header),
+// as text or as the file's bytes.
+template <class View>
+using LabelLines = std::function<void(const std::function<void(qsizetype, View)>& take)>;
 
 // Writes the manifest of `lines`, of which `nonEmpty` are not empty (the header among them).
-void writeManifest(int nonEmpty, const LabelLines& lines, const std::function<void(const QByteArray&)>& write)
+template <class View>
+void writeManifest(int nonEmpty, const LabelLines<View>& lines, const std::function<void(const QByteArray&)>& write)
 {
     const QString weight = manifestWeightText();
     const std::vector<ContainerTerms> containers = containerTerms();
@@ -799,14 +846,15 @@ void writeManifest(int nonEmpty, const LabelLines& lines, const std::function<vo
         // Each test piece carries its own class and services; the user's settings come back after.
         const labels::TestCycleSnapshot saved = labels::takeTestCycleSnapshot();
         try {
-            lines([&](qsizetype i, const QString& line) {
+            lines([&](qsizetype i, View line) {
                 if (i < 1)
                     return;
                 labels::uspstestcycle(int(i));
                 if (line.isEmpty())
                     return;
                 const Terms t = currentTerms();
-                out.append(platform::toWindows1252(detailOfPiece(detailTemplate(t), t, containers, line, weight, nonEmpty))
+                out.append(platform::toWindows1252(
+                               detailOfPiece(detailTemplate(t), t, containers, textOf(line), weight, nonEmpty))
                            + '\n');
             });
         } catch (...) {
@@ -820,11 +868,11 @@ void writeManifest(int nonEmpty, const LabelLines& lines, const std::function<vo
     // Each record is the mailing's template with the piece's fields placed into it.
     const Terms t = currentTerms();
     const QByteArray base = platform::toWindows1252(detailTemplate(t)) + '\n';
-    lines([&](qsizetype i, const QString& line) {
+    lines([&](qsizetype i, View line) {
         if (i < 1 || line.isEmpty())
             return;
         char* r = out.append(base);
-        pieceFields([r](QStringView value, int first, int last) { placeBytes(r, value, first, last); }, t,
+        pieceFields([r](const auto& value, int first, int last) { placeBytes(r, value, first, last); }, t,
                     containers, line, weight, nonEmpty, true);
     });
     out.flush();
@@ -837,7 +885,7 @@ QByteArray manifestBytes(const QStringList& labelLines)
     int nonEmpty = 0;
     for (const QString& line : labelLines)
         nonEmpty += !line.isEmpty();
-    const LabelLines lines = [&labelLines](const std::function<void(qsizetype, const QString&)>& take) {
+    const LabelLines<QStringView> lines = [&labelLines](const std::function<void(qsizetype, QStringView)>& take) {
         for (qsizetype i = 0; i < labelLines.size(); ++i)
             take(i, labelLines.at(i));
     };
@@ -862,7 +910,8 @@ void createSsfFile()
     };
     if (!file.open(QIODevice::WriteOnly))
         throw failed();
-    writeManifest(nonEmpty, labels::forEachLabelLine, [&](const QByteArray& bytes) {
+    const LabelLines<QByteArrayView> lines = labels::forEachLabelLine;
+    writeManifest(nonEmpty, lines, [&](const QByteArray& bytes) {
         if (file.write(bytes) != bytes.size())
             throw failed();
     });

@@ -192,10 +192,15 @@ TEST_F(TextWriter, SplitFieldsOfEachKindComeBackAsTheyWereRead)
         {"Ascii Bar-Delimited", "a|b|c|", 2, {"a", "b", "c"}, "a|b|c|"},
         {"Ascii Bar-Delimited", "a|b", 3, {"a", "b", ""}, "a|b||"},
     };
+    QStringList reused;   // split into again and again, as the writer does for every piece
     for (const Case& c : cases) {
         listio::listType = QLatin1String(c.kind);
         const QStringList fields = output::wholeRecord(QLatin1String(c.line), c.fieldCount);
         EXPECT_EQ(fields, c.fields) << c.kind << " " << c.line;
+        listio::allFieldsOfRecord(QLatin1String(c.line), c.fieldCount, reused);
+        ASSERT_EQ(reused, c.fields) << c.kind << " " << c.line;
+        for (qsizetype k = 0; k < fields.size(); ++k)
+            EXPECT_EQ(reused.at(k).isNull(), fields.at(k).isNull()) << c.line << " field " << k;
         EXPECT_EQ(output::rebuildRecord(fields), QLatin1String(c.rebuilt)) << c.kind << " " << c.line;
         // What is written splits into the same fields again.
         EXPECT_EQ(output::wholeRecord(output::rebuildRecord(fields), c.fieldCount), c.fields) << c.line;

@@ -97,6 +97,33 @@ TEST(Text, Windows1252BothWays)
     EXPECT_EQ(toWindows1252(QString::fromUtf8("a\u4e2db")), QByteArray("a?b"));
 }
 
+TEST(Text, Windows1252LongLinesKeepEveryCharacterInPlace)
+{
+    // A label line of plain text with the one special character far along it, and the five bytes
+    // the code page leaves undefined (read as C1 controls, written back as '?').
+    const QByteArray plain = QByteArray("DUPONT\tRENEE\t12 RUE DE L\xC9GLISE\t").repeated(6);
+    struct Case {
+        QByteArray bytes;
+        QString text;
+        QByteArray back;
+    };
+    const Case cases[] = {
+        {plain, QString::fromLatin1(plain), plain},
+        {plain + "\x93" + plain, QString::fromLatin1(plain) + QChar(0x201C) + QString::fromLatin1(plain),
+         plain + "\x93" + plain},
+        {plain + QByteArray("\x81\x8D\x8F\x90\x9D", 5),
+         QString::fromLatin1(plain) + QString::fromUtf16(u"\u0081\u008D\u008F\u0090\u009D"), plain + "?????"},
+    };
+    for (const Case& c : cases) {
+        const QString text = fromWindows1252(c.bytes);
+        EXPECT_EQ(text, c.text);
+        EXPECT_EQ(toWindows1252(text), c.back);
+    }
+    QByteArray appended("head:");
+    appendWindows1252(appended, QString(QString::fromLatin1(plain) + QChar(0x20AC) + QChar(0x4E2D)));
+    EXPECT_EQ(appended, "head:" + plain + "\x80?");
+}
+
 TEST(Text, SplitLinesAcceptsEveryLineEnd)
 {
     EXPECT_EQ(splitLines(QStringLiteral("\n1\n0\n")), (QStringList{"", "1", "0"}));

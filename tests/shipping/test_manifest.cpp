@@ -202,6 +202,46 @@ TEST_F(Manifest, CountHeaderEmptyLinesAndNoSortResults)
     EXPECT_FALSE(QFile::exists(shipping::pendingManifestPath()));
 }
 
+// Names and addresses in the label data file's code page reach the manifest byte for byte, cut at
+// the field's width like any other text; the manifest of the same lines as text is the same file.
+TEST_F(Manifest, NamesAndAddressesKeepTheirWindows1252Letters)
+{
+    setClass("1", "4");
+    setExtras({});
+    setContainers({{"None", {""}}});
+    const QByteArray longName = "ZO\xCB " + QByteArray(43, 'A') + "\xC9\x93\xC9";   // 50 bytes
+    const QList<QByteArray> lines = {
+        "1",
+        pieceLine({{0, "JOS\xC9"}, {1, "N\xDA\xD1" "EZ"}, {4, "12 RUE DE L\x92\xC9GLISE"}, {5, "\x80 5"},
+                   {9, "10001"}, {14, "1"}, {16, "4201000100009300112345600000000019"}}),
+        pieceLine({{2, longName.constData()}, {4, "1 MAIN ST"}, {9, "10001"}, {14, "1"},
+                   {16, "4201000100009300112345600000000026"}}),
+        pieceLine({{0, "occupant"}, {3, "CAF\xC9 \x93LUNA\x94"}, {4, "\x8A\x9A \xFF\x81"}, {9, "10001"}, {14, "1"},
+                   {16, "4201000100009300112345600000000033"}}),
+    };
+    writeJobFiles(lines);
+    shipping::createSsfFile();
+    const QList<QByteArray> records = pending().split('\n');
+    ASSERT_EQ(records.size(), 5);
+    struct Case {
+        QByteArray name;
+        QByteArray address;
+    };
+    const Case cases[] = {
+        {"JOS\xC9 N\xDA\xD1" "EZ", "12 RUE DE L\x92\xC9GLISE \x80 5"},
+        {longName.left(48), "1 MAIN ST"},
+        {"CAF\xC9 \x93LUNA\x94", "\x8A\x9A \xFF?"},
+    };
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(records[k + 1].mid(578, 48), cases[k].name.leftJustified(48, ' ')) << k;
+        EXPECT_EQ(records[k + 1].mid(626, 48), cases[k].address.leftJustified(48, ' ')) << k;
+    }
+    QStringList text;
+    for (const QByteArray& line : lines)
+        text.append(platform::fromWindows1252(line));
+    EXPECT_EQ(shipping::manifestBytes(text), pending());
+}
+
 // ---- faults: nothing half-written, nothing from another mailing ----
 
 TEST_F(Manifest, LabelDataOfAnotherSortIsRefusedAndTheFileLeftAlone)
