@@ -203,6 +203,12 @@ void appendWindows1252(QByteArray& out, QStringView text)
             to[i] = char(u);
             continue;
         }
+        // The five bytes the code page leaves undefined were read as the C1 controls of the same
+        // number; they go back as those bytes, so that rewriting a list changes none of its own.
+        if (u >= 0x80 && u <= 0x9F && cp1252High[u - 0x80] == 0) {
+            to[i] = char(u);
+            continue;
+        }
         char mapped = '?';
         for (int k = 0; k < 32; ++k) {
             if (cp1252High[k] == u && u != 0) {

@@ -590,6 +590,14 @@ QString detailOfPiece(QString r, const Terms& t, const std::vector<ContainerTerm
     return r;
 }
 
+// A byte of a name or address as the manifest carries it: the five bytes the code page leaves
+// undefined (control characters when read as text) become '?', since USPS reads the file as text.
+char manifestByte(char c)
+{
+    const bool undefined = c == '\x81' || c == '\x8D' || c == '\x8F' || c == '\x90' || c == '\x9D';
+    return undefined ? '?' : c;
+}
+
 // Places a field into a record already in the file's single-byte code page.
 void placeBytes(char* r, QStringView value, int first, int last)
 {
@@ -607,23 +615,18 @@ void placeBytes(char* r, QStringView value, int first, int last)
     } else {
         const QByteArray bytes = platform::toWindows1252(value.left(n).toString());
         written = std::min<qsizetype>(bytes.size(), width);
-        std::copy_n(bytes.constData(), written, out);
+        std::transform(bytes.constData(), bytes.constData() + written, out, manifestByte);
     }
     std::fill(out + written, out + width, ' ');
 }
 
-// The same for a field still in the label data file's bytes, which are the record's code page:
-// only the five bytes the code page leaves undefined change, to '?', as they do read as text.
+// The same for a field still in the label data file's bytes, which are the record's code page.
 void placeBytes(char* r, QByteArrayView value, int first, int last)
 {
     const int width = last - first + 1;
     char* out = r + (first - 1);
     const qsizetype n = std::min<qsizetype>(value.size(), width);
-    for (qsizetype i = 0; i < n; ++i) {
-        const char c = value[i];
-        const bool undefined = c == '\x81' || c == '\x8D' || c == '\x8F' || c == '\x90' || c == '\x9D';
-        out[i] = undefined ? '?' : c;
-    }
+    std::transform(value.data(), value.data() + n, out, manifestByte);
     std::fill(out + n, out + width, ' ');
 }
 

@@ -100,7 +100,7 @@ TEST(Text, Windows1252BothWays)
 TEST(Text, Windows1252LongLinesKeepEveryCharacterInPlace)
 {
     // A label line of plain text with the one special character far along it, and the five bytes
-    // the code page leaves undefined (read as C1 controls, written back as '?').
+    // the code page leaves undefined (read as C1 controls, written back as the bytes they were).
     const QByteArray plain = QByteArray("DUPONT\tRENEE\t12 RUE DE L\xC9GLISE\t").repeated(6);
     struct Case {
         QByteArray bytes;
@@ -112,7 +112,8 @@ TEST(Text, Windows1252LongLinesKeepEveryCharacterInPlace)
         {plain + "\x93" + plain, QString::fromLatin1(plain) + QChar(0x201C) + QString::fromLatin1(plain),
          plain + "\x93" + plain},
         {plain + QByteArray("\x81\x8D\x8F\x90\x9D", 5),
-         QString::fromLatin1(plain) + QString::fromUtf16(u"\u0081\u008D\u008F\u0090\u009D"), plain + "?????"},
+         QString::fromLatin1(plain) + QString::fromUtf16(u"\u0081\u008D\u008F\u0090\u009D"),
+         plain + QByteArray("\x81\x8D\x8F\x90\x9D", 5)},
     };
     for (const Case& c : cases) {
         const QString text = fromWindows1252(c.bytes);
