@@ -8,10 +8,17 @@
 
 #include <QIODevice>
 #include <QStringDecoder>
+#include <algorithm>
+#include <cstdlib>
 #include <ctime>
+#include <system_error>
+#include <thread>
 #include <vector>
 #include <zip.h>
 #include <zlib.h>
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace workbook {
 
@@ -247,60 +254,184 @@ void copyEntry(zip_t* archive, zip_uint64_t index, Writer& writer)
 
 } // namespace
 
-PartPacker::PartPacker() : m_stream(std::make_unique<z_stream_s>())
+namespace {
+
+constexpr qsizetype window = 32 * 1024; // how far back deflate refers
+
+// A block's buffer, 2 MB aligned to 2 MB and asking for one large page: a save fills a few of them
+// over and over, and touching fresh memory page by page costs more than packing it on some
+// machines. Its own mapping, so that the advice goes with it.
+PartPacker::BlockBuffer newBlockBuffer()
 {
-    *m_stream = z_stream_s{};
+    constexpr std::size_t size = std::size_t(PartPacker::blockSize);
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    void* mapped = mmap(nullptr, 2 * size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        throw std::bad_alloc();
+    const auto at = reinterpret_cast<std::uintptr_t>(mapped);
+    const std::uintptr_t aligned = (at + size - 1) & ~std::uintptr_t(size - 1);
+    if (aligned > at)
+        munmap(mapped, aligned - at);
+    if (at + 2 * size > aligned + size)
+        munmap(reinterpret_cast<void*>(aligned + size), at + 2 * size - (aligned + size));
+    (void)madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE); // advice only
+    return PartPacker::BlockBuffer(reinterpret_cast<char*>(aligned));
+#else
+    void* data = std::aligned_alloc(size, size);
+    if (!data)
+        throw std::bad_alloc();
+    return PartPacker::BlockBuffer(static_cast<char*>(data));
+#endif
+}
+
+} // namespace
+
+void PartPacker::Buffer::operator()(char* data) const
+{
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    munmap(data, std::size_t(PartPacker::blockSize));
+#else
+    std::free(data);
+#endif
+}
+
+struct PartPacker::Block {
+    BlockBuffer text;
+    qsizetype size = 0;
+    QByteArray dictionary; // the text before the block, up to 32 KB
+    bool last = false;
+    QByteArray packed;
+    std::uint32_t crc = 0;
+    bool failed = false;
+};
+
+namespace {
+
+std::unique_ptr<PartPacker::Block> packBlockText(std::unique_ptr<PartPacker::Block> block)
+{
+    PartPacker::Block& b = *block;
+    const auto* text = reinterpret_cast<const Bytef*>(b.text.get());
+    b.crc = std::uint32_t(crc32_z(crc32(0L, Z_NULL, 0), text, z_size_t(b.size)));
+    z_stream stream{};
     // Raw deflate (no zlib wrapper), as zip entries hold it.
-    if (deflateInit2(m_stream.get(), Z_BEST_SPEED, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        throw Error(QStringLiteral("the packer could not be started"));
-    m_crc = std::uint32_t(crc32(0L, Z_NULL, 0));
+    if (deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+        b.failed = true;
+        return block;
+    }
+    if (!b.dictionary.isEmpty()
+        && deflateSetDictionary(&stream, reinterpret_cast<const Bytef*>(b.dictionary.constData()),
+                                uInt(b.dictionary.size()))
+               != Z_OK) {
+        deflateEnd(&stream);
+        b.failed = true;
+        return block;
+    }
+    // The bound holds a block packed to its end; a sync flush adds a few bytes at most.
+    qsizetype room = qsizetype(deflateBound(&stream, uLong(b.size))) + 64;
+    b.packed.resize(room);
+    stream.next_in = const_cast<Bytef*>(text);
+    stream.avail_in = uInt(b.size);
+    stream.next_out = reinterpret_cast<Bytef*>(b.packed.data());
+    stream.avail_out = uInt(room);
+    const int flush = b.last ? Z_FINISH : Z_SYNC_FLUSH;
+    for (;;) {
+        const int status = deflate(&stream, flush);
+        if (b.last ? status == Z_STREAM_END : status == Z_OK && stream.avail_in == 0 && stream.avail_out > 0)
+            break;
+        if (status != Z_OK && status != Z_BUF_ERROR) {
+            b.failed = true;
+            break;
+        }
+        // Out of room: more, and on.
+        const qsizetype used = room - qsizetype(stream.avail_out);
+        room *= 2;
+        b.packed.resize(room);
+        stream.next_out = reinterpret_cast<Bytef*>(b.packed.data() + used);
+        stream.avail_out = uInt(room - used);
+    }
+    b.packed.resize(room - qsizetype(stream.avail_out));
+    deflateEnd(&stream);
+    return block;
 }
 
-PartPacker::~PartPacker()
+} // namespace
+
+PartPacker::PartPacker() : m_block(newBlockBuffer())
 {
-    deflateEnd(m_stream.get());
+    // A few threads: the text is made on this one, and packing takes about as long as making it.
+    m_threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
 }
 
-void PartPacker::add(QByteArrayView text)
+PartPacker::~PartPacker() = default; // the futures wait for the blocks in flight
+
+void PartPacker::addAcrossBlocks(QByteArrayView text)
 {
-    if (text.isEmpty())
+    while (!text.isEmpty()) {
+        const qsizetype n = std::min(text.size(), blockSize - m_filled);
+        std::memcpy(m_block.get() + m_filled, text.data(), std::size_t(n));
+        m_filled += n;
+        text = text.sliced(n);
+        if (m_filled == blockSize)
+            packBlock(false);
+    }
+}
+
+void PartPacker::packBlock(bool last)
+{
+    auto block = std::make_unique<Block>();
+    const char* text = m_block.get();
+    block->size = m_filled;
+    block->dictionary = m_dictionary;
+    block->last = last;
+    if (m_filled >= window) {
+        m_dictionary = QByteArray(text + m_filled - window, window);
+    } else {
+        m_dictionary.append(text, m_filled);
+        if (m_dictionary.size() > window)
+            m_dictionary = m_dictionary.right(window);
+    }
+    block->text = std::move(m_block);
+    m_handed += std::uint64_t(m_filled);
+    m_filled = 0;
+    while (m_inFlight.size() >= m_threads)
+        collectOldest();
+    try {
+        m_inFlight.push_back(std::async(std::launch::async, packBlockText, std::move(block)));
+    } catch (const std::system_error&) {
+        // No thread to be had: the block is packed here, when it is collected.
+        m_inFlight.push_back(std::async(std::launch::deferred, packBlockText, std::move(block)));
+    }
+    if (last)
         return;
-    m_crc = std::uint32_t(crc32_z(m_crc, reinterpret_cast<const Bytef*>(text.data()), z_size_t(text.size())));
-    m_size += std::uint64_t(text.size());
-    m_stream->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-    m_stream->avail_in = uInt(text.size());
-    run(Z_NO_FLUSH);
+    if (m_spare.empty()) {
+        m_block = newBlockBuffer();
+    } else {
+        m_block = std::move(m_spare.back());
+        m_spare.pop_back();
+    }
+}
+
+void PartPacker::collectOldest()
+{
+    const std::unique_ptr<Block> block = m_inFlight.front().get();
+    m_inFlight.pop_front();
+    if (block->failed)
+        throw Error(QStringLiteral("the worksheet could not be packed"));
+    m_packed += block->packed;
+    m_crc = std::uint32_t(crc32_combine(m_crc, block->crc, z_off_t(block->size)));
+    m_size += std::uint64_t(block->size);
+    m_spare.push_back(std::move(block->text));
 }
 
 void PartPacker::finish()
 {
     if (m_finished)
         return;
-    m_stream->next_in = nullptr;
-    m_stream->avail_in = 0;
-    run(Z_FINISH);
     m_finished = true;
-}
-
-void PartPacker::run(int flush)
-{
-    for (;;) {
-        // Worksheet text packs 8 to 12 times at the fastest level: room for a quarter of the input
-        // and at least 64 KB each turn keeps the turns few.
-        const qsizetype room = std::max<qsizetype>(64 * 1024, qsizetype(m_stream->avail_in / 4));
-        const qsizetype used = m_packed.size();
-        m_packed.resize(used + room);
-        m_stream->next_out = reinterpret_cast<Bytef*>(m_packed.data() + used);
-        m_stream->avail_out = uInt(room);
-        const int status = deflate(m_stream.get(), flush);
-        m_packed.resize(used + room - qsizetype(m_stream->avail_out));
-        if (status == Z_STREAM_END)
-            return;
-        if (status != Z_OK && status != Z_BUF_ERROR)
-            throw Error(QStringLiteral("the worksheet could not be packed"));
-        if (flush == Z_NO_FLUSH && m_stream->avail_in == 0)
-            return;
-    }
+    packBlock(true);
+    while (!m_inFlight.empty())
+        collectOldest();
+    m_spare.clear();
 }
 
 void writePackage(zip_t* archive, const std::map<std::int64_t, const PartPacker*>& replaced, QIODevice& out)

@@ -568,56 +568,34 @@ void readWorksheet(Workbook::Book& book, Sheet& sheet, const QByteArray& data, s
         throw Error(QStringLiteral("The workbook is damaged: the worksheet %1 has no sheet data.").arg(partName));
 }
 
-// The text of a sheet part being written: gathered in a buffer of a megabyte that is handed to
-// the packer whenever it fills, so that the whole text is never held; the bytes are put in with
-// plain copies.
+// The text of a sheet part being written, put straight into the packer's blocks with plain
+// copies, so that the whole text is never held.
 class SheetOutput {
 public:
-    SheetOutput(PartPacker& packer, const QString& sheetName)
-        : m_packer(packer), m_sheetName(sheetName), m_buffer(std::make_unique_for_overwrite<char[]>(capacity))
-    {
-    }
-    qint64 position() const { return m_handed + m_used; }
+    SheetOutput(PartPacker& packer, const QString& sheetName) : m_packer(packer), m_sheetName(sheetName) {}
+    qint64 position() const { return qint64(m_packer.position()); }
     SheetOutput& operator+=(QByteArrayView bytes)
     {
-        if (m_used + bytes.size() > capacity) [[unlikely]]
-            return appendAfterHandingOver(bytes);
-        std::memcpy(m_buffer.get() + m_used, bytes.data(), std::size_t(bytes.size()));
-        m_used += bytes.size();
+        if (!m_packer.addToBlock(bytes)) [[unlikely]]
+            addAcrossBlocks(bytes);
         return *this;
     }
     SheetOutput& operator+=(char c) { return *this += QByteArrayView(&c, 1); }
-    void handOver()
+    // A part this program could not read again is not written.
+    void checkSize() const
     {
-        m_packer.add(QByteArrayView(m_buffer.get(), m_used));
-        m_handed += m_used;
-        m_used = 0;
-        checkSize();
+        if (position() > maxPartSize)
+            throw Error(QStringLiteral("The worksheet \"%1\" is too large to save.").arg(m_sheetName));
     }
 
 private:
-    static constexpr qsizetype capacity = 1024 * 1024;
-    [[gnu::noinline]] SheetOutput& appendAfterHandingOver(QByteArrayView bytes)
+    [[gnu::noinline]] void addAcrossBlocks(QByteArrayView bytes)
     {
-        handOver();
-        if (bytes.size() > capacity) { // a stretch longer than the buffer goes straight on
-            m_packer.add(bytes);
-            m_handed += bytes.size();
-            checkSize();
-            return *this;
-        }
-        return *this += bytes;
-    }
-    void checkSize() const
-    {
-        if (m_handed > maxPartSize)
-            throw Error(QStringLiteral("The worksheet \"%1\" is too large to save.").arg(m_sheetName));
+        m_packer.add(bytes);
+        checkSize();
     }
     PartPacker& m_packer;
     const QString& m_sheetName;
-    std::unique_ptr<char[]> m_buffer;
-    qsizetype m_used = 0;
-    qint64 m_handed = 0;
 };
 
 void appendNumber(SheetOutput& out, std::uint64_t value)
@@ -877,7 +855,7 @@ void writeSheet(const Workbook::Book& book, const Sheet& sheet, const QByteArray
     layout.sheetDataEnd = output.position();
     out += QByteArrayView(source).sliced(sheet.sheetDataEnd);
     layout.size = output.position();
-    output.handOver();
+    output.checkSize();
 }
 
 void applyLayout(Sheet& sheet, const NewLayout& layout)
