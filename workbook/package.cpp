@@ -395,11 +395,15 @@ void PartPacker::packBlock(bool last)
     m_filled = 0;
     while (m_inFlight.size() >= m_threads)
         collectOldest();
+    // The block stays in a box of its own until the packing runs: a thread that cannot be started
+    // destroys the copy of the task it was given, and the block must survive that.
+    auto box = std::make_shared<std::unique_ptr<Block>>(std::move(block));
+    auto pack = [box] { return packBlockText(std::move(*box)); };
     try {
-        m_inFlight.push_back(std::async(std::launch::async, packBlockText, std::move(block)));
+        m_inFlight.push_back(std::async(std::launch::async, pack));
     } catch (const std::system_error&) {
         // No thread to be had: the block is packed here, when it is collected.
-        m_inFlight.push_back(std::async(std::launch::deferred, packBlockText, std::move(block)));
+        m_inFlight.push_back(std::async(std::launch::deferred, pack));
     }
     if (last)
         return;
