@@ -552,6 +552,19 @@ TableLayout layoutOf(const QByteArray& table)
 
 } // namespace
 
+namespace {
+
+// Whether Debian's package of the office's database drivers, which its dBase filter needs, is installed.
+bool dbaseDriverInstalled()
+{
+    QProcess query;
+    query.start(QStringLiteral("dpkg-query"),
+                {QStringLiteral("-W"), QStringLiteral("-f=${Status}"), QStringLiteral("libreoffice-base-drivers")});
+    return query.waitForFinished(30000) && query.readAllStandardOutput() == "install ok installed";
+}
+
+} // namespace
+
 TEST_F(OfficeRoundTrip, ADBaseTableTheOfficeWroteGetsTheSortValuesOfTheCommaListInPlace)
 {
     if (!dbasetables::dbfreadInstalled())
@@ -566,10 +579,13 @@ TEST_F(OfficeRoundTrip, ADBaseTableTheOfficeWroteGetsTheSortValuesOfTheCommaList
     QMap<QString, QString> made = office.convert({{source, QStringLiteral("Text - txt - csv (StarCalc)"),
                                                    csvOptions.arg(columnKinds), dbf, QStringLiteral("dBase"),
                                                    QStringLiteral("ANSI")}});
-    if (made.value(dbf) != u"stored")
+    if (made.value(dbf) != u"stored" && !dbaseDriverInstalled())
         GTEST_SKIP() << "this LibreOffice writes no dBase tables (its dBase driver comes with "
                         "libreoffice-base-drivers): "
                      << made.value(dbf).toStdString();
+    // With its driver installed, as the test set-up installs it, a table the office cannot write
+    // is a failure of the round trip, not a reason to pass over it.
+    ASSERT_EQ(made.value(dbf).toStdString(), "stored");
 
     // The table is what a mailer's would be, as the independent reader sees it.
     const QJsonObject before = dbasetables::readBack(dbf);
