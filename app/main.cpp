@@ -3,6 +3,7 @@
 #include "app/mainwindow.h"
 #include "app/shell.h"
 #include "app/welcome.h"
+#include "platform/memory.h"
 #include "platform/platform.h"
 
 #include <QApplication>
@@ -12,6 +13,8 @@
 
 int main(int argc, char* argv[])
 {
+    // A job of 100,000 records holds about 80 MB of small strings at its peak.
+    platform::useLargePagesForHeap(std::size_t(128) << 20);
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zelmoro"));
     platform::installPromptsFromEnvironment();

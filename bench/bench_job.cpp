@@ -213,6 +213,12 @@ bool setHomeLine(const QString& tables, const jobdata::SettingsLine& line, const
 void BM_JobCommand(benchmark::State& state)
 {
     QTemporaryDir home;
+    // ZELMORO_BENCH_KEEP_HOME keeps the home, list and settings as the last run left them, to
+    // profile the command by hand.
+    if (qEnvironmentVariableIsSet("ZELMORO_BENCH_KEEP_HOME")) {
+        home.setAutoRemove(false);
+        fprintf(stderr, "home kept: %s\n", qPrintable(home.path()));
+    }
     const QByteArray homeVar = "HOME=" + QFile::encodeName(home.path());
     const QByteArray runtimeVar = "XDG_RUNTIME_DIR=" + QFile::encodeName(home.path());
     const QByteArray answers = QFile::encodeName(home.filePath(QStringLiteral("answers.txt")));
@@ -251,6 +257,11 @@ void BM_JobCommand(benchmark::State& state)
     const QByteArray list = makeList(records, placesInUse());
     const QString path = home.filePath(QStringLiteral("mailing.csv"));
     const QByteArray pathBytes = QFile::encodeName(path);
+    if (!home.autoRemove()) {
+        QFile original(home.filePath(QStringLiteral("original.csv")));
+        if (!original.open(QIODevice::WriteOnly) || original.write(list) != list.size())
+            fprintf(stderr, "cannot keep the list as it was\n");
+    }
     char* job[] = {const_cast<char*>(ZELMORO_PROGRAM), const_cast<char*>(pathBytes.constData()),
                    const_cast<char*>("NOWARN"), nullptr};
     QMap<QString, QByteArray> saved;
