@@ -21,6 +21,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -31,19 +33,6 @@ ManifestError::ManifestError(const QString& message) : std::runtime_error(messag
 namespace {
 
 const QChar blank(u' ');
-
-// Places a field into the record in place (the record is at least `last` characters long).
-void place(QString& r, QStringView value, int first, int last)
-{
-    const int width = last - first + 1;
-    QChar* out = r.data() + (first - 1);
-    const qsizetype n = std::min<qsizetype>(value.size(), width);
-    const QChar* in = value.constData();
-    for (qsizetype i = 0; i < n; ++i)
-        out[i] = in[i];
-    for (qsizetype i = n; i < width; ++i)
-        out[i] = u' ';
-}
 
 QString zeroFilled(const QString& text, int width)
 {
@@ -168,14 +157,20 @@ int levelColumn(const QString& level)
     return -1;
 }
 
+// Positions 318 to 377 of a detail record, from the postage to the zone: the same for every piece
+// of a container, but for the postage and zone of Bound Printed Matter, which depend on each
+// piece's ZIP code.
+constexpr int rateFirst = 318;
+constexpr int rateLast = 377;
+using RateFields = std::array<char, rateLast - rateFirst + 1>;
+
 // What a piece takes from its container: the destination entry and the price level of the first
 // package in it.
 struct ContainerTerms {
     QString entry;
     QString level;
-    // The postage of its pieces, the same for all of them outside Bound Printed Matter (whose
-    // price depends on each piece's zone); kept once worked out while one file is written.
-    mutable std::optional<QString> postage;
+    // Worked out at the container's first piece while one file is written.
+    mutable std::optional<RateFields> rateFields;
 };
 
 // The terms of every container of the sort, by number (entry 0 unused).
@@ -449,14 +444,75 @@ QString detailTemplate(const Terms& t)
     return r;
 }
 
-// A piece line is either text or, as the manifest of a sort reads it, the label data file's own
-// Windows-1252 bytes: a hundred thousand lines need not be decoded only to be encoded again.
-bool isNoName(QStringView value)
+// ---- the piece's own fields ----
+// A piece line is the label data file's own Windows-1252 bytes, which are also the manifest's: a
+// hundred thousand lines need not be decoded only to be encoded again, and each field goes
+// straight from the line into the record.
+
+// A byte of a name or address as the manifest carries it: the five bytes the code page leaves
+// undefined (control characters when read as text) become '?', since USPS reads the file as text.
+constexpr std::array<char, 256> manifestByteTable()
 {
-    if (value.size() != 19 && value.size() != 8)
-        return false;
-    const QString upper = value.toString().toUpper();
-    return upper == u"OR CURRENT RESIDENT" || upper == u"OCCUPANT";
+    std::array<char, 256> table{};
+    for (std::size_t b = 0; b < table.size(); ++b)
+        table[b] = char(b);
+    for (const std::size_t b : {0x81, 0x8D, 0x8F, 0x90, 0x9D})
+        table[b] = '?';
+    return table;
+}
+constexpr std::array<char, 256> manifestByte = manifestByteTable();
+
+// True when a byte of the n at p lies outside ASCII. Fields are short: eight bytes are looked at
+// at a time.
+bool anyHighByte(const char* p, qsizetype n)
+{
+    std::uint64_t high = 0;
+    qsizetype i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p + i, sizeof word);
+        high |= word;
+    }
+    for (; i < n; ++i)
+        high |= static_cast<unsigned char>(p[i]);
+    return (high & 0x8080808080808080ULL) != 0;
+}
+
+// Copies as much of a field as fits in `room` bytes; returns how much that was. Nearly every field
+// is plain ASCII, which is copied as it is.
+qsizetype copyField(char* out, QByteArrayView value, qsizetype room)
+{
+    const qsizetype n = std::min(value.size(), room);
+    if (n <= 0)
+        return 0;
+    std::memcpy(out, value.data(), std::size_t(n));
+    if (anyHighByte(out, n))
+        for (qsizetype i = 0; i < n; ++i)
+            out[i] = manifestByte[static_cast<unsigned char>(out[i])];
+    return n;
+}
+
+// Places a field at positions first..last (1-based, inclusive) of a record, cut to the field's
+// width and padded with blanks.
+void placeBytes(char* r, QByteArrayView value, int first, int last)
+{
+    const qsizetype width = last - first + 1;
+    char* out = r + (first - 1);
+    const qsizetype n = copyField(out, value, width);
+    std::memset(out + n, ' ', std::size_t(width - n));
+}
+
+// The same for two texts with a blank between them, without making the joined text first.
+void placeJoined(char* r, QByteArrayView a, QByteArrayView b, int first, int last)
+{
+    const qsizetype width = last - first + 1;
+    char* out = r + (first - 1);
+    qsizetype n = copyField(out, a, width);
+    if (n < width) {
+        out[n++] = ' ';
+        n += copyField(out + n, b, width - n);
+    }
+    std::memset(out + n, ' ', std::size_t(width - n));
 }
 
 // No other character of the code page turns into an ASCII letter when set in capitals, so
@@ -467,167 +523,181 @@ bool isNoName(QByteArrayView value)
            || (value.size() == 8 && qstrnicmp(value.data(), 8, "OCCUPANT", 8) == 0);
 }
 
-QString textOf(QStringView value)
-{
-    return value.toString();
-}
-
-QString textOf(QByteArrayView value)
-{
-    return platform::fromWindows1252(value);
-}
-
-// Characters from..from+n-1 (0-based) of a text, clamped to the text.
-template <class View>
-View part(View s, qsizetype from, qsizetype n)
+// Bytes from..from+n-1 (0-based) of a field, clamped to the field.
+QByteArrayView part(QByteArrayView s, qsizetype from, qsizetype n)
 {
     if (from >= s.size() || n <= 0)
         return {};
     return s.sliced(from, std::min(n, s.size() - from));
 }
 
-// Two texts with a blank between them.
-QString joined(QStringView a, QStringView b)
+// The fields of a piece line the manifest uses (the package fields after the tracking number are
+// not), as splitLabelLine gives them, as views into the line.
+using PieceFields = std::array<QByteArrayView, labels::FieldTracking + 1>;
+
+// The next byte from p on that is c, or end.
+const char* nextOf(const char* p, const char* end, char c)
 {
-    QString s;
-    s.reserve(a.size() + 1 + b.size());
-    s.append(a).append(blank).append(b);
-    return s;
+    const void* found = std::memchr(p, c, std::size_t(end - p));
+    return found ? static_cast<const char*>(found) : end;
 }
 
-QByteArray joined(QByteArrayView a, QByteArrayView b)
+PieceFields fieldsOf(QByteArrayView line)
 {
-    QByteArray s;
-    s.reserve(a.size() + 1 + b.size());
-    s.append(a).append(' ').append(b);
-    return s;
-}
-
-// The 19 fields of a piece line, as splitLabelLine gives them, as views into the line.
-template <class View>
-std::array<View, labels::labelFieldCount> fieldsOf(View line)
-{
-    std::array<View, labels::labelFieldCount> f{};
-    int n = 0;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i <= line.size() && n < labels::labelFieldCount; ++i) {
-        if (i == line.size() || line[i] == u'\t' || line[i] == u'|') {
-            f[std::size_t(n++)] = line.sliced(start, i - start);
-            start = i + 1;
-        }
+    PieceFields f{};
+    const char* start = line.data();
+    const char* const end = start + line.size();
+    // A TAB or a "|" ends a field. A "|" is rare, so the next one is looked for only once passed.
+    const char* bar = nextOf(start, end, '|');
+    for (std::size_t n = 0; n < f.size(); ++n) {
+        const char* stop = std::min(nextOf(start, end, '\t'), bar);
+        f[n] = QByteArrayView(start, stop - start);
+        if (stop == end)
+            break;
+        if (stop == bar)
+            bar = nextOf(bar + 1, end, '|');
+        start = stop + 1;
     }
     return f;
 }
 
-// The piece's own fields, each handed to put(value, first, last).
-template <class View, class Put>
-void pieceFields(Put&& put, const Terms& t, const std::vector<ContainerTerms>& containers, View line,
-                 const QString& weight, int count, bool samePostagePerContainer)
+// The piece's fields with the stand-ins for a name ("occupant") taken out.
+PieceFields pieceFieldsOf(QByteArrayView line)
 {
-    std::array<View, labels::labelFieldCount> f = fieldsOf(line);
+    PieceFields f = fieldsOf(line);
     for (int i = labels::FieldFirstName; i <= labels::FieldCompany; ++i)
         if (isNoName(f[std::size_t(i)]))
-            f[std::size_t(i)] = View();
-    const auto field = [&f](labels::LabelField n) { return f[std::size_t(n)]; };
+            f[std::size_t(i)] = {};
+    return f;
+}
 
-    const View tracking = field(labels::FieldTracking);
-    put(tracking, 3, 36);
-    put(part(tracking, 14, 3), 39, 41);
-
-    QString five;
-    QString addOn;
-    if (!field(labels::FieldZip).isEmpty()) {
-        QString z = textOf(field(labels::FieldZip));
-        if (z.size() == 5)
-            z += QStringLiteral("-    ");
-        else if (z.size() == 6)
-            z += QStringLiteral("    ");
-        five = z.left(5);
-        addOn = z.size() == 10 ? platform::charsFromTo(z, 7, 10) : platform::charsFromTo(z, 6, 9);
-    } else {
-        five = textOf(field(labels::FieldZip5));
-        addOn = textOf(field(labels::FieldZip4));
+// Places the ZIP code and its add-on; returns the five-digit ZIP code, which the zone needs.
+QByteArrayView placeZip(char* r, const PieceFields& f)
+{
+    QByteArrayView five = f[labels::FieldZip5];
+    QByteArrayView addOn = f[labels::FieldZip4];
+    const QByteArrayView zip = f[labels::FieldZip];
+    if (!zip.isEmpty()) {
+        // "77001-1234" or "770011234"; five digits, perhaps with a dash after them, have no add-on.
+        five = zip.first(std::min<qsizetype>(zip.size(), 5));
+        if (zip.size() <= 6)
+            addOn = {};
+        else
+            addOn = zip.size() == 10 ? part(zip, 6, 4) : part(zip, 5, 4);
     }
-    put(five, 47, 51);
-    put(addOn, 52, 55);
+    placeBytes(r, five, 47, 51);
+    placeBytes(r, addOn, 52, 55);
+    return five;
+}
 
-    if (!isFirstClass(t))
-        put(field(labels::FieldContainerCode), 93, 126);
-
-    const ContainerTerms& c = containerOf(containers, textOf(field(labels::FieldContainer)));
-    if (samePostagePerContainer && !isBoundPrinted(t)) {
-        if (!c.postage)
-            c.postage = postageField(ratePrice(t, c, five, weightTenThousandths(weight), count));
-        put(*c.postage, 318, 324);
-    } else {
-        put(postageField(ratePrice(t, c, five, weightTenThousandths(weight), count)), 318, 324);
+// The container of a piece line. The sort writes its number in plain digits; anything else is
+// read as text, as the user would type it, and refused there when the sort has no such container.
+const ContainerTerms& containerOf(const std::vector<ContainerTerms>& containers, QByteArrayView number)
+{
+    if (!number.isEmpty() && number.size() <= 9) {
+        int n = 0;
+        bool digits = true;
+        for (qsizetype i = 0; i < number.size() && digits; ++i) {
+            digits = number[i] >= '0' && number[i] <= '9';
+            n = n * 10 + (number[i] - '0');
+        }
+        if (digits && n >= 1 && n < int(containers.size()))
+            return containers[std::size_t(n)];
     }
-    put(weight, 363, 371);
-    put(rateIndicator(t, c.level, count), 373, 374);
-    put(c.entry == u"DSCF" ? u"S" : c.entry == u"DNDC" ? u"B" : u"N", 375, 375);
-    if (isBoundPrinted(t))
-        put(platform::firstChars(u'0' + zoneOf(five), 2), 376, 377);
+    return containerOf(containers, platform::fromWindows1252(number));
+}
 
-    put(field(labels::FieldDeliveryPoint), 506, 507);
-    if (!field(labels::FieldFullName).isEmpty())
-        put(field(labels::FieldFullName), 579, 626);
-    else if (field(labels::FieldLastName).isEmpty())
-        put(field(labels::FieldCompany), 579, 626);
+// What every detail record of one file is made from besides its piece line.
+struct Mailing {
+    Mailing(const Terms& terms, const std::vector<ContainerTerms>& containers, const QString& weight, int count)
+        : terms(terms), containers(containers), weight(weight), count(count), record(recordOf(terms, weight))
+    {
+    }
+    const Terms& terms;
+    const bool firstClass = isFirstClass(terms);
+    const bool boundPrinted = isBoundPrinted(terms);
+    const std::vector<ContainerTerms>& containers;
+    const QString weight;  // nine digits
+    const int count;       // records in the file, the header among them
+    // The fields that are the same for every piece, in the file's bytes, ended by a line feed.
+    const QByteArray record;
+
+private:
+    static QByteArray recordOf(const Terms& terms, const QString& weight)
+    {
+        QByteArray r = platform::toWindows1252(detailTemplate(terms));
+        placeBytes(r.data(), platform::toWindows1252(weight), 363, 371);
+        return r + '\n';
+    }
+};
+
+// The postage, rate indicator and entry of container c's pieces over the mailing's record.
+RateFields rateFieldsOf(const Mailing& m, const ContainerTerms& c)
+{
+    QByteArray r = m.record;
+    if (!m.boundPrinted) {
+        const QString postage = postageField(ratePrice(m.terms, c, QString(), weightTenThousandths(m.weight), m.count));
+        placeBytes(r.data(), postage.toLatin1(), 318, 324);
+    }
+    placeBytes(r.data(), rateIndicator(m.terms, c.level, m.count).toLatin1(), 373, 374);
+    r[375 - 1] = c.entry == u"DSCF" ? 'S' : c.entry == u"DNDC" ? 'B' : 'N';
+    RateFields f;
+    std::memcpy(f.data(), r.constData() + rateFirst - 1, f.size());
+    return f;
+}
+
+// The postage and zone of a piece of Bound Printed Matter, which its zone decides.
+void placeZonePricing(char* r, const Mailing& m, const ContainerTerms& c, QByteArrayView five)
+{
+    const QString zip = platform::fromWindows1252(five);
+    const QString postage = postageField(ratePrice(m.terms, c, zip, weightTenThousandths(m.weight), m.count));
+    placeBytes(r, postage.toLatin1(), 318, 324);
+    placeBytes(r, platform::toWindows1252(platform::firstChars(u'0' + zoneOf(zip), 2)), 376, 377);
+}
+
+// Places the postage, rate indicator, entry and zone of a piece in container c.
+void placeRateFields(char* r, const Mailing& m, const ContainerTerms& c, QByteArrayView five)
+{
+    if (!c.rateFields)
+        c.rateFields = rateFieldsOf(m, c);
+    std::memcpy(r + rateFirst - 1, c.rateFields->data(), c.rateFields->size());
+    if (m.boundPrinted)
+        placeZonePricing(r, m, c, five);
+}
+
+// The addressee: the full name, the company when there is no last name, or first and last name.
+void placeName(char* r, const PieceFields& f)
+{
+    if (!f[labels::FieldFullName].isEmpty())
+        placeBytes(r, f[labels::FieldFullName], 579, 626);
+    else if (f[labels::FieldLastName].isEmpty())
+        placeBytes(r, f[labels::FieldCompany], 579, 626);
     else
-        put(joined(field(labels::FieldFirstName), field(labels::FieldLastName)), 579, 626);
-    if (field(labels::FieldAddress2).isEmpty())
-        put(field(labels::FieldAddress), 627, 674);
+        placeJoined(r, f[labels::FieldFirstName], f[labels::FieldLastName], 579, 626);
+}
+
+void placeAddress(char* r, const PieceFields& f)
+{
+    if (f[labels::FieldAddress2].isEmpty())
+        placeBytes(r, f[labels::FieldAddress], 627, 674);
     else
-        put(joined(field(labels::FieldAddress), field(labels::FieldAddress2)), 627, 674);
+        placeJoined(r, f[labels::FieldAddress], f[labels::FieldAddress2], 627, 674);
 }
 
-// The piece's record over the mailing's template.
-QString detailOfPiece(QString r, const Terms& t, const std::vector<ContainerTerms>& containers, const QString& line,
-                      const QString& weight, int count)
+// Places the piece's own fields into its record, a copy of the mailing's template.
+void placePiece(char* r, const Mailing& m, QByteArrayView line)
 {
-    pieceFields([&r](QStringView value, int first, int last) { place(r, value, first, last); }, t, containers,
-                QStringView(line), weight, count, false);
-    return r;
-}
-
-// A byte of a name or address as the manifest carries it: the five bytes the code page leaves
-// undefined (control characters when read as text) become '?', since USPS reads the file as text.
-char manifestByte(char c)
-{
-    const bool undefined = c == '\x81' || c == '\x8D' || c == '\x8F' || c == '\x90' || c == '\x9D';
-    return undefined ? '?' : c;
-}
-
-// Places a field into a record already in the file's single-byte code page.
-void placeBytes(char* r, QStringView value, int first, int last)
-{
-    const int width = last - first + 1;
-    char* out = r + (first - 1);
-    const qsizetype n = std::min<qsizetype>(value.size(), width);
-    const QChar* in = value.constData();
-    bool plain = true;
-    for (qsizetype i = 0; i < n && plain; ++i)
-        plain = in[i].unicode() < 0x80;
-    qsizetype written = n;
-    if (plain) {
-        for (qsizetype i = 0; i < n; ++i)
-            out[i] = char(in[i].unicode());
-    } else {
-        const QByteArray bytes = platform::toWindows1252(value.left(n).toString());
-        written = std::min<qsizetype>(bytes.size(), width);
-        std::transform(bytes.constData(), bytes.constData() + written, out, manifestByte);
-    }
-    std::fill(out + written, out + width, ' ');
-}
-
-// The same for a field still in the label data file's bytes, which are the record's code page.
-void placeBytes(char* r, QByteArrayView value, int first, int last)
-{
-    const int width = last - first + 1;
-    char* out = r + (first - 1);
-    const qsizetype n = std::min<qsizetype>(value.size(), width);
-    std::transform(value.data(), value.data() + n, out, manifestByte);
-    std::fill(out + n, out + width, ' ');
+    const PieceFields f = pieceFieldsOf(line);
+    const QByteArrayView tracking = f[labels::FieldTracking];
+    placeBytes(r, tracking, 3, 36);
+    placeBytes(r, part(tracking, 14, 3), 39, 41);
+    const QByteArrayView five = placeZip(r, f);
+    if (!m.firstClass)
+        placeBytes(r, f[labels::FieldContainerCode], 93, 126);
+    placeRateFields(r, m, containerOf(m.containers, f[labels::FieldContainer]), five);
+    placeBytes(r, f[labels::FieldDeliveryPoint], 506, 507);
+    placeName(r, f);
+    placeAddress(r, f);
 }
 
 } // namespace
@@ -698,7 +768,12 @@ QString ssfheader(int count)
 QString ssfdetail(const QString& line, const QString& weight, int count)
 {
     const Terms t = currentTerms();
-    return detailOfPiece(detailTemplate(t), t, containerTerms(), line, weight, count);
+    const std::vector<ContainerTerms> containers = containerTerms();
+    const Mailing mailing(t, containers, weight, count);
+    QByteArray r = mailing.record;
+    placePiece(r.data(), mailing, platform::toWindows1252(line));
+    r.chop(1);  // its line feed
+    return platform::fromWindows1252(r);
 }
 
 QString ssfRateCalc(const QString& container, const QString& zip, const QString& weight, int count)
@@ -805,40 +880,46 @@ namespace {
 // manifest never has to be held whole in memory.
 class RecordSink {
 public:
-    explicit RecordSink(const std::function<void(const QByteArray&)>& write) : m_write(write)
+    explicit RecordSink(const std::function<void(QByteArrayView)>& write)
+        : m_write(write), m_buffer(chunk, Qt::Uninitialized), m_data(m_buffer.data())
     {
-        m_buffer.reserve(chunk + detailLength + 1);
     }
     // Appends a record (already ended by its line feed) and returns where it begins in the buffer.
-    char* append(const QByteArray& record)
+    char* append(QByteArrayView record)
     {
-        if (m_buffer.size() + record.size() > chunk)
+        if (m_used + record.size() > m_buffer.size()) {
             flush();
-        const qsizetype at = m_buffer.size();
-        m_buffer.append(record);
-        return m_buffer.data() + at;
+            if (record.size() > m_buffer.size()) {
+                m_buffer.resize(record.size());
+                m_data = m_buffer.data();
+            }
+        }
+        char* at = m_data + m_used;
+        std::memcpy(at, record.data(), std::size_t(record.size()));
+        m_used += record.size();
+        return at;
     }
     void flush()
     {
-        if (!m_buffer.isEmpty())
-            m_write(m_buffer);
-        m_buffer.resize(0);
+        if (m_used > 0)
+            m_write(QByteArrayView(m_data, m_used));
+        m_used = 0;
     }
 
 private:
     static constexpr qsizetype chunk = 1 << 20;
-    const std::function<void(const QByteArray&)>& m_write;
+    const std::function<void(QByteArrayView)>& m_write;
     QByteArray m_buffer;
+    char* m_data;         // m_buffer's bytes, kept so that no record asks the buffer for them again
+    qsizetype m_used = 0;
 };
 
-// The label data file's lines, handed to `take` one at a time with their numbers (0 the header),
-// as text or as the file's bytes.
-template <class View>
-using LabelLines = std::function<void(const std::function<void(qsizetype, View)>& take)>;
+// The label data file's lines in its own bytes, handed to `take` one at a time with their numbers
+// (0 the header).
+using LabelLines = std::function<void(const std::function<void(qsizetype, QByteArrayView)>& take)>;
 
 // Writes the manifest of `lines`, of which `nonEmpty` are not empty (the header among them).
-template <class View>
-void writeManifest(int nonEmpty, const LabelLines<View>& lines, const std::function<void(const QByteArray&)>& write)
+void writeManifest(int nonEmpty, const LabelLines& lines, const std::function<void(QByteArrayView)>& write)
 {
     const QString weight = manifestWeightText();
     const std::vector<ContainerTerms> containers = containerTerms();
@@ -849,16 +930,17 @@ void writeManifest(int nonEmpty, const LabelLines<View>& lines, const std::funct
         // Each test piece carries its own class and services; the user's settings come back after.
         const labels::TestCycleSnapshot saved = labels::takeTestCycleSnapshot();
         try {
-            lines([&](qsizetype i, View line) {
+            lines([&](qsizetype i, QByteArrayView line) {
                 if (i < 1)
                     return;
                 labels::uspstestcycle(int(i));
                 if (line.isEmpty())
                     return;
+                // Fresh containers too: what a container gives its pieces depends on the terms.
                 const Terms t = currentTerms();
-                out.append(platform::toWindows1252(
-                               detailOfPiece(detailTemplate(t), t, containers, textOf(line), weight, nonEmpty))
-                           + '\n');
+                const std::vector<ContainerTerms> ownContainers = containers;
+                const Mailing mailing(t, ownContainers, weight, nonEmpty);
+                placePiece(out.append(mailing.record), mailing, line);
             });
         } catch (...) {
             labels::restoreTestCycleSnapshot(saved, true);
@@ -870,13 +952,10 @@ void writeManifest(int nonEmpty, const LabelLines<View>& lines, const std::funct
     }
     // Each record is the mailing's template with the piece's fields placed into it.
     const Terms t = currentTerms();
-    const QByteArray base = platform::toWindows1252(detailTemplate(t)) + '\n';
-    lines([&](qsizetype i, View line) {
-        if (i < 1 || line.isEmpty())
-            return;
-        char* r = out.append(base);
-        pieceFields([r](const auto& value, int first, int last) { placeBytes(r, value, first, last); }, t,
-                    containers, line, weight, nonEmpty, true);
+    const Mailing mailing(t, containers, weight, nonEmpty);
+    lines([&](qsizetype i, QByteArrayView line) {
+        if (i >= 1 && !line.isEmpty())
+            placePiece(out.append(mailing.record), mailing, line);
     });
     out.flush();
 }
@@ -888,12 +967,12 @@ QByteArray manifestBytes(const QStringList& labelLines)
     int nonEmpty = 0;
     for (const QString& line : labelLines)
         nonEmpty += !line.isEmpty();
-    const LabelLines<QStringView> lines = [&labelLines](const std::function<void(qsizetype, QStringView)>& take) {
+    const LabelLines lines = [&labelLines](const std::function<void(qsizetype, QByteArrayView)>& take) {
         for (qsizetype i = 0; i < labelLines.size(); ++i)
-            take(i, labelLines.at(i));
+            take(i, platform::toWindows1252(labelLines.at(i)));
     };
     QByteArray all;
-    writeManifest(nonEmpty, lines, [&all](const QByteArray& bytes) { all += bytes; });
+    writeManifest(nonEmpty, lines, [&all](QByteArrayView bytes) { all.append(bytes); });
     return all;
 }
 
@@ -913,9 +992,9 @@ void createSsfFile()
     };
     if (!file.open(QIODevice::WriteOnly))
         throw failed();
-    const LabelLines<QByteArrayView> lines = labels::forEachLabelLine;
-    writeManifest(nonEmpty, lines, [&](const QByteArray& bytes) {
-        if (file.write(bytes) != bytes.size())
+    const LabelLines lines = labels::forEachLabelLine;
+    writeManifest(nonEmpty, lines, [&](QByteArrayView bytes) {
+        if (file.write(bytes.data(), bytes.size()) != bytes.size())
             throw failed();
     });
     // A buffered QSaveFile commits a short file when its last flush fails: flush first and look.
