@@ -242,6 +242,105 @@ TEST_F(Manifest, NamesAndAddressesKeepTheirWindows1252Letters)
     EXPECT_EQ(shipping::manifestBytes(text), pending());
 }
 
+// A TAB or a "|" ends a field, in any mix; text after the last field is ignored. The container is
+// found from its number however the number is written.
+TEST_F(Manifest, FieldsEndAtTabOrBarAndContainersAreFoundByTheirNumber)
+{
+    setClass("0", "3");
+    setExtras({});
+    setContainers({{"DSCF", {"5D"}}, {"DNDC", {"SCF"}}});
+    QByteArray bars = pieceLine({{0, "ANN"}, {1, "LEE"}, {4, "2 OAK AVE"}, {5, "UNIT 9"}, {9, "77301-1234"},
+                                 {12, "34"}, {14, "2"}, {15, "990773016800712345600042"},
+                                 {16, "4207730112349300112345600000000026"}, {18, "LABEL"}});
+    bars.replace('\t', '|');
+    QByteArray mixed = pieceLine({{2, "BOB"}, {4, "4 PINE LN"}, {9, "77002"}, {14, "002"},
+                                  {16, "4207700200009300112345600000000040"}});
+    mixed.replace("\t\t\t\t", "\t|\t|");
+    writeJobFiles({
+        "0",
+        bars + "|EXTRA|FIELDS",
+        mixed,
+        pieceLine({{2, "CY"}, {9, "77401"}, {14, " 1 "}, {16, "4207740100009300112345600000000033"}}),
+    });
+    shipping::createSsfFile();
+    const QList<QByteArray> records = pending().split('\n');
+    ASSERT_EQ(records.size(), 5);
+    struct Case {
+        const char* tracking;
+        const char* name;
+        const char* address;
+        const char* zip;
+        const char* rateAndEntry;  // positions 373-375
+    };
+    const Case cases[] = {
+        {"4207730112349300112345600000000026", "ANN LEE", "2 OAK AVE UNIT 9", "773011234", "3DB"},
+        {"4207700200009300112345600000000040", "BOB", "4 PINE LN", "77002    ", "3DB"},
+        {"4207740100009300112345600000000033", "CY", "", "77401    ", "5DS"},
+    };
+    for (int k = 0; k < 3; ++k) {
+        const QByteArray& r = records[k + 1];
+        ASSERT_EQ(r.size(), 888) << k;
+        EXPECT_EQ(r.mid(2, 34), cases[k].tracking) << k;
+        EXPECT_EQ(r.mid(46, 9), cases[k].zip) << k;
+        EXPECT_EQ(r.mid(372, 3), cases[k].rateAndEntry) << k;
+        EXPECT_EQ(r.mid(578, 48), QByteArray(cases[k].name).leftJustified(48, ' ')) << k;
+        EXPECT_EQ(r.mid(626, 48), QByteArray(cases[k].address).leftJustified(48, ' ')) << k;
+    }
+    EXPECT_EQ(records[1].mid(505, 2), "34");
+    EXPECT_EQ(records[1].mid(92, 34), QByteArray("990773016800712345600042").leftJustified(34, ' '));
+}
+
+// The five bytes the code page leaves undefined become '?' wherever they lie in a field, also in
+// the second of two joined texts; what is cut off at the field's width is not looked at.
+TEST_F(Manifest, UndefinedBytesBecomeQuestionMarksAnywhereInAField)
+{
+    setClass("1", "4");
+    setExtras({});
+    setContainers({{"None", {""}}});
+    const QByteArray longAddress = "1\x81 MAIN STREET NORTH \x8D\xE9" + QByteArray(40, 'X') + "\x9D";
+    writeJobFiles({
+        "1",
+        pieceLine({{0, "\x8FJO"}, {1, "SMITH-JONES \x90"}, {4, longAddress.constData()}, {9, "10001"},
+                   {14, "1"}, {16, "4201000100009300112345600000000019"}}),
+        pieceLine({{3, "ACME\x9D\x81\x8D\x8F\x90 AND SONS \x93LTD\x94"}, {4, "2 ELM"}, {5, "SUITE \x81"},
+                   {9, "10001"}, {14, "1"}, {16, "4201000100009300112345600000000026"}}),
+    });
+    shipping::createSsfFile();
+    const QList<QByteArray> records = pending().split('\n');
+    ASSERT_EQ(records.size(), 4);
+    EXPECT_EQ(records[1].mid(578, 48), QByteArray("?JO SMITH-JONES ?").leftJustified(48, ' '));
+    EXPECT_EQ(records[1].mid(626, 48), "1? MAIN STREET NORTH ?\xE9" + QByteArray(25, 'X'));
+    EXPECT_EQ(records[2].mid(578, 48), QByteArray("ACME????? AND SONS \x93LTD\x94").leftJustified(48, ' '));
+    EXPECT_EQ(records[2].mid(626, 48), QByteArray("2 ELM SUITE ?").leftJustified(48, ' '));
+}
+
+// The records of a large mailing reach the file in blocks of about a megabyte: a record that
+// does not fit in one block goes whole into the next.
+TEST_F(Manifest, RecordsAcrossTheWriteBlocksStayWholeAndInOrder)
+{
+    setClass("1", "4");
+    setExtras({});
+    setContainers({{"None", {""}}});
+    const int pieces = 2500;  // about 2.2 MB of records
+    QList<QByteArray> lines = {"1"};
+    for (int i = 0; i < pieces; ++i) {
+        const QByteArray number = QByteArray::number(i).rightJustified(5, '0');
+        lines.append(pieceLine({{2, "ADDRESSEE " + number}, {9, "10001"}, {14, "1"},
+                                {16, "42010001000093001123456000000" + number}}));
+    }
+    writeJobFiles(lines);
+    shipping::createSsfFile();
+    const QByteArray file = pending();
+    ASSERT_EQ(file.size(), 131 + pieces * 889);
+    for (int i = 0; i < pieces; ++i) {
+        const QByteArray number = QByteArray::number(i).rightJustified(5, '0');
+        const QByteArray r = file.mid(131 + qsizetype(i) * 889, 889);
+        ASSERT_EQ(r.left(36), "D142010001000093001123456000000" + number) << i;
+        ASSERT_EQ(r.mid(578, 15), "ADDRESSEE " + number) << i;
+        ASSERT_EQ(r.back(), '\n') << i;
+    }
+}
+
 // ---- faults: nothing half-written, nothing from another mailing ----
 
 TEST_F(Manifest, LabelDataOfAnotherSortIsRefusedAndTheFileLeftAlone)
@@ -529,6 +628,31 @@ TEST_F(Manifest, TestRunDescribesEachTestPieceAndPutsTheSettingsBack)
     EXPECT_EQ(lines[6].mid(398, 12), "910000345955");
     EXPECT_EQ(jobdata::mailtypeList.lines().mid(1, 8), mailtypeBefore.mid(1, 8));
     EXPECT_EQ(jobdata::extrasList.lines(), extrasBefore);
+}
+
+// The test cycle changes the class from piece to piece: pieces of one container get the rate
+// indicator of their own class, not that of the container's first piece.
+TEST_F(Manifest, TestRunPiecesOfOneContainerTakeTheirOwnClassRate)
+{
+    setClass("1", "4");
+    setExtras({});
+    jobdata::uspsTestMode = true;
+    setContainers({{"DSCF", {"5D"}}});
+    const QByteArray piece = pieceLine({{2, "A"}, {9, "77301"}, {14, "1"}, {16, "4207730100009300112345600000000019"}});
+    QList<QByteArray> lines = {"USPS"};
+    for (int i = 0; i < 36; ++i)
+        lines.append(piece);
+    writeJobFiles(lines);
+
+    shipping::createSsfFile();
+
+    const QList<QByteArray> records = pending().split('\n');
+    ASSERT_EQ(records.size(), 38);
+    // First-Class to piece 32, Marketing commercial for 33 and 34, nonprofit from 35.
+    const std::pair<int, const char*> cases[] = {{1, "SP"}, {32, "SP"}, {33, "5D"}, {34, "5D"}, {35, "N5"},
+                                                 {36, "N5"}};
+    for (const auto& [i, rate] : cases)
+        EXPECT_EQ(records[i].mid(372, 3), QByteArray(rate) + 'S') << i;
 }
 
 } // namespace
