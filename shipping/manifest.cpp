@@ -169,7 +169,7 @@ using RateFields = std::array<char, rateLast - rateFirst + 1>;
 struct ContainerTerms {
     QString entry;
     QString level;
-    // Worked out at the container's first piece while one file is written.
+    // Those of its pieces' records, worked out at its first piece while one file is written.
     mutable std::optional<RateFields> rateFields;
 };
 
@@ -887,13 +887,9 @@ public:
     // Appends a record (already ended by its line feed) and returns where it begins in the buffer.
     char* append(QByteArrayView record)
     {
-        if (m_used + record.size() > m_buffer.size()) {
+        Q_ASSERT(record.size() <= chunk);
+        if (m_used + record.size() > chunk)
             flush();
-            if (record.size() > m_buffer.size()) {
-                m_buffer.resize(record.size());
-                m_data = m_buffer.data();
-            }
-        }
         char* at = m_data + m_used;
         std::memcpy(at, record.data(), std::size_t(record.size()));
         m_used += record.size();
@@ -908,6 +904,7 @@ public:
 
 private:
     static constexpr qsizetype chunk = 1 << 20;
+    static_assert(headerLength + 1 <= chunk && detailLength + 1 <= chunk, "a record fits in a block");
     const std::function<void(QByteArrayView)>& m_write;
     QByteArray m_buffer;
     char* m_data;         // m_buffer's bytes, kept so that no record asks the buffer for them again

@@ -34,7 +34,8 @@ QString manifestWeightText();
 
 // The header record of a manifest of `count` records (header included).
 QString ssfheader(int count);
-// The detail record of one piece line of the label data file.
+// The detail record of one piece line of the label data file, as the manifest carries it: in the
+// file's code page, so that a character it does not have reads as '?'.
 QString ssfdetail(const QString& line, const QString& weight, int count);
 
 // The postage of one piece in tenths of a cent, seven digits: rounded up to the next tenth of a
