@@ -62,44 +62,69 @@ QByteArray makeList(int records, const std::vector<Place>& at)
     return out;
 }
 
-void BM_ReadAndCheckList(benchmark::State& state)
-{
-    QTemporaryDir home;
-    platform::Folders f;
-    f.supportFolder = home.path() + QStringLiteral("/support/");
-    f.userTablesFolder = f.supportFolder + QStringLiteral("tables/");
-    f.listFolder = home.path() + QStringLiteral("/Documents/");
-    f.resourceFolder = home.path() + QStringLiteral("/share/");
-    platform::folders() = f;
-    QDir().mkpath(f.userTablesFolder);
-    QDir().mkpath(f.listFolder);
-    platform::setPrompts(std::make_unique<platform::ScriptedPrompts>());
-    for (jobdata::SettingsList* list : jobdata::allSettingsLists()) {
-        list->setLines(jobdata::defaultSettingsLines(list->fileName()));
-        list->pad();
-    }
-    jobdata::mailer::mailerId.set(QStringLiteral("123456789"));
-
-    const std::vector<Place> at = places();
-    presort::threeDigitChart.assign(1000, 0);
-    for (const Place& p : at)
-        presort::threeDigitChart[size_t(p.zip.left(3).toInt())] = 1;
-
-    const int records = int(state.range(0));
-    const QString path = f.listFolder + QStringLiteral("mailing.csv");
+// A home with default settings and a list of `records` records written in its list folder.
+class ListHome {
+public:
+    explicit ListHome(int records)
     {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(makeList(records, at)) < 0) {
-            state.SkipWithError("cannot write the list");
-            return;
+        platform::Folders f;
+        f.supportFolder = m_home.path() + QStringLiteral("/support/");
+        f.userTablesFolder = f.supportFolder + QStringLiteral("tables/");
+        f.listFolder = m_home.path() + QStringLiteral("/Documents/");
+        f.resourceFolder = m_home.path() + QStringLiteral("/share/");
+        platform::folders() = f;
+        QDir().mkpath(f.userTablesFolder);
+        QDir().mkpath(f.listFolder);
+        platform::setPrompts(std::make_unique<platform::ScriptedPrompts>());
+        for (jobdata::SettingsList* list : jobdata::allSettingsLists()) {
+            list->setLines(jobdata::defaultSettingsLines(list->fileName()));
+            list->pad();
         }
-    }
+        jobdata::mailer::mailerId.set(QStringLiteral("123456789"));
 
-    for (auto _ : state) {
+        const std::vector<Place> at = places();
+        presort::threeDigitChart.assign(1000, 0);
+        for (const Place& p : at)
+            presort::threeDigitChart[size_t(p.zip.left(3).toInt())] = 1;
+
+        path = f.listFolder + QStringLiteral("mailing.csv");
+        QFile file(path);
+        written = file.open(QIODevice::WriteOnly) && file.write(makeList(records, at)) >= 0;
+    }
+    ~ListHome()
+    {
+        jobdata::clearPieceTable();
+        platform::setPrompts(nullptr);
+    }
+    ListHome(const ListHome&) = delete;
+    ListHome& operator=(const ListHome&) = delete;
+
+    // Reads the list as a job does; false when it was not read whole.
+    bool read(int records) const
+    {
         jobdata::clearPieceTable();
         jobdata::readSetUp();
         const QString read = listio::fileReader({QStringLiteral("sort"), path, QStringLiteral("NOSTOP")});
-        if (read != path || jobdata::pieceCount != records) {
+        return read == path && jobdata::pieceCount == records;
+    }
+
+    QString path;
+    bool written = false;
+
+private:
+    QTemporaryDir m_home;
+};
+
+void BM_ReadAndCheckList(benchmark::State& state)
+{
+    const int records = int(state.range(0));
+    const ListHome home(records);
+    if (!home.written) {
+        state.SkipWithError("cannot write the list");
+        return;
+    }
+    for (auto _ : state) {
+        if (!home.read(records)) {
             state.SkipWithError("the list was not read");
             break;
         }
@@ -108,10 +133,28 @@ void BM_ReadAndCheckList(benchmark::State& state)
     state.counters["records"] = records;
     state.counters["rejects"] = jobdata::rejectCount;
     bench::countPeakMemory(state);
-
-    jobdata::clearPieceTable();
-    platform::setPrompts(nullptr);
 }
 BENCHMARK(BM_ReadAndCheckList)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Every record split into all its fields again, as the text writer does when it writes the list
+// back with its sort columns.
+void BM_SplitEveryRecordWhole(benchmark::State& state)
+{
+    const int records = int(state.range(0));
+    const ListHome home(records);
+    if (!home.written || !home.read(records)) {
+        state.SkipWithError("the list was not read");
+        return;
+    }
+    QStringList fields;
+    for (auto _ : state) {
+        for (int i = 1; i <= records; ++i) {
+            listio::allFieldsOfRecord(jobdata::pieceRecord.at(i), 8, fields);
+            benchmark::DoNotOptimize(fields.constData());
+        }
+    }
+    state.counters["records"] = records;
+}
+BENCHMARK(BM_SplitEveryRecordWhole)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 } // namespace

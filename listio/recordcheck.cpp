@@ -8,6 +8,7 @@
 #include "listio/valuetext.h"
 #include "presort/referencetables.h"
 
+#include <algorithm>
 #include <unordered_set>
 
 namespace listio {
@@ -38,7 +39,7 @@ int digitAt(const QString& s, qsizetype i)
 }
 
 // A short ZIP code that lost its leading zeros in a spreadsheet, put right by the state it is in.
-QString repairedZip(const QString& zip, const QString& state)
+QString repairedZip(const QString& zip, QStringView state)
 {
     if (zip.size() == 3 && allDigits(zip) && zip.at(0) >= u'5') {
         static const char* const pairs[][2] = {{"5", "NY"}, {"6", "PR"}, {"7", "PR"}, {"8", "VI"}, {"9", "PR"}};
@@ -60,36 +61,43 @@ QString repairedZip(const QString& zip, const QString& state)
     return zip;
 }
 
+bool digitsOnly(QStringView value)
+{
+    return std::all_of(value.begin(), value.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
 // The four accepted forms: 12345, 12345-, 123456789, 12345-6789.
-bool acceptedZipForm(const QString& zip)
+bool acceptedZipForm(QStringView zip)
 {
     switch (zip.size()) {
     case 5:
     case 9:
-        return allDigits(zip);
+        return digitsOnly(zip);
     case 6:
-        return allDigits(zip.left(5)) && zip.at(5) == u'-';
+        return digitsOnly(zip.first(5)) && zip.at(5) == u'-';
     case 10:
-        return allDigits(zip.left(5)) && zip.at(5) == u'-' && allDigits(zip.mid(6));
+        return digitsOnly(zip.first(5)) && zip.at(5) == u'-' && digitsOnly(zip.sliced(6));
     default:
         return false;
     }
 }
 
-// The digit sum of the 9-digit ZIP+4, or -1 when the ZIP text carries no add-on.
-int zipPlus4DigitSum(const QString& zip)
+int digitSum(QStringView digits)
 {
-    QString digits;
-    if (zip.size() == 10)
-        digits = zip.left(5) + zip.mid(6);
-    else if (zip.size() == 9)
-        digits = zip;
-    else
-        return -1;
     int sum = 0;
-    for (qsizetype i = 0; i < digits.size(); ++i)
-        sum += digitAt(digits, i);
+    for (const QChar c : digits)
+        sum += c.unicode() - u'0';
     return sum;
+}
+
+// The digit sum of the 9-digit ZIP+4, or -1 when the ZIP text carries no add-on.
+int zipPlus4DigitSum(QStringView zip)
+{
+    if (zip.size() == 10)
+        return digitSum(zip.first(5)) + digitSum(zip.sliced(6));
+    if (zip.size() == 9)
+        return digitSum(zip);
+    return -1;
 }
 
 // Whether a delivery point value passes. Without a ZIP+4 there is nothing to test a check digit
@@ -151,7 +159,7 @@ QString serialOfTrackingNumber(const QString& value, const QString& mailerId)
 // The ZIP text of the record, trimmed in the field, with a short ZIP code that lost
 // its leading zeros repaired (the field keeps the unrepaired value) and the ZIP+4 added, padded
 // in its field when the column lost its leading zeros.
-QString zipOfRecord(std::vector<QString>& fields, const QString& state, const ColumnRoles& roles)
+QString zipOfRecord(std::vector<QString>& fields, QStringView state, const ColumnRoles& roles)
 {
     const int zipColumn = roles.has(Role::zip) ? roles[Role::zip] : roles[Role::zip5];
     QString zip = trimBlanks(fieldAt(fields, zipColumn));
@@ -171,10 +179,14 @@ QString zipOfRecord(std::vector<QString>& fields, const QString& state, const Co
 }
 
 // The 5-digit ZIP of the ZIP text, 0 when its first five characters are not digits.
-int zip5Of(const QString& zip)
+int zip5Of(QStringView zip)
 {
-    const QString first5 = zip.left(5);
-    return first5.size() == 5 && allDigits(first5) ? first5.toInt() : 0;
+    if (zip.size() < 5 || !digitsOnly(zip.first(5)))
+        return 0;
+    int value = 0;
+    for (const QChar c : zip.first(5))
+        value = value * 10 + (c.unicode() - u'0');
+    return value;
 }
 
 // The reject code of the ZIP text: its form, the heading row of a workbook, a
@@ -201,6 +213,9 @@ int zipRejectCode(const QString& zip, int zip5, int recordNumber)
 // serial that is not one, or that an earlier record has, sets the reject code and gives 0.
 qint64 serialOfRecord(const std::vector<QString>& fields, const ColumnRoles& roles, int& code)
 {
+    // Most lists have neither column: the setting is not looked up for every record of those.
+    if (!roles.has(Role::serialread) && !roles.has(Role::tracking))
+        return 0;
     qint64 serial = 0;
     const QString source = jobdata::mailtype::serialSource.text();
     QString text;
@@ -258,6 +273,11 @@ void recordPiece(const std::vector<QString>& fields, const ColumnRoles& roles, c
 } // namespace
 
 void badZipFinder(std::vector<QString>& fields, const QString& state, int recordNumber)
+{
+    badZipFinder(fields, QStringView(state), recordNumber);
+}
+
+void badZipFinder(std::vector<QString>& fields, QStringView state, int recordNumber)
 {
     const ColumnRoles& roles = TColumnRoles;
     const QString zip = zipOfRecord(fields, state, roles);

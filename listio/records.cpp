@@ -16,6 +16,18 @@ namespace listio {
 
 namespace {
 
+// The columns the pre-pass and the record check read. A text list's other columns are not copied
+// out of its lines: the text writer takes each record whole from its line.
+std::vector<int> checkedColumns()
+{
+    const ColumnRoles& roles = TColumnRoles;
+    std::vector<int> columns;
+    for (const Role role : {Role::city, Role::state, Role::citystate, Role::zip, Role::zip5, Role::zip4,
+                            Role::dp, Role::serialread, Role::tracking})
+        columns.push_back(roles[role]);
+    return columns;
+}
+
 class TextRecordSource : public RecordSource {
 public:
     TextRecordSource(const QString& path, int recordCount, int fieldCount, int lastRoleColumn)
@@ -29,6 +41,7 @@ public:
         if (m_file.lines.size() - m_next < recordCount)
             throw ListReadError(couldNotReadMessage(path));
         m_splitter.alsoClearUpTo(lastRoleColumn);
+        m_splitter.keepOnlyColumns(checkedColumns());
     }
 
     bool next(std::vector<QString>& fields, QString* line) override
@@ -146,7 +159,43 @@ void ckLeadingZeroes(const QString& path, int recordCount, int fieldCount)
 
 // ---- city and state ----
 
-CityAndState cityAndState(std::vector<QString>& fields)
+namespace {
+
+bool hasControl(QStringView s)
+{
+    return std::any_of(s.begin(), s.end(), [](QChar c) { return c.unicode() < 32; });
+}
+
+bool isAscii(QStringView s)
+{
+    return std::all_of(s.begin(), s.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+// The field of a column as a view; empty for a column the record does not have (or none, -1).
+QStringView fieldView(const std::vector<QString>& fields, int column)
+{
+    return column >= 0 && size_t(column) < fields.size() ? QStringView(fields[size_t(column)]) : QStringView();
+}
+
+QStringView withoutTrailingBlanks(QStringView s)
+{
+    while (s.size() > 1 && s.endsWith(u' '))
+        s.chop(1);
+    return s;
+}
+
+char16_t* upperAsciiInto(char16_t* out, QStringView s)
+{
+    for (const QChar c : s) {
+        const char16_t u = c.unicode();
+        *out++ = u >= u'a' && u <= u'z' ? char16_t(u - (u'a' - u'A')) : u;
+    }
+    return out;
+}
+
+// The city and state of the roles, upper-cased by the rules below. Any text: values with letters
+// outside ASCII, whose upper case may be longer than they are ("ß" is "SS").
+CityAndState cityAndStateOfAnyText(std::vector<QString>& fields)
 {
     const ColumnRoles& roles = TColumnRoles;
     QString city;
@@ -184,9 +233,6 @@ CityAndState cityAndState(std::vector<QString>& fields)
     if (!roles.has(Role::state) && !roles.has(Role::city) && !roles.has(Role::citystate))
         return {};
 
-    auto hasControl = [](const QString& s) {
-        return std::any_of(s.begin(), s.end(), [](QChar c) { return c.unicode() < 32; });
-    };
     city = city.left(18);
     if (hasControl(city))
         city.clear();
@@ -198,6 +244,91 @@ CityAndState cityAndState(std::vector<QString>& fields)
     if (state.isEmpty())
         state = QStringLiteral("  ");
     return {city + u' ' + state, state};
+}
+
+// The same rules for ASCII values, whose upper case is as long as they are: they work on views of
+// the fields, and the row is the one string made. False, with nothing done, when a value holds a
+// character outside ASCII.
+bool cityRowOfAscii(std::vector<QString>& fields, QString& row, qsizetype& stateLength)
+{
+    const ColumnRoles& roles = TColumnRoles;
+    QStringView city;
+    QStringView state;
+    qsizetype shortenedTo = -1;   // the city-state field without its trailing blanks
+    if (!roles.has(Role::citystate)) {
+        city = fieldView(fields, roles[Role::city]);
+        state = fieldView(fields, roles[Role::state]);
+        if (!isAscii(city) || !isAscii(state))
+            return false;
+    } else {
+        QStringView v = fieldView(fields, roles[Role::citystate]);
+        if (!isAscii(v))
+            return false;
+        if (v.size() < 6) {
+            city = v;
+            state = v;
+        } else {
+            qsizetype n = v.size();
+            while (n > 6 && v.at(n - 1) == u' ')
+                --n;
+            if (n < v.size())
+                shortenedTo = n;
+            v = v.first(n);
+            state = v.last(2);
+            city = v.first(n - 3);
+            while (city.size() > 3 && (city.endsWith(u' ') || city.endsWith(u',') || city.endsWith(u';')))
+                city.chop(1);
+        }
+    }
+    state = withoutTrailingBlanks(state);
+    city = withoutTrailingBlanks(city);
+
+    if (!roles.has(Role::state) && !roles.has(Role::city) && !roles.has(Role::citystate)) {
+        row = QString();
+        stateLength = 0;
+        return true;
+    }
+    city = city.first(std::min<qsizetype>(city.size(), 18));
+    if (hasControl(city))
+        city = QStringView();
+    state = state.first(std::min<qsizetype>(state.size(), 2));
+    if (hasControl(state))
+        state = QStringView();
+    const QStringView blanks = u"  ";
+    if (city.isEmpty())
+        city = blanks;
+    if (state.isEmpty())
+        state = blanks;
+    row = QString(city.size() + 1 + state.size(), Qt::Uninitialized);
+    char16_t* out = upperAsciiInto(reinterpret_cast<char16_t*>(row.data()), city);
+    *out++ = u' ';
+    upperAsciiInto(out, state);
+    stateLength = state.size();
+    // Last, as the views above may look into this field.
+    if (shortenedTo >= 0)
+        fields[size_t(roles[Role::citystate])].truncate(shortenedTo);
+    return true;
+}
+
+// The pieceCity row of the record; its state is its last stateLength characters.
+QString cityRow(std::vector<QString>& fields, qsizetype& stateLength)
+{
+    QString row;
+    if (cityRowOfAscii(fields, row, stateLength))
+        return row;
+    CityAndState place = cityAndStateOfAnyText(fields);
+    stateLength = place.state.size();
+    return std::move(place.row);
+}
+
+} // namespace
+
+CityAndState cityAndState(std::vector<QString>& fields)
+{
+    qsizetype stateLength = 0;
+    QString row = cityRow(fields, stateLength);
+    QString state = row.right(stateLength);
+    return {std::move(row), std::move(state)};
 }
 
 // ---- the reading loop ----
@@ -245,9 +376,10 @@ void inputRdr(const QString& path, int recordCount, int fieldCount)
                 if (line.contains(QChar(u'\0')))
                     std::fill(fields.begin(), fields.end(), QString());
             }
-            const CityAndState place = cityAndState(fields);
-            jobdata::pieceCity.append(place.row);
-            badZipFinder(fields, place.state, n);
+            qsizetype stateLength = 0;
+            const QString row = cityRow(fields, stateLength);
+            jobdata::pieceCity.append(row);
+            badZipFinder(fields, QStringView(row).last(stateLength), n);
         }
         jobdata::pieceCount -= jobdata::deletedRecordCount;
     } catch (...) {

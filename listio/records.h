@@ -27,5 +27,7 @@ CityAndState cityAndState(std::vector<QString>& fields);
 // adds its rows to pieceZip and serialNumberList, and its line to rejectList when listed. The ZIP,
 // ZIP+4 and delivery point fields are trimmed (and the ZIP+4 padded) in place.
 void badZipFinder(std::vector<QString>& fields, const QString& state, int recordNumber);
+// The same with the state as a view, as the reading loop has it: the end of the pieceCity row.
+void badZipFinder(std::vector<QString>& fields, QStringView state, int recordNumber);
 
 } // namespace listio

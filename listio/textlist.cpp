@@ -8,9 +8,15 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <system_error>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace listio {
 
@@ -33,23 +39,54 @@ bool isAsciiDigit(QChar c)
     return c >= u'0' && c <= u'9';
 }
 
+FieldSeparation separationOf(const QString& kind)
+{
+    if (isCommaKind(kind))
+        return FieldSeparation::Comma;
+    return kind == kindAsciiBar ? FieldSeparation::Bar : FieldSeparation::Tab;
+}
+
+// The first position at or after `from` that holds c, or -1. Fields are short: a library search
+// costs more to set up than the few characters it would skip, so eight characters are compared
+// in one step where the processor can, and the rest one by one.
+qsizetype indexOfChar(const char16_t* text, qsizetype from, qsizetype length, char16_t c)
+{
+    qsizetype i = from;
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi16(static_cast<short>(c));
+    for (; i + 8 <= length; i += 8) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+        const int matches = _mm_movemask_epi8(_mm_cmpeq_epi16(chunk, wanted));
+        if (matches != 0)
+            return i + __builtin_ctz(static_cast<unsigned>(matches)) / 2;
+    }
+#endif
+    for (; i < length; ++i) {
+        if (text[i] == c)
+            return i;
+    }
+    return -1;
+}
+
 // The one tokenizer of text list lines: splits a line by the kind's rules and hands each field to
 // `out` (field number, text); returns the number of fields handed over. Fields beyond fieldCount
 // are not read. With no limit it hands over every field the line holds, which is how the field
 // count is taken, so a list is never counted one way and split another.
 template <typename Out>
-int splitLine(const QString& kind, ListEncoding encoding, int fieldCount, const QString& line, Out&& out)
+int splitLine(FieldSeparation separation, ListEncoding encoding, int fieldCount, QStringView line, Out&& out)
 {
-    const QStringView text(line);
-    const qsizetype length = text.size();
+    const char16_t* text = line.utf16();
+    const qsizetype length = line.size();
+    const auto slice = [&](qsizetype from, qsizetype size) { return QStringView(text + from, size); };
     int f = 0;
-    if (isCommaKind(kind)) {
+    if (separation == FieldSeparation::Comma) {
         const bool macQuotes = encoding == ListEncoding::Ansi;
+        const auto isQuote = [&](char16_t c) { return c == u'"' || (macQuotes && (c == 0x00D2 || c == 0x00D3)); };
         auto nextQuote = [&](qsizetype from) -> qsizetype {
             if (!macQuotes)
-                return text.indexOf(u'"', from);
+                return indexOfChar(text, from, length, u'"');
             for (qsizetype i = from; i < length; ++i) {
-                if (isQuoteCharacter(text.at(i), encoding))
+                if (isQuote(text[i]))
                     return i;
             }
             return -1;
@@ -59,23 +96,22 @@ int splitLine(const QString& kind, ListEncoding encoding, int fieldCount, const 
         qsizetype p = 0;
         while (f < fieldCount && p <= length) {
             ++p;
-            if (p > length || text.at(p - 1) == u',') {
+            if (p > length || text[p - 1] == u',') {
                 out(f++, QStringView());
                 continue;
             }
-            const QChar c = text.at(p - 1);
-            if (isQuoteCharacter(c, encoding)) {
+            if (isQuote(text[p - 1])) {
                 // Inside a quoted field a quote character written twice stands for one of it, as
                 // spreadsheets write a quote inside a quoted value. Most fields hold none, and
                 // are handed over as a slice of the line.
                 qsizetype close = nextQuote(p);
-                const bool doubled = close >= 0 && close + 1 < length && text.at(close + 1) == text.at(close);
+                const bool doubled = close >= 0 && close + 1 < length && text[close + 1] == text[close];
                 if (!doubled) {
                     if (close < 0) {
-                        out(f++, text.sliced(p));   // an unclosed quote runs to the line end
+                        out(f++, slice(p, length - p));   // an unclosed quote runs to the line end
                         p = length + 1;
                     } else {
-                        out(f++, text.sliced(p, close - p));
+                        out(f++, slice(p, close - p));
                         // On the character after the closing quote, which ends the field as a
                         // comma would, whatever it is.
                         p = close + 2;
@@ -83,27 +119,27 @@ int splitLine(const QString& kind, ListEncoding encoding, int fieldCount, const 
                 } else {
                     QString value;
                     qsizetype from = p;
-                    while (close >= 0 && close + 1 < length && text.at(close + 1) == text.at(close)) {
-                        value += text.sliced(from, close + 1 - from);   // the text and one quote
+                    while (close >= 0 && close + 1 < length && text[close + 1] == text[close]) {
+                        value += slice(from, close + 1 - from);   // the text and one quote
                         from = close + 2;
                         close = nextQuote(from);
                     }
                     if (close < 0) {
-                        value += text.sliced(from);
+                        value += slice(from, length - from);
                         p = length + 1;
                     } else {
-                        value += text.sliced(from, close - from);
+                        value += slice(from, close - from);
                         p = close + 2;
                     }
                     out(f++, QStringView(value));
                 }
             } else {
-                const qsizetype comma = text.indexOf(u',', p);
+                const qsizetype comma = indexOfChar(text, p, length, u',');
                 if (comma < 0) {
-                    out(f++, text.sliced(p - 1));
+                    out(f++, slice(p - 1, length - (p - 1)));
                     p = length + 1;
                 } else {
-                    out(f++, text.sliced(p - 1, comma - (p - 1)));
+                    out(f++, slice(p - 1, comma - (p - 1)));
                     p = comma + 1;           // on the comma
                 }
             }
@@ -112,26 +148,44 @@ int splitLine(const QString& kind, ListEncoding encoding, int fieldCount, const 
     }
 
     // The tab kinds split at TAB only and the bar kind at "|" only; the other character is data.
-    const bool bar = kind == kindAsciiBar;
-    const QChar separator = bar ? QChar(u'|') : QChar(u'\t');
+    const bool bar = separation == FieldSeparation::Bar;
+    const char16_t separator = bar ? u'|' : u'\t';
     qsizetype start = 0;
     while (f < fieldCount && start <= length) {
         // In the bar kind a bar at the line end closes the last field; no empty field follows.
         if (bar && f > 0 && start == length)
             break;
-        qsizetype end = text.indexOf(separator, start);
+        qsizetype end = indexOfChar(text, start, length, separator);
         if (end < 0)
             end = length;
         qsizetype from = start;
         qsizetype size = end - start;
-        if (size >= 2 && text.at(from) == u'"' && text.at(end - 1) == u'"') {
+        if (size >= 2 && text[from] == u'"' && text[end - 1] == u'"') {
             ++from;
             size -= 2;
         }
-        out(f++, text.sliced(from, size));
+        out(f++, slice(from, size));
         start = end + 1;
     }
     return f;
+}
+
+// Copies the value into the field, into the room the field has when no other string shares it (a
+// shared one would first be copied, only to be written over).
+void copyInto(QString& field, QStringView value)
+{
+    if (field.isDetached() && field.capacity() >= value.size()) {
+        field.resize(value.size());
+        std::copy(value.begin(), value.end(), field.data());
+    } else {
+        field = value.toString();
+    }
+}
+
+template <typename Out>
+int splitLine(const QString& kind, ListEncoding encoding, int fieldCount, QStringView line, Out&& out)
+{
+    return splitLine(separationOf(kind), encoding, fieldCount, line, std::forward<Out>(out));
 }
 
 } // namespace
@@ -246,6 +300,79 @@ bool firstLineHoldsNul(QByteArrayView bytes)
     return false;
 }
 
+// Whether no byte has its high bit set; eight bytes are looked at in one step.
+bool allAscii(QByteArrayView bytes)
+{
+    const char* data = bytes.data();
+    const qsizetype n = bytes.size();
+    std::uint64_t any = 0;
+    qsizetype i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, data + i, 8);
+        any |= word;
+    }
+    for (; i < n; ++i)
+        any |= static_cast<unsigned char>(data[i]);
+    return (any & 0x8080808080808080ULL) == 0;
+}
+
+// The line breaks of the bytes, in order. The next CR and the next LF are each found with memchr,
+// which looks at many bytes at a time, and each is searched for again only once it is passed: a
+// file without any CR is searched for one just once.
+class LineBreaks {
+public:
+    explicit LineBreaks(QByteArrayView bytes) : m_bytes(bytes) {}
+
+    // The position of the first CR or LF at or after `from`, or the end of the bytes.
+    qsizetype next(qsizetype from)
+    {
+        if (m_cr < from)
+            m_cr = find('\r', from);
+        if (m_lf < from)
+            m_lf = find('\n', from);
+        return std::min(m_cr, m_lf);
+    }
+
+private:
+    qsizetype find(char c, qsizetype from) const
+    {
+        const char* data = m_bytes.data();
+        const void* at = std::memchr(data + from, c, size_t(m_bytes.size() - from));
+        return at ? static_cast<const char*>(at) - data : m_bytes.size();
+    }
+
+    QByteArrayView m_bytes;
+    qsizetype m_cr = -1;
+    qsizetype m_lf = -1;
+};
+
+// Splits the bytes into lines at CR LF, LF or CR (a final line break adds no line), each decoded on
+// its own so that the whole text is never held decoded beside its lines. A file of ASCII only, as
+// most lists are, is widened byte by byte: UTF-8 and Windows-1252 both read ASCII so.
+QStringList decodedLines(QByteArrayView bytes, bool ascii, bool utf8)
+{
+    const auto decode = [&](QByteArrayView line) {
+        if (ascii && !line.isEmpty())
+            return QString::fromLatin1(line);
+        return utf8 ? platform::fromUtf8(line) : platform::fromWindows1252(line);
+    };
+    QStringList lines;
+    // About one line in forty bytes, so that the list seldom grows while it is filled.
+    lines.reserve(bytes.size() / 40 + 1);
+    const qsizetype n = bytes.size();
+    LineBreaks breaks(bytes);
+    qsizetype start = 0;
+    while (start < n) {
+        const qsizetype end = breaks.next(start);
+        lines.append(decode(bytes.sliced(start, end - start)));
+        start = end + 1;
+        if (end + 1 < n && bytes[end] == '\r' && bytes[end + 1] == '\n')
+            ++start;
+    }
+    return lines;
+}
+
 TextFile decode(QByteArray bytes, const ListEncoding* forced)
 {
     TextFile out;
@@ -255,12 +382,11 @@ TextFile decode(QByteArray bytes, const ListEncoding* forced)
     if (bom)
         body = body.sliced(3);
 
-    // The lines are decoded one by one from the bytes: the whole text is never held decoded
-    // beside them.
-    const bool utf8 = forced != nullptr ? *forced == ListEncoding::Utf8 : body.isValidUtf8();
+    // ASCII is valid UTF-8: a file of ASCII only needs no further look.
+    const bool ascii = allAscii(body);
+    const bool utf8 = forced != nullptr ? *forced == ListEncoding::Utf8 : ascii || body.isValidUtf8();
     out.encoding = utf8 ? ListEncoding::Utf8 : ListEncoding::Ansi;
-    out.lines = platform::splitLines(body, utf8 ? platform::fromUtf8
-                                                : static_cast<QString (*)(QByteArrayView)>(platform::fromWindows1252));
+    out.lines = decodedLines(body, ascii, utf8);
     return out;
 }
 
@@ -512,15 +638,12 @@ void allFieldsOfRecord(const QString& line, int atLeast, QStringList& fields)
 {
     qsizetype n = 0;
     const auto take = [&](QStringView value) {
-        if (n == fields.size()) {
+        if (n == fields.size())
             fields.append(value.toString());
-        } else if (value.isEmpty()) {
+        else if (value.isEmpty())
             fields[n] = value.toString();   // null or empty as the value is, as toString gives it
-        } else {
-            QString& field = fields[n];
-            field.resize(0);
-            field.append(value);
-        }
+        else
+            copyInto(fields[n], value);
         ++n;
     };
     splitLine(listType, listEncoding, std::numeric_limits<int>::max(), line, [&](int, QStringView value) { take(value); });
@@ -530,7 +653,7 @@ void allFieldsOfRecord(const QString& line, int atLeast, QStringList& fields)
 }
 
 FieldSplitter::FieldSplitter(QString kind, ListEncoding encoding, int fieldCount)
-    : m_kind(std::move(kind)), m_encoding(encoding), m_fieldCount(std::max(fieldCount, 0))
+    : m_separation(separationOf(kind)), m_encoding(encoding), m_fieldCount(std::max(fieldCount, 0))
 {
 }
 
@@ -539,16 +662,30 @@ void FieldSplitter::alsoClearUpTo(int lastColumn)
     m_alwaysClear = std::max(m_alwaysClear, lastColumn + 1);
 }
 
+void FieldSplitter::keepOnlyColumns(const std::vector<int>& columns)
+{
+    m_keep.assign(size_t(m_fieldCount), false);
+    for (const int column : columns) {
+        if (column >= 0 && column < m_fieldCount)
+            m_keep[size_t(column)] = true;
+    }
+}
+
 void FieldSplitter::split(const QString& line, std::vector<QString>& fields)
 {
     const bool fresh = m_filled < 0 || fields.size() < size_t(m_fieldCount);
     if (fresh)
         fields.assign(size_t(m_fieldCount), QString());
     // The line's fields are written over the last line's, in order from the first.
-    const int filled = splitLine(m_kind, m_encoding, m_fieldCount, line, [&](int f, QStringView value) {
+    const bool all = m_keep.empty();
+    const int filled = splitLine(m_separation, m_encoding, m_fieldCount, line, [&](int f, QStringView value) {
         QString& field = fields[size_t(f)];
-        field.resize(0);
-        field.append(value);
+        if (!all && !m_keep[size_t(f)]) {
+            if (!field.isEmpty())
+                field.resize(0);
+            return;
+        }
+        copyInto(field, value);
     });
     if (!fresh) {
         // The rest of what the last line filled is emptied but not freed: the next record's

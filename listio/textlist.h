@@ -32,6 +32,10 @@ bool isTextKind(const QString& kind);          // one of the five "Ascii ..." ki
 bool kindHasHeaderLine(const QString& kind);   // Merge, Tab-Merge and Bar-Delimited
 bool isCommaKind(const QString& kind);         // Merge and Comma-Delimited
 
+// How the fields of a line are separated, as the kind says: the kind is compared once, not at
+// every line.
+enum class FieldSeparation { Comma, Tab, Bar };
+
 // The quote characters of the comma kinds: the straight double quote, and in text read as
 // Windows-1252 also "Ò" and "Ó" (the curly quotes of old Mac text taken in that code page).
 bool isQuoteCharacter(QChar c, ListEncoding encoding);
@@ -119,14 +123,18 @@ public:
     // Columns at or below this index are emptied before every line, whatever the last line filled
     // (for callers that write into role columns of the field vector).
     void alsoClearUpTo(int lastColumn);
+    // Only these columns are copied out of each line; every other one is left empty. For a reader
+    // that looks at a few columns of every record, so the rest of the line is not copied.
+    void keepOnlyColumns(const std::vector<int>& columns);
     void split(const QString& line, std::vector<QString>& fields);
 
 private:
-    QString m_kind;
+    FieldSeparation m_separation;
     ListEncoding m_encoding;
     int m_fieldCount;
     int m_filled = -1;   // -1: the vector has not been prepared yet
     int m_alwaysClear = 0;
+    std::vector<bool> m_keep;   // empty: every column is kept
 };
 
 } // namespace listio

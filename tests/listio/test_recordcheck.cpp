@@ -344,6 +344,11 @@ TEST_F(ListTest, CityAndState)
         {0, 1, -1, u"CHI\tCAGO", u"IL", u"   IL", u"IL"},
         {-1, 1, -1, u"", u"TX", u"   TX", u"TX"},
         {-1, -1, -1, u"CHICAGO", u"IL", u"", u""},
+        // Letters outside ASCII, some of whose upper case is longer ("ß" is "SS").
+        {0, 1, -1, u"ñandú straße ", u"tx", u"ÑANDÚ STRASSE TX", u"TX"},
+        {0, 1, -1, u"ßßßßßßßßßß", u"il", u"SSSSSSSSSSSSSSSSSS IL", u"IL"},
+        {-1, -1, 0, u"straße, by", u"", u"STRASSE BY", u"BY"},
+        {-1, -1, 0, u"Zürich;  ", u"", u"ZÜRI H;", u"H;"},
     };
     for (const Case& c : cases) {
         listio::TColumnRoles = listio::ColumnRoles();

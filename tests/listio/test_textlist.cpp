@@ -189,6 +189,36 @@ TEST(TextKinds, SplitterEmptiesWhatTheLineBeforeFilled)
     EXPECT_TRUE(fields[49999].isEmpty());
 }
 
+TEST(TextKinds, SplitterThatKeepsSomeColumnsLeavesTheOthersEmpty)
+{
+    listio::FieldSplitter splitter(listio::kindAsciiComma, ListEncoding::Utf8, 5);
+    splitter.keepOnlyColumns({1, 3, 7, -1});   // columns the list does not have are no matter
+    std::vector<QString> fields;
+    splitter.split(QStringLiteral("A,\"B, \"\"b\"\"\",C,D,E"), fields);
+    EXPECT_EQ(fields, (std::vector<QString>{"", "B, \"b\"", "", "D", ""}));
+    // What a caller wrote into any column is gone with the next line.
+    fields[0] = QStringLiteral("written");
+    fields[3] = QStringLiteral("written");
+    splitter.split(QStringLiteral("F,G"), fields);
+    EXPECT_EQ(fields, (std::vector<QString>{"", "G", "", "", ""}));
+}
+
+TEST(TextKinds, SeparatorsAndQuotesAreFoundWhereverTheyStandInALongLine)
+{
+    // Lines are searched several characters at a time: a separator or a closing quote at any
+    // place, near the start, across a step and in the last characters, ends its field there.
+    for (int at = 0; at <= 24; ++at) {
+        const QString before(at, u'x');
+        const QString after(24 - at, u'y');
+        const QStringList two{before, after};
+        EXPECT_EQ(split(listio::kindAsciiComma, ListEncoding::Utf8, 2, before + u',' + after), two) << at;
+        EXPECT_EQ(split(listio::kindAsciiTab, ListEncoding::Utf8, 2, before + u'\t' + after), two) << at;
+        EXPECT_EQ(split(listio::kindAsciiBar, ListEncoding::Utf8, 2, before + u'|' + after), two) << at;
+        EXPECT_EQ(split(listio::kindAsciiComma, ListEncoding::Utf8, 2, QStringLiteral("\"") + before + QStringLiteral("\",") + after), two) << at;
+        EXPECT_EQ(listio::countFields(before + u',' + after, listio::kindAsciiComma, ListEncoding::Utf8), 2) << at;
+    }
+}
+
 TEST_F(ListTest, AsciiTypeMessages)
 {
     struct Case {
@@ -291,4 +321,26 @@ TEST_F(ListTest, FieldCountCheck)
     EXPECT_EQ(listio::AsciiFldCtr(QStringList{QStringLiteral("NAME,ZIP"),
                                               QStringLiteral("\"SMITH\" JR,60601")}), 0);
     EXPECT_EQ(shownTexts(), QStringList{fieldCountMessage});
+}
+
+TEST_F(ListTest, LinesOfAFileOfAsciiOnly)
+{
+    struct Case {
+        QByteArray bytes;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        {"A,B\nCC,DDD\n\nE", {"A,B", "CC,DDD", "", "E"}},       // LF only; no final line break
+        {"A,B\r\nC\rD\n\r\n", {"A,B", "C", "D", ""}},              // CR LF, CR and LF mixed
+        {"A,B\r", {"A,B"}},
+        {"A,B\n\n\nX\n", {"A,B", "", "", "X"}},
+        {QByteArray("A,B\nC\0D,E\n", 10), {"A,B", QString::fromUtf16(u"C\0D,E", 5)}},
+    };
+    int i = 0;
+    for (const Case& c : cases) {
+        const QString path = writeList(QStringLiteral("ascii%1.csv").arg(i++), c.bytes);
+        const listio::TextFile file = listio::readTextFile(path);
+        EXPECT_EQ(file.lines, c.lines) << c.bytes.toStdString();
+        EXPECT_EQ(file.encoding, ListEncoding::Utf8) << c.bytes.toStdString();
+    }
 }
