@@ -24,8 +24,12 @@ const QChar tab = u'\t';
 // each of them becomes a blank.
 QString fieldText(QString value)
 {
+    const auto breaks = [](QChar c) { return c == u'\t' || c == u'|' || c == u'\r' || c == u'\n'; };
+    // Most values hold none; such a value, often shared with a table, is not copied.
+    if (std::none_of(value.cbegin(), value.cend(), breaks))
+        return value;
     for (QChar& c : value) {
-        if (c == u'\t' || c == u'|' || c == u'\r' || c == u'\n')
+        if (breaks(c))
             c = u' ';
     }
     return value;
@@ -110,34 +114,57 @@ QStringView trimmedValue(QStringView value)
     return value.trimmed();
 }
 
+// What each ASCII character becomes in a label field: a blank for TAB, "|" and the line breaks, and
+// with upper its capital.
+struct AsciiTreatment {
+    char16_t kept[128];
+    char16_t upper[128];
+
+    constexpr AsciiTreatment() : kept(), upper()
+    {
+        for (char16_t u = 0; u < 128; ++u) {
+            const bool breaks = u == u'\t' || u == u'|' || u == u'\r' || u == u'\n';
+            kept[u] = breaks ? u' ' : u;
+            upper[u] = u >= u'a' && u <= u'z' ? char16_t(u - (u'a' - u'A')) : kept[u];
+        }
+    }
+};
+constexpr AsciiTreatment asciiTreatment;
+
+// Copies a plain ASCII value treated as the table says; false, with out half written, when the
+// value is not plain ASCII.
+bool treatAscii(char16_t* __restrict out, const char16_t* __restrict in, qsizetype n, bool upper)
+{
+    const char16_t* const table = upper ? asciiTreatment.upper : asciiTreatment.kept;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = in[i];
+        if (u >= 0x80)
+            return false;
+        out[i] = table[u];
+    }
+    return true;
+}
+
 // What trimmedField and trimmedUpper give, appended to the line without the copies they make. Most
 // values are plain ASCII and are treated here in one pass; any other value goes the long way, for
 // the letters whose capital is more than one character.
 void appendTreated(LineBuffer& line, QStringView value, bool upper)
 {
+    if (value.isEmpty())
+        return;   // a role without a column, or an empty cell: nothing to trim
     value = trimmedValue(value);
-    const bool ascii = std::all_of(value.begin(), value.end(), [](QChar c) { return c.unicode() < 0x80; });
-    if (!ascii) {
-        append(line, fieldText(upper ? value.toString().toUpper() : value.toString()));
-        return;
-    }
     const std::size_t at = line.size();
     line.resize(at + std::size_t(value.size()));
-    char16_t* out = line.data() + at;
-    for (const QChar c : value) {
-        char16_t u = c.unicode();
-        if (upper && u >= u'a' && u <= u'z')
-            u = char16_t(u - (u'a' - u'A'));
-        else if (u == u'\t' || u == u'|' || u == u'\r' || u == u'\n')
-            u = u' ';
-        *out++ = u;
-    }
+    if (treatAscii(line.data() + at, value.utf16(), value.size(), upper))
+        return;
+    line.resize(at);
+    append(line, fieldText(upper ? value.toString().toUpper() : value.toString()));
 }
 
 } // namespace
 
-QString saveLabelLine(const LabelJob& job, int container, const QString& barcode, int package,
-                      const QStringList& cells)
+void makeLabelLine(std::u16string& line, const LabelJob& job, int container, QStringView barcode, int package,
+                   const QStringList& cells)
 {
     const LabelColumns& c = job.columns;
     // The cell of a role; a role without a column, or a record without the cell, gives nothing.
@@ -148,7 +175,6 @@ QString saveLabelLine(const LabelJob& job, int container, const QString& barcode
         return column < 0 ? QString() : treat(cell(column).toString());
     };
 
-    thread_local LineBuffer line;
     line.clear();
     // Fields 0 to 13, each treated by its role.
     for (const int column : {c.firstName, c.lastName, c.fullName, c.company, c.address,
@@ -188,6 +214,13 @@ QString saveLabelLine(const LabelJob& job, int container, const QString& barcode
     } else {
         line += u'\t';
     }
+}
+
+QString saveLabelLine(const LabelJob& job, int container, const QString& barcode, int package,
+                      const QStringList& cells)
+{
+    thread_local LineBuffer line;
+    makeLabelLine(line, job, container, barcode, package, cells);
     return QString(reinterpret_cast<const QChar*>(line.data()), qsizetype(line.size()));
 }
 

@@ -8,7 +8,9 @@
 #include <QStringList>
 #include <array>
 #include <functional>
+#include <optional>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -95,10 +97,33 @@ QString createBarcode(const QString& zip, qint64 serial);
 // of its pieces).
 QString createBarcode(const QString& zip, qint64 serial, const QString& serviceTypeCode);
 
+// createBarcode for the pieces of one job, which share all of the tracking string but the ZIP, the
+// serial and the check digit: the shared part (and the Mailer ID) is read once, and each string is
+// written over the last one.
+class BarcodeMaker {
+public:
+    explicit BarcodeMaker(const QString& serviceTypeCode);
+    // The tracking string createBarcode gives, valid until the next call. Throws TrackingError as
+    // createBarcode does.
+    QStringView make(QStringView zip, qint64 serial);
+
+private:
+    QString m_mailerId;
+    bool m_mailerIdFits;
+    int m_serialWidth;
+    qint64 m_widest;
+    std::optional<int> m_headSum;   // the check digit's sum over the digits before the serial
+    std::u16string m_text;
+};
+
 // The 9-digit ZIP+4 of a record (cells 0-based in column order): the zip column as five digits,
 // nine digits, "12345-" or "12345-6789", or without a zip column the zip5 and zip4 columns padded
 // with zeros. The empty text when the record holds no usable ZIP code.
 QString combineZipCode(const QStringList& cells, const LabelColumns& columns);
+// The same into zip, without a string of its own; false (zip unchanged) when the record holds no
+// usable ZIP code.
+using ZipCode = std::array<char16_t, 9>;
+bool combineZipCode(const QStringList& cells, const LabelColumns& columns, ZipCode& zip);
 
 // The 24-digit container code of container number `container` (1-based): destination ZIP read
 // from the container's label line, content identifier (cinCode of the container's level, e.g.
@@ -177,6 +202,10 @@ QString saveLabelData(const LabelJob& job, int container, qint64 serial, const Q
 // package number. Throws std::out_of_range when the container or package has no row.
 QString saveLabelLine(const LabelJob& job, int container, const QString& barcode, int package,
                       const QStringList& cells);
+// The same line written over `line`, for the writers, which make one for every piece: the line
+// keeps its room from piece to piece.
+void makeLabelLine(std::u16string& line, const LabelJob& job, int container, QStringView barcode, int package,
+                   const QStringList& cells);
 
 // The same operations on the sorted job in memory: the job tables of the presort
 // (presort::bags, presort::packages, presort::firstBagSerial, presort::cinCode) and the list's
@@ -200,7 +229,7 @@ void saveLabelFile(const QStringList& lines);
 class LabelFileStream {
 public:
     explicit LabelFileStream(qsizetype pieceLines);
-    void put(qsizetype line, const QString& text) { m_file.put(line, text); }
+    void put(qsizetype line, QStringView text) { m_file.put(line, text); }
     void commit() { m_file.commit(); }
 
 private:

@@ -6,6 +6,9 @@
 #include "jobdata/settingslines.h"
 #include "platform/text.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace labels {
 
 TrackingError::TrackingError(const QString& message) : std::runtime_error(message.toStdString())
@@ -14,7 +17,7 @@ TrackingError::TrackingError(const QString& message) : std::runtime_error(messag
 
 namespace {
 
-bool allDigits(const QString& s)
+bool allDigits(QStringView s)
 {
     for (const QChar c : s) {
         if (c < u'0' || c > u'9')
@@ -64,67 +67,126 @@ QString createBarcode(const QString& zip, qint64 serial)
 
 QString createBarcode(const QString& zip, qint64 serial, const QString& serviceTypeCode)
 {
-    const QString mailerId = jobdata::mailer::mailerId.text();
-    const bool nineDigitId = mailerId.size() == 9;
-    const int serialWidth = nineDigitId ? 7 : 10;
+    return BarcodeMaker(serviceTypeCode).make(zip, serial).toString();
+}
 
+BarcodeMaker::BarcodeMaker(const QString& serviceTypeCode)
+    : m_mailerId(jobdata::mailer::mailerId.text())
+{
+    const bool nineDigitId = m_mailerId.size() == 9;
+    m_serialWidth = nineDigitId ? 7 : 10;
+    m_mailerIdFits = (m_mailerId.size() == 6 || nineDigitId) && allDigits(m_mailerId);
+    m_widest = 1;
+    for (int k = 0; k < m_serialWidth; ++k)
+        m_widest *= 10;
+    const QString head = (nineDigitId ? QStringLiteral("92") : QStringLiteral("93")) + serviceTypeCode + m_mailerId;
+    // The check digit weighs the digits by their place from the right, and the serial's come last:
+    // the head's share of the sum is the same for every piece.
+    if (allDigits(head)) {
+        int sum = 0;
+        for (qsizetype j = 0; j < head.size(); ++j) {
+            const int fromRight = int(head.size() - 1 - j) + m_serialWidth;
+            sum += (fromRight % 2 == 0 ? 3 : 1) * (head.at(j).unicode() - u'0');
+        }
+        m_headSum = sum;
+    }
+    m_text.reserve(std::size_t(12 + head.size() + m_serialWidth + 1));
+    m_text.assign(u"420000000000");   // "420" and room for the ZIP
+    m_text.append(QStringView(head).utf16(), std::size_t(head.size()));
+    m_text.append(std::size_t(m_serialWidth) + 1, u'0');
+}
+
+QStringView BarcodeMaker::make(QStringView zip, qint64 serial)
+{
     if (!allDigits(zip) || (zip.size() != 9 && zip.size() != 5))
         throw TrackingError(
             QStringLiteral("The ZIP code \"%1\" cannot be made into a tracking number.").arg(zip));
-    if ((mailerId.size() != 6 && !nineDigitId) || !allDigits(mailerId))
+    if (!m_mailerIdFits)
         throw TrackingError(QStringLiteral("The Mailer ID \"%1\" must have 6 digits or 9 digits.")
-                                .arg(mailerId));
-    qint64 widest = 1;
-    for (int k = 0; k < serialWidth; ++k)
-        widest *= 10;
-    if (serial < 0 || serial >= widest)
+                                .arg(m_mailerId));
+    if (serial < 0 || serial >= m_widest)
         throw TrackingError(QStringLiteral("The serial number %1 does not fit a tracking number of "
-                                           "Mailer ID %2.").arg(serial).arg(mailerId));
+                                           "Mailer ID %2.").arg(serial).arg(m_mailerId));
 
-    // Made for every piece of a job: written into one string.
-    QString s;
-    s.reserve(40);
-    s += u"420";
-    s += zip;
-    if (zip.size() == 5)
-        s += u"0000";
-    s += nineDigitId ? u"92" : u"93";
-    s += serviceTypeCode;
-    s += mailerId;
-    const qsizetype at = s.size();
-    s.resize(at + serialWidth);
-    QChar* digit = s.data() + at + serialWidth;
-    for (int k = 0; k < serialWidth; ++k, serial /= 10)
-        *--digit = QChar(u'0' + char16_t(serial % 10));
-    s += QChar(u'0' + char16_t(mod10(QStringView(s).sliced(12))));
-    return s;
+    // Only the ZIP, the serial and the check digit differ from piece to piece.
+    char16_t* const text = m_text.data();
+    std::copy_n(zip.utf16(), zip.size(), text + 3);
+    std::fill_n(text + 3 + zip.size(), 9 - zip.size(), u'0');   // a 5-digit ZIP gets "0000"
+    const std::size_t checkDigit = m_text.size() - 1;
+    char16_t* digit = text + checkDigit;
+    int sum = m_headSum.value_or(0);
+    for (int k = 0; k < m_serialWidth; ++k, serial /= 10) {
+        const int d = int(serial % 10);
+        *--digit = char16_t(u'0' + d);
+        sum += k % 2 == 0 ? 3 * d : d;
+    }
+    const QStringView whole(text, qsizetype(m_text.size()));
+    // A head that is not all digits is refused by mod10, with its message.
+    const int check = m_headSum ? (10 - sum % 10) % 10 : mod10(whole.sliced(12, whole.size() - 13));
+    text[checkDigit] = char16_t(u'0' + check);
+    return whole;
+}
+
+namespace {
+
+// Where combineZipCode puts the ZIP together: never more than ten characters are kept.
+class ZipParts {
+public:
+    bool append(QStringView part, qsizetype width = 0)
+    {
+        const qsizetype pad = std::max<qsizetype>(width - part.size(), 0);
+        if (m_size + pad + part.size() > qsizetype(std::size(m_text)))
+            return false;
+        m_size = std::fill_n(m_text + m_size, pad, u'0') - m_text;
+        m_size = std::copy_n(part.utf16(), part.size(), m_text + m_size) - m_text;
+        return true;
+    }
+    QStringView text() const { return QStringView(m_text, m_size); }
+
+private:
+    char16_t m_text[10];
+    qsizetype m_size = 0;
+};
+
+} // namespace
+
+bool combineZipCode(const QStringList& cells, const LabelColumns& columns, ZipCode& zip)
+{
+    const auto cell = [&cells](int column) {
+        return column >= 0 && column < cells.size() ? QStringView(cells.at(column)).trimmed() : QStringView();
+    };
+
+    ZipParts parts;
+    bool fits = true;
+    if (columns.zip < 0) {
+        // Each part padded with zeros on the left; a part too long for its width stays as long.
+        fits = parts.append(cell(columns.zip5), 5) && parts.append(cell(columns.zip4), 4);
+    } else {
+        // The list reader accepts a ZIP with blanks around it and "12345-" (a ZIP+4 column left
+        // empty), so the shape is judged on the trimmed cell.
+        const QStringView v = cell(columns.zip);
+        if (v.size() == 9 || v.size() == 5)
+            parts.append(v);
+        else if (v.size() == 6 && v.endsWith(u'-'))
+            parts.append(v.first(5));
+        else if (v.size() == 10 && v.indexOf(u'-') == 5) {
+            parts.append(v.first(5).trimmed());
+            parts.append(v.sliced(6).trimmed());
+        }
+    }
+    if (fits && parts.text().size() == 5)
+        parts.append(u"0000");
+    const QStringView result = parts.text();
+    if (!fits || result.size() != 9 || !allDigits(result))
+        return false;
+    std::copy_n(result.utf16(), 9, zip.begin());
+    return true;
 }
 
 QString combineZipCode(const QStringList& cells, const LabelColumns& columns)
 {
-    const auto cell = [&cells](int column) {
-        return column >= 0 && column < cells.size() ? cells.at(column) : QString();
-    };
-
-    QString result;
-    if (columns.zip < 0) {
-        const QString zip5 = cell(columns.zip5).trimmed().rightJustified(5, u'0');
-        const QString zip4 = cell(columns.zip4).trimmed().rightJustified(4, u'0');
-        result = zip5 + zip4;
-    } else {
-        // The list reader accepts a ZIP with blanks around it and "12345-" (a ZIP+4 column left
-        // empty), so the shape is judged on the trimmed cell.
-        const QString v = cell(columns.zip).trimmed();
-        if (v.size() == 9 || v.size() == 5)
-            result = v;
-        else if (v.size() == 6 && v.endsWith(u'-'))
-            result = v.left(5);
-        else if (v.size() == 10 && v.indexOf(u'-') == 5)
-            result = v.left(5).trimmed() + v.mid(6).trimmed();
-    }
-    if (result.size() == 5)
-        result += QStringLiteral("0000");
-    return result.size() == 9 && allDigits(result) ? result : QString();
+    ZipCode zip;
+    return combineZipCode(cells, columns, zip) ? QString(reinterpret_cast<const QChar*>(zip.data()), 9) : QString();
 }
 
 namespace {

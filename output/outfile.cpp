@@ -25,7 +25,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <algorithm>
+#include <charconv>
 #include <cstdlib>
+#include <iterator>
 #include <optional>
 #include <stdexcept>
 #include <unordered_map>
@@ -176,6 +179,42 @@ private:
 // code is split over several groups a piece may land in another of them. Both rules stay as they
 // are: changing either would change the group, package and sequence a piece is written with.
 
+namespace {
+
+// ZIP codes as the piece table holds them, without reject code and sign: below 100,000.
+constexpr int zipCodeCount = 100000;
+
+// The pieces that take part in the placement, by ZIP code and in list order within each: those of
+// ZIP code z are pieces[start[z]] to pieces[start[z + 1] - 1]. Made by counting, since ZIP codes
+// are few enough to index by.
+struct PiecesByZip {
+    std::vector<int> start;
+    std::vector<int> pieces;
+
+    explicit PiecesByZip(const std::vector<bool>& eligible) : start(zipCodeCount + 1, 0)
+    {
+        const auto takesPart = [&eligible](int i) {
+            return isValidPiece(i)
+                   && (eligible.empty() || (std::size_t(i) < eligible.size() && eligible[std::size_t(i)]));
+        };
+        const auto zipOf = [](int i) { return zipOfPieceValue(jobdata::pieceZip[std::size_t(i)]); };
+        for (int i = 1; i <= jobdata::pieceCount; ++i) {
+            if (takesPart(i))
+                ++start[std::size_t(zipOf(i)) + 1];
+        }
+        for (std::size_t z = 1; z < start.size(); ++z)
+            start[z] += start[z - 1];
+        pieces.resize(std::size_t(start.back()));
+        std::vector<int> next(start.begin(), start.end() - 1);
+        for (int i = 1; i <= jobdata::pieceCount; ++i) {
+            if (takesPart(i))
+                pieces[std::size_t(next[std::size_t(zipOf(i))]++)] = i;
+        }
+    }
+};
+
+} // namespace
+
 Placement placementPass(const std::vector<bool>& eligible)
 {
     Placement out;
@@ -184,24 +223,19 @@ Placement placementPass(const std::vector<bool>& eligible)
     out.package.assign(rows, 0);
     out.sequence.assign(rows, 0);
 
-    // The pieces of each ZIP code that take part, in list order, and how many are placed.
-    std::unordered_map<int, std::vector<int>> piecesOfZip;
-    for (int i = 1; i <= jobdata::pieceCount; ++i) {
-        if (!isValidPiece(i))
-            continue;
-        if (!eligible.empty() && (std::size_t(i) >= eligible.size() || !eligible[std::size_t(i)]))
-            continue;
-        piecesOfZip[zipOfPieceValue(jobdata::pieceZip[std::size_t(i)])].push_back(i);
-    }
-    std::unordered_map<int, std::size_t> taken;
+    const PiecesByZip byZip(eligible);
+    out.order.reserve(byZip.pieces.size());
+    // The next piece of each ZIP code that no group has taken yet.
+    std::vector<int> taken(byZip.start.begin(), byZip.start.end() - 1);
     JobIndex().inContainerOrder([&](int c, int p, int g) {
         const jobdata::ZipGroup& group = jobdata::zipGroups[std::size_t(g)];
-        const auto found = piecesOfZip.find(std::abs(group.zipGroupZip));
-        if (found == piecesOfZip.end())
-            return;
-        std::size_t& next = taken[found->first];
-        for (int n = 0; n < group.zipGroupCount && next < found->second.size(); ++n) {
-            const int i = found->second[next++];
+        const int zip = std::abs(group.zipGroupZip);
+        if (zip < 0 || zip >= zipCodeCount)
+            return;   // no piece has such a ZIP code
+        int& next = taken[std::size_t(zip)];
+        const int end = byZip.start[std::size_t(zip) + 1];
+        for (int n = 0; n < group.zipGroupCount && next < end; ++n) {
+            const int i = byZip.pieces[std::size_t(next++)];
             out.container[std::size_t(i)] = c;
             out.package[std::size_t(i)] = p;
             out.order.push_back(i);
@@ -463,7 +497,12 @@ qint64 firstSerialOfJob()
 
 qint64 pieceSerial(int piece, qint64 running)
 {
-    if (serialsCreated())
+    return pieceSerial(piece, running, serialsCreated());
+}
+
+qint64 pieceSerial(int piece, qint64 running, bool created)
+{
+    if (created)
         return running;
     return std::size_t(piece) < jobdata::serialNumberList.size() ? jobdata::serialNumberList[std::size_t(piece)] : 0;
 }
@@ -487,10 +526,19 @@ labels::LabelJob labelJobOfSort()
 
 QString zipOfPiece(const QStringList& fields, int piece)
 {
-    const QString zip = labels::combineZipCode(fields);
-    if (!zip.isEmpty())
-        return zip;
-    return fiveDigits(zipOfPieceValue(jobdata::pieceZip.at(std::size_t(piece))));
+    labels::ZipCode zip;
+    return zipOfPiece(fields, piece, labels::listColumns(), zip).toString();
+}
+
+QStringView zipOfPiece(const QStringList& fields, int piece, const labels::LabelColumns& columns,
+                       labels::ZipCode& zip)
+{
+    if (labels::combineZipCode(fields, columns, zip))
+        return QStringView(zip.data(), qsizetype(zip.size()));
+    NumberText digits;
+    const QStringView five = fiveDigits(zipOfPieceValue(jobdata::pieceZip.at(std::size_t(piece))), digits);
+    std::copy_n(five.utf16(), five.size(), zip.begin());   // a ZIP code below 100,000: five digits
+    return QStringView(zip.data(), five.size());
 }
 
 QString trackingNumber(const QString& zip9, qint64 serial)
@@ -500,7 +548,13 @@ QString trackingNumber(const QString& zip9, qint64 serial)
 
 QString trackingNumberOf(const QString& barcode)
 {
-    return platform::charsFromTo(barcode, 13, 34);
+    return trackingNumberIn(barcode).toString();
+}
+
+QStringView trackingNumberIn(QStringView barcode)
+{
+    // Characters 13 to 34; a shorter string gives what it has of them.
+    return barcode.mid(12, 22);
 }
 
 QString printQuestionEnding()
@@ -513,14 +567,27 @@ QString printQuestionEnding()
 
 QString fiveDigits(qint64 value)
 {
-    if (value < 0 || value > 99999)
-        return QString::number(value).rightJustified(5, u'0');
-    // Three of these for every piece: written straight into one string.
-    QString digits(5, u'0');
-    QChar* d = digits.data();
-    for (int k = 4; k >= 0 && value > 0; --k, value /= 10)
-        d[k] = QChar(u'0' + char16_t(value % 10));
-    return digits;
+    NumberText text;
+    return fiveDigits(value, text).toString();
+}
+
+QStringView fiveDigits(qint64 value, NumberText& text)
+{
+    if (value >= 0 && value <= 99999) {
+        // As good as every value: its five digits written from the right.
+        char16_t* digit = text.data() + 5;
+        for (int k = 0; k < 5; ++k, value /= 10)
+            *--digit = char16_t(u'0' + value % 10);
+        return QStringView(text.data(), 5);
+    }
+    char digits[24];
+    const char* const end = std::to_chars(std::begin(digits), std::end(digits), value).ptr;
+    const qsizetype count = end - digits;
+    // Zeros on the left up to five characters, before a minus sign as well ("000-5").
+    const qsizetype zeros = std::max<qsizetype>(5 - count, 0);
+    std::fill_n(text.begin(), zeros, u'0');
+    std::copy(std::cbegin(digits), end, text.begin() + zeros);
+    return QStringView(text.data(), zeros + count);
 }
 
 int fieldCountOfReadList()

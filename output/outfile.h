@@ -2,16 +2,15 @@
 // After a sort: where the job's sort information goes (back into the list, into a separate output
 // file, or nowhere), the label data file of the job, the next tracking serial, and the emptying of
 // the job's tables at the end of every job and reprint.
+#include "labels/labels.h"
+
 #include <QSaveFile>
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
-
-namespace labels {
-struct LabelJob;
-}
 
 namespace output {
 
@@ -49,6 +48,8 @@ bool serialsCreated();
 qint64 firstSerialOfJob();
 // The serial of piece i: its own from the list (serial sources "1" and "2"), else the running one.
 qint64 pieceSerial(int piece, qint64 running);
+// The same when whether the program gives the serials (serialsCreated) is known already.
+qint64 pieceSerial(int piece, qint64 running, bool created);
 
 // The label list of the job before its pieces are placed: line 0 the header line, then one empty
 // line for every piece.
@@ -60,15 +61,23 @@ labels::LabelJob labelJobOfSort();
 // combines it, or, when the record's text does not give one (a ZIP that lost its leading zeros and
 // was repaired by the record check), the 5-digit ZIP code the check accepted.
 QString zipOfPiece(const QStringList& fields, int piece);
+// The same written into zip, with the list's columns (labels::listColumns) given.
+QStringView zipOfPiece(const QStringList& fields, int piece, const labels::LabelColumns& columns,
+                       labels::ZipCode& zip);
 // Characters 13 to 34 of the tracking string: the 22-digit tracking number.
 QString trackingNumber(const QString& zip9, qint64 serial);
 // The same of a tracking string made already.
 QString trackingNumberOf(const QString& barcode);
+// The same as a part of the tracking string.
+QStringView trackingNumberIn(QStringView barcode);
 
 // The end of every print question: how to print now or later.
 QString printQuestionEnding();
 // A whole number as text, padded with zeros on the left to five digits.
 QString fiveDigits(qint64 value);
+// The same written into text, for the writers, which need three for every piece.
+using NumberText = std::array<char16_t, 24>;
+QStringView fiveDigits(qint64 value, NumberText& text);
 
 // The field count of the list that was read, from its header line and first records as read.
 int fieldCountOfReadList();

@@ -56,20 +56,38 @@ void appendSeparatedField(QString& line, QStringView field, QChar separator)
         line += u'"';
 }
 
-// Whether a comma field holds a character that is not copied as it stands (a line break, a quote,
-// anything beyond ASCII that may be a quote of the code page). Most fields hold none; the test is
-// a loop the compiler runs over many characters at a time.
-bool needsCare(const char16_t* text, qsizetype n)
+// Copies a comma field as it stands; false when it holds a character that is not copied so (a line
+// break, a quote, anything beyond ASCII that may be a quote of the code page). Most fields hold
+// none; the loop is one the compiler runs over many characters at a time.
+bool copyPlain(char16_t* __restrict out, const char16_t* __restrict in, qsizetype n)
 {
     unsigned found = 0;
     for (qsizetype i = 0; i < n; ++i) {
-        const unsigned u = text[i];
+        const unsigned u = in[i];
         found |= unsigned(u == '\n') | unsigned(u == '\r') | unsigned(u == '"') | unsigned(u >= 0x80);
+        out[i] = in[i];
     }
-    return found != 0;
+    return found == 0;
 }
 
-// Appends the fields of a comma record as appendCommaField writes each, separated by commas, in one
+// Writes a comma field that copyPlain would not copy: a line break as a blank, and every quote
+// character twice, so that the reader takes it for one inside the quoted field. Gives its end.
+char16_t* copyWithCare(char16_t* out, QStringView field, bool ansi)
+{
+    for (const QChar c : field) {
+        const char16_t u = c.unicode();
+        if (u == u'\n' || u == u'\r') {
+            *out++ = u' ';   // as carriable writes a line break
+            continue;
+        }
+        *out++ = u;
+        if (u == u'"' || (ansi && u >= 0x80 && listio::isQuoteCharacter(c, listio::listEncoding)))
+            *out++ = u;
+    }
+    return out;
+}
+
+// Appends the fields of a comma record, each in double quotes, separated by commas, in one
 // pass over their characters: every record of a list is written so.
 void appendCommaFields(QString& line, const QStringView* fields, qsizetype count)
 {
@@ -79,42 +97,29 @@ void appendCommaFields(QString& line, const QStringView* fields, qsizetype count
         most += 2 * fields[j].size() + 3;   // every character doubled, two quotes and a comma
     const qsizetype at = line.size();
     line.resize(most);
-    QChar* const begin = line.data();
-    QChar* out = begin + at;
+    char16_t* const begin = reinterpret_cast<char16_t*>(line.data());
+    char16_t* out = begin + at;
     for (qsizetype j = 0; j < count; ++j) {
         if (j > 0)
             *out++ = u',';
         *out++ = u'"';
         const qsizetype n = fields[j].size();
-        if (!needsCare(fields[j].utf16(), n)) {
-            std::copy_n(fields[j].data(), n, out);
-            out += n;
-        } else {
-            for (const QChar c : fields[j]) {
-                const char16_t u = c.unicode();
-                if (u == u'\n' || u == u'\r') {
-                    *out++ = u' ';   // as carriable writes a line break
-                    continue;
-                }
-                *out++ = c;
-                if (u == u'"' || (ansi && u >= 0x80 && listio::isQuoteCharacter(c, listio::listEncoding)))
-                    *out++ = c;
-            }
-        }
+        out = copyPlain(out, fields[j].utf16(), n) ? out + n : copyWithCare(out, fields[j], ansi);
         *out++ = u'"';
     }
     line.truncate(out - begin);
 }
 
-// The record line of the fields, each written as the list's kind writes it.
-QString recordOfFields(const QStringView* fields, qsizetype count)
+// The record line of the fields, each written as the list's kind writes it, over `line` (which keeps
+// its room).
+void recordOfFields(QString& line, const QStringView* fields, qsizetype count)
 {
-    QString line;
+    line.resize(0);
     const bool tabs = listio::listType == listio::kindAsciiTab || listio::listType == listio::kindAsciiTabMerge;
     const bool bars = listio::listType == listio::kindAsciiBar;
     if (!tabs && !bars) {
         appendCommaFields(line, fields, count);
-        return line;
+        return;
     }
     qsizetype size = 0;
     for (qsizetype j = 0; j < count; ++j)
@@ -127,7 +132,6 @@ QString recordOfFields(const QStringView* fields, qsizetype count)
         if (bars)
             line += u'|';
     }
-    return line;
 }
 
 bool listStartsWithByteOrderMark(const QString& path)
@@ -174,7 +178,7 @@ struct OutputColumn {
 };
 
 // The values written for one piece, each with the role whose column receives it.
-using PieceValues = std::vector<std::pair<listio::Role, QString>>;
+using PieceValues = std::vector<std::pair<listio::Role, QStringView>>;
 
 // The columns written, in the order new ones are added: the sort columns when asked for, then the
 // tracking number.
@@ -263,7 +267,8 @@ public:
 
     // The record's own fields up to the list's field count, then the added columns, then any fields
     // the record holds beyond the count; the piece's values in the columns of their roles.
-    QString operator()(const QStringList& fields, const PieceValues& values) const
+    // The line is valid until the next call.
+    QStringView operator()(const QStringList& fields, const PieceValues& values) const
     {
         const qsizetype own = std::min<qsizetype>(fields.size(), m_fieldCount);
         const qsizetype firstNew = own;
@@ -282,7 +287,8 @@ public:
             }
         }
         m_cells.insert(m_cells.end(), fields.begin() + own, fields.end());
-        return recordOfFields(m_cells.data(), qsizetype(m_cells.size()));
+        recordOfFields(m_line, m_cells.data(), qsizetype(m_cells.size()));
+        return m_line;
     }
 
 private:
@@ -290,6 +296,7 @@ private:
     const listio::ColumnRoles& m_roles;
     const std::vector<OutputColumn>& m_added;
     mutable std::vector<QStringView> m_cells;   // the line's fields, kept between records
+    mutable QString m_line;                     // the line, its room kept between records
 };
 
 // The pieces that have a record line to write back; the others take no place in the sort order.
@@ -319,11 +326,11 @@ public:
     {
     }
 
-    void put(int row, const QString& line)
+    void put(int row, QStringView line)
     {
         const qsizetype at = row - m_firstRow;
         if (at < 2 && !m_firstTwoWritten) {
-            m_firstTwo[at] = line;
+            m_firstTwo[at] = line.toString();
             m_given[at] = true;
             if (m_given[0] && (m_given[1] || m_lines < 2))
                 writeFirstTwo();
@@ -372,12 +379,28 @@ struct ListWriting {
     qint64 serial;
     ListFile& list;
     labels::LabelFileStream& labelFile;
-    // The job's service type code, worked out once for all of its tracking numbers.
-    QString serviceTypeCode = labels::createStc(true);
+    // The job's tracking strings, with its service type code worked out once for all of them.
+    labels::BarcodeMaker barcodes{labels::createStc(true)};
     int seq = 1;
-    // The fields of the piece being written, their room kept from piece to piece.
+    // What is made for every piece, its room kept from piece to piece: the fields of its record,
+    // the values written into them, the texts of its numbers and its ZIP code, and its label line.
     QStringList whole{};
+    PieceValues values{};
+    NumberText tray{}, bundle{}, sequence{};
+    labels::ZipCode zip{};
+    std::u16string labelLine{};
 };
+
+// The sort values of a piece: container, package and sequence number, when the list gets them.
+void sortValues(ListWriting& w, qint64 container, qint64 package)
+{
+    w.values.clear();
+    if (w.sortColumns) {
+        w.values.emplace_back(listio::Role::tray, fiveDigits(container, w.tray));
+        w.values.emplace_back(listio::Role::bundle, fiveDigits(package, w.bundle));
+        w.values.emplace_back(listio::Role::sort, fiveDigits(w.seq, w.sequence));
+    }
+}
 
 // The placed pieces in sort order: the list takes them in sequence when it gets the sort columns
 // (else each stays on its own line), the label file in sequence when labels go in container
@@ -393,21 +416,18 @@ void writePlacedPieces(ListWriting& w, const Placement& placement, const labels:
             ++k;
             jobdata::Envelope(6 - k);
         }
-        const qint64 pieceSerialValue = pieceSerial(i, w.serial);
-        PieceValues values;
-        if (w.sortColumns) {
-            values.emplace_back(listio::Role::tray, fiveDigits(c));
-            values.emplace_back(listio::Role::bundle, fiveDigits(p));
-            values.emplace_back(listio::Role::sort, fiveDigits(w.seq));
-        }
+        const qint64 pieceSerialValue = pieceSerial(i, w.serial, w.created);
+        sortValues(w, c, p);
         // The sort columns never hold the ZIP code (the column identification sees to that), so it
         // is read from the record as it stands.
         listio::allFieldsOfRecord(jobdata::pieceRecord.at(i), w.fieldCount, w.whole);
         const QStringList& whole = w.whole;
-        const QString barcode = labels::createBarcode(zipOfPiece(whole, i), pieceSerialValue, w.serviceTypeCode);
-        values.emplace_back(listio::Role::tracking, trackingNumberOf(barcode));
-        w.list.put(w.sortColumns ? w.seq : i, w.rebuilt(whole, values));
-        w.labelFile.put(w.byLabelOrder ? w.seq : i, labels::saveLabelLine(labelJob, c, barcode, p, whole));
+        const QStringView barcode =
+            w.barcodes.make(zipOfPiece(whole, i, labelJob.columns, w.zip), pieceSerialValue);
+        w.values.emplace_back(listio::Role::tracking, trackingNumberIn(barcode));
+        w.list.put(w.sortColumns ? w.seq : i, w.rebuilt(whole, w.values));
+        labels::makeLabelLine(w.labelLine, labelJob, c, barcode, p, whole);
+        w.labelFile.put(w.byLabelOrder ? w.seq : i, QStringView(w.labelLine.data(), qsizetype(w.labelLine.size())));
         ++w.seq;
         if (w.created)
             ++w.serial;
@@ -421,19 +441,17 @@ void writeUnplacedPieces(ListWriting& w, const Placement& placement)
     for (int i = 1; i <= jobdata::pieceCount && i < jobdata::pieceRecord.size(); ++i) {
         if (placement.sequence[std::size_t(i)] != 0 || jobdata::pieceRecord.at(i).isEmpty())
             continue;
-        PieceValues values;
-        if (w.sortColumns) {
-            values.emplace_back(listio::Role::tray, QStringLiteral("00000"));
-            values.emplace_back(listio::Role::bundle, QStringLiteral("00000"));
-            values.emplace_back(listio::Role::sort, fiveDigits(w.seq));
-        }
-        values.emplace_back(listio::Role::tracking, QString());
+        sortValues(w, 0, 0);
+        w.values.emplace_back(listio::Role::tracking, QStringView());
         const QString& record = jobdata::pieceRecord.at(i);
         // A rejected record that does not split into the list's fields (a separator too many or
         // too few) was not read as its columns are: sort values put into it would land amid its
         // own values, so it goes back exactly as it stands.
         const bool splitAsListIs = listio::countFields(record, listio::listType, listio::listEncoding) == w.fieldCount;
-        w.list.put(w.sortColumns ? w.seq : i, splitAsListIs ? w.rebuilt(wholeRecord(record, w.fieldCount), values) : record);
+        if (splitAsListIs)
+            w.list.put(w.sortColumns ? w.seq : i, w.rebuilt(wholeRecord(record, w.fieldCount), w.values));
+        else
+            w.list.put(w.sortColumns ? w.seq : i, record);
         ++w.seq;
     }
 }
@@ -448,7 +466,9 @@ QStringList wholeRecord(const QString& line, int fieldCount)
 QString rebuildRecord(const QStringList& fields)
 {
     std::vector<QStringView> views(fields.begin(), fields.end());
-    return recordOfFields(views.data(), qsizetype(views.size()));
+    QString line;
+    recordOfFields(line, views.data(), qsizetype(views.size()));
+    return line;
 }
 
 QString textListQuestion(const QString& listFileName)

@@ -146,7 +146,8 @@ bool narrowUnless(char* __restrict to, const char16_t* __restrict from, qsizetyp
 // ASCII and Latin-1 above 0x9F stand for themselves in the code page.
 bool notLatin1(unsigned u)
 {
-    return u > 0xFF || u - 0x80u < 0x20u;
+    // Masks and equality rather than ranges: the compiler tests them on many characters at a time.
+    return bool(unsigned((u & 0xFF00u) != 0) | unsigned((u & 0xFFE0u) == 0x80u));
 }
 
 bool notAscii(unsigned u)

@@ -89,6 +89,33 @@ TEST_F(TrackingNumber, ValuesThatWouldMakeAMalformedNumberAreRefused)
     EXPECT_THROW(labels::createBarcode(QStringLiteral("77001"), 1), labels::TrackingError);
 }
 
+TEST_F(TrackingNumber, OneMakerForAJobGivesEveryPieceTheStringOfItsOwn)
+{
+    setMailerId("912345678");
+    setClass("1");
+    setExtras({1});
+    // The maker writes each string over the last: a 5-digit ZIP after a 9-digit one, and a short
+    // serial after a long one, leave nothing of the piece before.
+    labels::BarcodeMaker maker(labels::createStc(true));
+    for (const auto& [zip, serial] : std::vector<std::pair<const char*, qint64>>{
+             {"770011234", 9999999}, {"77001", 1}, {"606611234", 2}, {"00501", 1234567}}) {
+        EXPECT_EQ(maker.make(QString::fromLatin1(zip), serial), labels::createBarcode(QString::fromLatin1(zip), serial))
+            << zip;
+    }
+    EXPECT_EQ(maker.make(u"77001", 1), u"4207700100009200191234567800000018");
+    // A refused value leaves the maker able to make the next string.
+    EXPECT_THROW(maker.make(u"7700", 1), labels::TrackingError);
+    EXPECT_EQ(maker.make(u"770011234", 2), u"4207700112349200191234567800000025");
+}
+
+TEST_F(TrackingNumber, AServiceTypeCodeThatIsNoNumberIsRefusedAsTheCheckDigitRefusesIt)
+{
+    setMailerId("912345678");
+    labels::BarcodeMaker maker(QStringLiteral("0A1"));
+    EXPECT_THROW(maker.make(u"77001", 1), platform::ConversionError);
+    EXPECT_THROW(labels::createBarcode(QStringLiteral("77001"), 1, QStringLiteral("0A1")), platform::ConversionError);
+}
+
 TEST(CombineZipCode, ZipColumnShapes)
 {
     labels::LabelColumns columns;
@@ -128,6 +155,10 @@ TEST(CombineZipCode, Zip5AndZip4ColumnsArePaddedWithZeros)
     EXPECT_EQ(combined("77001", ""), u"770010000");
     EXPECT_EQ(combined("770AB", "1234"), QString());
     EXPECT_EQ(combined("77001", "12345"), QString());
+    // Cells far longer than a ZIP code, alone or together.
+    EXPECT_EQ(combined("7700112345678", ""), QString());
+    EXPECT_EQ(combined("", "77001123456"), QString());
+    EXPECT_EQ(combined("770011", "1234"), QString());
 
     columns.zip4 = -1; // no ZIP+4 column at all
     EXPECT_EQ(labels::combineZipCode({QStringLiteral("77001")}, columns), u"770010000");

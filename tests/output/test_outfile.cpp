@@ -307,6 +307,29 @@ TEST_F(OutputDriver, PlacementFollowsContainersPackagesAndGroups)
     EXPECT_EQ(q.sequence[2], 0);
 }
 
+TEST_F(OutputDriver, AGroupOfAZipCodeNoPieceHasPlacesNothing)
+{
+    read(listOf(3, "78701"));
+    // A ZIP beyond five digits, then the pieces' own: only the second group takes pieces.
+    setJob({{QStringLiteral("5DG"), QStringLiteral("AUSTIN TX 78701")}}, {1, 1}, {{178701, 3, 1}, {78701, 2, 2}});
+    const output::Placement p = output::placementPass();
+    EXPECT_EQ(p.order, (std::vector<int>{1, 2}));
+    EXPECT_EQ(p.package, (std::vector<int>{0, 2, 2, 0}));
+}
+
+TEST(FiveDigits, PadsWithZerosToFiveAndKeepsLongerNumbersWhole)
+{
+    const std::vector<std::pair<qint64, const char*>> cases = {
+        {0, "00000"}, {7, "00007"}, {4321, "04321"}, {99999, "99999"}, {100000, "100000"},
+        {1234567890123LL, "1234567890123"}, {-5, "000-5"},
+    };
+    for (const auto& [value, text] : cases) {
+        output::NumberText buffer;
+        EXPECT_EQ(output::fiveDigits(value, buffer), QLatin1String(text)) << value;
+        EXPECT_EQ(output::fiveDigits(value), QLatin1String(text)) << value;
+    }
+}
+
 TEST_F(OutputDriver, ATestLabelRunStepsThroughItsCombinationsAndKeepsTheUsersSettings)
 {
     read(listOf(3, "78701"));
