@@ -152,8 +152,11 @@ public:
         if (fields.size() < std::size_t(m_width))
             fields.resize(std::size_t(m_width));
         ++m_row;
-        for (int c = 0; c < int(fields.size()); ++c)
-            fields[std::size_t(c)] = c < m_fieldCount ? m_book->text(m_row, c + 1) : QString();
+        // Each field is written over the last record's, in its room.
+        const int shown = std::min(m_fieldCount, int(fields.size()));
+        m_book->rowTextsInto(m_row, shown, fields.data());
+        for (std::size_t c = std::size_t(shown); c < fields.size(); ++c)
+            fields[c].resize(0);
         return true;
     }
 
@@ -263,6 +266,16 @@ QStringList workbookRow(int row, int columns)
     for (int c = 1; c <= columns; ++c)
         values.append(book ? book->text(row, c) : QString());
     return values;
+}
+
+void workbookRowInto(int row, int columns, QStringList& values)
+{
+    values.resize(columns);
+    if (const workbook::Workbook* book = openWorkbook())
+        book->rowTextsInto(row, columns, values.data());
+    else
+        for (QString& value : values)
+            value.resize(0);
 }
 
 std::unique_ptr<RecordSource> openExcelRecordSource(const QString& path, int recordCount, int fieldCount,

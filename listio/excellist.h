@@ -54,6 +54,9 @@ QString workbookCouldNotReadMessage(const QString& path);
 
 // The texts of row `row` of the worksheet in use, columns 1 to `columns`, as displayed.
 QStringList workbookRow(int row, int columns);
+// The same texts put into values over what they held (values then holds `columns` entries), so
+// that a reader of every row reuses one list's strings.
+void workbookRowInto(int row, int columns, QStringList& values);
 
 // The records of the open workbook, rows 1 to recordCount.
 std::unique_ptr<RecordSource> openExcelRecordSource(const QString& path, int recordCount, int fieldCount,

@@ -15,6 +15,7 @@
 #include <QCursor>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <charconv>
 
 namespace output {
 
@@ -24,10 +25,26 @@ using listio::Role;
 
 const QString paragraph = QStringLiteral("\r\r");
 
-QString sixDigits(qint64 value)
-{
-    return QString::number(value).rightJustified(6, u'0');
-}
+// A sort value as UTF-8: prefix, then value with zeros before it up to width digits (a longer
+// number in full), the digits fiveDigits gives. Made as bytes: a worksheet takes three a row.
+class SortValue {
+public:
+    QByteArrayView make(QByteArrayView prefix, qint64 value, int width)
+    {
+        char digits[24];
+        const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+        const qsizetype length = end - digits;
+        m_bytes.resize(0);
+        m_bytes.append(prefix);
+        if (length < width)
+            m_bytes.append(width - length, '0');
+        m_bytes.append(digits, length);
+        return m_bytes;
+    }
+
+private:
+    QByteArray m_bytes;
+};
 
 // Row 1 is a heading row when the ZIP column's cell there names the column.
 bool firstRowIsHeading(const workbook::Workbook& book, const listio::ColumnRoles& roles)
@@ -47,6 +64,11 @@ public:
     {
         if (m_roles.has(role))
             m_book.setText(row, m_roles[role] + 1, value);
+    }
+    void put(int row, Role role, QByteArrayView utf8)
+    {
+        if (m_roles.has(role))
+            m_book.setUtf8(row, m_roles[role] + 1, utf8);
     }
 
 private:
@@ -122,7 +144,8 @@ WriterResult OutFileExcel(qint64 serial)
     jobdata::Envelope(5);
 
     const bool heading = firstRowIsHeading(*book, roles);
-    const QString prefix = heading && roles.has(Role::sort) ? book->text(1, roles[Role::sort] + 1).trimmed() : QString();
+    const QByteArray prefix =
+        heading && roles.has(Role::sort) ? book->text(1, roles[Role::sort] + 1).trimmed().toUtf8() : QByteArray();
     std::vector<bool> eligible(std::size_t(count + 1), true);
     if (heading)
         eligible[1] = false;   // a heading, not a piece
@@ -136,14 +159,16 @@ WriterResult OutFileExcel(qint64 serial)
     // The job's service type code, worked out once for all of its tracking numbers.
     const QString serviceTypeCode = labels::createStc(true);
     int seq = 1;
+    QStringList fields; // each row's texts, over the last row's
+    SortValue value;
     for (const int i : placement.order) {
         const int c = placement.container[std::size_t(i)];
         const int p = placement.package[std::size_t(i)];
         const qint64 pieceSerialValue = pieceSerial(i, serial);
-        cells.put(i, Role::sort, prefix + sixDigits(seq));
-        cells.put(i, Role::tray, fiveDigits(c));
-        cells.put(i, Role::bundle, fiveDigits(p));
-        const QStringList fields = listio::workbookRow(i, fieldCount);
+        cells.put(i, Role::sort, value.make(prefix, seq, 6));
+        cells.put(i, Role::tray, value.make({}, c, 5));
+        cells.put(i, Role::bundle, value.make({}, p, 5));
+        listio::workbookRowInto(i, fieldCount, fields);
         const QString barcode = labels::createBarcode(zipOfPiece(fields, i), pieceSerialValue, serviceTypeCode);
         cells.put(i, Role::tracking, trackingNumberOf(barcode));
         labelFile.put(byLabelOrder ? seq : i, labels::saveLabelLine(labelJob, c, barcode, p, fields));
@@ -155,10 +180,10 @@ WriterResult OutFileExcel(qint64 serial)
     for (int i = heading ? 2 : 1; i <= count; ++i) {
         if (placement.sequence[std::size_t(i)] != 0)
             continue;
-        cells.put(i, Role::sort, prefix + sixDigits(seq));
-        cells.put(i, Role::tray, QStringLiteral("00000"));
-        cells.put(i, Role::bundle, QStringLiteral("00000"));
-        cells.put(i, Role::tracking, QString());
+        cells.put(i, Role::sort, value.make(prefix, seq, 6));
+        cells.put(i, Role::tray, QByteArrayView("00000"));
+        cells.put(i, Role::bundle, QByteArrayView("00000"));
+        cells.put(i, Role::tracking, QByteArrayView());
         ++seq;
     }
 

@@ -620,7 +620,7 @@ QString NumberFormat::format(double value, bool date1904) const
     return out;
 }
 
-QString NumberFormat::formatText(const QString& text) const
+const NumberFormat::Section* NumberFormat::textSection() const
 {
     const Section* section = nullptr;
     if (m_sections.size() >= 4)
@@ -629,7 +629,18 @@ QString NumberFormat::formatText(const QString& text) const
         for (const Section& s : m_sections)
             if (s.kind == Kind::Text)
                 section = &s;
-    if (!section || section->kind != Kind::Text)
+    return section && section->kind == Kind::Text ? section : nullptr;
+}
+
+bool NumberFormat::showsTextAsIs() const
+{
+    return !textSection();
+}
+
+QString NumberFormat::formatText(const QString& text) const
+{
+    const Section* section = textSection();
+    if (!section)
         return text;
     QString out;
     for (const Token& t : section->tokens)

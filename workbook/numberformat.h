@@ -17,6 +17,8 @@ public:
     QString format(double value, bool date1904) const;
     // A text value as displayed: only a format with a text section (containing "@") changes it.
     QString formatText(const QString& text) const;
+    // Whether formatText gives every text back as it is (the format has no text section).
+    bool showsTextAsIs() const;
 
     enum class Kind : std::uint8_t { General, Number, Date, Text };
     enum class Part : std::uint8_t {
@@ -44,6 +46,7 @@ public:
     };
 
 private:
+    const Section* textSection() const;
     QString formatNumberSection(const Section& section, double value) const;
     std::vector<Section> m_sections;
 };

@@ -238,24 +238,91 @@ int Workbook::columnCount() const
     return last;
 }
 
-QString Workbook::text(int row, int column) const
+// The row of the active sheet with this number; nullptr for none.
+static const Row* rowOf(Workbook::Book& book, int row)
 {
-    Sheet& sheet = m_book->sheets[std::size_t(m_book->active)];
+    Sheet& sheet = book.sheets[std::size_t(book.active)];
     const auto r = rowAt(sheet.rows, row);
-    if (r == sheet.rows.end() || r->number != row)
-        return {};
-    const auto c = cellAt(r->cells, column);
-    if (c == r->cells.end() || c->column != column)
-        return {};
-    const Book& book = *m_book;
-    switch (c->kind) {
+    return r == sheet.rows.end() || r->number != row ? nullptr : &*r;
+}
+
+// The cell at row and column of the active sheet; nullptr for none.
+static const Cell* cellOf(Workbook::Book& book, int row, int column)
+{
+    const Row* r = rowOf(book, row);
+    if (!r)
+        return nullptr;
+    auto& cells = const_cast<std::vector<Cell>&>(r->cells);
+    const auto c = cellAt(cells, column);
+    return c == cells.end() || c->column != column ? nullptr : &*c;
+}
+
+// A cell's value as the sheet displays it.
+static QString shownText(const Workbook::Book& book, const Cell& c)
+{
+    switch (c.kind) {
     case CellKind::Blank: return {};
-    case CellKind::Number: return book.formatOf(c->xf).compiled.format(c->value.number, book.date1904);
-    case CellKind::Text: return book.formatOf(c->xf).compiled.formatText(book.strings.text(c->value.index));
-    case CellKind::Bool: return c->value.index ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-    case CellKind::Error: return book.strings.text(c->value.index);
+    case CellKind::Number: return book.formatOf(c.xf).compiled.format(c.value.number, book.date1904);
+    case CellKind::Text: return book.formatOf(c.xf).compiled.formatText(book.strings.text(c.value.index));
+    case CellKind::Bool: return c.value.index ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    case CellKind::Error: return book.strings.text(c.value.index);
     }
     return {};
+}
+
+// Puts UTF-8 text into out. Most list text is ASCII, which is widened into out's room as it is;
+// anything else is decoded by Qt, which also mends bytes that are not UTF-8.
+static void assignUtf8(QString& out, QByteArrayView utf8)
+{
+    const qsizetype n = utf8.size();
+    out.resize(n);
+    if (n == 0)
+        return; // data() would make room for nothing
+    char16_t* to = reinterpret_cast<char16_t*>(out.data());
+    for (qsizetype i = 0; i < n; ++i) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        if (c >= 0x80) {
+            out = QString::fromUtf8(utf8);
+            return;
+        }
+        to[i] = c;
+    }
+}
+
+// A cell's displayed value (empty for none) put into out; text shown as it is, the common case,
+// is written into out's own room.
+static void putShownText(const Workbook::Book& book, const Cell* c, QString& out)
+{
+    if (!c || c->kind == CellKind::Blank)
+        out.resize(0);
+    else if (c->kind == CellKind::Text && book.formatOf(c->xf).compiled.showsTextAsIs())
+        assignUtf8(out, book.strings.utf8(c->value.index));
+    else
+        out = shownText(book, *c);
+}
+
+void Workbook::textInto(int row, int column, QString& out) const
+{
+    putShownText(*m_book, cellOf(*m_book, row, column), out);
+}
+
+void Workbook::rowTextsInto(int row, int columns, QString* out) const
+{
+    const Row* r = rowOf(*m_book, row);
+    // The row's cells stand in column order: one walk along them serves every column.
+    auto cell = r ? r->cells.begin() : std::vector<Cell>::const_iterator();
+    const auto end = r ? r->cells.end() : cell;
+    for (int column = 1; column <= columns; ++column) {
+        while (cell != end && cell->column < column)
+            ++cell;
+        putShownText(*m_book, cell != end && cell->column == column ? &*cell : nullptr, out[column - 1]);
+    }
+}
+
+QString Workbook::text(int row, int column) const
+{
+    const Cell* c = cellOf(*m_book, row, column);
+    return c ? shownText(*m_book, *c) : QString();
 }
 
 static Sheet& writableSheet(Workbook::Book& book)
@@ -266,40 +333,69 @@ static Sheet& writableSheet(Workbook::Book& book)
     return sheet;
 }
 
-void Workbook::setText(int row, int column, const QString& value)
+static void checkCellPlace(int row, int column)
 {
     if (row < 1 || row > maxRows || column < 1 || column > maxColumns)
         throw Error(QStringLiteral("Row %1, column %2 lies outside the worksheet.").arg(row).arg(column));
-    if (value.size() > maxCellText)
-        throw Error(QStringLiteral("A cell holds at most %1 characters.").arg(maxCellText));
-    Sheet& sheet = writableSheet(*m_book);
+}
+
+[[noreturn]] static void cellTextTooLong()
+{
+    throw Error(QStringLiteral("A cell holds at most %1 characters.").arg(maxCellText));
+}
+
+// The cell at row and column of the active sheet, made a text cell to be given its text and
+// saved anew; for empty text, the cell is emptied (kept for its format, else removed) and nullptr
+// returned.
+static Cell* cellToWrite(Workbook::Book& book, int row, int column, bool empty)
+{
+    Sheet& sheet = writableSheet(book);
     auto r = rowAt(sheet.rows, row);
     if (r == sheet.rows.end() || r->number != row) {
-        if (value.isEmpty())
-            return;
+        if (empty)
+            return nullptr;
         Row added;
         added.number = row;
         r = sheet.rows.insert(r, std::move(added));
     }
     auto c = cellAt(r->cells, column);
     if (c == r->cells.end() || c->column != column) {
-        if (value.isEmpty())
-            return;
+        if (empty)
+            return nullptr;
         Cell added;
         added.column = std::uint16_t(column);
         c = r->cells.insert(c, added);
     }
     sheet.changed = true;
     c->rawLength = 0;
-    if (value.isEmpty()) {
+    if (empty) {
         if (c->xf == 0)
             r->cells.erase(c);
         else
             c->kind = CellKind::Blank;
-        return;
+        return nullptr;
     }
     c->kind = CellKind::Text;
-    c->value.index = m_book->addString(value);
+    return &*c;
+}
+
+void Workbook::setText(int row, int column, const QString& value)
+{
+    checkCellPlace(row, column);
+    if (value.size() > maxCellText)
+        cellTextTooLong();
+    if (Cell* c = cellToWrite(*m_book, row, column, value.isEmpty()))
+        c->value.index = m_book->addString(value);
+}
+
+void Workbook::setUtf8(int row, int column, QByteArrayView utf8)
+{
+    checkCellPlace(row, column);
+    // UTF-8 takes at least one byte for each UTF-16 unit: only a long text needs counting.
+    if (utf8.size() > maxCellText && QString::fromUtf8(utf8).size() > maxCellText)
+        cellTextTooLong();
+    if (Cell* c = cellToWrite(*m_book, row, column, utf8.isEmpty()))
+        c->value.index = m_book->strings.addUtf8(utf8);
 }
 
 void Workbook::deleteRows(int first, int count)

@@ -4,6 +4,7 @@
 // deleted, and the workbook saved over its file in the format it was opened in.
 #include "platform/text.h"
 
+#include <QByteArrayView>
 #include <QString>
 #include <memory>
 #include <vector>
@@ -62,8 +63,17 @@ public:
     // formatted 00000); empty for an empty cell or one outside the sheet. Rows and columns count
     // from 1.
     QString text(int row, int column) const;
+    // The same text put into out in place of what it held, in out's own room when out is not
+    // shared: a reader of many cells reuses a few strings rather than making one for each cell.
+    void textInto(int row, int column, QString& out) const;
+    // The texts of columns 1 to columns of a row, put into out[0] .. out[columns - 1] as textInto
+    // puts them.
+    void rowTextsInto(int row, int columns, QString* out) const;
     // Writes text into a cell, keeping its format; empty text leaves the cell without a value.
     void setText(int row, int column, const QString& value);
+    // The same for text given as UTF-8, so that a writer that makes its values as bytes need not
+    // make strings of them.
+    void setUtf8(int row, int column, QByteArrayView utf8);
 
     // Deletes rows first .. first + count - 1; the rows below move up.
     void deleteRows(int first, int count);

@@ -27,6 +27,13 @@ constexpr int maxSheets = 4096;
 
 const QString relationshipsNamespacePrefix = QStringLiteral("/relationships");
 
+// Whether a name or value read is the literal; compared inline, as each of a sheet's tags is.
+template <std::size_t N>
+bool is(QByteArrayView bytes, const char (&literal)[N])
+{
+    return bytes.size() == qsizetype(N - 1) && std::memcmp(bytes.data(), literal, N - 1) == 0;
+}
+
 QString fileNameOf(const QString& path)
 {
     return QFileInfo(path).fileName();
@@ -189,40 +196,71 @@ QHash<QString, Relationship> readRelationships(const PartReader& reader, const Q
     return out;
 }
 
+// Whether text holds "_x", which may start an _xHHHH_ escape.
+bool mayHoldEscape(QByteArrayView text)
+{
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p < end) {
+        p = static_cast<const char*>(std::memchr(p, '_', std::size_t(end - p)));
+        if (!p)
+            return false;
+        if (++p < end && *p == 'x')
+            return true;
+    }
+    return false;
+}
+
 // The text of a string item or an inline string, gathered from its text pieces. A text that
 // stands in the part as it is (one piece, no references, no _xHHHH_ escapes) is kept as its place
-// in the part rather than as a copy.
+// in the part rather than as a copy, and is not copied while it is gathered either.
 class GatheredText {
 public:
     void clear()
     {
-        m_bytes.resize(0); // keeps its room for the next text
+        if (!m_bytes.isEmpty())
+            m_bytes.resize(0); // keeps its room for the next text
+        m_text = {};
         m_pieces = 0;
-        m_verbatim = true;
+        m_inPart = false;
     }
     void add(const XmlScanner& xml, QByteArrayView data)
     {
-        const qsizetype before = m_bytes.size();
+        if (m_pieces++ == 0 && xml.textStandsAsIs()) {
+            m_begin = xml.begin();
+            m_text = data.sliced(m_begin, xml.end() - m_begin);
+            m_inPart = true;
+            return;
+        }
+        if (m_inPart)
+            m_bytes.append(m_text.data(), m_text.size());
+        m_inPart = false;
         xml.appendText(m_bytes);
-        const QByteArrayView added = QByteArrayView(m_bytes).sliced(before);
-        m_verbatim = m_verbatim && added == data.sliced(xml.begin(), xml.end() - xml.begin());
-        m_begin = xml.begin();
-        ++m_pieces;
+        m_text = m_bytes;
     }
-    const QByteArray& bytes() const { return m_bytes; }
+    // The whole text is the one piece at begin in the part, read by the caller itself.
+    void takePlace(qsizetype begin, QByteArrayView text)
+    {
+        m_begin = begin;
+        m_text = text;
+        m_inPart = true;
+        m_pieces = 1;
+    }
+    QByteArrayView bytes() const { return m_text; }
     std::uint32_t addTo(StringPool& pool, std::uint32_t store) const
     {
-        const bool escaped = m_bytes.contains("_x");
-        if (m_pieces == 1 && m_verbatim && !escaped)
-            return pool.addPlace(store, m_begin, m_bytes.size());
-        return escaped ? pool.add(unescapeSpreadsheetText(m_bytes)) : pool.addUtf8(m_bytes);
+        const bool escaped = mayHoldEscape(m_text);
+        if (m_inPart && !escaped)
+            return pool.addPlace(store, m_begin, m_text.size());
+        return escaped ? pool.add(unescapeSpreadsheetText(m_text)) : pool.addUtf8(m_text);
     }
 
 private:
-    QByteArray m_bytes;
+    QByteArray m_bytes;     // the text when it had to be resolved or joined
+    QByteArrayView m_text;  // the text gathered: in the part or in m_bytes
     qsizetype m_begin = 0;
     int m_pieces = 0;
-    bool m_verbatim = true;
+    bool m_inPart = false;
 };
 
 void readSharedStrings(Workbook::Book& book, const QByteArray& part, const QByteArray& data)
@@ -234,26 +272,26 @@ void readSharedStrings(Workbook::Book& book, const QByteArray& part, const QByte
     int phonetic = 0;
     for (XmlScanner::Token t = xml.next(); t != XmlScanner::EndOfDocument; t = xml.next()) {
         if (t == XmlScanner::StartElement) {
-            if (xml.depth() == 1 && xml.name() != "sst")
+            if (xml.depth() == 1 && !is(xml.name(), "sst"))
                 xml.fail(QStringLiteral("the shared string table is missing"), xml.begin());
-            if (xml.depth() == 2 && xml.name() == "si") {
+            if (xml.depth() == 2 && is(xml.name(), "si")) {
                 inItem = true;
                 text.clear();
-            } else if (inItem && xml.name() == "rPh") {
+            } else if (inItem && is(xml.name(), "rPh")) {
                 ++phonetic;
-            } else if (inItem && !phonetic && xml.name() == "t") {
+            } else if (inItem && !phonetic && is(xml.name(), "t")) {
                 capture = true;
             }
         } else if (t == XmlScanner::Text) {
             if (capture)
                 text.add(xml, data);
         } else {
-            if (xml.depth() == 1 && xml.name() == "si") {
+            if (xml.depth() == 1 && is(xml.name(), "si")) {
                 text.addTo(book.strings, store);
                 inItem = false;
-            } else if (xml.name() == "rPh") {
+            } else if (is(xml.name(), "rPh")) {
                 --phonetic;
-            } else if (xml.name() == "t") {
+            } else if (is(xml.name(), "t")) {
                 capture = false;
             }
         }
@@ -350,13 +388,99 @@ double serialFromIsoDate(const QString& text, bool date1904, bool& ok)
     return days + dt.time().msecsSinceStartOfDay() / 86400000.0;
 }
 
+// A cell element in its plain form, read straight from the part's bytes.
+struct PlainCell {
+    enum Content { None, Value, Inline } content = None;
+    QByteArrayView r, s, t;  // its attributes (null when missing)
+    QByteArrayView text;     // of its value or inline string
+    qsizetype textBegin = 0;
+    qsizetype endTag = 0;    // where its end tag starts (after "/>" for an empty element)
+    qsizetype end = 0;       // one past the element
+};
+
+template <std::size_t N>
+bool startsWithAt(QByteArrayView data, qsizetype at, const char (&literal)[N])
+{
+    return data.size() - at >= qsizetype(N - 1) && std::memcmp(data.data() + at, literal, N - 1) == 0;
+}
+
+// Reads the cell element at `at` when it has the plain form that spreadsheet programs write:
+// <c> with only r, s and t attributes in double quotes and single spaces, empty, or holding
+// <v>text</v> or <is><t>text</t></is> (t perhaps with xml:space="preserve"), the text without
+// references and carriage returns. Such an element is well-formed as it stands, and reads as it
+// would token by token. False for any other form, which the caller reads token by token.
+bool readPlainCell(QByteArrayView data, qsizetype at, PlainCell& cell)
+{
+    const char* s = data.data();
+    const qsizetype n = data.size();
+    if (!startsWithAt(data, at, "<c "))
+        return false;
+    cell = PlainCell();
+    qsizetype p = at + 2;
+    while (p + 4 < n && s[p] == ' ') {
+        QByteArrayView* attribute = s[p + 1] == 'r' ? &cell.r : s[p + 1] == 's' ? &cell.s : s[p + 1] == 't' ? &cell.t : nullptr;
+        if (!attribute || !attribute->isNull() || s[p + 2] != '=' || s[p + 3] != '"')
+            return false;
+        qsizetype q = p + 4;
+        while (q < n && s[q] != '"') {
+            if (s[q] == '<' || s[q] == '&')
+                return false;
+            ++q;
+        }
+        if (q >= n)
+            return false;
+        *attribute = data.sliced(p + 4, q - p - 4);
+        p = q + 1;
+    }
+    if (startsWithAt(data, p, "/>")) {
+        cell.endTag = cell.end = p + 2;
+        return true;
+    }
+    if (p >= n || s[p] != '>')
+        return false;
+    ++p;
+    if (startsWithAt(data, p, "</c>")) {
+        cell.endTag = p;
+        cell.end = p + 4;
+        return true;
+    }
+    bool inlineText = true;
+    if (startsWithAt(data, p, "<v>")) {
+        cell.content = PlainCell::Value;
+        cell.textBegin = p + 3;
+        inlineText = false;
+    } else if (startsWithAt(data, p, "<is><t>")) {
+        cell.content = PlainCell::Inline;
+        cell.textBegin = p + 7;
+    } else if (startsWithAt(data, p, "<is><t xml:space=\"preserve\">")) {
+        cell.content = PlainCell::Inline;
+        cell.textBegin = p + 28;
+    } else {
+        return false;
+    }
+    // Cell texts are short: one look at each byte finds the end and any reference or carriage
+    // return.
+    qsizetype textEnd = cell.textBegin;
+    while (textEnd < n && s[textEnd] != '<') {
+        if (s[textEnd] == '&' || s[textEnd] == '\r')
+            return false;
+        ++textEnd;
+    }
+    cell.text = data.sliced(cell.textBegin, textEnd - cell.textBegin);
+    const bool closed = inlineText ? startsWithAt(data, textEnd, "</t></is></c>") : startsWithAt(data, textEnd, "</v></c>");
+    if (!closed)
+        return false;
+    cell.end = textEnd + (inlineText ? 13 : 8);
+    cell.endTag = cell.end - 4;
+    return true;
+}
+
 void readWorksheet(Workbook::Book& book, Sheet& sheet, const QByteArray& data, std::uint32_t sharedCount)
 {
     const QString partName = QString::fromUtf8(sheet.part);
     XmlScanner xml(data, partName);
     const std::uint32_t store = book.strings.addStore(data);
     GatheredText text; // of the cell's value, inline string or formula text
-    const QByteArray& value = text.bytes();
     bool inSheetData = false, sawSheetData = false;
     Row* row = nullptr;
     // The cells of the row being read, gathered here and kept in one allocation per row. A row
@@ -381,17 +505,56 @@ void readWorksheet(Workbook::Book& book, Sheet& sheet, const QByteArray& data, s
     int phonetic = 0;
     enum class In { Other, Value, Inline } in = In::Other;
 
+    qsizetype cellAt = 0; // where a fault of the cell is reported: its start tag, then its end tag
     auto cellFailure = [&](const QString& what) {
         xml.fail(QStringLiteral("cell %1 %2").arg(QString::fromLatin1(cellName(cellRow, cell.column)), what),
-                 xml.begin());
+                 cellAt);
+    };
+    // A cell's start tag at begin, with its attributes r, s and t (null when missing).
+    auto startCell = [&](QByteArrayView r, QByteArrayView s, QByteArrayView t, qsizetype begin) {
+        cell = Cell();
+        cellRow = row->number;
+        cellAt = begin;
+        int column = lastColumn + 1;
+        if (!r.isNull()) {
+            int refRow = 0;
+            if (!parseReference(r, refRow, column))
+                xml.fail(QStringLiteral("the cell reference \"%1\" lies beyond row %2 or column %3")
+                             .arg(QString::fromUtf8(clip(r, 20)))
+                             .arg(maxRows)
+                             .arg(maxColumns),
+                         begin);
+            if (refRow != row->number)
+                xml.fail(QStringLiteral("the cell %1 lies outside its row %2")
+                             .arg(QString::fromUtf8(clip(r, 20)))
+                             .arg(row->number),
+                         begin);
+        }
+        if (column > maxColumns)
+            xml.fail(QStringLiteral("row %1 has a cell beyond column %2").arg(row->number).arg(maxColumns), begin);
+        if (column <= lastColumn)
+            xml.fail(QStringLiteral("the cells of row %1 are out of order").arg(row->number), begin);
+        lastColumn = column;
+        cell.column = std::uint16_t(column);
+        cell.rawBegin = std::uint32_t(begin);
+        int xf = 0;
+        if (!s.isNull() && !is(s, "0") && !parseInt(s, 2147483647, xf))
+            cellFailure(QStringLiteral("has a bad style number"));
+        cell.xf = std::uint32_t(xf);
+        type = t;
+        text.clear();
+        hasValue = hasInline = capture = false;
+        phonetic = 0;
+        in = In::Other;
     };
     auto finishCell = [&]() {
         const QByteArrayView t = type;
-        if (t == "s") {
+        const QByteArrayView value = text.bytes();
+        if (is(t, "s")) {
             if (hasValue) {
                 int index = 0;
-                const QByteArray digits = value.trimmed();
-                if (digits == "0")
+                const QByteArrayView digits = value.trimmed();
+                if (is(digits, "0"))
                     index = 0;
                 else if (!parseInt(digits, 2147483647, index))
                     cellFailure(QStringLiteral("has a bad shared string number"));
@@ -402,27 +565,27 @@ void readWorksheet(Workbook::Book& book, Sheet& sheet, const QByteArray& data, s
                 cell.kind = CellKind::Text;
                 cell.value.index = std::uint32_t(index);
             }
-        } else if (t == "inlineStr") {
+        } else if (is(t, "inlineStr")) {
             if (hasInline) {
                 cell.kind = CellKind::Text;
                 cell.value.index = text.addTo(book.strings, store);
             }
-        } else if (t == "str") {
+        } else if (is(t, "str")) {
             if (hasValue) {
                 cell.kind = CellKind::Text;
                 cell.value.index = text.addTo(book.strings, store);
             }
-        } else if (t == "b") {
+        } else if (is(t, "b")) {
             if (hasValue) {
                 cell.kind = CellKind::Bool;
-                cell.value.index = value.trimmed() == "1" || value.trimmed() == "true" ? 1 : 0;
+                cell.value.index = is(value.trimmed(), "1") || is(value.trimmed(), "true") ? 1 : 0;
             }
-        } else if (t == "e") {
+        } else if (is(t, "e")) {
             if (hasValue) {
                 cell.kind = CellKind::Error;
                 cell.value.index = book.addString(QString::fromUtf8(value.trimmed()));
             }
-        } else if (t == "d") {
+        } else if (is(t, "d")) {
             if (hasValue) {
                 bool ok = false;
                 const double serial = serialFromIsoDate(QString::fromUtf8(value.trimmed()), book.date1904, ok);
@@ -434,14 +597,14 @@ void readWorksheet(Workbook::Book& book, Sheet& sheet, const QByteArray& data, s
                     cell.value.index = book.addString(QString::fromUtf8(value.trimmed()));
                 }
             }
-        } else if (t.isEmpty() || t == "n") {
-            const QByteArray number = value.trimmed();
+        } else if (t.isEmpty() || is(t, "n")) {
+            const QByteArrayView number = value.trimmed();
             if (hasValue && !number.isEmpty()) {
                 double v = 0;
                 const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), v);
                 if (ec != std::errc() || end != number.data() + number.size())
                     cellFailure(QStringLiteral("holds \"%1\" where a number belongs")
-                                    .arg(QString::fromUtf8(number.left(40))));
+                                    .arg(QString::fromUtf8(clip(number, 40))));
                 cell.kind = CellKind::Number;
                 cell.value.number = v;
             }
@@ -449,25 +612,51 @@ void readWorksheet(Workbook::Book& book, Sheet& sheet, const QByteArray& data, s
             cellFailure(QStringLiteral("has the unknown type \"%1\"").arg(QString::fromUtf8(clip(t, 20))));
         }
     };
+    // The cell's end tag from endTag to end.
+    auto endCell = [&](qsizetype endTag, qsizetype end) {
+        cellAt = endTag;
+        finishCell();
+        cell.rawLength = std::uint32_t(end - cell.rawBegin);
+        rowCells.push_back(cell);
+    };
 
-    for (XmlScanner::Token token = xml.next(); token != XmlScanner::EndOfDocument; token = xml.next()) {
+    // Inside a row the cells are mostly in their plain form, and read straight from the bytes;
+    // any other form is read token by token.
+    PlainCell plain;
+    for (;;) {
+        if (row && xml.depth() == 3 && sheet.prefix.isEmpty()) {
+            const qsizetype at = xml.position();
+            if (at >= 0 && readPlainCell(data, at, plain)) {
+                startCell(plain.r, plain.s, plain.t, at);
+                hasValue = plain.content == PlainCell::Value;
+                hasInline = plain.content == PlainCell::Inline;
+                if (!plain.text.isEmpty())
+                    text.takePlace(plain.textBegin, plain.text);
+                endCell(plain.endTag, plain.end);
+                xml.resumeAt(plain.end);
+                continue;
+            }
+        }
+        const XmlScanner::Token token = xml.next();
+        if (token == XmlScanner::EndOfDocument)
+            break;
         const int depth = xml.depth();
         if (token == XmlScanner::StartElement) {
             const QByteArrayView name = xml.name();
             if (depth == 1) {
-                if (name != "worksheet")
+                if (!is(name, "worksheet"))
                     xml.fail(QStringLiteral("the worksheet is missing"), xml.begin());
             } else if (depth == 2) {
-                if (name == "sheetData") {
+                if (is(name, "sheetData")) {
                     if (sawSheetData)
                         xml.fail(QStringLiteral("there are two sheet data elements"), xml.begin());
                     inSheetData = sawSheetData = true;
                     sheet.sheetDataBegin = xml.begin();
                     sheet.prefix = xml.qualifiedName().first(xml.qualifiedName().size() - name.size()).toByteArray();
-                } else if (name == "dimension" && !sawSheetData) {
+                } else if (is(name, "dimension") && !sawSheetData) {
                     sheet.dimensionBegin = xml.begin();
                 }
-            } else if (inSheetData && depth == 3 && name == "row") {
+            } else if (inSheetData && depth == 3 && is(name, "row")) {
                 int number = lastRow + 1;
                 const QByteArrayView r = xml.attribute("r");
                 if (!r.isNull() && !parseInt(r, maxRows, number))
@@ -484,55 +673,20 @@ void readWorksheet(Workbook::Book& book, Sheet& sheet, const QByteArray& data, s
                 added.rawBegin = std::uint32_t(xml.begin());
                 added.rawLength = std::uint32_t(xml.end() - (xml.selfClosing() ? 2 : 1) - xml.begin());
                 row = &added;
-            } else if (row && depth == 4 && name == "c") {
-                cell = Cell();
-                cellRow = row->number;
-                int column = lastColumn + 1;
-                const QByteArrayView r = xml.attribute("r");
-                if (!r.isNull()) {
-                    int refRow = 0;
-                    if (!parseReference(r, refRow, column))
-                        xml.fail(QStringLiteral("the cell reference \"%1\" lies beyond row %2 or column %3")
-                                     .arg(QString::fromUtf8(clip(r, 20)))
-                                     .arg(maxRows)
-                                     .arg(maxColumns),
-                                 xml.begin());
-                    if (refRow != row->number)
-                        xml.fail(QStringLiteral("the cell %1 lies outside its row %2")
-                                     .arg(QString::fromUtf8(clip(r, 20)))
-                                     .arg(row->number),
-                                 xml.begin());
-                }
-                if (column > maxColumns)
-                    xml.fail(QStringLiteral("row %1 has a cell beyond column %2").arg(row->number).arg(maxColumns),
-                             xml.begin());
-                if (column <= lastColumn)
-                    xml.fail(QStringLiteral("the cells of row %1 are out of order").arg(row->number), xml.begin());
-                lastColumn = column;
-                cell.column = std::uint16_t(column);
-                cell.rawBegin = std::uint32_t(xml.begin());
-                int xf = 0;
-                const QByteArrayView s = xml.attribute("s");
-                if (!s.isNull() && s != "0" && !parseInt(s, 2147483647, xf))
-                    cellFailure(QStringLiteral("has a bad style number"));
-                cell.xf = std::uint32_t(xf);
-                type = xml.attribute("t");
-                text.clear();
-                hasValue = hasInline = capture = false;
-                phonetic = 0;
-                in = In::Other;
+            } else if (row && depth == 4 && is(name, "c")) {
+                startCell(xml.attribute("r"), xml.attribute("s"), xml.attribute("t"), xml.begin());
             } else if (row && depth == 5) {
-                if (name == "v") {
+                if (is(name, "v")) {
                     in = In::Value;
                     hasValue = capture = true;
-                } else if (name == "is") {
+                } else if (is(name, "is")) {
                     in = In::Inline;
                     hasInline = true;
                 }
             } else if (in == In::Inline && depth >= 6) {
-                if (name == "rPh")
+                if (is(name, "rPh"))
                     ++phonetic;
-                else if (name == "t" && !phonetic)
+                else if (is(name, "t") && !phonetic)
                     capture = true;
             }
         } else if (token == XmlScanner::Text) {
@@ -540,26 +694,24 @@ void readWorksheet(Workbook::Book& book, Sheet& sheet, const QByteArray& data, s
                 text.add(xml, data);
         } else { // EndElement: depth is that of the parent
             const QByteArrayView name = xml.name();
-            if (depth == 1 && name == "sheetData") {
+            if (depth == 1 && is(name, "sheetData")) {
                 inSheetData = false;
                 row = nullptr;
                 sheet.sheetDataEnd = xml.end();
-            } else if (depth == 1 && name == "dimension" && sheet.dimensionBegin >= 0 && sheet.dimensionEnd < 0) {
+            } else if (depth == 1 && is(name, "dimension") && sheet.dimensionBegin >= 0 && sheet.dimensionEnd < 0) {
                 sheet.dimensionEnd = xml.end();
-            } else if (row && depth == 2 && name == "row") {
+            } else if (row && depth == 2 && is(name, "row")) {
                 keepCells(*row);
                 row = nullptr;
-            } else if (row && depth == 3 && name == "c") {
-                finishCell();
-                cell.rawLength = std::uint32_t(xml.end() - cell.rawBegin);
-                rowCells.push_back(cell);
+            } else if (row && depth == 3 && is(name, "c")) {
+                endCell(xml.begin(), xml.end());
             } else if (row && depth == 4) {
                 capture = false;
                 in = In::Other;
             } else if (in == In::Inline && depth >= 5) {
-                if (name == "rPh")
+                if (is(name, "rPh"))
                     --phonetic;
-                else if (name == "t")
+                else if (is(name, "t"))
                     capture = false;
             }
         }
@@ -631,6 +783,27 @@ void appendCellName(SheetOutput& out, int row, int column)
     out += QByteArrayView(name, putCellName(name, row, column) - name);
 }
 
+// A row's number as text, worked out once for the row's every cell reference.
+class RowNumber {
+public:
+    explicit RowNumber(int row) : m_end(std::to_chars(m_digits, m_digits + sizeof m_digits, std::uint64_t(row)).ptr) {}
+    QByteArrayView digits() const { return QByteArrayView(m_digits, m_end - m_digits); }
+
+private:
+    char m_digits[12];
+    char* m_end;
+};
+
+// The A1-style name of the cell in this column of the row.
+void appendCellName(SheetOutput& out, const RowNumber& row, int column)
+{
+    char name[24];
+    char* end = putColumnName(name, column);
+    const QByteArrayView digits = row.digits();
+    std::memcpy(end, digits.data(), std::size_t(digits.size()));
+    out += QByteArrayView(name, end + digits.size() - name);
+}
+
 bool isTagSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
@@ -647,7 +820,7 @@ void appendWithReference(SheetOutput& out, QByteArrayView tag, AppendReference a
         ++p;
     const qsizetype nameEnd = p;
     // Most cells and rows name their reference first: ` r="..."` right after the name.
-    if (n - nameEnd > 4 && QByteArrayView(tag.data() + nameEnd, 4) == " r=\"") {
+    if (n - nameEnd > 4 && std::memcmp(tag.data() + nameEnd, " r=\"", 4) == 0) {
         const auto* quote = static_cast<const char*>(std::memchr(tag.data() + nameEnd + 4, '"', std::size_t(n - nameEnd - 4)));
         const qsizetype valueEnd = quote ? quote - tag.data() : -1;
         if (valueEnd >= 0) {
@@ -710,6 +883,20 @@ void appendTagStart(SheetOutput& out, const QByteArray& prefix, const char* name
     out += name;
 }
 
+// The tags of rows and cells, with the sheet's namespace prefix, made once for a sheet's many
+// elements.
+struct Tags {
+    explicit Tags(const QByteArray& p)
+        : rowStart("<" + p + "row r=\""), rowEnd("</" + p + "row>"), cellStart("<" + p + "c r=\""),
+          cellEnd("</" + p + "c>"), valueStart("<" + p + "v>"), valueEnd("</" + p + "v>"),
+          inlineStart("<" + p + "is><" + p + "t"), inlineEnd("</" + p + "t></" + p + "is></" + p + "c>")
+    {
+    }
+    const QByteArray rowStart, rowEnd, cellStart, cellEnd, valueStart, valueEnd;
+    const QByteArray inlineStart; // "<is><t", its attributes to follow
+    const QByteArray inlineEnd;   // "</t></is></c>"
+};
+
 // Appends text escaped for element content.
 void appendEscaped(SheetOutput& out, const QString& text)
 {
@@ -718,9 +905,10 @@ void appendEscaped(SheetOutput& out, const QString& text)
     out += escaped;
 }
 
-void appendNewCell(SheetOutput& out, const Workbook::Book& book, const Cell& cell, int row, const QByteArray& p)
+void appendNewCell(SheetOutput& out, const Workbook::Book& book, const Cell& cell, const RowNumber& row,
+                   const Tags& tags)
 {
-    appendTagStart(out, p, "c r=\"");
+    out += tags.cellStart;
     appendCellName(out, row, cell.column);
     out += '"';
     if (cell.xf) {
@@ -729,8 +917,8 @@ void appendNewCell(SheetOutput& out, const Workbook::Book& book, const Cell& cel
         out += '"';
     }
     const auto closeValue = [&] {
-        appendTagStart(out, p, "v>", true);
-        appendTagStart(out, p, "c>", true);
+        out += tags.valueEnd;
+        out += tags.cellEnd;
     };
     switch (cell.kind) {
     case CellKind::Blank:
@@ -741,8 +929,7 @@ void appendNewCell(SheetOutput& out, const Workbook::Book& book, const Cell& cel
         const bool plain = isPlainText(utf8);
         const QString text = plain ? QString() : QString::fromUtf8(utf8);
         out += " t=\"inlineStr\">";
-        appendTagStart(out, p, "is>");
-        appendTagStart(out, p, "t");
+        out += tags.inlineStart;
         const bool edgeSpace = plain ? !utf8.isEmpty() && (isTagSpace(utf8.front()) || isTagSpace(utf8.back()))
                                      : !text.isEmpty() && (text.front().isSpace() || text.back().isSpace());
         if (edgeSpace)
@@ -752,26 +939,24 @@ void appendNewCell(SheetOutput& out, const Workbook::Book& book, const Cell& cel
             out += utf8;
         else
             appendEscaped(out, text);
-        appendTagStart(out, p, "t>", true);
-        appendTagStart(out, p, "is>", true);
-        appendTagStart(out, p, "c>", true);
+        out += tags.inlineEnd;
         return;
     }
     case CellKind::Number:
         out += '>';
-        appendTagStart(out, p, "v>");
+        out += tags.valueStart;
         out += QByteArray::number(cell.value.number, 'g', 17);
         closeValue();
         return;
     case CellKind::Bool:
         out += " t=\"b\">";
-        appendTagStart(out, p, "v>");
+        out += tags.valueStart;
         out += cell.value.index ? '1' : '0';
         closeValue();
         return;
     case CellKind::Error:
         out += " t=\"e\">";
-        appendTagStart(out, p, "v>");
+        out += tags.valueStart;
         appendEscaped(out, book.strings.text(cell.value.index));
         closeValue();
         return;
@@ -826,13 +1011,15 @@ void writeSheet(const Workbook::Book& book, const Sheet& sheet, const QByteArray
     layout.sheetDataBegin = output.position();
     appendTagStart(out, p, "sheetData>");
     const QByteArrayView raw(source);
+    const Tags tags(p);
     for (const Row& row : sheet.rows) {
         const qint64 rowBegin = output.position();
-        const auto appendRowNumber = [&](SheetOutput& to) { appendNumber(to, std::uint64_t(row.number)); };
+        const RowNumber number(row.number);
+        const auto appendRowNumber = [&](SheetOutput& to) { to += number.digits(); };
         if (row.rawLength) {
             appendWithReference(out, raw.sliced(row.rawBegin, row.rawLength), appendRowNumber);
         } else {
-            appendTagStart(out, p, "row r=\"");
+            out += tags.rowStart;
             appendRowNumber(out);
             out += '"';
         }
@@ -843,13 +1030,13 @@ void writeSheet(const Workbook::Book& book, const Sheet& sheet, const QByteArray
             const qint64 cellBegin = output.position();
             if (cell.rawLength)
                 appendWithReference(out, raw.sliced(cell.rawBegin, cell.rawLength),
-                                    [&](SheetOutput& to) { appendCellName(to, row.number, cell.column); });
+                                    [&](SheetOutput& to) { appendCellName(to, number, cell.column); });
             else
-                appendNewCell(out, book, cell, row.number, p);
+                appendNewCell(out, book, cell, number, tags);
             layout.offsets.push_back(std::uint32_t(cellBegin));
             layout.offsets.push_back(std::uint32_t(output.position() - cellBegin));
         }
-        appendTagStart(out, p, "row>", true);
+        out += tags.rowEnd;
     }
     appendTagStart(out, p, "sheetData>", true);
     layout.sheetDataEnd = output.position();

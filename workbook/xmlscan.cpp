@@ -2,6 +2,8 @@
 
 #include "workbook/workbook.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace workbook {
@@ -15,14 +17,47 @@ bool isSpace(char c)
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
+// What a byte may be in a name, looked up rather than worked out: names are most of a sheet's
+// markup, and every byte of them is tested.
+enum : unsigned char { nameStart = 1, nameChar = 2 };
+constexpr std::array<unsigned char, 256> nameBytes = [] {
+    std::array<unsigned char, 256> table{};
+    for (int c = 0; c < 256; ++c) {
+        const bool start = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':' || c >= 0x80;
+        const bool inside = start || (c >= '0' && c <= '9') || c == '-' || c == '.';
+        table[std::size_t(c)] = (start ? nameStart : 0) | (inside ? nameChar : 0);
+    }
+    return table;
+}();
+
 bool isNameStart(unsigned char c)
 {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':' || c >= 0x80;
+    return nameBytes[c] & nameStart;
 }
 
 bool isNameChar(unsigned char c)
 {
-    return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+    return nameBytes[c] & nameChar;
+}
+
+// The name after its last ":" (the whole name when it has no prefix). Names are a few bytes long:
+// a plain loop costs less than a call.
+QByteArrayView localPart(QByteArrayView qualified)
+{
+    for (qsizetype i = qualified.size(); i-- > 0;)
+        if (qualified[i] == ':')
+            return qualified.sliced(i + 1);
+    return qualified;
+}
+
+bool sameBytes(QByteArrayView a, QByteArrayView b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+}
+
+bool holds(QByteArrayView bytes, char c)
+{
+    return !bytes.isEmpty() && std::memchr(bytes.data(), c, std::size_t(bytes.size()));
 }
 
 bool isXmlChar(char32_t c)
@@ -93,7 +128,7 @@ void XmlScanner::fail(const QString& what, qsizetype at) const
 QByteArrayView XmlScanner::attribute(QByteArrayView qualifiedName) const
 {
     for (const Attribute& a : m_attributes)
-        if (a.name == qualifiedName)
+        if (sameBytes(a.name, qualifiedName))
             return a.value;
     return {};
 }
@@ -170,10 +205,16 @@ void XmlScanner::resolve(QByteArrayView raw, QByteArray& out, const QString& par
     }
 }
 
+bool XmlScanner::textStandsAsIs() const
+{
+    const QByteArrayView raw = m_data.sliced(m_begin, m_end - m_begin);
+    return m_cdata || (!holds(raw, '&') && !holds(raw, '\r'));
+}
+
 void XmlScanner::appendText(QByteArray& out) const
 {
     const QByteArrayView raw = m_data.sliced(m_begin, m_end - m_begin);
-    if (m_cdata || (!raw.contains('&') && !raw.contains('\r')))
+    if (textStandsAsIs())
         out.append(raw.data(), raw.size());
     else
         resolve(raw, out, m_part, m_begin);
@@ -227,9 +268,14 @@ void XmlScanner::scanStartTag()
             fail(QStringLiteral("the file ends inside the tag <%1>").arg(shown(m_qualified)), m_begin);
         const qsizetype valueEnd = static_cast<const char*>(close) - s;
         const QByteArrayView value = m_data.sliced(p + 1, valueEnd - p - 1);
-        if (value.contains('<'))
+        bool lessThan = false, reference = false;
+        for (const char c : value) {
+            lessThan = lessThan || c == '<';
+            reference = reference || c == '&';
+        }
+        if (lessThan)
             fail(QStringLiteral("the value of the attribute %1 holds \"<\"").arg(shown(name)), m_begin);
-        if (value.contains('&')) {
+        if (reference) {
             QByteArray scratch;
             resolve(value, scratch, m_part, m_begin);
         }
@@ -238,8 +284,7 @@ void XmlScanner::scanStartTag()
     }
     m_end = p;
     m_pos = p;
-    const qsizetype colon = m_qualified.lastIndexOf(':');
-    m_local = colon < 0 ? m_qualified : m_qualified.sliced(colon + 1);
+    m_local = localPart(m_qualified);
     if (int(m_stack.size()) >= maxDepth)
         fail(QStringLiteral("elements are nested too deeply"), m_begin);
     m_stack.push_back(m_qualified);
@@ -251,6 +296,20 @@ void XmlScanner::scanEndTag()
 {
     const qsizetype n = m_data.size();
     m_begin = m_pos;
+    // Nearly every end tag is "</" and the open element's name and ">": taken as it stands, its
+    // name needs no scanning, and the comparison is the scan.
+    if (!m_stack.empty()) {
+        const QByteArrayView open = m_stack.back();
+        const qsizetype close = m_pos + 2 + open.size();
+        if (close < n && m_data[close] == '>' && sameBytes(m_data.sliced(m_pos + 2, open.size()), open)) {
+            m_stack.pop_back();
+            m_qualified = m_data.sliced(m_pos + 2, open.size());
+            m_local = localPart(m_qualified);
+            m_end = close + 1;
+            m_pos = m_end;
+            return;
+        }
+    }
     qsizetype p = scanName(m_pos + 2);
     const QByteArrayView name = m_data.sliced(m_pos + 2, p - m_pos - 2);
     while (p < n && isSpace(m_data[p]))
@@ -259,12 +318,11 @@ void XmlScanner::scanEndTag()
         fail(QStringLiteral("the end tag </%1> is malformed").arg(shown(name)), m_begin);
     if (m_stack.empty())
         fail(QStringLiteral("the end tag </%1> closes nothing").arg(shown(name)), m_begin);
-    if (m_stack.back() != name)
+    if (!sameBytes(m_stack.back(), name))
         fail(QStringLiteral("<%1> is closed by </%2>").arg(shown(m_stack.back()), shown(name)), m_begin);
     m_stack.pop_back();
     m_qualified = name;
-    const qsizetype colon = name.lastIndexOf(':');
-    m_local = colon < 0 ? name : name.sliced(colon + 1);
+    m_local = localPart(name);
     m_end = p + 1;
     m_pos = m_end;
 }
@@ -302,7 +360,7 @@ XmlScanner::Token XmlScanner::next()
             m_end = m_pos;
             m_cdata = false;
             const QByteArrayView raw = m_data.sliced(start, m_pos - start);
-            if (raw.contains('&')) {
+            if (holds(raw, '&')) {
                 QByteArray scratch;
                 resolve(raw, scratch, m_part, start);
             }
@@ -384,7 +442,7 @@ void appendEscapedText(QByteArray& out, const QString& text)
     out += escaped.toUtf8();
 }
 
-QString unescapeSpreadsheetText(const QByteArray& utf8)
+QString unescapeSpreadsheetText(QByteArrayView utf8)
 {
     QString text = QString::fromUtf8(utf8);
     if (!utf8.contains("_x"))

@@ -37,8 +37,16 @@ public:
     qsizetype begin() const { return m_begin; }
     qsizetype end() const { return m_end; }
     int depth() const { return int(m_stack.size()); }
+    // Where the next token starts; -1 while the end of an empty element is still to come. A
+    // reader may read balanced content from there itself (elements it knows to be well-formed,
+    // text without references) and resume the scan after it.
+    qsizetype position() const { return m_pendingEnd ? -1 : m_pos; }
+    void resumeAt(qsizetype at) { m_pos = at; }
     // Text: appends the text with references resolved (CDATA as it stands).
     void appendText(QByteArray& out) const;
+    // Text: whether the text is the raw bytes between begin() and end() as they stand (CDATA, or
+    // text without references and carriage returns), so that appendText would copy them unchanged.
+    bool textStandsAsIs() const;
 
     // Resolves the references in raw text or an attribute value; throws Error for a bad one.
     static void resolve(QByteArrayView raw, QByteArray& out, const QString& part, qsizetype offset);
@@ -68,6 +76,6 @@ private:
 // the spreadsheet file format, and a literal "_xHHHH_" is protected the same way.
 void appendEscapedText(QByteArray& out, const QString& text);
 // Undoes the _xHHHH_ escapes of spreadsheet text.
-QString unescapeSpreadsheetText(const QByteArray& utf8);
+QString unescapeSpreadsheetText(QByteArrayView utf8);
 
 } // namespace workbook

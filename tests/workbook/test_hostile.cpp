@@ -7,23 +7,6 @@ using namespace workbooktest;
 
 namespace {
 
-// Writes a package from parts given as Python expressions; "SHEET" stands for the worksheet XML.
-const QString packageScript = QStringLiteral(R"PY(
-import sys, zipfile
-ns = 'xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"'
-sheet = eval(sys.argv[2])
-workbook = eval(sys.argv[3]) if len(sys.argv) > 3 and sys.argv[3] else '<workbook ' + ns + '><sheets><sheet name="S" sheetId="1" r:id="rId1"/></sheets></workbook>'
-target = sys.argv[4] if len(sys.argv) > 4 and sys.argv[4] else "worksheets/sheet1.xml"
-rels = ('<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
-        '<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="' + target + '"/>'
-        '<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings" Target="sharedStrings.xml"/></Relationships>')
-with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
-    z.writestr("xl/workbook.xml", workbook)
-    z.writestr("xl/_rels/workbook.xml.rels", rels)
-    z.writestr("xl/sharedStrings.xml", '<sst ' + ns + ' count="4000000000" uniqueCount="4000000000"><si><t>only</t></si></sst>')
-    z.writestr("xl/worksheets/sheet1.xml", sheet)
-)PY");
-
 // Changes the sizes a package declares for one part, in its local and central headers.
 const QString patchSizeScript = QStringLiteral(R"PY(
 import sys, struct
@@ -42,15 +25,12 @@ while True:
 open(sys.argv[1], "wb").write(data)
 )PY");
 
-const QString sheetStart = QStringLiteral("'<worksheet ' + ns + '><sheetData>");
-const QString sheetEnd = QStringLiteral("</sheetData></worksheet>'");
-
 class Hostile : public TempFolder {
 protected:
     QString package(const QString& sheet, const QString& workbook = {}, const QString& target = {})
     {
         const QString path = file(QStringLiteral("bad.xlsx"));
-        python(packageScript, {path, sheet, workbook, target});
+        python(xlsxPackageScript, {path, sheet, workbook, target});
         return path;
     }
     QString xls(const QByteArray& bytes)

@@ -293,3 +293,111 @@ print(sheet.count("<x:row"), "<x:mergeCells" in sheet, '<x:dimension ref="A1:D5"
                                                "|new||\n"
                                                "TRUE|#DIV/0!|inline|1.5"));
 }
+
+TEST_F(Xlsx, CellsReadTheSameInTheirPlainFormAndInEveryOtherForm)
+{
+    // Row 1 in the form spreadsheet programs write; row 2 the same values in forms read token by
+    // token (quotes, spaces, other attributes, references, split text, a carriage return); the
+    // cells stand on lines of their own, so that a cell's end is found after text on two lines.
+    const QString rows = QStringLiteral(
+        "<row r=\"1\">\\n<c r=\"A1\" t=\"inlineStr\"><is><t>one</t></is></c>\\n"
+        "<c r=\"B1\" t=\"inlineStr\"><is><t xml:space=\"preserve\"> two\\nlines </t></is></c>"
+        "<c r=\"C1\" t=\"s\"><v>0</v></c><c r=\"D1\"/><c r=\"E1\"><v>12.5</v></c><c r=\"F1\" t=\"b\"><v>1</v></c>"
+        "<c r=\"G1\" t=\"inlineStr\"><is><t></t></is></c><c r=\"H1\" t=\"inlineStr\"><is><t>Caf\u00e9 \u20ac</t></is></c>"
+        "<c r=\"I1\" t=\"str\"><v>x_y</v></c><c r=\"J1\" t=\"str\"><v>a_x0041_</v></c></row>"
+        "<row r=\"2\"><c r=\\'A2\\' t=\\'inlineStr\\'><is><t>o</t><t>ne</t></is></c>"
+        "<c r=\"B2\" t=\"inlineStr\"><is><t xml:space=\"preserve\"> two&#10;lines\\r</t></is></c>"
+        "<c  r=\"C2\" t=\"s\"><v>0</v></c><c r=\"D2\"></c><c r=\"E2\" cm=\"1\"><v>12.5</v></c><c r=\"F2\" t=\"b\" ><v>1</v></c>"
+        "<c r=\"G2\" t=\"inlineStr\"><is><t/></is></c><c r=\"H2\" t=\"inlineStr\"><is><t>Caf&#233; \u20ac</t></is></c>"
+        "<c r=\"I2\" t=\"str\"><f>A1</f><v>x_y</v></c><c r=\"J2\" t=\"str\" ><v>a_x0041_</v></c></row>");
+    const QString path = file(QStringLiteral("forms.xlsx"));
+    python(xlsxPackageScript, {path, sheetStart + rows + sheetEnd});
+    Workbook book(path);
+    EXPECT_EQ(sheetText(book), std::string("one| two\nlines |only||12.5|TRUE||Caf\u00e9 \u20ac|x_y|aA\n"
+                                              "one| two\nlines\n|only||12.5|TRUE||Caf\u00e9 \u20ac|x_y|aA"));
+
+    // Saved with the rows swapped, every cell is kept as it was written but for its reference.
+    book.arrangeRows(1, 2, {2, 1});
+    book.save();
+    const QString sheet = QString::fromUtf8(python(QStringLiteral(R"PY(
+import sys, zipfile
+print(zipfile.ZipFile(sys.argv[1]).read("xl/worksheets/sheet1.xml").decode(), end="")
+)PY"),
+                                                  {path}));
+    EXPECT_TRUE(sheet.contains(QStringLiteral("<c r=\"B2\" t=\"inlineStr\"><is><t xml:space=\"preserve\"> two\nlines </t></is></c>")));
+    EXPECT_TRUE(sheet.contains(QStringLiteral("<c r='A1' t='inlineStr'><is><t>o</t><t>ne</t></is></c>")));
+    EXPECT_TRUE(sheet.contains(QStringLiteral("<c r=\"E1\" cm=\"1\"><v>12.5</v></c>")));
+    Workbook again(path);
+    EXPECT_EQ(lines(sheetText(again), 0, 0), "one| two");
+}
+
+TEST_F(Xlsx, FaultsOfPlainCellsAreReportedWhereTheCellIs)
+{
+    // A cell's value is judged at its end tag, which may stand lines below its start.
+    const struct {
+        const char* rows;
+        const char* message;
+    } cases[] = {
+        {"<row r=\"1\">\\n<c r=\"A1\" t=\"s\"><v>x\\n\\n</v></c></row>",
+         "The workbook is damaged: cell A1 has a bad shared string number in xl/worksheets/sheet1.xml, line 4."},
+        {"<row r=\"1\">\\n<c r=\"A1\" t=\"s\" ><v>x\\n\\n</v></c></row>",
+         "The workbook is damaged: cell A1 has a bad shared string number in xl/worksheets/sheet1.xml, line 4."},
+        {"<row r=\"1\">\\n\\n<c r=\"A1\" s=\"x\"><v>1</v></c></row>",
+         "The workbook is damaged: cell A1 has a bad style number in xl/worksheets/sheet1.xml, line 3."},
+        {"<row r=\"1\"><c r=\"A1\" t=\"z\"/>\\n</row>",
+         "The workbook is damaged: cell A1 has the unknown type \"z\" in xl/worksheets/sheet1.xml, line 1."},
+        {"<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"2\"><c r=\"A2\"><v>1</v></row>",
+         "The workbook is damaged: <c> is closed by </row> in xl/worksheets/sheet1.xml, line 1."},
+        {"<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a</t></is></row>",
+         "The workbook is damaged: <c> is closed by </row> in xl/worksheets/sheet1.xml, line 1."},
+    };
+    for (const auto& c : cases) {
+        const QString path = file(QStringLiteral("bad.xlsx"));
+        python(xlsxPackageScript, {path, sheetStart + QString::fromUtf8(c.rows) + sheetEnd});
+        EXPECT_EQ(openingError(path).toStdString(), c.message) << c.rows;
+    }
+}
+
+TEST_F(Xlsx, TextsPutIntoStringsAreTheTextsShownAndReuseTheirRoom)
+{
+    const QString path = makeMailing();
+    Workbook book(path);
+    const int columns = book.columnCount();
+    std::vector<QString> row(std::size_t(columns), QStringLiteral("a longer text left from before"));
+    for (int r = 1; r <= book.rowCount() + 1; ++r) {
+        book.rowTextsInto(r, columns, row.data());
+        for (int c = 1; c <= columns; ++c) {
+            EXPECT_EQ(row[std::size_t(c - 1)], book.text(r, c)) << r << ":" << c;
+            QString one = QStringLiteral("x");
+            book.textInto(r, c, one);
+            EXPECT_EQ(one, book.text(r, c)) << r << ":" << c;
+        }
+    }
+    // An unshared string is written over in its own room.
+    QString reused;
+    reused.reserve(64);
+    const QChar* room = reused.constData();
+    book.textInto(2, 1, reused);
+    EXPECT_EQ(reused, "MARY SMITH");
+    EXPECT_EQ(reused.constData(), room);
+}
+
+TEST_F(Xlsx, TextGivenAsUtf8IsWrittenAsTextGivenAsAString)
+{
+    const QString path = makeMailing();
+    Workbook book(path);
+    book.setUtf8(2, 1, "Z\u00fcrich & <Co>");
+    book.setUtf8(3, 9, "00042");
+    book.setUtf8(4, 1, QByteArrayView());
+    EXPECT_THROW(book.setUtf8(1, 0, "x"), workbook::Error);
+    EXPECT_THROW(book.setUtf8(1, 1, QByteArray(workbook::maxCellText + 1, 'x')), workbook::Error);
+    // Three bytes a character: within the limit in characters though not in bytes.
+    book.setUtf8(5, 1, QString(workbook::maxCellText, QChar(0x20AC)).toUtf8());
+    book.save();
+    Workbook again(path);
+    EXPECT_EQ(again.text(2, 1), "Z\u00fcrich & <Co>");
+    EXPECT_EQ(again.text(3, 9), "00042");
+    EXPECT_EQ(again.text(4, 1), "");
+    EXPECT_EQ(again.text(5, 1).size(), workbook::maxCellText);
+    EXPECT_EQ(lines(dump(path), 1, 1), "Z\u00fcrich & <Co>|501|5011234|2024-01-01 00:00:00|Caf\u00e9 & <Co>|12.5|00501||");
+}

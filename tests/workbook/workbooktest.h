@@ -74,6 +74,29 @@ inline std::string lines(const std::string& text, int from, int to)
     return QString::fromStdString(text).section(u'\n', from, to).toStdString();
 }
 
+// Writes an .xlsx package (argument 1) from parts given as Python expressions: the worksheet
+// (argument 2; `ns` holds the namespace declarations), the workbook part and the worksheet's target
+// (both optional). Its shared string table holds one string, "only", and claims four billion.
+inline const QString xlsxPackageScript = QStringLiteral(R"PY(
+import sys, zipfile
+ns = 'xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"'
+sheet = eval(sys.argv[2])
+workbook = eval(sys.argv[3]) if len(sys.argv) > 3 and sys.argv[3] else '<workbook ' + ns + '><sheets><sheet name="S" sheetId="1" r:id="rId1"/></sheets></workbook>'
+target = sys.argv[4] if len(sys.argv) > 4 and sys.argv[4] else "worksheets/sheet1.xml"
+rels = ('<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
+        '<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="' + target + '"/>'
+        '<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings" Target="sharedStrings.xml"/></Relationships>')
+with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
+    z.writestr("xl/workbook.xml", workbook)
+    z.writestr("xl/_rels/workbook.xml.rels", rels)
+    z.writestr("xl/sharedStrings.xml", '<sst ' + ns + ' count="4000000000" uniqueCount="4000000000"><si><t>only</t></si></sst>')
+    z.writestr("xl/worksheets/sheet1.xml", sheet)
+)PY");
+
+// The start and end of a worksheet as Python text for xlsxPackageScript: rows go between them.
+inline const QString sheetStart = QStringLiteral("'<worksheet ' + ns + '><sheetData>");
+inline const QString sheetEnd = QStringLiteral("</sheetData></worksheet>'");
+
 class TempFolder : public ::testing::Test {
 protected:
     QString file(const QString& name) const { return m_dir.filePath(name); }
