@@ -40,7 +40,11 @@ std::uint32_t TextNumbering::hashOf(QByteArrayView text)
     }
     if (left > 0) {
         std::uint64_t word = 0;
-        std::memcpy(&word, p, std::size_t(left));
+        if (text.size() >= 8) // the last eight bytes, some hashed already: the length is in the seed
+            std::memcpy(&word, text.data() + text.size() - 8, 8);
+        else
+            for (qsizetype i = 0; i < left; ++i)
+                word |= std::uint64_t(std::uint8_t(p[i])) << (8 * i);
         h = (h ^ word) * 0x9E3779B97F4A7C15ull;
     }
     return std::uint32_t(mixed(h));

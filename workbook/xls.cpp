@@ -70,8 +70,17 @@ double f64(const char* p)
 // file's one-byte characters.
 bool isAscii(QByteArrayView utf8)
 {
-    for (char c : utf8)
-        if (std::uint8_t(c) >= 0x80)
+    const char* p = utf8.data();
+    qsizetype left = utf8.size();
+    // Eight bytes at a time, the high bit of each at once.
+    for (; left >= 8; p += 8, left -= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        if (word & 0x8080808080808080ull)
+            return false;
+    }
+    for (; left > 0; ++p, --left)
+        if (std::uint8_t(*p) >= 0x80)
             return false;
     return true;
 }
