@@ -3,6 +3,7 @@
 // the cell formats, the sheet names and the date system; saving writes a new BIFF8 file from them.
 #include "workbook/littleendian.h"
 #include "workbook/model.h"
+#include "workbook/textnumbering.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -63,6 +64,25 @@ double f64(const char* p)
     double v;
     std::memcpy(&v, &bits, sizeof v);
     return v;
+}
+
+// True when every byte is below 0x80: such bytes are the same text in UTF-8, Latin-1 and an .xls
+// file's one-byte characters.
+bool isAscii(QByteArrayView utf8)
+{
+    const char* p = utf8.data();
+    qsizetype left = utf8.size();
+    // Eight bytes at a time, the high bit of each at once.
+    for (; left >= 8; p += 8, left -= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        if (word & 0x8080808080808080ull)
+            return false;
+    }
+    for (; left > 0; ++p, --left)
+        if (std::uint8_t(*p) >= 0x80)
+            return false;
+    return true;
 }
 
 double rkValue(std::uint32_t rk)
@@ -189,6 +209,14 @@ public:
         }
         return out;
     }
+    // The next count bytes, when they lie in this record and not on in a CONTINUE record.
+    bool contiguous(qsizetype count, QByteArrayView& bytes) const
+    {
+        if (m_parts[m_part].size() - m_pos < count)
+            return false;
+        bytes = m_parts[m_part].sliced(m_pos, count);
+        return true;
+    }
     qsizetype remaining() const
     {
         qsizetype n = m_parts[m_part].size() - m_pos;
@@ -264,6 +292,30 @@ struct Reader {
         return unicodeString(data, shortLength);
     }
 
+    // A BIFF8 string of the shared table, added to the pool. One in one-byte ASCII characters, as
+    // most texts of a list are, is its own UTF-8: it goes in as it stands, without being decoded.
+    std::uint32_t pooledString(ContinuedData& data)
+    {
+        const int count = data.word();
+        const std::uint8_t flags = data.byte();
+        int runs = 0;
+        std::uint32_t extended = 0;
+        if (flags & 0x08)
+            runs = data.word();
+        if (flags & 0x04)
+            extended = data.dword();
+        std::uint32_t index;
+        QByteArrayView bytes;
+        if (!(flags & 0x01) && data.contiguous(count, bytes) && isAscii(bytes)) {
+            index = book.strings.addUtf8(bytes);
+            data.skip(std::uint64_t(count));
+        } else {
+            index = book.addString(data.characters(count, flags & 0x01));
+        }
+        data.skip(std::uint64_t(runs) * 4 + extended);
+        return index;
+    }
+
     void readSst(RecordReader& reader, QByteArrayView body)
     {
         ContinuedData data(withContinues(reader, body), book.path);
@@ -272,7 +324,7 @@ struct Reader {
         // Each string takes at least three bytes: never reserve more than the data can hold.
         sst.reserve(std::min<std::size_t>(unique, std::size_t(data.remaining() / 3)));
         for (std::uint32_t i = 0; i < unique && data.remaining() > 0; ++i)
-            sst.push_back(book.addString(unicodeString(data, false)));
+            sst.push_back(pooledString(data));
     }
 
     void readGlobals(std::vector<std::pair<std::uint32_t, std::pair<QString, bool>>>& sheets)
@@ -679,48 +731,122 @@ QByteArray bof(std::uint16_t kind)
     return b;
 }
 
+// Builds a record that goes on in CONTINUE records, each of at most maxRecordData bytes, in a
+// buffer of one record's size: characters are copied in runs, and the stream grows once a record.
+class ContinuedRecords {
+public:
+    ContinuedRecords(QByteArray& out, std::uint16_t type) : m_out(out), m_type(type) {}
+    qsizetype used() const { return m_used; }
+    // Where the next byte will lie in the stream.
+    qsizetype streamOffset() const { return m_out.size() + 4 + m_used; }
+    void put8(std::uint32_t v) { m_body[m_used++] = char(v & 0xFF); }
+    void put16(std::uint32_t v)
+    {
+        put8(v);
+        put8(v >> 8);
+    }
+    void put32(std::uint32_t v)
+    {
+        put16(v & 0xFFFF);
+        put16(v >> 16);
+    }
+    void putBytes(const char* bytes, qsizetype n)
+    {
+        std::memcpy(m_body + m_used, bytes, std::size_t(n));
+        m_used += n;
+    }
+    void putLatin1(QStringView text)
+    {
+        for (QChar c : text)
+            put8(c.unicode());
+    }
+    void putUtf16(QStringView text)
+    {
+        for (QChar c : text)
+            put16(c.unicode());
+    }
+    // Appends the record; what follows goes into a CONTINUE record.
+    void flush()
+    {
+        char header[4] = {char(m_type & 0xFF), char(m_type >> 8), char(m_used & 0xFF), char(m_used >> 8)};
+        m_out.append(header, 4);
+        m_out.append(m_body, m_used);
+        m_used = 0;
+        m_type = rContinue;
+    }
+
+private:
+    QByteArray& m_out;
+    std::uint16_t m_type;
+    qsizetype m_used = 0;
+    char m_body[maxRecordData];
+};
+
+// One shared text as the table stores its characters: one byte each when all of them fit in
+// Latin-1, else two. An ASCII text's UTF-8 bytes are its characters already; any other is decoded.
+class SharedText {
+public:
+    explicit SharedText(QByteArrayView utf8) : m_ascii(isAscii(utf8)), m_utf8(utf8)
+    {
+        if (!m_ascii)
+            m_decoded = QString::fromUtf8(utf8);
+        m_compressed = m_ascii || fitsLatin1(m_decoded);
+    }
+    qsizetype size() const { return m_ascii ? m_utf8.size() : m_decoded.size(); }
+    bool compressed() const { return m_compressed; }
+    int characterSize() const { return m_compressed ? 1 : 2; }
+    void put(ContinuedRecords& records, qsizetype from, qsizetype n) const
+    {
+        if (m_ascii)
+            records.putBytes(m_utf8.data() + from, n);
+        else if (m_compressed)
+            records.putLatin1(QStringView(m_decoded).sliced(from, n));
+        else
+            records.putUtf16(QStringView(m_decoded).sliced(from, n));
+    }
+
+private:
+    bool m_ascii;
+    bool m_compressed = true;
+    QByteArrayView m_utf8;
+    QString m_decoded;
+};
+
 // The shared string table, split into CONTINUE records, and its index.
-void writeSst(QByteArray& out, const std::vector<QString>& texts, std::uint32_t references)
+void writeSst(QByteArray& out, const std::vector<QByteArrayView>& texts, std::uint32_t references)
 {
     const std::uint32_t bucketSize = std::max<std::uint32_t>(8, std::uint32_t((texts.size() + 1023) / 1024));
     QByteArray index;
     put16(index, bucketSize);
-    QByteArray body;
-    put32(body, references);
-    put32(body, std::uint32_t(texts.size()));
-    std::uint16_t type = rSst;
-    auto flush = [&]() {
-        record(out, type, body);
-        body.resize(0); // keeps its room for the next record
-        type = rContinue;
-    };
+    ContinuedRecords records(out, rSst);
+    records.put32(references);
+    records.put32(std::uint32_t(texts.size()));
     for (std::size_t i = 0; i < texts.size(); ++i) {
-        const QString& text = texts[i];
-        const bool compressed = fitsLatin1(text);
-        const int size = compressed ? 1 : 2;
-        if (body.size() + 3 + size > maxRecordData)
-            flush();
+        const SharedText text(texts[i]);
+        const int size = text.characterSize();
+        if (records.used() + 3 + size > maxRecordData)
+            records.flush();
         if (i % bucketSize == 0) {
-            put32(index, std::uint32_t(out.size() + 4 + body.size()));
-            put16(index, std::uint32_t(4 + body.size()));
+            put32(index, std::uint32_t(records.streamOffset()));
+            put16(index, std::uint32_t(4 + records.used()));
             put16(index, 0);
         }
-        put16(body, std::uint32_t(text.size()));
-        body += char(compressed ? 0 : 1);
+        records.put16(std::uint32_t(text.size()));
+        records.put8(text.compressed() ? 0 : 1);
         qsizetype done = 0;
         while (done < text.size()) {
-            qsizetype room = (maxRecordData - body.size()) / size;
+            qsizetype room = (maxRecordData - records.used()) / size;
             if (room <= 0) {
-                flush();
-                body += char(compressed ? 0 : 1);
-                room = (maxRecordData - body.size()) / size;
+                records.flush();
+                records.put8(text.compressed() ? 0 : 1);
+                room = (maxRecordData - records.used()) / size;
             }
             const qsizetype n = std::min(room, text.size() - done);
-            putCharacters(body, QStringView(text).sliced(done, n), compressed);
+            text.put(records, done, n);
             done += n;
         }
     }
-    flush();
+    records.flush();
     record(out, rExtSst, index);
 }
 
@@ -812,32 +938,23 @@ QByteArray buildStream(const Workbook::Book& book)
     // its shared texts once): each entry is looked up by its text once only.
     constexpr std::uint32_t unseen = 0xFFFFFFFFu;
     std::vector<std::uint32_t> sharedOfEntry(book.strings.size(), unseen);
-    QHash<QByteArrayView, std::uint32_t> textIndex;
-    std::vector<QString> texts;
+    TextNumbering shared;
     std::uint32_t references = 0;
     for (const Sheet& sheet : book.sheets)
         for (const Row& row : sheet.rows)
             for (const Cell& cell : row.cells)
                 if (cell.kind == CellKind::Text) {
                     ++references;
-                    std::uint32_t& shared = sharedOfEntry[cell.value.index];
-                    if (shared != unseen)
-                        continue;
-                    const QByteArrayView text = book.strings.utf8(cell.value.index);
-                    const auto found = textIndex.constFind(text);
-                    if (found != textIndex.constEnd()) {
-                        shared = *found;
-                        continue;
-                    }
-                    shared = std::uint32_t(texts.size());
-                    textIndex.insert(text, shared);
-                    texts.push_back(QString::fromUtf8(text));
+                    std::uint32_t& number = sharedOfEntry[cell.value.index];
+                    if (number == unseen)
+                        number = shared.number(book.strings.utf8(cell.value.index));
                 }
+    const std::vector<QByteArrayView>& texts = shared.texts();
     // The stream's size is known closely now: one allocation holds it.
     {
         qsizetype bytes = out.size() + 4096;
-        for (const QString& text : texts)
-            bytes += 3 + 2 * text.size() + 8;
+        for (const QByteArrayView text : texts)
+            bytes += 3 + 2 * text.size() + 8; // a text has no more UTF-16 units than UTF-8 bytes
         for (const Sheet& sheet : book.sheets)
             for (const Row& row : sheet.rows)
                 bytes += 20 + 18 * qsizetype(row.cells.size());

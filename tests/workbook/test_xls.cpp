@@ -226,6 +226,79 @@ sys.stdout.buffer.write("\n".join(s.cell_value(r, 0) for r in range(9, s.nrows))
     EXPECT_EQ(again.text(1, 2), QString(8300, u'a') + QString::fromUtf8("\u00fc\u2603 end"));
 }
 
+// The shared string table of a saved file as it lies in the stream: its counts, its records and
+// the texts xlrd's reader of the table finds in them; then whether each entry of its index (EXTSST) points at the start of
+// the string it names, both in the stream and within that string's record.
+const QString sharedTableScript = QStringLiteral(R"PY(
+import sys, struct, xlrd
+from xlrd import compdoc
+stream = compdoc.CompDoc(open(sys.argv[1], "rb").read()).get_named_stream("Workbook")
+records, pos = [], 0
+while pos < len(stream):
+    kind, size = struct.unpack("<HH", stream[pos:pos + 4])
+    records.append((kind, pos, size))
+    pos += 4 + size
+first = [i for i, r in enumerate(records) if r[0] == 0x00FC][0]
+table = [records[first]]
+for r in records[first + 1:]:
+    if r[0] != 0x003C:
+        break
+    table.append(r)
+references, unique = struct.unpack("<II", stream[table[0][1] + 4:table[0][1] + 12])
+texts = xlrd.book.unpack_SST_table([stream[r[1] + 4:r[1] + 4 + r[2]] for r in table], unique)[0]
+print("references %d unique %d read %d records %d largest %d" % (references, unique, len(texts), len(table), max(r[2] for r in table)))
+index = [r for r in records if r[0] == 0x00FF][0]
+bucket = struct.unpack("<H", stream[index[1] + 4:index[1] + 6])[0]
+bad = []
+for k in range((index[2] - 2) // 8):
+    at, within = struct.unpack("<IH", stream[index[1] + 6 + 8 * k:index[1] + 12 + 8 * k])
+    holder = [r for r in table if r[1] < at <= r[1] + 4 + r[2]][0]
+    if struct.unpack("<H", stream[at:at + 2])[0] != len(texts[k * bucket]) or within != at - holder[1]:
+        bad.append(k)
+print("index entries %d every %d wrong %s" % ((index[2] - 2) // 8, bucket, bad))
+sys.stdout.buffer.write("\n".join(texts).encode("utf-8"))
+)PY");
+
+TEST_F(Xls, EachTextIsSharedOnceInTheOrderOfFirstUseAndLongTextsGoOnInContinueRecords)
+{
+    const QString path = file(QStringLiteral("shared.xls"));
+    // 1,500 distinct short texts, each written into three cells of its own; long texts of one-byte
+    // ASCII, of one-byte Latin-1 and of two-byte characters, each longer than a record.
+    QStringList firstUse;
+    const QStringList longTexts = {QString(9000, u'a') + QStringLiteral("z"), QString(9000, u'\u00e9'),
+                                   QString(5000, u'\u4e2d') + QStringLiteral("end")};
+    {
+        Workbook book = Workbook::newExcel97(path, QStringLiteral("Texts"));
+        for (int row = 1; row <= 4500; ++row) {
+            const QString text = QStringLiteral("TEXT %1").arg(row * 7 % 1500);
+            if (row <= 1500)
+                firstUse << text;
+            book.setText(row, 1, text);
+        }
+        for (int i = 0; i < longTexts.size(); ++i) {
+            book.setText(4501 + i, 1, longTexts[i]);
+            book.setText(4501 + i, 2, longTexts[i]);
+        }
+        book.save();
+    }
+    firstUse += longTexts;
+    const QString table = QString::fromUtf8(python(sharedTableScript, {path}));
+    const QStringList header = table.section(u'\n', 0, 1).split(u'\n');
+    ASSERT_EQ(header.size(), 2);
+    EXPECT_EQ(header[0], "references 4506 unique 1503 read 1503 records 6 largest 8224");
+    EXPECT_EQ(header[1], "index entries 188 every 8 wrong []");
+    EXPECT_EQ(table.section(u'\n', 2), firstUse.join(u'\n'));
+
+    // Read again: texts that lie whole in one record and texts cut between records alike.
+    Workbook again(path);
+    EXPECT_EQ(again.text(1, 1), QStringLiteral("TEXT 7"));
+    EXPECT_EQ(again.text(4500, 1), QStringLiteral("TEXT 0"));
+    for (int i = 0; i < longTexts.size(); ++i) {
+        EXPECT_EQ(again.text(4501 + i, 1), longTexts[i]);
+        EXPECT_EQ(again.text(4501 + i, 2), longTexts[i]);
+    }
+}
+
 TEST_F(Xls, Excel95WorkbooksAreReadAndSavedAsExcel97)
 {
     using namespace biff;
