@@ -268,12 +268,14 @@ struct Reader {
         return platform::fromWindows1252(bytes.toByteArray());
     }
 
-    // A BIFF8 string with a 16-bit (or 8-bit) length, or a BIFF5 one in the code page.
-    QString unicodeString(ContinuedData& data, bool shortLength)
+    // What a BIFF8 string's option byte says: whether its characters take two bytes, and how many
+    // bytes of formatting runs and extended data follow them.
+    struct Options {
+        bool wide;
+        std::uint64_t trailing;
+    };
+    static Options readOptions(ContinuedData& data)
     {
-        const int count = shortLength ? data.byte() : data.word();
-        if (!biff8)
-            return eightBit(data.bytes(count));
         const std::uint8_t flags = data.byte();
         int runs = 0;
         std::uint32_t extended = 0;
@@ -281,8 +283,18 @@ struct Reader {
             runs = data.word();
         if (flags & 0x04)
             extended = data.dword();
-        QString text = data.characters(count, flags & 0x01);
-        data.skip(std::uint64_t(runs) * 4 + extended);
+        return {(flags & 0x01) != 0, std::uint64_t(runs) * 4 + extended};
+    }
+
+    // A BIFF8 string with a 16-bit (or 8-bit) length, or a BIFF5 one in the code page.
+    QString unicodeString(ContinuedData& data, bool shortLength)
+    {
+        const int count = shortLength ? data.byte() : data.word();
+        if (!biff8)
+            return eightBit(data.bytes(count));
+        const Options options = readOptions(data);
+        QString text = data.characters(count, options.wide);
+        data.skip(options.trailing);
         return text;
     }
 
@@ -297,22 +309,16 @@ struct Reader {
     std::uint32_t pooledString(ContinuedData& data)
     {
         const int count = data.word();
-        const std::uint8_t flags = data.byte();
-        int runs = 0;
-        std::uint32_t extended = 0;
-        if (flags & 0x08)
-            runs = data.word();
-        if (flags & 0x04)
-            extended = data.dword();
+        const Options options = readOptions(data);
         std::uint32_t index;
         QByteArrayView bytes;
-        if (!(flags & 0x01) && data.contiguous(count, bytes) && isAscii(bytes)) {
+        if (!options.wide && data.contiguous(count, bytes) && isAscii(bytes)) {
             index = book.strings.addUtf8(bytes);
             data.skip(std::uint64_t(count));
         } else {
-            index = book.addString(data.characters(count, flags & 0x01));
+            index = book.addString(data.characters(count, options.wide));
         }
-        data.skip(std::uint64_t(runs) * 4 + extended);
+        data.skip(options.trailing);
         return index;
     }
 
@@ -632,20 +638,28 @@ void record(QByteArray& out, std::uint16_t type, const QByteArray& body)
     out += body;
 }
 
-// A record of a few bytes (a row or a cell), put together on the stack and appended whole.
-struct SmallRecord {
-    explicit SmallRecord(std::uint16_t recordType) : type(recordType) {}
-    void put8(std::uint32_t v) { body[size++] = char(v & 0xFF); }
+// The 16- and 32-bit numbers of a record body that puts its bytes one at a time with put8.
+template <typename Body>
+struct LittleEndianPuts {
     void put16(std::uint32_t v)
     {
-        put8(v);
-        put8(v >> 8);
+        self().put8(v);
+        self().put8(v >> 8);
     }
     void put32(std::uint32_t v)
     {
         put16(v & 0xFFFF);
         put16(v >> 16);
     }
+
+private:
+    Body& self() { return static_cast<Body&>(*this); }
+};
+
+// A record of a few bytes (a row or a cell), put together on the stack and appended whole.
+struct SmallRecord : LittleEndianPuts<SmallRecord> {
+    explicit SmallRecord(std::uint16_t recordType) : type(recordType) {}
+    void put8(std::uint32_t v) { body[size++] = char(v & 0xFF); }
     void putDouble(double v)
     {
         std::uint64_t bits;
@@ -733,23 +747,13 @@ QByteArray bof(std::uint16_t kind)
 
 // Builds a record that goes on in CONTINUE records, each of at most maxRecordData bytes, in a
 // buffer of one record's size: characters are copied in runs, and the stream grows once a record.
-class ContinuedRecords {
+class ContinuedRecords : public LittleEndianPuts<ContinuedRecords> {
 public:
     ContinuedRecords(QByteArray& out, std::uint16_t type) : m_out(out), m_type(type) {}
     qsizetype used() const { return m_used; }
     // Where the next byte will lie in the stream.
     qsizetype streamOffset() const { return m_out.size() + 4 + m_used; }
     void put8(std::uint32_t v) { m_body[m_used++] = char(v & 0xFF); }
-    void put16(std::uint32_t v)
-    {
-        put8(v);
-        put8(v >> 8);
-    }
-    void put32(std::uint32_t v)
-    {
-        put16(v & 0xFFFF);
-        put16(v >> 16);
-    }
     void putBytes(const char* bytes, qsizetype n)
     {
         std::memcpy(m_body + m_used, bytes, std::size_t(n));
