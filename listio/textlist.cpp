@@ -300,23 +300,6 @@ bool firstLineHoldsNul(QByteArrayView bytes)
     return false;
 }
 
-// Whether no byte has its high bit set; eight bytes are looked at in one step.
-bool allAscii(QByteArrayView bytes)
-{
-    const char* data = bytes.data();
-    const qsizetype n = bytes.size();
-    std::uint64_t any = 0;
-    qsizetype i = 0;
-    for (; i + 8 <= n; i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, data + i, 8);
-        any |= word;
-    }
-    for (; i < n; ++i)
-        any |= static_cast<unsigned char>(data[i]);
-    return (any & 0x8080808080808080ULL) == 0;
-}
-
 // The line breaks of the bytes, in order. The next CR and the next LF are each found with memchr,
 // which looks at many bytes at a time, and each is searched for again only once it is passed: a
 // file without any CR is searched for one just once.
@@ -383,7 +366,7 @@ TextFile decode(QByteArray bytes, const ListEncoding* forced)
         body = body.sliced(3);
 
     // ASCII is valid UTF-8: a file of ASCII only needs no further look.
-    const bool ascii = allAscii(body);
+    const bool ascii = platform::isAscii(body);
     const bool utf8 = forced != nullptr ? *forced == ListEncoding::Utf8 : ascii || body.isValidUtf8();
     out.encoding = utf8 ? ListEncoding::Utf8 : ListEncoding::Ansi;
     out.lines = decodedLines(body, ascii, utf8);

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
+#include <cstring>
 #include <stdexcept>
 
 namespace platform {
@@ -67,5 +69,23 @@ QStringList readTextLines(const QString& path);
 void writeTextLines(const QString& path, const QStringList& lines);
 // Writes bytes whole and atomically; throws FileError on failure.
 void writeFileAtomically(const QString& path, const QByteArray& bytes);
+
+// True when every byte is below 0x80: such bytes read as the same text in UTF-8, Windows-1252 and
+// Latin-1. Nearly every field and most whole lists are so; the test goes eight bytes at a time and
+// is inline, since it runs for every field of a job.
+inline bool isAscii(QByteArrayView bytes)
+{
+    const char* p = bytes.data();
+    qsizetype left = bytes.size();
+    std::uint64_t any = 0;
+    for (; left >= 8; p += 8, left -= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        any |= word;
+    }
+    for (; left > 0; ++p, --left)
+        any |= static_cast<unsigned char>(*p);
+    return (any & 0x8080808080808080ULL) == 0;
+}
 
 } // namespace platform

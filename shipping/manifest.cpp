@@ -462,22 +462,6 @@ constexpr std::array<char, 256> manifestByteTable()
 }
 constexpr std::array<char, 256> manifestByte = manifestByteTable();
 
-// True when a byte of the n at p lies outside ASCII. Fields are short: eight bytes are looked at
-// at a time.
-bool anyHighByte(const char* p, qsizetype n)
-{
-    std::uint64_t high = 0;
-    qsizetype i = 0;
-    for (; i + 8 <= n; i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, p + i, sizeof word);
-        high |= word;
-    }
-    for (; i < n; ++i)
-        high |= static_cast<unsigned char>(p[i]);
-    return (high & 0x8080808080808080ULL) != 0;
-}
-
 // Copies as much of a field as fits in `room` bytes; returns how much that was. Nearly every field
 // is plain ASCII, which is copied as it is.
 qsizetype copyField(char* out, QByteArrayView value, qsizetype room)
@@ -486,7 +470,7 @@ qsizetype copyField(char* out, QByteArrayView value, qsizetype room)
     if (n <= 0)
         return 0;
     std::memcpy(out, value.data(), std::size_t(n));
-    if (anyHighByte(out, n))
+    if (!platform::isAscii(QByteArrayView(out, n)))
         for (qsizetype i = 0; i < n; ++i)
             out[i] = manifestByte[static_cast<unsigned char>(out[i])];
     return n;

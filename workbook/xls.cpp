@@ -1,6 +1,7 @@
 // .xls workbooks: Excel 97-2003 (BIFF8) and, for reading, Excel 5.0/95 (BIFF5) record streams in an
 // OLE2 compound file, which libgsf reads and writes. Reading keeps the cells, the number formats of
 // the cell formats, the sheet names and the date system; saving writes a new BIFF8 file from them.
+#include "platform/text.h"
 #include "workbook/littleendian.h"
 #include "workbook/model.h"
 #include "workbook/textnumbering.h"
@@ -64,25 +65,6 @@ double f64(const char* p)
     double v;
     std::memcpy(&v, &bits, sizeof v);
     return v;
-}
-
-// True when every byte is below 0x80: such bytes are the same text in UTF-8, Latin-1 and an .xls
-// file's one-byte characters.
-bool isAscii(QByteArrayView utf8)
-{
-    const char* p = utf8.data();
-    qsizetype left = utf8.size();
-    // Eight bytes at a time, the high bit of each at once.
-    for (; left >= 8; p += 8, left -= 8) {
-        std::uint64_t word;
-        std::memcpy(&word, p, 8);
-        if (word & 0x8080808080808080ull)
-            return false;
-    }
-    for (; left > 0; ++p, --left)
-        if (std::uint8_t(*p) >= 0x80)
-            return false;
-    return true;
 }
 
 double rkValue(std::uint32_t rk)
@@ -312,7 +294,7 @@ struct Reader {
         const Options options = readOptions(data);
         std::uint32_t index;
         QByteArrayView bytes;
-        if (!options.wide && data.contiguous(count, bytes) && isAscii(bytes)) {
+        if (!options.wide && data.contiguous(count, bytes) && platform::isAscii(bytes)) {
             index = book.strings.addUtf8(bytes);
             data.skip(std::uint64_t(count));
         } else {
@@ -790,7 +772,7 @@ private:
 // Latin-1, else two. An ASCII text's UTF-8 bytes are its characters already; any other is decoded.
 class SharedText {
 public:
-    explicit SharedText(QByteArrayView utf8) : m_ascii(isAscii(utf8)), m_utf8(utf8)
+    explicit SharedText(QByteArrayView utf8) : m_ascii(platform::isAscii(utf8)), m_utf8(utf8)
     {
         if (!m_ascii)
             m_decoded = QString::fromUtf8(utf8);

@@ -205,3 +205,21 @@ TEST(Text, FileLinesReadInBlocksAreTheLinesOfTheWholeText)
     EXPECT_THROW(platform::forEachFileLine(dir.filePath(QStringLiteral("missing.txt")), [](QByteArrayView) {}),
                  FileError);
 }
+
+TEST(Text, AByteBeyondAsciiIsSeenWhereverItStands)
+{
+    // The test looks at eight bytes at a time, then at the rest one by one: a high byte is put at
+    // every place of texts that end inside and at the edge of such a step.
+    for (const qsizetype size : {0, 1, 7, 8, 9, 16, 17}) {
+        const QByteArray plain(size, 'A');
+        EXPECT_TRUE(platform::isAscii(plain)) << size;
+        for (qsizetype at = 0; at < size; ++at) {
+            for (const char high : {'\x80', '\x9D', '\xFF'}) {
+                QByteArray text = plain;
+                text[at] = high;
+                EXPECT_FALSE(platform::isAscii(text)) << size << " " << at;
+            }
+        }
+    }
+    EXPECT_TRUE(platform::isAscii(QByteArrayView("\x7F\x01 ~")));
+}
