@@ -26,6 +26,8 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstring>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zip.h>
 
 namespace {
@@ -148,6 +150,7 @@ void BM_WholeJobByListKind(benchmark::State& state)
 {
     static const char* const extensions[] = {"csv", "xlsx", "xls"};
     const int kind = int(state.range(0));
+    bench::heapAsInTheProgram();
     const int records = int(state.range(1));
     QTemporaryDir home;
     platform::Folders f;
@@ -157,19 +160,28 @@ void BM_WholeJobByListKind(benchmark::State& state)
 
     const QString path = f.listFolder + QStringLiteral("mailing.") + QLatin1String(extensions[kind]);
     const QString made = f.listFolder + QStringLiteral("made.") + QLatin1String(extensions[kind]);
-    {
-        // The records exist only to make the list: gone before the job runs, they are not counted
-        // in its peak memory.
+    // The list is made in a child process: its records are no part of the job, and in this one
+    // they would stand in the job's peak memory (a heap arranged as the program's is kept, not
+    // handed back).
+    const pid_t child = fork();
+    if (child == 0) {
         const std::vector<QStringList> rows = makeRows(records, placesInUse());
         if (kind == 0) {
             QFile file(made);
             if (!file.open(QIODevice::WriteOnly) || file.write(csvBytes(rows)) < 0)
-                state.SkipWithError("cannot write the list");
+                _exit(1);
         } else if (kind == 1) {
             writeXlsx(made, rows);
         } else {
             writeXls(made, rows);
         }
+        _exit(0);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0
+        || !QFile::exists(made)) {
+        state.SkipWithError("cannot make the list");
+        return;
     }
 
     double readMs = 0, sortMs = 0, writeMs = 0;

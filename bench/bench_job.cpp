@@ -91,6 +91,7 @@ constexpr int zipField = 7;
 
 void BM_WholeJob(benchmark::State& state)
 {
+    bench::heapAsInTheProgram();
     QTemporaryDir home;
     platform::Folders f;
     bench::setUpHoustonJob(home.path(), f);

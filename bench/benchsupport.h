@@ -1,6 +1,8 @@
 #pragma once
 // What the benchmarks share: the file of real ZIP codes, cities and states their mailings are
 // made from, the names of the generated addressees, and the peak-memory counter.
+#include "platform/memory.h"
+
 #include <QApplication>
 #include <QByteArray>
 #include <QFile>
@@ -76,6 +78,14 @@ inline bool ensureApplication()
         new QApplication(argc, argv);
     }
     return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+}
+
+// The heap as the program arranges it first thing in main (large pages for its first 128 MB), so
+// that a whole job run in process costs what it costs in the program. Once per process.
+inline void heapAsInTheProgram()
+{
+    static const bool done = (platform::useLargePagesForHeap(std::size_t(128) << 20), true);
+    (void)done;
 }
 
 // Reports the peak memory of the process so far as the counter max_rss_mb.
