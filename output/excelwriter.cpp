@@ -15,7 +15,9 @@
 #include <QCursor>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <algorithm>
 #include <charconv>
+#include <cstring>
 
 namespace output {
 
@@ -25,20 +27,38 @@ using listio::Role;
 
 const QString paragraph = QStringLiteral("\r\r");
 
-// A sort value as UTF-8: prefix, then value with zeros before it up to width digits (a longer
-// number in full), the digits fiveDigits gives. Made as bytes: a worksheet takes three a row.
-class SortValue {
+// The values written into a row's cells, as UTF-8 made in one buffer: a worksheet takes four a
+// row. Each is valid until the next is made.
+class CellValue {
 public:
+    // A sort value: prefix, then value with zeros before it up to width digits (a longer number in
+    // full), the digits fiveDigits gives.
     QByteArrayView make(QByteArrayView prefix, qint64 value, int width)
     {
         char digits[24];
         const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
         const qsizetype length = end - digits;
-        m_bytes.resize(0);
-        m_bytes.append(prefix);
-        if (length < width)
-            m_bytes.append(width - length, '0');
-        m_bytes.append(digits, length);
+        const qsizetype zeros = std::max<qsizetype>(width - length, 0);
+        m_bytes.resize(prefix.size() + zeros + length);
+        char* out = m_bytes.data();
+        if (!prefix.isEmpty()) // an empty view may have no data at all
+            std::memcpy(out, prefix.data(), std::size_t(prefix.size()));
+        std::memset(out + prefix.size(), '0', std::size_t(zeros));
+        std::memcpy(out + prefix.size() + zeros, digits, std::size_t(length));
+        return m_bytes;
+    }
+    // A text (a tracking number, its digits ASCII).
+    QByteArrayView utf8(QStringView text)
+    {
+        m_bytes.resize(text.size());
+        for (qsizetype k = 0; k < text.size(); ++k) {
+            const char16_t c = text[k].unicode();
+            if (c >= 0x80) {
+                m_bytes = text.toUtf8();
+                break;
+            }
+            m_bytes[k] = char(c);
+        }
         return m_bytes;
     }
 
@@ -156,22 +176,27 @@ WriterResult OutFileExcel(qint64 serial)
     labels::LabelFileStream labelFile(count);
     labelFile.put(0, labels::saveLabelHeader());
     const labels::LabelJob labelJob = labelJobOfSort();
-    // The job's service type code, worked out once for all of its tracking numbers.
-    const QString serviceTypeCode = labels::createStc(true);
+    // The job's tracking strings, with its service type code worked out once for all of them.
+    labels::BarcodeMaker barcodes{labels::createStc(true)};
     int seq = 1;
-    QStringList fields; // each row's texts, over the last row's
-    SortValue value;
+    // What is made for every piece, its room kept from piece to piece: the row's texts, the
+    // values written into it, its ZIP code and its label line.
+    QStringList fields;
+    CellValue value;
+    labels::ZipCode zip{};
+    std::u16string labelLine;
     for (const int i : placement.order) {
         const int c = placement.container[std::size_t(i)];
         const int p = placement.package[std::size_t(i)];
-        const qint64 pieceSerialValue = pieceSerial(i, serial);
+        const qint64 pieceSerialValue = pieceSerial(i, serial, created);
         cells.put(i, Role::sort, value.make(prefix, seq, 6));
         cells.put(i, Role::tray, value.make({}, c, 5));
         cells.put(i, Role::bundle, value.make({}, p, 5));
         listio::workbookRowInto(i, fieldCount, fields);
-        const QString barcode = labels::createBarcode(zipOfPiece(fields, i), pieceSerialValue, serviceTypeCode);
-        cells.put(i, Role::tracking, trackingNumberOf(barcode));
-        labelFile.put(byLabelOrder ? seq : i, labels::saveLabelLine(labelJob, c, barcode, p, fields));
+        const QStringView barcode = barcodes.make(zipOfPiece(fields, i, labelJob.columns, zip), pieceSerialValue);
+        cells.put(i, Role::tracking, value.utf8(trackingNumberIn(barcode)));
+        labels::makeLabelLine(labelLine, labelJob, c, barcode, p, fields);
+        labelFile.put(byLabelOrder ? seq : i, QStringView(labelLine.data(), qsizetype(labelLine.size())));
         ++seq;
         if (created)
             ++serial;

@@ -14,7 +14,11 @@
 #include <QXmlStreamReader>
 #include <charconv>
 #include <cstring>
+#include <future>
+#include <system_error>
+#include <algorithm>
 #include <zip.h>
+#include <zlib.h>
 
 namespace workbook {
 
@@ -54,6 +58,46 @@ zip_t* openArchive(const QString& path)
     throw Error(QStringLiteral("The workbook %1 is damaged: %2.").arg(fileNameOf(path), reason));
 }
 
+[[noreturn]] void partDamaged(const QByteArray& name, int zipErrorCode)
+{
+    zip_error_t error;
+    zip_error_init_with_code(&error, zipErrorCode);
+    const QString reason = QString::fromUtf8(zip_error_strerror(&error));
+    zip_error_fini(&error);
+    throw Error(QStringLiteral("The workbook is damaged: its part %1 cannot be read (%2).").arg(QString::fromUtf8(name), reason));
+}
+
+// The checksum of a large part, worked out on another thread while the part is read; confirm()
+// waits for it and throws the damage a wrong one is. A part read before its checksum is confirmed
+// is read as it stands, which is safe for any bytes: only the message changes, and confirm() is
+// asked first when reading fails.
+class LaterChecksum {
+public:
+    void start(const QByteArray& data, std::uint32_t expected, const QByteArray& name)
+    {
+        m_name = name;
+        // The thread holds its own reference to the bytes.
+        auto matches = [data, expected] {
+            const auto* bytes = reinterpret_cast<const Bytef*>(data.constData());
+            return std::uint32_t(crc32_z(crc32(0L, Z_NULL, 0), bytes, z_size_t(data.size()))) == expected;
+        };
+        try {
+            m_matches = std::async(std::launch::async, matches);
+        } catch (const std::system_error&) {
+            m_matches = std::async(std::launch::deferred, matches); // no thread to be had
+        }
+    }
+    void confirm()
+    {
+        if (m_matches.valid() && !m_matches.get())
+            partDamaged(m_name, ZIP_ER_CRC);
+    }
+
+private:
+    std::future<bool> m_matches;
+    QByteArray m_name;
+};
+
 struct PartReader {
     Workbook::Book& book;
 
@@ -73,7 +117,8 @@ struct PartReader {
         return read(index, name);
     }
 
-    QByteArray read(zip_int64_t index, const QByteArray& name) const
+    // later: where a large part's checksum is worked out while it is read (else it is checked here).
+    QByteArray read(zip_int64_t index, const QByteArray& name, LaterChecksum* later = nullptr) const
     {
         zip_stat_t st;
         zip_stat_init(&st);
@@ -92,10 +137,15 @@ struct PartReader {
                             .arg(QString::fromUtf8(name))
                             .arg(size / (1024 * 1024))
                             .arg(packed / 1024));
-        zip_file_t* file = zip_fopen_index(book.archive, zip_uint64_t(index), 0);
+        const bool plainDeflate = (st.valid & ZIP_STAT_COMP_METHOD) && st.comp_method == ZIP_CM_DEFLATE
+                                  && (st.valid & ZIP_STAT_CRC)
+                                  && (!(st.valid & ZIP_STAT_ENCRYPTION_METHOD) || st.encryption_method == ZIP_EM_NONE);
+        zip_file_t* file = zip_fopen_index(book.archive, zip_uint64_t(index), plainDeflate ? ZIP_FL_COMPRESSED : 0);
         if (!file)
             throw Error(QStringLiteral("The workbook is damaged: its part %1 cannot be read (%2).")
                             .arg(QString::fromUtf8(name), QString::fromUtf8(zip_strerror(book.archive))));
+        if (plainDeflate)
+            return unpack(file, name, st, later);
         QByteArray data(size, Qt::Uninitialized);
         qint64 got = 0;
         bool failed = false;
@@ -115,6 +165,77 @@ struct PartReader {
         if (failed)
             throw Error(QStringLiteral("The workbook is damaged: its part %1 cannot be read (%2).")
                             .arg(QString::fromUtf8(name), reason));
+        return data;
+    }
+
+private:
+    // A deflated part, its packed bytes read from the open file (which this closes), unpacked
+    // here in one pass into its own room, its checksum taken on each step while it is still in
+    // the cache. libzip's own reader hands a part over in small pieces through several copies,
+    // which for a 30 MB worksheet costs as much again as the unpacking. Faults are those libzip
+    // reports: more or fewer bytes than the directory declares, bad packed data, a wrong checksum.
+    static QByteArray unpack(zip_file_t* file, const QByteArray& name, const zip_stat_t& st, LaterChecksum* later)
+    {
+        struct Unpacking {
+            zip_file_t* file;
+            z_stream stream{};
+            bool started = false;
+            ~Unpacking()
+            {
+                if (started)
+                    inflateEnd(&stream);
+                zip_fclose(file);
+            }
+        } u{file};
+        if (inflateInit2(&u.stream, -MAX_WBITS) != Z_OK) // raw deflate, as zip entries hold it
+            throw std::bad_alloc();
+        u.started = true;
+        constexpr qint64 step = 256 * 1024;
+        const qint64 size = qint64(st.size);
+        QByteArray data(size, Qt::Uninitialized);
+        QByteArray packed(qsizetype(std::clamp<zip_uint64_t>(st.comp_size, 1, step)), Qt::Uninitialized);
+        zip_uint64_t packedLeft = st.comp_size;
+        char* out = data.data();
+        qint64 made = 0;
+        char beyond = 0; // room for one byte past the declared size, to catch a part that holds more
+        std::uint32_t crc = std::uint32_t(crc32(0L, Z_NULL, 0));
+        for (;;) {
+            if (u.stream.avail_in == 0 && packedLeft > 0) {
+                const zip_int64_t n = zip_fread(file, packed.data(), std::min<zip_uint64_t>(packedLeft, zip_uint64_t(packed.size())));
+                if (n <= 0)
+                    partDamaged(name, ZIP_ER_READ);
+                packedLeft -= zip_uint64_t(n);
+                u.stream.next_in = reinterpret_cast<Bytef*>(packed.data());
+                u.stream.avail_in = uInt(n);
+            }
+            const qint64 room = std::min(size - made, step);
+            u.stream.next_out = room > 0 ? reinterpret_cast<Bytef*>(out + made) : reinterpret_cast<Bytef*>(&beyond);
+            u.stream.avail_out = room > 0 ? uInt(room) : 1u;
+            const uInt packedBefore = u.stream.avail_in;
+            const int status = inflate(&u.stream, Z_NO_FLUSH);
+            if (room == 0 && u.stream.avail_out == 0)
+                partDamaged(name, ZIP_ER_INCONS); // more than declared
+            const qint64 got = room - qint64(u.stream.avail_out);
+            if (room > 0) {
+                if (!later)
+                    crc = std::uint32_t(crc32_z(crc, reinterpret_cast<const Bytef*>(out + made), z_size_t(got)));
+                made += got;
+            }
+            if (status == Z_STREAM_END)
+                break;
+            if (status == Z_BUF_ERROR && u.stream.avail_in == 0 && packedLeft == 0)
+                partDamaged(name, ZIP_ER_COMPRESSED_DATA); // the packed data ends before its stream
+            if (status == Z_BUF_ERROR && got == 0 && u.stream.avail_in == packedBefore && packedBefore > 0)
+                partDamaged(name, ZIP_ER_COMPRESSED_DATA); // no step forward can be made
+            if (status != Z_OK && status != Z_BUF_ERROR)
+                partDamaged(name, ZIP_ER_COMPRESSED_DATA);
+        }
+        if (made != size)
+            partDamaged(name, ZIP_ER_INCONS);
+        if (later)
+            later->start(data, std::uint32_t(st.crc), name);
+        else if (crc != std::uint32_t(st.crc))
+            partDamaged(name, ZIP_ER_CRC);
         return data;
     }
 };
@@ -1161,9 +1282,16 @@ void readXlsx(Workbook::Book& book)
         if (index < 0)
             throw Error(QStringLiteral("The workbook is damaged: the part %1 of the worksheet \"%2\" is missing.")
                             .arg(QString::fromUtf8(sheet.part), entry.name));
-        sheet.text = reader.read(index, sheet.part);
+        LaterChecksum checksum;
+        sheet.text = reader.read(index, sheet.part, &checksum);
         sheet.partSize = sheet.text.size();
-        readWorksheet(book, sheet, sheet.text, sharedCount);
+        try {
+            readWorksheet(book, sheet, sheet.text, sharedCount);
+        } catch (const Error&) {
+            checksum.confirm(); // a damaged part is reported as such, not by the fault it makes
+            throw;
+        }
+        checksum.confirm();
     }
 }
 

@@ -25,6 +25,38 @@ while True:
 open(sys.argv[1], "wb").write(data)
 )PY");
 
+// Damages one part's packed bytes in place: "checksum" changes the checksum both headers declare,
+// "data" overwrites bytes amid its packed data, "cut" makes its packed data end early (the
+// directory declaring the shorter size).
+const QString damagePartScript = QStringLiteral(R"PY(
+import sys, struct
+data = bytearray(open(sys.argv[1], "rb").read())
+name = sys.argv[2].encode()
+how = sys.argv[3]
+i = 0
+while True:
+    i = data.find(name, i + 1)
+    if i < 0:
+        break
+    if data[i - 46:i - 42] == b"PK\x01\x02":
+        h = i - 46
+        if how == "checksum":
+            struct.pack_into("<I", data, h + 16, struct.unpack_from("<I", data, h + 16)[0] ^ 1)
+        if how == "cut":
+            struct.pack_into("<I", data, h + 20, struct.unpack_from("<I", data, h + 20)[0] // 2)
+    elif data[i - 30:i - 26] == b"PK\x03\x04":
+        h = i - 30
+        packed = struct.unpack_from("<I", data, h + 18)[0]
+        start = h + 30 + struct.unpack_from("<H", data, h + 26)[0] + struct.unpack_from("<H", data, h + 28)[0]
+        if how == "checksum":
+            struct.pack_into("<I", data, h + 14, struct.unpack_from("<I", data, h + 14)[0] ^ 1)
+        if how == "data":
+            data[start + packed // 2:start + packed // 2 + 8] = b"\xff" * 8
+        if how == "cut":
+            struct.pack_into("<I", data, h + 18, packed // 2)
+open(sys.argv[1], "wb").write(data)
+)PY");
+
 class Hostile : public TempFolder {
 protected:
     QString package(const QString& sheet, const QString& workbook = {}, const QString& target = {})
@@ -146,6 +178,27 @@ TEST_F(Hostile, PartsOutsideThePackageMissingOrOversizedAreRefused)
     const QString lying = package(sheetStart + QString(200, u' ') + sheetEnd);
     python(patchSizeScript, {lying, QStringLiteral("xl/worksheets/sheet1.xml"), QStringLiteral("60")});
     EXPECT_EQ(refusal(lying).rfind("The workbook is damaged: its part xl/worksheets/sheet1.xml cannot be read (", 0), 0u);
+    // Packed bytes that do not unpack to what the headers declare: each fault named (bytes
+    // overwritten amid the data end its stream early, here).
+    const struct {
+        const char* how;
+        const char* reason;
+    } damages[] = {
+        {"checksum", "CRC error"},
+        {"data", "Zip archive inconsistent"},
+        {"cut", "Compressed data invalid"},
+    };
+    QString rows;
+    for (int r = 1; r <= 400; ++r)
+        rows += QStringLiteral("<row r=\"%1\"><c r=\"A%1\"><v>%2</v></c></row>").arg(r).arg(r * 7919 % 10007);
+    for (const auto& d : damages) {
+        const QString damaged = package(sheetStart + rows + sheetEnd);
+        python(damagePartScript, {damaged, QStringLiteral("xl/worksheets/sheet1.xml"), QString::fromLatin1(d.how)});
+        EXPECT_EQ(refusal(damaged), std::string("The workbook is damaged: its part xl/worksheets/sheet1.xml cannot be "
+                                                "read (")
+                                        + d.reason + ").")
+            << d.how;
+    }
     // A zip bomb: 40 MB of blanks packed into a few kilobytes.
     EXPECT_EQ(refusal(package(sheetStart + "' + ' ' * 40000000 + '" + sheetEnd)),
               "The workbook is refused: its part xl/worksheets/sheet1.xml is packed more tightly than any workbook "
