@@ -402,6 +402,29 @@ void sortValues(ListWriting& w, qint64 container, qint64 package)
     }
 }
 
+// The records are taken in sort order, which is no order in memory: every record's string and
+// text would be a wait on memory. So each is asked for ahead of its turn: the string some pieces
+// ahead, and its text, once the string is at hand, a few pieces later.
+void prefetchRecord(const std::vector<int>& order, std::size_t n)
+{
+    constexpr std::size_t stringAhead = 16, textAhead = 8;
+    const QStringList& records = jobdata::pieceRecord;
+    if (n + stringAhead < order.size()) {
+        const auto i = qsizetype(order[n + stringAhead]);
+        if (i < records.size())
+            __builtin_prefetch(records.constData() + i);
+    }
+    if (n + textAhead < order.size()) {
+        const auto i = qsizetype(order[n + textAhead]);
+        if (i < records.size()) {
+            const char* text = reinterpret_cast<const char*>(records.constData()[i].constData());
+            __builtin_prefetch(text);
+            __builtin_prefetch(text + 64);
+            __builtin_prefetch(text + 128);
+        }
+    }
+}
+
 // The placed pieces in sort order: the list takes them in sequence when it gets the sort columns
 // (else each stays on its own line), the label file in sequence when labels go in container
 // order.
@@ -409,7 +432,10 @@ void writePlacedPieces(ListWriting& w, const Placement& placement, const labels:
 {
     const int containers = jobdata::bagCounter() - 1;
     int k = 1;
-    for (const int i : placement.order) {
+    const std::vector<int>& order = placement.order;
+    for (std::size_t n = 0; n < order.size(); ++n) {
+        const int i = order[n];
+        prefetchRecord(order, n);
         const int c = placement.container[std::size_t(i)];
         const int p = placement.package[std::size_t(i)];
         while (containers > 0 && k < 6 && double(k) <= 5.0 * c / containers) {
