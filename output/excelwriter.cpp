@@ -121,6 +121,19 @@ void moveRowsIntoContainerOrder(workbook::Workbook& book, const Placement& place
     book.arrangeRows(first, count - first + 1, order);
 }
 
+// The rows are written in sort order, which is no order in memory: each row, its cells and their
+// texts are asked for ahead of their turn, a stage at a time, each stage some pieces after the
+// one whose reads it needs.
+void prefetchRowsAhead(const workbook::Workbook& book, const std::vector<int>& order, std::size_t n)
+{
+    constexpr std::size_t spacing = 6;
+    for (int stage = 0; stage < workbook::Workbook::prefetchStages; ++stage) {
+        const std::size_t ahead = n + spacing * std::size_t(workbook::Workbook::prefetchStages - stage);
+        if (ahead < order.size())
+            book.prefetchRow(order[ahead], stage);
+    }
+}
+
 void setArrowCursor()
 {
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) && QGuiApplication::overrideCursor())
@@ -185,7 +198,10 @@ WriterResult OutFileExcel(qint64 serial)
     CellValue value;
     labels::ZipCode zip{};
     std::u16string labelLine;
-    for (const int i : placement.order) {
+    const std::vector<int>& order = placement.order;
+    for (std::size_t n = 0; n < order.size(); ++n) {
+        prefetchRowsAhead(*book, order, n);
+        const int i = order[n];
         const int c = placement.container[std::size_t(i)];
         const int p = placement.package[std::size_t(i)];
         const qint64 pieceSerialValue = pieceSerial(i, serial, created);

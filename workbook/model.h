@@ -75,6 +75,19 @@ public:
     }
     QString text(std::uint32_t index) const { return QString::fromUtf8(utf8(index)); }
     bool isEmpty(std::uint32_t index) const { return place(index).length == 0; }
+    // Cache hints for a text about to be read: where it lies, then (that known) its bytes.
+    void prefetchPlace(std::uint32_t index) const
+    {
+        if (index < m_count)
+            __builtin_prefetch(&place(index));
+    }
+    void prefetchText(std::uint32_t index) const
+    {
+        if (index >= m_count)
+            return;
+        const Place& p = place(index);
+        __builtin_prefetch(m_stores[p.store].constData() + p.begin);
+    }
     std::uint32_t size() const { return m_count; }
 
 private:

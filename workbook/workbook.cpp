@@ -325,6 +325,39 @@ QString Workbook::text(int row, int column) const
     return c ? shownText(*m_book, *c) : QString();
 }
 
+void Workbook::prefetchRow(int row, int stage) const
+{
+    const std::vector<Row>& rows = m_book->sheets[std::size_t(m_book->active)].rows;
+    if (rows.empty())
+        return;
+    // Where rowAt looks first: rows without a gap stand where their numbers say.
+    const std::size_t at = std::size_t(std::int64_t(row) - rows.front().number);
+    if (at >= rows.size())
+        return;
+    const Row& r = rows[at];
+    if (stage == 0) {
+        __builtin_prefetch(&r);
+        return;
+    }
+    if (r.number != row)
+        return;
+    if (stage == 1) {
+        const char* cells = reinterpret_cast<const char*>(r.cells.data());
+        const std::size_t bytes = std::min<std::size_t>(r.cells.size() * sizeof(Cell), 4 * 64);
+        for (std::size_t b = 0; b < bytes; b += 64)
+            __builtin_prefetch(cells + b);
+        return;
+    }
+    for (const Cell& c : r.cells) {
+        if (c.kind != CellKind::Text)
+            continue;
+        if (stage == 2)
+            m_book->strings.prefetchPlace(c.value.index);
+        else
+            m_book->strings.prefetchText(c.value.index);
+    }
+}
+
 static Sheet& writableSheet(Workbook::Book& book)
 {
     Sheet& sheet = book.sheets[std::size_t(book.active)];

@@ -69,6 +69,13 @@ public:
     // The texts of columns 1 to columns of a row, put into out[0] .. out[columns - 1] as textInto
     // puts them.
     void rowTextsInto(int row, int columns, QString* out) const;
+    // Asks for a row of the active sheet to be brought into the cache ahead of its use, for a
+    // caller that walks the rows in an order of its own (a list written in sort order), where each
+    // row would otherwise be a wait on memory. In stages, each of which reads what the one before
+    // asked for: 0 the row, 1 its cells, 2 where their texts lie, 3 the texts. A hint only: it
+    // changes nothing and skips a row that is not where it is looked for.
+    static constexpr int prefetchStages = 4;
+    void prefetchRow(int row, int stage) const;
     // Writes text into a cell, keeping its format; empty text leaves the cell without a value.
     void setText(int row, int column, const QString& value);
     // The same for text given as UTF-8, so that a writer that makes its values as bytes need not

@@ -363,6 +363,11 @@ TEST_F(Xlsx, TextsPutIntoStringsAreTheTextsShownAndReuseTheirRoom)
     const QString path = makeMailing();
     Workbook book(path);
     const int columns = book.columnCount();
+    // Cache hints for any row, in any stage, change nothing (rows beyond the sheet and in its gaps
+    // included).
+    for (int r = -2; r <= book.rowCount() + 3; ++r)
+        for (int stage = 0; stage < Workbook::prefetchStages; ++stage)
+            book.prefetchRow(r, stage);
     std::vector<QString> row(std::size_t(columns), QStringLiteral("a longer text left from before"));
     for (int r = 1; r <= book.rowCount() + 1; ++r) {
         book.rowTextsInto(r, columns, row.data());
