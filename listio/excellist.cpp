@@ -278,6 +278,16 @@ void workbookRowInto(int row, int columns, QStringList& values)
             value.resize(0);
 }
 
+void workbookRowInto(int row, int columns, QStringList& values, const std::vector<bool>& wanted)
+{
+    values.resize(columns);
+    if (const workbook::Workbook* book = openWorkbook())
+        book->rowTextsInto(row, columns, values.data(), wanted);
+    else
+        for (QString& value : values)
+            value.resize(0);
+}
+
 std::unique_ptr<RecordSource> openExcelRecordSource(const QString& path, int recordCount, int fieldCount,
                                                     int lastRoleColumn)
 {

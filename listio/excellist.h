@@ -57,6 +57,8 @@ QStringList workbookRow(int row, int columns);
 // The same texts put into values over what they held (values then holds `columns` entries), so
 // that a reader of every row reuses one list's strings.
 void workbookRowInto(int row, int columns, QStringList& values);
+// The same for the columns c with wanted[c - 1] only; the other values are empty.
+void workbookRowInto(int row, int columns, QStringList& values, const std::vector<bool>& wanted);
 
 // The records of the open workbook, rows 1 to recordCount.
 std::unique_ptr<RecordSource> openExcelRecordSource(const QString& path, int recordCount, int fieldCount,

@@ -134,6 +134,19 @@ void prefetchRowsAhead(const workbook::Workbook& book, const std::vector<int>& o
     }
 }
 
+// The columns (0-based) a label line and a tracking number are made from: the only ones the
+// writer reads back of each row.
+std::vector<bool> columnsOfLabels(const labels::LabelColumns& c, int fieldCount)
+{
+    std::vector<bool> wanted(std::size_t(std::max(fieldCount, 0)), false);
+    for (const int column : {c.firstName, c.lastName, c.fullName, c.company, c.address, c.address2, c.city,
+                             c.state, c.citystate, c.zip, c.zip5, c.zip4, c.dp, c.orderInfo}) {
+        if (column >= 0 && column < fieldCount)
+            wanted[std::size_t(column)] = true;
+    }
+    return wanted;
+}
+
 void setArrowCursor()
 {
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) && QGuiApplication::overrideCursor())
@@ -195,6 +208,7 @@ WriterResult OutFileExcel(qint64 serial)
     // What is made for every piece, its room kept from piece to piece: the row's texts, the
     // values written into it, its ZIP code and its label line.
     QStringList fields;
+    const std::vector<bool> labelColumns = columnsOfLabels(labelJob.columns, fieldCount);
     CellValue value;
     labels::ZipCode zip{};
     std::u16string labelLine;
@@ -208,7 +222,7 @@ WriterResult OutFileExcel(qint64 serial)
         cells.put(i, Role::sort, value.make(prefix, seq, 6));
         cells.put(i, Role::tray, value.make({}, c, 5));
         cells.put(i, Role::bundle, value.make({}, p, 5));
-        listio::workbookRowInto(i, fieldCount, fields);
+        listio::workbookRowInto(i, fieldCount, fields, labelColumns);
         const QStringView barcode = barcodes.make(zipOfPiece(fields, i, labelJob.columns, zip), pieceSerialValue);
         cells.put(i, Role::tracking, value.utf8(trackingNumberIn(barcode)));
         labels::makeLabelLine(labelLine, labelJob, c, barcode, p, fields);

@@ -306,17 +306,34 @@ void Workbook::textInto(int row, int column, QString& out) const
     putShownText(*m_book, cellOf(*m_book, row, column), out);
 }
 
-void Workbook::rowTextsInto(int row, int columns, QString* out) const
+// The texts of a row's columns 1 to columns that `wanted` takes, into out; the others emptied.
+template <typename Wanted>
+static void putRowTexts(Workbook::Book& book, int row, int columns, QString* out, Wanted wanted)
 {
-    const Row* r = rowOf(*m_book, row);
+    const Row* r = rowOf(book, row);
     // The row's cells stand in column order: one walk along them serves every column.
     auto cell = r ? r->cells.begin() : std::vector<Cell>::const_iterator();
     const auto end = r ? r->cells.end() : cell;
     for (int column = 1; column <= columns; ++column) {
+        if (!wanted(column)) {
+            out[column - 1].resize(0);
+            continue;
+        }
         while (cell != end && cell->column < column)
             ++cell;
-        putShownText(*m_book, cell != end && cell->column == column ? &*cell : nullptr, out[column - 1]);
+        putShownText(book, cell != end && cell->column == column ? &*cell : nullptr, out[column - 1]);
     }
+}
+
+void Workbook::rowTextsInto(int row, int columns, QString* out) const
+{
+    putRowTexts(*m_book, row, columns, out, [](int) { return true; });
+}
+
+void Workbook::rowTextsInto(int row, int columns, QString* out, const std::vector<bool>& wanted) const
+{
+    putRowTexts(*m_book, row, columns, out,
+                [&wanted](int column) { return std::size_t(column - 1) < wanted.size() && wanted[std::size_t(column - 1)]; });
 }
 
 QString Workbook::text(int row, int column) const

@@ -69,6 +69,9 @@ public:
     // The texts of columns 1 to columns of a row, put into out[0] .. out[columns - 1] as textInto
     // puts them.
     void rowTextsInto(int row, int columns, QString* out) const;
+    // The same for the columns c with wanted[c - 1] only (a reader that needs a few of a row's
+    // texts); the other entries of out are emptied.
+    void rowTextsInto(int row, int columns, QString* out, const std::vector<bool>& wanted) const;
     // Asks for a row of the active sheet to be brought into the cache ahead of its use, for a
     // caller that walks the rows in an order of its own (a list written in sort order), where each
     // row would otherwise be a wait on memory. In stages, each of which reads what the one before

@@ -378,6 +378,18 @@ TEST_F(Xlsx, TextsPutIntoStringsAreTheTextsShownAndReuseTheirRoom)
             EXPECT_EQ(one, book.text(r, c)) << r << ":" << c;
         }
     }
+    // Only the columns wanted are read; the others are emptied.
+    std::vector<bool> wanted(std::size_t(columns - 1), false);
+    for (std::size_t c = 0; c < wanted.size(); c += 2)
+        wanted[c] = true;   // columns 1, 3, 5, ...; the last column lies beyond the list
+    for (int r = 1; r <= book.rowCount(); ++r) {
+        std::fill(row.begin(), row.end(), QStringLiteral("left from before"));
+        book.rowTextsInto(r, columns, row.data(), wanted);
+        for (int c = 1; c <= columns; ++c) {
+            const bool read = std::size_t(c - 1) < wanted.size() && wanted[std::size_t(c - 1)];
+            EXPECT_EQ(row[std::size_t(c - 1)], read ? book.text(r, c) : QString()) << r << ":" << c;
+        }
+    }
     // An unshared string is written over in its own room.
     QString reused;
     reused.reserve(64);
