@@ -1,5 +1,6 @@
 // Excel workbooks as mailing lists.
 #include "listio/excellist.h"
+#include "listio/records.h"
 
 #include "listio/browsedlist.h"
 #include "listio/tabledlog.h"
@@ -143,6 +144,11 @@ public:
         if (!list.book || list.book->path() != path || list.recordCount < recordCount)
             throw ListReadError(workbookCouldNotReadMessage(path));
         m_book = list.book.get();
+        m_checked.assign(std::size_t(std::max(fieldCount, 0)), false);
+        for (const int column : checkedColumns()) {
+            if (column >= 0 && column < fieldCount)
+                m_checked[std::size_t(column)] = true;
+        }
     }
 
     bool next(std::vector<QString>& fields, QString* line) override
@@ -152,9 +158,9 @@ public:
         if (fields.size() < std::size_t(m_width))
             fields.resize(std::size_t(m_width));
         ++m_row;
-        // Each field is written over the last record's, in its room.
+        // Each field the check reads is written over the last record's, in its room.
         const int shown = std::min(m_fieldCount, int(fields.size()));
-        m_book->rowTextsInto(m_row, shown, fields.data());
+        m_book->rowTextsInto(m_row, shown, fields.data(), m_checked);
         for (std::size_t c = std::size_t(shown); c < fields.size(); ++c)
             fields[c].resize(0);
         return true;
@@ -166,6 +172,7 @@ private:
     int m_fieldCount;
     int m_width;
     int m_row = 0;
+    std::vector<bool> m_checked; // by column: read by the check
 };
 
 } // namespace

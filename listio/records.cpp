@@ -14,10 +14,8 @@ namespace listio {
 
 // ---- the text reader ----
 
-namespace {
-
-// The columns the pre-pass and the record check read. A text list's other columns are not copied
-// out of its lines: the text writer takes each record whole from its line.
+// A text list's other columns are not copied out of its lines: the text writer takes each record
+// whole from its line. A workbook's are read again where its writer needs them.
 std::vector<int> checkedColumns()
 {
     const ColumnRoles& roles = TColumnRoles;
@@ -27,6 +25,8 @@ std::vector<int> checkedColumns()
         columns.push_back(roles[role]);
     return columns;
 }
+
+namespace {
 
 class TextRecordSource : public RecordSource {
 public:

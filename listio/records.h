@@ -9,6 +9,10 @@
 
 namespace listio {
 
+// The columns (0-based; -1 for a role without one) that the pre-pass and the record check read:
+// a record source need fill no others.
+std::vector<int> checkedColumns();
+
 // The pre-pass: sets the four list flags, deletedRecordCount, listPath and mergeHeader.
 void ckLeadingZeroes(const QString& path, int recordCount, int fieldCount);
 // The reading loop: reads records 1 to recordCount into the piece table, checking each one.

@@ -11,8 +11,8 @@ class RecordSource {
 public:
     virtual ~RecordSource() = default;
     // Reads the next record into `fields` (at least the list's field count entries, emptied
-    // first; a text list fills only the columns the record check reads, its line holding the
-    // rest) and, for a text list, its line into `line`. Returns false for a record marked
+    // first; a text list or workbook fills only the columns the record check reads, a text
+    // list's line holding the rest) and, for a text list, its line into `line`. Returns false for a record marked
     // deleted, which gets no row anywhere. Throws ListReadError when the list cannot be read.
     virtual bool next(std::vector<QString>& fields, QString* line) = 0;
     // The header line of a text list with one (kept for the text writer); empty otherwise.
