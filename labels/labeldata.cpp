@@ -88,16 +88,34 @@ QString saveLabelData(const LabelJob& job, int container, qint64 serial, const Q
 
 namespace {
 
-// A label line is made in a buffer kept from line to line and becomes a QString once, whole: a
-// mailing makes one for every piece.
-using LineBuffer = std::u16string;
+// A label line is made in a buffer kept from line to line: as UTF-16 text for saveLabelLine, or as
+// the Windows-1252 bytes of the label data file for the writers, which make one for every piece
+// and so encode each value once, as it is appended. Both are made by the same code: only the
+// appending of text differs.
+using TextLine = std::u16string;
+using ByteLine = std::string;
 
-void append(LineBuffer& line, QStringView value)
+void append(TextLine& line, QStringView value)
 {
     line.append(value.utf16(), std::size_t(value.size()));
 }
 
-void appendNumber(LineBuffer& line, long long value)
+// Each character is one byte, as platform::appendWindows1252 gives it for the line whole.
+void append(ByteLine& line, QStringView value)
+{
+    const std::size_t at = line.size();
+    line.resize(at + std::size_t(value.size()));
+    platform::writeWindows1252(line.data() + at, value);
+}
+
+template <class Line>
+void appendTab(Line& line)
+{
+    line.push_back(typename Line::value_type('\t'));
+}
+
+template <class Line>
+void appendNumber(Line& line, long long value)
 {
     char digits[24];
     const auto end = std::to_chars(std::begin(digits), std::end(digits), value).ptr;
@@ -115,7 +133,7 @@ QStringView trimmedValue(QStringView value)
 }
 
 // What each ASCII character becomes in a label field: a blank for TAB, "|" and the line breaks, and
-// with upper its capital.
+// with upper its capital. ASCII is the same in UTF-16 and Windows-1252.
 struct AsciiTreatment {
     char16_t kept[128];
     char16_t upper[128];
@@ -133,14 +151,15 @@ constexpr AsciiTreatment asciiTreatment;
 
 // Copies a plain ASCII value treated as the table says; false, with out half written, when the
 // value is not plain ASCII.
-bool treatAscii(char16_t* __restrict out, const char16_t* __restrict in, qsizetype n, bool upper)
+template <class Char>
+bool treatAscii(Char* __restrict out, const char16_t* __restrict in, qsizetype n, bool upper)
 {
     const char16_t* const table = upper ? asciiTreatment.upper : asciiTreatment.kept;
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t u = in[i];
         if (u >= 0x80)
             return false;
-        out[i] = table[u];
+        out[i] = Char(table[u]);
     }
     return true;
 }
@@ -148,7 +167,8 @@ bool treatAscii(char16_t* __restrict out, const char16_t* __restrict in, qsizety
 // What trimmedField and trimmedUpper give, appended to the line without the copies they make. Most
 // values are plain ASCII and are treated here in one pass; any other value goes the long way, for
 // the letters whose capital is more than one character.
-void appendTreated(LineBuffer& line, QStringView value, bool upper)
+template <class Line>
+void appendTreated(Line& line, QStringView value, bool upper)
 {
     if (value.isEmpty())
         return;   // a role without a column, or an empty cell: nothing to trim
@@ -161,10 +181,9 @@ void appendTreated(LineBuffer& line, QStringView value, bool upper)
     append(line, fieldText(upper ? value.toString().toUpper() : value.toString()));
 }
 
-} // namespace
-
-void makeLabelLine(std::u16string& line, const LabelJob& job, int container, QStringView barcode, int package,
-                   const QStringList& cells)
+template <class Line>
+void makeLine(Line& line, const LabelJob& job, int container, QStringView barcode, int package,
+              const QStringList& cells)
 {
     const LabelColumns& c = job.columns;
     // The cell of a role; a role without a column, or a record without the cell, gives nothing.
@@ -180,46 +199,60 @@ void makeLabelLine(std::u16string& line, const LabelJob& job, int container, QSt
     for (const int column : {c.firstName, c.lastName, c.fullName, c.company, c.address,
                              c.address2, c.city, c.state, c.citystate}) {
         appendTreated(line, cell(column), true);
-        line += u'\t';
+        appendTab(line);
     }
     appendTreated(line, cell(c.zip), false);
-    line += u'\t';
+    appendTab(line);
     append(line, field(c.zip5, [](const QString& v) { return trimmedField(v).rightJustified(5, u'0'); }));
-    line += u'\t';
+    appendTab(line);
     append(line, field(c.zip4, [](const QString& v) {
         const QString zip4 = trimmedField(v);
         return zip4.isEmpty() ? zip4 : zip4.rightJustified(4, u'0');
     }));
-    line += u'\t';
+    appendTab(line);
     append(line, field(c.dp, deliveryPoint));
-    line += u'\t';
+    appendTab(line);
     appendTreated(line, cell(c.orderInfo), true);
-    line += u'\t';
+    appendTab(line);
 
     appendNumber(line, container);
-    line += u'\t';
+    appendTab(line);
     // First-Class Package Service labels carry no container code. Read for each piece: the USPS
     // test cycle changes the class from piece to piece.
     if (jobdata::mailtype::mailClass.text() != u"1")
         append(line, job.containerCode(container));
-    line += u'\t';
+    appendTab(line);
     append(line, barcode);
-    line += u'\t';
+    appendTab(line);
 
     const QString packageLabel = fieldText(job.packageLabel(package));
     if (!packageLabel.isEmpty()) {
         appendNumber(line, package);
-        line += u'\t';
+        appendTab(line);
         append(line, packageLabel);
     } else {
-        line += u'\t';
+        appendTab(line);
     }
+}
+
+} // namespace
+
+void makeLabelLine(std::u16string& line, const LabelJob& job, int container, QStringView barcode, int package,
+                   const QStringList& cells)
+{
+    makeLine(line, job, container, barcode, package, cells);
+}
+
+void makeLabelLine(std::string& bytes, const LabelJob& job, int container, QStringView barcode, int package,
+                   const QStringList& cells)
+{
+    makeLine(bytes, job, container, barcode, package, cells);
 }
 
 QString saveLabelLine(const LabelJob& job, int container, const QString& barcode, int package,
                       const QStringList& cells)
 {
-    thread_local LineBuffer line;
+    thread_local TextLine line;
     makeLabelLine(line, job, container, barcode, package, cells);
     return QString(reinterpret_cast<const QChar*>(line.data()), qsizetype(line.size()));
 }

@@ -184,7 +184,7 @@ WriterResult OutFileExcel(qint64 serial)
     QStringList fields;
     CellValue value;
     labels::ZipCode zip{};
-    std::u16string labelLine;
+    std::string labelLine;   // in the label file's Windows-1252 bytes
     for (const int i : placement.order) {
         const int c = placement.container[std::size_t(i)];
         const int p = placement.package[std::size_t(i)];
@@ -196,7 +196,7 @@ WriterResult OutFileExcel(qint64 serial)
         const QStringView barcode = barcodes.make(zipOfPiece(fields, i, labelJob.columns, zip), pieceSerialValue);
         cells.put(i, Role::tracking, value.utf8(trackingNumberIn(barcode)));
         labels::makeLabelLine(labelLine, labelJob, c, barcode, p, fields);
-        labelFile.put(byLabelOrder ? seq : i, QStringView(labelLine.data(), qsizetype(labelLine.size())));
+        labelFile.put(byLabelOrder ? seq : i, QByteArrayView(labelLine));
         ++seq;
         if (created)
             ++serial;
