@@ -72,13 +72,21 @@ void OrderedLineFile::put(qsizetype number, QStringView line)
 {
     QByteArray& out = lineBuffer(number);
     m_encode(out, line);
-    lineAppended(number);
+    out.append('\n');
+    lineEnded(number);
 }
 
 void OrderedLineFile::put(qsizetype number, QByteArrayView bytes)
 {
-    lineBuffer(number).append(bytes);
-    lineAppended(number);
+    // The bytes and the line feed in one step: a label file takes one such line for every piece.
+    QByteArray& out = lineBuffer(number);
+    const qsizetype at = out.size();
+    out.resize(at + bytes.size() + 1);
+    char* const to = out.data() + at;
+    if (!bytes.isEmpty())   // an empty view may have no data at all
+        std::memcpy(to, bytes.data(), size_t(bytes.size()));
+    to[bytes.size()] = '\n';
+    lineEnded(number);
 }
 
 QByteArray& OrderedLineFile::lineBuffer(qsizetype number)
@@ -96,14 +104,12 @@ QByteArray& OrderedLineFile::lineBuffer(qsizetype number)
     return m_early[size_t(number)];
 }
 
-void OrderedLineFile::lineAppended(qsizetype number)
+void OrderedLineFile::lineEnded(qsizetype number)
 {
     if (number != m_next) {
-        m_early[size_t(number)].append('\n');
         m_waiting[size_t(number)] = true;
         return;
     }
-    m_file.buffer().append('\n');
     ++m_next;
     appendWaiting();
     m_file.written();

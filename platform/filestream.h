@@ -57,8 +57,9 @@ private:
     // Where line `number` goes: the file's buffer when it is the next line, else its own early
     // buffer. Throws std::out_of_range for a line handed over twice or out of range.
     QByteArray& lineBuffer(qsizetype number);
-    // Ends the line appended to lineBuffer(number), and streams the lines that waited for it.
-    void lineAppended(qsizetype number);
+    // Marks line `number` as there, once lineBuffer(number) holds it with its line feed, and
+    // streams the lines that waited for it.
+    void lineEnded(qsizetype number);
     void appendWaiting();
 
     AtomicFileStream m_file;
