@@ -88,20 +88,75 @@ QString saveLabelData(const LabelJob& job, int container, qint64 serial, const Q
 
 namespace {
 
-// A label line is made in a buffer kept from line to line and becomes a QString once, whole: a
-// mailing makes one for every piece.
-using LineBuffer = std::u16string;
-
-void append(LineBuffer& line, QStringView value)
+// Narrows a value to bytes; false when it is not plain ASCII, which the bytes then do not stand for.
+// One pass with no early way out, which the compiler takes many characters at a time.
+bool narrowAscii(char* __restrict to, const char16_t* __restrict from, qsizetype n)
 {
-    line.append(value.utf16(), std::size_t(value.size()));
+    unsigned any = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        any |= from[i];
+        to[i] = char(from[i]);
+    }
+    return any < 0x80;
 }
 
-void appendNumber(LineBuffer& line, long long value)
+// A label line being made in a buffer kept from line to line: UTF-16 text for saveLabelLine, or the
+// Windows-1252 bytes of the label data file for the writers, which make one for every piece and so
+// encode each value once, as it is appended. Both are made by the same code: only text() differs.
+// The buffer's own size serves as room: a value is stored past the end of the line and the end
+// moved, without a resize of the string for every value; the string is cut to the line when the
+// line is made.
+template <class Line>
+class LineWriter {
+public:
+    using Char = typename Line::value_type;
+
+    explicit LineWriter(Line& line) : m_line(line) {}
+
+    // Room for n more characters at the end of the line, which they then end.
+    Char* extend(std::size_t n)
+    {
+        if (m_end + n > m_line.size())
+            m_line.resize(std::max(2 * m_line.size(), m_end + n));
+        Char* const at = m_line.data() + m_end;
+        m_end += n;
+        return at;
+    }
+    // Gives back the room of the last n characters.
+    void takeBack(std::size_t n) { m_end -= n; }
+
+    void text(QStringView value);
+    void tab() { *extend(1) = Char('\t'); }
+    void number(long long value)
+    {
+        char digits[24];
+        const char* const end = std::to_chars(std::begin(digits), std::end(digits), value).ptr;
+        std::copy(static_cast<const char*>(digits), end, extend(std::size_t(end - digits)));
+    }
+    // Cuts the buffer to the line made.
+    void finish() { m_line.resize(m_end); }
+
+private:
+    Line& m_line;
+    std::size_t m_end = 0;
+};
+
+template <>
+void LineWriter<std::u16string>::text(QStringView value)
 {
-    char digits[24];
-    const auto end = std::to_chars(std::begin(digits), std::end(digits), value).ptr;
-    line.append(digits, end);
+    std::copy_n(value.utf16(), value.size(), extend(std::size_t(value.size())));
+}
+
+// Each character is one byte, as platform::appendWindows1252 gives it for the line whole.
+template <>
+void LineWriter<std::string>::text(QStringView value)
+{
+    if (value.isEmpty())
+        return;
+    char* const to = extend(std::size_t(value.size()));
+    // As good as every value is plain ASCII, which is its own bytes.
+    if (!narrowAscii(to, value.utf16(), value.size()))
+        platform::writeWindows1252(to, value);
 }
 
 // QStringView::trimmed, which a value that begins and ends in a printable ASCII character (no
@@ -115,7 +170,7 @@ QStringView trimmedValue(QStringView value)
 }
 
 // What each ASCII character becomes in a label field: a blank for TAB, "|" and the line breaks, and
-// with upper its capital.
+// with upper its capital. ASCII is the same in UTF-16 and Windows-1252.
 struct AsciiTreatment {
     char16_t kept[128];
     char16_t upper[128];
@@ -133,14 +188,15 @@ constexpr AsciiTreatment asciiTreatment;
 
 // Copies a plain ASCII value treated as the table says; false, with out half written, when the
 // value is not plain ASCII.
-bool treatAscii(char16_t* __restrict out, const char16_t* __restrict in, qsizetype n, bool upper)
+template <class Char>
+bool treatAscii(Char* __restrict out, const char16_t* __restrict in, qsizetype n, bool upper)
 {
     const char16_t* const table = upper ? asciiTreatment.upper : asciiTreatment.kept;
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t u = in[i];
         if (u >= 0x80)
             return false;
-        out[i] = table[u];
+        out[i] = Char(table[u]);
     }
     return true;
 }
@@ -148,23 +204,22 @@ bool treatAscii(char16_t* __restrict out, const char16_t* __restrict in, qsizety
 // What trimmedField and trimmedUpper give, appended to the line without the copies they make. Most
 // values are plain ASCII and are treated here in one pass; any other value goes the long way, for
 // the letters whose capital is more than one character.
-void appendTreated(LineBuffer& line, QStringView value, bool upper)
+template <class Line>
+void appendTreated(LineWriter<Line>& line, QStringView value, bool upper)
 {
     if (value.isEmpty())
         return;   // a role without a column, or an empty cell: nothing to trim
     value = trimmedValue(value);
-    const std::size_t at = line.size();
-    line.resize(at + std::size_t(value.size()));
-    if (treatAscii(line.data() + at, value.utf16(), value.size(), upper))
+    const auto n = std::size_t(value.size());
+    if (treatAscii(line.extend(n), value.utf16(), value.size(), upper))
         return;
-    line.resize(at);
-    append(line, fieldText(upper ? value.toString().toUpper() : value.toString()));
+    line.takeBack(n);
+    line.text(fieldText(upper ? value.toString().toUpper() : value.toString()));
 }
 
-} // namespace
-
-void makeLabelLine(std::u16string& line, const LabelJob& job, int container, QStringView barcode, int package,
-                   const QStringList& cells)
+template <class Line>
+void makeLine(Line& buffer, const LabelJob& job, int container, QStringView barcode, int package,
+              const QStringList& cells)
 {
     const LabelColumns& c = job.columns;
     // The cell of a role; a role without a column, or a record without the cell, gives nothing.
@@ -175,51 +230,66 @@ void makeLabelLine(std::u16string& line, const LabelJob& job, int container, QSt
         return column < 0 ? QString() : treat(cell(column).toString());
     };
 
-    line.clear();
+    LineWriter<Line> line(buffer);
     // Fields 0 to 13, each treated by its role.
     for (const int column : {c.firstName, c.lastName, c.fullName, c.company, c.address,
                              c.address2, c.city, c.state, c.citystate}) {
         appendTreated(line, cell(column), true);
-        line += u'\t';
+        line.tab();
     }
     appendTreated(line, cell(c.zip), false);
-    line += u'\t';
-    append(line, field(c.zip5, [](const QString& v) { return trimmedField(v).rightJustified(5, u'0'); }));
-    line += u'\t';
-    append(line, field(c.zip4, [](const QString& v) {
+    line.tab();
+    line.text(field(c.zip5, [](const QString& v) { return trimmedField(v).rightJustified(5, u'0'); }));
+    line.tab();
+    line.text(field(c.zip4, [](const QString& v) {
         const QString zip4 = trimmedField(v);
         return zip4.isEmpty() ? zip4 : zip4.rightJustified(4, u'0');
     }));
-    line += u'\t';
-    append(line, field(c.dp, deliveryPoint));
-    line += u'\t';
+    line.tab();
+    line.text(field(c.dp, deliveryPoint));
+    line.tab();
     appendTreated(line, cell(c.orderInfo), true);
-    line += u'\t';
+    line.tab();
 
-    appendNumber(line, container);
-    line += u'\t';
+    line.number(container);
+    line.tab();
     // First-Class Package Service labels carry no container code. Read for each piece: the USPS
     // test cycle changes the class from piece to piece.
     if (jobdata::mailtype::mailClass.text() != u"1")
-        append(line, job.containerCode(container));
-    line += u'\t';
-    append(line, barcode);
-    line += u'\t';
+        line.text(job.containerCode(container));
+    line.tab();
+    line.text(barcode);
+    line.tab();
 
     const QString packageLabel = fieldText(job.packageLabel(package));
     if (!packageLabel.isEmpty()) {
-        appendNumber(line, package);
-        line += u'\t';
-        append(line, packageLabel);
+        line.number(package);
+        line.tab();
+        line.text(packageLabel);
     } else {
-        line += u'\t';
+        line.tab();
     }
+    line.finish();
+}
+
+} // namespace
+
+void makeLabelLine(std::u16string& line, const LabelJob& job, int container, QStringView barcode, int package,
+                   const QStringList& cells)
+{
+    makeLine(line, job, container, barcode, package, cells);
+}
+
+void makeLabelLine(std::string& bytes, const LabelJob& job, int container, QStringView barcode, int package,
+                   const QStringList& cells)
+{
+    makeLine(bytes, job, container, barcode, package, cells);
 }
 
 QString saveLabelLine(const LabelJob& job, int container, const QString& barcode, int package,
                       const QStringList& cells)
 {
-    thread_local LineBuffer line;
+    thread_local std::u16string line;
     makeLabelLine(line, job, container, barcode, package, cells);
     return QString(reinterpret_cast<const QChar*>(line.data()), qsizetype(line.size()));
 }

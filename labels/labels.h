@@ -206,6 +206,11 @@ QString saveLabelLine(const LabelJob& job, int container, const QString& barcode
 // keeps its room from piece to piece.
 void makeLabelLine(std::u16string& line, const LabelJob& job, int container, QStringView barcode, int package,
                    const QStringList& cells);
+// The same line as the Windows-1252 bytes the label data file holds (what
+// platform::appendWindows1252 makes of it), for LabelFileStream::put: made as bytes, it is encoded
+// once, field by field.
+void makeLabelLine(std::string& bytes, const LabelJob& job, int container, QStringView barcode, int package,
+                   const QStringList& cells);
 
 // The same operations on the sorted job in memory: the job tables of the presort
 // (presort::bags, presort::packages, presort::firstBagSerial, presort::cinCode) and the list's
@@ -230,6 +235,8 @@ class LabelFileStream {
 public:
     explicit LabelFileStream(qsizetype pieceLines);
     void put(qsizetype line, QStringView text) { m_file.put(line, text); }
+    // A line already in Windows-1252 bytes, as makeLabelLine makes it.
+    void put(qsizetype line, QByteArrayView bytes) { m_file.put(line, bytes); }
     void commit() { m_file.commit(); }
 
 private:

@@ -211,7 +211,7 @@ WriterResult OutFileExcel(qint64 serial)
     const std::vector<bool> labelColumns = columnsOfLabels(labelJob.columns, fieldCount);
     CellValue value;
     labels::ZipCode zip{};
-    std::u16string labelLine;
+    std::string labelLine;   // in the label file's Windows-1252 bytes
     const std::vector<int>& order = placement.order;
     for (std::size_t n = 0; n < order.size(); ++n) {
         prefetchRowsAhead(*book, order, n);
@@ -226,7 +226,7 @@ WriterResult OutFileExcel(qint64 serial)
         const QStringView barcode = barcodes.make(zipOfPiece(fields, i, labelJob.columns, zip), pieceSerialValue);
         cells.put(i, Role::tracking, value.utf8(trackingNumberIn(barcode)));
         labels::makeLabelLine(labelLine, labelJob, c, barcode, p, fields);
-        labelFile.put(byLabelOrder ? seq : i, QStringView(labelLine.data(), qsizetype(labelLine.size())));
+        labelFile.put(byLabelOrder ? seq : i, QByteArrayView(labelLine));
         ++seq;
         if (created)
             ++serial;

@@ -388,7 +388,7 @@ struct ListWriting {
     PieceValues values{};
     NumberText tray{}, bundle{}, sequence{};
     labels::ZipCode zip{};
-    std::u16string labelLine{};
+    std::string labelLine{};   // in the label file's Windows-1252 bytes
 };
 
 // The sort values of a piece: container, package and sequence number, when the list gets them.
@@ -453,7 +453,7 @@ void writePlacedPieces(ListWriting& w, const Placement& placement, const labels:
         w.values.emplace_back(listio::Role::tracking, trackingNumberIn(barcode));
         w.list.put(w.sortColumns ? w.seq : i, w.rebuilt(whole, w.values));
         labels::makeLabelLine(w.labelLine, labelJob, c, barcode, p, whole);
-        w.labelFile.put(w.byLabelOrder ? w.seq : i, QStringView(w.labelLine.data(), qsizetype(w.labelLine.size())));
+        w.labelFile.put(w.byLabelOrder ? w.seq : i, QByteArrayView(w.labelLine));
         ++w.seq;
         if (w.created)
             ++w.serial;

@@ -58,12 +58,6 @@ OrderedLineFile::OrderedLineFile(const QString& path, qsizetype lineCount, Encod
     m_file.buffer().append(start);
 }
 
-void OrderedLineFile::appendLine(QStringView line)
-{
-    m_encode(m_file.buffer(), line);
-    m_file.buffer().append('\n');
-}
-
 void OrderedLineFile::appendWaiting()
 {
     while (m_next < m_count && size_t(m_next) < m_waiting.size() && m_waiting[size_t(m_next)]) {
@@ -76,25 +70,49 @@ void OrderedLineFile::appendWaiting()
 
 void OrderedLineFile::put(qsizetype number, QStringView line)
 {
+    QByteArray& out = lineBuffer(number);
+    m_encode(out, line);
+    out.append('\n');
+    lineEnded(number);
+}
+
+void OrderedLineFile::put(qsizetype number, QByteArrayView bytes)
+{
+    // The bytes and the line feed in one step: a label file takes one such line for every piece.
+    QByteArray& out = lineBuffer(number);
+    const qsizetype at = out.size();
+    out.resize(at + bytes.size() + 1);
+    char* const to = out.data() + at;
+    if (!bytes.isEmpty())   // an empty view may have no data at all
+        std::memcpy(to, bytes.data(), size_t(bytes.size()));
+    to[bytes.size()] = '\n';
+    lineEnded(number);
+}
+
+QByteArray& OrderedLineFile::lineBuffer(qsizetype number)
+{
     if (number < m_next || number >= m_count)
         throw std::out_of_range("line " + std::to_string(number) + " of the file was handed over twice or does not exist.");
-    if (number == m_next) {
-        appendLine(line);
-        ++m_next;
-        appendWaiting();
-        m_file.written();
-        return;
-    }
+    if (number == m_next)
+        return m_file.buffer();
     if (m_early.empty()) {
         m_early.resize(size_t(m_count));
         m_waiting.assign(size_t(m_count), false);
     }
-    QByteArray& early = m_early[size_t(number)];
     if (m_waiting[size_t(number)])
         throw std::out_of_range("line " + std::to_string(number) + " of the file was handed over twice.");
-    m_encode(early, line);
-    early.append('\n');
-    m_waiting[size_t(number)] = true;
+    return m_early[size_t(number)];
+}
+
+void OrderedLineFile::lineEnded(qsizetype number)
+{
+    if (number != m_next) {
+        m_waiting[size_t(number)] = true;
+        return;
+    }
+    ++m_next;
+    appendWaiting();
+    m_file.written();
 }
 
 void OrderedLineFile::commit()

@@ -3,6 +3,7 @@
 // label data file) are encoded line by line into a buffer that goes to disk whenever it fills,
 // instead of being held whole in memory first.
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QSaveFile>
 #include <QString>
 #include <QStringView>
@@ -47,11 +48,18 @@ public:
     OrderedLineFile(const QString& path, qsizetype lineCount, Encode encode, QByteArrayView start = {});
     // Line `number` (0-based, below lineCount, each handed over once).
     void put(qsizetype number, QStringView line);
+    // The same for a line already in the file's encoding, which is taken as it is.
+    void put(qsizetype number, QByteArrayView bytes);
     // Writes the lines not handed over as empty lines and puts the file in place. Throws FileError.
     void commit();
 
 private:
-    void appendLine(QStringView line);
+    // Where line `number` goes: the file's buffer when it is the next line, else its own early
+    // buffer. Throws std::out_of_range for a line handed over twice or out of range.
+    QByteArray& lineBuffer(qsizetype number);
+    // Marks line `number` as there, once lineBuffer(number) holds it with its line feed, and
+    // streams the lines that waited for it.
+    void lineEnded(qsizetype number);
     void appendWaiting();
 
     AtomicFileStream m_file;

@@ -190,9 +190,13 @@ QByteArray toWindows1252(const QString& text)
 void appendWindows1252(QByteArray& out, QStringView text)
 {
     const qsizetype start = out.size();
+    out.resize(start + text.size());
+    writeWindows1252(out.data() + start, text);
+}
+
+void writeWindows1252(char* to, QStringView text)
+{
     const qsizetype n = text.size();
-    out.resize(start + n);
-    char* to = out.data() + start;
     const char16_t* from = text.utf16();
     // Text of ASCII and Latin-1 letters, as good as every line, is narrowed at once; anything else
     // character by character.

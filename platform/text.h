@@ -50,6 +50,8 @@ QString fromWindows1252(QByteArrayView bytes);
 QByteArray toWindows1252(const QString& text);
 // The same, appended to out without a copy of its own.
 void appendWindows1252(QByteArray& out, QStringView text);
+// The same written at `to`, which has room for one byte a character (text.size() bytes).
+void writeWindows1252(char* to, QStringView text);
 // Appends text as UTF-8, as QString::toUtf8 gives it.
 void appendUtf8(QByteArray& out, QStringView text);
 

@@ -214,6 +214,54 @@ TEST_F(LabelData, LettersBeyondAsciiGetTheirCapitals)
     EXPECT_EQ(fields[labels::FieldOrderInfo], QString::fromUtf8("Ñ 1"));
 }
 
+// The writers make each line straight as the label file's Windows-1252 bytes: the same line as the
+// text one, letters the code page lacks as '?' (each half of a pair of UTF-16 units on its own),
+// the five bytes the code page leaves undefined as themselves, and capitals found beyond Latin-1.
+TEST_F(LabelData, PieceLineMadeAsBytesIsTheTextLineInTheWindowsCodePage)
+{
+    labels::LabelJob job = sampleJob();
+    job.columns = addressColumns();
+    job.columns.zip5 = 9;
+    job.packageLabel = [](int) { return QString::fromUtf8("5D \u201c77001\u201d"); };
+    struct Case {
+        const char* what;
+        QStringList cells;
+        QByteArray fields;   // fields 0 to 13 of the line
+    };
+    const Case cases[] = {
+        {"plain ASCII",
+         {QStringLiteral(" ann "), QStringLiteral("lee"), QStringLiteral("acme\tinc"), QStringLiteral("12 main st"),
+          QStringLiteral("houston"), QStringLiteral("tx"), QStringLiteral("77001"), QStringLiteral("5"),
+          QStringLiteral("a|b"), QStringLiteral("501")},
+         "ANN\tLEE\t\tACME INC\t12 MAIN ST\t\tHOUSTON\tTX\t\t77001\t00501\t\t05\tA B"},
+        {"Latin-1 letters, and capitals beyond Latin-1",
+         {QString::fromUtf8(" jos\u00e9 "), QString::fromUtf8("m\u00fcller\u00ff"),
+          QString::fromUtf8("\u0153uvre|stra\u00dfe"), QString::fromUtf8("\u201c12\u201d main \u2013 st"),
+          QString::fromUtf8("\u00b5m"), QStringLiteral("tx"), QString::fromUtf8("77001\u00a0"), QString(),
+          QString::fromUtf8("\u20ac 5"), QString::fromUtf8("50\u00e9")},
+         "JOS\xC9\tM\xDCLLER\x9F\t\t\x8CUVRE STRASSE\t\x93" "12\x94 MAIN \x96 ST\t\t?M\tTX\t\t77001\t0050\xE9"
+         "\t\t\t\x80 5"},
+        {"letters the code page lacks, and its undefined bytes",
+         {QString::fromUtf8("\u4e2d\u6587"), QString::fromUtf8("a\U0001F600b"),
+          QString::fromUtf8("x\u0081\u008d\u008f\u0090\u009dy"), QString(), QString(), QString(),
+          QStringLiteral("77001"), QString(), QString::fromUtf8("\u0142\u00f3d\u017a"), QString()},
+         "??\tA??B\t\tX\x81\x8D\x8F\x90\x9DY\t\t\t\t\t\t77001\t00000\t\t\t?\xD3" "D?"},
+    };
+    std::string bytes = "left from the last line";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString text = labels::saveLabelData(job, 1, 1, QStringLiteral("77001"), QStringLiteral("1"), c.cells);
+        labels::makeLabelLine(bytes, job, 1, labels::createBarcode(QStringLiteral("77001"), 1), 1, c.cells);
+        const QByteArray made(bytes.data(), qsizetype(bytes.size()));
+        EXPECT_EQ(made, platform::toWindows1252(text));
+        const QList<QByteArray> fields = made.split('\t');
+        ASSERT_EQ(fields.size(), labels::labelFieldCount);
+        EXPECT_EQ(fields.mid(0, labels::FieldContainer).join('\t'), c.fields);
+        EXPECT_EQ(fields[labels::FieldTracking], "4207700100009241991234567800000011");
+        EXPECT_EQ(fields[labels::FieldPackageLabel], "5D \x93" "77001\x94");
+    }
+}
+
 TEST_F(LabelData, ShortRecordsAndMissingRowsAreHandled)
 {
     labels::LabelJob job = sampleJob();

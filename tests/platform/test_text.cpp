@@ -125,6 +125,28 @@ TEST(Text, Windows1252LongLinesKeepEveryCharacterInPlace)
     EXPECT_EQ(appended, "head:" + plain + "\x80?");
 }
 
+// A line handed over as bytes is taken as it is, never encoded again, and keeps its place among
+// the lines handed over as text, whether it comes in its turn or early, empty or not at all.
+TEST(Text, OrderedLineFileTakesLinesAsTextOrAsBytesInAnyOrder)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("lines.txt"));
+    OrderedLineFile file(path, 7, appendWindows1252);
+    file.put(0, QStringLiteral("head"));
+    file.put(3, QByteArrayView("JOS\xC9 \x93" "early\x94"));   // waits for lines 1 and 2
+    file.put(6, QByteArrayView("end"));
+    file.put(4, QByteArrayView());
+    EXPECT_THROW(file.put(3, QByteArrayView("again")), std::out_of_range);
+    file.put(2, QString::fromUtf8("caf\u00e9 \u4e2d"));         // waits for line 1
+    file.put(1, QByteArrayView("\x81\x80"));                     // taken as they are, not as text
+    EXPECT_THROW(file.put(2, QByteArrayView("again")), std::out_of_range);
+    EXPECT_THROW(file.put(7, QByteArrayView("past the end")), std::out_of_range);
+    file.commit();
+    QFile written(path);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), QByteArray("head\n\x81\x80\ncaf\xE9 ?\nJOS\xC9 \x93" "early\x94\n\n\nend\n"));
+}
+
 TEST(Text, SplitLinesAcceptsEveryLineEnd)
 {
     EXPECT_EQ(splitLines(QStringLiteral("\n1\n0\n")), (QStringList{"", "1", "0"}));
