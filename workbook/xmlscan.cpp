@@ -113,11 +113,12 @@ int hexValue(char c)
 
 bool ArrivingBytes::arrived(qsizetype count)
 {
+    if (m_givenUp.load(std::memory_order_relaxed))
+        return false;
     {
+        // Published under the lock, so that a reader about to wait sees it or is woken by it.
         const std::lock_guard<std::mutex> lock(m_lock);
-        if (m_givenUp)
-            return false;
-        m_ready = count;
+        m_ready.store(count, std::memory_order_release); // the bytes before count are written
     }
     m_moreArrived.notify_one();
     return true;
@@ -125,8 +126,7 @@ bool ArrivingBytes::arrived(qsizetype count)
 
 void ArrivingBytes::giveUp()
 {
-    const std::lock_guard<std::mutex> lock(m_lock);
-    m_givenUp = true;
+    m_givenUp.store(true, std::memory_order_relaxed);
 }
 
 void ArrivingBytes::failed(std::exception_ptr reason)
@@ -134,6 +134,7 @@ void ArrivingBytes::failed(std::exception_ptr reason)
     {
         const std::lock_guard<std::mutex> lock(m_lock);
         m_failure = reason;
+        m_failed.store(true, std::memory_order_release);
     }
     m_moreArrived.notify_one();
 }
@@ -141,11 +142,17 @@ void ArrivingBytes::failed(std::exception_ptr reason)
 QByteArrayView ArrivingBytes::awaitMore(qsizetype want)
 {
     want = std::min(want, m_size);
-    std::unique_lock<std::mutex> lock(m_lock);
-    m_moreArrived.wait(lock, [&] { return m_ready >= want || m_failure; });
-    if (m_ready < want)
-        std::rethrow_exception(m_failure);
-    return QByteArrayView(m_data, m_ready);
+    qsizetype ready = m_ready.load(std::memory_order_acquire);
+    if (ready < want) {
+        std::unique_lock<std::mutex> lock(m_lock);
+        m_moreArrived.wait(lock, [&] {
+            ready = m_ready.load(std::memory_order_acquire);
+            return ready >= want || m_failed.load(std::memory_order_acquire);
+        });
+        if (ready < want)
+            std::rethrow_exception(m_failure);
+    }
+    return QByteArrayView(m_data, ready);
 }
 
 XmlScanner::XmlScanner(QByteArrayView data, const QString& part) : m_data(data), m_part(part)

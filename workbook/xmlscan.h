@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <atomic>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -38,9 +39,12 @@ private:
     std::condition_variable m_moreArrived;
     const char* const m_data;
     const qsizetype m_size;
-    qsizetype m_ready = 0;
+    // How many bytes are written: stored with release after writing them, loaded with acquire
+    // before reading them.
+    std::atomic<qsizetype> m_ready{0};
+    std::atomic<bool> m_failed{false}; // m_failure is set (under the lock)
     std::exception_ptr m_failure;
-    bool m_givenUp = false;
+    std::atomic<bool> m_givenUp{false};
 };
 
 class XmlScanner {
