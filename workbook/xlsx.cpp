@@ -14,7 +14,6 @@
 #include <QXmlStreamReader>
 #include <charconv>
 #include <cstring>
-#include <future>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -281,9 +280,14 @@ private:
 QByteArray PartReader::unpack(zip_file_t* file, const QByteArray& name, const zip_stat_t& st, UnpackingAhead* ahead)
 {
     QByteArray data;
-    if (ahead && qint64(st.size) > UnpackingAhead::threshold && ahead->start(file, name, st, data))
-        return data;
-    data = QByteArray(qsizetype(st.size), Qt::Uninitialized);
+    try {
+        if (ahead && qint64(st.size) > UnpackingAhead::threshold && ahead->start(file, name, st, data))
+            return data;
+        data = QByteArray(qsizetype(st.size), Qt::Uninitialized);
+    } catch (...) { // no room for the part: the file is closed here, as unpacking would have
+        zip_fclose(file);
+        throw;
+    }
     unpackInto(file, name, st, data.data(), nullptr);
     return data;
 }

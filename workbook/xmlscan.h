@@ -15,8 +15,8 @@
 namespace workbook {
 
 // The bytes of a part that another thread is still writing, into room that never moves. The
-// writer tells how many bytes are written; a reader reads only those, handed over under the lock,
-// and waits where it needs more.
+// writer tells how many bytes are written; a reader reads only those, and waits where it needs
+// more.
 class ArrivingBytes {
 public:
     ArrivingBytes(const char* data, qsizetype size) : m_data(data), m_size(size) {}

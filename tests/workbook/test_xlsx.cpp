@@ -404,9 +404,9 @@ TEST_F(Xlsx, TextGivenAsUtf8IsWrittenAsTextGivenAsAString)
 
 TEST_F(Xlsx, ALargeSheetUnpackedWhileItIsReadReadsAsStoredUnpacked)
 {
-    // Parts of more than a megabyte are unpacked while they are read, so that cells, texts and
-    // comments of every length are cut where the bytes unpacked so far end; the same part stored
-    // unpacked in the package is read whole.
+    // Parts of more than a megabyte are unpacked while they are read, so that cells, comments and
+    // texts are cut where the bytes unpacked so far end, the long texts many times over; the same
+    // part stored unpacked in the package is read whole.
     const QString rows = QStringLiteral(
         "''.join(('<row r=\"%d\"><c r=\"A%d\" t=\"inlineStr\"><is><t>NAME %d</t></is></c><c r=\"B%d\"><v>%d</v></c></row>\\n' "
         "if r % 50 else '<row r=\"%d\"><c t=\"inlineStr\" r=\"A%d\"><is><t>NAME</t><t> %d &amp;</t></is></c>"
