@@ -14,8 +14,9 @@
 #include <QXmlStreamReader>
 #include <charconv>
 #include <cstring>
-#include <future>
+#include <optional>
 #include <system_error>
+#include <thread>
 #include <algorithm>
 #include <zip.h>
 #include <zlib.h>
@@ -67,36 +68,7 @@ zip_t* openArchive(const QString& path)
     throw Error(QStringLiteral("The workbook is damaged: its part %1 cannot be read (%2).").arg(QString::fromUtf8(name), reason));
 }
 
-// The checksum of a large part, worked out on another thread while the part is read; confirm()
-// waits for it and throws the damage a wrong one is. A part read before its checksum is confirmed
-// is read as it stands, which is safe for any bytes: only the message changes, and confirm() is
-// asked first when reading fails.
-class LaterChecksum {
-public:
-    void start(const QByteArray& data, std::uint32_t expected, const QByteArray& name)
-    {
-        m_name = name;
-        // The thread holds its own reference to the bytes.
-        auto matches = [data, expected] {
-            const auto* bytes = reinterpret_cast<const Bytef*>(data.constData());
-            return std::uint32_t(crc32_z(crc32(0L, Z_NULL, 0), bytes, z_size_t(data.size()))) == expected;
-        };
-        try {
-            m_matches = std::async(std::launch::async, matches);
-        } catch (const std::system_error&) {
-            m_matches = std::async(std::launch::deferred, matches); // no thread to be had
-        }
-    }
-    void confirm()
-    {
-        if (m_matches.valid() && !m_matches.get())
-            partDamaged(m_name, ZIP_ER_CRC);
-    }
-
-private:
-    std::future<bool> m_matches;
-    QByteArray m_name;
-};
+class UnpackingAhead;
 
 struct PartReader {
     Workbook::Book& book;
@@ -117,8 +89,8 @@ struct PartReader {
         return read(index, name);
     }
 
-    // later: where a large part's checksum is worked out while it is read (else it is checked here).
-    QByteArray read(zip_int64_t index, const QByteArray& name, LaterChecksum* later = nullptr) const
+    // ahead: where a large deflated part is unpacked while it is read (else it is unpacked here).
+    QByteArray read(zip_int64_t index, const QByteArray& name, UnpackingAhead* ahead = nullptr) const
     {
         zip_stat_t st;
         zip_stat_init(&st);
@@ -145,7 +117,7 @@ struct PartReader {
             throw Error(QStringLiteral("The workbook is damaged: its part %1 cannot be read (%2).")
                             .arg(QString::fromUtf8(name), QString::fromUtf8(zip_strerror(book.archive))));
         if (plainDeflate)
-            return unpack(file, name, st, later);
+            return unpack(file, name, st, ahead);
         QByteArray data(size, Qt::Uninitialized);
         qint64 got = 0;
         bool failed = false;
@@ -168,13 +140,15 @@ struct PartReader {
         return data;
     }
 
-private:
     // A deflated part, its packed bytes read from the open file (which this closes), unpacked
-    // here in one pass into its own room, its checksum taken on each step while it is still in
-    // the cache. libzip's own reader hands a part over in small pieces through several copies,
-    // which for a 30 MB worksheet costs as much again as the unpacking. Faults are those libzip
-    // reports: more or fewer bytes than the directory declares, bad packed data, a wrong checksum.
-    static QByteArray unpack(zip_file_t* file, const QByteArray& name, const zip_stat_t& st, LaterChecksum* later)
+    // in one pass into room of the part's size at out, its checksum taken on each step while it is
+    // still in the cache. libzip's own reader hands a part over in small pieces through several
+    // copies, which for a 30 MB worksheet costs as much again as the unpacking. Faults are those
+    // libzip reports: more or fewer bytes than the directory declares, bad packed data, a wrong
+    // checksum. arriving, when given, is told of each step's bytes; the unpacking stops early
+    // when its reader gives up.
+    static void unpackInto(zip_file_t* file, const QByteArray& name, const zip_stat_t& st, char* out,
+                           ArrivingBytes* arriving)
     {
         struct Unpacking {
             zip_file_t* file;
@@ -192,10 +166,8 @@ private:
         u.started = true;
         constexpr qint64 step = 256 * 1024;
         const qint64 size = qint64(st.size);
-        QByteArray data(size, Qt::Uninitialized);
         QByteArray packed(qsizetype(std::clamp<zip_uint64_t>(st.comp_size, 1, step)), Qt::Uninitialized);
         zip_uint64_t packedLeft = st.comp_size;
-        char* out = data.data();
         qint64 made = 0;
         char beyond = 0; // room for one byte past the declared size, to catch a part that holds more
         std::uint32_t crc = std::uint32_t(crc32(0L, Z_NULL, 0));
@@ -217,9 +189,10 @@ private:
                 partDamaged(name, ZIP_ER_INCONS); // more than declared
             const qint64 got = room - qint64(u.stream.avail_out);
             if (room > 0) {
-                if (!later)
-                    crc = std::uint32_t(crc32_z(crc, reinterpret_cast<const Bytef*>(out + made), z_size_t(got)));
+                crc = std::uint32_t(crc32_z(crc, reinterpret_cast<const Bytef*>(out + made), z_size_t(got)));
                 made += got;
+                if (arriving && !arriving->arrived(made))
+                    return;
             }
             if (status == Z_STREAM_END)
                 break;
@@ -232,13 +205,92 @@ private:
         }
         if (made != size)
             partDamaged(name, ZIP_ER_INCONS);
-        if (later)
-            later->start(data, std::uint32_t(st.crc), name);
-        else if (crc != std::uint32_t(st.crc))
+        if (crc != std::uint32_t(st.crc))
             partDamaged(name, ZIP_ER_CRC);
-        return data;
     }
+
+private:
+    static QByteArray unpack(zip_file_t* file, const QByteArray& name, const zip_stat_t& st, UnpackingAhead* ahead);
 };
+
+// A large worksheet unpacked on a thread of its own while this one reads it, the reader taking the
+// bytes as they are written (ArrivingBytes): the unpacking costs about as much as the reading.
+// The part's damage (packed data that is bad, too short or too long, a wrong checksum) is known
+// once the unpacking ends: finish() waits for that and throws it, and is asked first when reading
+// fails, so that a damaged part is reported as such, not by the fault it makes.
+class UnpackingAhead {
+public:
+    UnpackingAhead() = default;
+    UnpackingAhead(const UnpackingAhead&) = delete;
+    UnpackingAhead& operator=(const UnpackingAhead&) = delete;
+    // The thread is never left running, nor its room freed while it writes.
+    ~UnpackingAhead()
+    {
+        if (m_thread.joinable()) {
+            m_arriving->giveUp();
+            m_thread.join();
+        }
+    }
+
+    // Parts up to this size are unpacked before they are read: a thread would save little.
+    static constexpr qint64 threshold = 1024 * 1024;
+
+    // Starts unpacking the part into room of its size, returned; false (nothing started, the file
+    // left open) when no thread is to be had.
+    bool start(zip_file_t* file, const QByteArray& name, const zip_stat_t& st, QByteArray& data)
+    {
+        m_data = QByteArray(qsizetype(st.size), Qt::Uninitialized);
+        char* const out = m_data.data(); // taken before the room is shared, so that it never moves
+        m_arriving.emplace(out, m_data.size());
+        try {
+            m_thread = std::thread([this, file, name, st, out] {
+                try {
+                    PartReader::unpackInto(file, name, st, out, &*m_arriving);
+                } catch (...) {
+                    m_failure = std::current_exception();
+                    m_arriving->failed(m_failure);
+                }
+            });
+        } catch (const std::system_error&) {
+            m_arriving.reset();
+            m_data = QByteArray();
+            return false;
+        }
+        data = m_data;
+        return true;
+    }
+    // The bytes being unpacked; null when the part was unpacked before reading.
+    ArrivingBytes* bytes() { return m_arriving ? &*m_arriving : nullptr; }
+    // Waits for the unpacking to end; throws the part's damage.
+    void finish()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+        if (m_failure)
+            std::rethrow_exception(m_failure);
+    }
+
+private:
+    QByteArray m_data; // the room written, kept until the thread has ended
+    std::optional<ArrivingBytes> m_arriving;
+    std::exception_ptr m_failure; // written by the thread, read once it has ended
+    std::thread m_thread;
+};
+
+QByteArray PartReader::unpack(zip_file_t* file, const QByteArray& name, const zip_stat_t& st, UnpackingAhead* ahead)
+{
+    QByteArray data;
+    try {
+        if (ahead && qint64(st.size) > UnpackingAhead::threshold && ahead->start(file, name, st, data))
+            return data;
+        data = QByteArray(qsizetype(st.size), Qt::Uninitialized);
+    } catch (...) { // no room for the part: the file is closed here, as unpacking would have
+        zip_fclose(file);
+        throw;
+    }
+    unpackInto(file, name, st, data.data(), nullptr);
+    return data;
+}
 
 [[noreturn]] void xmlFailure(const QXmlStreamReader& xml, const QByteArray& part)
 {
@@ -517,12 +569,19 @@ struct PlainCell {
     qsizetype textBegin = 0;
     qsizetype endTag = 0;    // where its end tag starts (after "/>" for an empty element)
     qsizetype end = 0;       // one past the element
+    bool ranOut = false;     // the bytes ended before the form was told: more may tell it
 };
 
+// Whether the bytes at `at` are the literal; when there are too few of them to tell, notes that
+// the bytes ran out.
 template <std::size_t N>
-bool startsWithAt(QByteArrayView data, qsizetype at, const char (&literal)[N])
+bool startsWithAt(QByteArrayView data, qsizetype at, const char (&literal)[N], PlainCell& cell)
 {
-    return data.size() - at >= qsizetype(N - 1) && std::memcmp(data.data() + at, literal, N - 1) == 0;
+    if (data.size() - at < qsizetype(N - 1)) [[unlikely]] {
+        cell.ranOut = true;
+        return false;
+    }
+    return std::memcmp(data.data() + at, literal, N - 1) == 0;
 }
 
 // Reads the cell element at `at` when it has the plain form that spreadsheet programs write:
@@ -530,20 +589,30 @@ bool startsWithAt(QByteArrayView data, qsizetype at, const char (&literal)[N])
 // <v>text</v> or <is><t>text</t></is> (t perhaps with xml:space="preserve"), the text without
 // references and carriage returns. Such an element is well-formed as it stands, and reads as it
 // would token by token. False for any other form, which the caller reads token by token.
+// The bytes may be the first of a part still arriving: ranOut then tells whether it is worth
+// asking again with more.
 bool readPlainCell(QByteArrayView data, qsizetype at, PlainCell& cell)
 {
     const char* s = data.data();
     const qsizetype n = data.size();
-    if (!startsWithAt(data, at, "<c "))
+    cell.ranOut = false;
+    if (!startsWithAt(data, at, "<c ", cell))
         return false;
     cell = PlainCell();
+    // Whether the bytes before end are there to look at.
+    const auto here = [&](qsizetype end) {
+        if (end <= n) [[likely]]
+            return true;
+        cell.ranOut = true;
+        return false;
+    };
     qsizetype p = at + 2;
-    while (p + 4 < n && s[p] == ' ') {
+    while (here(p + 5) && s[p] == ' ') {
         QByteArrayView* attribute = s[p + 1] == 'r' ? &cell.r : s[p + 1] == 's' ? &cell.s : s[p + 1] == 't' ? &cell.t : nullptr;
         if (!attribute || !attribute->isNull() || s[p + 2] != '=' || s[p + 3] != '"')
             return false;
         qsizetype q = p + 4;
-        while (q < n && s[q] != '"') {
+        while (here(q + 1) && s[q] != '"') {
             if (s[q] == '<' || s[q] == '&')
                 return false;
             ++q;
@@ -553,27 +622,27 @@ bool readPlainCell(QByteArrayView data, qsizetype at, PlainCell& cell)
         *attribute = data.sliced(p + 4, q - p - 4);
         p = q + 1;
     }
-    if (startsWithAt(data, p, "/>")) {
+    if (startsWithAt(data, p, "/>", cell)) {
         cell.endTag = cell.end = p + 2;
         return true;
     }
-    if (p >= n || s[p] != '>')
+    if (!here(p + 1) || s[p] != '>')
         return false;
     ++p;
-    if (startsWithAt(data, p, "</c>")) {
+    if (startsWithAt(data, p, "</c>", cell)) {
         cell.endTag = p;
         cell.end = p + 4;
         return true;
     }
     bool inlineText = true;
-    if (startsWithAt(data, p, "<v>")) {
+    if (startsWithAt(data, p, "<v>", cell)) {
         cell.content = PlainCell::Value;
         cell.textBegin = p + 3;
         inlineText = false;
-    } else if (startsWithAt(data, p, "<is><t>")) {
+    } else if (startsWithAt(data, p, "<is><t>", cell)) {
         cell.content = PlainCell::Inline;
         cell.textBegin = p + 7;
-    } else if (startsWithAt(data, p, "<is><t xml:space=\"preserve\">")) {
+    } else if (startsWithAt(data, p, "<is><t xml:space=\"preserve\">", cell)) {
         cell.content = PlainCell::Inline;
         cell.textBegin = p + 28;
     } else {
@@ -582,13 +651,13 @@ bool readPlainCell(QByteArrayView data, qsizetype at, PlainCell& cell)
     // Cell texts are short: one look at each byte finds the end and any reference or carriage
     // return.
     qsizetype textEnd = cell.textBegin;
-    while (textEnd < n && s[textEnd] != '<') {
+    while (here(textEnd + 1) && s[textEnd] != '<') {
         if (s[textEnd] == '&' || s[textEnd] == '\r')
             return false;
         ++textEnd;
     }
     cell.text = data.sliced(cell.textBegin, textEnd - cell.textBegin);
-    const bool closed = inlineText ? startsWithAt(data, textEnd, "</t></is></c>") : startsWithAt(data, textEnd, "</v></c>");
+    const bool closed = inlineText ? startsWithAt(data, textEnd, "</t></is></c>", cell) : startsWithAt(data, textEnd, "</v></c>", cell);
     if (!closed)
         return false;
     cell.end = textEnd + (inlineText ? 13 : 8);
@@ -596,10 +665,12 @@ bool readPlainCell(QByteArrayView data, qsizetype at, PlainCell& cell)
     return true;
 }
 
-void readWorksheet(Workbook::Book& book, Sheet& sheet, const QByteArray& data, std::uint32_t sharedCount)
+// arriving: the part's bytes as they are unpacked, when they are (data then is their room).
+void readWorksheet(Workbook::Book& book, Sheet& sheet, const QByteArray& data, std::uint32_t sharedCount,
+                   ArrivingBytes* arriving)
 {
     const QString partName = QString::fromUtf8(sheet.part);
-    XmlScanner xml(data, partName);
+    XmlScanner xml = arriving ? XmlScanner(*arriving, partName) : XmlScanner(data, partName);
     const std::uint32_t store = book.strings.addStore(data);
     GatheredText text; // of the cell's value, inline string or formula text
     bool inSheetData = false, sawSheetData = false;
@@ -747,7 +818,7 @@ void readWorksheet(Workbook::Book& book, Sheet& sheet, const QByteArray& data, s
     for (;;) {
         if (row && xml.depth() == 3 && sheet.prefix.isEmpty()) {
             const qsizetype at = xml.position();
-            if (at >= 0 && readPlainCell(data, at, plain)) {
+            if (at >= 0 && readPlainCell(xml.bytes(), at, plain)) {
                 startCell(plain.r, plain.s, plain.t, at);
                 hasValue = plain.content == PlainCell::Value;
                 hasInline = plain.content == PlainCell::Inline;
@@ -757,6 +828,8 @@ void readWorksheet(Workbook::Book& book, Sheet& sheet, const QByteArray& data, s
                 xml.resumeAt(plain.end);
                 continue;
             }
+            if (at >= 0 && plain.ranOut && xml.awaitMore(at))
+                continue; // the cell may yet prove plain
         }
         const XmlScanner::Token token = xml.next();
         if (token == XmlScanner::EndOfDocument)
@@ -812,7 +885,7 @@ void readWorksheet(Workbook::Book& book, Sheet& sheet, const QByteArray& data, s
             }
         } else if (token == XmlScanner::Text) {
             if (capture)
-                text.add(xml, data);
+                text.add(xml, xml.bytes());
         } else { // EndElement: depth is that of the parent
             const QByteArrayView name = xml.name();
             if (depth == 1 && is(name, "sheetData")) {
@@ -847,7 +920,8 @@ class SheetOutput {
 public:
     SheetOutput(PartPacker& packer, const QString& sheetName) : m_packer(packer), m_sheetName(sheetName) {}
     qint64 position() const { return qint64(m_packer.position()); }
-    SheetOutput& operator+=(QByteArrayView bytes)
+    // Called for each piece of every element written: kept inline.
+    [[gnu::always_inline]] SheetOutput& operator+=(QByteArrayView bytes)
     {
         if (!m_packer.addToBlock(bytes)) [[unlikely]]
             addAcrossBlocks(bytes);
@@ -1282,16 +1356,16 @@ void readXlsx(Workbook::Book& book)
         if (index < 0)
             throw Error(QStringLiteral("The workbook is damaged: the part %1 of the worksheet \"%2\" is missing.")
                             .arg(QString::fromUtf8(sheet.part), entry.name));
-        LaterChecksum checksum;
-        sheet.text = reader.read(index, sheet.part, &checksum);
+        UnpackingAhead unpacking;
+        sheet.text = reader.read(index, sheet.part, &unpacking);
         sheet.partSize = sheet.text.size();
         try {
-            readWorksheet(book, sheet, sheet.text, sharedCount);
+            readWorksheet(book, sheet, sheet.text, sharedCount, unpacking.bytes());
         } catch (const Error&) {
-            checksum.confirm(); // a damaged part is reported as such, not by the fault it makes
+            unpacking.finish(); // a damaged part is reported as such, not by the fault it makes
             throw;
         }
-        checksum.confirm();
+        unpacking.finish();
     }
 }
 

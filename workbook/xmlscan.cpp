@@ -111,11 +111,77 @@ int hexValue(char c)
 
 } // namespace
 
+bool ArrivingBytes::arrived(qsizetype count)
+{
+    if (m_givenUp.load(std::memory_order_relaxed))
+        return false;
+    {
+        // Published under the lock, so that a reader about to wait sees it or is woken by it.
+        const std::lock_guard<std::mutex> lock(m_lock);
+        m_ready.store(count, std::memory_order_release); // the bytes before count are written
+    }
+    m_moreArrived.notify_one();
+    return true;
+}
+
+void ArrivingBytes::giveUp()
+{
+    m_givenUp.store(true, std::memory_order_relaxed);
+}
+
+void ArrivingBytes::failed(std::exception_ptr reason)
+{
+    {
+        const std::lock_guard<std::mutex> lock(m_lock);
+        m_failure = reason;
+        m_failed.store(true, std::memory_order_release);
+    }
+    m_moreArrived.notify_one();
+}
+
+QByteArrayView ArrivingBytes::awaitMore(qsizetype want)
+{
+    want = std::min(want, m_size);
+    qsizetype ready = m_ready.load(std::memory_order_acquire);
+    if (ready < want) {
+        std::unique_lock<std::mutex> lock(m_lock);
+        m_moreArrived.wait(lock, [&] {
+            ready = m_ready.load(std::memory_order_acquire);
+            return ready >= want || m_failed.load(std::memory_order_acquire);
+        });
+        if (ready < want)
+            std::rethrow_exception(m_failure);
+    }
+    return QByteArrayView(m_data, ready);
+}
+
 XmlScanner::XmlScanner(QByteArrayView data, const QString& part) : m_data(data), m_part(part)
 {
     if (m_data.startsWith("\xEF\xBB\xBF"))
         m_pos = 3;
     m_attributes.reserve(16);
+}
+
+XmlScanner::XmlScanner(ArrivingBytes& arriving, const QString& part)
+    : m_arriving(&arriving), m_complete(arriving.size() == 0), m_part(part)
+{
+    while (m_data.size() < 3 && awaitMore(0)) {
+    }
+    if (m_data.startsWith("\xEF\xBB\xBF"))
+        m_pos = 3;
+    m_attributes.reserve(16);
+}
+
+bool XmlScanner::awaitMore(qsizetype from)
+{
+    if (m_complete)
+        return false;
+    // At least as many bytes more as the token read so far holds: a long token is then read
+    // again only a few times, however small the steps it arrives in.
+    const qsizetype have = m_data.size();
+    m_data = m_arriving->awaitMore(have + std::max<qsizetype>(1, have - from));
+    m_complete = m_data.size() == m_arriving->size();
+    return true;
 }
 
 void XmlScanner::fail(const QString& what, qsizetype at) const
@@ -136,10 +202,10 @@ QByteArrayView XmlScanner::attribute(QByteArrayView qualifiedName) const
 qsizetype XmlScanner::scanName(qsizetype at) const
 {
     qsizetype p = at;
-    if (p >= m_data.size() || !isNameStart(static_cast<unsigned char>(m_data[p])))
+    if (beyond(p) || !isNameStart(static_cast<unsigned char>(m_data[p])))
         fail(QStringLiteral("a name is missing"), at);
     ++p;
-    while (p < m_data.size() && isNameChar(static_cast<unsigned char>(m_data[p])))
+    while (!beyond(p) && isNameChar(static_cast<unsigned char>(m_data[p])))
         ++p;
     return p;
 }
@@ -232,9 +298,9 @@ void XmlScanner::scanStartTag()
     m_attributes.clear();
     for (;;) {
         const qsizetype before = p;
-        while (p < n && isSpace(s[p]))
+        while (!beyond(p) && isSpace(s[p]))
             ++p;
-        if (p >= n)
+        if (beyond(p))
             fail(QStringLiteral("the file ends inside the tag <%1>").arg(shown(m_qualified)), m_begin);
         if (s[p] == '>') {
             ++p;
@@ -242,7 +308,7 @@ void XmlScanner::scanStartTag()
             break;
         }
         if (s[p] == '/') {
-            if (p + 1 >= n || s[p + 1] != '>')
+            if (beyond(p + 1) || s[p + 1] != '>')
                 fail(QStringLiteral("the tag <%1> is malformed").arg(shown(m_qualified)), m_begin);
             p += 2;
             m_selfClosing = true;
@@ -253,19 +319,21 @@ void XmlScanner::scanStartTag()
         const qsizetype nameBegin = p;
         p = scanName(p);
         const QByteArrayView name = m_data.sliced(nameBegin, p - nameBegin);
-        while (p < n && isSpace(s[p]))
+        while (!beyond(p) && isSpace(s[p]))
             ++p;
-        if (p >= n || s[p] != '=')
+        if (beyond(p) || s[p] != '=')
             fail(QStringLiteral("the attribute %1 has no value").arg(shown(name)), m_begin);
         ++p;
-        while (p < n && isSpace(s[p]))
+        while (!beyond(p) && isSpace(s[p]))
             ++p;
-        if (p >= n || (s[p] != '"' && s[p] != '\''))
+        if (beyond(p) || (s[p] != '"' && s[p] != '\''))
             fail(QStringLiteral("the value of the attribute %1 is not quoted").arg(shown(name)), m_begin);
         const char quote = s[p];
         const void* close = std::memchr(s + p + 1, quote, size_t(n - p - 1));
-        if (!close)
+        if (!close) {
+            need(n + 1); // the quote may be in bytes still to come
             fail(QStringLiteral("the file ends inside the tag <%1>").arg(shown(m_qualified)), m_begin);
+        }
         const qsizetype valueEnd = static_cast<const char*>(close) - s;
         const QByteArrayView value = m_data.sliced(p + 1, valueEnd - p - 1);
         bool lessThan = false, reference = false;
@@ -312,9 +380,9 @@ void XmlScanner::scanEndTag()
     }
     qsizetype p = scanName(m_pos + 2);
     const QByteArrayView name = m_data.sliced(m_pos + 2, p - m_pos - 2);
-    while (p < n && isSpace(m_data[p]))
+    while (!beyond(p) && isSpace(m_data[p]))
         ++p;
-    if (p >= n || m_data[p] != '>')
+    if (beyond(p) || m_data[p] != '>')
         fail(QStringLiteral("the end tag </%1> is malformed").arg(shown(name)), m_begin);
     if (m_stack.empty())
         fail(QStringLiteral("the end tag </%1> closes nothing").arg(shown(name)), m_begin);
@@ -329,6 +397,20 @@ void XmlScanner::scanEndTag()
 
 XmlScanner::Token XmlScanner::next()
 {
+    for (;;) {
+        const qsizetype from = m_pos;
+        try {
+            return scanToken();
+        } catch (const ShortOfBytes&) {
+            // Nothing is kept of a token read short but where it starts.
+            m_pos = from;
+            awaitMore(from);
+        }
+    }
+}
+
+XmlScanner::Token XmlScanner::scanToken()
+{
     if (m_pendingEnd) {
         m_pendingEnd = false;
         m_stack.pop_back();
@@ -339,7 +421,7 @@ XmlScanner::Token XmlScanner::next()
     const qsizetype n = m_data.size();
     const char* s = m_data.data();
     for (;;) {
-        if (m_pos >= n) {
+        if (beyond(m_pos)) {
             if (!m_stack.empty())
                 fail(QStringLiteral("the file ends before <%1> is closed").arg(shown(m_stack.back())), n);
             if (!m_rootSeen)
@@ -349,6 +431,8 @@ XmlScanner::Token XmlScanner::next()
         if (s[m_pos] != '<') {
             const qsizetype start = m_pos;
             const void* lt = std::memchr(s + m_pos, '<', size_t(n - m_pos));
+            if (!lt)
+                need(n + 1); // the text may go on in bytes still to come
             m_pos = lt ? static_cast<const char*>(lt) - s : n;
             if (m_stack.empty()) {
                 for (qsizetype i = start; i < m_pos; ++i)
@@ -366,7 +450,7 @@ XmlScanner::Token XmlScanner::next()
             }
             return Text;
         }
-        if (m_pos + 1 >= n)
+        if (beyond(m_pos + 1))
             fail(QStringLiteral("the file ends inside a tag"), m_pos);
         const char c = s[m_pos + 1];
         if (c == '/') {
@@ -375,17 +459,22 @@ XmlScanner::Token XmlScanner::next()
         }
         if (c == '?') {
             const qsizetype close = m_data.indexOf("?>", m_pos + 2);
-            if (close < 0)
+            if (close < 0) {
+                need(n + 1);
                 fail(QStringLiteral("the file ends inside a processing instruction"), m_pos);
+            }
             m_pos = close + 2;
             continue;
         }
         if (c == '!') {
+            need(m_pos + 9); // "<![CDATA[" is the longest opening told apart here
             const QByteArrayView rest = m_data.sliced(m_pos);
             if (rest.startsWith("<!--")) {
                 const qsizetype close = m_data.indexOf("-->", m_pos + 4);
-                if (close < 0)
+                if (close < 0) {
+                    need(n + 1);
                     fail(QStringLiteral("the file ends inside a comment"), m_pos);
+                }
                 m_pos = close + 3;
                 continue;
             }
@@ -393,8 +482,10 @@ XmlScanner::Token XmlScanner::next()
                 if (m_stack.empty())
                     fail(QStringLiteral("there is text outside the root element"), m_pos);
                 const qsizetype close = m_data.indexOf("]]>", m_pos + 9);
-                if (close < 0)
+                if (close < 0) {
+                    need(n + 1);
                     fail(QStringLiteral("the file ends inside a CDATA section"), m_pos);
+                }
                 m_begin = m_pos + 9;
                 m_end = close;
                 m_pos = close + 3;

@@ -272,3 +272,47 @@ TEST_F(Hostile, AnOle2SectorLoopEndsInBoundedTime)
     const std::string message = refusal(xls(bytes));
     EXPECT_EQ(message.rfind("The workbook bad.xls is damaged: ", 0), 0u) << message;
 }
+
+TEST_F(Hostile, ALargePartIsRefusedForWhatASmallOneIs)
+{
+    // Parts of more than a megabyte are unpacked while they are read: a fault found in the bytes
+    // unpacked so far, or at the very end, reads as in a small part, on its line, and damaged packed
+    // data is reported as such however far the reading got.
+    const QString rows = QStringLiteral("''.join('<row r=\"%d\"><c r=\"A%d\"><v>%d</v></c></row>\\n' % (r, r, r * 7919 % 10007) "
+                                        "for r in range(1, 30001))");
+    const QString start = sheetStart + "' + " + rows + " + '";
+    const struct {
+        QString sheet;
+        const char* message;
+    } cases[] = {
+        {start + "<row r=\"30001\"><c r=\"A30001\"></row>" + sheetEnd,
+         "The workbook is damaged: <c> is closed by </row> in xl/worksheets/sheet1.xml, line 30001."},
+        {start + "<row r=\"30001\" spans=1:2></row>" + sheetEnd,
+         "The workbook is damaged: the value of the attribute spans is not quoted in xl/worksheets/sheet1.xml, line 30001."},
+        {start + "<row r=\"30001\"><c r=\"A30001\" s=\"x\"><v>1</v></c></row>" + sheetEnd,
+         "The workbook is damaged: cell A30001 has a bad style number in xl/worksheets/sheet1.xml, line 30001."},
+        {start + "\\n\\n'",
+         "The workbook is damaged: the file ends before <sheetData> is closed in xl/worksheets/sheet1.xml, line 30003."},
+        {start + "<row r=\"30001\"><c r=\"A30001\" t=\"inlineStr\"><is><t>cut'",
+         "The workbook is damaged: the file ends before <t> is closed in xl/worksheets/sheet1.xml, line 30001."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(refusal(package(c.sheet)), c.message) << c.message;
+
+    const struct {
+        const char* how;
+        const char* reason;
+    } damages[] = {
+        {"checksum", "CRC error"},
+        {"data", "Zip archive inconsistent"},
+        {"cut", "Compressed data invalid"},
+    };
+    for (const auto& d : damages) {
+        const QString damaged = package(start + sheetEnd);
+        python(damagePartScript, {damaged, QStringLiteral("xl/worksheets/sheet1.xml"), QString::fromLatin1(d.how)});
+        EXPECT_EQ(refusal(damaged), std::string("The workbook is damaged: its part xl/worksheets/sheet1.xml cannot be "
+                                                "read (")
+                                        + d.reason + ").")
+            << d.how;
+    }
+}

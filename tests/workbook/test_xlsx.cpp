@@ -418,3 +418,35 @@ TEST_F(Xlsx, TextGivenAsUtf8IsWrittenAsTextGivenAsAString)
     EXPECT_EQ(again.text(5, 1).size(), workbook::maxCellText);
     EXPECT_EQ(lines(dump(path), 1, 1), "Z\u00fcrich & <Co>|501|5011234|2024-01-01 00:00:00|Caf\u00e9 & <Co>|12.5|00501||");
 }
+
+TEST_F(Xlsx, ALargeSheetUnpackedWhileItIsReadReadsAsStoredUnpacked)
+{
+    // Parts of more than a megabyte are unpacked while they are read, so that cells, comments and
+    // texts are cut where the bytes unpacked so far end, the long texts many times over; the same
+    // part stored unpacked in the package is read whole.
+    const QString rows = QStringLiteral(
+        "''.join(('<row r=\"%d\"><c r=\"A%d\" t=\"inlineStr\"><is><t>NAME %d</t></is></c><c r=\"B%d\"><v>%d</v></c></row>\\n' "
+        "if r % 50 else '<row r=\"%d\"><c t=\"inlineStr\" r=\"A%d\"><is><t>NAME</t><t> %d &amp;</t></is></c>"
+        "<!-- a comment --><c r=\"B%d\" s=\"0\"><v> %d </v></c></row>\\n') % (r, r, r, r, r * 7919 % 100003) for r in range(1, 40001))"
+        " + '<row r=\"40001\"><c r=\"A40001\" t=\"inlineStr\"><is><t><![CDATA[' + 'long text ' * 60000 + ']]></t></is></c>"
+        "<c r=\"B40001\" t=\"inlineStr\"><is><t>' + 'x' * 700000 + '</t></is></c></row>'");
+    const QString packed = file(QStringLiteral("packed.xlsx"));
+    python(xlsxPackageScript, {packed, sheetStart + "' + " + rows + " + '" + sheetEnd});
+    const QString stored = file(QStringLiteral("stored.xlsx"));
+    python(QStringLiteral(R"PY(
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1]) as z, zipfile.ZipFile(sys.argv[2], "w", zipfile.ZIP_STORED) as out:
+    for info in z.infolist():
+        out.writestr(info.filename, z.read(info.filename))
+)PY"),
+           {packed, stored});
+    Workbook book(packed);
+    ASSERT_EQ(book.rowCount(), 40001);
+    EXPECT_EQ(book.text(1, 1), "NAME 1");
+    EXPECT_EQ(book.text(50, 1), "NAME 50 &");
+    EXPECT_EQ(book.text(50, 2), QString::number(50 * 7919 % 100003));
+    EXPECT_EQ(book.text(40000, 1), "NAME 40000 &");
+    EXPECT_EQ(book.text(40001, 1), QString(QStringLiteral("long text ")).repeated(60000));
+    EXPECT_EQ(book.text(40001, 2), QString(700000, u'x'));
+    EXPECT_EQ(sheetText(book), sheetText(Workbook(stored)));
+}
