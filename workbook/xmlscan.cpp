@@ -210,7 +210,7 @@ qsizetype XmlScanner::scanName(qsizetype at) const
     return p;
 }
 
-void XmlScanner::resolve(QByteArrayView raw, QByteArray& out, const QString& part, qsizetype offset)
+void XmlScanner::resolve(QByteArrayView raw, QByteArray& out, qsizetype offset) const
 {
     const char* s = raw.data();
     const qsizetype n = raw.size();
@@ -231,9 +231,9 @@ void XmlScanner::resolve(QByteArrayView raw, QByteArray& out, const QString& par
         const qsizetype semicolon = raw.indexOf(';', i);
         const QByteArrayView name = semicolon < 0 ? QByteArrayView() : raw.sliced(i + 1, semicolon - i - 1);
         auto bad = [&]() {
-            XmlScanner(QByteArrayView(), part).fail(
-                QStringLiteral("the reference \"%1\" is not allowed").arg(shown(raw.sliced(i, std::min<qsizetype>(n - i, 12)))),
-                offset);
+            // Reported at the line of the text or tag that holds it.
+            fail(QStringLiteral("the reference \"%1\" is not allowed").arg(shown(raw.sliced(i, std::min<qsizetype>(n - i, 12)))),
+                 offset);
         };
         if (semicolon < 0 || name.isEmpty() || name.size() > 10)
             bad();
@@ -283,7 +283,7 @@ void XmlScanner::appendText(QByteArray& out) const
     if (textStandsAsIs())
         out.append(raw.data(), raw.size());
     else
-        resolve(raw, out, m_part, m_begin);
+        resolve(raw, out, m_begin);
 }
 
 void XmlScanner::scanStartTag()
@@ -345,7 +345,7 @@ void XmlScanner::scanStartTag()
             fail(QStringLiteral("the value of the attribute %1 holds \"<\"").arg(shown(name)), m_begin);
         if (reference) {
             QByteArray scratch;
-            resolve(value, scratch, m_part, m_begin);
+            resolve(value, scratch, m_begin);
         }
         m_attributes.push_back({name, value});
         p = valueEnd + 1;
@@ -446,7 +446,7 @@ XmlScanner::Token XmlScanner::scanToken()
             const QByteArrayView raw = m_data.sliced(start, m_pos - start);
             if (holds(raw, '&')) {
                 QByteArray scratch;
-                resolve(raw, scratch, m_part, start);
+                resolve(raw, scratch, start);
             }
             return Text;
         }

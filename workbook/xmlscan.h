@@ -94,7 +94,7 @@ public:
     bool textStandsAsIs() const;
 
     // Resolves the references in raw text or an attribute value; throws Error for a bad one.
-    static void resolve(QByteArrayView raw, QByteArray& out, const QString& part, qsizetype offset);
+    void resolve(QByteArrayView raw, QByteArray& out, qsizetype offset) const;
 
     [[noreturn]] void fail(const QString& what, qsizetype at) const;
 

@@ -108,6 +108,11 @@ TEST_F(Hostile, DamagedXmlIsRefused)
          "The workbook is damaged: the value of the attribute spans is not quoted in xl/worksheets/sheet1.xml, line 1."},
         {sheetStart + "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>&bomb;</t></is></c></row>" + sheetEnd,
          "The workbook is damaged: the reference \"&bomb;\" is not allowed in xl/worksheets/sheet1.xml, line 1."},
+        // At the line where it stands, in a text and in an attribute.
+        {sheetStart + "\\n<row r=\"1\">\\n<c r=\"A1\" t=\"inlineStr\"><is><t>&bomb;</t></is></c></row>" + sheetEnd,
+         "The workbook is damaged: the reference \"&bomb;\" is not allowed in xl/worksheets/sheet1.xml, line 3."},
+        {sheetStart + "\\n\\n\\n<row r=\"1\" x=\"&bomb;\"></row>" + sheetEnd,
+         "The workbook is damaged: the reference \"&bomb;\" is not allowed in xl/worksheets/sheet1.xml, line 4."},
         {QStringLiteral("'<?xml version=\"1.0\"?>\\n<!DOCTYPE lol [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;\">]>\\n<worksheet/>'"),
          "The workbook is damaged: it declares a document type, which workbooks never do in xl/worksheets/sheet1.xml, line 2."},
         {QStringLiteral("'<worksheet ' + ns + '><sheetData/></worksheet><worksheet/>'"),
