@@ -71,6 +71,27 @@ protected:
         writeAll(path, bytes);
         return path;
     }
+    // The worksheet's packed bytes damaged each way: each refusal names its fault (bytes
+    // overwritten amid the data end its stream early, here).
+    void expectPackedDamagesNamed(const QString& sheet)
+    {
+        const struct {
+            const char* how;
+            const char* reason;
+        } damages[] = {
+            {"checksum", "CRC error"},
+            {"data", "Zip archive inconsistent"},
+            {"cut", "Compressed data invalid"},
+        };
+        for (const auto& d : damages) {
+            const QString damaged = package(sheet);
+            python(damagePartScript, {damaged, QStringLiteral("xl/worksheets/sheet1.xml"), QString::fromLatin1(d.how)});
+            EXPECT_EQ(refusal(damaged), std::string("The workbook is damaged: its part xl/worksheets/sheet1.xml cannot "
+                                                    "be read (")
+                                            + d.reason + ").")
+                << d.how;
+        }
+    }
     // The message of opening, which must leave the file unchanged.
     std::string refusal(const QString& path)
     {
@@ -183,27 +204,11 @@ TEST_F(Hostile, PartsOutsideThePackageMissingOrOversizedAreRefused)
     const QString lying = package(sheetStart + QString(200, u' ') + sheetEnd);
     python(patchSizeScript, {lying, QStringLiteral("xl/worksheets/sheet1.xml"), QStringLiteral("60")});
     EXPECT_EQ(refusal(lying).rfind("The workbook is damaged: its part xl/worksheets/sheet1.xml cannot be read (", 0), 0u);
-    // Packed bytes that do not unpack to what the headers declare: each fault named (bytes
-    // overwritten amid the data end its stream early, here).
-    const struct {
-        const char* how;
-        const char* reason;
-    } damages[] = {
-        {"checksum", "CRC error"},
-        {"data", "Zip archive inconsistent"},
-        {"cut", "Compressed data invalid"},
-    };
+    // Packed bytes that do not unpack to what the headers declare.
     QString rows;
     for (int r = 1; r <= 400; ++r)
         rows += QStringLiteral("<row r=\"%1\"><c r=\"A%1\"><v>%2</v></c></row>").arg(r).arg(r * 7919 % 10007);
-    for (const auto& d : damages) {
-        const QString damaged = package(sheetStart + rows + sheetEnd);
-        python(damagePartScript, {damaged, QStringLiteral("xl/worksheets/sheet1.xml"), QString::fromLatin1(d.how)});
-        EXPECT_EQ(refusal(damaged), std::string("The workbook is damaged: its part xl/worksheets/sheet1.xml cannot be "
-                                                "read (")
-                                        + d.reason + ").")
-            << d.how;
-    }
+    expectPackedDamagesNamed(sheetStart + rows + sheetEnd);
     // A zip bomb: 40 MB of blanks packed into a few kilobytes.
     EXPECT_EQ(refusal(package(sheetStart + "' + ' ' * 40000000 + '" + sheetEnd)),
               "The workbook is refused: its part xl/worksheets/sheet1.xml is packed more tightly than any workbook "
@@ -304,20 +309,5 @@ TEST_F(Hostile, ALargePartIsRefusedForWhatASmallOneIs)
     for (const auto& c : cases)
         EXPECT_EQ(refusal(package(c.sheet)), c.message) << c.message;
 
-    const struct {
-        const char* how;
-        const char* reason;
-    } damages[] = {
-        {"checksum", "CRC error"},
-        {"data", "Zip archive inconsistent"},
-        {"cut", "Compressed data invalid"},
-    };
-    for (const auto& d : damages) {
-        const QString damaged = package(start + sheetEnd);
-        python(damagePartScript, {damaged, QStringLiteral("xl/worksheets/sheet1.xml"), QString::fromLatin1(d.how)});
-        EXPECT_EQ(refusal(damaged), std::string("The workbook is damaged: its part xl/worksheets/sheet1.xml cannot be "
-                                                "read (")
-                                        + d.reason + ").")
-            << d.how;
-    }
+    expectPackedDamagesNamed(start + sheetEnd);
 }
