@@ -10,6 +10,7 @@
 #include "listio/excellist.h"
 #include "listio/textlist.h"
 #include "platform/prompts.h"
+#include "platform/text.h"
 #include "workbook/workbook.h"
 
 #include <QCursor>
@@ -47,18 +48,11 @@ public:
         std::memcpy(out + prefix.size() + zeros, digits, std::size_t(length));
         return m_bytes;
     }
-    // A text (a tracking number, its digits ASCII).
+    // A text (a tracking number).
     QByteArrayView utf8(QStringView text)
     {
-        m_bytes.resize(text.size());
-        for (qsizetype k = 0; k < text.size(); ++k) {
-            const char16_t c = text[k].unicode();
-            if (c >= 0x80) {
-                m_bytes = text.toUtf8();
-                break;
-            }
-            m_bytes[k] = char(c);
-        }
+        m_bytes.resize(0);
+        platform::appendUtf8(m_bytes, text);
         return m_bytes;
     }
 

@@ -7,28 +7,11 @@ using namespace workbooktest;
 
 namespace {
 
-// Changes the sizes a package declares for one part, in its local and central headers.
-const QString patchSizeScript = QStringLiteral(R"PY(
-import sys, struct
-data = bytearray(open(sys.argv[1], "rb").read())
-name = sys.argv[2].encode()
-size = int(sys.argv[3])
-i = 0
-while True:
-    i = data.find(name, i + 1)
-    if i < 0:
-        break
-    if data[i - 46:i - 42] == b"PK\x01\x02":
-        struct.pack_into("<I", data, i - 46 + 24, size)
-    elif data[i - 30:i - 26] == b"PK\x03\x04":
-        struct.pack_into("<I", data, i - 30 + 22, size)
-open(sys.argv[1], "wb").write(data)
-)PY");
-
-// Damages one part's packed bytes in place: "checksum" changes the checksum both headers declare,
-// "data" overwrites bytes amid its packed data, "cut" makes its packed data end early (the
-// directory declaring the shorter size).
-const QString damagePartScript = QStringLiteral(R"PY(
+// Changes one part of a package in place, in its local and central headers: "size N" declares
+// N bytes unpacked; "checksum" changes the checksum both headers declare; "data" overwrites bytes
+// amid its packed data; "cut" makes its packed data end early (the directory declaring the
+// shorter size).
+const QString patchPartScript = QStringLiteral(R"PY(
 import sys, struct
 data = bytearray(open(sys.argv[1], "rb").read())
 name = sys.argv[2].encode()
@@ -39,21 +22,21 @@ while True:
     if i < 0:
         break
     if data[i - 46:i - 42] == b"PK\x01\x02":
-        h = i - 46
-        if how == "checksum":
-            struct.pack_into("<I", data, h + 16, struct.unpack_from("<I", data, h + 16)[0] ^ 1)
-        if how == "cut":
-            struct.pack_into("<I", data, h + 20, struct.unpack_from("<I", data, h + 20)[0] // 2)
+        h, crc, packed, size = i - 46, 16, 20, 24
     elif data[i - 30:i - 26] == b"PK\x03\x04":
-        h = i - 30
-        packed = struct.unpack_from("<I", data, h + 18)[0]
+        h, crc, packed, size = i - 30, 14, 18, 22
         start = h + 30 + struct.unpack_from("<H", data, h + 26)[0] + struct.unpack_from("<H", data, h + 28)[0]
-        if how == "checksum":
-            struct.pack_into("<I", data, h + 14, struct.unpack_from("<I", data, h + 14)[0] ^ 1)
+        length = struct.unpack_from("<I", data, h + packed)[0]
         if how == "data":
-            data[start + packed // 2:start + packed // 2 + 8] = b"\xff" * 8
-        if how == "cut":
-            struct.pack_into("<I", data, h + 18, packed // 2)
+            data[start + length // 2:start + length // 2 + 8] = b"\xff" * 8
+    else:
+        continue
+    if how == "size":
+        struct.pack_into("<I", data, h + size, int(sys.argv[4]))
+    if how == "checksum":
+        struct.pack_into("<I", data, h + crc, struct.unpack_from("<I", data, h + crc)[0] ^ 1)
+    if how == "cut":
+        struct.pack_into("<I", data, h + packed, struct.unpack_from("<I", data, h + packed)[0] // 2)
 open(sys.argv[1], "wb").write(data)
 )PY");
 
@@ -85,7 +68,7 @@ protected:
         };
         for (const auto& d : damages) {
             const QString damaged = package(sheet);
-            python(damagePartScript, {damaged, QStringLiteral("xl/worksheets/sheet1.xml"), QString::fromLatin1(d.how)});
+            python(patchPartScript, {damaged, QStringLiteral("xl/worksheets/sheet1.xml"), QString::fromLatin1(d.how)});
             EXPECT_EQ(refusal(damaged), std::string("The workbook is damaged: its part xl/worksheets/sheet1.xml cannot "
                                                     "be read (")
                                             + d.reason + ").")
@@ -197,12 +180,12 @@ TEST_F(Hostile, PartsOutsideThePackageMissingOrOversizedAreRefused)
 
     // A part that declares more than the limit is refused before anything is unpacked.
     const QString declared = package(sheetStart + sheetEnd);
-    python(patchSizeScript, {declared, QStringLiteral("xl/worksheets/sheet1.xml"), QString::number(300 * 1024 * 1024)});
+    python(patchPartScript, {declared, QStringLiteral("xl/worksheets/sheet1.xml"), QStringLiteral("size"), QString::number(300 * 1024 * 1024)});
     EXPECT_EQ(refusal(declared),
               "The workbook is too large to read: its part xl/worksheets/sheet1.xml unpacks to more than 256 MB.");
     // A part that holds more than it declares is caught while reading.
     const QString lying = package(sheetStart + QString(200, u' ') + sheetEnd);
-    python(patchSizeScript, {lying, QStringLiteral("xl/worksheets/sheet1.xml"), QStringLiteral("60")});
+    python(patchPartScript, {lying, QStringLiteral("xl/worksheets/sheet1.xml"), QStringLiteral("size"), QStringLiteral("60")});
     EXPECT_EQ(refusal(lying).rfind("The workbook is damaged: its part xl/worksheets/sheet1.xml cannot be read (", 0), 0u);
     // Packed bytes that do not unpack to what the headers declare.
     QString rows;
