@@ -68,7 +68,9 @@ void drawFront(QPainter& p, int k)
 
 QImage newEnvelopeImage()
 {
-    QImage image(envelopeCanvasWidth, envelopeCanvasHeight, QImage::Format_ARGB32);
+    // Premultiplied, the raster engine's own format: opaque fills take its direct paths (the other
+    // formats hand each fill to a pool of threads) and the pixmap is made without a conversion.
+    QImage image(envelopeCanvasWidth, envelopeCanvasHeight, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     return image;
 }

@@ -40,7 +40,10 @@ int main(int argc, char* argv[])
         return 1;
     }
 
-    windows.main->show();
+    // The offscreen platform has no screen: a window shown there would be laid out and drawn for
+    // nobody.
+    if (QGuiApplication::platformName() != u"offscreen")
+        windows.main->show();
     if (checkStart) {
         QTimer::singleShot(0, &application, [&] {
             std::printf("Zelmoro started: %s\n", qPrintable(windows.main->windowTitle()));

@@ -249,6 +249,11 @@ void TMainWindow::updateQualificationCaption()
 
 void TMainWindow::FormCreate()
 {
+    envelopeCanvas->setFixedSize(envelopeCanvasWidth, envelopeCanvasHeight);
+}
+
+void TMainWindow::placeOnScreen()
+{
     // Centred across the screen, 20 points from its top; scrolling only on a screen too low for it.
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
@@ -256,7 +261,6 @@ void TMainWindow::FormCreate()
         adjustSize();
         move(area.left() + std::max(0, (area.width() - frameGeometry().width()) / 2), area.top() + 20);
     }
-    envelopeCanvas->setFixedSize(envelopeCanvasWidth, envelopeCanvasHeight);
 }
 
 void TMainWindow::fitToWorkArea(int workAreaHeight)
@@ -269,6 +273,12 @@ void TMainWindow::fitToWorkArea(int workAreaHeight)
 
 void TMainWindow::showEvent(QShowEvent* event)
 {
+    // Placed when first shown, not when made: measuring the menu bar loads the fonts, which a window
+    // that is never shown (an unattended run) does not need.
+    if (!placed) {
+        placed = true;
+        placeOnScreen();
+    }
     QMainWindow::showEvent(event);
     FormShow();
 }

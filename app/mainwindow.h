@@ -89,6 +89,7 @@ public:
     bool envelopeFlag = false;
     QTimer envelopetimer;
     QImage envelopeImage;
+    bool placed = false;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -97,6 +98,7 @@ protected:
 
 private:
     void FormCreate();
+    void placeOnScreen();
     void FormShow();
     void envelopetimerTimer();
     void buildContent(QWidget* content);

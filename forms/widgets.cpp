@@ -50,11 +50,46 @@ QLabel* textLabel(QWidget* parent, const QString& text, QRect geometry, const QF
     return label;
 }
 
+namespace {
+
+// Rendering a picture costs more than building its window (the lettering loads its fonts), and a
+// window that is never shown needs none: the picture is rendered when the label is first shown or
+// drawn, at the size of its place.
+class PictureLabel : public QLabel {
+public:
+    PictureLabel(QWidget* parent, const QString& pictureName) : QLabel(parent), m_pictureName(pictureName) {}
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        render();
+        QLabel::showEvent(event);
+    }
+    void paintEvent(QPaintEvent* event) override
+    {
+        render();
+        QLabel::paintEvent(event);
+    }
+
+private:
+    void render()
+    {
+        if (m_rendered)
+            return;
+        m_rendered = true;
+        setPixmap(forms::picture(m_pictureName, size()));
+    }
+
+    QString m_pictureName;
+    bool m_rendered = false;
+};
+
+} // namespace
+
 QLabel* pictureLabel(QWidget* parent, const QString& pictureName, QRect geometry)
 {
-    auto* label = new QLabel(parent);
+    auto* label = new PictureLabel(parent, pictureName);
     label->setGeometry(geometry);
-    label->setPixmap(picture(pictureName, geometry.size()));
     return label;
 }
 

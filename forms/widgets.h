@@ -38,7 +38,8 @@ void setTextColour(QLabel* label, const QColor& colour);
 QLabel* textLabel(QWidget* parent, const QString& text, QRect geometry, const QFont& font, const QColor& colour,
                   bool wrap = false);
 
-// A label showing one of the compiled-in pictures (see picture()) at the size of its place.
+// A label showing one of the compiled-in pictures (see picture()) at the size of its place, rendered
+// when the label is first shown or drawn.
 QLabel* pictureLabel(QWidget* parent, const QString& pictureName, QRect geometry);
 
 // A panel with rounded corners. The style sheet names the panel, so the rounded background does
