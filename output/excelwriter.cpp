@@ -19,6 +19,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <exception>
+#include <thread>
 
 namespace output {
 
@@ -118,13 +120,142 @@ void moveRowsIntoContainerOrder(workbook::Workbook& book, const Placement& place
 // The rows are written in sort order, which is no order in memory: each row, its cells and their
 // texts are asked for ahead of their turn, a stage at a time, each stage some pieces after the
 // one whose reads it needs.
-void prefetchRowsAhead(const workbook::Workbook& book, const std::vector<int>& order, std::size_t n)
+void prefetchRowsAhead(const workbook::Workbook& book, const std::vector<int>& order, std::size_t n,
+                       std::size_t end)
 {
     constexpr std::size_t spacing = 6;
     for (int stage = 0; stage < workbook::Workbook::prefetchStages; ++stage) {
         const std::size_t ahead = n + spacing * std::size_t(workbook::Workbook::prefetchStages - stage);
-        if (ahead < order.size())
+        if (ahead < end)
             book.prefetchRow(order[ahead], stage);
+    }
+}
+
+// The label lines and tracking numbers of a run of pieces in sort order, one after another.
+class MadeLabels {
+public:
+    void clear()
+    {
+        m_lines.clear();
+        m_lineEnds.clear();
+        m_numbers.resize(0);
+        m_numberEnds.clear();
+    }
+    void add(const std::string& line, QStringView trackingNumber)
+    {
+        m_lines += line;
+        m_lineEnds.push_back(m_lines.size());
+        platform::appendUtf8(m_numbers, trackingNumber);
+        m_numberEnds.push_back(m_numbers.size());
+    }
+    std::size_t count() const { return m_lineEnds.size(); }
+    QByteArrayView line(std::size_t k) const { return slice(QByteArrayView(m_lines), m_lineEnds, k); }
+    QByteArrayView trackingNumber(std::size_t k) const { return slice(QByteArrayView(m_numbers), m_numberEnds, k); }
+
+private:
+    static QByteArrayView slice(QByteArrayView all, const std::vector<std::size_t>& ends, std::size_t k)
+    {
+        const std::size_t begin = k == 0 ? 0 : ends[k - 1];
+        return all.sliced(qsizetype(begin), qsizetype(ends[k] - begin));
+    }
+
+    std::string m_lines;   // in the label file's Windows-1252 bytes
+    std::vector<std::size_t> m_lineEnds;
+    QByteArray m_numbers;  // UTF-8
+    std::vector<std::size_t> m_numberEnds;
+};
+
+// Makes the label line and tracking number of each piece from its row. It only reads the
+// worksheet and the job, so that several threads can use it at once, each with a maker of its own.
+struct PieceLabelMaker {
+    const labels::LabelJob& job;
+    const labels::BarcodeMaker& barcodes;
+    const std::vector<bool>& labelColumns;
+    int fieldCount;
+    qint64 firstSerial;
+    bool serialsCreated;
+
+    // Pieces order[from] to order[to - 1] into made.
+    void make(const workbook::Workbook& book, const std::vector<int>& order, const Placement& placement,
+              std::size_t from, std::size_t to, MadeLabels& made) const
+    {
+        made.clear();
+        labels::BarcodeMaker maker = barcodes;
+        QStringList fields;
+        labels::ZipCode zip{};
+        std::string labelLine;
+        for (std::size_t n = from; n < to; ++n) {
+            prefetchRowsAhead(book, order, n, to);
+            const int i = order[n];
+            const qint64 serial = serialsCreated ? firstSerial + qint64(n) : pieceSerial(i, 0, false);
+            listio::workbookRowInto(i, fieldCount, fields, labelColumns);
+            const QStringView barcode = maker.make(zipOfPiece(fields, i, job.columns, zip), serial);
+            labels::makeLabelLine(labelLine, job, placement.container[std::size_t(i)], barcode,
+                                  placement.package[std::size_t(i)], fields);
+            made.add(labelLine, trackingNumberIn(barcode));
+        }
+    }
+};
+
+// Pieces are labelled a stretch at a time, which bounds the room their labels take.
+constexpr std::size_t labelStretch = 16384;
+
+// How many threads make the labels of this many pieces: one for every couple of thousand, up to
+// four, as starting a thread costs more than labelling a few pieces.
+std::size_t labelMakingParts(std::size_t pieces)
+{
+    constexpr std::size_t piecesPerThread = 2048;
+    const std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
+    return std::clamp<std::size_t>(pieces / piecesPerThread, 1, threads);
+}
+
+// The container codes of the placed pieces, made here once: the label maker's threads then only
+// read them. A code that cannot be made is left to fail where its piece's label is made.
+void knowContainerCodes(const labels::LabelJob& job, const Placement& placement)
+{
+    if (jobdata::mailtype::mailClass.text() == u"1")
+        return; // First-Class Package Service labels carry no container code
+    int last = 0;
+    for (const int i : placement.order) {
+        const int c = placement.container[std::size_t(i)];
+        if (c == last)
+            continue;
+        last = c;
+        try {
+            job.containerCode(c);
+        } catch (const std::exception&) {
+        }
+    }
+}
+
+// Makes the labels of pieces order[from] to order[to - 1] into made, split evenly into as many
+// runs as made holds, each on a thread of its own (the first on this one). A failure is the one the
+// first failing piece gives.
+void makeLabelsInParts(const workbook::Workbook& book, const std::vector<int>& order, const Placement& placement,
+                       const PieceLabelMaker& maker, std::size_t from, std::size_t to, std::vector<MadeLabels>& made)
+{
+    const std::size_t parts = made.size();
+    const std::size_t each = (to - from + parts - 1) / parts;
+    std::vector<std::exception_ptr> failures(parts);
+    const auto makePart = [&](std::size_t part) {
+        const std::size_t begin = std::min(to, from + part * each);
+        const std::size_t end = std::min(to, begin + each);
+        try {
+            maker.make(book, order, placement, begin, end, made[part]);
+        } catch (...) {
+            failures[part] = std::current_exception();
+        }
+    };
+    std::vector<std::thread> threads;
+    threads.reserve(parts - 1);
+    for (std::size_t part = 1; part < parts; ++part)
+        threads.emplace_back(makePart, part);
+    makePart(0);
+    for (std::thread& thread : threads)
+        thread.join();
+    for (const std::exception_ptr& failure : failures) {
+        if (failure)
+            std::rethrow_exception(failure);
     }
 }
 
@@ -197,34 +328,36 @@ WriterResult OutFileExcel(qint64 serial)
     labelFile.put(0, labels::saveLabelHeader());
     const labels::LabelJob labelJob = labelJobOfSort();
     // The job's tracking strings, with its service type code worked out once for all of them.
-    labels::BarcodeMaker barcodes{labels::createStc(true)};
-    int seq = 1;
-    // What is made for every piece, its room kept from piece to piece: the row's texts, the
-    // values written into it, its ZIP code and its label line.
-    QStringList fields;
+    const labels::BarcodeMaker barcodes{labels::createStc(true)};
     const std::vector<bool> labelColumns = columnsOfLabels(labelJob.columns, fieldCount);
-    CellValue value;
-    labels::ZipCode zip{};
-    std::string labelLine;   // in the label file's Windows-1252 bytes
     const std::vector<int>& order = placement.order;
-    for (std::size_t n = 0; n < order.size(); ++n) {
-        prefetchRowsAhead(*book, order, n);
-        const int i = order[n];
-        const int c = placement.container[std::size_t(i)];
-        const int p = placement.package[std::size_t(i)];
-        const qint64 pieceSerialValue = pieceSerial(i, serial, created);
-        cells.put(i, Role::sort, value.make(prefix, seq, 6));
-        cells.put(i, Role::tray, value.make({}, c, 5));
-        cells.put(i, Role::bundle, value.make({}, p, 5));
-        listio::workbookRowInto(i, fieldCount, fields, labelColumns);
-        const QStringView barcode = barcodes.make(zipOfPiece(fields, i, labelJob.columns, zip), pieceSerialValue);
-        cells.put(i, Role::tracking, value.utf8(trackingNumberIn(barcode)));
-        labels::makeLabelLine(labelLine, labelJob, c, barcode, p, fields);
-        labelFile.put(byLabelOrder ? seq : i, QByteArrayView(labelLine));
-        ++seq;
-        if (created)
-            ++serial;
+    knowContainerCodes(labelJob, placement);
+    const PieceLabelMaker labelMaker{labelJob, barcodes, labelColumns, fieldCount, serial, created};
+    std::vector<MadeLabels> made;
+    CellValue value;
+    int seq = 1;
+    // A stretch of pieces at a time: their labels made by several threads, as that only reads the
+    // worksheet, then their values written into their rows.
+    for (std::size_t from = 0; from < order.size(); from += labelStretch) {
+        const std::size_t to = std::min(order.size(), from + labelStretch);
+        made.resize(labelMakingParts(to - from));
+        makeLabelsInParts(*book, order, placement, labelMaker, from, to, made);
+        std::size_t n = from;
+        for (const MadeLabels& part : made) {
+            for (std::size_t k = 0; k < part.count(); ++k, ++n) {
+                prefetchRowsAhead(*book, order, n, to);
+                const int i = order[n];
+                cells.put(i, Role::sort, value.make(prefix, seq, 6));
+                cells.put(i, Role::tray, value.make({}, placement.container[std::size_t(i)], 5));
+                cells.put(i, Role::bundle, value.make({}, placement.package[std::size_t(i)], 5));
+                cells.put(i, Role::tracking, part.trackingNumber(k));
+                labelFile.put(byLabelOrder ? seq : i, part.line(k));
+                ++seq;
+            }
+        }
     }
+    if (created)
+        serial += qint64(order.size());
     // Rejected rows, and valid ones no group took, continue the sequence in list order.
     for (int i = heading ? 2 : 1; i <= count; ++i) {
         if (placement.sequence[std::size_t(i)] != 0)
