@@ -64,7 +64,9 @@ void SettingsList::save() const
 
 void SettingsList::saveTo(const QString& filePath) const
 {
-    platform::writeTextLines(filePath, m_lines);
+    // The lists are saved at every start and after every change of a dialog: a file that holds
+    // them already is spared the rewrite and its flush to the disk.
+    platform::writeChangedTextLines(filePath, m_lines);
 }
 
 std::vector<SettingsList*> allSettingsLists()

@@ -305,7 +305,7 @@ void writeFileAtomically(const QString& path, const QByteArray& bytes)
         throw FileError(QStringLiteral("Cannot write file \"%1\". %2").arg(path, file.errorString()));
 }
 
-void writeTextLines(const QString& path, const QStringList& lines)
+static QByteArray textLinesBytes(const QStringList& lines)
 {
     qsizetype size = 0;
     for (const QString& line : lines)
@@ -316,6 +316,22 @@ void writeTextLines(const QString& path, const QStringList& lines)
         appendUtf8(bytes, line);
         bytes.append('\n');
     }
+    return bytes;
+}
+
+void writeTextLines(const QString& path, const QStringList& lines)
+{
+    writeFileAtomically(path, textLinesBytes(lines));
+}
+
+void writeChangedTextLines(const QString& path, const QStringList& lines)
+{
+    const QByteArray bytes = textLinesBytes(lines);
+    QFile file(path);
+    // Only a file of the same size is read to compare.
+    if (file.open(QIODevice::ReadOnly) && file.size() == bytes.size() && file.readAll() == bytes)
+        return;
+    file.close();
     writeFileAtomically(path, bytes);
 }
 

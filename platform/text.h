@@ -69,6 +69,9 @@ QStringList readTextLines(const QString& path);
 // Writes the lines, each followed by a line feed, as UTF-8, whole and atomically (a crash never
 // leaves a half-written file); throws FileError on failure.
 void writeTextLines(const QString& path, const QStringList& lines);
+// The same, but a file that holds these lines already is left as it is: it is neither rewritten nor
+// flushed to the disk again. Throws FileError when the file must be written and cannot be.
+void writeChangedTextLines(const QString& path, const QStringList& lines);
 // Writes bytes whole and atomically; throws FileError on failure.
 void writeFileAtomically(const QString& path, const QByteArray& bytes);
 

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -166,6 +167,44 @@ TEST(Text, TextFilesAreWrittenWholeAndReadBack)
     EXPECT_EQ(readTextLines(path), (QStringList{"", QString::fromUtf8("é"), "x"}));
     EXPECT_THROW(readTextLines(dir.filePath(QStringLiteral("missing.dat"))), FileError);
     EXPECT_THROW(writeTextLines(dir.filePath(QStringLiteral("no/such/folder/x.dat")), {}), FileError);
+}
+
+// A settings file that already holds its lines is not written again: it keeps its inode (a save
+// puts a new file in place), while any change of a line, or of the length, is saved.
+TEST(Text, ChangedTextLinesAloneAreWritten)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("prefs.dat"));
+    const auto inode = [&path] {
+        struct stat st{};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    const auto bytes = [&path] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+    };
+    writeChangedTextLines(path, {QStringLiteral("0"), QString::fromUtf8("é")});
+    EXPECT_EQ(bytes(), QByteArray("0\n\xC3\xA9\n"));
+    const ino_t first = inode();
+    ASSERT_NE(first, ino_t(0));
+
+    writeChangedTextLines(path, {QStringLiteral("0"), QString::fromUtf8("é")});
+    EXPECT_EQ(inode(), first);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("prefs.dat")});
+
+    struct Case { QStringList lines; QByteArray expected; };
+    const Case cases[] = {
+        {{QStringLiteral("1"), QString::fromUtf8("é")}, QByteArray("1\n\xC3\xA9\n")},   // same length
+        {{QStringLiteral("1"), QString::fromUtf8("é"), QString()}, QByteArray("1\n\xC3\xA9\n\n")},
+        {{QStringLiteral("1")}, QByteArray("1\n")},
+    };
+    for (const Case& c : cases) {
+        const ino_t before = inode();
+        writeChangedTextLines(path, c.lines);
+        EXPECT_EQ(bytes(), c.expected);
+        EXPECT_NE(inode(), before) << c.expected.constData();
+    }
+    EXPECT_THROW(writeChangedTextLines(dir.filePath(QStringLiteral("no/such/folder/x.dat")), {}), FileError);
 }
 
 TEST(Text, AWriteTheFileSystemCutsShortLeavesTheOldFile)
