@@ -20,6 +20,7 @@
 #include <charconv>
 #include <cstring>
 #include <exception>
+#include <system_error>
 #include <thread>
 
 namespace output {
@@ -30,8 +31,8 @@ using listio::Role;
 
 const QString paragraph = QStringLiteral("\r\r");
 
-// The values written into a row's cells, as UTF-8 made in one buffer: a worksheet takes four a
-// row. Each is valid until the next is made.
+// The sort values written into a row's cells, as UTF-8 made in one buffer. Each is valid until the
+// next is made.
 class CellValue {
 public:
     // A sort value: prefix, then value with zeros before it up to width digits (a longer number in
@@ -48,13 +49,6 @@ public:
             std::memcpy(out, prefix.data(), std::size_t(prefix.size()));
         std::memset(out + prefix.size(), '0', std::size_t(zeros));
         std::memcpy(out + prefix.size() + zeros, digits, std::size_t(length));
-        return m_bytes;
-    }
-    // A text (a tracking number).
-    QByteArrayView utf8(QStringView text)
-    {
-        m_bytes.resize(0);
-        platform::appendUtf8(m_bytes, text);
         return m_bytes;
     }
 
@@ -248,9 +242,16 @@ void makeLabelsInParts(const workbook::Workbook& book, const std::vector<int>& o
     };
     std::vector<std::thread> threads;
     threads.reserve(parts - 1);
-    for (std::size_t part = 1; part < parts; ++part)
-        threads.emplace_back(makePart, part);
+    std::size_t started = 1;
+    try {
+        for (; started < parts; ++started)
+            threads.emplace_back(makePart, started);
+    } catch (const std::system_error&) {
+        // No more threads to be had: this one makes the parts left.
+    }
     makePart(0);
+    for (std::size_t part = started; part < parts; ++part)
+        makePart(part);
     for (std::thread& thread : threads)
         thread.join();
     for (const std::exception_ptr& failure : failures) {
