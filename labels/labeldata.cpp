@@ -88,18 +88,6 @@ QString saveLabelData(const LabelJob& job, int container, qint64 serial, const Q
 
 namespace {
 
-// Narrows a value to bytes; false when it is not plain ASCII, which the bytes then do not stand for.
-// One pass with no early way out, which the compiler takes many characters at a time.
-bool narrowAscii(char* __restrict to, const char16_t* __restrict from, qsizetype n)
-{
-    unsigned any = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        any |= from[i];
-        to[i] = char(from[i]);
-    }
-    return any < 0x80;
-}
-
 // A label line being made in a buffer kept from line to line: UTF-16 text for saveLabelLine, or the
 // Windows-1252 bytes of the label data file for the writers, which make one for every piece and so
 // encode each value once, as it is appended. Both are made by the same code: only text() differs.
@@ -151,12 +139,8 @@ void LineWriter<std::u16string>::text(QStringView value)
 template <>
 void LineWriter<std::string>::text(QStringView value)
 {
-    if (value.isEmpty())
-        return;
-    char* const to = extend(std::size_t(value.size()));
-    // As good as every value is plain ASCII, which is its own bytes.
-    if (!narrowAscii(to, value.utf16(), value.size()))
-        platform::writeWindows1252(to, value);
+    if (!value.isEmpty())
+        platform::writeWindows1252(extend(std::size_t(value.size())), value);
 }
 
 // QStringView::trimmed, which a value that begins and ends in a printable ASCII character (no

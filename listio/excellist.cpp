@@ -144,11 +144,7 @@ public:
         if (!list.book || list.book->path() != path || list.recordCount < recordCount)
             throw ListReadError(workbookCouldNotReadMessage(path));
         m_book = list.book.get();
-        m_checked.assign(std::size_t(std::max(fieldCount, 0)), false);
-        for (const int column : checkedColumns()) {
-            if (column >= 0 && column < fieldCount)
-                m_checked[std::size_t(column)] = true;
-        }
+        m_checked = wantedColumns(checkedColumns(), fieldCount);
     }
 
     bool next(std::vector<QString>& fields, QString* line) override
@@ -275,24 +271,38 @@ QStringList workbookRow(int row, int columns)
     return values;
 }
 
-void workbookRowInto(int row, int columns, QStringList& values)
+// values sized to `columns` and filled by put from the open workbook; emptied without one.
+template <typename Put>
+static void putWorkbookRow(int columns, QStringList& values, Put put)
 {
     values.resize(columns);
     if (const workbook::Workbook* book = openWorkbook())
-        book->rowTextsInto(row, columns, values.data());
+        put(*book);
     else
         for (QString& value : values)
             value.resize(0);
 }
 
+void workbookRowInto(int row, int columns, QStringList& values)
+{
+    putWorkbookRow(columns, values,
+                   [&](const workbook::Workbook& book) { book.rowTextsInto(row, columns, values.data()); });
+}
+
 void workbookRowInto(int row, int columns, QStringList& values, const std::vector<bool>& wanted)
 {
-    values.resize(columns);
-    if (const workbook::Workbook* book = openWorkbook())
-        book->rowTextsInto(row, columns, values.data(), wanted);
-    else
-        for (QString& value : values)
-            value.resize(0);
+    putWorkbookRow(columns, values,
+                   [&](const workbook::Workbook& book) { book.rowTextsInto(row, columns, values.data(), wanted); });
+}
+
+std::vector<bool> wantedColumns(const std::vector<int>& columns, int fieldCount)
+{
+    std::vector<bool> wanted(std::size_t(std::max(fieldCount, 0)), false);
+    for (const int column : columns) {
+        if (column >= 0 && column < fieldCount)
+            wanted[std::size_t(column)] = true;
+    }
+    return wanted;
 }
 
 std::unique_ptr<RecordSource> openExcelRecordSource(const QString& path, int recordCount, int fieldCount,

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace workbook {
 class Workbook;
@@ -59,6 +60,9 @@ QStringList workbookRow(int row, int columns);
 void workbookRowInto(int row, int columns, QStringList& values);
 // The same for the columns c with wanted[c - 1] only; the other values are empty.
 void workbookRowInto(int row, int columns, QStringList& values, const std::vector<bool>& wanted);
+// The `wanted` of these columns (0-based) of a row of fieldCount columns; a column outside it (-1
+// for a role without one) is left out.
+std::vector<bool> wantedColumns(const std::vector<int>& columns, int fieldCount);
 
 // The records of the open workbook, rows 1 to recordCount.
 std::unique_ptr<RecordSource> openExcelRecordSource(const QString& path, int recordCount, int fieldCount,

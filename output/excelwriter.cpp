@@ -264,13 +264,9 @@ void makeLabelsInParts(const workbook::Workbook& book, const std::vector<int>& o
 // writer reads back of each row.
 std::vector<bool> columnsOfLabels(const labels::LabelColumns& c, int fieldCount)
 {
-    std::vector<bool> wanted(std::size_t(std::max(fieldCount, 0)), false);
-    for (const int column : {c.firstName, c.lastName, c.fullName, c.company, c.address, c.address2, c.city,
-                             c.state, c.citystate, c.zip, c.zip5, c.zip4, c.dp, c.orderInfo}) {
-        if (column >= 0 && column < fieldCount)
-            wanted[std::size_t(column)] = true;
-    }
-    return wanted;
+    return listio::wantedColumns({c.firstName, c.lastName, c.fullName, c.company, c.address, c.address2, c.city,
+                                  c.state, c.citystate, c.zip, c.zip5, c.zip4, c.dp, c.orderInfo},
+                                 fieldCount);
 }
 
 void setArrowCursor()

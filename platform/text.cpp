@@ -128,19 +128,18 @@ bool widenLatin1(char16_t* __restrict to, const unsigned char* __restrict from, 
     return high != 0;
 }
 
-// Narrows text to bytes when no character is one that `other` picks out; false (and `to`
-// unwritten) otherwise. Both loops are plain enough for the compiler to take many at a time.
+// Narrows text to bytes at `to` (room for n) and says whether that was right: false when a
+// character is one that `other` picks out, `to` then holding bytes the caller writes over. One pass
+// with no early way out, which the compiler takes many characters at a time.
 template <class Other>
 bool narrowUnless(char* __restrict to, const char16_t* __restrict from, qsizetype n, Other other)
 {
     unsigned found = 0;
-    for (qsizetype i = 0; i < n; ++i)
+    for (qsizetype i = 0; i < n; ++i) {
         found |= unsigned(other(unsigned(from[i])));
-    if (found != 0)
-        return false;
-    for (qsizetype i = 0; i < n; ++i)
         to[i] = char(from[i]);
-    return true;
+    }
+    return found == 0;
 }
 
 // ASCII and Latin-1 above 0x9F stand for themselves in the code page.
