@@ -86,15 +86,14 @@ private:
     const listio::ColumnRoles& m_roles;
 };
 
-// Moves the rows into container order: each placed row in sequence, then each row left unplaced
-// in list order, takes the place of the rows as they stood. The heading row stays first.
-void moveRowsIntoContainerOrder(workbook::Workbook& book, const Placement& placement, bool heading)
+// The rows in container order: each placed row in sequence, then each row left unplaced in list
+// order, to take the place of the rows as they stand from row first on. The heading row stays first.
+std::vector<int> containerOrder(const Placement& placement, int first)
 {
     const int count = jobdata::pieceCount;
-    const int first = heading ? 2 : 1;
-    if (count < first)
-        return;
     std::vector<int> order;
+    if (count < first)
+        return order;
     order.reserve(std::size_t(count - first + 1));
     int step = 1;
     for (const int i : placement.order) {
@@ -108,7 +107,7 @@ void moveRowsIntoContainerOrder(workbook::Workbook& book, const Placement& place
         if (placement.sequence[std::size_t(i)] == 0)
             order.push_back(i);
     }
-    book.arrangeRows(first, count - first + 1, order);
+    return order;
 }
 
 // The rows are written in sort order, which is no order in memory: each row, its cells and their
@@ -277,7 +276,8 @@ void setArrowCursor()
 
 } // namespace
 
-QString worksheetQuestion(bool rowsMoved, bool sortColumns, const QString& sheet, const QString& fileName)
+QString worksheetQuestion(bool rowsMoved, bool sortColumns, const QString& sheet, const QString& fileName,
+                          const QString& rowsKeptBecause)
 {
     const QString opening =
         rowsMoved     ? QStringLiteral("Zelmoro has sorted and added tracking numbers to the worksheet named ")
@@ -285,7 +285,13 @@ QString worksheetQuestion(bool rowsMoved, bool sortColumns, const QString& sheet
                                        " worksheet named ")
                       : QStringLiteral("Zelmoro has saved your tracking numbers in the worksheet named ");
     return opening + u'"' + sheet + QStringLiteral("\", in the file named \"") + fileName
-           + QStringLiteral("\", and is now ready to print your shipping labels.") + paragraph + printQuestionEnding();
+           + QStringLiteral("\", and is now ready to print your shipping labels.") + paragraph
+           + (rowsKeptBecause.isEmpty() ? QString()
+                                        : QStringLiteral("The rows were left in their list order, as ") + rowsKeptBecause
+                                              + QStringLiteral(". Sort the worksheet by its sequence column to put them "
+                                                               "in mailing order.")
+                                              + paragraph)
+           + printQuestionEnding();
 }
 
 QString worksheetNotSavedMessage(const QString& fileName)
@@ -366,11 +372,23 @@ WriterResult OutFileExcel(qint64 serial)
         ++seq;
     }
 
-    const bool rowsMoved = sortColumns && !bigOldWorkbook;
-    if (rowsMoved)
-        moveRowsIntoContainerOrder(*book, placement, heading);
+    // The rows move only when everything in the workbook that refers to them can follow them;
+    // otherwise they stay in list order and the message says why.
+    bool rowsMoved = sortColumns && !bigOldWorkbook;
+    QString rowsKeptBecause;
+    if (rowsMoved) {
+        const int first = heading ? 2 : 1;
+        const std::vector<int> rowOrder = containerOrder(placement, first);
+        if (!rowOrder.empty()) {
+            rowsKeptBecause = book->whyRowsCannotMove(first, count - first + 1, rowOrder);
+            if (rowsKeptBecause.isEmpty())
+                book->arrangeRows(first, count - first + 1, rowOrder);
+            else
+                rowsMoved = false;
+        }
+    }
     const QString fileName = QFileInfo(jobdata::listPath).fileName();
-    const QString question = worksheetQuestion(rowsMoved, sortColumns, listio::sheetName, fileName);
+    const QString question = worksheetQuestion(rowsMoved, sortColumns, listio::sheetName, fileName, rowsKeptBecause);
     jobdata::Envelope(0);
 
     WriterResult result;

@@ -14,8 +14,10 @@ namespace output {
 // the labels are not printed now (the label data file is written all the same).
 WriterResult OutFileExcel(qint64 serial);
 
-// The question after a worksheet was written: what was done, in which worksheet of which file.
-QString worksheetQuestion(bool rowsMoved, bool sortColumns, const QString& sheet, const QString& fileName);
+// The question after a worksheet was written: what was done, in which worksheet of which file, and
+// why the rows were left in their order when something in the workbook could not follow them.
+QString worksheetQuestion(bool rowsMoved, bool sortColumns, const QString& sheet, const QString& fileName,
+                          const QString& rowsKeptBecause = {});
 // The warning when the workbook could not be saved.
 QString worksheetNotSavedMessage(const QString& fileName);
 

@@ -2,6 +2,7 @@
 // The workbook as it is held in memory: per sheet an ascending vector of rows, per row an ascending
 // vector of compact cells. Texts live once in the book's string pool; cells refer to them.
 #include "workbook/numberformat.h"
+#include "workbook/references.h"
 #include "workbook/workbook.h"
 
 #include <QByteArray>
@@ -52,6 +53,11 @@ struct Sheet {
     qint64 dimensionBegin = -1, dimensionEnd = -1;
     qint64 sheetDataBegin = 0, sheetDataEnd = 0;
     QByteArray prefix;         // the namespace prefix of the sheet's elements with its ":", if any
+    // .xlsx: some cell holds a formula.
+    bool hasFormulas = false;
+    // .xlsx: how the rows were put in a new order since the sheet was read or saved; the save makes
+    // every reference to them follow.
+    RowMove move;
 };
 
 // The texts of a book as UTF-8 bytes in a few stores: the parts read (held whole, so that a text
@@ -125,6 +131,7 @@ struct Workbook::Book {
     std::vector<FormatEntry> formats;
     std::vector<std::uint32_t> xfFormat; // format record -> index into formats
     zip* archive = nullptr;    // .xlsx: the package, open from opening to the end
+    QByteArray workbookPart;   // .xlsx: the package's main part
     // .xlsx: the file's size and time of change as opened or last saved, so that a save notices a
     // file another program changed meanwhile.
     qint64 fileSize = -1;
@@ -142,6 +149,9 @@ void readXlsx(Workbook::Book& book);
 void saveXlsx(Workbook::Book& book);
 void readXls(Workbook::Book& book, const QByteArray& file);
 void saveXls(Workbook::Book& book);
+// Why rows of an .xlsx sheet cannot be moved as move says with everything that refers to them
+// following; empty when they can.
+QString xlsxWhyRowsCannotMove(Workbook::Book& book, std::size_t sheet, const RowMove& move);
 
 // The A1-style name of a cell ("B12").
 QByteArray cellName(int row, int column);

@@ -492,6 +492,36 @@ void Workbook::insertCopiedRows(int first, int count, int destination)
     sheet.changed = true;
 }
 
+// The move that order makes of rows first .. first + count - 1 when it names each of them once;
+// none otherwise.
+static RowMove moveOfOrder(int first, int count, const std::vector<int>& order)
+{
+    RowMove move;
+    if (order.size() != std::size_t(count))
+        return move;
+    move.first = first;
+    move.to.assign(std::size_t(count), 0);
+    int place = first;
+    for (const int n : order) {
+        int& to = move.to[std::size_t(n - first)];
+        if (to != 0)
+            return RowMove();
+        to = place++;
+    }
+    return move;
+}
+
+QString Workbook::whyRowsCannotMove(int first, int count, const std::vector<int>& order)
+{
+    Book& book = *m_book;
+    if (book.format != FileFormat::Excel2007 || first < 1 || count < 1)
+        return {};
+    for (const int n : order)
+        if (n < first || n >= first + count)
+            return {};
+    return xlsxWhyRowsCannotMove(book, std::size_t(book.active), moveOfOrder(first, count, order));
+}
+
 void Workbook::arrangeRows(int first, int count, const std::vector<int>& order)
 {
     if (first < 1 || count < 0 || first > maxRows || count > maxRows - first + 1)
@@ -539,6 +569,8 @@ void Workbook::arrangeRows(int first, int count, const std::vector<int>& order)
     }
     rows.swap(arranged);
     sheet.changed = true;
+    if (m_book->format == FileFormat::Excel2007)
+        sheet.move.then(moveOfOrder(first, count, order));
 }
 
 void Workbook::save()

@@ -95,7 +95,15 @@ public:
     // stand there from row first on (a row named twice is copied, a row not named is dropped), and
     // the rows below move by the difference. The same as inserting copies of the named rows below
     // the range and deleting the range, but a row named once is moved, not copied.
+    // In an .xlsx workbook, when order names each row once, everything that refers to the rows
+    // follows them when the workbook is saved: formulas (shared ones are written out cell by cell),
+    // those of other sheets, hyperlinks, merged cells and notes; a row keeps its height and format.
     void arrangeRows(int first, int count, const std::vector<int>& order);
+    // Why arranging the rows so would leave something that refers to them pointing at other rows:
+    // a formula, name, conditional format or validation that takes some of the rows but not all,
+    // a picture on them, or a workbook kind whose references this program cannot follow. Empty
+    // when everything follows, as in a workbook without any of these.
+    QString whyRowsCannotMove(int first, int count, const std::vector<int>& order);
 
     // Saves the workbook over the file it was opened from, in the same format (an Excel 5.0/95
     // file becomes an Excel 97 file), whole and atomically: when saving fails, the file is left as

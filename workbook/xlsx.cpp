@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <QSaveFile>
 #include <QUrl>
 #include <QXmlStreamReader>
@@ -17,6 +18,7 @@
 #include <optional>
 #include <system_error>
 #include <thread>
+#include <unordered_map>
 #include <algorithm>
 #include <zip.h>
 #include <zlib.h>
@@ -876,6 +878,8 @@ void readWorksheet(Workbook::Book& book, Sheet& sheet, const QByteArray& data, s
                 } else if (is(name, "is")) {
                     in = In::Inline;
                     hasInline = true;
+                } else if (is(name, "f")) {
+                    sheet.hasFormulas = true;
                 }
             } else if (in == In::Inline && depth >= 6) {
                 if (is(name, "rPh"))
@@ -1158,6 +1162,673 @@ void appendNewCell(SheetOutput& out, const Workbook::Book& book, const Cell& cel
     }
 }
 
+// ---- rows moved with everything that refers to them ----
+
+// A tag in a stretch of XML read for a few of its attributes and texts: the small parts, a cell's
+// element, and the part of a sheet after its cells.
+struct Tag {
+    qsizetype begin = 0, end = 0; // the whole tag
+    QByteArrayView name;          // without its namespace prefix
+    bool closing = false, selfClosing = false;
+};
+
+class TagWalker {
+public:
+    explicit TagWalker(QByteArrayView data, qsizetype from = 0) : m_data(data), m_pos(from) {}
+    bool next(Tag& tag)
+    {
+        const qsizetype n = m_data.size();
+        for (;;) {
+            const qsizetype lt = m_data.indexOf('<', m_pos);
+            if (lt < 0 || lt + 1 >= n)
+                return false;
+            const QByteArrayView rest = m_data.sliced(lt);
+            if (rest.startsWith("<!--")) {
+                skipPast("-->", lt);
+                continue;
+            }
+            if (rest.startsWith("<![CDATA[")) {
+                skipPast("]]>", lt);
+                continue;
+            }
+            if (rest.startsWith("<?") || rest.startsWith("<!")) {
+                skipPast(">", lt);
+                continue;
+            }
+            tag = Tag();
+            tag.begin = lt;
+            qsizetype p = lt + 1;
+            if (m_data[p] == '/') {
+                tag.closing = true;
+                ++p;
+            }
+            const qsizetype nameBegin = p;
+            while (p < n && !isTagSpace(m_data[p]) && m_data[p] != '>' && m_data[p] != '/')
+                ++p;
+            const QByteArrayView qualified = m_data.sliced(nameBegin, p - nameBegin);
+            const qsizetype colon = qualified.lastIndexOf(':');
+            tag.name = colon >= 0 ? qualified.sliced(colon + 1) : qualified;
+            char quote = 0;
+            for (; p < n; ++p) {
+                const char c = m_data[p];
+                if (quote) {
+                    if (c == quote)
+                        quote = 0;
+                } else if (c == '"' || c == '\'') {
+                    quote = c;
+                } else if (c == '>') {
+                    break;
+                }
+            }
+            if (p >= n)
+                return false;
+            tag.selfClosing = m_data[p - 1] == '/';
+            tag.end = p + 1;
+            m_pos = tag.end;
+            return true;
+        }
+    }
+    // The character data from the end of tag to the next tag.
+    QByteArrayView textAfter(const Tag& tag) const
+    {
+        const qsizetype lt = m_data.indexOf('<', tag.end);
+        return m_data.sliced(tag.end, (lt < 0 ? m_data.size() : lt) - tag.end);
+    }
+
+private:
+    void skipPast(const char* end, qsizetype from)
+    {
+        const qsizetype at = m_data.indexOf(end, from);
+        m_pos = at < 0 ? m_data.size() : at + qsizetype(std::strlen(end));
+    }
+    QByteArrayView m_data;
+    qsizetype m_pos;
+};
+
+// Calls each(qualified name, value, where the value begins) for the attributes of a start tag.
+template <typename Each>
+void forEachAttribute(QByteArrayView tag, Each each)
+{
+    const qsizetype n = tag.size();
+    qsizetype p = 1;
+    while (p < n && !isTagSpace(tag[p]) && tag[p] != '>' && tag[p] != '/')
+        ++p;
+    for (;;) {
+        while (p < n && isTagSpace(tag[p]))
+            ++p;
+        if (p >= n || tag[p] == '>' || tag[p] == '/')
+            return;
+        const qsizetype nameBegin = p;
+        while (p < n && tag[p] != '=' && !isTagSpace(tag[p]))
+            ++p;
+        const QByteArrayView name = tag.sliced(nameBegin, p - nameBegin);
+        while (p < n && tag[p] != '"' && tag[p] != '\'')
+            ++p;
+        if (p >= n)
+            return;
+        const char quote = tag[p];
+        const qsizetype valueBegin = p + 1;
+        const qsizetype valueEnd = tag.indexOf(quote, valueBegin);
+        if (valueEnd < 0)
+            return;
+        each(name, tag.sliced(valueBegin, valueEnd - valueBegin), valueBegin);
+        p = valueEnd + 1;
+    }
+}
+
+// An attribute's value in a start tag by its qualified name; null when missing. valueBegin, when
+// given, is set to where the value begins in the tag.
+QByteArrayView attributeIn(QByteArrayView tag, QByteArrayView name, qsizetype* valueBegin = nullptr)
+{
+    QByteArrayView found;
+    forEachAttribute(tag, [&](QByteArrayView n, QByteArrayView value, qsizetype begin) {
+        if (found.isNull() && n == name) {
+            found = value;
+            if (valueBegin)
+                *valueBegin = begin;
+        }
+    });
+    return found;
+}
+
+// Changes to a text: bytes begin .. end - 1 become text.
+struct Edit {
+    qsizetype begin, end;
+    QByteArray text;
+};
+
+QByteArray withEdits(QByteArrayView data, std::vector<Edit>& edits)
+{
+    std::sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) { return a.begin < b.begin; });
+    QByteArray out;
+    out.reserve(data.size() + 64);
+    qsizetype at = 0;
+    for (const Edit& e : edits) {
+        out += data.sliced(at, e.begin - at);
+        out += e.text;
+        at = e.end;
+    }
+    out += data.sliced(at);
+    return out;
+}
+
+// The formula element of a cell's element, when it has one.
+struct FormulaElement {
+    qsizetype begin = 0, end = 0; // the whole element in the cell's bytes
+    QByteArrayView startTag;
+    QByteArrayView text;          // as it stands in the part
+    QByteArrayView type, ref, si;
+};
+
+bool findFormula(QByteArrayView cell, FormulaElement& f)
+{
+    TagWalker walker(cell);
+    Tag tag;
+    if (!walker.next(tag) || tag.selfClosing) // the cell's own start tag
+        return false;
+    while (walker.next(tag)) {
+        if (tag.closing || tag.name != "f")
+            continue;
+        f = FormulaElement();
+        f.begin = tag.begin;
+        f.startTag = cell.sliced(tag.begin, tag.end - tag.begin);
+        f.type = attributeIn(f.startTag, "t");
+        f.ref = attributeIn(f.startTag, "ref");
+        f.si = attributeIn(f.startTag, "si");
+        if (tag.selfClosing) {
+            f.end = tag.end;
+            return true;
+        }
+        const Tag start = tag;
+        f.text = walker.textAfter(start);
+        while (walker.next(tag))
+            if (tag.closing && tag.name == "f") {
+                f.end = tag.end;
+                return true;
+            }
+        return false;
+    }
+    return false;
+}
+
+// The new elements of formula cells whose formulas change, by cell.
+using RewrittenCells = std::unordered_map<const Cell*, QByteArray>;
+
+// A sheet whose rows moved, by its name.
+struct Moved {
+    QString sheet;
+    const RowMove* move;
+};
+
+QString cutThrough(const QString& what)
+{
+    return QStringLiteral("%1 refers to some of the rows being sorted but not to all of them").arg(what);
+}
+
+QString cellOfSheet(const QString& sheet, int row, int column)
+{
+    return QStringLiteral("the formula in cell %1 of the worksheet \"%2\"")
+        .arg(QString::fromLatin1(cellName(row, column)), sheet);
+}
+
+// The formula text followed through every move: false when it cannot follow. The first move also
+// takes the context's shift.
+bool followThrough(QByteArrayView text, FollowContext context, const std::vector<Moved>& moves, QByteArray& out)
+{
+    QByteArray current = text.toByteArray();
+    for (const Moved& m : moves) {
+        context.movedSheet = m.sheet;
+        context.move = m.move;
+        if (!followFormula(current, context, out))
+            return false;
+        current = out;
+        context.rowShift = context.columnShift = 0;
+    }
+    out = current;
+    return true;
+}
+
+// Follows the formulas of a sheet through the moves. Gives the new element of each cell whose
+// formula changes in out (when given) and returns a reason when a formula cannot follow. A shared
+// formula is written out cell by cell when one of its cells changes, and always in a sheet whose
+// rows moved, since its cells no longer stand where the group says.
+QString followSheetFormulas(const Sheet& sheet, QByteArrayView source, const std::vector<Moved>& moves,
+                            RewrittenCells* out)
+{
+    const RowMove* ownMove = nullptr;
+    for (const Moved& m : moves)
+        if (m.sheet == sheet.name)
+            ownMove = m.move;
+    const QByteArray fTag = "<" + sheet.prefix + "f";
+    struct Found {
+        const Cell* cell;
+        QByteArrayView raw;
+        int row, column;
+        FormulaElement f;
+        QByteArray followed;
+        bool changed = false;
+    };
+    struct Master {
+        int row, column;
+        QByteArray text;
+    };
+    std::vector<Found> found;
+    QHash<QByteArray, Master> masters;
+    for (const Row& row : sheet.rows)
+        for (const Cell& cell : row.cells) {
+            if (!cell.rawLength)
+                continue;
+            const QByteArrayView raw = source.sliced(cell.rawBegin, cell.rawLength);
+            if (!raw.contains(fTag))
+                continue;
+            FormulaElement f;
+            if (!findFormula(raw, f))
+                continue;
+            int r = row.number, c = cell.column;
+            const qsizetype cellTagEnd = raw.indexOf('>');
+            const QByteArrayView reference = attributeIn(raw.first(cellTagEnd + 1), "r");
+            if (!reference.isNull())
+                parseReference(reference, r, c);
+            if (is(f.type, "shared") && !f.ref.isNull() && !f.si.isNull())
+                masters.insert(f.si.toByteArray(), {r, c, xmlDecoded(f.text)});
+            found.push_back({&cell, raw, r, c, f, {}, false});
+        }
+    QSet<QByteArray> expanded; // shared groups written out cell by cell
+    for (Found& x : found) {
+        FollowContext context;
+        context.ownSheet = sheet.name;
+        QByteArray text;
+        if (is(x.f.type, "shared")) {
+            const auto master = masters.constFind(x.f.si.toByteArray());
+            if (master == masters.constEnd())
+                return cellOfSheet(sheet.name, x.row, x.column) + QStringLiteral(" shares a formula the worksheet does not hold");
+            text = master->text;
+            context.rowShift = x.row - master->row;
+            context.columnShift = x.column - master->column;
+            if (ownMove)
+                expanded.insert(x.f.si.toByteArray());
+        } else if (is(x.f.type, "dataTable")) {
+            if (ownMove)
+                return QStringLiteral("the worksheet \"%1\" holds a data table").arg(sheet.name);
+            continue;
+        } else {
+            text = xmlDecoded(x.f.text);
+        }
+        QByteArray unmoved;
+        if (!followFormula(text, context, unmoved)) // the shared formula taken to this cell only
+            return cellOfSheet(sheet.name, x.row, x.column) + QStringLiteral(" cannot be read");
+        if (!followThrough(text, context, moves, x.followed))
+            return cutThrough(cellOfSheet(sheet.name, x.row, x.column));
+        x.changed = x.followed != unmoved;
+        if (x.changed && is(x.f.type, "shared"))
+            expanded.insert(x.f.si.toByteArray());
+        if (is(x.f.type, "array") && ownMove && !x.f.ref.isNull()) {
+            QByteArray ref;
+            if (!followRangeList(x.f.ref, *ownMove, ref))
+                return cutThrough(cellOfSheet(sheet.name, x.row, x.column));
+        }
+    }
+    if (!out)
+        return {};
+    const QByteArray& p = sheet.prefix;
+    for (const Found& x : found) {
+        const bool shared = is(x.f.type, "shared");
+        const bool array = is(x.f.type, "array") && ownMove && !x.f.ref.isNull();
+        if (!(shared ? expanded.contains(x.f.si.toByteArray()) : x.changed || array))
+            continue;
+        QByteArray element = "<" + p + "f";
+        forEachAttribute(x.f.startTag, [&](QByteArrayView name, QByteArrayView value, qsizetype) {
+            if (shared && (name == "t" || name == "ref" || name == "si"))
+                return;
+            element += ' ';
+            element += name;
+            element += "=\"";
+            if (array && name == "ref") {
+                QByteArray ref;
+                followRangeList(value, *ownMove, ref);
+                element += ref;
+            } else {
+                element += value;
+            }
+            element += '"';
+        });
+        element += '>';
+        element += xmlEncoded(x.followed);
+        element += "</" + p + "f>";
+        QByteArray cellElement = x.raw.first(x.f.begin).toByteArray();
+        cellElement += element;
+        cellElement += x.raw.sliced(x.f.end);
+        out->emplace(x.cell, std::move(cellElement));
+    }
+    return {};
+}
+
+// The first row a range list names ("C2:C9 E4" -> 2); 0 for none.
+int topRowOf(QByteArrayView ranges)
+{
+    const QByteArrayView trimmed = ranges.trimmed();
+    const qsizetype space = trimmed.indexOf(' ');
+    const QByteArrayView first = space < 0 ? trimmed : trimmed.first(space);
+    qsizetype i = 0;
+    while (i < first.size() && ((first[i] >= 'A' && first[i] <= 'Z') || first[i] == '$'))
+        ++i;
+    int row = 0;
+    while (i < first.size() && first[i] >= '0' && first[i] <= '9' && row < maxRows)
+        row = row * 10 + (first[i++] - '0');
+    return row;
+}
+
+// What an element that names cells of a sheet is, in the user's words.
+QString kindOfRange(QByteArrayView element)
+{
+    if (element == "conditionalFormatting")
+        return QStringLiteral("conditional format");
+    if (element == "dataValidation")
+        return QStringLiteral("validation");
+    if (element == "autoFilter" || element == "sortState" || element == "sortCondition")
+        return QStringLiteral("filter");
+    if (element == "protectedRange")
+        return QStringLiteral("protected range");
+    return QStringLiteral("range");
+}
+
+// The moved sheet's elements after its cells, with the cells its merges and hyperlinks name
+// following their rows (into out, when given); a reason when something there refers to the rows
+// and cannot follow: conditional formats, validations, filters and the like stay where they are,
+// so they must name all the moved rows or none.
+QString followSheetTail(QByteArrayView tail, const QString& sheetName, const RowMove& move, QByteArray* out)
+{
+    std::vector<Edit> edits;
+    TagWalker walker(tail);
+    Tag tag;
+    int ownRow = 0; // the first row of the conditional format or validation being read
+    const auto unchanged = [&](QByteArrayView ranges) {
+        QByteArray followed;
+        return followRangeList(ranges, move, followed) && followed == ranges;
+    };
+    const auto formulaUnchanged = [&](QByteArrayView text) {
+        FollowContext context;
+        context.ownSheet = context.movedSheet = sheetName;
+        context.move = &move;
+        context.ownRow = ownRow;
+        const QByteArray decoded = xmlDecoded(text);
+        QByteArray followed;
+        return followFormula(decoded, context, followed) && followed == decoded;
+    };
+    while (walker.next(tag)) {
+        const QByteArrayView whole = tail.sliced(tag.begin, tag.end - tag.begin);
+        if (tag.closing) {
+            if (tag.name == "conditionalFormatting" || tag.name == "dataValidation")
+                ownRow = 0;
+            continue;
+        }
+        if (tag.name == "mergeCell" || tag.name == "hyperlink") {
+            const bool merge = tag.name == "mergeCell";
+            qsizetype at = 0;
+            const QByteArrayView ref = attributeIn(whole, "ref", &at);
+            QByteArray followed;
+            if (!ref.isNull()) {
+                if (!followRangeList(ref, move, followed))
+                    return merge ? QStringLiteral("cells %1 are merged across rows being sorted").arg(QString::fromUtf8(ref))
+                                 : cutThrough(QStringLiteral("the hyperlink of cells %1").arg(QString::fromUtf8(ref)));
+                if (followed != ref)
+                    edits.push_back({tag.begin + at, tag.begin + at + ref.size(), followed});
+            }
+            const QByteArrayView location = merge ? QByteArrayView() : attributeIn(whole, "location", &at);
+            if (!location.isNull()) {
+                FollowContext context;
+                context.ownSheet = context.movedSheet = sheetName;
+                context.move = &move;
+                const QByteArray decoded = xmlDecoded(location);
+                if (!followFormula(decoded, context, followed))
+                    return cutThrough(QStringLiteral("the hyperlink of cell %1").arg(QString::fromUtf8(ref)));
+                if (followed != decoded)
+                    edits.push_back({tag.begin + at, tag.begin + at + location.size(), xmlEncoded(followed)});
+            }
+            continue;
+        }
+        if (tag.name == "selection" || tag.name == "pane")
+            continue;
+        if (tag.name == "formula" || tag.name == "formula1" || tag.name == "formula2" || tag.name == "f") {
+            if (!tag.selfClosing && !formulaUnchanged(walker.textAfter(tag)))
+                return cutThrough(QStringLiteral("a conditional format or validation of the worksheet"));
+            continue;
+        }
+        if (tag.name == "sqref") {
+            if (!tag.selfClosing && !unchanged(walker.textAfter(tag)))
+                return cutThrough(QStringLiteral("a conditional format or validation of cells %1")
+                                      .arg(QString::fromUtf8(walker.textAfter(tag))));
+            continue;
+        }
+        for (const char* name : {"ref", "sqref"}) {
+            const QByteArrayView ranges = attributeIn(whole, name);
+            if (ranges.isNull())
+                continue;
+            if (!unchanged(ranges))
+                return cutThrough(QStringLiteral("the %1 of cells %2").arg(kindOfRange(tag.name), QString::fromUtf8(ranges)));
+            if (tag.name == "conditionalFormatting" || tag.name == "dataValidation")
+                ownRow = topRowOf(ranges);
+        }
+    }
+    if (out)
+        *out = withEdits(tail, edits);
+    return {};
+}
+
+// The notes of a moved sheet (its comments part), each on the cell its row went to.
+QString followNotes(QByteArrayView part, const RowMove& move, QByteArray* out)
+{
+    std::vector<Edit> edits;
+    TagWalker walker(part);
+    Tag tag;
+    while (walker.next(tag)) {
+        if (tag.closing || tag.name != "comment")
+            continue;
+        qsizetype at = 0;
+        const QByteArrayView ref = attributeIn(part.sliced(tag.begin, tag.end - tag.begin), "ref", &at);
+        if (ref.isNull())
+            continue;
+        QByteArray followed;
+        if (!followRangeList(ref, move, followed))
+            return cutThrough(QStringLiteral("the note of cells %1").arg(QString::fromUtf8(ref)));
+        if (followed != ref)
+            edits.push_back({tag.begin + at, tag.begin + at + ref.size(), followed});
+    }
+    if (out)
+        *out = withEdits(part, edits);
+    return {};
+}
+
+// The shapes that show a moved sheet's notes: each note's row (counted from 0) and the rows its
+// box is anchored to move with the note's cell.
+QByteArray followNoteShapes(QByteArrayView part, const RowMove& move)
+{
+    std::vector<Edit> edits;
+    TagWalker walker(part);
+    Tag tag;
+    qsizetype anchorBegin = -1, anchorEnd = -1, rowBegin = -1, rowEnd = -1;
+    while (walker.next(tag)) {
+        if (!tag.closing && !tag.selfClosing && (tag.name == "Anchor" || tag.name == "Row")) {
+            const QByteArrayView text = walker.textAfter(tag);
+            (tag.name == "Anchor" ? anchorBegin : rowBegin) = tag.end;
+            (tag.name == "Anchor" ? anchorEnd : rowEnd) = tag.end + text.size();
+            continue;
+        }
+        if (!tag.closing || tag.name != "ClientData")
+            continue;
+        if (rowBegin >= 0) {
+            bool ok = false;
+            const int row = part.sliced(rowBegin, rowEnd - rowBegin).trimmed().toInt(&ok);
+            const int delta = ok ? move.rowAfter(row + 1) - (row + 1) : 0;
+            if (delta != 0) {
+                edits.push_back({rowBegin, rowEnd, QByteArray::number(row + delta)});
+                if (anchorBegin >= 0) {
+                    QList<QByteArray> numbers = part.sliced(anchorBegin, anchorEnd - anchorBegin).toByteArray().split(',');
+                    for (const int k : {2, 6})
+                        if (k < numbers.size()) {
+                            const QByteArray& n = numbers[k];
+                            qsizetype lead = 0;
+                            while (lead < n.size() && isTagSpace(n[lead]))
+                                ++lead;
+                            numbers[k] = n.left(lead) + QByteArray::number(n.trimmed().toInt() + delta);
+                        }
+                    edits.push_back({anchorBegin, anchorEnd, numbers.join(',')});
+                }
+            }
+        }
+        anchorBegin = anchorEnd = rowBegin = rowEnd = -1;
+    }
+    return withEdits(part, edits);
+}
+
+// Whether the part a drawing describes anchors a picture or chart on one of the moved rows (its
+// rows count from 0).
+bool anchorsOnRows(QByteArrayView drawing, const RowMove& move)
+{
+    TagWalker walker(drawing);
+    Tag tag;
+    while (walker.next(tag)) {
+        if (tag.closing || tag.selfClosing || tag.name != "row")
+            continue;
+        bool ok = false;
+        const int row = walker.textAfter(tag).trimmed().toInt(&ok) + 1;
+        if (ok && row >= move.first && row <= move.last())
+            return true;
+    }
+    return false;
+}
+
+// Whether every range and formula of a part that refers to the moved sheet (a chart's series, a
+// pivot cache's source, a table's range) stays as it is when the rows move.
+bool partStays(QByteArrayView part, const QString& movedSheet, const RowMove& move, bool ownSheet)
+{
+    TagWalker walker(part);
+    Tag tag;
+    FollowContext context;
+    context.ownSheet = ownSheet ? movedSheet : QString();
+    context.movedSheet = movedSheet;
+    context.move = &move;
+    while (walker.next(tag)) {
+        if (tag.closing)
+            continue;
+        const QByteArrayView whole = part.sliced(tag.begin, tag.end - tag.begin);
+        if (tag.name == "f" && !tag.selfClosing) {
+            const QByteArray decoded = xmlDecoded(walker.textAfter(tag));
+            QByteArray followed;
+            if (!followFormula(decoded, context, followed) || followed != decoded)
+                return false;
+        }
+        const QByteArrayView sheet = attributeIn(whole, "sheet");
+        const bool here = ownSheet ? sheet.isNull() : QString::fromUtf8(xmlDecoded(sheet)).compare(movedSheet, Qt::CaseInsensitive) == 0;
+        if (!here)
+            continue;
+        for (const char* name : {"ref", "sqref"}) {
+            const QByteArrayView ranges = attributeIn(whole, name);
+            QByteArray followed;
+            if (!ranges.isNull() && (!followRangeList(ranges, move, followed) || followed != ranges))
+                return false;
+        }
+    }
+    return true;
+}
+
+// The sheet part as last read or saved.
+QByteArray sheetSource(const PartReader& reader, const Sheet& sheet)
+{
+    return sheet.text.isNull() ? reader.read(sheet.part) : sheet.text;
+}
+
+// Why rows cannot move in the sheet as moves say with all that refers to them following; empty
+// when they can.
+QString whyCannotFollow(Workbook::Book& book, const std::vector<Moved>& moves)
+{
+    const PartReader reader{book};
+    for (const Sheet& sheet : book.sheets) {
+        if (!sheet.worksheet || !sheet.hasFormulas)
+            continue;
+        const QString reason = followSheetFormulas(sheet, sheetSource(reader, sheet), moves, nullptr);
+        if (!reason.isEmpty())
+            return reason;
+    }
+    // Names refer to cells by the sheet's name, or by none when they belong to it.
+    {
+        const QByteArray part = reader.read(book.workbookPart);
+        TagWalker walker(part);
+        Tag tag;
+        while (walker.next(tag)) {
+            if (tag.closing || tag.selfClosing || tag.name != "definedName")
+                continue;
+            const QByteArrayView whole = QByteArrayView(part).sliced(tag.begin, tag.end - tag.begin);
+            bool ok = false;
+            const int local = attributeIn(whole, "localSheetId").toInt(&ok);
+            FollowContext context;
+            if (ok && local >= 0 && std::size_t(local) < book.sheets.size())
+                context.ownSheet = book.sheets[std::size_t(local)].name;
+            const QByteArray decoded = xmlDecoded(walker.textAfter(tag));
+            QByteArray followed;
+            if (!followThrough(decoded, context, moves, followed) || followed != decoded)
+                return cutThrough(QStringLiteral("the name \"%1\"").arg(QString::fromUtf8(xmlDecoded(attributeIn(whole, "name")))));
+        }
+    }
+    for (const Moved& m : moves) {
+        const Sheet* sheet = nullptr;
+        for (const Sheet& s : book.sheets)
+            if (s.name == m.sheet)
+                sheet = &s;
+        if (!sheet)
+            continue;
+        const QByteArray source = sheetSource(reader, *sheet);
+        QString reason = followSheetTail(QByteArrayView(source).sliced(sheet->sheetDataEnd), m.sheet, *m.move, nullptr);
+        if (!reason.isEmpty())
+            return reason;
+        for (const Relationship& r : readRelationships(reader, sheet->part, false)) {
+            if (r.external)
+                continue;
+            const QByteArray part = resolveTarget(sheet->part, r.target);
+            if (part.isEmpty() || reader.find(part) < 0)
+                continue;
+            if (r.type.endsWith(u"/comments")) {
+                reason = followNotes(reader.read(part), *m.move, nullptr);
+                if (!reason.isEmpty())
+                    return reason;
+            } else if (r.type.endsWith(u"/threadedComment")) {
+                return QStringLiteral("the worksheet \"%1\" holds threaded comments").arg(m.sheet);
+            } else if (r.type.endsWith(u"/drawing")) {
+                if (anchorsOnRows(reader.read(part), *m.move))
+                    return QStringLiteral("a picture or chart lies on the rows being sorted");
+            } else if (r.type.endsWith(u"/table") || r.type.endsWith(u"/pivotTable")) {
+                if (!partStays(reader.read(part), m.sheet, *m.move, true))
+                    return cutThrough(QStringLiteral("a table of the worksheet \"%1\"").arg(m.sheet));
+            }
+        }
+        // Charts and pivot tables anywhere in the workbook may take their data from the sheet.
+        const zip_int64_t entries = zip_get_num_entries(book.archive, 0);
+        for (zip_int64_t i = 0; i < entries; ++i) {
+            const char* name = zip_get_name(book.archive, zip_uint64_t(i), 0);
+            if (!name)
+                continue;
+            const QByteArray entry(name);
+            if (!entry.endsWith(".xml")
+                || !(entry.startsWith("xl/charts/") || entry.startsWith("xl/pivotCache/")
+                     || entry.startsWith("xl/chartsheets/")))
+                continue;
+            if (!partStays(reader.read(i, entry), m.sheet, *m.move, false))
+                return cutThrough(QStringLiteral("a chart or pivot table"));
+        }
+    }
+    return {};
+}
+
+// The moves made in the book since it was read or saved.
+std::vector<Moved> movesOf(const Workbook::Book& book)
+{
+    std::vector<Moved> moves;
+    for (const Sheet& sheet : book.sheets)
+        if (!sheet.move.isEmpty())
+            moves.push_back({sheet.name, &sheet.move});
+    return moves;
+}
+
 // Where each row and cell went in a rewritten sheet part, applied once the save succeeded.
 struct NewLayout {
     std::vector<std::uint32_t> offsets; // per row: begin, length; per cell: begin, length
@@ -1165,8 +1836,10 @@ struct NewLayout {
     qint64 size = 0;
 };
 
+// rewritten: the new elements of cells whose formulas follow moved rows; tail: the elements after
+// the cells as they follow moved rows (null: as they are).
 void writeSheet(const Workbook::Book& book, const Sheet& sheet, const QByteArray& source, NewLayout& layout,
-                SheetOutput& output)
+                SheetOutput& output, const RewrittenCells& rewritten, const QByteArray* tail)
 {
     const QByteArray& p = sheet.prefix;
     SheetOutput& out = output;
@@ -1223,8 +1896,11 @@ void writeSheet(const Workbook::Book& book, const Sheet& sheet, const QByteArray
         out += '>';
         for (const Cell& cell : row.cells) {
             const qint64 cellBegin = output.position();
+            const auto rewrittenCell = rewritten.empty() ? rewritten.end() : rewritten.find(&cell);
             if (cell.rawLength)
-                appendWithReference(out, raw.sliced(cell.rawBegin, cell.rawLength),
+                appendWithReference(out,
+                                    rewrittenCell != rewritten.end() ? QByteArrayView(rewrittenCell->second)
+                                                                     : raw.sliced(cell.rawBegin, cell.rawLength),
                                     [&](SheetOutput& to) { appendCellName(to, number, cell.column); });
             else
                 appendNewCell(out, book, cell, number, tags);
@@ -1235,7 +1911,7 @@ void writeSheet(const Workbook::Book& book, const Sheet& sheet, const QByteArray
     }
     appendTagStart(out, p, "sheetData>", true);
     layout.sheetDataEnd = output.position();
-    out += QByteArrayView(source).sliced(sheet.sheetDataEnd);
+    out += tail ? QByteArrayView(*tail) : QByteArrayView(source).sliced(sheet.sheetDataEnd);
     layout.size = output.position();
     output.checkSize();
 }
@@ -1291,6 +1967,7 @@ void readXlsx(Workbook::Book& book)
         }
     if (reader.find(workbookPart) < 0)
         throw Error(QStringLiteral("The file %1 is not an Excel workbook.").arg(fileNameOf(book.path)));
+    book.workbookPart = workbookPart;
 
     struct SheetEntry {
         QString name, id;
@@ -1369,6 +2046,22 @@ void readXlsx(Workbook::Book& book)
     }
 }
 
+QString xlsxWhyRowsCannotMove(Workbook::Book& book, std::size_t sheet, const RowMove& move)
+{
+    std::vector<Moved> moves = movesOf(book);
+    RowMove joined = book.sheets[sheet].move;
+    joined.then(move);
+    bool found = false;
+    for (Moved& m : moves)
+        if (m.sheet == book.sheets[sheet].name) {
+            m.move = &joined;
+            found = true;
+        }
+    if (!found)
+        moves.push_back({book.sheets[sheet].name, &joined});
+    return whyCannotFollow(book, moves);
+}
+
 void saveXlsx(Workbook::Book& book)
 {
     const QString fileName = fileNameOf(book.path);
@@ -1385,6 +2078,57 @@ void saveXlsx(Workbook::Book& book)
     };
     std::vector<Written> written;
     const PartReader reader{book};
+
+    // Rows moved since the last save: every formula, merge, hyperlink and note that refers to them
+    // follows them.
+    const std::vector<Moved> moves = movesOf(book);
+    std::vector<RewrittenCells> rewritten(book.sheets.size());
+    std::vector<std::optional<QByteArray>> tails(book.sheets.size());
+    std::vector<std::pair<zip_int64_t, std::unique_ptr<PartPacker>>> noteParts;
+    const auto cannotFollow = [&](const QString& reason) {
+        return Error(QStringLiteral("The workbook %1 could not be saved: %2.").arg(fileName, reason));
+    };
+    for (std::size_t k = 0; k < book.sheets.size() && !moves.empty(); ++k) {
+        Sheet& sheet = book.sheets[k];
+        if (!sheet.worksheet)
+            continue;
+        if (sheet.hasFormulas) {
+            const QString reason = followSheetFormulas(sheet, sheetSource(reader, sheet), moves, &rewritten[k]);
+            if (!reason.isEmpty())
+                throw cannotFollow(reason);
+            if (!rewritten[k].empty())
+                sheet.changed = true;
+        }
+        if (sheet.move.isEmpty())
+            continue;
+        const QByteArray source = sheetSource(reader, sheet);
+        QByteArray tail;
+        QString reason = followSheetTail(QByteArrayView(source).sliced(sheet.sheetDataEnd), sheet.name, sheet.move, &tail);
+        if (!reason.isEmpty())
+            throw cannotFollow(reason);
+        tails[k] = std::move(tail);
+        for (const Relationship& r : readRelationships(reader, sheet.part, false)) {
+            const bool notes = r.type.endsWith(u"/comments"), shapes = r.type.endsWith(u"/vmlDrawing");
+            if (r.external || !(notes || shapes))
+                continue;
+            const QByteArray part = resolveTarget(sheet.part, r.target);
+            const zip_int64_t index = part.isEmpty() ? -1 : reader.find(part);
+            if (index < 0)
+                continue;
+            QByteArray followed;
+            if (notes) {
+                reason = followNotes(reader.read(index, part), sheet.move, &followed);
+                if (!reason.isEmpty())
+                    throw cannotFollow(reason);
+            } else {
+                followed = followNoteShapes(reader.read(index, part), sheet.move);
+            }
+            auto packer = std::make_unique<PartPacker>();
+            packer->add(followed);
+            packer->finish();
+            noteParts.emplace_back(index, std::move(packer));
+        }
+    }
     for (Sheet& sheet : book.sheets) {
         if (!sheet.changed)
             continue;
@@ -1411,10 +2155,13 @@ void saveXlsx(Workbook::Book& book)
             // written make it longer.
             w.packer->reserve(source.size() / 6);
             SheetOutput output(*w.packer, w.sheet->name);
-            writeSheet(book, *w.sheet, source, w.layout, output);
+            const std::size_t k = std::size_t(w.sheet - book.sheets.data());
+            writeSheet(book, *w.sheet, source, w.layout, output, rewritten[k], tails[k] ? &*tails[k] : nullptr);
             w.packer->finish();
             replaced.emplace(w.index, w.packer.get());
         }
+        for (const auto& [index, packer] : noteParts)
+            replaced.emplace(index, packer.get());
     } catch (const std::bad_alloc&) {
         throw Error(QStringLiteral("The workbook %1 could not be saved: there is not enough memory.").arg(fileName));
     }
@@ -1436,6 +2183,8 @@ void saveXlsx(Workbook::Book& book)
     book.archive = nullptr;
     for (Written& w : written)
         applyLayout(*w.sheet, w.layout);
+    for (Sheet& sheet : book.sheets)
+        sheet.move = RowMove();
     book.archive = openArchive(book.path);
     noteFileState(book);
 }

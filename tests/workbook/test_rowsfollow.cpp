@@ -1,0 +1,211 @@
+// Rows of an .xlsx list put in a new order, as the list writer puts them in container order: every
+// formula that refers to a moved row (in its own sheet or another, relative or absolute, filled down
+// as one shared formula), every note, hyperlink and merge on it, and its height go with it; what
+// cannot follow is told before anything moves. Workbooks are made and read back with openpyxl.
+#include "workbooktest.h"
+
+using namespace workbooktest;
+using workbook::Workbook;
+
+namespace {
+
+// A list as a mailer keeps it: per record a total over its own cells (filled down as one shared
+// formula, as a spreadsheet program writes a filled-down column), its share of the total row, and
+// a text made from its cells; a note, two hyperlinks, a merged pair of cells and a taller row on
+// records; a second sheet that takes values of single records and of the whole list. Argument 2:
+// Python lines run on the workbook before it is saved, to add what a case needs.
+const QString listScript = QStringLiteral(R"PY(
+import sys, re, zipfile, shutil, openpyxl
+from openpyxl.comments import Comment
+from openpyxl.worksheet.hyperlink import Hyperlink
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.title = "My List"
+ws.append(["Name", "Qty", "Price", "Total", "Share", "Label"])
+for r, (name, qty, price) in enumerate([("Ann", 1, 10), ("Bob", 2, 20), ("Cy", 3, 30), ("Dee", 4, 40), ("Eve", 5, 50)], start=2):
+    ws.cell(r, 1, name); ws.cell(r, 2, qty); ws.cell(r, 3, price)
+    ws.cell(r, 4, "=B%d*C%d" % (r, r))
+    ws.cell(r, 5, "=D%d/$D$7" % r)
+    ws.cell(r, 6, '=IF(B%d>2,"big "&A%d,A%d)' % (r, r, r))
+ws["A7"] = "Total"
+ws["B7"] = "=SUM($B$2:$B$6)"
+ws["D7"] = "=SUM(D2:D6)"
+ws["B3"].comment = Comment("Bob pays late", "clerk")
+ws["A4"].hyperlink = "https://example.com/cy"
+ws["C5"].hyperlink = Hyperlink(ref="C5", location="'My List'!A6", display="next")
+ws.merge_cells("G5:H5")
+ws["G5"] = "merged for Dee"
+ws.row_dimensions[4].height = 30
+s = wb.create_sheet("Summary")
+s["A1"] = "='My List'!D3"
+s["A2"] = "=SUM('My List'!B2:B6)"
+s["A3"] = "='My List'!$A$5&\" and \"&'My List'!A2"
+exec(sys.argv[2] if len(sys.argv) > 2 else "")
+wb.save(sys.argv[1])
+# The total column filled down as one shared formula.
+z = zipfile.ZipFile(sys.argv[1])
+parts = {n: z.read(n) for n in z.namelist()}
+z.close()
+sheet = parts["xl/worksheets/sheet1.xml"].decode()
+sheet = sheet.replace("<f>B2*C2</f>", '<f t="shared" ref="D2:D6" si="0">B2*C2</f>')
+for r in range(3, 7):
+    sheet = sheet.replace("<f>B%d*C%d</f>" % (r, r), '<f t="shared" si="0"/>')
+parts["xl/worksheets/sheet1.xml"] = sheet.encode()
+with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
+    for n, b in parts.items():
+        z.writestr(n, b)
+)PY");
+
+// What openpyxl reads back: each cell's value or formula, the notes, hyperlinks, merges and row
+// heights of the list, and the second sheet.
+const QString readBackScript = QStringLiteral(R"PY(
+import sys, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+ws = wb["My List"]
+for row in ws.iter_rows(min_row=2, max_row=7, max_col=6):
+    print("|".join("" if c.value is None else str(c.value) for c in row))
+print("notes", sorted((c.coordinate, c.comment.text) for row in ws.iter_rows() for c in row if c.comment))
+print("links", sorted((h.ref, h.target or "", h.location or "") for h in ws._hyperlinks) or
+      sorted((c.coordinate, c.hyperlink.target or "", c.hyperlink.location or "") for row in ws.iter_rows() for c in row if c.hyperlink))
+print("merged", sorted(str(m) for m in ws.merged_cells.ranges), ws["G2"].value, ws["G5"].value)
+print("heights", sorted((r, d.height) for r, d in ws.row_dimensions.items() if d.height))
+s = wb["Summary"]
+print("summary", s["A1"].value, s["A2"].value, s["A3"].value)
+)PY");
+
+// Rows 2 to 6 (Ann, Bob, Cy, Dee, Eve) put in the order Dee, Eve, Ann, Bob, Cy.
+const std::vector<int> newOrder{5, 6, 2, 3, 4};
+
+class RowsFollow : public TempFolder {
+protected:
+    QString makeList(const QString& more = QString())
+    {
+        const QString path = file(QStringLiteral("list.xlsx"));
+        QFile::remove(path);
+        python(listScript, {path, more});
+        return path;
+    }
+};
+
+} // namespace
+
+TEST_F(RowsFollow, FormulasNotesLinksMergesAndHeightsGoWithTheirRows)
+{
+    const QString path = makeList();
+    {
+        Workbook book(path);
+        EXPECT_EQ(book.whyRowsCannotMove(2, 5, newOrder).toStdString(), "");
+        book.arrangeRows(2, 5, newOrder);
+        book.save();
+    }
+    EXPECT_EQ(python(readBackScript, {path}).toStdString(),
+              "Dee|4|40|=B2*C2|=D2/$D$7|=IF(B2>2,\"big \"&A2,A2)\n"
+              "Eve|5|50|=B3*C3|=D3/$D$7|=IF(B3>2,\"big \"&A3,A3)\n"
+              "Ann|1|10|=B4*C4|=D4/$D$7|=IF(B4>2,\"big \"&A4,A4)\n"
+              "Bob|2|20|=B5*C5|=D5/$D$7|=IF(B5>2,\"big \"&A5,A5)\n"
+              "Cy|3|30|=B6*C6|=D6/$D$7|=IF(B6>2,\"big \"&A6,A6)\n"
+              "Total|=SUM($B$2:$B$6)||=SUM(D2:D6)||\n"
+              "notes [('B5', 'Bob pays late')]\n"
+              "links [('A6', 'https://example.com/cy', ''), ('C2', '', \"'My List'!A3\")]\n"
+              "merged ['G2:H2'] merged for Dee None\n"
+              "heights [(6, 30.0)]\n"
+              "summary ='My List'!D5 =SUM('My List'!B2:B6) ='My List'!$A$2&\" and \"&'My List'!A4\n");
+}
+
+TEST_F(RowsFollow, RowsMovedTwiceBeforeASaveFollowBothMoves)
+{
+    const QString path = makeList();
+    {
+        Workbook book(path);
+        book.arrangeRows(2, 5, {6, 5, 4, 3, 2}); // Eve, Dee, Cy, Bob, Ann
+        book.arrangeRows(2, 5, {3, 2, 6, 5, 4}); // Dee, Eve, Ann, Bob, Cy
+        book.save();
+    }
+    const std::string text = python(readBackScript, {path}).toStdString();
+    EXPECT_EQ(lines(text, 0, 0), "Dee|4|40|=B2*C2|=D2/$D$7|=IF(B2>2,\"big \"&A2,A2)");
+    EXPECT_EQ(lines(text, 4, 4), "Cy|3|30|=B6*C6|=D6/$D$7|=IF(B6>2,\"big \"&A6,A6)");
+    EXPECT_EQ(lines(text, 10, 10), "summary ='My List'!D5 =SUM('My List'!B2:B6) ='My List'!$A$2&\" and \"&'My List'!A4");
+}
+
+TEST_F(RowsFollow, WhatWouldPointAtOtherRowsKeepsTheRowsWhereTheyAre)
+{
+    const struct {
+        const char* what;
+        const char* python;
+        const char* reason;
+    } cases[] = {
+        {"a sum over some of the rows", "s['A4'] = \"=SUM('My List'!B3:B5)\"",
+         "the formula in cell A4 of the worksheet \"Summary\" refers to some of the rows being sorted but not to all of them"},
+        {"a formula of the list over two of its rows", "ws['I3'] = '=B3+B4'", ""},
+        {"a sum over records that stay together", "s['A4'] = \"=SUM('My List'!B2:B4)\"", ""},
+        {"a range over two of its rows", "ws['I3'] = '=SUM(B4:B5)'",
+         "the formula in cell I3 of the worksheet \"My List\" refers to some of the rows being sorted but not to all of them"},
+        {"a name of one record",
+         "from openpyxl.workbook.defined_name import DefinedName\n"
+         "wb.defined_names.append(DefinedName('Bobs', attr_text=\"'My List'!$B$3\"))",
+         "the name \"Bobs\" refers to some of the rows being sorted but not to all of them"},
+        {"a name of the whole list",
+         "from openpyxl.workbook.defined_name import DefinedName\n"
+         "wb.defined_names.append(DefinedName('All', attr_text=\"'My List'!$A$1:$F$7\"))",
+         ""},
+        {"cells merged across two records that stay together", "ws.merge_cells('I3:I4')", ""},
+        {"cells merged across two records", "ws.merge_cells('I4:I5')",
+         "cells I4:I5 are merged across rows being sorted"},
+        {"a conditional format of two rows",
+         "from openpyxl.formatting.rule import CellIsRule\n"
+         "ws.conditional_formatting.add('B3:B4', CellIsRule(operator='greaterThan', formula=['2']))",
+         "the conditional format of cells B3:B4 refers to some of the rows being sorted but not to all of them"},
+        {"a conditional format of the column, each row by its own cells",
+         "from openpyxl.formatting.rule import FormulaRule\n"
+         "ws.conditional_formatting.add('A2:A6', FormulaRule(formula=['$B2>2']))",
+         ""},
+        {"a conditional format that looks at the row above",
+         "from openpyxl.formatting.rule import FormulaRule\n"
+         "ws.conditional_formatting.add('A2:A6', FormulaRule(formula=['$B1>2']))",
+         "a conditional format or validation of the worksheet refers to some of the rows being sorted but not to all of them"},
+        {"a validation of one record",
+         "from openpyxl.worksheet.datavalidation import DataValidation\n"
+         "dv = DataValidation(type='whole', operator='greaterThan', formula1='0')\n"
+         "ws.add_data_validation(dv)\ndv.add('B4')",
+         "the validation of cells B4 refers to some of the rows being sorted but not to all of them"},
+        {"a filter over the whole list", "ws.auto_filter.ref = 'A1:F7'", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = makeList(QString::fromUtf8(c.python));
+        const QByteArray before = readAll(path);
+        Workbook book(path);
+        EXPECT_EQ(book.whyRowsCannotMove(2, 5, newOrder).toStdString(), c.reason);
+        // Nothing of the file changes by asking.
+        EXPECT_EQ(readAll(path), before);
+    }
+}
+
+TEST_F(RowsFollow, AListWithoutFormulasMovesAndKeepsItsOtherParts)
+{
+    const QString path = file(QStringLiteral("plain.xlsx"));
+    python(QStringLiteral(R"PY(
+import sys, openpyxl
+wb = openpyxl.Workbook()
+ws = wb.active
+for r in range(1, 7):
+    ws.append(["name %d" % r, r])
+wb.create_sheet("Other")["A1"] = "=Sheet!A3"
+wb.save(sys.argv[1])
+)PY"),
+           {path});
+    {
+        Workbook book(path);
+        EXPECT_EQ(book.whyRowsCannotMove(1, 6, {6, 5, 4, 3, 2, 1}).toStdString(), "");
+        book.arrangeRows(1, 6, {6, 5, 4, 3, 2, 1});
+        book.save();
+    }
+    EXPECT_EQ(python(QStringLiteral(R"PY(
+import sys, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+print(",".join(str(c.value) for c in wb["Sheet"]["A"]), wb["Other"]["A1"].value)
+)PY"),
+                     {path})
+                  .toStdString(),
+              "name 6,name 5,name 4,name 3,name 2,name 1 =Sheet!A4\n");
+}

@@ -1,0 +1,463 @@
+#include "workbook/references.h"
+
+#include "workbook/workbook.h"
+
+#include <algorithm>
+
+namespace workbook {
+
+namespace {
+
+bool isLetter(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// Characters of a name, a function, a number or a reference as a formula writes them.
+bool isWordChar(char c)
+{
+    return isLetter(c) || isDigit(c) || c == '_' || c == '.' || c == '$' || c == '\\' || c == '?'
+           || static_cast<unsigned char>(c) >= 0x80;
+}
+
+// One end of a reference: "$B$12", "B12", "$B" (of a column range), "12" (of a row range).
+struct End {
+    bool hasColumn = false, hasRow = false;
+    bool columnFixed = false, rowFixed = false;
+    int column = 0, row = 0;
+};
+
+bool parseEnd(QByteArrayView word, End& end)
+{
+    qsizetype i = 0;
+    const qsizetype n = word.size();
+    end = End();
+    if (i < n && word[i] == '$') {
+        end.columnFixed = true;
+        ++i;
+    }
+    const qsizetype lettersBegin = i;
+    int column = 0;
+    while (i < n && isLetter(word[i]) && i - lettersBegin < 3) {
+        column = column * 26 + ((word[i] & ~0x20) - 'A' + 1);
+        ++i;
+    }
+    if (i > lettersBegin) {
+        if (column > maxColumns)
+            return false;
+        end.hasColumn = true;
+        end.column = column;
+    } else if (end.columnFixed) {
+        // "$12": a fixed row of a row range
+        end.columnFixed = false;
+        end.rowFixed = true;
+    }
+    if (i < n && word[i] == '$') {
+        if (end.rowFixed || !end.hasColumn)
+            return false;
+        end.rowFixed = true;
+        ++i;
+    }
+    const qsizetype digitsBegin = i;
+    qint64 row = 0;
+    while (i < n && isDigit(word[i]) && i - digitsBegin < 8) {
+        row = row * 10 + (word[i] - '0');
+        ++i;
+    }
+    if (i != n)
+        return false;
+    if (i > digitsBegin) {
+        if (row < 1 || row > maxRows)
+            return false;
+        end.hasRow = true;
+        end.row = int(row);
+    } else if (end.rowFixed) {
+        return false;
+    }
+    return end.hasColumn || end.hasRow;
+}
+
+void appendColumn(QByteArray& out, int column)
+{
+    char letters[4];
+    int n = 0;
+    for (; column > 0 && n < 4; column = (column - 1) / 26)
+        letters[n++] = char('A' + (column - 1) % 26);
+    while (n > 0)
+        out += letters[--n];
+}
+
+void appendEnd(QByteArray& out, const End& end)
+{
+    if (end.hasColumn) {
+        if (end.columnFixed)
+            out += '$';
+        appendColumn(out, end.column);
+    }
+    if (end.hasRow) {
+        if (end.rowFixed)
+            out += '$';
+        out += QByteArray::number(end.row);
+    }
+}
+
+qsizetype wordEnd(QByteArrayView text, qsizetype at)
+{
+    while (at < text.size() && isWordChar(text[at]))
+        ++at;
+    return at;
+}
+
+// A sheet name, quoted ('My List') or not, as a formula writes it before "!".
+QString sheetNameOf(QByteArrayView qualifier)
+{
+    if (qualifier.size() >= 2 && qualifier.front() == '\'') {
+        QByteArray name = qualifier.sliced(1, qualifier.size() - 2).toByteArray();
+        name.replace("''", "'");
+        return QString::fromUtf8(name);
+    }
+    return QString::fromUtf8(qualifier);
+}
+
+class Follower {
+public:
+    Follower(QByteArrayView text, const FollowContext& context, QByteArray& out)
+        : m_text(text), m_context(context), m_out(out)
+    {
+    }
+
+    bool run()
+    {
+        m_out.clear();
+        m_out.reserve(m_text.size() + 8);
+        qsizetype i = 0;
+        const qsizetype n = m_text.size();
+        while (i < n) {
+            const char c = m_text[i];
+            if (c == '"') {
+                const qsizetype end = stringEnd(i);
+                m_out += m_text.sliced(i, end - i);
+                i = end;
+            } else if (c == '[') {
+                // An outside workbook ("[1]Sheet1!A1") or a table's columns ("Table1[Zip]"):
+                // nothing of the moved sheet.
+                const qsizetype end = bracketEnd(i);
+                m_out += m_text.sliced(i, end - i);
+                i = end;
+                if (c == '[' && i < n && (isWordChar(m_text[i]) || m_text[i] == '\'')) {
+                    const qsizetype q = m_text[i] == '\'' ? quotedEnd(i) : wordEnd(m_text, i);
+                    if (q < n && m_text[q] == '!') {
+                        m_out += m_text.sliced(i, q + 1 - i);
+                        i = q + 1;
+                        if (!reference(i, QString(), true))
+                            return false;
+                    }
+                }
+            } else if (c == '\'') {
+                const qsizetype end = quotedEnd(i);
+                if (end >= n || m_text[end] != '!') {
+                    m_out += m_text.sliced(i, end - i);
+                    i = end;
+                    continue;
+                }
+                const QByteArrayView qualifier = m_text.sliced(i, end - i);
+                m_out += m_text.sliced(i, end + 1 - i);
+                i = end + 1;
+                if (!qualified(i, qualifier))
+                    return false;
+            } else if (isWordChar(c)) {
+                const qsizetype end = wordEnd(m_text, i);
+                if (end < n && m_text[end] == '!') {
+                    const QByteArrayView qualifier = m_text.sliced(i, end - i);
+                    m_out += m_text.sliced(i, end + 1 - i);
+                    i = end + 1;
+                    if (!qualified(i, qualifier))
+                        return false;
+                } else if (end < n && m_text[end] == '(') {
+                    m_out += m_text.sliced(i, end - i); // a function's name
+                    i = end;
+                } else if (!reference(i, m_context.ownSheet, false)) {
+                    return false;
+                }
+            } else {
+                m_out += c;
+                ++i;
+            }
+        }
+        return true;
+    }
+
+private:
+    qsizetype stringEnd(qsizetype at) const
+    {
+        qsizetype i = at + 1;
+        while (i < m_text.size()) {
+            if (m_text[i] == '"') {
+                if (i + 1 < m_text.size() && m_text[i + 1] == '"') {
+                    i += 2;
+                    continue;
+                }
+                return i + 1;
+            }
+            ++i;
+        }
+        return i;
+    }
+    qsizetype quotedEnd(qsizetype at) const
+    {
+        qsizetype i = at + 1;
+        while (i < m_text.size()) {
+            if (m_text[i] == '\'') {
+                if (i + 1 < m_text.size() && m_text[i + 1] == '\'') {
+                    i += 2;
+                    continue;
+                }
+                return i + 1;
+            }
+            ++i;
+        }
+        return i;
+    }
+    qsizetype bracketEnd(qsizetype at) const
+    {
+        int depth = 0;
+        qsizetype i = at;
+        while (i < m_text.size()) {
+            if (m_text[i] == '\'' && i + 1 < m_text.size()) { // a table column escapes with '
+                i += 2;
+                continue;
+            }
+            if (m_text[i] == '[')
+                ++depth;
+            else if (m_text[i] == ']' && --depth == 0)
+                return i + 1;
+            ++i;
+        }
+        return i;
+    }
+
+    // A reference after a sheet name and "!".
+    bool qualified(qsizetype& i, QByteArrayView qualifier)
+    {
+        const QString sheet = sheetNameOf(qualifier);
+        // A reference through several sheets ("Jan:Dec!B2") may pass through the moved one: its
+        // rows cannot be told apart there.
+        if (sheet.contains(u':') && m_context.move)
+            return false;
+        return reference(i, sheet, true);
+    }
+
+    bool pointsIntoMovedSheet(const QString& sheet) const
+    {
+        return m_context.move && !m_context.move->isEmpty()
+               && sheet.compare(m_context.movedSheet, Qt::CaseInsensitive) == 0;
+    }
+
+    void shift(End& end) const
+    {
+        if (end.hasColumn && !end.columnFixed)
+            end.column += m_context.columnShift;
+        if (end.hasRow && !end.rowFixed)
+            end.row += m_context.rowShift;
+    }
+    static bool inSheet(const End& end)
+    {
+        return (!end.hasColumn || (end.column >= 1 && end.column <= maxColumns))
+               && (!end.hasRow || (end.row >= 1 && end.row <= maxRows));
+    }
+
+    // The word at i: a reference (or range) into sheet, followed and appended; any other word
+    // (a name, a number, TRUE) appended as it is. required: a sheet name came before it.
+    bool reference(qsizetype& i, const QString& sheet, bool required)
+    {
+        const qsizetype n = m_text.size();
+        qsizetype end = i;
+        while (end < n && (isLetter(m_text[end]) || isDigit(m_text[end]) || m_text[end] == '$'))
+            ++end;
+        const qsizetype wordStop = wordEnd(m_text, i);
+        End first, second;
+        bool range = false;
+        qsizetype stop = end;
+        const bool firstParsed = end == wordStop && end > i && parseEnd(m_text.sliced(i, end - i), first);
+        if (firstParsed && end < n && m_text[end] == ':') {
+            const qsizetype secondEnd = wordEnd(m_text, end + 1);
+            if (secondEnd > end + 1 && parseEnd(m_text.sliced(end + 1, secondEnd - end - 1), second)
+                && second.hasColumn == first.hasColumn && second.hasRow == first.hasRow) {
+                range = true;
+                stop = secondEnd;
+            }
+        }
+        const bool isReference = firstParsed && (range || (first.hasColumn && first.hasRow));
+        if (!isReference) {
+            if (required && wordStop == i)
+                return true; // "#REF!" and the like follow some sheet names
+            m_out += m_text.sliced(i, wordStop - i);
+            i = wordStop;
+            return true;
+        }
+        if (!range)
+            second = first;
+        const bool shifted = m_context.rowShift != 0 || m_context.columnShift != 0;
+        const bool moved = pointsIntoMovedSheet(sheet) && first.hasRow;
+        if (!shifted && !moved) {
+            m_out += m_text.sliced(i, stop - i);
+            i = stop;
+            return true;
+        }
+        if (shifted) {
+            shift(first);
+            shift(second);
+            if (!inSheet(first) || !inSheet(second))
+                return false;
+        }
+        if (moved) {
+            // Each row of a conditional format or validation evaluates a relative reference from
+            // itself: one into its own row goes with it, one into another row would not.
+            const bool relative = m_context.ownRow && (!first.rowFixed || !second.rowFixed);
+            const bool ownRow = relative && first.row == m_context.ownRow && second.row == m_context.ownRow;
+            if (relative && !ownRow)
+                return false;
+            if (!ownRow) {
+                int r1 = std::min(first.row, second.row), r2 = std::max(first.row, second.row);
+                if (!m_context.move->rangeAfter(r1, r2))
+                    return false;
+                if (first.row <= second.row) {
+                    first.row = r1;
+                    second.row = r2;
+                } else {
+                    first.row = r2;
+                    second.row = r1;
+                }
+            }
+        }
+        appendEnd(m_out, first);
+        if (range) {
+            m_out += ':';
+            appendEnd(m_out, second);
+        }
+        i = stop;
+        return true;
+    }
+
+    QByteArrayView m_text;
+    const FollowContext& m_context;
+    QByteArray& m_out;
+};
+
+} // namespace
+
+bool RowMove::rangeAfter(int& r1, int& r2) const
+{
+    if (r1 == r2) {
+        r1 = r2 = rowAfter(r1);
+        return true;
+    }
+    if (isEmpty() || r2 < first || r1 > last() || (r1 <= first && r2 >= last()))
+        return true;
+    // A short range whose rows went together keeps them together.
+    if (r1 < first || r2 > last() || r2 - r1 > 64)
+        return false;
+    const int begin = rowAfter(r1), span = r2 - r1;
+    for (int r = r1 + 1; r <= r2; ++r)
+        if (rowAfter(r) != begin + (r - r1))
+            return false;
+    r1 = begin;
+    r2 = begin + span;
+    return true;
+}
+
+void RowMove::then(const RowMove& next)
+{
+    if (next.isEmpty())
+        return;
+    if (isEmpty()) {
+        *this = next;
+        return;
+    }
+    const int from = std::min(first, next.first), until = std::max(last(), next.last());
+    std::vector<int> joined(std::size_t(until - from + 1));
+    for (int r = from; r <= until; ++r)
+        joined[std::size_t(r - from)] = next.rowAfter(rowAfter(r));
+    first = from;
+    to.swap(joined);
+}
+
+bool followFormula(QByteArrayView formula, const FollowContext& context, QByteArray& out)
+{
+    return Follower(formula, context, out).run();
+}
+
+bool followRangeList(QByteArrayView ranges, const RowMove& move, QByteArray& out)
+{
+    FollowContext context;
+    context.ownSheet = context.movedSheet = QStringLiteral("-");
+    context.move = &move;
+    return followFormula(ranges, context, out);
+}
+
+QByteArray xmlDecoded(QByteArrayView text)
+{
+    if (!text.contains('&'))
+        return text.toByteArray();
+    QByteArray out;
+    out.reserve(text.size());
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const char c = text[i];
+        const qsizetype semicolon = c == '&' ? text.indexOf(';', i) : -1;
+        if (semicolon < 0) {
+            out += c;
+            ++i;
+            continue;
+        }
+        const QByteArrayView name = text.sliced(i + 1, semicolon - i - 1);
+        if (name == "amp")
+            out += '&';
+        else if (name == "lt")
+            out += '<';
+        else if (name == "gt")
+            out += '>';
+        else if (name == "quot")
+            out += '"';
+        else if (name == "apos")
+            out += '\'';
+        else if (name.startsWith('#')) {
+            bool ok = false;
+            const uint code = name.size() > 1 && (name[1] == 'x' || name[1] == 'X') ? name.sliced(2).toUInt(&ok, 16)
+                                                                                    : name.sliced(1).toUInt(&ok, 10);
+            if (ok) {
+                const char32_t u = char32_t(code);
+                out += QString::fromUcs4(&u, 1).toUtf8();
+            } else {
+                out += text.sliced(i, semicolon + 1 - i);
+            }
+        } else {
+            out += text.sliced(i, semicolon + 1 - i);
+        }
+        i = semicolon + 1;
+    }
+    return out;
+}
+
+QByteArray xmlEncoded(QByteArrayView text)
+{
+    QByteArray out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+} // namespace workbook
