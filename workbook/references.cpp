@@ -377,6 +377,7 @@ void RowMove::then(const RowMove& next)
         return;
     if (isEmpty()) {
         *this = next;
+        trim();
         return;
     }
     const int from = std::min(first, next.first), until = std::max(last(), next.last());
@@ -385,6 +386,19 @@ void RowMove::then(const RowMove& next)
         joined[std::size_t(r - from)] = next.rowAfter(rowAfter(r));
     first = from;
     to.swap(joined);
+    trim();
+}
+
+void RowMove::trim()
+{
+    std::size_t begin = 0, end = to.size();
+    while (begin < end && to[begin] == first + int(begin))
+        ++begin;
+    while (end > begin && to[end - 1] == first + int(end - 1))
+        --end;
+    to.erase(to.begin() + std::ptrdiff_t(end), to.end());
+    to.erase(to.begin(), to.begin() + std::ptrdiff_t(begin));
+    first = to.empty() ? 0 : first + int(begin);
 }
 
 bool followFormula(QByteArrayView formula, const FollowContext& context, QByteArray& out)

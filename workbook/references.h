@@ -28,6 +28,9 @@ struct RowMove {
     bool rangeAfter(int& r1, int& r2) const;
     // This move followed by next.
     void then(const RowMove& next);
+    // Drops the rows at either end that keep their numbers, so that a range beside the rows that
+    // really moved (a total over every record but a last row that stayed) need not hold them.
+    void trim();
 };
 
 // What a formula's references point into, and how they are to change.

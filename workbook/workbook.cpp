@@ -508,6 +508,7 @@ static RowMove moveOfOrder(int first, int count, const std::vector<int>& order)
             return RowMove();
         to = place++;
     }
+    move.trim();
     return move;
 }
 

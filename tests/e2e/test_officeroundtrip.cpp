@@ -23,7 +23,7 @@ namespace {
 const QString officeProgram = QStringLiteral("/usr/bin/soffice");
 
 // The office suite's macro that does a whole batch of conversions in one start, since each start
-// costs seconds: every line of the job file names a source with its import filter and options and
+// costs seconds (every formula of a workbook computed anew on loading): every line of the job file names a source with its import filter and options and
 // a target with its export filter and options ("-" for none), tab-separated. Each target is logged
 // as "stored" or "failed" with the office's own error text, and the office ends when all are done.
 const QString convertMacro = QStringLiteral(R"BASIC(
@@ -52,6 +52,7 @@ Sub ConvertOne(parts, logFile As Integer)
     Print #logFile, "failed" & Chr(9) & parts(3) & Chr(9) & "not loaded"
     Exit Sub
   End If
+  If HasUnoInterfaces(doc, "com.sun.star.sheet.XCalculatable") Then doc.calculateAll()
   doc.storeToURL(ConvertToURL(parts(3)), Array(Prop("FilterName", parts(4)), Prop("FilterOptions", Given(parts(5))), Prop("Overwrite", True)))
   doc.close(True)
   Print #logFile, "stored" & Chr(9) & parts(3)
@@ -310,7 +311,8 @@ struct ProgramRun {
 
 // Prepares the list with the program in a home of its own, so that every run starts from the same
 // tracking serial; answers are its prompt script.
-ProgramRun prepare(const QString& source, const QString& name, const QByteArray& answers)
+ProgramRun prepare(const QString& source, const QString& name, const QByteArray& answers,
+                   const QStringList& words = {QStringLiteral("NOWARN")})
 {
     e2e::ProgramHome home;
     home.houstonMailing();
@@ -318,7 +320,7 @@ ProgramRun prepare(const QString& source, const QString& name, const QByteArray&
     EXPECT_TRUE(QFile::copy(source, list)) << source.toStdString();
     QProcess program;
     home.prepare(program, answers);
-    program.start(e2e::ProgramHome::program(), {list, QStringLiteral("NOWARN")});
+    program.start(e2e::ProgramHome::program(), QStringList{list} + words);
     if (!program.waitForFinished(300000))
         program.kill();
     const ProgramRun run{program.exitCode(), QString::fromUtf8(program.readAllStandardOutput()),
@@ -672,4 +674,184 @@ TEST_F(OfficeRoundTrip, ADBaseTableTheOfficeWroteGetsTheSortValuesOfTheCommaList
             << "row " << r;
     }
     EXPECT_EQ(officeAfter[22][11].text.toStdString(), ref.sortValues.value(QStringLiteral("Sam Tan")).value(3).toStdString());
+}
+
+namespace {
+
+// The mailing list (a comma list, argument 1) as a workbook (argument 2) that a mailer keeps with
+// formulas: per record a double of its customer number (filled down as one shared formula, as a
+// spreadsheet program writes a filled-down column), a tag from its own cells, its share of the total
+// row, and the name of the record below it; a total row; notes, hyperlinks, a merge and a taller row
+// on records; a second sheet that takes single records and the whole list. Argument 3: Python
+// lines run on the workbook before it is saved.
+const QString formulaListScript = QStringLiteral(R"PY(
+import sys, csv, zipfile, openpyxl
+from openpyxl.comments import Comment
+rows = list(csv.reader(open(sys.argv[1], encoding="utf-8")))
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.title = "Mailing"
+ws.append(rows[0] + ["DOUBLE", "TAG", "SHARE", "BELOW"])
+last = len(rows)          # the last record's row
+total = last + 1
+for r, record in enumerate(rows[1:], start=2):
+    record = [int(v) if i == 6 else v for i, v in enumerate(record)]
+    ws.append(record[:8] + [None] * 4 + ["=G%d*2" % r, '=LEFT(A%d,3)&"-"&F%d' % (r, r), "=G%d/$G$%d" % (r, total),
+                                          '=IF(A%d="Total","",A%d)' % (r + 1, r + 1)])
+ws.cell(total, 1, "Total")
+ws.cell(total, 7, "=SUM(G2:G%d)" % last)
+ws.cell(total, 13, "=SUM(M$2:M$%d)" % last)
+for r in (3, 10, 25):
+    ws.cell(r, 2).comment = Comment("note on " + ws.cell(r, 1).value, "clerk")
+for r in (5, 20):
+    ws.cell(r, 3).hyperlink = "https://example.com/%d" % r
+ws.merge_cells("Q8:R8")
+ws["Q8"] = "merged"
+ws.row_dimensions[12].height = 28
+s = wb.create_sheet("Summary")
+s["A1"] = "=Mailing!A4&\" \"&Mailing!G4"
+s["A2"] = "=SUM(Mailing!G2:G%d)" % last
+s["A3"] = "=Mailing!M$10+Mailing!$G11"
+exec(sys.argv[3] if len(sys.argv) > 3 else "")
+wb.save(sys.argv[2])
+z = zipfile.ZipFile(sys.argv[2])
+parts = {n: z.read(n) for n in z.namelist()}
+z.close()
+sheet = parts["xl/worksheets/sheet1.xml"].decode()
+sheet = sheet.replace("<f>G2*2</f>", '<f t="shared" ref="M2:M%d" si="0">G2*2</f>' % last)
+for r in range(3, last + 1):
+    sheet = sheet.replace("<f>G%d*2</f>" % r, '<f t="shared" si="0"/>')
+parts["xl/worksheets/sheet1.xml"] = sheet.encode()
+with zipfile.ZipFile(sys.argv[2], "w", zipfile.ZIP_DEFLATED) as z:
+    for n, b in parts.items():
+        z.writestr(n, b)
+)PY");
+
+// A workbook as the office computed it (argument 1) and as it stands (argument 2), described by
+// record, whatever row it stands in: the values of the mailer's columns and of every formula, the
+// notes, hyperlinks, merges and height of its row; then the second sheet's values. The sort columns
+// are left out, and the records are given in name order.
+const QString describeScript = QStringLiteral(R"PY(
+import sys, openpyxl
+computed = openpyxl.load_workbook(sys.argv[1], data_only=True)
+kept = openpyxl.load_workbook(sys.argv[2])
+ws, wk = computed["Mailing"], kept["Mailing"]
+def show(v):
+    return ("%.9g" % v) if isinstance(v, float) else str(v)
+records = []
+for r in range(2, ws.max_row + 1):
+    values = [show(ws.cell(r, c).value) for c in list(range(1, 9)) + list(range(13, 17))]
+    notes = [c.comment.text for c in wk[r] if c.comment]
+    links = [(c.column_letter, c.hyperlink.target) for c in wk[r] if c.hyperlink]
+    merges = [str(m).replace(str(r), "#") for m in wk.merged_cells.ranges if m.min_row == r]
+    height = wk.row_dimensions[r].height if r in wk.row_dimensions else None
+    records.append("|".join(values) + " notes=%s links=%s merges=%s height=%s" % (notes, links, merges, height))
+for line in sorted(records):
+    print(line)
+s = computed["Summary"]
+print("summary", [show(s.cell(r, 1).value) for r in range(1, 4)])
+)PY");
+
+} // namespace
+
+TEST_F(OfficeRoundTrip, FormulasNotesLinksAndMergesOfMovedRowsComputeWhatTheyComputedBefore)
+{
+    Office office(path(QStringLiteral("office")));
+    const QString csv = path(QStringLiteral("mailing.csv"));
+    testsupport::writeFile(csv, commaList(plainHeading));
+    // The same list as openpyxl writes it and as the office writes it again.
+    const QString made = path(QStringLiteral("formulas.xlsx")), byOffice = path(QStringLiteral("office.xlsx"));
+    {
+        QProcess python;
+        python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), formulaListScript, csv, made});
+        ASSERT_TRUE(python.waitForFinished(60000));
+        ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    }
+    ASSERT_EQ(office.convert({{made, QStringLiteral("Calc MS Excel 2007 XML"), {}, byOffice,
+                               QStringLiteral("Calc MS Excel 2007 XML"), {}}})
+                  .value(byOffice)
+                  .toStdString(),
+              "stored");
+
+    for (const QString& name : {QStringLiteral("formulas.xlsx"), QStringLiteral("office.xlsx")}) {
+        SCOPED_TRACE(name.toStdString());
+        // A workbook of two sheets is named on the command line after NOSTOP, which asks whether to
+        // prepare so small a mailing.
+        const ProgramRun run = prepare(path(name), name, "Yes\nOK\nNo\n", {QStringLiteral("NOSTOP"), QStringLiteral("Mailing")});
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString() << run.log.toStdString();
+        EXPECT_TRUE(run.log.contains("\tZelmoro has sorted and added tracking numbers to the worksheet named"
+                                     " \"Mailing\", in the file named \"" + name.toUtf8() + "\""))
+            << run.log.toStdString();
+        const QString prepared = path(QStringLiteral("prepared-") + name);
+        // The rows did move: the first record is no longer the list's first.
+        EXPECT_NE(exceltest::sheetRows(prepared, QStringLiteral("Mailing")).value(1).section(u'|', 0, 0).toStdString(),
+                  "Ann Lee");
+
+        const QString before = path(QStringLiteral("computed-before-") + name);
+        const QString after = path(QStringLiteral("computed-after-") + name);
+        const QMap<QString, QString> computed = office.convert(
+            {{path(name), QStringLiteral("Calc MS Excel 2007 XML"), {}, before, QStringLiteral("Calc MS Excel 2007 XML"), {}},
+             {prepared, QStringLiteral("Calc MS Excel 2007 XML"), {}, after, QStringLiteral("Calc MS Excel 2007 XML"), {}}});
+        ASSERT_EQ(computed.value(before).toStdString(), "stored");
+        ASSERT_EQ(computed.value(after).toStdString(), "stored");
+        const auto describe = [](const QString& computedBook, const QString& keptBook) {
+            QProcess python;
+            python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), describeScript, computedBook, keptBook});
+            EXPECT_TRUE(python.waitForFinished(60000));
+            EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+            return QString::fromUtf8(python.readAllStandardOutput()).toStdString();
+        };
+        const std::string was = describe(before, path(name));
+        EXPECT_NE(was.find("Bob Ray|Ray & Sons|5 Main St|Houston|TX|77019-1234|10470|2022-02-28|20940|Bob-77019-1234|"),
+                  std::string::npos)
+            << was;
+        EXPECT_NE(was.find("notes=['note on Uma Vos']"), std::string::npos) << was;
+        EXPECT_EQ(describe(after, prepared), was);
+    }
+}
+
+TEST_F(OfficeRoundTrip, AFormulaOverSomeOfTheRecordsKeepsTheRowsInListOrderAndSaysWhy)
+{
+    Office office(path(QStringLiteral("office")));
+    const QString csv = path(QStringLiteral("mailing.csv"));
+    testsupport::writeFile(csv, commaList(plainHeading));
+    const QString name = QStringLiteral("partial.xlsx");
+    {
+        QProcess python;
+        python.start(QStringLiteral("/usr/bin/python3"),
+                     {QStringLiteral("-c"), formulaListScript, csv, path(name), QStringLiteral("s['A4'] = '=SUM(Mailing!G3:G10)'")});
+        ASSERT_TRUE(python.waitForFinished(60000));
+        ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    }
+    const ProgramRun run = prepare(path(name), name, "Yes\nOK\nNo\n", {QStringLiteral("NOSTOP"), QStringLiteral("Mailing")});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString() << run.log.toStdString();
+    EXPECT_TRUE(run.log.contains(
+        "\tZelmoro has saved your sorting information and tracking numbers in the worksheet named \"Mailing\", in the "
+        "file named \"partial.xlsx\", and is now ready to print your shipping labels.\\n\\nThe rows were left in their "
+        "list order, as the formula in cell A4 of the worksheet \"Summary\" refers to some of the rows being sorted but "
+        "not to all of them. Sort the worksheet by its sequence column to put them in mailing order.\\n\\nIf you want to "
+        "print your labels now, click Yes."))
+        << run.log.toStdString();
+
+    // The records stand where they stood, with their sort values, and compute what they computed.
+    const QString prepared = path(QStringLiteral("prepared-") + name);
+    const QStringList before = exceltest::sheetRows(path(name), QStringLiteral("Mailing"));
+    const QStringList after = exceltest::sheetRows(prepared, QStringLiteral("Mailing"));
+    ASSERT_EQ(after.size(), before.size());
+    for (qsizetype r = 1; r <= personCount; ++r)
+        EXPECT_EQ(after[r].section(u'|', 0, 7).toStdString(), before[r].section(u'|', 0, 7).toStdString());
+    EXPECT_TRUE(after[1].section(u'|', 10, 10).startsWith(QStringLiteral("SEQUENCE"))) << after[1].toStdString();
+    const QString was = path(QStringLiteral("computed-before.xlsx")), is = path(QStringLiteral("computed-after.xlsx"));
+    const QMap<QString, QString> computed = office.convert(
+        {{path(name), QStringLiteral("Calc MS Excel 2007 XML"), {}, was, QStringLiteral("Calc MS Excel 2007 XML"), {}},
+         {prepared, QStringLiteral("Calc MS Excel 2007 XML"), {}, is, QStringLiteral("Calc MS Excel 2007 XML"), {}}});
+    ASSERT_EQ(computed.value(was).toStdString(), "stored");
+    ASSERT_EQ(computed.value(is).toStdString(), "stored");
+    const auto describe = [](const QString& computedBook, const QString& keptBook) {
+        QProcess python;
+        python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), describeScript, computedBook, keptBook});
+        EXPECT_TRUE(python.waitForFinished(60000));
+        return QString::fromUtf8(python.readAllStandardOutput()).toStdString();
+    };
+    EXPECT_EQ(describe(is, prepared), describe(was, path(name)));
 }
