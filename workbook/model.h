@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -132,6 +133,8 @@ struct Workbook::Book {
     std::vector<std::uint32_t> xfFormat; // format record -> index into formats
     zip* archive = nullptr;    // .xlsx: the package, open from opening to the end
     QByteArray workbookPart;   // .xlsx: the package's main part
+    // .xls: what the workbook holds that a save, which writes it anew from its cells, does not keep.
+    QStringList lostOnSave;
     // .xlsx: the file's size and time of change as opened or last saved, so that a save notices a
     // file another program changed meanwhile.
     qint64 fileSize = -1;

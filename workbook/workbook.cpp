@@ -574,6 +574,20 @@ void Workbook::arrangeRows(int first, int count, const std::vector<int>& order)
         sheet.move.then(moveOfOrder(first, count, order));
 }
 
+QString Workbook::whySaveCannotKeepIt() const
+{
+    const Book& book = *m_book;
+    if (book.format == FileFormat::Excel95)
+        return QStringLiteral("it is an Excel 5.0/95 workbook, which this program reads but cannot save in "
+                              "its own format");
+    if (book.lostOnSave.isEmpty())
+        return {};
+    QStringList kinds = book.lostOnSave;
+    const QString last = kinds.takeLast();
+    return QStringLiteral("it holds ") + (kinds.isEmpty() ? last : kinds.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last)
+           + QStringLiteral(", which saving it in its own format would not keep");
+}
+
 void Workbook::save()
 {
     Book& book = *m_book;

@@ -105,6 +105,12 @@ public:
     // when everything follows, as in a workbook without any of these.
     QString whyRowsCannotMove(int first, int count, const std::vector<int>& order);
 
+    // Why a save could not give the file back as it came but for the cells written and the order
+    // of the rows, in the user's words ("it holds formulas and merged cells"); empty when it can.
+    // An .xls file is saved anew from its cells: formulas, hyperlinks, merged cells, notes, names
+    // and hidden sheets would be lost, and an Excel 5.0/95 file would become an Excel 97 file.
+    QString whySaveCannotKeepIt() const;
+
     // Saves the workbook over the file it was opened from, in the same format (an Excel 5.0/95
     // file becomes an Excel 97 file), whole and atomically: when saving fails, the file is left as
     // it was and Error is thrown.

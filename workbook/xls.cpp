@@ -35,6 +35,9 @@ enum Record : std::uint16_t {
     rExtSst = 0x00FF, rDimensions = 0x0200, rBlank = 0x0201, rNumber = 0x0203, rLabel = 0x0204,
     rBoolErr = 0x0205, rString = 0x0207, rRow = 0x0208, rWindow2 = 0x023E, rRk = 0x027E,
     rStyle = 0x0293, rFormat = 0x041E, rBof = 0x0809,
+    // Kept by a save only as values, or not at all.
+    rName = 0x0018, rNote = 0x001C, rMergedCells = 0x00E5, rHyperlink = 0x01B8, rArray = 0x0221,
+    rSharedFormula = 0x04BC,
 };
 
 QString fileNameOf(const QString& path)
@@ -243,6 +246,14 @@ struct Reader {
     int codePage = 1252;
     std::vector<std::uint32_t> sst;
 
+    // Notes a kind of content that a save, which writes the workbook anew from its cells, would
+    // not keep.
+    void lost(const QString& what)
+    {
+        if (!book.lostOnSave.contains(what))
+            book.lostOnSave.append(what);
+    }
+
     QString eightBit(QByteArrayView bytes) const
     {
         if (codePage == 1200)
@@ -357,6 +368,8 @@ struct Reader {
             case rBoundSheet: {
                 if (n < 8)
                     damaged(book.path, QStringLiteral("a sheet entry is too short"));
+                if (std::uint8_t(p[4]) & 0x03)
+                    lost(QStringLiteral("hidden sheets"));
                 if (int(sheets.size()) >= maxSheets)
                     throw Error(QStringLiteral("The workbook has more than %1 sheets.").arg(maxSheets));
                 const bool worksheet = (std::uint8_t(p[5]) & 0x0F) == 0;
@@ -366,6 +379,9 @@ struct Reader {
             case rSst:
                 if (biff8)
                     readSst(reader, r.body);
+                break;
+            case rName:
+                lost(QStringLiteral("named ranges"));
                 break;
             default:
                 break;
@@ -509,6 +525,7 @@ struct Reader {
                 break;
             }
             case rFormula: {
+                lost(QStringLiteral("formulas"));
                 needs(r, 20);
                 Cell& c = place(u16(p), u16(p + 2), u16(p + 4));
                 if (u16(p + 12) == 0xFFFF) {
@@ -536,6 +553,11 @@ struct Reader {
                 pendingString = -1;
                 break;
             }
+            case rHyperlink: lost(QStringLiteral("hyperlinks")); break;
+            case rMergedCells: lost(QStringLiteral("merged cells")); break;
+            case rNote: lost(QStringLiteral("notes")); break;
+            case rSharedFormula:
+            case rArray: lost(QStringLiteral("formulas")); break;
             default:
                 break;
             }

@@ -855,3 +855,48 @@ TEST_F(OfficeRoundTrip, AFormulaOverSomeOfTheRecordsKeepsTheRowsInListOrderAndSa
     };
     EXPECT_EQ(describe(is, prepared), describe(was, path(name)));
 }
+
+TEST(WorkbookKeptAsItCame, AnXlsWorkbookWhoseSaveWouldLoseFormulasIsRefusedBeforeTheSort)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString csv = dir.filePath(QStringLiteral("mailing.csv"));
+    testsupport::writeFile(csv, commaList(plainHeading));
+    // The list as xlwt writes it, with a formula and a merge beside the records.
+    const QString made = dir.filePath(QStringLiteral("formulas.xls"));
+    {
+        QProcess python;
+        python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral(R"PY(
+import sys, csv, xlwt
+rows = list(csv.reader(open(sys.argv[1], encoding="utf-8")))
+wb = xlwt.Workbook(encoding="utf-8")
+ws = wb.add_sheet("mailing")
+for r, record in enumerate(rows):
+    for c, value in enumerate(record):
+        ws.write(r, c, int(value) if r and c == 6 else value)
+    if r:
+        ws.write(r, 12, xlwt.Formula("G%d*2" % (r + 1)))
+ws.write_merge(3, 3, 13, 14, "merged")
+wb.save(sys.argv[2])
+)PY"), csv, made});
+        ASSERT_TRUE(python.waitForFinished(60000));
+        ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    }
+    e2e::ProgramHome home;
+    home.houstonMailing();
+    const QString list = home.documents() + QStringLiteral("formulas.xls");
+    ASSERT_TRUE(QFile::copy(made, list));
+    QProcess program;
+    home.prepare(program, "OK\nNo\n");
+    program.start(e2e::ProgramHome::program(), {list, QStringLiteral("NOWARN")});
+    ASSERT_TRUE(program.waitForFinished(300000));
+    EXPECT_EQ(program.exitCode(), 1);
+    const QByteArray log = testsupport::readFile(home.log());
+    EXPECT_TRUE(log.contains("\tSorry, Zelmoro cannot write the sorting information into the workbook formulas.xls: it "
+                             "holds formulas and merged cells, which saving it in its own format would not keep.\\n\\n"
+                             "Save the workbook as an Excel Workbook (.xlsx) and sort that file, or choose a separate "
+                             "output file in the Preferences."))
+        << log.toStdString();
+    EXPECT_EQ(testsupport::readFile(list), testsupport::readFile(made)) << "the workbook is left as it was";
+    EXPECT_FALSE(QFile::exists(home.support() + QStringLiteral("z$labels"))) << "nothing was sorted";
+}

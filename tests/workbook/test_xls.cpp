@@ -313,6 +313,8 @@ TEST_F(Xls, Excel95WorkbooksAreReadAndSavedAsExcel97)
     Workbook book(path);
     EXPECT_EQ(book.fileFormat(), workbook::FileFormat::Excel95);
     EXPECT_EQ(book.sheetName(1), "Old");
+    EXPECT_EQ(book.whySaveCannotKeepIt().toStdString(),
+              "it is an Excel 5.0/95 workbook, which this program reads but cannot save in its own format");
     EXPECT_EQ(sheetText(book), "Caf\u00e9 \u201cok\u201d \n00501");
     book.setText(3, 1, QStringLiteral("added"));
     book.save();
@@ -355,4 +357,29 @@ TEST_F(Xls, SavingRefusesMoreRowsThanTheFormatHoldsAndAFailedSaveKeepsTheFile)
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("mailing.xls")});
     book.save();
     EXPECT_EQ(lines(dump(path), 2, 2).rfind("CHANGED|501.0{00000}|", 0), 0u);
+}
+
+TEST_F(Xls, WhatASaveWouldNotKeepIsToldBeforeAnythingIsWritten)
+{
+    const struct {
+        const char* what;
+        const char* python;
+        const char* lost;
+    } cases[] = {
+        {"a plain list", "", ""},
+        {"a formula", "ws.write(1, 6, xlwt.Formula('F2*2'))", "it holds formulas, which saving it in its own format would not keep"},
+        {"merged cells", "ws.write_merge(1, 1, 6, 7, 'merged')", "it holds merged cells, which saving it in its own format would not keep"},
+        {"a hidden sheet", "wb.get_sheet(1).visibility = 1", "it holds hidden sheets, which saving it in its own format would not keep"},
+        {"a formula, merged cells and a hidden sheet",
+         "ws.write(1, 6, xlwt.Formula('F2*2'))\nws.write_merge(2, 2, 6, 7, 'merged')\nwb.get_sheet(1).visibility = 1",
+         "it holds hidden sheets, formulas and merged cells, which saving it in its own format would not keep"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = file(QStringLiteral("kept.xls"));
+        QFile::remove(path);
+        python(QString(mailingScript).replace(QStringLiteral("wb.save(sys.argv[1])"), QStringLiteral("exec(sys.argv[3])\nwb.save(sys.argv[1])")),
+               {path, QStringLiteral("0"), QString::fromUtf8(c.python)});
+        EXPECT_EQ(Workbook(path).whySaveCannotKeepIt().toStdString(), c.lost);
+    }
 }
