@@ -68,7 +68,8 @@ bool firstRowIsHeading(const workbook::Workbook& book, const listio::ColumnRoles
 
 // The sort columns a worksheet gets when it has none of its own for them and the settings add them
 // to lists, in this order after its last used column, each headed by its name in a heading row:
-// sack, bundle and sequence only with the sort columns (output choice "0"), and the tracking number.
+// sack, bundle (where the mailing makes bundles) and sequence only with the sort columns (output
+// choice "0"), and the tracking number.
 struct AddedColumn {
     Role role;
     const char* name;
@@ -86,9 +87,15 @@ listio::ColumnRoles withAddedColumns(workbook::Workbook& book, listio::ColumnRol
     const auto taken = [&roles](int column) {
         return std::find(roles.column.begin(), roles.column.end(), column) != roles.column.end();
     };
+    // Only the columns the mailing has: the column identification offers a box for each of them
+    // (a bundle box only where the mailing makes bundles).
+    const listio::RoleBoxes boxes = listio::roleBoxesFromSettings(listio::kindExcel);
+    const auto offered = [&](Role role) {
+        return role == Role::tracking ? boxes.outputPanel : role == Role::bundle ? boxes.bundle : boxes.sortAndTray;
+    };
     int next = lastUsed;   // 0-based: the column after the last used one
     for (const AddedColumn& added : addableColumns) {
-        if (roles.has(added.role) || (!sortColumns && added.role != Role::tracking))
+        if (roles.has(added.role) || (!sortColumns && added.role != Role::tracking) || !offered(added.role))
             continue;
         const QString name = QString::fromLatin1(added.name);
         int found = -1;

@@ -327,13 +327,14 @@ TEST_P(WorksheetWithoutSortColumns, GetsTheSortColumnsAfterItsLastUsedColumnWhen
     prompts().queue(QStringLiteral("Yes"));
     EXPECT_EQ(outFile(), 6);
 
-    const QString added = QStringLiteral("|sack|bundle|sequence|tracking");
+    // This mailing makes no bundles: it gets no bundle column.
+    const QString added = QStringLiteral("|sack|sequence|tracking");
     EXPECT_EQ(exceltest::sheetRows(path),
               (QStringList{"Name|Address|City|State|Zip Code|" + added,
-                           "Ann Lee|1 Oak St|Austin|TX|78701|gate code 12|00001|00001|000001|" + tracking(1),
-                           "Cy Dee|3 Pine St|Austin|TX|78701||00001|00001|000002|" + tracking(2),
-                           "Bob Ray|2 Elm St|Dallas|TX|75201||00002|00002|000003|" + tracking(3),
-                           "Eve|5 Bay St|Nowhere|ZZ|ABCDE||00000|00000|000004"}));
+                           "Ann Lee|1 Oak St|Austin|TX|78701|gate code 12|00001|000001|" + tracking(1),
+                           "Cy Dee|3 Pine St|Austin|TX|78701||00001|000002|" + tracking(2),
+                           "Bob Ray|2 Elm St|Dallas|TX|75201||00002|000003|" + tracking(3),
+                           "Eve|5 Bay St|Nowhere|ZZ|ABCDE||00000|000004"}));
     EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("Zelmoro has sorted and added tracking numbers to the worksheet"
                                                        " named \"Mailing\", in the file named \"plain.")
                                         + QLatin1String(GetParam()) + u'"' + endOfQuestion()});
@@ -347,7 +348,22 @@ TEST_P(WorksheetWithoutSortColumns, GetsTheSortColumnsAfterItsLastUsedColumnWhen
     const QStringList again = exceltest::sheetRows(path);
     ASSERT_EQ(again.size(), 5);
     EXPECT_EQ(again.at(0), "Name|Address|City|State|Zip Code|" + added);
-    EXPECT_EQ(again.at(1), "Ann Lee|1 Oak St|Austin|TX|78701|gate code 12|00001|00001|000001|" + tracking(1));
+    EXPECT_EQ(again.at(1), "Ann Lee|1 Oak St|Austin|TX|78701|gate code 12|00001|000001|" + tracking(1));
+
+    // With the added columns chosen for their roles, as the column names are recognised, the
+    // heading "sequence" is no prefix of the sequence numbers.
+    prompts().clear();
+    listio::ColumnRoles named = outputtest::nameAddressCityStateZip();
+    named[Role::tray] = 6;
+    named[Role::sort] = 7;
+    named[Role::tracking] = 8;
+    answerColumns(named);
+    jobdata::mailtype::nextSerial.set(QStringLiteral("1"));
+    readForSort(path);
+    twoContainers();
+    EXPECT_EQ(outFile(), 0);
+    EXPECT_EQ(exceltest::sheetRows(path), again);
+    answerColumns(outputtest::nameAddressCityStateZip());
 
     // Tracking numbers only (output choice "1"): the one column is added, and the rows stay.
     prompts().clear();
