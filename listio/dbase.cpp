@@ -5,6 +5,7 @@
 #include "platform/prompts.h"
 #include "platform/text.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <algorithm>
 #include <limits>
@@ -142,9 +143,26 @@ DBaseHeader readDBaseHeader(const QString& path)
     return header;
 }
 
+QString memoFileMessage(const QString& path)
+{
+    // The table is the file of the same name ending in .dbf, whatever the case of its extension.
+    const QFileInfo memo(path);
+    QString table = memo.completeBaseName() + QStringLiteral(".dbf");
+    const QStringList beside = memo.dir().entryList({memo.completeBaseName() + QStringLiteral(".dbf")}, QDir::Files);
+    if (!beside.isEmpty())
+        table = beside.first();
+    return QStringLiteral("Sorry, the file ") + memo.fileName()
+           + QStringLiteral(" is a dBase memo file: it holds the long texts of a dBase table, not the"
+                            " mailing list itself.")
+           + paragraph + QStringLiteral("Please choose the table ") + table
+           + QStringLiteral(" in the same folder instead.");
+}
+
 int openDBaseList(const QString& path, int* fieldCount)
 {
     *fieldCount = 0;
+    if (QFileInfo(path).suffix().toUpper() == u"DBT")
+        throw ListReadError(memoFileMessage(path));
     const DBaseHeader header = readDBaseHeader(path);
     if (header.recordCount == 0) {
         platform::warning(QStringLiteral("Sorry, but the dBase file you opened seems to have no data. Please"

@@ -34,7 +34,11 @@ constexpr int maxDBaseRecordLength = 10000;
 // Throws ListReadError with the message the user sees.
 DBaseHeader readDBaseHeader(const QString& path);
 
-// Opens a dBase list for the reader: its record count, and its field count in fieldCount. A table
+// The refusal of a dBase memo file (.dbt), which holds the long texts of a table: it names the
+// table to choose instead.
+QString memoFileMessage(const QString& path);
+
+// Opens a dBase list for the reader (a memo file is refused with memoFileMessage): its record count, and its field count in fieldCount. A table
 // with no records or with records too long gives 0 after its message; a table whose header does
 // not describe it throws ListReadError.
 int openDBaseList(const QString& path, int* fieldCount);

@@ -221,6 +221,7 @@ int openExcelList(const QString& path, const SheetRequest& request, int* fieldCo
     releaseWorkbook();
     std::unique_ptr<workbook::Workbook> book;
     try {
+        listStampAsRead = fileStampOf(path);
         book = std::make_unique<workbook::Workbook>(path);
     } catch (const workbook::Error&) {
         throw ListReadError(workbookCouldNotReadMessage(path));

@@ -34,6 +34,8 @@ public:
         : m_path(path), m_splitter(listType, listEncoding, fieldCount)
     {
         m_file = readTextFile(path, listEncoding);
+        listLineBreak = m_file.lineBreak;
+        listStampAsRead = m_file.stamp;
         m_next = kindHasHeaderLine(listType) ? 1 : 0;
         if (m_next == 1 && !m_file.lines.isEmpty())
             m_header = m_file.lines.first();

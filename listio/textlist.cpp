@@ -14,6 +14,10 @@
 #include <limits>
 #include <system_error>
 
+#if defined(Q_OS_UNIX)
+#include <sys/stat.h>
+#endif
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -333,7 +337,10 @@ private:
 // Splits the bytes into lines at CR LF, LF or CR (a final line break adds no line), each decoded on
 // its own so that the whole text is never held decoded beside its lines. A file of ASCII only, as
 // most lists are, is widened byte by byte: UTF-8 and Windows-1252 both read ASCII so.
-QStringList decodedLines(QByteArrayView bytes, bool ascii, bool utf8)
+// The characters of each line break, by its number in TextFile::breaks.
+const QString lineBreakTexts[] = {QString(), QStringLiteral("\n"), QStringLiteral("\r"), QStringLiteral("\r\n")};
+
+QStringList decodedLines(QByteArrayView bytes, bool ascii, bool utf8, std::vector<std::uint8_t>& lineBreaks)
 {
     const auto decode = [&](QByteArrayView line) {
         if (ascii && !line.isEmpty())
@@ -350,8 +357,12 @@ QStringList decodedLines(QByteArrayView bytes, bool ascii, bool utf8)
         const qsizetype end = breaks.next(start);
         lines.append(decode(bytes.sliced(start, end - start)));
         start = end + 1;
-        if (end + 1 < n && bytes[end] == '\r' && bytes[end + 1] == '\n')
+        if (end + 1 < n && bytes[end] == '\r' && bytes[end + 1] == '\n') {
             ++start;
+            lineBreaks.push_back(3);
+        } else {
+            lineBreaks.push_back(end >= n ? 0 : bytes[end] == '\r' ? 2 : 1);
+        }
     }
     return lines;
 }
@@ -369,7 +380,9 @@ TextFile decode(QByteArray bytes, const ListEncoding* forced)
     const bool ascii = platform::isAscii(body);
     const bool utf8 = forced != nullptr ? *forced == ListEncoding::Utf8 : ascii || body.isValidUtf8();
     out.encoding = utf8 ? ListEncoding::Utf8 : ListEncoding::Ansi;
-    out.lines = decodedLines(body, ascii, utf8);
+    out.lines = decodedLines(body, ascii, utf8, out.breaks);
+    if (!out.breaks.empty() && out.breaks.front() != 0)
+        out.lineBreak = lineBreakTexts[out.breaks.front()];
     return out;
 }
 
@@ -380,25 +393,46 @@ namespace {
 int readScopes = 0;
 QString readPath;
 TextFile readText;   // the file at readPath as read in the open scope
+// The same as the records of a comma list, once asked for.
+TextFile readRecords;
+bool readRecordsMade = false;
 // The size and time of change of the file when it was read: a file changed since is read again.
 qint64 readSize = -1;
 QDateTime readChanged;
 
-TextFile readOnce(const QString& path, const ListEncoding* forced)
+TextFile readOnce(const QString& path, const ListEncoding* forced, bool commaRecords)
 {
     if (readScopes > 0 && !readPath.isEmpty() && readPath == path
         && (forced == nullptr || *forced == readText.encoding)) {
         const QFileInfo now(path);
-        if (now.size() == readSize && now.lastModified() == readChanged)
-            return readText;
+        if (now.size() == readSize && now.lastModified() == readChanged) {
+            if (!commaRecords)
+                return readText;
+            if (!readRecordsMade) {
+                readRecords = readText;
+                joinQuotedLineBreaks(readRecords, readRecords.encoding);
+                readRecordsMade = true;
+            }
+            return readRecords;
+        }
     }
     const QFileInfo before(path);
+    const FileStamp stamp = fileStampOf(path);
     TextFile file = decode(readListBytes(path), forced);
+    file.stamp = stamp;
     if (readScopes > 0) {
         readPath = path;
         readText = file;
+        readRecordsMade = false;
         readSize = before.size();
         readChanged = before.lastModified();
+    }
+    if (commaRecords) {
+        joinQuotedLineBreaks(file, file.encoding);
+        if (readScopes > 0) {
+            readRecords = file;
+            readRecordsMade = true;
+        }
     }
     return file;
 }
@@ -415,17 +449,144 @@ ListReadScope::~ListReadScope()
     if (--readScopes == 0) {
         readPath.clear();
         readText = TextFile();
+        readRecords = TextFile();
+        readRecordsMade = false;
     }
 }
 
 TextFile readTextFile(const QString& path)
 {
-    return readOnce(path, nullptr);
+    return readOnce(path, nullptr, false);
 }
 
 TextFile readTextFile(const QString& path, ListEncoding encoding)
 {
-    return readOnce(path, &encoding);
+    return readOnce(path, &encoding, isCommaKind(listType));
+}
+
+QString listLineBreak = QStringLiteral("\n");
+FileStamp listStampAsRead;
+
+FileStamp fileStampOf(const QString& path)
+{
+    FileStamp stamp;
+#if defined(Q_OS_UNIX)
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return stamp;
+    stamp.size = qint64(status.st_size);
+#if defined(Q_OS_DARWIN)
+    stamp.modified = qint64(status.st_mtimespec.tv_sec) * 1000000000 + status.st_mtimespec.tv_nsec;
+#else
+    stamp.modified = qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+#endif
+    stamp.inode = quint64(status.st_ino);
+    stamp.device = quint64(status.st_dev);
+#else
+    const QFileInfo info(path);
+    if (!info.exists())
+        return stamp;
+    stamp.size = info.size();
+    stamp.modified = info.lastModified().toMSecsSinceEpoch() * 1000000;
+#endif
+    return stamp;
+}
+
+bool endsInsideQuotedField(QStringView line, ListEncoding encoding)
+{
+    const char16_t* text = line.utf16();
+    const qsizetype length = line.size();
+    // Most lines hold no quote at all.
+    if (encoding == ListEncoding::Utf8 && indexOfChar(text, 0, length, u'"') < 0)
+        return false;
+    const auto nextQuote = [&](qsizetype from) -> qsizetype {
+        for (qsizetype i = from; i < length; ++i) {
+            if (isQuoteCharacter(QChar(text[i]), encoding))
+                return i;
+        }
+        return -1;
+    };
+    qsizetype p = 0;   // the first character of a field
+    while (p < length) {
+        if (isQuoteCharacter(QChar(text[p]), encoding)) {
+            qsizetype close = nextQuote(p + 1);
+            while (close >= 0 && close + 1 < length && text[close + 1] == text[close])
+                close = nextQuote(close + 2);
+            if (close < 0)
+                return true;
+            p = close + 2;   // the character after the closing quote ends the field
+            continue;
+        }
+        const qsizetype comma = indexOfChar(text, p, length, u',');
+        if (comma < 0)
+            return false;
+        p = comma + 1;
+    }
+    return false;
+}
+
+void joinQuotedLineBreaks(TextFile& file, ListEncoding encoding)
+{
+    // A multi-line address has a few lines; a quote left open by mistake is not let run further.
+    constexpr qsizetype mostLinesOfARecord = 50;
+    const QStringList& lines = file.lines;
+    const auto breakAfter = [&](qsizetype i) { return size_t(i) < file.breaks.size() ? file.breaks[size_t(i)] : 0; };
+    qsizetype first = 0;
+    while (first < lines.size() && !endsInsideQuotedField(lines.at(first), encoding))
+        ++first;
+    if (first == lines.size())
+        return;
+    const auto fieldsOf = [&](const QString& record) {
+        return splitLine(FieldSeparation::Comma, encoding, std::numeric_limits<int>::max(), record,
+                         [](int, QStringView) {});
+    };
+    // The record that begins on line i, up to the line that closes its open quote: its text and its
+    // last line (i itself when the quote does not close within reach).
+    const auto recordFrom = [&](qsizetype i, QString& record) {
+        record = lines.at(i);
+        if (!endsInsideQuotedField(record, encoding))
+            return i;
+        QString joined = record;
+        for (qsizetype j = i + 1; j < lines.size() && j - i < mostLinesOfARecord && breakAfter(j - 1) != 0; ++j) {
+            joined += lineBreakTexts[breakAfter(j - 1)];
+            joined += lines.at(j);
+            if (!endsInsideQuotedField(joined, encoding)) {
+                record = joined;
+                return j;
+            }
+        }
+        return i;
+    };
+
+    QStringList records(lines.begin(), lines.begin() + first);
+    records.reserve(lines.size());
+    std::vector<std::uint8_t> breaks(file.breaks.begin(),
+                                     file.breaks.begin() + std::min<size_t>(size_t(first), file.breaks.size()));
+    int firstRecordFields = first > 0 ? fieldsOf(lines.at(0)) : -1;
+    QString record, next;
+    for (qsizetype i = first; i < lines.size();) {
+        qsizetype last = recordFrom(i, record);
+        if (last > i) {
+            // One record, when it splits as the list's records do: as the first record, or (the
+            // first record itself) as the record after it.
+            int like = firstRecordFields;
+            if (like < 0)
+                like = last + 1 < lines.size() ? (recordFrom(last + 1, next), fieldsOf(next)) : -1;
+            if (fieldsOf(record) != like) {
+                record = lines.at(i);
+                last = i;
+            }
+        }
+        if (firstRecordFields < 0)
+            firstRecordFields = fieldsOf(record);
+        records.append(record);
+        breaks.push_back(breakAfter(last));
+        i = last + 1;
+    }
+    file.lines = records;
+    file.breaks = breaks;
+    if (!breaks.empty() && breaks.front() != 0)
+        file.lineBreak = lineBreakTexts[breaks.front()];
 }
 
 namespace {

@@ -4,6 +4,7 @@
 // identification and the text writer all split lines here, so a record reads the same everywhere.
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <stdexcept>
 #include <vector>
 
@@ -57,10 +58,34 @@ public:
 // "Zelmoro could not read <name>. If the file is already open ..."
 QString couldNotReadMessage(const QString& path);
 
+// What tells whether a file was changed or replaced since it was looked at: its size, its time of
+// change to the nanosecond where the system keeps it, and its identity on disk.
+struct FileStamp {
+    qint64 size = -1;             // -1: the file could not be looked at
+    qint64 modified = 0;          // ns since the epoch
+    quint64 inode = 0;
+    quint64 device = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+FileStamp fileStampOf(const QString& path);
+
+// The stamp of the list when the records the job writes back were read (a text list), or when the
+// workbook was opened: a writer refuses to write over a list that has changed since.
+extern FileStamp listStampAsRead;
+
 // A text file read whole and decoded.
 struct TextFile {
-    QStringList lines;            // split at CR LF, LF or CR; a final line break adds no line
+    // Split at CR LF, LF or CR; a final line break adds no line. Read as the records of a comma list
+    // (readTextFile with the list's encoding), a quoted field may run over line breaks: such a
+    // record is one entry, holding its line breaks as the file has them.
+    QStringList lines;
+    // The line break of the file, as its first line ends: CR LF, LF or CR (LF when it has none).
+    QString lineBreak = QStringLiteral("\n");
+    // How each line of `lines` ended, as it was split: 0 the end of the file, else the break's
+    // characters as in lineBreakTexts.
+    std::vector<std::uint8_t> breaks;
     ListEncoding encoding = ListEncoding::Utf8;
+    FileStamp stamp;              // the file as it was just before it was read
     // Written in UTF-16 (a byte-order mark, or NUL bytes at every other byte), or a binary file
     // (a NUL byte in its first line, which decides the kind): not a text list. A NUL byte further
     // on is a stray one and spoils only the record it stands in.
@@ -71,7 +96,25 @@ struct TextFile {
 // Windows-1252. A UTF-8 byte-order mark is dropped. Throws ListReadError (could-not-read message)
 // when the file is not a regular file of sane size or cannot be read.
 TextFile readTextFile(const QString& path);
+// The same in the list's encoding, as its records: for the comma kinds (listType) a line that ends
+// inside a quoted field is one record with the lines up to the one that closes it
+// (joinQuotedLineBreaks).
 TextFile readTextFile(const QString& path, ListEncoding encoding);
+
+// The line break of the text list that was read (TextFile::lineBreak): the writer keeps it.
+extern QString listLineBreak;
+
+// Whether the comma line ends inside a quoted field, walked as parseAsciiRecord walks it: a quote
+// character opens a quoted field only as a field's first character, and inside one a quote
+// character written twice is one of the value.
+bool endsInsideQuotedField(QStringView line, ListEncoding encoding);
+
+// Joins the lines of a comma list whose quoted field runs over line breaks (a multi-line address
+// from a spreadsheet) into one record with its line breaks. A quote that is not closed within a
+// few lines, or whose joined record splits into another number of fields than the first record
+// (the first record: than the line after it), is taken as a stray one: it runs to its line's end,
+// as always.
+void joinQuotedLineBreaks(TextFile& file, ListEncoding encoding);
 
 // While one exists, readTextFile hands back the text of a file it has read before in this scope
 // (the same path, read in the same encoding, and not changed since) instead of reading and decoding

@@ -28,10 +28,7 @@ QString sixDigits(qint64 value)
 
 QString tableChangedMessage(const QString& fileName)
 {
-    return QStringLiteral("Sorry, the dBase file ") + fileName
-           + QStringLiteral(" has changed since Zelmoro read it, so the sorting information cannot be"
-                            " written into it. Zelmoro has not changed the file.")
-           + paragraph + QStringLiteral("Please prepare the mailing again.");
+    return listChangedMessage(QStringLiteral("dBase file"), fileName);
 }
 
 // The whole table in memory, with the place of each live record; the values are put into the
@@ -106,11 +103,22 @@ std::vector<qint64> serialsInPlacementOrder(const Placement& placement, qint64& 
 
 } // namespace
 
-QString dBaseQuestion(bool sortColumns, const QString& listFileName, const QString& sequenceField)
+QString dBaseQuestion(bool sortColumns, const QString& listFileName, const QString& sequenceField,
+                      bool trackingWritten, bool sortValuesWritten)
 {
     const QString quoted = u'"' + listFileName + u'"';
     QString text;
-    if (sortColumns) {
+    if (!trackingWritten) {
+        text = sortColumns && sortValuesWritten
+                   ? QStringLiteral("Zelmoro has saved your sorting information in the file named ")
+                   : QStringLiteral("Zelmoro has prepared your mailing from the file named ");
+        text += quoted + QStringLiteral(".");
+        if (sortColumns && !sequenceField.isEmpty())
+            text += QStringLiteral(" Using your mailing list software, you can now sort ") + quoted
+                    + QStringLiteral(" in mailing order by sorting based on the columnn named \"") + sequenceField
+                    + QStringLiteral("\".");
+        text += paragraph + noTrackingNumbersWritten() + paragraph + QStringLiteral("Zelmoro");
+    } else if (sortColumns) {
         text = QStringLiteral("Zelmoro has saved your sorting information and tracking numbers in the file named ")
                + quoted + QStringLiteral(".");
         // Without a sequence field there is no column to sort the table by.
@@ -189,9 +197,13 @@ WriterResult OutFiledBase(qint64 serial, bool commandLineJob)
             labels::saveLabelData(labelJob, c, pieceSerialValue, zip9, QString::number(p), fields);
     }
 
+    const bool sortValuesWritten = sortColumn >= 0 || trayColumn >= 0 || bundleColumn >= 0;
+    const bool trackingWritten = trackingColumn >= 0;
     bool saved = true;
     try {
-        platform::writeFileAtomically(path, table.bytes());
+        // A table without any of the fields is left as it is.
+        if (sortValuesWritten || trackingWritten)
+            platform::writeFileAtomically(path, table.bytes());
     } catch (const platform::FileError&) {
         saved = false;
     }
@@ -206,7 +218,8 @@ WriterResult OutFiledBase(qint64 serial, bool commandLineJob)
     const QString sequenceField =
         sortColumn >= 0 && sortColumn < header.fieldCount() ? header.names.at(sortColumn) : QString();
     result.printNow = commandLineJob
-                      || platform::information(dBaseQuestion(sortColumns, fileName, sequenceField),
+                      || platform::information(dBaseQuestion(sortColumns, fileName, sequenceField, trackingWritten,
+                                                             sortValuesWritten),
                                                platform::PromptButtons::YesNo)
                              == platform::ResultYes;
     return result;

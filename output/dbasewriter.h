@@ -17,8 +17,10 @@ namespace output {
 WriterResult OutFiledBase(qint64 serial, bool commandLineJob);
 
 // The question after the table was written; sequenceField is the name of the sequence field
-// (empty when none was chosen).
-QString dBaseQuestion(bool sortColumns, const QString& listFileName, const QString& sequenceField);
+// (empty when none was chosen). A table keeps its fields as they are, so one without a tracking
+// field gets no tracking numbers: the question then says so and where they are.
+QString dBaseQuestion(bool sortColumns, const QString& listFileName, const QString& sequenceField,
+                      bool trackingWritten = true, bool sortValuesWritten = true);
 
 // The warning when the table could not be saved.
 QString listNotSavedMessage(const QString& listFileName);

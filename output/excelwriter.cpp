@@ -66,6 +66,53 @@ bool firstRowIsHeading(const workbook::Workbook& book, const listio::ColumnRoles
     return text.contains(QStringLiteral("ZIP")) || text.contains(QStringLiteral("POSTAL"));
 }
 
+// The sort columns a worksheet gets when it has none of its own for them and the settings add them
+// to lists, in this order after its last used column, each headed by its name in a heading row:
+// sack, bundle (where the mailing makes bundles) and sequence only with the sort columns (output
+// choice "0"), and the tracking number.
+struct AddedColumn {
+    Role role;
+    const char* name;
+};
+constexpr AddedColumn addableColumns[] = {
+    {Role::tray, "sack"}, {Role::bundle, "bundle"}, {Role::sort, "sequence"}, {Role::tracking, "tracking"}};
+
+// The roles with the columns added. A column this program added before, which the column
+// identification did not take, is found by its heading, so that preparing the worksheet again
+// fills it instead of adding another.
+listio::ColumnRoles withAddedColumns(workbook::Workbook& book, listio::ColumnRoles roles, bool sortColumns,
+                                     bool heading)
+{
+    const int lastUsed = book.columnCount();
+    const auto taken = [&roles](int column) {
+        return std::find(roles.column.begin(), roles.column.end(), column) != roles.column.end();
+    };
+    // Only the columns the mailing has: the column identification offers a box for each of them
+    // (a bundle box only where the mailing makes bundles).
+    const listio::RoleBoxes boxes = listio::roleBoxesFromSettings(listio::kindExcel);
+    const auto offered = [&](Role role) {
+        return role == Role::tracking ? boxes.outputPanel : role == Role::bundle ? boxes.bundle : boxes.sortAndTray;
+    };
+    int next = lastUsed;   // 0-based: the column after the last used one
+    for (const AddedColumn& added : addableColumns) {
+        if (roles.has(added.role) || (!sortColumns && added.role != Role::tracking) || !offered(added.role))
+            continue;
+        const QString name = QString::fromLatin1(added.name);
+        int found = -1;
+        for (int c = 1; heading && c <= lastUsed && found < 0; ++c) {
+            if (!taken(c - 1) && listio::headerName(book.text(1, c)) == listio::headerName(name))
+                found = c - 1;
+        }
+        if (found < 0) {
+            found = next++;
+            if (heading)
+                book.setText(1, found + 1, name);
+        }
+        roles[added.role] = found;
+    }
+    return roles;
+}
+
 // The cells of one worksheet row that the roles name.
 class RowCells {
 public:
@@ -277,21 +324,27 @@ void setArrowCursor()
 } // namespace
 
 QString worksheetQuestion(bool rowsMoved, bool sortColumns, const QString& sheet, const QString& fileName,
-                          const QString& rowsKeptBecause)
+                          bool trackingWritten, bool sortValuesWritten, const QString& rowsKeptBecause)
 {
-    const QString opening =
-        rowsMoved     ? QStringLiteral("Zelmoro has sorted and added tracking numbers to the worksheet named ")
-        : sortColumns ? QStringLiteral("Zelmoro has saved your sorting information and tracking numbers in the"
-                                       " worksheet named ")
-                      : QStringLiteral("Zelmoro has saved your tracking numbers in the worksheet named ");
-    return opening + u'"' + sheet + QStringLiteral("\", in the file named \"") + fileName
-           + QStringLiteral("\", and is now ready to print your shipping labels.") + paragraph
-           + (rowsKeptBecause.isEmpty() ? QString()
-                                        : QStringLiteral("The rows were left in their list order, as ") + rowsKeptBecause
-                                              + QStringLiteral(". Sort the worksheet by its sequence column to put them "
-                                                               "in mailing order.")
-                                              + paragraph)
-           + printQuestionEnding();
+    QString opening;
+    if (trackingWritten)
+        opening = rowsMoved     ? QStringLiteral("Zelmoro has sorted and added tracking numbers to the worksheet named ")
+                  : sortColumns ? QStringLiteral("Zelmoro has saved your sorting information and tracking numbers in"
+                                                 " the worksheet named ")
+                                : QStringLiteral("Zelmoro has saved your tracking numbers in the worksheet named ");
+    else
+        opening = rowsMoved ? QStringLiteral("Zelmoro has sorted the worksheet named ")
+                  : sortColumns && sortValuesWritten
+                      ? QStringLiteral("Zelmoro has saved your sorting information in the worksheet named ")
+                      : QStringLiteral("Zelmoro has prepared your mailing from the worksheet named ");
+    QString text = opening + u'"' + sheet + QStringLiteral("\", in the file named \"") + fileName
+                   + QStringLiteral("\", and is now ready to print your shipping labels.");
+    if (!rowsKeptBecause.isEmpty())
+        text += paragraph + QStringLiteral("The rows were left in their list order, as ") + rowsKeptBecause
+                + QStringLiteral(". Sort the worksheet by its sequence column to put them in mailing order.");
+    if (!trackingWritten)
+        text += paragraph + noTrackingNumbersWritten();
+    return text + paragraph + printQuestionEnding();
 }
 
 QString worksheetNotSavedMessage(const QString& fileName)
@@ -313,13 +366,21 @@ WriterResult OutFileExcel(qint64 serial)
     const bool bigOldWorkbook = jobdata::listPath.right(4).toUpper() == u".XLS" && count >= 32768;
     const bool byLabelOrder = jobdata::prefs::labelOrder.text() == u"0";
     const bool created = serialsCreated();
-    const listio::ColumnRoles& roles = listio::TColumnRoles;
     const int fieldCount = listio::workbookFieldCount();
     jobdata::Envelope(5);
 
-    const bool heading = firstRowIsHeading(*book, roles);
-    const QByteArray prefix =
-        heading && roles.has(Role::sort) ? book->text(1, roles[Role::sort] + 1).trimmed().toUtf8() : QByteArray();
+    const bool heading = firstRowIsHeading(*book, listio::TColumnRoles);
+    QByteArray prefix = heading && listio::TColumnRoles.has(Role::sort)
+                            ? book->text(1, listio::TColumnRoles[Role::sort] + 1).trimmed().toUtf8()
+                            : QByteArray();
+    // The heading this program gives an added sequence column is no prefix of the numbers below it.
+    if (prefix == "sequence")
+        prefix.clear();
+    const listio::ColumnRoles roles =
+        jobdata::statement::addSortColumns.text() == u"t"
+            ? withAddedColumns(*book, listio::TColumnRoles, sortColumns, heading)
+            : listio::TColumnRoles;
+    const bool sortValuesWritten = roles.has(Role::sort) || roles.has(Role::tray) || roles.has(Role::bundle);
     std::vector<bool> eligible(std::size_t(count + 1), true);
     if (heading)
         eligible[1] = false;   // a heading, not a piece
@@ -388,13 +449,18 @@ WriterResult OutFileExcel(qint64 serial)
         }
     }
     const QString fileName = QFileInfo(jobdata::listPath).fileName();
-    const QString question = worksheetQuestion(rowsMoved, sortColumns, listio::sheetName, fileName, rowsKeptBecause);
+    const QString question = worksheetQuestion(rowsMoved, sortColumns, listio::sheetName, fileName,
+                                               roles.has(Role::tracking), sortValuesWritten, rowsKeptBecause);
     jobdata::Envelope(0);
 
+    // A workbook another program changed while the job ran is not written over with the job's copy.
+    refuseListChangedSinceRead(QStringLiteral("workbook"));
     WriterResult result;
     result.serial = serial;
     try {
-        book->save();
+        // A worksheet that got no value and whose rows stay is left as it is.
+        if (rowsMoved || sortValuesWritten || roles.has(Role::tracking))
+            book->save();
         result.printNow = platform::information(question, platform::PromptButtons::YesNo) == platform::ResultYes;
     } catch (const workbook::Error&) {
         setArrowCursor();

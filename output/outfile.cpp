@@ -565,6 +565,12 @@ QString printQuestionEnding()
                             " above.");
 }
 
+QString noTrackingNumbersWritten()
+{
+    return QStringLiteral("No tracking numbers were written to the file, since it has no column for them: they"
+                          " are on the shipping labels and in the manifest, the tracking file for USPS.");
+}
+
 QString fiveDigits(qint64 value)
 {
     NumberText text;
@@ -588,6 +594,22 @@ QStringView fiveDigits(qint64 value, NumberText& text)
     std::fill_n(text.begin(), zeros, u'0');
     std::copy(std::cbegin(digits), end, text.begin() + zeros);
     return QStringView(text.data(), zeros + count);
+}
+
+QString listChangedMessage(const QString& what, const QString& fileName)
+{
+    return QStringLiteral("Sorry, the ") + what + u' ' + fileName
+           + QStringLiteral(" has changed since Zelmoro read it, so the sorting information cannot be"
+                            " written into it. Zelmoro has not changed the file.")
+           + paragraph + QStringLiteral("Please prepare the mailing again.");
+}
+
+void refuseListChangedSinceRead(const QString& what)
+{
+    // Only a file can be written over; what took the place of a list that is gone (a folder) makes
+    // the save itself fail.
+    if (QFileInfo(jobdata::listPath).isFile() && listio::fileStampOf(jobdata::listPath) != listio::listStampAsRead)
+        throw listio::ListReadError(listChangedMessage(what, QFileInfo(jobdata::listPath).fileName()));
 }
 
 int fieldCountOfReadList()

@@ -73,11 +73,21 @@ QStringView trackingNumberIn(QStringView barcode);
 
 // The end of every print question: how to print now or later.
 QString printQuestionEnding();
+// What a print question says when the list has no column for the tracking numbers.
+QString noTrackingNumbersWritten();
 // A whole number as text, padded with zeros on the left to five digits.
 QString fiveDigits(qint64 value);
 // The same written into text, for the writers, which need three for every piece.
 using NumberText = std::array<char16_t, 24>;
 QStringView fiveDigits(qint64 value, NumberText& text);
+
+// The refusal to write over a list that another program changed since it was read: "Sorry, the "
+// + what (the file, the workbook, the dBase file) + its name + " has changed since Zelmoro read
+// it, ...".
+QString listChangedMessage(const QString& what, const QString& fileName);
+// Throws ListReadError with listChangedMessage when the list at listPath is no longer the file
+// whose records were read (listio::listStampAsRead), so that nothing is written over it.
+void refuseListChangedSinceRead(const QString& what);
 
 // The field count of the list that was read, from its header line and first records as read.
 int fieldCountOfReadList();

@@ -70,16 +70,13 @@ bool copyPlain(char16_t* __restrict out, const char16_t* __restrict in, qsizetyp
     return found == 0;
 }
 
-// Writes a comma field that copyPlain would not copy: a line break as a blank, and every quote
-// character twice, so that the reader takes it for one inside the quoted field. Gives its end.
+// Writes a comma field that copyPlain would not copy: every quote character twice, so that the
+// reader takes it for one inside the quoted field, and a line break as it stands (a quoted field
+// may hold one, as a multi-line address from a spreadsheet does). Gives its end.
 char16_t* copyWithCare(char16_t* out, QStringView field, bool ansi)
 {
     for (const QChar c : field) {
         const char16_t u = c.unicode();
-        if (u == u'\n' || u == u'\r') {
-            *out++ = u' ';   // as carriable writes a line break
-            continue;
-        }
         *out++ = u;
         if (u == u'"' || (ansi && u >= 0x80 && listio::isQuoteCharacter(c, listio::listEncoding)))
             *out++ = u;
@@ -256,6 +253,14 @@ QString headingWithAddedColumns(const std::vector<OutputColumn>& added)
     return heading;
 }
 
+// Whether the tracking numbers go into the list: into its own column or into an added one.
+bool trackingWritten(const listio::ColumnRoles& roles, const std::vector<OutputColumn>& added)
+{
+    return roles.has(listio::Role::tracking)
+           || std::any_of(added.begin(), added.end(),
+                          [](const OutputColumn& c) { return c.role == listio::Role::tracking; });
+}
+
 // Rebuilds the record lines of the list with a piece's values: each in its role's column, or in
 // the new columns between the list's own fields and any the line holds beyond them.
 class RecordRebuilder {
@@ -309,7 +314,7 @@ std::vector<bool> piecesWithRecords()
 }
 
 // The rewritten list, written while its lines are made, in the encoding the list was read in (a
-// UTF-8 list that began with a byte-order mark keeps it). Rows are numbered as the writer places
+// UTF-8 list that began with a byte-order mark keeps it) and with its line breaks (CR LF, LF or CR). Rows are numbered as the writer places
 // them: row 0 the heading, which a kind without one does not have, then one row for every piece;
 // a row never given stays an empty line. The first two lines wait for each other, since the reader
 // compares their field counts (evenFirstTwoLines); all others go to disk as they come in order.
@@ -322,7 +327,8 @@ public:
                  listio::listEncoding == listio::ListEncoding::Utf8 ? platform::appendUtf8 : platform::appendWindows1252,
                  listio::listEncoding == listio::ListEncoding::Utf8 && listStartsWithByteOrderMark(jobdata::listPath)
                      ? QByteArrayView("\xEF\xBB\xBF")
-                     : QByteArrayView())
+                     : QByteArrayView(),
+                 listio::listLineBreak.toLatin1())
     {
     }
 
@@ -469,15 +475,10 @@ void writeUnplacedPieces(ListWriting& w, const Placement& placement)
             continue;
         sortValues(w, 0, 0);
         w.values.emplace_back(listio::Role::tracking, QStringView());
-        const QString& record = jobdata::pieceRecord.at(i);
-        // A rejected record that does not split into the list's fields (a separator too many or
-        // too few) was not read as its columns are: sort values put into it would land amid its
-        // own values, so it goes back exactly as it stands.
-        const bool splitAsListIs = listio::countFields(record, listio::listType, listio::listEncoding) == w.fieldCount;
-        if (splitAsListIs)
-            w.list.put(w.sortColumns ? w.seq : i, w.rebuilt(wholeRecord(record, w.fieldCount), w.values));
-        else
-            w.list.put(w.sortColumns ? w.seq : i, record);
+        // A record that splits into more fields than the list's (a comma too many) is rejected
+        // like any other and keeps its place: the values go where a placed record's would, its
+        // fields beyond the list's after them.
+        w.list.put(w.sortColumns ? w.seq : i, w.rebuilt(wholeRecord(jobdata::pieceRecord.at(i), w.fieldCount), w.values));
         ++w.seq;
     }
 }
@@ -497,11 +498,15 @@ QString rebuildRecord(const QStringList& fields)
     return line;
 }
 
-QString textListQuestion(const QString& listFileName)
+QString textListQuestion(const QString& listFileName, bool trackingWritten, bool sorted)
 {
-    return QStringLiteral("Zelmoro has sorted and added tracking numbers to your file named \"") + listFileName
-           + QStringLiteral("\", and is now ready to print your shipping labels.") + paragraph
-           + printQuestionEnding();
+    const QString opening = trackingWritten ? QStringLiteral("Zelmoro has sorted and added tracking numbers to your file named \"")
+                            : sorted        ? QStringLiteral("Zelmoro has sorted your file named \"")
+                                            : QStringLiteral("Zelmoro has prepared your mailing from your file named \"");
+    QString text = opening + listFileName + QStringLiteral("\", and is now ready to print your shipping labels.");
+    if (!trackingWritten)
+        text += paragraph + noTrackingNumbersWritten();
+    return text + paragraph + printQuestionEnding();
 }
 
 WriterResult OutFileAscii(qint64 serial, bool commandLineJob)
@@ -529,13 +534,17 @@ WriterResult OutFileAscii(qint64 serial, bool commandLineJob)
     const Placement placement = placementPass(piecesWithRecords());
     writePlacedPieces(writing, placement, labelJobOfSort());
     writeUnplacedPieces(writing, placement);
+    // Another program may have changed the list while the job ran (while a print dialog waited):
+    // its changes are not written over with the job's older copy.
+    refuseListChangedSinceRead(QStringLiteral("file"));
     list.commit();
     labelFile.commit();
 
     WriterResult result;
     result.serial = writing.serial;
     result.printNow = commandLineJob
-                      || platform::information(textListQuestion(QFileInfo(jobdata::listPath).fileName()),
+                      || platform::information(textListQuestion(QFileInfo(jobdata::listPath).fileName(),
+                                                                trackingWritten(roles, added), sortColumns),
                                                platform::PromptButtons::YesNo)
                              == platform::ResultYes;
     return result;

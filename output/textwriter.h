@@ -20,14 +20,15 @@ QStringList wholeRecord(const QString& line, int fieldCount);
 
 // The record line rebuilt from its fields in the list's kind, so that reading it again gives the
 // same fields: TAB between fields (tab kinds), a bar after every field (bar kind), or every field
-// in double quotes joined with commas (comma kinds; a value holding a quote character, which a
-// quoted field could not carry, is written bare). What a kind cannot carry at all, and the reader
-// never gives, is written in a form it can: a line break as a blank in every kind, a TAB as a
-// blank in the tab kinds, a bar as a blank in the bar kind, and in the comma kinds the quote
-// characters of a value that also holds a comma or begins with one as apostrophes.
+// in double quotes joined with commas (comma kinds; a quote character inside a value is written
+// twice, a line break inside a value stays in its quoted field). What the tab and bar kinds cannot
+// carry, and their reader never gives, is written as a blank: a line break, a TAB in the tab kinds,
+// a bar in the bar kind.
 QString rebuildRecord(const QStringList& fields);
 
-// The question after a text list was written.
-QString textListQuestion(const QString& listFileName);
+// The question after a text list was written. A list without a tracking column that gets none
+// added is told so, and where the tracking numbers are; sorted says whether its records were put
+// into container order.
+QString textListQuestion(const QString& listFileName, bool trackingWritten = true, bool sorted = true);
 
 } // namespace output

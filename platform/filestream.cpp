@@ -52,8 +52,9 @@ void AtomicFileStream::fail()
     throw FileError(QStringLiteral("Cannot write file \"%1\". %2").arg(m_path, m_file.errorString()));
 }
 
-OrderedLineFile::OrderedLineFile(const QString& path, qsizetype lineCount, Encode encode, QByteArrayView start)
-    : m_file(path), m_encode(encode), m_count(std::max<qsizetype>(lineCount, 0))
+OrderedLineFile::OrderedLineFile(const QString& path, qsizetype lineCount, Encode encode, QByteArrayView start,
+                                 QByteArrayView lineEnd)
+    : m_file(path), m_encode(encode), m_lineEnd(lineEnd.toByteArray()), m_count(std::max<qsizetype>(lineCount, 0))
 {
     m_file.buffer().append(start);
 }
@@ -72,7 +73,7 @@ void OrderedLineFile::put(qsizetype number, QStringView line)
 {
     QByteArray& out = lineBuffer(number);
     m_encode(out, line);
-    out.append('\n');
+    out.append(m_lineEnd);
     lineEnded(number);
 }
 
@@ -81,11 +82,11 @@ void OrderedLineFile::put(qsizetype number, QByteArrayView bytes)
     // The bytes and the line feed in one step: a label file takes one such line for every piece.
     QByteArray& out = lineBuffer(number);
     const qsizetype at = out.size();
-    out.resize(at + bytes.size() + 1);
+    out.resize(at + bytes.size() + m_lineEnd.size());
     char* const to = out.data() + at;
     if (!bytes.isEmpty())   // an empty view may have no data at all
         std::memcpy(to, bytes.data(), size_t(bytes.size()));
-    to[bytes.size()] = '\n';
+    std::memcpy(to + bytes.size(), m_lineEnd.constData(), size_t(m_lineEnd.size()));
     lineEnded(number);
 }
 
@@ -121,7 +122,7 @@ void OrderedLineFile::commit()
         if (size_t(m_next) < m_waiting.size() && m_waiting[size_t(m_next)]) {
             appendWaiting();
         } else {
-            m_file.buffer().append('\n');
+            m_file.buffer().append(m_lineEnd);
             ++m_next;
         }
         m_file.written();

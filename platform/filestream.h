@@ -43,9 +43,11 @@ class OrderedLineFile {
 public:
     // How a line becomes bytes: appendUtf8 or appendWindows1252.
     using Encode = void (*)(QByteArray&, QStringView);
-    // A file of lineCount lines, each ended by a line feed, after the bytes of `start` (a
-    // byte-order mark). Throws FileError when the file cannot be created.
-    OrderedLineFile(const QString& path, qsizetype lineCount, Encode encode, QByteArrayView start = {});
+    // A file of lineCount lines, each ended by a line feed (or by lineEnd: a list keeps the line
+    // ends it was read with), after the bytes of `start` (a byte-order mark). Throws FileError when
+    // the file cannot be created.
+    OrderedLineFile(const QString& path, qsizetype lineCount, Encode encode, QByteArrayView start = {},
+                    QByteArrayView lineEnd = "\n");
     // Line `number` (0-based, below lineCount, each handed over once).
     void put(qsizetype number, QStringView line);
     // The same for a line already in the file's encoding, which is taken as it is.
@@ -64,6 +66,7 @@ private:
 
     AtomicFileStream m_file;
     Encode m_encode;
+    QByteArray m_lineEnd;
     qsizetype m_count;
     qsizetype m_next = 0;
     std::vector<QByteArray> m_early;   // by line number, sized on the first early line

@@ -237,8 +237,9 @@ TEST_F(Job, AWholeJobFromTheMenuRunsEveryStageAndFinishes)
     prompts().queue(QStringLiteral("Yes"));   // print the labels now
     app::SortOneFileClick();
 
+    // The list has no tracking column and the settings add none: the question says so.
     EXPECT_EQ(messages(), (QStringList{smallFirstClass,
-                                       output::textListQuestion(QStringLiteral("mailing.csv"))}));
+                                       output::textListQuestion(QStringLiteral("mailing.csv"), false, true)}));
     EXPECT_EQ(display.stages,
               (QStringList{"Reading File+", "Reading File-", "Sorting Pieces+", "Sorting Pieces-",
                            "Printing Reports+", "Printing Reports-", "Saving File+", "Saving File-",

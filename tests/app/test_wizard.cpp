@@ -461,8 +461,11 @@ TEST(NewUser, FromAFreshHomeThroughTheWizardToAPreparedMailing)
     EXPECT_EQ(jobdata::mailtype::nextSerial.text(), QStringLiteral("251"));
     EXPECT_TRUE(QFileInfo::exists(install.support() + QStringLiteral("z$print")));
     EXPECT_TRUE(QFileInfo::exists(install.support() + QStringLiteral("z$labels")));
-    EXPECT_TRUE(texts.last().startsWith(QStringLiteral(
-        "Zelmoro has sorted and added tracking numbers to your file named \"mailing.csv\"")));
+    // The list has no tracking column and a fresh home adds none to lists: the question says where
+    // the tracking numbers are instead.
+    EXPECT_TRUE(texts.last().startsWith(QStringLiteral("Zelmoro has sorted your file named \"mailing.csv\"")))
+        << texts.last().toStdString();
+    EXPECT_TRUE(texts.last().contains(QStringLiteral("No tracking numbers were written to the file")));
     EXPECT_TRUE(shelltest::processUntil([&] { return window.menusEnabled(); }));
     EXPECT_TRUE(quits.statuses.empty());
     listio::setColumnDialog(nullptr);

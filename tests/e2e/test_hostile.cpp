@@ -412,7 +412,9 @@ std::vector<Case> catalogue()
         {"nothing but 100000 carriage returns", "returns.csv", bytes(QByteArray(100000, '\r')),
          "It looks like there are one or more blank lines at the beginning of the file yuo opened.  Please remove any "
          "blank lines and try again.", 1},
-        {"a quoted name across two lines", "quotenl.csv", bytes(heading + "\"ANN\nLEE\",1 MAIN ST,HOUSTON,TX,77002\n" + houstonRecords),
+        // A quoted value may hold a line break (a spreadsheet's two-line cell); a quote that is never
+        // closed takes no further lines and leaves a record of one field.
+        {"a quote opened and never closed", "quotenl.csv", bytes(heading + "\"ANN\nLEE,1 MAIN ST,HOUSTON,TX,77002\n" + houstonRecords),
          unevenFields, 1},
         {"a tab list of uneven records", "tabs.txt",
          bytes("NAME\tADDRESS\tCITY\tSTATE\tZIP\nANN\t1 MAIN\tHOUSTON\nBOB\t2 MAIN\tHOUSTON\tTX\t77005\tX\tY\n"), unevenFields, 1},

@@ -558,8 +558,9 @@ TEST(JobExecutable, ASpreadsheetListPreparedTwiceKeepsItsValuesAndItsColumns)
         << first.toStdString();
     EXPECT_TRUE(lines[3].startsWith("\"Eve \"\"Q\"\"\",\"5 Oak St, Rear\",\"HOUSTON\",\"TX\",\"77005\",\"00001\","))
         << first.toStdString();
-    // The rejected records: the one that does not split as the heading does goes back untouched.
-    EXPECT_EQ(lines[4], "\"Cy Dee\",3 Pine St, Apt 4,HOUSTON,TX,77005");
+    // The rejected records, each with the values of a reject: the one with a field too many keeps
+    // that field after the sort columns.
+    EXPECT_EQ(lines[4], "\"Cy Dee\",\"3 Pine St\",\" Apt 4\",\"HOUSTON\",\"TX\",\"00000\",\"00000\",\"00004\",\"\",\"77005\"");
     EXPECT_EQ(QString::fromLatin1(lines[5]).replace(QChar(0), u'@').toStdString(),
               "\"ROY\",\"9 ELM @ST\",\"HOUSTON\",\"TX\",\"77019\",\"00000\",\"00000\",\"00005\",\"\"");
     EXPECT_EQ(lines[6], "");
@@ -575,6 +576,55 @@ TEST(JobExecutable, ASpreadsheetListPreparedTwiceKeepsItsValuesAndItsColumns)
         const qsizetype cut = k <= 3 ? lines[k].size() - 25 : lines[k].size();
         EXPECT_EQ(again[k].left(cut), lines[k].left(cut)) << k;
         EXPECT_EQ(again[k].size(), lines[k].size()) << again[k].toStdString();
+    }
+}
+
+TEST(JobExecutable, ASpreadsheetExportKeepsItsLineEndsAndItsMultiLineCells)
+{
+    ProgramHome program;
+    houstonMailing(program);
+    // As a spreadsheet exports a list: CR LF between records, a cell of two lines quoted with its
+    // LF inside, a quote inside a quoted cell written twice.
+    const QString list = program.documents() + QStringLiteral("export.csv");
+    const QByteArray acme = "\"Acme Parts\",\"SHIPPING DEPT\n1 Main St\",\"HOUSTON\",\"TX\",\"77002\"";
+    const QByteArray al = "\"Al Cole\",\"2 Main St\",\"HOUSTON\",\"TX\",\"77002\"";
+    const QByteArray eve = "\"Eve \"\"Q\"\"\",\"5 Oak St\nRear\",\"HOUSTON\",\"TX\",\"77005\"";
+    testsupport::writeFile(list, "NAME,ADDRESS,CITY,STATE,ZIP\r\n" + acme + "\r\nAl Cole,2 Main St,HOUSTON,TX,77002\r\n" + eve
+                                     + "\r\n");
+
+    for (int preparation = 1; preparation <= 2; ++preparation) {
+        SCOPED_TRACE(preparation);
+        const ProgramRun run = program.run({list, QStringLiteral("NOWARN")});
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString() << testsupport::readFile(program.log()).toStdString();
+        EXPECT_TRUE(run.out.contains(QStringLiteral("pieces read:      3\n"))) << run.out.toStdString();
+        EXPECT_TRUE(run.out.contains(QStringLiteral("rejected:         0\n"))) << run.out.toStdString();
+        const QByteArray written = testsupport::readFile(list);
+        // Every record ends in CR LF; the only bare LF bytes are the two inside the cells.
+        const QList<QByteArray> records = written.split('\r');
+        ASSERT_EQ(records.size(), 5) << written.toStdString();
+        EXPECT_EQ(records[0], "NAME,ADDRESS,CITY,STATE,ZIP,sack,bundle,sequence,tracking");
+        EXPECT_EQ(written.count('\n'), 4 + 2) << written.toStdString();
+        QList<QByteArray> mailer;
+        for (int k = 1; k <= 3; ++k) {
+            ASSERT_TRUE(records[k].startsWith('\n')) << written.toStdString();
+            // The mailer's five cells, then the four sort values: the tracking number 22 digits.
+            const QByteArray record = records[k].mid(1);
+            ASSERT_GT(record.size(), 49) << record.toStdString();
+            mailer << record.left(record.size() - 49);
+            EXPECT_TRUE(QRegularExpression(QStringLiteral(",\"\\d{5}\",\"\\d{5}\",\"0000%1\",\"\\d{22}\"$").arg(k))
+                            .match(QString::fromLatin1(record))
+                            .hasMatch())
+                << record.toStdString();
+        }
+        EXPECT_EQ(records[4], "\n");
+        std::sort(mailer.begin(), mailer.end());
+        EXPECT_EQ(mailer, (QList<QByteArray>{acme, al, eve}));
+        // One label line for each piece: the two-line address is on one line of the label file.
+        const QList<QByteArray> labels = testsupport::readFile(program.support() + QStringLiteral("z$labels")).split('\n');
+        ASSERT_EQ(labels.size(), 5);
+        EXPECT_EQ(std::count_if(labels.begin(), labels.end(),
+                                [](const QByteArray& line) { return line.contains("\tSHIPPING DEPT 1 MAIN ST\t"); }),
+                  1);
     }
 }
 

@@ -159,3 +159,43 @@ TEST_F(DBaseList, ATableWithoutRecordsOrWithRecordsTooLongIsRefused)
 }
 
 } // namespace
+
+TEST_F(DBaseList, AMemoFileChosenInsteadOfItsTableNamesTheTable)
+{
+    // A dBase III memo file: the number of its next free block, then blocks of 512 bytes, each text
+    // ended by two 0x1A bytes. Its first byte would read as a dBase version.
+    QByteArray memo(512, '\0');
+    for (const char* next : {"\x04", "\x02", "\x8C"}) {
+        memo[0] = next[0];
+        QByteArray block = QByteArray("Leave at the back door.\x1A\x1A");
+        block.append(QByteArray(512 - block.size(), '\0'));
+        struct Case {
+            const char* memoName;
+            const char* tableName;   // beside the memo file, or none
+            const char* named;
+        };
+        const Case cases[] = {
+            {"MAILING.DBT", "MAILING.DBF", "MAILING.DBF"},
+            {"orders.dbt", "orders.DBF", "orders.DBF"},
+            {"Customers.Dbt", nullptr, "Customers.dbf"},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.memoName);
+            QDir(platform::folders().listFolder).removeRecursively();
+            ASSERT_TRUE(QDir().mkpath(platform::folders().listFolder));
+            if (c.tableName)
+                dbasetables::writeTable(platform::folders().listFolder + QLatin1String(c.tableName),
+                                        {{"NAME", 'C', 10}, {"ZIP", 'C', 5}}, {{{"ANN", "77002"}}});
+            const QString path = writeList(QLatin1String(c.memoName), memo + block);
+            prompts().clear();
+            EXPECT_EQ(read(path), QString());
+            EXPECT_EQ(shownTexts(),
+                      QStringList{QStringLiteral("Sorry, the file ") + QLatin1String(c.memoName)
+                                  + QStringLiteral(" is a dBase memo file: it holds the long texts of a dBase table,"
+                                                   " not the mailing list itself.\r\rPlease choose the table ")
+                                  + QLatin1String(c.named) + QStringLiteral(" in the same folder instead.")});
+            EXPECT_EQ(testsupport::readFile(path), memo + block);
+            EXPECT_EQ(jobdata::pieceCount, 0);
+        }
+    }
+}

@@ -344,3 +344,74 @@ TEST_F(ListTest, LinesOfAFileOfAsciiOnly)
         EXPECT_EQ(file.encoding, ListEncoding::Utf8) << c.bytes.toStdString();
     }
 }
+
+TEST_F(ListTest, AQuotedFieldOfACommaListMayRunOverLineBreaks)
+{
+    struct Case {
+        const char* kind;
+        QByteArray bytes;
+        QStringList records;
+        const char* lineBreak;
+    };
+    const Case cases[] = {
+        // A spreadsheet's export: LF inside the cell, CR LF between records.
+        {"Ascii Merge", "Name,Address,Zip\r\n\"Ann\",\"1 Oak St\nSuite 4\",78701\r\nBob,2 Elm St,75201\r\n",
+         {"Name,Address,Zip", "\"Ann\",\"1 Oak St\nSuite 4\",78701", "Bob,2 Elm St,75201"}, "\r\n"},
+        // LF throughout, a field of three lines, a doubled quote just before a break.
+        {"Ascii Merge", "Name,Address,Zip\n\"Ann\",\"1 Oak St\nRear \"\"B\"\"\nSuite 4\",78701\n\"Cy \"\"C\"\"\n\",x,1\n",
+         {"Name,Address,Zip", "\"Ann\",\"1 Oak St\nRear \"\"B\"\"\nSuite 4\",78701", "\"Cy \"\"C\"\"\n\",x,1"}, "\n"},
+        // CR LF inside the cell is kept as it stands; a list without a heading.
+        {"Ascii Comma-Delimited", "\"Ann\",\"1 Oak St\r\nSuite 4\",78701\r\nBob,2 Elm St,75201\r\n",
+         {"\"Ann\",\"1 Oak St\r\nSuite 4\",78701", "Bob,2 Elm St,75201"}, "\r\n"},
+        // CR only, as old Mac text ends its lines.
+        {"Ascii Merge", "Name,Address,Zip\r\"Ann\",\"1 Oak St\rSuite 4\",78701\r", {"Name,Address,Zip", "\"Ann\",\"1 Oak St\rSuite 4\",78701"}, "\r"},
+        // A quote left open by mistake runs to its line's end and takes no other record: the line
+        // it would close on gives a record of other fields, and the last one never closes.
+        {"Ascii Merge", "Name,Address,Zip\n\"Ann,1 Oak St,78701\n\"Bob\",\"2 Elm St\",\"75201\"\nCy,\"3 Pine,78702\n",
+         {"Name,Address,Zip", "\"Ann,1 Oak St,78701", "\"Bob\",\"2 Elm St\",\"75201\"", "Cy,\"3 Pine,78702"}, "\n"},
+        // A heading whose last name opens a quote takes no records into it.
+        {"Ascii Merge", "Name,Address,\"Zip\nAnn,1 Oak,78701\n\"Bob\",2 Elm,75201\nCy,3 Pine,78702\n",
+         {"Name,Address,\"Zip", "Ann,1 Oak,78701", "\"Bob\",2 Elm,75201", "Cy,3 Pine,78702"}, "\n"},
+        // A quote inside a bare value is data, and opens nothing.
+        {"Ascii Merge", "Name,Address,Zip\nDan O\"Neil,4 Ash St,78702\nEve,5 Bay St,78703\n",
+         {"Name,Address,Zip", "Dan O\"Neil,4 Ash St,78702", "Eve,5 Bay St,78703"}, "\n"},
+        // A tab list splits at every line break: its quotes open no field.
+        {"Ascii Tab-Merge", "Name\tZip\n\"Ann\n\"\t78701\n", {"Name\tZip", "\"Ann", "\"\t78701"}, "\n"},
+    };
+    int i = 0;
+    for (const Case& c : cases) {
+        listio::listType = QString::fromLatin1(c.kind);
+        const QString path = writeList(QStringLiteral("multi%1.csv").arg(i++), c.bytes);
+        const listio::TextFile file = listio::readTextFile(path, ListEncoding::Utf8);
+        EXPECT_EQ(file.lines, c.records) << c.bytes.toStdString();
+        EXPECT_EQ(file.lineBreak, QLatin1String(c.lineBreak)) << c.bytes.toStdString();
+    }
+}
+
+TEST_F(ListTest, AListWithAMultiLineAddressIsReadAsItsRecords)
+{
+    const QString path = writeList(QStringLiteral("export.csv"),
+                                   "Name,Address,City,State,Zip\r\n"
+                                   "\"Ann Lee\",\"SHIPPING DEPT\n1 Oak St\",\"Austin\",\"TX\",\"78701\"\r\n"
+                                   "\"Bob Ray\",\"2 Elm St\",\"Dallas\",\"TX\",\"75201\"\r\n");
+    listio::setColumnDialog([](listio::ColumnHandOver& handOver) {
+        listio::ColumnRoles roles;
+        roles[listio::Role::fullName] = 0;
+        roles[listio::Role::address] = 1;
+        roles[listio::Role::city] = 2;
+        roles[listio::Role::state] = 3;
+        roles[listio::Role::zip] = 4;
+        handOver.roles = roles;
+        handOver.Tag = 1000;
+    });
+    prompts().queue(path);
+    jobdata::readSetUp();
+    ASSERT_EQ(listio::fileReader({QStringLiteral("sort"), {}, {}}), path) << shownTexts().join(u'\n').toStdString();
+    EXPECT_EQ(jobdata::pieceCount, 2);
+    EXPECT_EQ(jobdata::rejectCount, 0);
+    EXPECT_EQ(jobdata::pieceCity.mid(1), (QStringList{"AUSTIN TX", "DALLAS TX"}));
+    EXPECT_EQ(jobdata::pieceRecord.mid(1),
+              (QStringList{"\"Ann Lee\",\"SHIPPING DEPT\n1 Oak St\",\"Austin\",\"TX\",\"78701\"",
+                           "\"Bob Ray\",\"2 Elm St\",\"Dallas\",\"TX\",\"75201\""}));
+    EXPECT_EQ(listio::listLineBreak, QStringLiteral("\r\n"));
+}

@@ -239,3 +239,48 @@ TEST_F(DBaseWriter, LabelsOnlyLeavesTheTableAsItWas)
 }
 
 } // namespace
+
+TEST_F(DBaseWriter, ATableWithoutATrackingFieldIsToldWhereTheTrackingNumbersAre)
+{
+    // A table keeps its fields: without a tracking field it gets no tracking numbers, and the
+    // question says so instead of claiming them written.
+    const QString noTracking = QStringLiteral("\r\rNo tracking numbers were written to the file, since it has no"
+                                              " column for them: they are on the shipping labels and in the"
+                                              " manifest, the tracking file for USPS.\r\rZelmoro is now ready to"
+                                              " print your shipping labels.");
+    struct Case {
+        const char* choice;
+        bool sortFields;
+        QString question;
+    };
+    const Case cases[] = {
+        {"0", true,
+         QStringLiteral("Zelmoro has saved your sorting information in the file named \"mailing.dbf\". Using your"
+                        " mailing list software, you can now sort \"mailing.dbf\" in mailing order by sorting based"
+                        " on the columnn named \"SEQ\".")},
+        {"1", true, QStringLiteral("Zelmoro has prepared your mailing from the file named \"mailing.dbf\".")},
+        {"0", false, QStringLiteral("Zelmoro has prepared your mailing from the file named \"mailing.dbf\".")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.choice) + (c.sortFields ? " with sort fields" : " without"));
+        jobdata::prefs::saveResults.set(QLatin1String(c.choice));
+        jobdata::mailtype::nextSerial.set(QStringLiteral("1"));
+        roles[Role::tracking] = -1;
+        roles[Role::sort] = c.sortFields ? 5 : -1;
+        roles[Role::tray] = c.sortFields ? 6 : -1;
+        roles[Role::bundle] = c.sortFields ? 7 : -1;
+        readTable();
+        prompts().queue(QStringLiteral("Yes"));
+        EXPECT_EQ(outFile(), 6);
+        EXPECT_EQ(shownTexts(), QStringList{c.question + noTracking + questionEnding});
+        const std::vector<QStringList> live = liveRecords();
+        ASSERT_EQ(live.size(), 6u);
+        EXPECT_EQ(live[0], expected(0, c.sortFields ? "000001" : "999999", c.sortFields ? "00001" : "OLD",
+                                    c.sortFields ? "00001" : "OLD", QStringLiteral("OLD TRACKING")));
+        if (!c.sortFields) {
+            EXPECT_EQ(testsupport::readFile(path), before);
+        }
+        EXPECT_TRUE(labelFile().contains(tracking(1).toLatin1()));
+        prompts().clear();
+    }
+}

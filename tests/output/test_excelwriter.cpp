@@ -196,3 +196,217 @@ TEST_P(ExcelWriter, ASeparateOutputFileLeavesTheWorkbookAsItWas)
               "00002\t00002\t00002\t" + tracking(5).toStdString() + "\n");
     EXPECT_EQ(labelNamesAndTracking().at(0), "ANN LEE 420787011234" + tracking(1));
 }
+
+namespace {
+
+// A worksheet "Mailing" of text cells only, written by the independent writers: rows separated by
+// "~", cells by "|".
+const QString plainSheetScript = QStringLiteral(R"PY(
+import sys
+path, rows = sys.argv[1], [r.split("|") for r in sys.argv[2].split("~")]
+if path.endswith(".xlsx"):
+    import openpyxl
+    wb = openpyxl.Workbook()
+    ws = wb.active
+    ws.title = "Mailing"
+    for r, row in enumerate(rows, start=1):
+        for c, value in enumerate(row, start=1):
+            if value:
+                ws.cell(row=r, column=c, value=value)
+    wb.save(path)
+else:
+    import xlwt
+    wb = xlwt.Workbook()
+    ws = wb.add_sheet("Mailing")
+    for r, row in enumerate(rows):
+        for c, value in enumerate(row):
+            if value:
+                ws.write(r, c, value)
+    wb.save(path)
+)PY");
+
+// A list without sort columns: Ann's row holds a note in the column after the heading's.
+const QString plainRows = QStringLiteral("Name|Address|City|State|Zip Code~"
+                                         "Ann Lee|1 Oak St|Austin|TX|78701|gate code 12~"
+                                         "Bob Ray|2 Elm St|Dallas|TX|75201~"
+                                         "Cy Dee|3 Pine St|Austin|TX|78701~"
+                                         "Eve|5 Bay St|Nowhere|ZZ|ABCDE");
+
+class WorksheetWithoutSortColumns : public ExcelWriter {
+protected:
+    void SetUp() override
+    {
+        OutputTest::SetUp();
+        answerColumns(outputtest::nameAddressCityStateZip());
+    }
+
+    QString makePlainList()
+    {
+        const QString path = platform::folders().listFolder + QStringLiteral("plain.") + QLatin1String(GetParam());
+        workbooktest::python(plainSheetScript, {path, plainRows});
+        return path;
+    }
+
+    // Austin's container 1, Dallas's container 2.
+    static void twoContainers()
+    {
+        setJob({{QStringLiteral("5DG"), QStringLiteral("AUSTIN TX 78701")},
+                {QStringLiteral("5DG"), QStringLiteral("DALLAS TX 75201")}},
+               {1, 2}, {{78701, 2, 1}, {75201, 1, 2}});
+    }
+
+    QString noTrackingQuestion(const QString& opening) const
+    {
+        return opening + QStringLiteral(" the worksheet named \"Mailing\", in the file named \"plain.")
+               + QLatin1String(GetParam())
+               + QStringLiteral("\", and is now ready to print your shipping labels.\r\rNo tracking numbers were"
+                                " written to the file, since it has no column for them: they are on the shipping"
+                                " labels and in the manifest, the tracking file for USPS.\r\rIf you want to print"
+                                " your labels now, click Yes.\r\rIf you would rather print them later, click No."
+                                " You can print your labels later by choosing that option from the File menu"
+                                " above.");
+    }
+};
+
+} // namespace
+
+TEST_P(ExcelWriter, TheBundleColumnHoldsThePackageNumber)
+{
+    // Container 1 holds packages 1 (78701) and 2 (2138), container 2 package 3 (75201): no bundle
+    // number is its container's.
+    const QString path = makeList();
+    jobdata::prefs::saveResults.set(QStringLiteral("1"));
+    readForSort(path);
+    setJob({{QStringLiteral("5DG"), QStringLiteral("AUSTIN TX 78701")},
+            {QStringLiteral("MADC"), QStringLiteral("ADC DALLAS TX 752")}},
+           {1, 1, 2}, {{78701, 2, 1}, {2138, 1, 2}, {75201, 2, 3}});
+    prompts().queue(QStringLiteral("No"));
+    EXPECT_EQ(outFile(), 0);
+
+    const QString t = QStringLiteral("|||");
+    EXPECT_EQ(exceltest::sheetRows(path),
+              (QStringList{heading,
+                           "Ann Lee|1 Oak St|Austin|TX|78701-1234|5011234{00000-0000}||SEQ000001|00001|00001|" + tracking(1),
+                           "Bob Ray|2 Elm St|Dallas|TX|75201{00000}" + t + "SEQ000004|00002|00003|" + tracking(4),
+                           "Cy Dee|3 Pine, Apt 4|Austin|TX|78701{00000}" + t + "SEQ000002|00001|00001|" + tracking(2),
+                           "Eve|5 Bay St|Nowhere|ZZ|ABCDE" + t + "SEQ000006|00000|00000",
+                           "Gus|7 Elm St|Boston|MA|2138{00000}" + t + "SEQ000003|00001|00002|" + tracking(3),
+                           "Fay|6 Oak St|Dallas|TX|75201" + t + "SEQ000005|00002|00003|" + tracking(5)}));
+}
+
+TEST_P(ExcelWriter, AWorkbookChangedWhileTheJobRanIsNotWrittenOver)
+{
+    const QString path = makeList();
+    readForSort(path);
+    austinAndDallasJob();
+    // Another program saves the workbook while the job waits.
+    exceltest::writeWorkbook(path, records + QStringLiteral("~Hal|8 Elm St|Austin|TX|n:78701:00000"));
+    const QByteArray changed = testsupport::readFile(path);
+
+    try {
+        outFile();
+        ADD_FAILURE() << "the changed workbook was written";
+    } catch (const listio::ListReadError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Sorry, the workbook mailing.") + QLatin1String(GetParam())
+                                   + QStringLiteral(" has changed since Zelmoro read it, so the sorting information"
+                                                    " cannot be written into it. Zelmoro has not changed the"
+                                                    " file.\r\rPlease prepare the mailing again."));
+    }
+    EXPECT_EQ(testsupport::readFile(path), changed);
+    EXPECT_FALSE(QFile::exists(labels::labelFilePath()));
+    EXPECT_EQ(manifestsMade, 0);
+    EXPECT_EQ(shownTexts(), QStringList());
+}
+
+TEST_P(WorksheetWithoutSortColumns, GetsTheSortColumnsAfterItsLastUsedColumnWhenListsGetThem)
+{
+    const QString path = makePlainList();
+    readForSort(path);
+    ASSERT_EQ(jobdata::pieceCount, 5);
+    twoContainers();
+    prompts().queue(QStringLiteral("Yes"));
+    EXPECT_EQ(outFile(), 6);
+
+    // This mailing makes no bundles: it gets no bundle column.
+    const QString added = QStringLiteral("|sack|sequence|tracking");
+    EXPECT_EQ(exceltest::sheetRows(path),
+              (QStringList{"Name|Address|City|State|Zip Code|" + added,
+                           "Ann Lee|1 Oak St|Austin|TX|78701|gate code 12|00001|000001|" + tracking(1),
+                           "Cy Dee|3 Pine St|Austin|TX|78701||00001|000002|" + tracking(2),
+                           "Bob Ray|2 Elm St|Dallas|TX|75201||00002|000003|" + tracking(3),
+                           "Eve|5 Bay St|Nowhere|ZZ|ABCDE||00000|000004"}));
+    EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("Zelmoro has sorted and added tracking numbers to the worksheet"
+                                                       " named \"Mailing\", in the file named \"plain.")
+                                        + QLatin1String(GetParam()) + u'"' + endOfQuestion()});
+
+    // Prepared again with the same columns chosen, the worksheet fills the columns it was given.
+    prompts().clear();
+    jobdata::mailtype::nextSerial.set(QStringLiteral("1"));
+    readForSort(path);
+    twoContainers();
+    EXPECT_EQ(outFile(), 0);
+    const QStringList again = exceltest::sheetRows(path);
+    ASSERT_EQ(again.size(), 5);
+    EXPECT_EQ(again.at(0), "Name|Address|City|State|Zip Code|" + added);
+    EXPECT_EQ(again.at(1), "Ann Lee|1 Oak St|Austin|TX|78701|gate code 12|00001|000001|" + tracking(1));
+
+    // With the added columns chosen for their roles, as the column names are recognised, the
+    // heading "sequence" is no prefix of the sequence numbers.
+    prompts().clear();
+    listio::ColumnRoles named = outputtest::nameAddressCityStateZip();
+    named[Role::tray] = 6;
+    named[Role::sort] = 7;
+    named[Role::tracking] = 8;
+    answerColumns(named);
+    jobdata::mailtype::nextSerial.set(QStringLiteral("1"));
+    readForSort(path);
+    twoContainers();
+    EXPECT_EQ(outFile(), 0);
+    EXPECT_EQ(exceltest::sheetRows(path), again);
+    answerColumns(outputtest::nameAddressCityStateZip());
+
+    // Tracking numbers only (output choice "1"): the one column is added, and the rows stay.
+    prompts().clear();
+    jobdata::prefs::saveResults.set(QStringLiteral("1"));
+    const QString second = platform::folders().listFolder + QStringLiteral("second.") + QLatin1String(GetParam());
+    workbooktest::python(plainSheetScript, {second, plainRows.section(u'~', 0, 2)});
+    jobdata::mailtype::nextSerial.set(QStringLiteral("1"));
+    readForSort(second);
+    twoContainers();
+    EXPECT_EQ(outFile(), 0);
+    EXPECT_EQ(exceltest::sheetRows(second),
+              (QStringList{"Name|Address|City|State|Zip Code||tracking",
+                           "Ann Lee|1 Oak St|Austin|TX|78701|gate code 12|" + tracking(1),
+                           "Bob Ray|2 Elm St|Dallas|TX|75201||" + tracking(2)}));
+}
+
+TEST_P(WorksheetWithoutSortColumns, IsToldWhereTheTrackingNumbersAreWhenListsGetNoColumns)
+{
+    jobdata::statement::addSortColumns.set(QStringLiteral("f"));
+    const QString path = makePlainList();
+    readForSort(path);
+    twoContainers();
+    prompts().queue(QStringLiteral("Yes"));
+    EXPECT_EQ(outFile(), 6);
+    // The rows are sorted; no column is added.
+    EXPECT_EQ(exceltest::sheetRows(path),
+              (QStringList{"Name|Address|City|State|Zip Code", "Ann Lee|1 Oak St|Austin|TX|78701|gate code 12",
+                           "Cy Dee|3 Pine St|Austin|TX|78701", "Bob Ray|2 Elm St|Dallas|TX|75201",
+                           "Eve|5 Bay St|Nowhere|ZZ|ABCDE"}));
+    EXPECT_EQ(shownTexts(), QStringList{noTrackingQuestion(QStringLiteral("Zelmoro has sorted"))});
+    EXPECT_TRUE(labelFile().contains(tracking(1).toLatin1()));
+
+    // Tracking numbers only: nothing is written, and the file is left as it was.
+    prompts().clear();
+    jobdata::prefs::saveResults.set(QStringLiteral("1"));
+    const QString untouched = makePlainList();
+    const QByteArray before = testsupport::readFile(untouched);
+    readForSort(untouched);
+    twoContainers();
+    prompts().queue(QStringLiteral("No"));
+    EXPECT_EQ(outFile(), 0);
+    EXPECT_EQ(testsupport::readFile(untouched), before);
+    EXPECT_EQ(shownTexts(), QStringList{noTrackingQuestion(QStringLiteral("Zelmoro has prepared your mailing from"))});
+}
+
+INSTANTIATE_TEST_SUITE_P(BothFormats, WorksheetWithoutSortColumns, ::testing::Values("xlsx", "xls"));

@@ -16,7 +16,8 @@ namespace {
 //    UTF-8 they are letters.
 //  - Tab kinds: a TAB would start another field; it is written as a blank.
 //  - Bar kind: a "|" would end the field; it is written as a blank.
-//  - A line break would start another record in every kind; it is written as a blank.
+//  - A line break stays inside its quoted field in the comma kinds; in the tab and bar kinds it
+//    would start another record, and is written as a blank.
 struct Awkward {
     const char16_t* value;
     const char16_t* comma = nullptr;       // comma kinds, UTF-8
@@ -54,7 +55,8 @@ const Awkward awkwardValues[] = {
     {u"Ò\"Ó"},
     {u""},
     {u"  blanks around  "},
-    {u"two\r\nlines", u"two  lines", u"two  lines", u"two  lines", u"two  lines"},
+    {u"two\r\nlines", nullptr, nullptr, u"two  lines", u"two  lines"},
+    {u"a\nthree\rline value", nullptr, nullptr, u"a three line value", u"a three line value"},
 };
 
 struct Kind {
@@ -313,11 +315,11 @@ TEST_F(TextRoundTrip, AUserListWithQuotesAndBarsInsideValuesIsSortedAndReadAgain
     outFile();
     output::emptyTables();
     EXPECT_EQ(testsupport::readFile(commas),
-              "Name,Address,City,State,Zip,sack,bundle,sequence,tracking\n"
+              "Name,Address,City,State,Zip,sack,bundle,sequence,tracking\r\n"
               "\"Dan O\"\"Neil\",\"Apt 4, 1 Oak St\",\"Austin\",\"TX\",\"78701\",\"00001\",\"00001\",\"00001\","
-              "\"9300112345600000000019\"\n"
+              "\"9300112345600000000019\"\r\n"
               "\"Smith, Jos\xE9\",\"2 Elm St\",\"Dallas\",\"TX\",\"75201\",\"00002\",\"00002\",\"00002\","
-              "\"9300112345600000000026\"\n");
+              "\"9300112345600000000026\"\r\n");
     read = readBack(commas);
     EXPECT_EQ(read.messages.join(u'\n').toStdString(), "");
     EXPECT_EQ(read.encoding, ListEncoding::Ansi);

@@ -206,14 +206,14 @@ TEST_F(TextWriter, SplitFieldsOfEachKindComeBackAsTheyWereRead)
         EXPECT_EQ(output::wholeRecord(output::rebuildRecord(fields), c.fieldCount), c.fields) << c.line;
     }
 
-    // A line break inside a value is written as a blank; in a list read as Windows-1252 the
+    // A line break inside a value stays in its quoted field; in a list read as Windows-1252 the
     // Mac quote characters are quotes, written twice, and in UTF-8 they are letters.
     listio::listType = listio::kindAsciiComma;
     const QStringList values = {QString::fromUtf8("\u00D3SCAR"), QStringLiteral("a\r\nb")};
     listio::listEncoding = listio::ListEncoding::Ansi;
-    EXPECT_EQ(output::rebuildRecord(values), QString::fromUtf8("\"\u00D3\u00D3SCAR\",\"a  b\""));
+    EXPECT_EQ(output::rebuildRecord(values), QString::fromUtf8("\"\u00D3\u00D3SCAR\",\"a\r\nb\""));
     listio::listEncoding = listio::ListEncoding::Utf8;
-    EXPECT_EQ(output::rebuildRecord(values), QString::fromUtf8("\"\u00D3SCAR\",\"a  b\""));
+    EXPECT_EQ(output::rebuildRecord(values), QString::fromUtf8("\"\u00D3SCAR\",\"a\r\nb\""));
     listio::listType = listio::kindAsciiTab;
     EXPECT_EQ(output::rebuildRecord({QStringLiteral("a\tb"), QStringLiteral("c\nd")}), QStringLiteral("a b\tc d"));
 }
@@ -284,7 +284,7 @@ TEST_F(TextWriter, SpreadsheetQuotesComeBackAsTheyWereAndASecondRunFillsTheSameC
 {
     // Spreadsheets write a quote inside a quoted value twice. The first record holds such a value
     // with a comma; the third has a comma too many (its ZIP column holds the state), is rejected and
-    // must come back as it was, not with the sort values amid its own.
+    // keeps its place with the values of a rejected record, its field beyond the list's after them.
     const QByteArray list = "Name,Address,City,State,Zip\n"
                             "\"Acme \"\"Best\"\" Parts, Inc.\",\"1 Oak St\",\"Austin\",\"TX\",\"78701\"\n"
                             "Bob \"\"Ray\"\",2 Elm St,Dallas,TX,75201\n"
@@ -295,7 +295,8 @@ TEST_F(TextWriter, SpreadsheetQuotesComeBackAsTheyWereAndASecondRunFillsTheSameC
         "\"9300112345600000000019\"\n"
         "\"Bob \"\"\"\"Ray\"\"\"\"\",\"2 Elm St\",\"Dallas\",\"TX\",\"75201\",\"00002\",\"00002\",\"00002\","
         "\"9300112345600000000026\"\n"
-        "\"Cy \"\"Ace\"\" Dee\",3 Pine St, Apt 4,Austin,TX,78701\n";
+        "\"Cy \"\"Ace\"\" Dee\",\"3 Pine St\",\" Apt 4\",\"Austin\",\"TX\",\"00000\",\"00000\",\"00003\",\"\","
+        "\"78701\"\n";
     const auto job = [] {
         setJob({{QStringLiteral("5DG"), QStringLiteral("AUSTIN TX 78701")},
                 {QStringLiteral("5DG"), QStringLiteral("DALLAS TX 75201")}},
@@ -438,4 +439,153 @@ TEST_F(TextWriter, AListThatCannotBeSavedLeavesNoLabelsAndNoManifest)
     EXPECT_FALSE(QFile::exists(support("ssfFile.manifest")));
     EXPECT_EQ(manifestsMade, 0);
     EXPECT_EQ(jobdata::mailtype::nextSerial.text(), QStringLiteral("1"));
+}
+
+TEST_F(TextWriter, ASpreadsheetExportKeepsItsLineBreaksAndItsMultiLineAddresses)
+{
+    // As a spreadsheet exports a list: CR LF between records, LF inside a cell of two lines.
+    const QByteArray exported = "Name,Address,City,State,Zip\r\n"
+                                "Bob Ray,\"SHIPPING DEPT\n2 Elm St\",Dallas,TX,75201\r\n"
+                                "Ann Lee,1 Oak St,Austin,TX,78701\r\n"
+                                "\"Cy \"\"Doc\"\" Dee\",\"3 Pine\nApt 4\",Austin,TX,78701\r\n";
+    for (const char* choice : {"0", "1"}) {
+        SCOPED_TRACE(choice);
+        setJob({{QStringLiteral("5DG"), QStringLiteral("AUSTIN TX 78701")},
+                {QStringLiteral("5DG"), QStringLiteral("DALLAS TX 75201")}},
+               {1, 2}, {{78701, 2, 1}, {75201, 1, 2}});
+        jobdata::mailtype::nextSerial.set(QStringLiteral("1"));
+        jobdata::prefs::saveResults.set(QLatin1String(choice));
+        const QString path = writeList(QStringLiteral("export.csv"), exported);
+        readForSort(path);
+        ASSERT_EQ(jobdata::pieceCount, 3);
+        ASSERT_EQ(jobdata::rejectCount, 0);
+        outFile();
+        const QByteArray ann = "\"Ann Lee\",\"1 Oak St\",\"Austin\",\"TX\",\"78701\"";
+        const QByteArray cy = "\"Cy \"\"Doc\"\" Dee\",\"3 Pine\nApt 4\",\"Austin\",\"TX\",\"78701\"";
+        const QByteArray bob = "\"Bob Ray\",\"SHIPPING DEPT\n2 Elm St\",\"Dallas\",\"TX\",\"75201\"";
+        const QByteArray expected =
+            QLatin1String(choice) == u"0"
+                ? "Name,Address,City,State,Zip,sack,bundle,sequence,tracking\r\n"
+                      + ann + ",\"00001\",\"00001\",\"00001\",\"9300112345600000000019\"\r\n"
+                      + cy + ",\"00001\",\"00001\",\"00002\",\"9300112345600000000026\"\r\n"
+                      + bob + ",\"00002\",\"00002\",\"00003\",\"9300112345600000000033\"\r\n"
+                : "Name,Address,City,State,Zip,tracking\r\n"
+                      + bob + ",\"9300112345600000000033\"\r\n"
+                      + ann + ",\"9300112345600000000019\"\r\n"
+                      + cy + ",\"9300112345600000000026\"\r\n";
+        EXPECT_EQ(testsupport::readFile(path), expected);
+        // The label of the two-line address carries it on one line.
+        EXPECT_TRUE(labelFile().contains("\t\tCY \"DOC\" DEE\t\t3 PINE APT 4\t")) << labelFile().toStdString();
+
+        // Read again, the list gives the same three records and their two-line addresses.
+        listio::listType = listio::kindAsciiMerge;
+        const listio::TextFile again = listio::readTextFile(path, listio::ListEncoding::Utf8);
+        ASSERT_EQ(again.lines.size(), 4);
+        EXPECT_EQ(output::wholeRecord(again.lines.at(3), 5).mid(0, 5),
+                  QLatin1String(choice) == u"0" ? (QStringList{"Bob Ray", "SHIPPING DEPT\n2 Elm St", "Dallas", "TX", "75201"})
+                                                : (QStringList{"Cy \"Doc\" Dee", "3 Pine\nApt 4", "Austin", "TX", "78701"}));
+        prompts().clear();
+    }
+}
+
+TEST_F(TextWriter, AListOfLineFeedsOrCarriageReturnsKeepsThem)
+{
+    for (const char* lineBreak : {"\n", "\r"}) {
+        setJob({{QStringLiteral("5DG"), QStringLiteral("AUSTIN TX 78701")}}, {1}, {{78701, 1, 1}});
+        jobdata::mailtype::nextSerial.set(QStringLiteral("1"));
+        const QString path = writeList(QStringLiteral("breaks.csv"),
+                                       QByteArray("Name,Address,City,State,Zip") + lineBreak
+                                           + "Ann,1 Oak St,Austin,TX,78701" + lineBreak);
+        readForSort(path);
+        outFile();
+        EXPECT_EQ(testsupport::readFile(path),
+                  QByteArray("Name,Address,City,State,Zip,sack,bundle,sequence,tracking") + lineBreak
+                      + "\"Ann\",\"1 Oak St\",\"Austin\",\"TX\",\"78701\",\"00001\",\"00001\",\"00001\","
+                        "\"9300112345600000000019\"" + lineBreak);
+        prompts().clear();
+    }
+}
+
+TEST_F(TextWriter, ARecordRejectedForAFieldTooManyKeepsItsPlaceAndGetsTheUnplacedValues)
+{
+    // A comma too many puts the state where the ZIP code belongs: the record is rejected.
+    QByteArray list = mergeList;
+    list.insert(list.indexOf("Eve,"), "Hal, Jr,8 Elm St,Austin,TX,78701\n");
+    for (const char* choice : {"0", "1"}) {
+        SCOPED_TRACE(choice);
+        jobdata::mailtype::nextSerial.set(QStringLiteral("1"));
+        jobdata::prefs::saveResults.set(QLatin1String(choice));
+        const QString path = writeList(QStringLiteral("extra.csv"), list);
+        readForSort(path);
+        ASSERT_EQ(jobdata::pieceCount, 8);
+        ASSERT_EQ(jobdata::rejectCount, 2);
+        austinAndDallasJob();
+        outFile();
+        const QList<QByteArray> lines = testsupport::readFile(path).split('\n');
+        ASSERT_EQ(lines.size(), 10);
+        if (QLatin1String(choice) == u"0") {
+            // After the six placed records, the two rejects in list order with the next sequence
+            // numbers; its field beyond the list's follows the added columns, as a placed record's does.
+            EXPECT_EQ(lines.at(7), "\"Hal\",\" Jr\",\"8 Elm St\",\"Austin\",\"TX\",\"00000\",\"00000\",\"00007\",\"\",\"78701\"");
+            EXPECT_EQ(lines.at(8), "\"Eve\",\"5 Bay St\",\"Nowhere\",\"ZZ\",\"ABCDE\",\"00000\",\"00000\",\"00008\",\"\"");
+        } else {
+            EXPECT_EQ(lines.at(5), "\"Hal\",\" Jr\",\"8 Elm St\",\"Austin\",\"TX\",\"\",\"78701\"");
+            EXPECT_EQ(lines.at(6), "\"Eve\",\"5 Bay St\",\"Nowhere\",\"ZZ\",\"ABCDE\",\"\"");
+        }
+        prompts().clear();
+    }
+}
+
+TEST_F(TextWriter, AListChangedWhileTheJobRanIsNotWrittenOver)
+{
+    const QString path = writeList(QStringLiteral("mailing.csv"), mergeList);
+    readForSort(path);
+    austinAndDallasJob();
+    // Another program saves the list while the job waits (the same length, other bytes).
+    QByteArray changed = mergeList;
+    changed.replace("Ann Lee", "Ann Lim");
+    testsupport::writeFile(path, changed);
+
+    try {
+        outFile();
+        ADD_FAILURE() << "the changed list was written";
+    } catch (const listio::ListReadError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Sorry, the file mailing.csv has changed since Zelmoro read it, so the"
+                                              " sorting information cannot be written into it. Zelmoro has not"
+                                              " changed the file.\r\rPlease prepare the mailing again."));
+    }
+    EXPECT_EQ(testsupport::readFile(path), changed);
+    EXPECT_FALSE(QFile::exists(labels::labelFilePath()));
+    EXPECT_EQ(manifestsMade, 0);
+    EXPECT_EQ(jobdata::mailtype::nextSerial.text(), QStringLiteral("1"));
+    EXPECT_EQ(QDir(platform::folders().listFolder).entryList(QDir::Files), QStringList{"mailing.csv"});
+}
+
+TEST_F(TextWriter, AListWithoutATrackingColumnIsToldWhereTheTrackingNumbersAre)
+{
+    jobdata::statement::addSortColumns.set(QStringLiteral("f"));
+    const QString ending = QStringLiteral(", and is now ready to print your shipping labels.\r\rNo tracking numbers were"
+                                          " written to the file, since it has no column for them: they are on the"
+                                          " shipping labels and in the manifest, the tracking file for USPS.\r\rIf you"
+                                          " want to print your labels now, click Yes.\r\rIf you would rather print"
+                                          " them later, click No. You can print your labels later by choosing that"
+                                          " option from the File menu above.");
+    for (const char* choice : {"0", "1"}) {
+        SCOPED_TRACE(choice);
+        jobdata::prefs::saveResults.set(QLatin1String(choice));
+        jobdata::mailtype::nextSerial.set(QStringLiteral("1"));
+        const QString path = writeList(QStringLiteral("mailing.csv"), mergeList);
+        readForSort(path);
+        austinAndDallasJob();
+        prompts().queue(QStringLiteral("Yes"));
+        EXPECT_EQ(outFile(), 6);
+        EXPECT_EQ(shownTexts(), QStringList{(QLatin1String(choice) == u"0"
+                                                 ? QStringLiteral("Zelmoro has sorted your file named \"mailing.csv\"")
+                                                 : QStringLiteral("Zelmoro has prepared your mailing from your file"
+                                                                  " named \"mailing.csv\""))
+                                            + ending});
+        EXPECT_FALSE(testsupport::readFile(path).contains("93001123456"));
+        EXPECT_TRUE(labelFile().contains("9300112345600000000019"));
+        prompts().clear();
+    }
 }
