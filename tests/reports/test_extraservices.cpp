@@ -108,12 +108,14 @@ TEST_F(ExtraServicesTest, CombinationsPrintTheirRowsAndChargeEachServiceOnce)
     const Case cases[] = {
         {"tracking is for Marketing Mail only", "FMP", {track}, "", "", {}, "0", "0"},
         {"no insured value, no insurance", "LIP", {ins}, "", "", {}, "0", "0"},
+        // At retail signature confirmation counts 3.00 and leaves its own 2.55 to the combined row.
         {"signature with restricted delivery is one row at 2.55 + 5.05", "FMP", {sig, rd}, "", "",
-         {"Signature Conf. Restricted 7.60 10 76.00"}, "76.00", "76.00"},
+         {"Signature Conf. Restricted 7.60 10 76.00"}, "76.00", "80.50"},
         {"registered mail keeps its row and restricted delivery follows it", "FIP", {reg, rd}, "", "100",
          {"Registered 12.60 10 126.00", "Registered Restricted Delivery 5.05 10 50.50"}, "176.50", "176.50"},
-        {"certified with restricted delivery is one row at 3.45 + 5.05", "FMP", {cert, rd}, "", "",
-         {"Certified Restricted Delivery 8.50 10 85.00"}, "85.00", "85.00"},
+        // Certified mail with restricted delivery has a price of its own, the table's combined fee.
+        {"certified with restricted delivery is one row at the combined fee", "FMP", {cert, rd}, "", "",
+         {"Certified Restricted Delivery 8.55 10 85.50"}, "85.50", "85.50"},
         {"insurance with restricted delivery", "LIP", {ins, rd}, "100", "",
          {"Insurance 2.70 10 27.00", "Insurance Restricted Delivery 5.05 10 50.50"}, "77.50", "77.50"},
         {"signature stays its own row beside registered mail", "FMP", {sig, reg, rd}, "", "0",
