@@ -232,6 +232,14 @@ TEST_F(PostageLines, EachCategoryReadsItsOwnTableRow)
          reports::PostageLayout::Pound, 5, 4, "0.901", "$9.010", "$9.010"},
         {"Lightweight at 4 oz", "LIP", "4", "0", "meter", {{"NDC", "None", 3}},
          reports::PostageLayout::Piece, 7, 0, "2.90", "$8.700", "$8.700"},
+        // The SCF lines of irregular Lightweight parcels: DNDC and DSCF each at its own column
+        // (9 oz: SCF with DNDC 2.87, SCF with DSCF 2.41).
+        {"Lightweight SCF with DNDC", "LIP", "9", "0", "meter", {{"SCF", "DNDC", 3}, {"SCF", "DSCF", 2}},
+         reports::PostageLayout::Piece, 7, 3, "2.87", "$8.610", "$13.430"},
+        {"Lightweight SCF with DSCF", "LIP", "9", "0", "imprint", {{"SCF", "DNDC", 3}, {"SCF", "DSCF", 2}},
+         reports::PostageLayout::Piece, 7, 6, "2.41", "$4.8200", "$13.4300"},
+        {"Lightweight 5-digit with DNDC and DSCF", "LIP", "9", "0", "meter", {{"5D", "DNDC", 1}, {"5D", "DSCF", 4}},
+         reports::PostageLayout::Piece, 7, 5, "2.03", "$8.120", "$10.510"},
         {"Lightweight at 4.01 oz", "LMP", "4.01", "0", "meter", {{"NDC", "None", 3}},
          reports::PostageLayout::Piece, 5, 0, "3.07", "$9.210", "$9.210"},
         {"First-Class at 4 oz", "FMP", "4", "0", "meter", {{"MD", "None", 3}},
