@@ -7,6 +7,7 @@
 #include "jobdata/pricetables.h"
 #include "platform/text.h"
 #include "reports/extraservices.h"
+#include "statements/extras.h"
 #include "reportstest.h"
 
 using reportstest::ReportsTest;
@@ -166,3 +167,35 @@ TEST_F(ExtraServicesTest, AValueThatIsNoAmountStopsWithAMessageNamingIt)
 }
 
 } // namespace
+
+// Every combination of the ten services on every class with a front page: the printed rows add up
+// to the block's total, restricted delivery is printed at most once, and the front page charges
+// what the postage statement's extra services page charges.
+TEST_F(ExtraServicesTest, EveryCombinationPrintsRowsThatAddUpToWhatTheStatementCharges)
+{
+    jobdata::pieceCount = 10;
+    jobdata::rejectCount = 0;
+    for (const char* category : {"SMKP", "SIP", "SMP", "FMP", "FIP", "LMP", "LIP"}) {
+        for (int set = 0; set < (1 << 10); ++set) {
+            std::vector<const jobdata::SettingsLine*> chosen;
+            for (int s = 0; s < 10; ++s)
+                if (set & (1 << s))
+                    chosen.push_back(allServices[s]);
+            choose(category, {}, "650.00", "1500.00");
+            for (const jobdata::SettingsLine* line : chosen)
+                line->set(QStringLiteral("t"));
+            SCOPED_TRACE(std::string(category) + " services " + std::to_string(set));
+            const reports::ExtraServices s = reports::extrascalc(false, 10);
+            reports::Amount printed = 0;
+            int restricted = 0;
+            for (const int row : s.printOrder()) {
+                printed += s.rows[size_t(row)].subtotal;
+                restricted += row == reports::RestrictedRow;
+            }
+            ASSERT_EQ(reports::fixedText(printed, 2), reports::fixedText(s.total, 2)) << rows(s).join(u'|').toStdString();
+            ASSERT_LE(restricted, 1) << rows(s).join(u'|').toStdString();
+            ASSERT_EQ(reports::fixedText(statements::extrascalc(4).total, 2), reports::fixedText(s.total, 2))
+                << rows(s).join(u'|').toStdString();
+        }
+    }
+}
