@@ -524,6 +524,9 @@ TEST_F(StatementDialogs, ANameDifferingOnlyInLetterCaseSavesASetupOfItsOwn)
         chooser.then([](app::TCustSelectDlog& c) {
             c.saveName->setText(QStringLiteral("ACME"));
             c.okBtn->click();
+            EXPECT_FALSE(c.isVisible()) << "the chooser refused the name";
+            if (c.isVisible())
+                c.reject();
         });
         dlg(d).saveBtnClick();
         d.reject();
