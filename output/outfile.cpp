@@ -388,7 +388,7 @@ void writePieces(const PiecePass& pass, SortLines& lines, QStringList& labelList
         const qint64 pieceSerialValue = pieceSerial(i, serial);
         const QStringList fields = pass.records.of(i);
         if (pass.test)
-            labels::uspstestcycle(i);
+            labels::uspstestcycle(labels::testCycleNumber(i));
         const QString zip9 = zipOfPiece(fields, i);
         const QString tracking = trackingNumber(zip9, pieceSerialValue);
         if (pass.separate)

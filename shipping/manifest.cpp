@@ -930,7 +930,7 @@ void writeManifest(int nonEmpty, const LabelLines& lines, const std::function<vo
             lines([&](qsizetype i, QByteArrayView line) {
                 if (i < 1)
                     return;
-                labels::uspstestcycle(int(i));
+                labels::uspstestcycle(labels::testCycleNumber(int(i)));
                 if (line.isEmpty())
                     return;
                 // Fresh containers too: what a container gives its pieces depends on the terms.
