@@ -180,8 +180,8 @@ void TCustSelectDlog::okBtnClick()
         return;
     }
     // The file may be there without the grid knowing (made meanwhile): ask whenever it is.
-    const bool exists = !statements::existingSetupNamed(name, m_names).isEmpty()
-                        || QFileInfo::exists(statements::setupPath(name));
+    // Names compare exactly: one that differs only in letter case is a setup of its own.
+    const bool exists = m_names.contains(name) || QFileInfo::exists(statements::setupPath(name));
     if (exists && !replaceAsked(name))
         return;
     resultFileName(name);

@@ -80,8 +80,9 @@ JobSummary summaryOfSort(const QString& list)
     JobSummary s;
     s.sorted = true;
     s.list = list;
-    s.pieces = jobdata::pieceCount;
-    s.rejects = jobdata::rejectCount;
+    // A workbook's heading row is neither a piece read nor a rejected record.
+    s.pieces = jobdata::pieceCount - jobdata::headingRows();
+    s.rejects = jobdata::rejectCount - jobdata::headingRows();
     s.packages = jobdata::pkgCounter() - 1;
     s.containers = jobdata::bagCounter() - 1;
     for (int b = 1; b < jobdata::bagCounter(); ++b)

@@ -42,4 +42,9 @@ void clearPieceTable()
     deletedRecordCount = 0;
 }
 
+int headingRows()
+{
+    return pieceZip.size() > 1 && pieceZip[1] == pieceValueOf(rejectExcelHeading, 0) ? 1 : 0;
+}
+
 } // namespace jobdata

@@ -12,6 +12,9 @@ namespace jobdata {
 // − ZIP5, where ZIP5 is the value of the ZIP text's first five characters when they are digits,
 // else 0; every reject value is -200000 or lower. Row 0: 0.
 extern std::vector<int> pieceZip;
+// 1 when the list's first record is a workbook's heading row (counted among the rejects, but no
+// piece and no rejected record to the user), else 0.
+int headingRows();
 // City (at most 18 characters) and state (at most 2), joined by a blank, each two blanks when
 // empty; empty text when the list has no city, state or city-state column. Row 0: "0".
 extern QStringList pieceCity;

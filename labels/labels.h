@@ -261,6 +261,9 @@ QStringList splitLabelLine(const QString& line, int fieldCount);
 // Sets mailtypeList, extrasList (in memory) and mailCategory to the combination of test piece i
 // (1-based): pieces 1 to 70 together carry every service type code.
 void uspstestcycle(int i);
+// The test cycle's number of the piece on record (or label line) i of the test list: the records
+// are counted from the first one below a workbook's heading row.
+int testCycleNumber(int record);
 
 // The settings a test run changes, to be put back when it ends.
 struct TestCycleSnapshot {

@@ -1,6 +1,7 @@
 #include "labels/labels.h"
 
 #include "jobdata/mailcategory.h"
+#include "jobdata/piecetable.h"
 #include "jobdata/settings.h"
 #include "jobdata/settingslines.h"
 
@@ -47,6 +48,11 @@ void uspstestcycle(int i)
     }
     // The class flags follow the category, so that everything built for this piece agrees.
     jobdata::setMailtypeCategories();
+}
+
+int testCycleNumber(int record)
+{
+    return record - jobdata::headingRows();
 }
 
 TestCycleSnapshot takeTestCycleSnapshot()

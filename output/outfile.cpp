@@ -388,7 +388,7 @@ void writePieces(const PiecePass& pass, SortLines& lines, QStringList& labelList
         const qint64 pieceSerialValue = pieceSerial(i, serial);
         const QStringList fields = pass.records.of(i);
         if (pass.test)
-            labels::uspstestcycle(i);
+            labels::uspstestcycle(labels::testCycleNumber(i));
         const QString zip9 = zipOfPiece(fields, i);
         const QString tracking = trackingNumber(zip9, pieceSerialValue);
         if (pass.separate)
@@ -515,6 +515,10 @@ labels::LabelJob labelJobOfSort()
     job.containerCode = [codes](int container) {
         if (container < 1 || std::size_t(container) >= codes->size())
             throw std::out_of_range("container " + std::to_string(container) + " does not exist.");
+        // A USPS test run gives each piece its own mail category, and with it its own container
+        // serial: its codes are made piece by piece.
+        if (jobdata::uspsTestMode)
+            return labels::createSackCode(container);
         QString& code = (*codes)[std::size_t(container)];
         if (code.isEmpty())
             code = labels::createSackCode(container);

@@ -34,6 +34,8 @@ struct ExtraServiceLine {
 struct ExtraServices {
     std::array<ExtraServiceLine, 12> rows;  // 1 to 11
     Amount total = 0;
+    int restrictedWith = 0;  // the row restricted delivery accompanies, 0 for none
+    int foldedInto = 0;      // the row whose fee the restricted delivery row combines with, 0 for none
 
     bool any() const;
     // The rows in the order the block prints them: a restricted-delivery row that combines with

@@ -466,7 +466,7 @@ void frontPage(Run& r)
     r.text(36, QStringLiteral("Rejected Pieces:"));
     r.font(roboto, 16, printing::Regular);
     r.curY = r.dy(185);
-    const int shownRejects = rejectCount - (pieceZip.size() > 1 && pieceZip.at(1) == -300000 ? 1 : 0);
+    const int shownRejects = rejectCount - jobdata::headingRows();
     r.text(54, QStringLiteral("Pieces rejected (not included in your mailing):  ") + QString::number(shownRejects));
     if (!r.instructions)
         return;

@@ -131,6 +131,8 @@ void MasterPrint(const RunReports& reports)
     const auto beforeLastPage = [&] { return printing::printPageCount < runToPage; };
     QStringList failed;
     for (int pass = 1; pass <= runCopies; ++pass) {
+        // Each copy counts its pages from 1 again, so the last page asked for ends every copy alike.
+        printing::printPageCount = 0;
         if (statement && reports.statement)
             printReport(reports.statement, QStringLiteral("Postage Statement"), failed);
         if (instructions && beforeLastPage() && reports.instructions)

@@ -5,8 +5,10 @@
 #include "jobdata/mailcategory.h"
 #include "jobdata/pricetables.h"
 #include "jobdata/settingslines.h"
+#include "statements/statements.h"
 
 #include <map>
+#include <string_view>
 #include <utility>
 
 namespace reports {
@@ -21,21 +23,7 @@ const QString& cell(const jobdata::PriceTable& table, int width, int row, int co
     return jobdata::priceEntry(table, (row - 1) * width + (column - 1));
 }
 
-// The pieces of the sorted mailing by price level and destination entry of their container.
 using PairKey = std::pair<QString, QString>;
-
-std::map<PairKey, qint64> piecesByLevelAndEntry()
-{
-    std::map<PairKey, qint64> counts;
-    for (int p = 1; p < jobdata::pkgCounter(); ++p) {
-        const jobdata::Package& pkg = jobdata::package(p);
-        QString entry;
-        if (jobdata::isBag(pkg.pkgBag))
-            entry = jobdata::bag(pkg.pkgBag).bagEntry;
-        counts[{pkg.pkgPrice, entry}] += pkg.pkgCount;
-    }
-    return counts;
-}
 
 struct LineSpec {
     const char* entry;
@@ -72,19 +60,6 @@ int entryIndex(const QString& entry)
     if (entry == u"DSCF")
         return 2;
     return 0;
-}
-
-QString levelLabel(const QString& level)
-{
-    if (level == u"NDC")
-        return QStringLiteral("NDC");
-    if (level == u"MNDC")
-        return QStringLiteral("Mixed NDC");
-    if (level == u"5D")
-        return QStringLiteral("5-digit");
-    if (level == u"SCF")
-        return QStringLiteral("SCF");
-    return level.isEmpty() ? QStringLiteral("Unsorted") : level;
 }
 
 // The Lightweight column of a level and entry. The table prices 5-digit and SCF pieces only with a
@@ -159,7 +134,7 @@ PostageTable postageTable()
     const Amount weight = parseAmount(b.weight);
     const Amount limit = parseAmount(QStringLiteral("3.3"));
 
-    std::map<PairKey, qint64> counts = piecesByLevelAndEntry();
+    statements::PiecesByLevel counts = statements::piecesByLevelAndEntry();
     for (const auto& [key, n] : counts)
         b.table.pieces += n;
     const auto take = [&](const QString& level, const QString& entry) {
@@ -202,26 +177,10 @@ PostageTable postageTable()
     const int rowOffset = nonprofit ? 10 : 0;
     const int ounces = lightweight ? wholeOunces(b.weight) : 0;
 
-    // extra: a line of pieces outside the fixed lines; where the table has no price for its level
-    // and entry it pays the NDC price, else the mixed NDC price, at its entry or without one.
     const auto addLine = [&](const QString& entry, const QString& label, const QString& level, bool continued,
-                             qint64 pieces, bool extra = false) {
-        int column = levelColumn(level);
-        int e = entryIndex(entry);
-        if (extra && !lightweight) {
-            const auto priced = [&](int c, int entryRow) {
-                return poundLayout ? !cell(mmHeavyPrices, 7, heavyRow, c).isEmpty()
-                                   : !cell(parcelTable, 4, rowOffset + 1 + entryRow, c).isEmpty();
-            };
-            const int tries[6][2] = {{column, e}, {2, e}, {1, e}, {column, 0}, {2, 0}, {1, 0}};
-            for (const auto& t : tries) {
-                if (priced(t[0], t[1])) {
-                    column = t[0];
-                    e = t[1];
-                    break;
-                }
-            }
-        }
+                             qint64 pieces) {
+        const int column = levelColumn(level);
+        const int e = entryIndex(entry);
         if (poundLayout) {
             const QString& piece = cell(mmHeavyPrices, 7, heavyRow, column);
             const QString& pound = cell(mmHeavyPrices, 7, heavyRow, 5 + e);
@@ -238,19 +197,19 @@ PostageTable postageTable()
         }
     };
 
+    // Pieces at a level and entry the category has no line for go on the line the statement puts
+    // them on, at that line's price, so that both papers price every piece alike.
+    std::vector<PairKey> lines;
+    for (const LineSpec& spec : standardLines)
+        if (!(noScf && spec.level == std::string_view("SCF")))
+            lines.emplace_back(QString::fromLatin1(spec.level), QString::fromLatin1(spec.entry));
+    statements::foldIntoLines(counts, lines);
     for (const LineSpec& spec : standardLines) {
         const QString level = QString::fromLatin1(spec.level);
         if (noScf && level == u"SCF")
             continue;
         const QString entry = QString::fromLatin1(spec.entry);
         addLine(entry, QString::fromLatin1(spec.label), level, spec.continued, take(level, entry));
-    }
-    // Pieces the fixed lines do not name: a line each, so that no valid piece goes unpriced.
-    for (const auto& [key, n] : counts) {
-        if (n == 0)
-            continue;
-        const QString entry = entryIndex(key.second) == 0 && key.second != u"None" ? QStringLiteral("None") : key.second;
-        addLine(entry, levelLabel(key.first), key.first, false, n, true);
     }
     return b.table;
 }

@@ -463,7 +463,7 @@ int PrintLabels(bool appendStatus, bool answerUploadYes)
     const auto prepareTestPiece = [&](int i) {
         if (!testRun)
             return;
-        labels::uspstestcycle(i);
+        labels::uspstestcycle(labels::testCycleNumber(i));
         header[labels::HeaderClass] = jobdata::mailtype::mailClass.text();
         header[labels::HeaderBanner] = labels::createbarcodebanner();
     };

@@ -2,7 +2,9 @@
 // and extra-service fields of each piece, and the writing of the file.
 #include "shipping/manifest.h"
 
+#include "jobdata/extrafees.h"
 #include "jobdata/jobtables.h"
+#include "jobdata/money.h"
 #include "jobdata/piecetable.h"
 #include "jobdata/pricetables.h"
 #include "jobdata/runstate.h"
@@ -767,23 +769,53 @@ QString ssfRateCalc(const QString& container, const QString& zip, const QString&
     return postageField(ratePrice(t, containerOf(containers, container), zip, weightTenThousandths(weight), count));
 }
 
+namespace {
+
+// A value the extra services need that is missing or no amount of money stops the manifest.
+void needValue(const jobdata::SettingsLine& line, const char* what)
+{
+    if (!centsOfValue(line))
+        throw ManifestError(QStringLiteral("The %1 value in the extra services is missing or is not an "
+                                           "amount of money, so the manifest could not be written. "
+                                           "Please set it in the extra services and sort again.")
+                                .arg(QLatin1String(what)));
+}
+
+// The fees of the settings' extra services for the mailing's class, as the papers charge them.
+jobdata::ExtraFees manifestFees()
+{
+    using namespace jobdata::extras;
+    if ((insuredUpTo500.isTrue() || insuredOver500.isTrue()) && !insuredValue.text().trimmed().isEmpty())
+        needValue(insuredValue, "insured");
+    if (registered.isTrue() && !registeredValue.text().trimmed().isEmpty())
+        needValue(registeredValue, "registered");
+    return jobdata::extraServiceFees(jobdata::extrasClassOfLine(jobdata::mailtype::mailClass.text()));
+}
+
+} // namespace
+
 QString createExtras()
 {
     using namespace jobdata::extras;
-    const bool restricted = restrictedDelivery.isTrue();
+    // Restricted delivery has no code of its own: it goes with the one service it is bought with,
+    // so that every piece declares it once.
+    const int with = restrictedDelivery.isTrue() ? manifestFees().restrictedWith : 0;
+    const auto code = [&](int service, const char* plain, const char* restricted) {
+        return QString::fromLatin1(with == service ? restricted : plain);
+    };
     QString codes;
     if (tracking.isTrue())
         codes += QStringLiteral("920");
     if (insuredUpTo500.isTrue())
         codes += QStringLiteral("930");
     if (insuredOver500.isTrue())
-        codes += restricted ? QStringLiteral("934") : QStringLiteral("931");
+        codes += code(jobdata::InsuranceService, "931", "934");
     if (signature.isTrue())
-        codes += restricted && !registered.isTrue() ? QStringLiteral("924") : QStringLiteral("921");
+        codes += code(jobdata::SignatureService, "921", "924");
     if (certified.isTrue())
-        codes += restricted ? QStringLiteral("911") : QStringLiteral("910");
+        codes += code(jobdata::CertifiedService, "910", "911");
     if (registered.isTrue())
-        codes += restricted ? QStringLiteral("941") : QStringLiteral("940");
+        codes += code(jobdata::RegisteredService, "940", "941");
     if (returnReceiptMerchandise.isTrue())
         codes += QStringLiteral("960");
     if (returnReceipt.isTrue())
@@ -795,67 +827,51 @@ QString createExtras()
 
 QString extrasRate(const QString& code)
 {
-    const jobdata::PriceTable& p = jobdata::extraServicePrices;
-    const auto valueOf = [](const jobdata::SettingsLine& line, const char* what) {
-        const std::optional<qint64> cents = centsOfValue(line);
-        if (!cents)
-            throw ManifestError(QStringLiteral("The %1 value in the extra services is missing or is not an "
-                                               "amount of money, so the manifest could not be written. "
-                                               "Please set it in the extra services and sort again.")
-                                    .arg(QLatin1String(what)));
-        return *cents;
+    using jobdata::ExtraFees;
+    if (code == u"930" || code == u"931" || code == u"934")
+        needValue(jobdata::extras::insuredValue, "insured");
+    if (code == u"940" || code == u"941")
+        needValue(jobdata::extras::registeredValue, "registered");
+    // The fees are worked out as though the service were chosen, whatever the flags say.
+    const ExtraFees f = manifestFees();
+    const auto fee = [&](int service) {
+        const jobdata::ExtraFee& e = f[service];
+        if (service == jobdata::InsuranceService)
+            return jobdata::parseAmount(jobdata::insuranceFeeFor(jobdata::parseAmount(jobdata::extras::insuredValue.text())));
+        if (service == jobdata::RegisteredService)
+            return jobdata::parseAmount(jobdata::registeredFeeFor(jobdata::parseAmount(jobdata::extras::registeredValue.text())));
+        return e.amount;
     };
-    Micros fee = 0;
-    if (code == u"920") {
-        const bool marketingParcels = jobdata::mailtype::mailClass.text() == u"0"
-            && jobdata::mailtype::sizeCategory.text() == u"3";
-        fee = marketingParcels ? price(p, 48) : 0;
-    } else if (code == u"930" || code == u"931" || code == u"934") {
-        const qint64 v = valueOf(jobdata::extras::insuredValue, "insured");
-        static const qint64 upTo[7] = {5000, 10000, 20000, 30000, 40000, 50000, 60000};
-        int cell = -1;
-        for (int i = 0; i < 7 && cell < 0; ++i)
-            if (v <= upTo[i])
-                cell = 8 + i;
-        if (cell >= 0)
-            fee = price(p, cell);
-        else  // each further $100 over $600, counted from $500.01
-            fee = price(p, 14) + ((v - 50001) / 10000) * price(p, 15);
-        if (code == u"934")
-            fee += price(p, 16);
-    } else if (code == u"921") {
-        fee = price(p, 32);
-    } else if (code == u"924") {
-        fee = price(p, 32) + price(p, 16);
-    } else if (code == u"910") {
-        fee = price(p, 0);
-    } else if (code == u"911") {
-        fee = price(p, 1);
-    } else if (code == u"940" || code == u"941") {
-        const qint64 r = valueOf(jobdata::extras::registeredValue, "registered");
-        if (r == 0)
-            fee = price(p, 40);
-        else if (r <= 10000)
-            fee = price(p, 41);
-        else if (r <= 50000)
-            fee = price(p, 42);
-        else if (r <= 100000)
-            fee = price(p, 43);
-        else  // each further $1000, counted from $0.01
-            fee = price(p, 43) + ((r - 1) / 100000) * price(p, 44);
-        if (code == u"941")
-            fee += price(p, 16);
-    } else if (code == u"960") {
-        fee = price(p, 26);
-    } else if (code == u"955") {
-        fee = price(p, 24);
-    } else if (code == u"957") {
-        fee = price(p, 25);
-    } else {
+    const jobdata::Amount restricted = f[jobdata::RestrictedService].amount;
+    jobdata::Amount amount = 0;
+    if (code == u"920")
+        amount = f[jobdata::TrackingService].offered ? fee(jobdata::TrackingService) : 0;  // as the statement charges it
+    else if (code == u"930" || code == u"931")
+        amount = fee(jobdata::InsuranceService);
+    else if (code == u"934")
+        amount = fee(jobdata::InsuranceService) + restricted;
+    else if (code == u"921")
+        amount = fee(jobdata::SignatureService);
+    else if (code == u"924")
+        amount = fee(jobdata::SignatureService) + restricted;
+    else if (code == u"910")
+        amount = fee(jobdata::CertifiedService);
+    else if (code == u"911")
+        amount = f.withRestricted(jobdata::CertifiedService);
+    else if (code == u"940")
+        amount = fee(jobdata::RegisteredService);
+    else if (code == u"941")
+        amount = fee(jobdata::RegisteredService) + restricted;
+    else if (code == u"960")
+        amount = fee(jobdata::MerchandiseReceiptService);
+    else if (code == u"955")
+        amount = fee(jobdata::ReturnReceiptService);
+    else if (code == u"957")
+        amount = fee(jobdata::ElectronicReceiptService);
+    else
         throw ManifestError(QStringLiteral("\"%1\" is not an extra service the manifest knows.").arg(code));
-    }
     // Whole cents, halves away from zero.
-    return zeroFilled((fee + 5000) / 10000, 6);
+    return zeroFilled(jobdata::roundAmount(amount, 2) / (jobdata::amountPerDollar / 100), 6);
 }
 
 namespace {
@@ -914,7 +930,7 @@ void writeManifest(int nonEmpty, const LabelLines& lines, const std::function<vo
             lines([&](qsizetype i, QByteArrayView line) {
                 if (i < 1)
                     return;
-                labels::uspstestcycle(int(i));
+                labels::uspstestcycle(labels::testCycleNumber(int(i)));
                 if (line.isEmpty())
                     return;
                 // Fresh containers too: what a container gives its pieces depends on the terms.

@@ -28,6 +28,8 @@ struct ExtrasTable {
     // Signature confirmation is charged together with restricted delivery on the restricted
     // delivery row (its own row is then neither printed nor counted).
     bool signatureWithRestricted = false;
+    // The charged service restricted delivery accompanies (a jobdata::ExtraService), 0 for none.
+    int restrictedWith = 0;
     bool any() const;
 };
 

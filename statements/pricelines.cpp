@@ -9,6 +9,7 @@
 #include "jobdata/statementfile.h"
 #include "presort/zones.h"
 
+#include <algorithm>
 #include <array>
 
 namespace statements {
@@ -106,28 +107,32 @@ int lightweightColumn(const QString& level, const QString& entry)
     return e == 2 ? 7 : 6;  // 5D
 }
 
-// Pieces at a price level and entry the part has no line for are priced on the line the form
-// gives them: without destination entry parcels of the 5-digit and SCF levels pay the NDC price,
-// and a level a part does not list pays NDC, else mixed NDC, at its entry or else without one. No
-// valid piece is left off the statement.
 void foldIntoLines(PiecesByLevel& pieces, const Line* begin, const Line* end)
 {
-    const auto listed = [&](const QString& level, const QString& entry) {
-        for (const Line* l = begin; l != end; ++l)
-            if (level == QLatin1String(l->level) && entry == QLatin1String(l->entry))
-                return true;
-        return false;
+    std::vector<std::pair<QString, QString>> lines;
+    for (const Line* l = begin; l != end; ++l)
+        lines.emplace_back(QString::fromLatin1(l->level), QString::fromLatin1(l->entry));
+    statements::foldIntoLines(pieces, lines);
+}
+
+} // namespace
+
+void foldIntoLines(PiecesByLevel& pieces, const std::vector<std::pair<QString, QString>>& lines)
+{
+    const auto listed = [&](const std::pair<QString, QString>& line) {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
     };
+    const QString none = QStringLiteral("None");
+    const QString ndc = QStringLiteral("NDC");
+    const QString mndc = QStringLiteral("MNDC");
     PiecesByLevel folded;
     for (const auto& [key, n] : pieces) {
         const auto& [level, entry] = key;
-        const QString none = QStringLiteral("None");
-        const std::pair<QString, QString> tries[] = {{level, entry}, {QStringLiteral("NDC"), entry},
-                                                     {QStringLiteral("MNDC"), entry}, {level, none},
-                                                     {QStringLiteral("NDC"), none}, {QStringLiteral("MNDC"), none}};
+        const std::pair<QString, QString> tries[] = {{level, entry}, {ndc, entry}, {mndc, entry},
+                                                     {level, none},  {ndc, none},  {mndc, none}};
         std::pair<QString, QString> target = tries[5];
         for (const auto& t : tries) {
-            if (listed(t.first, t.second)) {
+            if (listed(t)) {
                 target = t;
                 break;
             }
@@ -136,8 +141,6 @@ void foldIntoLines(PiecesByLevel& pieces, const Line* begin, const Line* end)
     }
     pieces = std::move(folded);
 }
-
-} // namespace
 
 void PriceLines::append(const QString& pieces, const QString& gross, const QString& postage, const QString& piecePrice)
 {

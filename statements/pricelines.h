@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <map>
 #include <utility>
+#include <vector>
 
 namespace statements {
 
@@ -32,6 +33,12 @@ struct PriceLines {
 // container, counted in one pass over the packages.
 using PiecesByLevel = std::map<std::pair<QString, QString>, qint64>;
 PiecesByLevel piecesByLevelAndEntry();
+
+// Pieces at a price level and entry that the paper has no line for are priced on the line the
+// form gives them: without destination entry the 5-digit and SCF levels pay the NDC price, and a
+// level a part does not list pays NDC, else mixed NDC, at its entry or else without one. No valid
+// piece is left off, and the instructions and the statement put it on the same line.
+void foldIntoLines(PiecesByLevel& pieces, const std::vector<std::pair<QString, QString>>& lines);
 
 // What a statement run fixes before its price lines are computed.
 struct RateContext {

@@ -1,6 +1,7 @@
 #include "statements/setups.h"
 
 #include "jobdata/settings.h"
+#include "jobdata/settingslines.h"
 #include "jobdata/statementfile.h"
 #include "platform/folders.h"
 
@@ -67,8 +68,10 @@ QString setupNameProblem(const QString& name, const QStringList& existing)
     if (name.size() > longestName)
         return QStringLiteral("Sorry, a setup name can be at most %1 characters long. Please choose a shorter name.")
             .arg(longestName);
+    // A name that differs from a setup only in letter case names a setup of its own, unless the
+    // disk folds letter case and the two would be one file.
     const QString other = existingSetupNamed(name, existing);
-    if (!other.isEmpty() && other != name)
+    if (!other.isEmpty() && other != name && !existing.contains(name) && QFileInfo::exists(setupPath(name)))
         return QStringLiteral("Sorry, there is already a setup named %1. A name that differs from it only in capital "
                               "letters would replace it. Please choose that name or another one.")
             .arg(other);
@@ -89,8 +92,16 @@ bool retrieveSetup(const QString& path)
     QStringList lines = setup.lines();
     if (lines.size() > jobdata::statementLineCount)
         lines = lines.mid(0, jobdata::statementLineCount);
+    // A damaged file may hold control characters (a NUL most often): they are no part of any
+    // field and would be carried into statement.dat.
+    for (QString& line : lines)
+        line.removeIf([](QChar c) { return c.category() == QChar::Other_Control; });
     jobdata::statementList.setLines(lines);
     jobdata::statementList.pad();
+    // A column the setup does not name is "-1", as in a fresh statement.dat.
+    for (int n = jobdata::statement::firstColumnName.number; n <= jobdata::statement::lastColumnName.number; ++n)
+        if (jobdata::statementList.line(n).trimmed().isEmpty())
+            jobdata::statementList.setLine(n, QString::fromUtf8(jobdata::statement::firstColumnName.defaultText));
     jobdata::repairSettingsList(jobdata::statementList);
     return true;
 }

@@ -80,12 +80,22 @@ QString box(const QString& line)
     return line.isEmpty() ? QString() : QStringLiteral(" ") + line;
 }
 
-// The single piece weight in pounds with 4 decimals: below a pound the four digits after "0."
-// (the form prints the point), from a pound up the whole figure so that no pound is lost.
+// The single piece weight in pounds with 4 decimals ("0.5000" for 8 ounces).
 QString pieceWeightText(qint64 tenThousandths)
 {
-    const QString w = jobdata::fixedText(Amount(tenThousandths) * 10000, 4);
-    return tenThousandths < 10000 ? w.mid(2, 4) : w;
+    return jobdata::fixedText(Amount(tenThousandths) * 10000, 4);
+}
+
+// The permit number: the statement's own, or, where that is empty or 0, the one the labels'
+// permit imprint carries (the mailer settings).
+QString permitNumberText()
+{
+    const QString own = jobdata::statement::permitNo.text().trimmed();
+    bool number = false;
+    const qint64 value = own.toLongLong(&number);
+    if (!own.isEmpty() && !(number && value == 0))
+        return jobdata::statement::permitNo.text();
+    return jobdata::mailer::permitNumber.text();
 }
 
 // The fields of page 1 other than the totals.
@@ -122,7 +132,7 @@ std::vector<FieldText> frontFields(StatementForm form, const QString& part, Amou
     add("seq_no", st::seqNo.text());
     add("ssf", presort::ssfTransactionNumber);
     add("postage_imprint", form == StatementForm::PS3605 ? QStringLiteral(" X") : mark(type, postageImprint));
-    add("permit_no", st::permitNo.text());
+    add("permit_no", permitNumberText());
     add("cass_month", st::cassMonth.text());
     add("cass_day", st::cassDay.text());
     add("cass_year", st::cassYear.text());

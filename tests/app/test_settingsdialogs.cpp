@@ -132,6 +132,14 @@ TEST(MailTypeRules, EachRuleSaysItsMessageAndPointsAtItsField)
          {QStringLiteral("machsort: Sorry, Machinable parcels must weigh at least 3.5 ounces.\r\rPlease choose Irregular "
                          "instead of Machinable.")},
          {}},
+        // The boundary: 3.5 ounces is heavy enough for a machinable parcel, 3.49 is not.
+        {"machinable 3.5 unchanged: allowed",
+         [](MailTypeEntry& e) { e.machinability = 0; e.weight = QStringLiteral("3.5"); }, {}, {}, {}},
+        {"machinable 3.49",
+         [](MailTypeEntry& e) { e.machinability = 0; e.weight = QStringLiteral("3.49"); }, {},
+         {QStringLiteral("machsort: Sorry, Machinable parcels must weigh at least 3.5 ounces.\r\rPlease choose Irregular "
+                         "instead of Machinable.")},
+         {}},
         {"machinable 4 unchanged: no question",
          [](MailTypeEntry& e) { e.machinability = 0; e.weight = QStringLiteral("4"); }, {}, {}, {}},
         {"machinable 4 changed, answered No",

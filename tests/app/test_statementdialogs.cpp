@@ -481,7 +481,6 @@ TEST_F(StatementDialogs, TheChooserRefusesUnsafeNamesAndAsksBeforeReplacing)
     testsupport::writeFile(platform::folders().setupsFolder + QStringLiteral("Acme.dat"), "\nAcme Parcels\n");
     ChooserDriver chooser;
     prompts().queue(QStringLiteral("OK"));       // "../evil" refused
-    prompts().queue(QStringLiteral("OK"));       // "ACME" refused
     prompts().queue(QStringLiteral("Cancel"));   // replace Acme? no
     prompts().queue(QStringLiteral("OK"));       // replace Acme (double click)? yes
     driver.then([&](SettingsDialog& d) {
@@ -489,9 +488,6 @@ TEST_F(StatementDialogs, TheChooserRefusesUnsafeNamesAndAsksBeforeReplacing)
         chooser.then([](app::TCustSelectDlog& c) {
             c.saveName->setText(QStringLiteral("../evil"));
             c.grab().save(QStringLiteral(ZELMORO_BIN_DIR) + QStringLiteral("/../screenshots/custselect-save.png"));
-            c.okBtn->click();
-            EXPECT_TRUE(c.isVisible());
-            c.saveName->setText(QStringLiteral("ACME"));
             c.okBtn->click();
             EXPECT_TRUE(c.isVisible());
             c.saveName->setText(QStringLiteral("Acme"));
@@ -506,13 +502,42 @@ TEST_F(StatementDialogs, TheChooserRefusesUnsafeNamesAndAsksBeforeReplacing)
     EXPECT_EQ(prompts().texts(),
               (QStringList{"Sorry, a setup name cannot contain any of the characters / \\ : * ? \" < > |. Please choose "
                            "another name.",
-                           "Sorry, there is already a setup named Acme. A name that differs from it only in capital "
-                           "letters would replace it. Please choose that name or another one.",
                            "A mailer setup named Acme already exists. Do you want to replace that setup?",
                            "A mailer setup named Acme already exists. Do you want to replace that setup?"}));
     EXPECT_EQ(QDir(platform::folders().setupsFolder).entryList(QDir::Files), QStringList{"Acme.dat"});
     EXPECT_FALSE(QFileInfo::exists(platform::folders().supportFolder + QStringLiteral("evil.dat")));
     EXPECT_EQ(QString::fromUtf8(testsupport::readFile(platform::folders().setupsFolder + QStringLiteral("Acme.dat")))
+                  .split(u'\n')
+                  .value(26),
+              QStringLiteral("Bolt & Nut Co."));
+}
+
+// A name that differs from a saved setup only in letter case is a new setup: no question, no
+// refusal, and the first setup stays as it was.
+TEST_F(StatementDialogs, ANameDifferingOnlyInLetterCaseSavesASetupOfItsOwn)
+{
+    useClass("1");
+    testsupport::writeFile(platform::folders().setupsFolder + QStringLiteral("Acme.dat"), "\nAcme Parcels\n");
+    ChooserDriver chooser;
+    driver.then([&](SettingsDialog& d) {
+        typeInto(f(d, "owner_name"), QStringLiteral("Bolt & Nut Co."));
+        chooser.then([](app::TCustSelectDlog& c) {
+            c.saveName->setText(QStringLiteral("ACME"));
+            c.okBtn->click();
+            EXPECT_FALSE(c.isVisible()) << "the chooser refused the name";
+            if (c.isVisible())
+                c.reject();
+        });
+        dlg(d).saveBtnClick();
+        d.reject();
+    });
+    EXPECT_EQ(app::StatementInformationCaller(false), 0);
+    EXPECT_TRUE(prompts().texts().isEmpty()) << prompts().texts().join(u'|').toStdString();
+    QStringList files = QDir(platform::folders().setupsFolder).entryList(QDir::Files);
+    files.sort();
+    EXPECT_EQ(files, (QStringList{"ACME.dat", "Acme.dat"}));
+    EXPECT_EQ(testsupport::readFile(platform::folders().setupsFolder + QStringLiteral("Acme.dat")), "\nAcme Parcels\n");
+    EXPECT_EQ(QString::fromUtf8(testsupport::readFile(platform::folders().setupsFolder + QStringLiteral("ACME.dat")))
                   .split(u'\n')
                   .value(26),
               QStringLiteral("Bolt & Nut Co."));

@@ -1,3 +1,4 @@
+#include "jobdata/piecetable.h"
 #include "jobdata/settingslines.h"
 #include "labels/labels.h"
 #include "labelsfixture.h"
@@ -102,4 +103,29 @@ TEST_F(TestCycle, SnapshotPutsTheUsersSettingsBackButKeepsTheSpentSerials)
     labels::uspstestcycle(3);
     labels::restoreTestCycleSnapshot(snapshot, false);
     EXPECT_EQ(jobdata::mailtypeList.lines(), mailtype);
+}
+
+// The test workbook's heading row is record 1 of the piece table: the 70 test pieces are counted
+// from the record below it, so the last two still carry 980 and 988, not one code further on.
+TEST_F(TestCycle, PiecesAreCountedFromTheRecordBelowAWorkbooksHeadingRow)
+{
+    jobdata::clearPieceTable();
+    jobdata::pieceZip.push_back(jobdata::pieceValueOf(jobdata::rejectExcelHeading, 0));
+    for (int i = 0; i < 70; ++i)
+        jobdata::pieceZip.push_back(77001);
+    EXPECT_EQ(jobdata::headingRows(), 1);
+    const struct {
+        int record;
+        const char* code;
+    } cases[] = {{2, "001"}, {3, "001"}, {4, "021"}, {70, "980"}, {71, "988"}};
+    for (const auto& c : cases) {
+        labels::uspstestcycle(labels::testCycleNumber(c.record));
+        EXPECT_EQ(labels::createStc(true), QLatin1String(c.code)) << "record " << c.record;
+    }
+
+    // A list without a heading row counts from its first record.
+    jobdata::pieceZip[1] = 77001;
+    EXPECT_EQ(jobdata::headingRows(), 0);
+    labels::uspstestcycle(labels::testCycleNumber(70));
+    EXPECT_EQ(labels::createStc(true), u"988");
 }

@@ -367,6 +367,26 @@ TEST_F(OutputDriver, ATestLabelRunStepsThroughItsCombinationsAndKeepsTheUsersSet
     EXPECT_EQ(saved.value(9), "4");
 }
 
+// In a USPS test run a container's code carries the fixed serial of the mail category of the piece
+// it is made for: one container holding pieces of several categories gives each its own serial.
+TEST_F(OutputDriver, TestRunContainerCodesCarryTheSerialOfEachPiecesCategory)
+{
+    setJob({{QStringLiteral("MADC"), QStringLiteral("ADC DALLAS TX 752")}}, {1}, {{78701, 3, 1}});
+    jobdata::uspsTestMode = true;
+    const labels::LabelJob job = output::labelJobOfSort();
+    const struct {
+        int piece;
+        const char* serial;
+    } cases[] = {{1, "000010011"}, {33, "000010021"}, {40, "000010031"}, {50, "000010041"}, {65, "000010051"},
+                 {2, "000010011"}};
+    for (const auto& c : cases) {
+        labels::uspstestcycle(c.piece);
+        EXPECT_TRUE(job.containerCode(1).endsWith(QLatin1String(c.serial)))
+            << "piece " << c.piece << ": " << job.containerCode(1).toStdString();
+    }
+    jobdata::uspsTestMode = false;
+}
+
 TEST_F(OutputDriver, KindsWithoutAWriterAreRefusedBeforeAnythingIsWritten)
 {
     read(list);

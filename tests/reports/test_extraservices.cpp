@@ -7,6 +7,7 @@
 #include "jobdata/pricetables.h"
 #include "platform/text.h"
 #include "reports/extraservices.h"
+#include "statements/extras.h"
 #include "reportstest.h"
 
 using reportstest::ReportsTest;
@@ -108,12 +109,14 @@ TEST_F(ExtraServicesTest, CombinationsPrintTheirRowsAndChargeEachServiceOnce)
     const Case cases[] = {
         {"tracking is for Marketing Mail only", "FMP", {track}, "", "", {}, "0", "0"},
         {"no insured value, no insurance", "LIP", {ins}, "", "", {}, "0", "0"},
+        // At retail signature confirmation counts 3.00 and leaves its own 2.55 to the combined row.
         {"signature with restricted delivery is one row at 2.55 + 5.05", "FMP", {sig, rd}, "", "",
-         {"Signature Conf. Restricted 7.60 10 76.00"}, "76.00", "76.00"},
+         {"Signature Conf. Restricted 7.60 10 76.00"}, "76.00", "80.50"},
         {"registered mail keeps its row and restricted delivery follows it", "FIP", {reg, rd}, "", "100",
          {"Registered 12.60 10 126.00", "Registered Restricted Delivery 5.05 10 50.50"}, "176.50", "176.50"},
-        {"certified with restricted delivery is one row at 3.45 + 5.05", "FMP", {cert, rd}, "", "",
-         {"Certified Restricted Delivery 8.50 10 85.00"}, "85.00", "85.00"},
+        // Certified mail with restricted delivery has a price of its own, the table's combined fee.
+        {"certified with restricted delivery is one row at the combined fee", "FMP", {cert, rd}, "", "",
+         {"Certified Restricted Delivery 8.55 10 85.50"}, "85.50", "85.50"},
         {"insurance with restricted delivery", "LIP", {ins, rd}, "100", "",
          {"Insurance 2.70 10 27.00", "Insurance Restricted Delivery 5.05 10 50.50"}, "77.50", "77.50"},
         {"signature stays its own row beside registered mail", "FMP", {sig, reg, rd}, "", "0",
@@ -164,3 +167,35 @@ TEST_F(ExtraServicesTest, AValueThatIsNoAmountStopsWithAMessageNamingIt)
 }
 
 } // namespace
+
+// Every combination of the ten services on every class with a front page: the printed rows add up
+// to the block's total, restricted delivery is printed at most once, and the front page charges
+// what the postage statement's extra services page charges.
+TEST_F(ExtraServicesTest, EveryCombinationPrintsRowsThatAddUpToWhatTheStatementCharges)
+{
+    jobdata::pieceCount = 10;
+    jobdata::rejectCount = 0;
+    for (const char* category : {"SMKP", "SIP", "SMP", "FMP", "FIP", "LMP", "LIP"}) {
+        for (int set = 0; set < (1 << 10); ++set) {
+            std::vector<const jobdata::SettingsLine*> chosen;
+            for (int s = 0; s < 10; ++s)
+                if (set & (1 << s))
+                    chosen.push_back(allServices[s]);
+            choose(category, {}, "650.00", "1500.00");
+            for (const jobdata::SettingsLine* line : chosen)
+                line->set(QStringLiteral("t"));
+            SCOPED_TRACE(std::string(category) + " services " + std::to_string(set));
+            const reports::ExtraServices s = reports::extrascalc(false, 10);
+            reports::Amount printed = 0;
+            int restricted = 0;
+            for (const int row : s.printOrder()) {
+                printed += s.rows[size_t(row)].subtotal;
+                restricted += row == reports::RestrictedRow;
+            }
+            ASSERT_EQ(reports::fixedText(printed, 2), reports::fixedText(s.total, 2)) << rows(s).join(u'|').toStdString();
+            ASSERT_LE(restricted, 1) << rows(s).join(u'|').toStdString();
+            ASSERT_EQ(reports::fixedText(statements::extrascalc(4).total, 2), reports::fixedText(s.total, 2))
+                << rows(s).join(u'|').toStdString();
+        }
+    }
+}

@@ -201,8 +201,9 @@ TEST_F(FrontPage, ExtraServicesAddTheirPartTotalToThePostageAndToTheRetailCompar
           "Part S Total $130.500",
           // 26.60 + 130.50
           "Subtotal Postage - Enter on front of form: $157.10**",
-          // 10 x 3.50 retail - 157.10 + 130.50 at retail
-          "Your savings, compared to First Class retail (stamped) postage: $8.40"},
+          // 10 x 3.50 retail - 157.10 + 135.00 at retail: signature confirmation counts 30.00 at
+          // retail and leaves its own 25.50 subtotal to the combined row
+          "Your savings, compared to First Class retail (stamped) postage: $12.90"},
          {"Signature Confirmation"}},
         {"signature confirmation alone: 3.00 a piece at retail",
          {&jobdata::extras::signature},

@@ -65,6 +65,10 @@ TEST_F(MasterPrint, ChosenReportsPrintInOrderOncePerCopyUntilTheLastPage)
         // Last page 2: the statement prints; each further report only while fewer pages are counted.
         {"OK pages 1-2", true, true, true, true, 1, {"statement", "instructions"}},
         {"OK pages 1-2", true, true, true, true, 2, {"statement"}},
+        // Every copy counts its pages afresh: the second copy prints what the first did.
+        {"OK pages 1-2 copies 2", true, true, true, true, 1, {"statement", "instructions", "statement", "instructions"}},
+        {"OK pages 1-3 copies 2", false, true, true, true, 1,
+         {"instructions", "qualification", "tags", "instructions", "qualification", "tags"}},
     };
     for (const Case& c : cases) {
         printed.clear();

@@ -4,6 +4,7 @@
 #include "jobdata/pricetables.h"
 #include "platform/text.h"
 #include "reports/postagelines.h"
+#include "statements/pricelines.h"
 #include "reportstest.h"
 
 #include <vector>
@@ -169,41 +170,37 @@ TEST_F(PostageLines, PermitImprintPricesPiecesAndPoundsOfEveryLevel)
     EXPECT_EQ(t.pieces, 46);
 }
 
-// A price level and entry the fixed lines do not name still pays: 5-digit pieces without a
-// destination entry get a line of their own at the 5-digit piece price and the pound price
-// without entry.
-TEST_F(PostageLines, PiecesOutsideTheFixedLinesArePricedOnALineOfTheirOwn)
+// A price level and entry the fixed lines do not name still pays, on the line the statement puts it
+// on and at that line's price: heavy 5-digit pieces without a destination entry are NDC pieces
+// without entry on both papers, and so are pieces of a level the tables do not know.
+TEST_F(PostageLines, PiecesOutsideTheFixedLinesGoOnTheStatementsLine)
 {
     mailing("SMKP", "5", "0", "imprint", {{"NDC", "None", 10}, {"5D", "None", 5}});
     const reports::PostageTable t = reports::postageTable();
-    ASSERT_EQ(t.lines.size(), 16u);
-    const reports::PostageLine& piece = t.lines[14];
-    const reports::PostageLine& pound = t.lines[15];
-    EXPECT_EQ(piece.entry, u"None");
-    EXPECT_EQ(piece.label, u"5-digit");
-    EXPECT_FALSE(piece.continued);
-    EXPECT_EQ(piece.price, u".599");
-    EXPECT_EQ(piece.postageText, u"$2.9950");
-    EXPECT_EQ(pound.postageText, u"$1.7969");  // 1.5625 lb x 1.150
-    // 10.06 + 3.5938 + 2.995 + 1.7969
-    EXPECT_EQ(reports::currencyText(t.subtotal, 4), QStringLiteral("$18.4457"));
-    qint64 priced = 0;
+    ASSERT_EQ(t.lines.size(), 14u);
+    EXPECT_EQ(t.lines[0].label, u"NDC");
+    EXPECT_EQ(t.lines[0].price, u"1.006");
+    EXPECT_EQ(t.lines[0].quantityText, u"15");
+    EXPECT_EQ(t.lines[0].postageText, u"$15.0900");
+    EXPECT_EQ(t.lines[1].quantityText, u"4.6875");
+    EXPECT_EQ(t.lines[1].postageText, u"$5.3906");  // 4.6875 lb x 1.150
     for (const reports::PostageLine& l : t.lines)
-        if (!l.poundLine)
-            priced += l.pieces;
-    EXPECT_EQ(priced, 15);
+        EXPECT_TRUE(l.label != u"5-digit" || l.entry != u"None") << "a 5-digit line without entry";
+    EXPECT_EQ(reports::currencyText(t.subtotal, 4), QStringLiteral("$20.4806"));
+    const statements::PricePart statement = statements::statementPriceLines();
+    EXPECT_EQ(statement.lines.priceLinePieces.value(0), u"15");
+    EXPECT_EQ(reports::currencyText(statement.total, 4), QStringLiteral("$20.4806"));
 
-    // Marketing Parcels at 3 oz have no commercial 5-digit price without entry: the NDC price.
+    // Marketing Parcels at 3 oz: the unknown level "PRESORT" in a DSCF container and 5-digit pieces
+    // without entry all pay the NDC price without entry.
     jobdata::emptyJobTables();
     mailing("SMKP", "3", "0", "meter", {{"5D", "None", 2}, {"PRESORT", "DSCF", 1}});
     const reports::PostageTable p = reports::postageTable();
-    ASSERT_EQ(p.lines.size(), 9u);
-    EXPECT_EQ(p.lines[7].label, u"5-digit");
-    EXPECT_EQ(p.lines[7].price, u"1.243");
-    EXPECT_EQ(p.lines[8].label, u"PRESORT");
-    EXPECT_EQ(p.lines[8].entry, u"DSCF");
-    EXPECT_EQ(p.lines[8].price, u"1.577");  // an unknown level pays mixed NDC, here without entry
-    EXPECT_EQ(reports::currencyText(p.subtotal, 3), QStringLiteral("$4.063"));
+    ASSERT_EQ(p.lines.size(), 7u);
+    EXPECT_EQ(p.lines[0].price, u"1.243");
+    EXPECT_EQ(p.lines[0].quantityText, u"3");
+    EXPECT_EQ(reports::currencyText(p.subtotal, 3), QStringLiteral("$3.729"));
+    EXPECT_EQ(reports::currencyText(statements::statementPriceLines().total, 3), QStringLiteral("$3.729"));
 }
 
 // Every category's lines, layout and subtotal against the price tables.
@@ -235,6 +232,14 @@ TEST_F(PostageLines, EachCategoryReadsItsOwnTableRow)
          reports::PostageLayout::Pound, 5, 4, "0.901", "$9.010", "$9.010"},
         {"Lightweight at 4 oz", "LIP", "4", "0", "meter", {{"NDC", "None", 3}},
          reports::PostageLayout::Piece, 7, 0, "2.90", "$8.700", "$8.700"},
+        // The SCF lines of irregular Lightweight parcels: DNDC and DSCF each at its own column
+        // (9 oz: SCF with DNDC 2.87, SCF with DSCF 2.41).
+        {"Lightweight SCF with DNDC", "LIP", "9", "0", "meter", {{"SCF", "DNDC", 3}, {"SCF", "DSCF", 2}},
+         reports::PostageLayout::Piece, 7, 3, "2.87", "$8.610", "$13.430"},
+        {"Lightweight SCF with DSCF", "LIP", "9", "0", "imprint", {{"SCF", "DNDC", 3}, {"SCF", "DSCF", 2}},
+         reports::PostageLayout::Piece, 7, 6, "2.41", "$4.8200", "$13.4300"},
+        {"Lightweight 5-digit with DNDC and DSCF", "LIP", "9", "0", "meter", {{"5D", "DNDC", 1}, {"5D", "DSCF", 4}},
+         reports::PostageLayout::Piece, 7, 5, "2.03", "$8.120", "$10.510"},
         {"Lightweight at 4.01 oz", "LMP", "4.01", "0", "meter", {{"NDC", "None", 3}},
          reports::PostageLayout::Piece, 5, 0, "3.07", "$9.210", "$9.210"},
         {"First-Class at 4 oz", "FMP", "4", "0", "meter", {{"MD", "None", 3}},

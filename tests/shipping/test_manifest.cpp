@@ -581,9 +581,33 @@ TEST_F(Manifest, ExtraServiceCodesAndFeesInCents)
             fees += shipping::extrasRate(codes.mid(i, 3));
         EXPECT_EQ(fees, QString::fromLatin1(c.fees)) << c.codes;
     }
-    // USPS Tracking costs nothing extra outside Marketing Parcels.
+    // USPS Tracking costs nothing extra outside Marketing Mail; on every Marketing Mail parcel it
+    // costs what the statement charges.
     setClass("3", "4");
     EXPECT_EQ(shipping::extrasRate(QStringLiteral("920")), QStringLiteral("000000"));
+    setClass("0", "4");
+    EXPECT_EQ(shipping::extrasRate(QStringLiteral("920")), QStringLiteral("000039"));
+
+    // Restricted delivery goes with one service only, so a piece declares it once: with signature
+    // confirmation beside insurance over $500 it is the signature's, and certified mail with it has
+    // its own combined fee.
+    setClass("4", "4");
+    const Case once[] = {
+        {{3, 4, 7}, "650.00", "", "931924", "001045000760"},
+        {{2, 4, 7}, "100.00", "", "930924", "000270000760"},
+        {{5, 4, 7}, "", "", "921911", "000255000855"},
+    };
+    for (const Case& c : once) {
+        setExtras(c.flags);
+        jobdata::extras::insuredValue.set(QString::fromLatin1(c.insured));
+        jobdata::extras::registeredValue.set(QString::fromLatin1(c.registered));
+        const QString codes = shipping::createExtras();
+        EXPECT_EQ(codes, QString::fromLatin1(c.codes));
+        QString fees;
+        for (int i = 0; i + 3 <= codes.size(); i += 3)
+            fees += shipping::extrasRate(codes.mid(i, 3));
+        EXPECT_EQ(fees, QString::fromLatin1(c.fees)) << c.codes;
+    }
 }
 
 TEST_F(Manifest, OnlyTheFirstFiveServicesAndTheInsuredValueAreWritten)

@@ -52,12 +52,10 @@ TEST(SetupNames, ANameMustMakeASafeFileNameOfItsOwn)
         {QStringLiteral(".hidden"), period},
         {QString(101, u'a'),
          QStringLiteral("Sorry, a setup name can be at most 100 characters long. Please choose a shorter name.")},
-        {QStringLiteral("ACME"),
-         QStringLiteral("Sorry, there is already a setup named Acme. A name that differs from it only in capital "
-                        "letters would replace it. Please choose that name or another one.")},
-        {QStringLiteral("bolt & nut co."),
-         QStringLiteral("Sorry, there is already a setup named Bolt & Nut Co.. A name that differs from it only in "
-                        "capital letters would replace it. Please choose that name or another one.")},
+        // A name that differs from a setup only in letter case is a setup of its own: this disk
+        // keeps the two files apart.
+        {QStringLiteral("ACME"), ok},
+        {QStringLiteral("bolt & nut co."), ok},
     };
     for (const Case& c : cases)
         EXPECT_EQ(statements::setupNameProblem(c.name, existing), c.problem) << c.name.toStdString();
@@ -95,7 +93,7 @@ TEST_F(Setups, ARetrievedFileIsRepairedAsAtStartUp)
         const char* want80;
     };
     const Case cases[] = {
-        {"short", 40, nullptr, nullptr, "", "f"},   // padded: the sort columns stay off
+        {"short", 40, nullptr, nullptr, "-1", "f"},  // padded: no column named, the sort columns off
         {"old column numbers", 81, "3", "t", "-1", "t"},
         {"no flag", 81, "ZIP", "yes", "ZIP", "f"},
         {"long", 95, "ZIP", "f", "ZIP", "f"},
@@ -129,3 +127,30 @@ TEST_F(Setups, TheListShowsEverySetupAlphabetically)
 }
 
 } // namespace
+
+// A setup file damaged on the disk: NUL bytes inside a line and the column lines cut off. Every
+// line comes back well-formed, and statement.dat written from it holds no NUL.
+TEST_F(Setups, ADamagedSetupIsRetrievedWithWellFormedLines)
+{
+    ASSERT_TRUE(QDir().mkpath(platform::folders().userTablesFolder));
+    static const char head[] = "\nAcme\0 Parcels\n12 Main St\0\0\nHouston TX 77001\n";
+    QByteArray bytes(head, sizeof head - 1);
+    for (int n = 4; n < 64; ++n)
+        bytes += "v" + QByteArray::number(n) + '\n';
+    static const char column[] = "ZI\0P\n";
+    bytes += QByteArray(column, sizeof column - 1);  // line 64, a column name with a NUL in it; lines 65 on are missing
+    const QString path = statements::setupPath(QStringLiteral("damaged"));
+    testsupport::writeFile(path, bytes);
+    ASSERT_TRUE(statements::retrieveSetup(path));
+    EXPECT_EQ(jobdata::statement::holderName.text(), QStringLiteral("Acme Parcels"));
+    EXPECT_EQ(jobdata::statementList.line(2), QStringLiteral("12 Main St"));
+    EXPECT_EQ(jobdata::statementList.line(64), QStringLiteral("ZIP"));
+    for (int n = 65; n <= 79; ++n)
+        EXPECT_EQ(jobdata::statementList.line(n), QStringLiteral("-1")) << "column line " << n;
+    EXPECT_EQ(jobdata::statement::addSortColumns.text(), QStringLiteral("f"));
+
+    jobdata::statementList.save();
+    const QByteArray saved = testsupport::readFile(jobdata::statementList.path());
+    EXPECT_FALSE(saved.contains('\0'));
+    EXPECT_TRUE(saved.contains("\nAcme Parcels\n12 Main St\nHouston TX 77001\n")) << saved.left(80).toStdString();
+}

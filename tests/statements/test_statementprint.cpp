@@ -112,7 +112,7 @@ TEST_F(StatementPrint, MarketingParcelsPrintTheFormFieldsTotalsAndPriceLinesAtTh
         {1, "X", fieldX(71) + 2, fieldY(235), false},   // permit imprint box, " X"
         {1, "X", fieldX(163), fieldY(319), false},      // NCOA
         {1, "46", fieldX(384), fieldY(234), false},     // valid pieces
-        {1, "3125", fieldX(353), fieldY(300), false},   // 5/16 lb a piece
+        {1, "0.3125", fieldX(353), fieldY(300), false}, // 5/16 lb a piece, in pounds
         {1, "14.3750", fieldX(349), fieldY(266), false},
         {1, "3", fieldX(654), fieldY(216), false},      // three sacks
         // Money fields: the cents end two digit widths left of the field's right edge.
@@ -204,6 +204,26 @@ TEST_F(StatementPrint, ExtraServicesGetAPageOfTheirOwn)
     // Certified mail alone is not printed beside it.
     for (const Word& w : words)
         EXPECT_NE(w.text, QStringLiteral("3.45"));
+}
+
+// The statement's permit number left empty or at 0: the permit number the labels' imprint carries
+// (the mailer settings) is printed, never "0".
+TEST_F(StatementPrint, AnEmptyOrZeroPermitNumberTakesThePermitOfTheLabels)
+{
+    jobdata::mailer::permitNumber.set(QStringLiteral("5521"));
+    for (const char* own : {"0", "", "000"}) {
+        SCOPED_TRACE(own);
+        for (const QString& f : pdfs())
+            QFile::remove(f);
+        jobdata::statement::permitNo.set(QString::fromLatin1(own));
+        mailing("SMKP", "3", "0", "imprint", {{"NDC", "None", 10}});
+        prompts().queue(QStringLiteral("OK"));
+        statements::pstate(false);
+        const std::vector<Word> words = printed(2);
+        EXPECT_TRUE(placed(words, 1, QStringLiteral("5521"), fieldX(452), fieldY(266), false)) << dump(words, 1).toStdString();
+        for (const Word& w : words)
+            EXPECT_FALSE(w.page == 1 && w.text == u"0" && std::abs(w.xMin - fieldX(452)) < 1.5) << "permit no. 0";
+    }
 }
 
 TEST_F(StatementPrint, BoundPrintedMatterKeepsTheWholePoundsOfItsPieceWeight)
