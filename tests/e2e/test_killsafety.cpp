@@ -672,7 +672,7 @@ TEST(KillSafety, ATestLabelRunKilledAtAnyMomentLeavesTheLastMailingOrItsOwnFiles
         // The files take the place of the last mailing's in one order, once all are written.
         EXPECT_TRUE(!manifestNew || labelsNew) << "the test run's manifest beside the last mailing's labels";
         EXPECT_TRUE(!labelsNew || printNew) << "the test run's labels beside the last mailing's sort results";
-        EXPECT_TRUE(isOld(list)) << "the test run wrote into the user's list";
+        EXPECT_TRUE(isOld(QStringLiteral("Documents/list.csv"))) << "the test run wrote into the user's list";
 
         for (const auto& [name, bytes] : before) {
             if (!name.endsWith(QStringLiteral(".dat")))
