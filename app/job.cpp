@@ -3,6 +3,7 @@
 #include "app/uspstest.h"
 
 #include "app/commands.h"
+#include "app/joblock.h"
 #include "app/jobservices.h"
 #include "app/mailtypedlog.h"
 #include "app/shell.h"
@@ -18,6 +19,7 @@
 #include "platform/folders.h"
 #include "platform/prompts.h"
 #include "platform/text.h"
+#include "presort/jobfiles.h"
 #include "presort/sortdriver.h"
 #include "presort/sortresults.h"
 #include "printing/destinations.h"
@@ -133,7 +135,7 @@ void printSummary(const JobSummary& s, bool finished)
 }
 
 // Steps 1 to 10 of the job; returns true when it finished, and fills the summary as it goes.
-bool runJob(JobSummary& summary)
+bool runJob(JobSummary& summary, JobLock& lock)
 {
     // 1. A Mailer ID the manifest and the tracking numbers can carry.
     if (!validMailerId(jobdata::mailer::mailerId.text())) {
@@ -154,6 +156,7 @@ bool runJob(JobSummary& summary)
     const QString fileName = listio::fileReader(listRequest(QStringLiteral("sort")));
     if (fileName.isEmpty())
         return false;
+    lock.describe(QStringLiteral("preparing the mailing list \"") + QFileInfo(fileName).fileName() + u'"');
 
     // 3. Something to mail.
     const int pieceCount = jobdata::pieceCount;
@@ -175,6 +178,9 @@ bool runJob(JobSummary& summary)
     // 5. Sort. The serials restart at 1 now if this job's would pass the limit, so that the sort
     // results file records the serial the pieces really start from.
     output::firstSerialOfJob();
+    // The job's working files are made beside the last mailing's, which they replace only once
+    // all of them are written.
+    presort::openJobFiles();
     {
         ActiveStage stage(jobdata::Stage::SortingPieces);
         presort::SortSequence(fileName);
@@ -233,6 +239,21 @@ void setJobServices(JobServices installed)
 }
 
 // ---- the job ----
+
+void takeSerialsFromFiles()
+{
+    for (const jobdata::SettingsLine* line : {&jobdata::mailtype::nextSerial, &jobdata::prefs::nextContainerSerial}) {
+        jobdata::SettingsList onDisk(line->list->fileName(), line->list->lineCount());
+        try {
+            onDisk.load();
+        } catch (const platform::FileError&) {
+            continue;   // no file yet: the list in memory is all there is
+        }
+        if (!onDisk.line(line->number).trimmed().isEmpty())
+            line->set(onDisk.line(line->number));
+    }
+}
+
 
 bool validMailerId(const QString& mailerId)
 {
@@ -338,11 +359,22 @@ void SortOneFileClick()
 {
     JobSummary summary;
     bool finished = false;
-    try {
-        finished = runJob(summary);
-    } catch (const std::exception& e) {
-        // The failure ends the job as any abandoned job ends; its message comes first.
-        platform::warning(failureMessage(e));
+    {
+        JobLock lock(QStringLiteral("preparing a mailing"));
+        if (!lock.held()) {
+            platform::warning(lock.refusal());
+        } else {
+            try {
+                if (lock.outermost())
+                    takeSerialsFromFiles();
+                finished = runJob(summary, lock);
+            } catch (const std::exception& e) {
+                // The failure ends the job as any abandoned job ends; its message comes first.
+                platform::warning(failureMessage(e));
+            }
+            // Files of a job that did not get to put them in place are not kept.
+            presort::discardJobFiles();
+        }
     }
 
     // 11. The end of the job, from every path.
@@ -460,6 +492,11 @@ void PrintTags1Click()
 
 void PrintLabelsClick()
 {
+    JobLock lock(QStringLiteral("printing shipping labels"));
+    if (!lock.held()) {
+        platform::warning(lock.refusal());
+        return;
+    }
     jobdata::dimMainMenu();
     jobdata::setStatusText(QString());
     jobdata::showProgressPanel();
@@ -497,6 +534,11 @@ void SendSSFFileClick()
 {
     if (!QFile::exists(pendingManifestPath())) {
         platform::warning(noManifestMessage());
+        return;
+    }
+    JobLock lock(QStringLiteral("sending the tracking file to USPS"));
+    if (!lock.held()) {
+        platform::warning(lock.refusal());
         return;
     }
     jobdata::dimMainMenu();

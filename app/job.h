@@ -17,6 +17,11 @@ void SortOneFileClick();
 // sort; the problems found go to the error report, or the user hears that there were none.
 void ErrorCheckWOSortingClick();
 
+// Another program of this user may have prepared a mailing since this one loaded its settings: a
+// job, once it holds the job lock, takes the next tracking serial and the next container serial
+// from the settings files as they are now, never from what this program last saw.
+void takeSerialsFromFiles();
+
 // A Mailer ID of six digits, or of nine digits beginning with 9.
 bool validMailerId(const QString& mailerId);
 QString mailerIdMessage();

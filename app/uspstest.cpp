@@ -1,6 +1,7 @@
 #include "app/uspstest.h"
 
 #include "app/job.h"
+#include "app/joblock.h"
 #include "app/mlrinfodlog.h"
 #include "jobdata/mailcategory.h"
 #include "jobdata/runstate.h"
@@ -10,12 +11,48 @@
 #include "platform/prompts.h"
 #include "platform/text.h"
 
+#include <QFile>
 #include <QScopeGuard>
 
 namespace app {
 
+QString replaceManifestQuestion()
+{
+    return QStringLiteral("The tracking file of your last mailing has not been sent to USPS yet. Creating USPS test"
+                          " labels replaces it, and the label information of that mailing, with those of the test"
+                          " mailing, so that the tracking file of your mailing can no longer be sent.")
+           + QStringLiteral("\r\rDo you want to create the test labels anyway?");
+}
+
+QString replaceManifestStopMessage()
+{
+    return QStringLiteral("The tracking file of your last mailing has not been sent to USPS yet, and creating USPS"
+                          " test labels would replace it. The test labels were not created.")
+           + QStringLiteral("\r\rPlease send the tracking file with \"Upload Tracking File to USPS\" in the File"
+                            " menu first, or create the test labels when someone can answer whether to replace"
+                            " it.");
+}
+
 void runUspsTest(const std::function<int(bool)>& mailerStep, const std::function<void()>& job)
 {
+    JobLock lock(QStringLiteral("creating USPS test labels"));
+    if (!lock.held()) {
+        platform::warning(lock.refusal());
+        return;
+    }
+    if (lock.outermost())
+        takeSerialsFromFiles();
+    // The test mailing's files take the place of the last mailing's: a manifest that was not sent
+    // is only given up when the user says so.
+    if (QFile::exists(pendingManifestPath())) {
+        if (platform::runIsUnattended()) {
+            platform::warning(replaceManifestStopMessage());
+            return;
+        }
+        if (platform::question(replaceManifestQuestion()) != platform::ResultYes)
+            return;
+    }
+
     // Every test piece sets the class and the services of its own combination; the user's settings
     // must not stay behind as the last test piece left them.
     const labels::TestCycleSnapshot users = labels::takeTestCycleSnapshot();

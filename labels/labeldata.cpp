@@ -7,6 +7,7 @@
 #include "platform/filestream.h"
 #include "platform/folders.h"
 #include "platform/text.h"
+#include "presort/jobfiles.h"
 
 #include <QFile>
 #include <algorithm>
@@ -280,7 +281,7 @@ QString saveLabelLine(const LabelJob& job, int container, const QString& barcode
 
 QString labelFilePath()
 {
-    return platform::folders().supportFolder + QStringLiteral("z$labels");
+    return presort::workingFilePath(presort::labelFileName);
 }
 
 void saveLabelFile(const QStringList& lines)

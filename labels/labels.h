@@ -223,7 +223,7 @@ QString saveLabelHeader();
 QString saveLabelData(int container, qint64 serial, const QString& zip, const QString& package,
                       const QStringList& cells);
 
-// supportFolder + "z$labels".
+// supportFolder + "z$labels" (in the job folder while a job prepares its files).
 QString labelFilePath();
 // Writes the lines, each ended by a line feed, in the Windows-1252 code page, whole and atomically.
 // Throws platform::FileError.

@@ -27,6 +27,7 @@
 #include <QGuiApplication>
 #include <algorithm>
 #include <charconv>
+#include <filesystem>
 #include <cstdlib>
 #include <iterator>
 #include <optional>
@@ -92,19 +93,6 @@ struct JobIndex {
                     visit(c, p, g);
     }
 };
-
-QString supportFile(const QString& name)
-{
-    return platform::folders().supportFolder + name;
-}
-
-void removeFile(const QString& path)
-{
-    if (QFile::exists(path) && !QFile::remove(path))
-        throw platform::FileError(QStringLiteral("Zelmoro could not remove the file \"%1\" left by the"
-                                                 " previous mailing.")
-                                      .arg(path));
-}
 
 // The refusal for the kinds of list whose writers are not part of this version.
 QString notWritableYetMessage(const QString& kind)
@@ -338,7 +326,7 @@ void saveSeparateFile(SeparateOutputFile& out, const QByteArray& bytes)
 {
     if (out.file->write(bytes) != bytes.size() || !out.file->commit())
         throw platform::FileError(QStringLiteral("Zelmoro could not write the file \"%1\". %2")
-                                      .arg(out.name, out.file->errorString()));
+                                      .arg(out.name, platform::writeFailureReason(*out.file, out.name)));
     report.separateFile = out.name;
 }
 
@@ -665,13 +653,98 @@ const OutputReport& lastOutputReport()
 
 // ---- the driver ----
 
+namespace {
+
+// The list as it was before the job wrote into it, kept in the job folder until the job's other
+// files are written, so that a job which fails after its list was replaced leaves the list as it
+// was. A second name for the same file where the file system allows it (nothing is copied, and
+// putting it back is one rename); a copy otherwise.
+class ListBackup {
+public:
+    ListBackup() = default;
+    ListBackup(const ListBackup&) = delete;
+    ListBackup& operator=(const ListBackup&) = delete;
+    ~ListBackup() { forget(); }
+
+    // Keeps the list at path. Throws platform::FileError when it can be neither linked nor copied.
+    void keep(const QString& path)
+    {
+        forget();
+        const std::filesystem::path list(path.toStdU16String());
+        const std::filesystem::path kept((presort::jobFolder() + QStringLiteral("list")).toStdU16String());
+        std::error_code error;
+        std::filesystem::remove(kept, error);
+        if (!std::filesystem::exists(list, error))
+            return;
+        std::filesystem::create_hard_link(list, kept, error);
+        if (error) {
+            error.clear();
+            std::filesystem::copy_file(list, kept, error);
+        }
+        if (error)
+            throw platform::FileError(
+                QStringLiteral("Zelmoro could not keep a copy of the list \"%1\" while it prepares the mailing. %2")
+                    .arg(path, QString::fromStdString(error.message())));
+        m_list = list;
+        m_kept = kept;
+    }
+
+    // Puts the kept list back in place of the list; false when that failed.
+    bool putBack()
+    {
+        if (m_kept.empty())
+            return true;
+        std::error_code error;
+        std::filesystem::rename(m_kept, m_list, error);
+        if (error) {
+            // Another file system: the copy is written back over the list, whole.
+            error.clear();
+            QFile kept(QString::fromStdU16String(m_kept.u16string()));
+            try {
+                if (!kept.open(QIODevice::ReadOnly))
+                    return false;
+                platform::writeFileAtomically(QString::fromStdU16String(m_list.u16string()), kept.readAll());
+            } catch (const platform::FileError&) {
+                return false;
+            }
+        }
+        forget();
+        return true;
+    }
+
+    // The job is whole: the kept list is let go.
+    void forget()
+    {
+        if (!m_kept.empty()) {
+            std::error_code error;
+            std::filesystem::remove(m_kept, error);
+        }
+        m_kept.clear();
+        m_list.clear();
+    }
+
+private:
+    std::filesystem::path m_list;
+    std::filesystem::path m_kept;
+};
+
+QString listNotPutBackMessage(const QString& path)
+{
+    return QStringLiteral("Zelmoro could not put the list \"%1\" back as it was before this mailing. A copy of it"
+                          " as it was is in \"%2\".")
+        .arg(path, presort::jobFolder() + QStringLiteral("list"));
+}
+
+} // namespace
+
+
 int OutFile(const OutputRequest& request)
 {
     report = OutputReport();
-    // This job's sort results have replaced the last job's: its labels and manifest no longer
-    // belong to the sort results file and must not pass for this job's.
-    removeFile(labels::labelFilePath());
-    removeFile(supportFile(QStringLiteral("ssfFile.manifest")));
+    // The job's label data file and manifest are made in the job folder, beside its sort results
+    // file, and replace the last mailing's only once every file of the job is written.
+    if (!presort::jobFilesOpen())
+        presort::openJobFiles();
 
     const bool test = jobdata::uspsTestMode;
     const bool created = serialsCreated();
@@ -696,6 +769,7 @@ int OutFile(const OutputRequest& request)
 
     int result = 0;
     bool labelsWritten = false;
+    ListBackup listBefore;
     const QString choice = jobdata::prefs::saveResults.text();
     try {
         if (!test && (choice == u"0" || choice == u"1")) {
@@ -710,6 +784,7 @@ int OutFile(const OutputRequest& request)
                 const bool dBase = listio::listType == listio::kindDBase;
                 if (!listio::isTextKind(listio::listType) && !excel && !dBase)
                     throw std::runtime_error(notWritableYetMessage(listio::listType).toStdString());
+                listBefore.keep(jobdata::listPath);
                 const WriterResult written = excel   ? OutFileExcel(serial)
                                              : dBase ? OutFiledBase(serial, request.commandLineJob)
                                                      : OutFileAscii(serial, request.commandLineJob);
@@ -723,34 +798,48 @@ int OutFile(const OutputRequest& request)
         } else if (test || choice == u"2" || choice == u"3") {
             result = separateOutputPath(request, serial, labelsWritten);
         }
-    } catch (...) {
-        // Nothing of this job was saved: its serials are free again.
-        if (reserve) {
-            jobdata::mailtype::nextSerial.set(serialBefore);
+        if (testSettings) {
+            labels::restoreTestCycleSnapshot(*testSettings, true);
+            testSettings.reset();
+        }
+
+        if (created) {
+            if (serial > limit || serial < 1)
+                serial = 1;
+            jobdata::mailtype::nextSerial.set(QString::number(serial));
             jobdata::mailtypeList.save();
+        }
+
+        // Every record line has gone where it belongs; the manifest is made from the label data file
+        // alone, so the lines (the largest part of a big mailing in memory) are let go before it.
+        jobdata::pieceRecord.clear();
+
+        // The manifest is made from this job's label data only.
+        if (labelsWritten && request.writeManifest)
+            request.writeManifest();
+
+        presort::commitJobFiles();
+        report.labelFile = labelsWritten ? labels::labelFilePath() : QString();
+    } catch (...) {
+        // Nothing of this job is kept: the list goes back to what it was, the last mailing's files
+        // stay, and the job's serials are free again.
+        report = OutputReport();
+        const bool listBack = listBefore.putBack();
+        if (!listBack)
+            platform::warning(listNotPutBackMessage(jobdata::listPath));
+        presort::discardJobFiles();
+        // Serials that stay in a list not put back are spent.
+        if ((created || reserve) && listBack) {
+            jobdata::mailtype::nextSerial.set(serialBefore);
+            try {
+                jobdata::mailtypeList.save();
+            } catch (const platform::FileError&) {
+                // The serials stay spent; a number handed out twice is worse than one skipped.
+            }
         }
         if (testSettings)
             labels::restoreTestCycleSnapshot(*testSettings, true);
         throw;
-    }
-    if (testSettings)
-        labels::restoreTestCycleSnapshot(*testSettings, true);
-
-    if (created) {
-        if (serial > limit || serial < 1)
-            serial = 1;
-        jobdata::mailtype::nextSerial.set(QString::number(serial));
-        jobdata::mailtypeList.save();
-    }
-
-    // Every record line has gone where it belongs; the manifest is made from the label data file
-    // alone, so the lines (the largest part of a big mailing in memory) are let go before it.
-    jobdata::pieceRecord.clear();
-
-    // The manifest is made from this job's label data only.
-    if (labelsWritten) {
-        if (request.writeManifest)
-            request.writeManifest();
     }
     return result == 6 ? 6 : 0;
 }

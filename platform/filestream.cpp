@@ -49,7 +49,7 @@ void AtomicFileStream::writeBuffer()
 
 void AtomicFileStream::fail()
 {
-    throw FileError(QStringLiteral("Cannot write file \"%1\". %2").arg(m_path, m_file.errorString()));
+    throw FileError(cannotWriteMessage(m_file, m_path));
 }
 
 OrderedLineFile::OrderedLineFile(const QString& path, qsizetype lineCount, Encode encode, QByteArrayView start,

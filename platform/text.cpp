@@ -1,8 +1,11 @@
 #include "platform/text.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QSaveFile>
+#include <QStorageInfo>
 #include <QStringEncoder>
 #include <QStringList>
 #include <algorithm>
@@ -294,6 +297,23 @@ QStringList readTextLines(const QString& path)
     return splitLines(QString::fromUtf8(bytes));
 }
 
+QString writeFailureReason(const QFileDevice& file, const QString& path)
+{
+    // A disk with less than this left cannot take the rest of a file a write was cut short of.
+    constexpr qint64 fullDiskBytes = 1024 * 1024;
+    const QStorageInfo storage(QFileInfo(path).absolutePath());
+    if (storage.isValid() && storage.isReady() && storage.bytesAvailable() < fullDiskBytes)
+        return QStringLiteral("The disk is full. Please make room on it and try again.");
+    if (file.error() == QFileDevice::NoError)
+        return QStringLiteral("Only part of it could be written.");
+    return file.errorString();
+}
+
+QString cannotWriteMessage(const QFileDevice& file, const QString& path)
+{
+    return QStringLiteral("Cannot write file \"%1\". %2").arg(path, writeFailureReason(file, path));
+}
+
 void writeFileAtomically(const QString& path, const QByteArray& bytes)
 {
     QSaveFile file(path);
@@ -301,7 +321,7 @@ void writeFileAtomically(const QString& path, const QByteArray& bytes)
     // disk, a file size limit); written through, the short write is seen and the old file stays.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size()
         || !file.commit())
-        throw FileError(QStringLiteral("Cannot write file \"%1\". %2").arg(path, file.errorString()));
+        throw FileError(cannotWriteMessage(file, path));
 }
 
 static QByteArray textLinesBytes(const QStringList& lines)

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <stdexcept>
 
+class QFileDevice;
+
 namespace platform {
 
 // A value that should be a number and is not. It ends the running command with its message.
@@ -72,6 +74,11 @@ void writeTextLines(const QString& path, const QStringList& lines);
 // The same, but a file that holds these lines already is left as it is: it is neither rewritten nor
 // flushed to the disk again. Throws FileError when the file must be written and cannot be.
 void writeChangedTextLines(const QString& path, const QStringList& lines);
+// Why a file being written at path could not be written: "The disk is full." when its disk has no
+// room left (a write the disk cuts short sets no error of its own), else the device's error.
+QString writeFailureReason(const QFileDevice& file, const QString& path);
+// "Cannot write file "<path>". <reason>": the message of a FileError for such a write.
+QString cannotWriteMessage(const QFileDevice& file, const QString& path);
 // Writes bytes whole and atomically; throws FileError on failure.
 void writeFileAtomically(const QString& path, const QByteArray& bytes);
 

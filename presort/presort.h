@@ -3,6 +3,7 @@
 #include "jobdata/jobtables.h"
 #include "presort/balancing.h"
 #include "presort/contentid.h"
+#include "presort/jobfiles.h"
 #include "presort/levels.h"
 #include "presort/referencetables.h"
 #include "presort/sortdriver.h"

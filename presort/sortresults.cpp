@@ -8,6 +8,7 @@
 #include "jobdata/settingslines.h"
 #include "platform/clock.h"
 #include "platform/folders.h"
+#include "presort/jobfiles.h"
 #include "platform/prompts.h"
 #include "platform/text.h"
 
@@ -86,7 +87,7 @@ constexpr int mostPieces = 10'000'000;
 
 QString sortResultsPath()
 {
-    return platform::folders().supportFolder + QStringLiteral("z$print");
+    return workingFilePath(sortResultsName);
 }
 
 QString createSSFTransactionNumber()

@@ -13,7 +13,7 @@ extern QString ssfTransactionNumber;
 // The tracking serial the pieces of the last sort start from.
 extern qint64 firstPieceSerial;
 
-// The path of the sort results file.
+// The path of the sort results file (in the job folder while a job prepares its files).
 QString sortResultsPath();
 
 // Makes the transaction number from the present local time, stores it in ssfTransactionNumber

@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "platform/folders.h"
 #include "platform/text.h"
+#include "presort/jobfiles.h"
 #include "presort/referencetables.h"
 #include "presort/sortresults.h"
 #include "presort/zones.h"
@@ -690,7 +691,7 @@ void placePiece(char* r, const Mailing& m, QByteArrayView line)
 
 QString pendingManifestPath()
 {
-    return platform::folders().supportFolder + QStringLiteral("ssfFile.manifest");
+    return presort::workingFilePath(presort::manifestName);
 }
 
 QString fixedinsert(const QString& value, const QString& record, int first, int last)
@@ -984,8 +985,7 @@ void createSsfFile()
     // way leaves the previous file as it was.
     QSaveFile file(pendingManifestPath());
     const auto failed = [&file] {
-        return platform::FileError(
-            QStringLiteral("Cannot write file \"%1\". %2").arg(pendingManifestPath(), file.errorString()));
+        return platform::FileError(platform::cannotWriteMessage(file, pendingManifestPath()));
     };
     if (!file.open(QIODevice::WriteOnly))
         throw failed();

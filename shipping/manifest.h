@@ -20,7 +20,7 @@ public:
 inline constexpr int headerLength = 130;
 inline constexpr int detailLength = 888;
 
-// supportFolder + "ssfFile.manifest".
+// supportFolder + "ssfFile.manifest" (in the job folder while a job prepares its files).
 QString pendingManifestPath();
 
 // The record with positions first..last (1-based, inclusive) replaced by value, left-justified,

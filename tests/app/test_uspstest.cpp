@@ -1,6 +1,7 @@
 // The USPS test-label run: test mode only while it runs, and the user's own mailing categories,
 // weight and extra services back afterwards, in memory and in their files, however the run ends.
 #include "app/uspstest.h"
+#include "app/job.h"
 #include "jobdata/jobdata.h"
 #include "jobdata/settingslines.h"
 #include "labels/labels.h"
@@ -102,4 +103,65 @@ TEST_F(UspsTest, ACancelledOrFailedRunLeavesNothingBehind)
                                   }),
                  std::runtime_error);
     expectUsersSettingsBack("500");
+}
+
+namespace {
+
+struct PendingManifestCase {
+    const char* name;
+    bool unattended;
+    const char* answer;   // the answer to the question, when one is asked
+    bool jobRuns;
+    platform::PromptKind shown;
+};
+
+} // namespace
+
+// A manifest that was not uploaded is given up only when the user says so: No stops the run before
+// anything changes, and a run nobody can answer stops with the message instead of asking.
+TEST_F(UspsTest, APendingManifestIsReplacedOnlyWhenTheUserSaysSo)
+{
+    const PendingManifestCase cases[] = {
+        {"answered Yes", false, "Yes", true, platform::PromptKind::Question},
+        {"answered No", false, "No", false, platform::PromptKind::Question},
+        {"unattended", true, "Yes", false, platform::PromptKind::Warning},
+    };
+    const QString manifest = app::pendingManifestPath();
+    for (const PendingManifestCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::writeFile(manifest, "the real mailing's manifest\n");
+        home.prompts().clear();
+        home.prompts().setUnattended(c.unattended);
+        home.prompts().queue(QLatin1String(c.answer));
+        bool mailerStepShown = false;
+        bool jobRan = false;
+        app::runUspsTest(
+            [&](bool) {
+                mailerStepShown = true;
+                return 1;
+            },
+            [&] {
+                jobRan = true;
+                testJob();
+            });
+        EXPECT_EQ(jobRan, c.jobRuns);
+        EXPECT_EQ(mailerStepShown, c.jobRuns);
+        ASSERT_EQ(home.prompts().records().size(), 1u);
+        EXPECT_EQ(home.prompts().records().at(0).kind, c.shown);
+        EXPECT_EQ(home.prompts().records().at(0).text,
+                  c.unattended ? app::replaceManifestStopMessage() : app::replaceManifestQuestion());
+        expectUsersSettingsBack(c.jobRuns ? "570" : "500");
+        EXPECT_EQ(testsupport::readFile(manifest), "the real mailing's manifest\n");
+        jobdata::mailtype::nextSerial.set(QStringLiteral("500"));
+        jobdata::mailtypeList.save();
+    }
+    home.prompts().setUnattended(false);
+}
+
+TEST_F(UspsTest, WithoutAPendingManifestTheRunAsksNothing)
+{
+    bool jobRan = false;
+    app::runUspsTest([](bool) { return 1; }, [&] { jobRan = true; });
+    EXPECT_TRUE(jobRan);
+    EXPECT_TRUE(home.prompts().records().empty());
 }

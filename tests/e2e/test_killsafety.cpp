@@ -82,6 +82,8 @@ const QString labelsName = QStringLiteral(".local/share/Zelmoro/z$labels");
 const QString manifestName = QStringLiteral(".local/share/Zelmoro/ssfFile.manifest");
 const QString mailtypeName = QStringLiteral(".local/share/Zelmoro/tables/mailtype.dat");
 const int nextSerialLine = 9;
+// The folder in which a job makes its working files before they replace the last mailing's.
+const QString jobFolderName = QStringLiteral(".local/share/Zelmoro/job/");
 
 // The sort results file stamps the minute of the sort on its third line; all else must agree.
 QByteArray withoutSortTime(const QByteArray& bytes)
@@ -224,11 +226,11 @@ void Mailing::checkFilesAfterKill() const
                 || (found.count(sortResultsName)
                     && withoutSortTime(found.at(sortResultsName)) == withoutSortTime(after.at(sortResultsName))))
         << "z$print is neither the old nor a whole new one";
-    // The job deletes the last job's labels and manifest before it writes its own.
-    EXPECT_TRUE(!found.count(labelsName) || isOld(labelsName) || isNew(labelsName))
+    // The last mailing's labels and manifest stay until the job's own replace them.
+    EXPECT_TRUE(isOld(labelsName) || isNew(labelsName))
         << "z$labels is neither the old nor a whole new one";
-    EXPECT_TRUE(!found.count(manifestName) || isOld(manifestName)
-                || wholeManifest(found.at(manifestName), after.at(manifestName)))
+    EXPECT_TRUE(isOld(manifestName)
+                || (found.count(manifestName) && wholeManifest(found.at(manifestName), after.at(manifestName))))
         << "the manifest is neither the old nor a whole new one";
 
     // The settings files: old or whole; mailtype.dat may hold serials reserved beyond this job's.
@@ -256,9 +258,11 @@ void Mailing::checkFilesAfterKill() const
             << "this job's tracking numbers were written out but the next job would hand them out again";
     }
 
-    // Nothing left over that a later run could take for one of its files.
+    // Nothing left over that a later run could take for one of its files: what a killed job left in
+    // its job folder is cleared by the next job before it writes there.
     for (const auto& [name, bytes] : found)
-        EXPECT_TRUE(before.count(name) || after.count(name) || isUnfinishedSave(name, before, after))
+        EXPECT_TRUE(before.count(name) || after.count(name) || isUnfinishedSave(name, before, after)
+                    || name.startsWith(jobFolderName))
             << name.toStdString() << " is left over";
 }
 
@@ -500,12 +504,15 @@ void killAtCall(Mailing& mailing, const PlacingCall& at)
     }
     ASSERT_EQ(killedIn.toStdString(), at.saved.toStdString()) << "the kill missed the save it was aimed at";
 
-    // The kill came before the call: a renamed file's temporary file is still there, written whole;
-    // a linked file is not there at all.
+    // The kill came before the call: a renamed file's temporary file is still there, written whole
+    // (a working file of the job: in the job folder, under its own name); a linked file is not
+    // there at all.
     const Files found = filesOf(mailing.program);
     if (at.syscall == "rename") {
         static const QRegularExpression suffix(QStringLiteral("^\\.[A-Za-z0-9]{6}$"));
-        bool leftOver = false;
+        const QString staged = jobFolderName + QFileInfo(at.saved).fileName();
+        bool leftOver = at.saved.startsWith(QStringLiteral(".local/share/Zelmoro/")) && !at.saved.startsWith(jobFolderName)
+                        && found.count(staged);
         for (const auto& [name, bytes] : found)
             leftOver = leftOver || (name.startsWith(at.saved) && suffix.match(name.mid(at.saved.size())).hasMatch());
         EXPECT_TRUE(leftOver) << "no unfinished save of " << at.saved.toStdString() << " is left";
@@ -582,4 +589,114 @@ TEST(KillSafety, AMailingKilledInsideEachSaveLeavesEveryFileOldOrWhole)
         }
         EXPECT_EQ(listSaves, 1) << "the list is put in place once";
     }
+}
+
+namespace {
+
+const QString testRunProgram = QStringLiteral(ZELMORO_BIN_DIR "/zelmoro_testrun");
+
+// A test-label run after a mailing whose manifest was not uploaded, the question answered Yes.
+qint64 runTestLabels(e2e::ProgramHome& program)
+{
+    QProcess process;
+    program.prepare(process, "Yes\n");
+    QElapsedTimer timer;
+    timer.start();
+    process.start(testRunProgram, {});
+    EXPECT_TRUE(process.waitForFinished(300000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString()
+                                     << testsupport::readFile(program.log()).toStdString();
+    return timer.elapsed();
+}
+
+} // namespace
+
+// "Create USPS Test Labels" killed at moments spread over its run, after a mailing whose manifest
+// was not uploaded: the last mailing's sort results, label data and manifest stay until the test
+// run's have all been written, each file is the old one or a whole new one, and the user's own
+// settings are never left as a test piece set them.
+TEST(KillSafety, ATestLabelRunKilledAtAnyMomentLeavesTheLastMailingOrItsOwnFilesWhole)
+{
+    if (!QFile::exists(zipFile))
+        GTEST_SKIP() << "the USPS ZIP code data is not on this machine";
+    e2e::ProgramHome program;
+    program.houstonMailing();
+    const QString list = program.documents() + QStringLiteral("list.csv");
+    testsupport::writeFile(list, generatedList(300));
+    {
+        QProcess process;
+        program.prepare(process, {});
+        process.start(e2e::ProgramHome::program(), {list, QStringLiteral("NOWARN")});
+        ASSERT_TRUE(process.waitForFinished(300000));
+        ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    }
+    const Files before = filesOf(program);
+    const qint64 duration = runTestLabels(program);
+    const Files after = filesOf(program);
+    for (const QString& name : {sortResultsName, labelsName, manifestName}) {
+        ASSERT_TRUE(before.count(name) && after.count(name)) << name.toStdString();
+        ASSERT_NE(before.at(name), after.at(name)) << name.toStdString() << " is not the test run's";
+    }
+
+    const int moments = 12;
+    int killedWhileRunning = 0;
+    for (int m = 0; m < moments; ++m) {
+        restore(program, before);
+        const qint64 at = duration * (2 * m + 1) / (2 * moments);
+        SCOPED_TRACE(QStringLiteral("killed after %1 of %2 ms").arg(at).arg(duration).toStdString());
+        QProcess process;
+        program.prepare(process, "Yes\n");
+        process.start(testRunProgram, {});
+        ASSERT_TRUE(process.waitForStarted(10000));
+        QThread::msleep(static_cast<unsigned long>(at));
+        ::kill(static_cast<pid_t>(process.processId()), SIGKILL);
+        ASSERT_TRUE(process.waitForFinished(60000));
+        if (process.exitStatus() == QProcess::CrashExit)
+            ++killedWhileRunning;
+
+        const Files found = filesOf(program);
+        const auto isOld = [&](const QString& name) { return found.count(name) && found.at(name) == before.at(name); };
+        const auto isNew = [&](const QString& name) { return found.count(name) && found.at(name) == after.at(name); };
+        const bool printNew = !isOld(sortResultsName);
+        const bool labelsNew = isNew(labelsName);
+        const bool manifestNew = !isOld(manifestName);
+        EXPECT_TRUE(isOld(sortResultsName)
+                    || (found.count(sortResultsName)
+                        && withoutSortTime(found.at(sortResultsName)) == withoutSortTime(after.at(sortResultsName))))
+            << "z$print is neither the last mailing's nor the test run's";
+        EXPECT_TRUE(isOld(labelsName) || labelsNew) << "z$labels is neither the last mailing's nor the test run's";
+        EXPECT_TRUE(isOld(manifestName)
+                    || (found.count(manifestName) && wholeManifest(found.at(manifestName), after.at(manifestName))))
+            << "the manifest is neither the last mailing's nor the test run's";
+        // The files take the place of the last mailing's in one order, once all are written.
+        EXPECT_TRUE(!manifestNew || labelsNew) << "the test run's manifest beside the last mailing's labels";
+        EXPECT_TRUE(!labelsNew || printNew) << "the test run's labels beside the last mailing's sort results";
+        EXPECT_TRUE(isOld(QStringLiteral("Documents/list.csv"))) << "the test run wrote into the user's list";
+
+        for (const auto& [name, bytes] : before) {
+            if (!name.endsWith(QStringLiteral(".dat")))
+                continue;
+            if (name == mailtypeName && found.count(name)) {
+                // The user's own mail type, whatever the test pieces were; the next serial may be
+                // the one the test run left.
+                QList<QByteArray> lines = found.at(name).split('\n');
+                QList<QByteArray> old = bytes.split('\n');
+                ASSERT_GT(lines.size(), nextSerialLine);
+                ASSERT_GT(old.size(), nextSerialLine);
+                lines[nextSerialLine] = old[nextSerialLine] = "-";
+                EXPECT_EQ(lines, old) << "mailtype.dat is left as a test piece set it";
+                if (labelsNew) {
+                    EXPECT_GE(nextSerialOf(found.at(name)), nextSerialOf(after.at(name)));
+                }
+                continue;
+            }
+            EXPECT_TRUE(isOld(name) || isNew(name)) << name.toStdString() << " is neither the old nor a whole new one";
+        }
+        for (const auto& [name, bytes] : found)
+            EXPECT_TRUE(before.count(name) || after.count(name) || isUnfinishedSave(name, before, after)
+                        || name.startsWith(jobFolderName) || name.endsWith(QStringLiteral(".pdf")))
+                << name.toStdString() << " is left over";
+    }
+    EXPECT_GE(killedWhileRunning, moments / 2) << "most moments must fall inside the run";
 }

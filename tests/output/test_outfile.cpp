@@ -403,7 +403,8 @@ TEST_F(OutputDriver, KindsWithoutAWriterAreRefusedBeforeAnythingIsWritten)
                                  " tab-separated text file and prepare that file instead."));
     }
     EXPECT_EQ(testsupport::readFile(path), list);
-    EXPECT_FALSE(QFile::exists(labels::labelFilePath()));
+    // The last mailing's label data stays until a mailing is prepared whole.
+    EXPECT_EQ(testsupport::readFile(labels::labelFilePath()), "the last job's labels\n");
     EXPECT_EQ(manifestsMade, 0);
 }
 
@@ -445,4 +446,37 @@ TEST_F(OutputDriver, TheLastPieceMayTakeTheHighestSerialButNoneGoesPastIt)
         EXPECT_EQ(jobdata::mailtype::nextSerial.text(), QLatin1String(c.savedNext));
         EXPECT_TRUE(savedMailtype().contains("\n" + QByteArray(c.savedNext) + "\n0\n")) << savedMailtype().toStdString();
     }
+}
+
+// The manifest fails after the list was written back and the label data made: the list is put back
+// byte for byte, the last mailing's label data and manifest stay, and the job's serials are free
+// again. The next job then writes all of its files.
+TEST_F(OutputDriver, AJobWhoseManifestFailsLeavesTheListAndTheLastMailingAsTheyWere)
+{
+    read(list);
+    austinAndDallasJob();
+    testsupport::writeFile(labels::labelFilePath(), "the last job's labels\n");
+    testsupport::writeFile(support("ssfFile.manifest"), "the last job's manifest\n");
+    bool listWritten = false;
+    const auto failingManifest = [&] {
+        listWritten = testsupport::readFile(path) != list;
+        throw platform::FileError(QStringLiteral("the manifest could not be written"));
+    };
+    EXPECT_THROW(output::OutFile({true, failingManifest}), platform::FileError);
+    EXPECT_TRUE(listWritten) << "the manifest came before the list was written";
+    EXPECT_EQ(testsupport::readFile(path), list);
+    EXPECT_EQ(testsupport::readFile(labels::labelFilePath()), "the last job's labels\n");
+    EXPECT_EQ(testsupport::readFile(support("ssfFile.manifest")), "the last job's manifest\n");
+    EXPECT_EQ(jobdata::mailtype::nextSerial.text(), QStringLiteral("1"));
+    EXPECT_EQ(QDir(presort::jobFolder()).entryList(QDir::Files), QStringList());
+
+    read(list);
+    austinAndDallasJob();
+    EXPECT_EQ(output::OutFile({true, [this] { ++manifestsMade; }}), 6);
+    EXPECT_EQ(manifestsMade, 1);
+    EXPECT_TRUE(testsupport::readFile(path).contains(tracking(1).toLatin1()));
+    EXPECT_TRUE(labelFile().contains(tracking(1).toLatin1()));
+    // The job made no manifest of its own here: the last mailing's is not passed off as this one's.
+    EXPECT_FALSE(QFile::exists(support("ssfFile.manifest")));
+    EXPECT_EQ(jobdata::mailtype::nextSerial.text(), QStringLiteral("6"));
 }

@@ -422,7 +422,7 @@ TEST_F(TextWriter, SeparatorsAndLineBreaksInACellDoNotShiftTheLabelFields)
               QStringLiteral("420787010000") + tracking(1));
 }
 
-TEST_F(TextWriter, AListThatCannotBeSavedLeavesNoLabelsAndNoManifest)
+TEST_F(TextWriter, AListThatCannotBeSavedLeavesTheLastMailingsLabelsAndManifest)
 {
     const QString path = writeList(QStringLiteral("locked.csv"), mergeList);
     readForSort(path);
@@ -435,8 +435,8 @@ TEST_F(TextWriter, AListThatCannotBeSavedLeavesNoLabelsAndNoManifest)
 
     EXPECT_THROW(outFile(), platform::FileError);
     EXPECT_TRUE(QFileInfo(path).isDir());
-    EXPECT_FALSE(QFile::exists(labels::labelFilePath()));
-    EXPECT_FALSE(QFile::exists(support("ssfFile.manifest")));
+    EXPECT_EQ(testsupport::readFile(labels::labelFilePath()), "the last job's labels\n");
+    EXPECT_EQ(testsupport::readFile(support("ssfFile.manifest")), "the last job's manifest\n");
     EXPECT_EQ(manifestsMade, 0);
     EXPECT_EQ(jobdata::mailtype::nextSerial.text(), QStringLiteral("1"));
 }

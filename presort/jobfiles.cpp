@@ -1,0 +1,120 @@
+#include "presort/jobfiles.h"
+
+#include "platform/folders.h"
+#include "platform/text.h"
+
+#include <QDir>
+#include <QFile>
+#include <filesystem>
+#include <system_error>
+
+namespace presort {
+
+namespace {
+
+bool open = false;
+
+QString supportFile(const char* name)
+{
+    return platform::folders().supportFolder + QLatin1String(name);
+}
+
+QString stagedFile(const char* name)
+{
+    return jobFolder() + QLatin1String(name);
+}
+
+// Empties the job folder of what a job killed earlier left in it; true when nothing is left. The
+// lock of the job that runs now stays.
+bool emptyJobFolder()
+{
+    QDir folder(jobFolder());
+    bool emptied = true;
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        emptied = (name == QLatin1String(jobLockName) || folder.remove(name)) && emptied;
+    return emptied;
+}
+
+// Removes the job's working files from the job folder.
+void removeStagedFiles()
+{
+    for (const char* name : {sortResultsName, labelFileName, manifestName})
+        QFile::remove(stagedFile(name));
+}
+
+// Renames from over to in one step (the file at `to` is replaced, never missing on the way).
+bool replaceFile(const QString& from, const QString& to)
+{
+    std::error_code error;
+    std::filesystem::rename(std::filesystem::path(from.toStdU16String()), std::filesystem::path(to.toStdU16String()),
+                            error);
+    return !error;
+}
+
+platform::FileError notPlaced(const QString& path)
+{
+    return platform::FileError(QStringLiteral("Zelmoro could not put the new file \"%1\" in place of the previous"
+                                              " mailing's.")
+                                   .arg(path));
+}
+
+} // namespace
+
+QString jobFolder()
+{
+    return platform::folders().supportFolder + QStringLiteral("job/");
+}
+
+QString workingFilePath(const char* name)
+{
+    return open ? stagedFile(name) : supportFile(name);
+}
+
+bool jobFilesOpen()
+{
+    return open;
+}
+
+void openJobFiles()
+{
+    open = false;
+    if (!QDir().mkpath(jobFolder()) || !emptyJobFolder())
+        throw platform::FileError(QStringLiteral("Zelmoro could not prepare the folder \"%1\" for the files of this"
+                                                 " mailing.")
+                                      .arg(jobFolder()));
+    open = true;
+}
+
+void commitJobFiles()
+{
+    if (!open)
+        return;
+    open = false;
+    // The sort results first: reprints read it, and the label data and manifest follow it. A file
+    // the job did not write is one it has none of; the last mailing's goes.
+    for (const char* name : {sortResultsName, labelFileName, manifestName}) {
+        const QString staged = stagedFile(name);
+        const QString path = supportFile(name);
+        if (QFile::exists(staged)) {
+            if (!replaceFile(staged, path)) {
+                removeStagedFiles();
+                throw notPlaced(path);
+            }
+        } else if (qstrcmp(name, sortResultsName) != 0 && QFile::exists(path) && !QFile::remove(path)) {
+            removeStagedFiles();
+            throw platform::FileError(QStringLiteral("Zelmoro could not remove the file \"%1\" left by the"
+                                                     " previous mailing.")
+                                          .arg(path));
+        }
+    }
+}
+
+void discardJobFiles()
+{
+    if (!open)
+        return;
+    open = false;
+    removeStagedFiles();
+}
+
+} // namespace presort
