@@ -291,7 +291,7 @@ TEST_F(PrintRun, PrintDialogGivesRangeAndCopies)
     EXPECT_EQ(prompts().records()[1].answer, QStringLiteral("Cancel"));
 }
 
-TEST_F(PrintRun, ToPdfEachCopyIsAFileAndACancelledPrintoutLeavesNone)
+TEST_F(PrintRun, ToPdfEachCopyIsAFileAndACancelledPrintoutKeepsItsPrintedPages)
 {
     Printout out(ScaleModule::Reports);
     EXPECT_EQ(out.canvas().destinationName(), QStringLiteral("Save as PDF"));
@@ -327,6 +327,15 @@ TEST_F(PrintRun, ToPdfEachCopyIsAFileAndACancelledPrintoutLeavesNone)
         if (line == 8)
             out.progress().dialog()->cancelButton()->click();
     });
-    EXPECT_TRUE(takePrintedFiles().isEmpty());
-    EXPECT_EQ(printingtest::filesIn(documentsFolder()).size(), 3) << "only the three finished documents";
+    // Cancel during page 2 of the first copy: pages 1 and 2 are in the file, no further copy is.
+    files = takePrintedFiles();
+    ASSERT_EQ(files, QStringList{documentsFolder() + QStringLiteral("Cancelled 2026-12-12 14.03.07.pdf")});
+    EXPECT_EQ(printingtest::pdfPages(files[0]), 2);
+    const QStringList pages = printingtest::pdfLayoutText(files[0]).split(u'\f');
+    ASSERT_GE(pages.size(), 2);
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("Line 1")));
+    EXPECT_TRUE(pages[1].contains(QStringLiteral("Page 2")));
+    EXPECT_TRUE(pages[1].contains(QStringLiteral("Line 12")));
+    EXPECT_FALSE(pages[1].contains(QStringLiteral("Line 13")));
+    EXPECT_EQ(printingtest::filesIn(documentsFolder()).size(), 4) << "the three finished documents and the cancelled one";
 }
