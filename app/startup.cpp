@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
+#include <QSaveFile>
 #include <QFontDatabase>
 
 namespace app {
@@ -53,8 +54,10 @@ void makeSupportFolders()
 }
 
 // Copies the sample mailing list into the Documents folder unless a copy (perhaps edited by the
-// user) is already there. A resource folder without a sample is silently skipped.
-void copySampleList()
+// user) is already there. A resource folder without a sample is silently skipped. The sample is
+// only a convenience: a Documents folder that cannot be made or written to skips it with a word
+// to the user, and the program starts all the same.
+void copySampleList(bool listFolderMade)
 {
     const platform::Folders& f = platform::folders();
     const QString target = f.listFolder + sampleListName();
@@ -64,7 +67,14 @@ void copySampleList()
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
         return;
-    platform::writeFileAtomically(target, in.readAll());
+    if (!listFolderMade) {
+        platform::warning(sampleNotCopiedMessage(f.listFolder, QStringLiteral("The folder could not be created.")));
+        return;
+    }
+    QSaveFile out(target);
+    const QByteArray bytes = in.readAll();
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || out.write(bytes) != bytes.size() || !out.commit())
+        platform::warning(sampleNotCopiedMessage(f.listFolder, out.errorString() + u'.'));
 }
 
 // Titles the qualification report item by the mail class just repaired and saved.
@@ -87,6 +97,15 @@ const QStringList& tableSetFiles()
 QString sampleListName()
 {
     return QStringLiteral("Zelmoro Sample.xls");
+}
+
+QString sampleNotCopiedMessage(const QString& folder, const QString& reason)
+{
+    return QStringLiteral("Sorry, Zelmoro could not copy the sample list \"") + sampleListName()
+           + QStringLiteral("\" into your Documents folder ") + QDir::cleanPath(folder) + QStringLiteral(". ")
+           + reason
+           + QStringLiteral("\r\rZelmoro will start without the sample list. To have it, make sure your "
+                            "Documents folder is a folder you can write to, then start Zelmoro again.");
 }
 
 QString versionText()
@@ -198,8 +217,7 @@ void firstRoutine(const QString& executableFolder)
     presort::installzonefile(QStringLiteral("zonechrt.dat"));
 
     jobdata::createMissingSettingsFiles();
-    platform::makeFolder(f.listFolder, false);
-    copySampleList();
+    copySampleList(platform::makeFolder(f.listFolder, false));
     QDir::setCurrent(f.listFolder);
 
     setupfiles();

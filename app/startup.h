@@ -17,6 +17,9 @@ extern QStringList commandLine;
 const QStringList& tableSetFiles();
 // The name of the sample mailing list that is copied into the Documents folder.
 QString sampleListName();
+// The warning shown when the sample list cannot be copied into the Documents folder `folder`; the
+// reason is a sentence of its own.
+QString sampleNotCopiedMessage(const QString& folder, const QString& reason);
 
 // "Zelmoro Version <versionNumber> - Updated <versionDate>": the welcome dialog's version line and
 // the program title.

@@ -294,6 +294,11 @@ QStringList readTextLines(const QString& path)
     QByteArray bytes = file.readAll();
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes.remove(0, 3);
+    // A file saved by another editor in the single-byte code page (an accented name typed into a
+    // settings file) is not UTF-8: read as UTF-8 its letters would become replacement characters
+    // and be lost at the next save.
+    if (!QByteArrayView(bytes).isValidUtf8())
+        return splitLines(bytes, &fromWindows1252);
     return splitLines(QString::fromUtf8(bytes));
 }
 

@@ -66,7 +66,8 @@ QStringList splitLines(QByteArrayView bytes, QString (*decode)(QByteArrayView));
 // UTF-8 bytes as text, as QString::fromUtf8 gives it.
 QString fromUtf8(QByteArrayView bytes);
 
-// Reads a whole text file as UTF-8 lines; throws FileError when it cannot be opened.
+// Reads a whole text file as UTF-8 lines, or as Windows-1252 lines when the file is not valid
+// UTF-8; throws FileError when it cannot be opened.
 QStringList readTextLines(const QString& path);
 // Writes the lines, each followed by a line feed, as UTF-8, whole and atomically (a crash never
 // leaves a half-written file); throws FileError on failure.

@@ -31,41 +31,44 @@ PageLauncher& launcher()
     return current;
 }
 
-// Whether the desktop has something that opens web pages. The desktop opener hands a page to the
-// platform's launcher and counts that as done, even when the launcher then finds no browser; on
-// Linux the launcher and a browser it can use are looked for first.
-bool desktopHasBrowser()
+// Hands a page to the desktop; `failed` runs when the desktop did not open it. On Linux that is
+// only known once xdg-open has tried: it may be there with no browser behind it (or only a name
+// such as sensible-browser that leads to none), and it then ends with a failure status after a
+// moment. So it runs on its own and is watched, and the windows are never held up meanwhile. A
+// browser that xdg-open keeps running in front is left to run.
+void launch(const QUrl& url, const std::function<void()>& failed)
 {
+    if (launcher()) {
+        if (!launcher()(url))
+            failed();
+        return;
+    }
 #if defined(Q_OS_LINUX)
-    if (QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty())
-        return false;
-    if (!qEnvironmentVariableIsEmpty("BROWSER"))
-        return true;
-    for (const char* browser : {"x-www-browser", "sensible-browser", "firefox", "firefox-esr", "chromium",
-                                "chromium-browser", "google-chrome", "epiphany", "konqueror", "falkon"}) {
-        if (!QStandardPaths::findExecutable(QString::fromLatin1(browser)).isEmpty())
-            return true;
+    const QString xdgOpen = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (xdgOpen.isEmpty()) {
+        failed();
+        return;
     }
-    // A desktop may name another program for web pages.
-    QProcess query;
-    query.start(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"),
-                                             QStringLiteral("text/html")});
-    if (!query.waitForFinished(3000)) {
-        query.kill();
-        query.waitForFinished(1000);
-        return false;
-    }
-    return query.exitCode() == 0 && !query.readAllStandardOutput().trimmed().isEmpty();
+    auto* process = new QProcess(QCoreApplication::instance());
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    QObject::connect(process, &QProcess::finished, process,
+                     [process, failed](int exitCode, QProcess::ExitStatus status) {
+                         process->deleteLater();
+                         if (status != QProcess::NormalExit || exitCode != 0)
+                             failed();
+                     });
+    QObject::connect(process, &QProcess::errorOccurred, process, [process, failed](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+            return;
+        process->deleteLater();
+        failed();
+    });
+    process->start(xdgOpen, {url.toString(QUrl::FullyEncoded)});
 #else
-    return true;
+    if (!QDesktopServices::openUrl(url))
+        failed();
 #endif
-}
-
-bool launch(const QUrl& url)
-{
-    if (launcher())
-        return launcher()(url);
-    return desktopHasBrowser() && QDesktopServices::openUrl(url);
 }
 
 QPointer<QDialog>& helpWindowStore()
@@ -160,8 +163,10 @@ void helpReader(const QString& pageName)
         opener()(url);
         return;
     }
-    if (!launch(url) && qobject_cast<QApplication*>(QCoreApplication::instance()))
-        showHelpWindow(path);
+    launch(url, [path] {
+        if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+            showHelpWindow(path);
+    });
 }
 
 void openWebPage(const QString& address)
@@ -171,8 +176,7 @@ void openWebPage(const QString& address)
         opener()(url);
         return;
     }
-    if (!launch(url))
-        information(noBrowserMessage(address));
+    launch(url, [address] { information(noBrowserMessage(address)); });
 }
 
 } // namespace platform

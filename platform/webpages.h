@@ -9,11 +9,12 @@ class QDialog;
 
 namespace platform {
 
-// Opens a page of the help folder in the browser, or in the help window when the desktop has
-// nothing that opens web pages; a missing page is the browser's to report, or the help window's.
+// Opens a page of the help folder in the browser, or in the help window when the desktop does not
+// open it (nothing to open web pages with, or a launcher that finds no browser: then once it has
+// said so); a missing page is the browser's to report, or the help window's.
 void helpReader(const QString& pageName);
-// Opens a web address in the browser; where the desktop has nothing to open it with, a message
-// gives the address.
+// Opens a web address in the browser; where the desktop does not open it, a message gives the
+// address.
 void openWebPage(const QString& address);
 
 // What opens an address; by default the desktop's browser. Tests install a recorder.
@@ -21,8 +22,8 @@ using UrlOpener = std::function<void(const QUrl&)>;
 void setUrlOpener(UrlOpener opener);
 
 // What hands an address to the desktop (used when no UrlOpener is installed); true when something
-// was there to open it. By default the desktop's browser, when the desktop has one. Tests install
-// a stand-in.
+// was there to open it. By default the desktop's launcher (xdg-open on Linux), watched until it
+// says whether it opened the page. Tests install a stand-in.
 using PageLauncher = std::function<bool(const QUrl&)>;
 void setPageLauncher(PageLauncher launcher);
 

@@ -142,8 +142,8 @@ public:
     virtual void newPage() = 0;
     // Ends the document normally: it is printed, or saved. Throws PrintError when it cannot be.
     virtual void endDocument() = 0;
-    // Ends a document the user cancelled: a file destination keeps nothing; a printer prints the
-    // pages drawn so far.
+    // Ends a document the user cancelled: the pages drawn so far are printed, or saved in a file
+    // that ends as any other (nothing drawn: nothing printed, no file).
     virtual void cancelDocument() = 0;
     // Ends a document that failed: nothing of it is kept or printed.
     virtual void abortDocument() = 0;

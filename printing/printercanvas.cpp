@@ -270,14 +270,9 @@ void PrinterCanvas::endDocument()
 
 void PrinterCanvas::cancelDocument()
 {
-    if (!m_painter.isActive())
-        return;
-    if (writesPdf() || !m_drawn) {
-        abortDocument();
-        return;
-    }
-    // On paper the pages drawn so far are printed.
-    m_painter.end();
+    // As on paper, where the sheets printed before Cancel are in the tray, the pages drawn so far
+    // are kept: a PDF of them is ended and saved like any other document.
+    endDocument();
 }
 
 void PrinterCanvas::abortDocument()

@@ -53,8 +53,8 @@ public:
     // printPages draws the document, and the document is ended. The page count restarts at 0 for
     // every document of a menu command; continueCount (the post-sort print run) lets it run on
     // from the previous document, and every copy starts again from there. A Cancel click ends the
-    // document (a PDF is not kept) and prints no further copy; an exception from printPages
-    // discards the document and is passed on.
+    // document with the pages printed before it and prints no further copy; an exception from
+    // printPages discards the document and is passed on.
     void printCopies(const QString& title, bool continueCount, const std::function<void()>& printPages);
 
     // Starts a page: a Cancel click becomes printCancelled; a new sheet is started unless this is

@@ -4,15 +4,33 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMainWindow>
 #include <QPushButton>
 
 namespace printing {
 
 namespace {
+// Midnight blue on the light window; the Cancel button turns midnight blue when pointed at or
+// focused, so that its snow-white label always stands on a dark ground.
 const char* const kStyle =
     "QDialog { background-color: #f0f0e8; }"
     "QLabel, QPushButton { font-family: Roboto; color: #191970; }"
-    "QPushButton:hover, QPushButton:focus { color: #fffafa; }";
+    "QPushButton { background-color: #ffffff; border: 1px solid #191970; border-radius: 4px; }"
+    "QPushButton:hover, QPushButton:focus { background-color: #191970; color: #fffafa; }";
+
+// The window a printout belongs to: the dialog or window the user works in, else the program's
+// main window (made but never shown on a platform without a screen).
+QWidget* owningWindow()
+{
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    if (QWidget* active = QApplication::activeWindow())
+        return active;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<QMainWindow*>(w))
+            return w;
+    return nullptr;
+}
 } // namespace
 
 CancelPrintDialog::CancelPrintDialog(QWidget* parent) : QDialog(parent)
@@ -56,15 +74,9 @@ void CancelPrintDialog::showPage(int page)
 {
     m_page->setText(QString::number(page));
     if (!isVisible()) {
-        // Centred on the program's window.
-        QWidget* main = nullptr;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w != this && w->isVisible() && w->isWindow() && !qobject_cast<QDialog*>(w)) {
-                main = w;
-                break;
-            }
-        if (main) {
-            const QRect g = main->frameGeometry();
+        // Centred on the window it belongs to.
+        if (QWidget* owner = parentWidget(); owner && owner->isVisible()) {
+            const QRect g = owner->window()->frameGeometry();
             move(g.left() + g.width() / 2 - width() / 2, g.top() + g.height() / 2 - height() / 2);
         }
         show();
@@ -76,14 +88,20 @@ void CancelPrintDialog::showPage(int page)
 
 PrintProgress::PrintProgress() = default;
 
-PrintProgress::~PrintProgress() = default;
+PrintProgress::~PrintProgress()
+{
+    // The window that owns it may have taken it along already.
+    delete m_dialog.data();
+}
 
 void PrintProgress::show(int page)
 {
     if (!m_dialog) {
         if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
             return;
-        m_dialog = std::make_unique<CancelPrintDialog>();
+        // A window of its own would fall behind the program's window at the first click there,
+        // and its Cancel with it; owned, it stays above the window it belongs to.
+        m_dialog = new CancelPrintDialog(owningWindow());
     }
     m_dialog->showPage(page);
 }

@@ -3,7 +3,7 @@
 // button. It is not modal: the printout goes on while it shows, and a click on Cancel only sets
 // cancelPrintClicked, which the printout turns into printCancelled at its next page break.
 #include <QDialog>
-#include <memory>
+#include <QPointer>
 
 class QLabel;
 class QPushButton;
@@ -27,7 +27,8 @@ private:
 };
 
 // The progress window of one printout, made when first needed (and only where windows can be
-// shown); it is deleted with the printout.
+// shown) as a window of the one the user works in, so that it stays above it; it is deleted with
+// the printout.
 class PrintProgress {
 public:
     PrintProgress();
@@ -37,10 +38,10 @@ public:
     void show(int page);
     void close();
     // The window, or nullptr before it is first shown (or where there is no window system).
-    CancelPrintDialog* dialog() const { return m_dialog.get(); }
+    CancelPrintDialog* dialog() const { return m_dialog.data(); }
 
 private:
-    std::unique_ptr<CancelPrintDialog> m_dialog;
+    QPointer<CancelPrintDialog> m_dialog;
 };
 
 } // namespace printing

@@ -11,7 +11,11 @@
 #include <QEvent>
 #include <QDialog>
 #include <QTextBrowser>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -176,4 +180,112 @@ TEST(Help, APageNothingCanOpenIsShownInTheProgramsOwnHelpWindow)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(platform::helpWindow(), nullptr);
     platform::setPageLauncher(nullptr);
+}
+
+namespace {
+
+// A PATH holding only a stand-in for the desktop's xdg-open (none when script is empty) for the
+// duration of a test; the stand-in notes the address it was given. Beside it may stand Debian's
+// sensible-browser with no browser to lead to, which says so and fails.
+class DesktopLauncher {
+public:
+    DesktopLauncher(const QByteArray& script, bool sensibleBrowser) : m_oldPath(qgetenv("PATH"))
+    {
+        QDir().mkpath(bin());
+        if (sensibleBrowser) {
+            testsupport::writeFile(bin() + QStringLiteral("/sensible-browser"),
+                                   "#!/bin/sh\necho \"Couldn't find a suitable web browser!\" >&2\nexit 1\n");
+            QFile::setPermissions(bin() + QStringLiteral("/sensible-browser"),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        if (!script.isEmpty()) {
+            testsupport::writeFile(bin() + QStringLiteral("/xdg-open"),
+                                   "#!/bin/sh\necho \"$1\" >> '" + QFile::encodeName(given()) + "'\n" + script);
+            QFile::setPermissions(bin() + QStringLiteral("/xdg-open"),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        qputenv("PATH", QFile::encodeName(bin()));
+    }
+    ~DesktopLauncher() { qputenv("PATH", m_oldPath); }
+
+    // The addresses it was given, one a line.
+    QByteArray addresses() const { return QFile::exists(given()) ? testsupport::readFile(given()) : QByteArray(); }
+
+private:
+    QString bin() const { return m_dir.path() + QStringLiteral("/bin"); }
+    QString given() const { return m_dir.path() + QStringLiteral("/given.txt"); }
+    QByteArray m_oldPath;
+    QTemporaryDir m_dir;
+};
+
+// Lets events run until the launcher has ended and been seen to end (bounded, so that a launcher
+// that never ends fails the test instead of hanging it).
+void waitForLaunchers()
+{
+    for (QDeadlineTimer giveUp(60000); !giveUp.hasExpired();) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (QCoreApplication::instance()->findChildren<QProcess*>().isEmpty())
+            return;
+    }
+    ADD_FAILURE() << "the launcher did not end";
+}
+
+} // namespace
+
+// The desktop's launcher may be there with nothing behind it: xdg-open on a machine without a
+// browser ends with a failure status ("no method available"). The page is then shown in the
+// program's own help window, as where there is no launcher at all; a web address is given in a
+// message.
+TEST(Help, APageTheDesktopDoesNotOpenIsShownInTheProgramsOwnHelpWindow)
+{
+    struct Case {
+        const char* name;
+        QByteArray script;  // the stand-in xdg-open after it notes its address; empty: none
+        bool sensibleBrowser;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"no xdg-open", QByteArray(), false, false},
+        {"xdg-open without a browser",
+         "echo \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n", true, false},
+        {"xdg-open whose browser cannot start", "exit 4\n", false, false},
+        {"xdg-open that opens the page", "exit 0\n", true, true},
+    };
+    for (const Case& c : cases) {
+        testsupport::TempHome home;
+        platform::folders().helpFolder = shippedHelp;
+        DesktopLauncher launcher(c.script, c.sensibleBrowser);
+        app::TMainWindow window;
+
+        window.commandAction(app::CommandId::ForAscii)->trigger();
+        waitForLaunchers();
+        const QByteArray page = QUrl::fromLocalFile(shippedHelp + QStringLiteral("ascii.html")).toEncoded();
+        EXPECT_EQ(launcher.addresses(), c.script.isEmpty() ? QByteArray() : page + '\n') << c.name;
+        QDialog* help = platform::helpWindow();
+        if (c.opens) {
+            EXPECT_EQ(help, nullptr) << c.name;
+        } else {
+            ASSERT_NE(help, nullptr) << c.name;
+            EXPECT_TRUE(help->isVisible()) << c.name;
+            EXPECT_EQ(help->windowTitle(), QStringLiteral("Zelmoro Help - Comma-separated and Tab-separated Lists"))
+                << c.name;
+            EXPECT_TRUE(help->findChild<QTextBrowser*>(QStringLiteral("helpPage"))
+                            ->toPlainText()
+                            .contains(QStringLiteral("with the fields separated by commas, tabs or vertical bars.")))
+                << c.name;
+            help->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        EXPECT_TRUE(home.prompts().records().empty()) << c.name;
+
+        // A web address the desktop does not open is given in a message.
+        window.commandAction(app::CommandId::Askaquestion)->trigger();
+        waitForLaunchers();
+        EXPECT_EQ(home.prompts().texts(),
+                  c.opens ? QStringList()
+                          : QStringList{QStringLiteral("Zelmoro could not find a web browser to open this page. Please "
+                                                       "open it in your web browser:\r\rhttps://www.zelmoro.example.com/help/")})
+            << c.name;
+    }
 }

@@ -2,7 +2,9 @@
 #include "../app/shellfixture.h"
 #include "testsupport.h"
 
+#include <QDir>
 #include <QFile>
+#include <unistd.h>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <gtest/gtest.h>
@@ -23,7 +25,7 @@ struct InstalledProgram {
     }
 
     // Runs it with scripted prompts; returns the exit status and the prompt log.
-    std::pair<int, QByteArray> run(const QStringList& args)
+    std::pair<int, QByteArray> run(const QStringList& args, QByteArray* output = nullptr)
     {
         const QString log = install.home().path() + QStringLiteral("/prompts.log");
         QProcess process;
@@ -34,6 +36,8 @@ struct InstalledProgram {
         process.start(program, args);
         if (!process.waitForFinished(60000))
             process.kill();
+        if (output)
+            *output = process.readAllStandardOutput();
         return {process.exitCode(), testsupport::readFile(log)};
     }
 };
@@ -59,4 +63,46 @@ TEST(InstalledProgram, AnIncompleteTableSetEndsTheStartWithItsMessageAndAnErrorS
                                   "uninstall Zelmoro and start with a fresh copy.\tOK\n"));
     // The steps before the loading ran: the settings files were made.
     EXPECT_TRUE(QFile::exists(zelmoro.install.support() + QStringLiteral("tables/mailtype.dat")));
+}
+
+// The sample list is a convenience: a Documents folder it cannot be copied into is named in a
+// warning, and the program starts all the same.
+TEST(InstalledProgram, ADocumentsFolderThatCannotTakeTheSampleListIsReportedAndTheStartGoesOn)
+{
+    struct Case {
+        const char* name;
+        bool documentsIsAFile;  // else a folder without write permission
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a file where the folder should be", true, "The folder could not be created."},
+        {"a read-only folder", false, "Permission denied."},
+    };
+    for (const Case& c : cases) {
+        // The permission of a folder does not hold back the superuser.
+        if (!c.documentsIsAFile && ::geteuid() == 0)
+            continue;
+        InstalledProgram zelmoro;
+        testsupport::writeFile(zelmoro.install.share() + QStringLiteral("Zelmoro Sample.xls"), "sample workbook");
+        const QString documents = zelmoro.install.home().path() + QStringLiteral("/Documents");
+        if (c.documentsIsAFile) {
+            testsupport::writeFile(documents, "not a folder");
+        } else {
+            QDir().mkpath(documents);
+            QFile::setPermissions(documents, QFile::ReadOwner | QFile::ExeOwner);
+        }
+        QByteArray output;
+        const auto [status, prompts] = zelmoro.run({QStringLiteral("--check-start")}, &output);
+        EXPECT_EQ(status, 0) << c.name;
+        EXPECT_EQ(output, QByteArray("Zelmoro started: Zelmoro Version 3.1.1 - Updated Nov. 2018\n")) << c.name;
+        EXPECT_EQ(QString::fromUtf8(prompts),
+                  QStringLiteral("warning\tZelmoro\tSorry, Zelmoro could not copy the sample list \"Zelmoro Sample.xls\" "
+                                 "into your Documents folder ")
+                      + documents + u'.' + u' ' + QString::fromLatin1(c.reason)
+                      + QStringLiteral("\\n\\nZelmoro will start without the sample list. To have it, make sure your "
+                                       "Documents folder is a folder you can write to, then start Zelmoro again.\tOK\n"))
+            << c.name;
+        EXPECT_TRUE(QFile::exists(zelmoro.install.support() + QStringLiteral("tables/statement.dat"))) << c.name;
+        QFile::setPermissions(documents, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
 }

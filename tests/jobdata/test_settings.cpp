@@ -252,3 +252,44 @@ TEST(SettingsLines, EveryNameIsOneLineOfItsFileWithADefaultOfItsKind)
     check(jobdata::prefs::lines, jobdata::prefsList);
     check(jobdata::statement::lines, jobdata::statementList);
 }
+
+// A settings file saved in the single-byte code page by another editor keeps its letters: it is
+// read as Windows-1252 when it is not UTF-8, and saved back as UTF-8 with the same text. A file
+// that is UTF-8 is read as UTF-8, even where its bytes would also be valid Windows-1252.
+TEST(Settings, FileThatIsNotUtf8IsReadAsWindows1252)
+{
+    struct Case {
+        const char* file;
+        int line;
+        QByteArray stored;     // the line's bytes on disk
+        const char16_t* text;  // what the program reads
+    };
+    const Case cases[] = {
+        {"mailer.dat", 9, QByteArray("Jos\xE9 M\xFCller Fa\xE7" "ades"), u"José Müller Façades"},
+        // Bytes 0x80 to 0x9F are the code page's own letters and marks, not control characters.
+        {"mailer.dat", 10, QByteArray("O\x92" "Brien \x96 Stra\xDF" "e 5 \x80"), u"O’Brien – Straße 5 €"},
+        {"statement.dat", 1, QByteArray("Caf\xE9 Ren\xE9"), u"Café René"},
+        {"statement.dat", 1, QByteArray("Caf\xC3\xA9 Ren\xC3\xA9"), u"Café René"},
+    };
+    for (const Case& c : cases) {
+        testsupport::TempHome home;
+        startUp(home);
+        const QString path = tablesFolder(home) + QString::fromLatin1(c.file);
+        QList<QByteArray> stored = readFile(path).split('\n');
+        stored[c.line] = c.stored;
+        writeFile(path, stored.join('\n'));
+
+        startUp(home);
+        ASSERT_FALSE(app::startupFailed);
+        const QString expected = QString::fromUtf16(c.text);
+        const jobdata::SettingsList& list =
+            QString::fromLatin1(c.file) == jobdata::mailerList.fileName() ? jobdata::mailerList : jobdata::statementList;
+        EXPECT_EQ(list.line(c.line), expected) << c.file << " line " << c.line;
+        // The next save writes the same letters, now as UTF-8, and keeps every other line.
+        QList<QByteArray> saved = readFile(path).split('\n');
+        ASSERT_GT(saved.size(), c.line);
+        EXPECT_EQ(saved[c.line], expected.toUtf8()) << c.file << " line " << c.line;
+        saved[c.line] = c.stored;
+        EXPECT_EQ(saved, stored) << c.file;
+    }
+}

@@ -194,17 +194,41 @@ TEST_F(PdfDestination, PaperMarginsAndFullPageAreTheOnesSet)
     canvas.setPageSetup(PageSetup());
 }
 
-TEST_F(PdfDestination, CancelledFailedOrEmptyDocumentsLeaveNoFile)
+// As on a printer, the pages printed before Cancel are kept: the PDF holds them and ends as any
+// other document does, so that every reader opens it.
+TEST_F(PdfDestination, CancelledDocumentKeepsThePagesPrintedBeforeCancel)
 {
     Canvas& canvas = activeCanvas();
     canvas.beginDocument(QStringLiteral("Cancelled"));
-    canvas.textOut(100, 100, QStringLiteral("page one"));
+    canvas.setFont(QStringLiteral("Roboto"), 12);
+    canvas.textOut(100, 100, QStringLiteral("PAGEONE"));
     canvas.newPage();
-    canvas.textOut(100, 100, QStringLiteral("page two"));
+    canvas.textOut(100, 100, QStringLiteral("PAGETWO"));
     // While it is written only a hidden temporary file exists, never the document's own name.
     const QStringList during = printingtest::filesIn(documentsFolder());
     ASSERT_EQ(during.size(), 1);
     EXPECT_TRUE(during[0].startsWith(u'.'));
+    canvas.cancelDocument();
+    EXPECT_FALSE(canvas.inDocument());
+
+    const QString pdf = documentsFolder() + QStringLiteral("Cancelled 2026-12-12 14.03.07.pdf");
+    EXPECT_EQ(takePrintedFiles(), QStringList{pdf});
+    EXPECT_EQ(printingtest::filesIn(documentsFolder()), QStringList{QFileInfo(pdf).fileName()})
+        << "no temporary file is left behind";
+    EXPECT_EQ(printingtest::pdfPages(pdf), 2);
+    const QStringList pages = printingtest::pdfLayoutText(pdf).split(u'\f');
+    ASSERT_GE(pages.size(), 2);
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("PAGEONE")));
+    EXPECT_TRUE(pages[1].contains(QStringLiteral("PAGETWO")));
+    // A whole PDF ends with its cross-reference and end-of-file marker.
+    EXPECT_TRUE(testsupport::readFile(pdf).trimmed().endsWith("%%EOF"));
+}
+
+TEST_F(PdfDestination, FailedEmptyOrCancelledBeforeDrawingDocumentsLeaveNoFile)
+{
+    Canvas& canvas = activeCanvas();
+    // Cancelled before anything of it was drawn.
+    canvas.beginDocument(QStringLiteral("Cancelled"));
     canvas.cancelDocument();
 
     canvas.beginDocument(QStringLiteral("Failed"));

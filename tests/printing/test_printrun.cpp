@@ -4,7 +4,13 @@
 #include "printingtest.h"
 
 #include <QLabel>
+#include <QApplication>
+#include <QMainWindow>
 #include <QPushButton>
+#include <QWindow>
+#include <algorithm>
+#include <cmath>
+#include <map>
 #include <stdexcept>
 
 using namespace printing;
@@ -291,7 +297,7 @@ TEST_F(PrintRun, PrintDialogGivesRangeAndCopies)
     EXPECT_EQ(prompts().records()[1].answer, QStringLiteral("Cancel"));
 }
 
-TEST_F(PrintRun, ToPdfEachCopyIsAFileAndACancelledPrintoutLeavesNone)
+TEST_F(PrintRun, ToPdfEachCopyIsAFileAndACancelledPrintoutKeepsItsPrintedPages)
 {
     Printout out(ScaleModule::Reports);
     EXPECT_EQ(out.canvas().destinationName(), QStringLiteral("Save as PDF"));
@@ -327,6 +333,117 @@ TEST_F(PrintRun, ToPdfEachCopyIsAFileAndACancelledPrintoutLeavesNone)
         if (line == 8)
             out.progress().dialog()->cancelButton()->click();
     });
-    EXPECT_TRUE(takePrintedFiles().isEmpty());
-    EXPECT_EQ(printingtest::filesIn(documentsFolder()).size(), 3) << "only the three finished documents";
+    // Cancel during page 2 of the first copy: pages 1 and 2 are in the file, no further copy is.
+    files = takePrintedFiles();
+    ASSERT_EQ(files, QStringList{documentsFolder() + QStringLiteral("Cancelled 2026-12-12 14.03.07.pdf")});
+    EXPECT_EQ(printingtest::pdfPages(files[0]), 2);
+    const QStringList pages = printingtest::pdfLayoutText(files[0]).split(u'\f');
+    ASSERT_GE(pages.size(), 2);
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("Line 1")));
+    EXPECT_TRUE(pages[1].contains(QStringLiteral("Page 2")));
+    EXPECT_TRUE(pages[1].contains(QStringLiteral("Line 12")));
+    EXPECT_FALSE(pages[1].contains(QStringLiteral("Line 13")));
+    EXPECT_EQ(printingtest::filesIn(documentsFolder()).size(), 4) << "the three finished documents and the cancelled one";
+}
+
+namespace {
+
+// The relative luminance of a colour and the contrast of two, as readability guidelines measure
+// them (1 to 21; ordinary text wants 4.5).
+double luminance(QRgb c)
+{
+    auto channel = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
+}
+
+double contrast(QRgb a, QRgb b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The contrast of a button's label with its ground, read from the button as drawn: the ground is
+// the commonest colour inside the frame, the label the colour that stands out most from it.
+// Lets events run until the window is the active one (false when it never becomes so).
+bool becomesActive(QWidget* window)
+{
+    for (int i = 0; i < 200 && QApplication::activeWindow() != window; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return QApplication::activeWindow() == window;
+}
+
+double labelContrast(QWidget* button)
+{
+    const QImage image = button->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    std::map<QRgb, int> counts;
+    for (int y = 5; y < image.height() - 5; ++y)
+        for (int x = 5; x < image.width() - 5; ++x)
+            ++counts[image.pixel(x, y)];
+    const QRgb ground =
+        std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+    double best = 1;
+    for (const auto& [colour, n] : counts)
+        best = std::max(best, contrast(colour, ground));
+    return best;
+}
+
+} // namespace
+
+// The progress window belongs to the window the user works in, so that a click there does not
+// bury it and its Cancel; its Cancel reads clearly, focused or not.
+TEST_F(PrintRun, ProgressWindowStaysWithItsWindowAndItsCancelIsReadable)
+{
+    QMainWindow main;
+    main.resize(800, 600);
+    main.show();
+    main.activateWindow();
+    ASSERT_TRUE(becomesActive(&main));
+
+    PrintProgress progress;
+    progress.show(3);
+    CancelPrintDialog* dialog = progress.dialog();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->parentWidget(), &main);
+    EXPECT_TRUE(dialog->isWindow()) << "a window of its own, kept above the main window";
+    ASSERT_TRUE(dialog->windowHandle());
+    EXPECT_EQ(dialog->windowHandle()->transientParent(), main.windowHandle());
+    EXPECT_LE((dialog->frameGeometry().center() - main.frameGeometry().center()).manhattanLength(), 6)
+        << "centred on its window";
+
+    // A click on the main window does not hide it.
+    main.activateWindow();
+    main.raise();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(dialog->isVisible());
+
+    QPushButton* cancel = dialog->cancelButton();
+    EXPECT_GE(labelContrast(cancel), 4.5) << "Cancel, not focused";
+    dialog->activateWindow();
+    ASSERT_TRUE(becomesActive(dialog));
+    cancel->setFocus();
+    ASSERT_TRUE(cancel->hasFocus());
+    EXPECT_GE(labelContrast(cancel), 4.5) << "Cancel, focused";
+
+    // The printout outlives neither the window nor its own end.
+    progress.close();
+    EXPECT_FALSE(dialog->isVisible());
+}
+
+TEST_F(PrintRun, ProgressWindowGoesWithTheWindowThatOwnsIt)
+{
+    PrintProgress progress;
+    {
+        QMainWindow main;
+        progress.show(1);
+        ASSERT_TRUE(progress.dialog());
+        EXPECT_EQ(progress.dialog()->parentWidget(), &main) << "the main window, even where it is not shown";
+    }
+    EXPECT_EQ(progress.dialog(), nullptr);
+    progress.show(2);   // a new window, owned by none
+    ASSERT_TRUE(progress.dialog());
+    EXPECT_EQ(progress.dialog()->pageText(), QStringLiteral("2"));
 }

@@ -9,9 +9,13 @@
 #include "shipping/labelprint.h"
 #include "shipping/zpl.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace shipping;
@@ -207,6 +211,39 @@ TEST_F(ShippingLabels, PrintedToPdfEveryBarcodeReadsBackInLabelOrder)
     }
     // No label beyond the pieces: the second sheet's lower half is empty.
     EXPECT_TRUE(labelText(files[0], 2, 3).trimmed().isEmpty());
+}
+
+// Cancel on the progress window while the first sheet prints: as on a printer, the sheet printed
+// before Cancel is kept, in a PDF that ends normally, and no further sheet is printed.
+TEST_F(ShippingLabels, CancelKeepsTheSheetsPrintedBeforeIt)
+{
+    const std::vector<Piece> pieces = fixturePieces();
+    ASSERT_GT(pieces.size(), 4u) << "two sheets";
+    writeLabelFile(pieces);
+    jobdata::legalSizeAsked = true;
+    prompts().queue(QStringLiteral("OK"));   // print dialog
+    // The click waits in the event queue until the progress window shows the first sheet.
+    std::function<void()> clickCancel = [&] {
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* d = qobject_cast<printing::CancelPrintDialog*>(w); d && d->isVisible()) {
+                d->cancelButton()->click();
+                return;
+            }
+        QTimer::singleShot(0, clickCancel);
+    };
+    QTimer::singleShot(0, clickCancel);
+    EXPECT_EQ(PrintLabels(false, false), 0);
+    EXPECT_TRUE(printing::cancelPrintClicked);
+
+    const QStringList files = printing::takePrintedFiles();
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_EQ(printingtest::pdfPages(files[0]), 1);
+    EXPECT_TRUE(testsupport::readFile(files[0]).trimmed().endsWith("%%EOF"));
+    for (int position = 1; position <= 4; ++position) {
+        const QString& t = pieces[size_t(position - 1)].trackingString;
+        EXPECT_EQ(labelBarcode(files[0], 1, position), QStringLiteral("CODE-128:") + t.left(12) + QChar(0x1d) + t.mid(12))
+            << "position " << position;
+    }
 }
 
 TEST_F(ShippingLabels, PageRangeAndTheLegalPaperQuestionOnce)
