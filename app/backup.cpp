@@ -1,6 +1,8 @@
 #include "app/backup.h"
 
 #include "app/shell.h"
+#include "jobdata/jobdata.h"
+#include "jobdata/settingslines.h"
 #include "platform/platform.h"
 
 #include <QDir>
@@ -63,12 +65,27 @@ void notAProperBackup(const QString& path)
 
 } // namespace
 
-QString backupDatFile(const QString& path)
+namespace {
+
+QString joinedForBackup(QStringList lines)
 {
-    QStringList lines = platform::readTextLines(path);
     for (QString& line : lines)
         line = escaped(line);
     return lines.join(u'|');
+}
+
+} // namespace
+
+QString backupDatFile(const QString& path)
+{
+    return joinedForBackup(platform::readTextLines(path, jobdata::largestSettingsFile));
+}
+
+QString includePasswordQuestion()
+{
+    return QStringLiteral("Your password for the USPS Business Customer Gateway is saved in Zelmoro. The backup "
+                          "leaves it out unless you include it, because anyone who can read the backup file could "
+                          "read the password.\r\rDo you want to include your password in the backup?");
 }
 
 QStringList& parseBackup(const QString& line, QStringList& list)
@@ -89,14 +106,18 @@ QStringList& parseBackup(const QString& line, QStringList& list)
     return list;
 }
 
-QStringList makeBackup()
+QStringList makeBackup(bool withPassword)
 {
     const platform::Folders& f = platform::folders();
     QStringList backup{QString()};
     QStringList names;
     for (const QString& file : datFiles(f.userTablesFolder)) {
         names.append(escaped(QStringLiteral("tables/") + file));
-        backup.append(backupDatFile(f.userTablesFolder + file));
+        QStringList lines = platform::readTextLines(f.userTablesFolder + file, jobdata::largestSettingsFile);
+        const int passwordLine = jobdata::prefs::uploadPassword.number;
+        if (!withPassword && file == jobdata::prefsList.fileName() && passwordLine < lines.size())
+            lines[passwordLine].clear();
+        backup.append(joinedForBackup(std::move(lines)));
     }
     for (const QString& file : datFiles(f.setupsFolder)) {
         names.append(escaped(QStringLiteral("mailers/") + file));
@@ -137,7 +158,10 @@ std::vector<RestoreEntry> restorePlan(const QStringList& backupLines)
 
 void BackupSettingsClick()
 {
-    const QStringList backup = makeBackup();
+    // The password goes into the backup only when the user says so.
+    const bool withPassword = !jobdata::prefs::uploadPassword.text().isEmpty()
+                              && platform::question(includePasswordQuestion()) == platform::ResultYes;
+    const QStringList backup = makeBackup(withPassword);
     QString path = platform::saveFileDialog(QStringLiteral("Save backup file as"),
                                             platform::folders().listFolder + QStringLiteral("ZelmoroBackup.txt"),
                                             QStringLiteral("text files (*.txt)"));
@@ -145,7 +169,8 @@ void BackupSettingsClick()
         return;
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".txt");
-    platform::writeTextLines(path, backup);
+    // Readable by its owner alone: it holds the mailer's settings, and the password when asked.
+    platform::writePrivateTextLines(path, backup);
     platform::information(QStringLiteral("Your settings have been saved to a file named ")
                           + QFileInfo(path).fileName() + QStringLiteral("."));
 }

@@ -18,8 +18,11 @@ QString backupDatFile(const QString& path);
 // after the last "|" is always appended, so an empty line gives one empty piece.
 QStringList& parseBackup(const QString& line, QStringList& list);
 
-// The lines of a backup of the current settings.
-QStringList makeBackup();
+// The lines of a backup of the current settings; the saved upload password is left out (its line
+// empty) unless withPassword.
+QStringList makeBackup(bool withPassword = false);
+// The question whether the saved upload password goes into the backup.
+QString includePasswordQuestion();
 
 // What a backup file would restore: each file's name (relative to the support folder) and lines.
 struct RestoreEntry {

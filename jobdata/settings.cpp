@@ -54,7 +54,7 @@ void SettingsList::load()
 
 void SettingsList::loadFrom(const QString& filePath)
 {
-    m_lines = platform::readTextLines(filePath);
+    m_lines = platform::readTextLines(filePath, largestSettingsFile);
 }
 
 void SettingsList::save() const

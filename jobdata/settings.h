@@ -8,6 +8,10 @@
 
 namespace jobdata {
 
+// The most of a settings file that is read. Each holds a few kilobytes; a file many times that
+// size is damaged, and read whole it could take more memory than the machine has.
+inline constexpr qint64 largestSettingsFile = 1024 * 1024;
+
 class SettingsList {
 public:
     SettingsList(QString fileName, int lineCount);
@@ -26,7 +30,8 @@ public:
 
     // Appends empty lines up to lineCount(); a longer list keeps its extra lines.
     void pad();
-    // Loads the file from the user tables folder (or the given path); throws platform::FileError.
+    // Loads the file from the user tables folder (or the given path), no more than
+    // largestSettingsFile of it; throws platform::FileError.
     void load();
     void loadFrom(const QString& path);
     // Saves the whole list, atomically, to the user tables folder; throws platform::FileError.

@@ -103,6 +103,11 @@ QString decimalText(double value, int decimals)
     return QString::number(value, 'f', decimals);
 }
 
+QString messageNumber(double value)
+{
+    return QLocale::c().toString(value, 'g', 15);
+}
+
 long long roundHalfEven(double value)
 {
     return static_cast<long long>(std::nearbyint(value)); // default FE_TONEAREST: halves to even
@@ -288,10 +293,28 @@ QString fromUtf8(QByteArrayView bytes)
 
 QStringList readTextLines(const QString& path)
 {
+    return readTextLines(path, -1);
+}
+
+QStringList readTextLines(const QString& path, qint64 maxBytes)
+{
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw FileError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
-    QByteArray bytes = file.readAll();
+    QByteArray bytes;
+    if (maxBytes < 0) {
+        bytes = file.readAll();
+    } else {
+        // One byte more than allowed tells whether the file goes on; the line it is cut in is
+        // left out, unless it is the only one.
+        bytes = file.read(maxBytes + 1);
+        if (bytes.size() > maxBytes) {
+            bytes.truncate(maxBytes);
+            const qsizetype lastBreak = std::max(bytes.lastIndexOf('\n'), bytes.lastIndexOf('\r'));
+            if (lastBreak >= 0)
+                bytes.truncate(lastBreak + 1);
+        }
+    }
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes.remove(0, 3);
     // A file saved by another editor in the single-byte code page (an accented name typed into a
@@ -319,14 +342,26 @@ QString cannotWriteMessage(const QFileDevice& file, const QString& path)
     return QStringLiteral("Cannot write file \"%1\". %2").arg(path, writeFailureReason(file, path));
 }
 
-void writeFileAtomically(const QString& path, const QByteArray& bytes)
+namespace {
+
+// permissions: those the new file gets before anything is written to it; none keeps the default
+// (those of the file replaced, or the usual ones for a new file).
+void writeAtomically(const QString& path, const QByteArray& bytes, QFileDevice::Permissions permissions)
 {
     QSaveFile file(path);
     // Unbuffered: a buffered QSaveFile commits a short file when its last flush fails (a full
     // disk, a file size limit); written through, the short write is seen and the old file stays.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size()
-        || !file.commit())
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)
+        || (permissions != QFileDevice::Permissions() && !file.setPermissions(permissions))
+        || file.write(bytes) != bytes.size() || !file.commit())
         throw FileError(cannotWriteMessage(file, path));
+}
+
+} // namespace
+
+void writeFileAtomically(const QString& path, const QByteArray& bytes)
+{
+    writeAtomically(path, bytes, {});
 }
 
 static QByteArray textLinesBytes(const QStringList& lines)
@@ -346,6 +381,11 @@ static QByteArray textLinesBytes(const QStringList& lines)
 void writeTextLines(const QString& path, const QStringList& lines)
 {
     writeFileAtomically(path, textLinesBytes(lines));
+}
+
+void writePrivateTextLines(const QString& path, const QStringList& lines)
+{
+    writeAtomically(path, textLinesBytes(lines), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 void writeChangedTextLines(const QString& path, const QStringList& lines)

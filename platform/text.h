@@ -39,6 +39,9 @@ int integerValue(const QString& text);              // whole numbers only; throw
 bool tryInteger(const QString& text, int* value);
 // A decimal number as C-locale text with the given number of decimals ("1.0000").
 QString decimalText(double value, int decimals);
+// A number as a message shows it: at most 15 significant digits, and very large or very small
+// values in exponent form ("8", "0.25", "6.25e+306"), so a wild value never floods a message.
+QString messageNumber(double value);
 
 // Nearest integer with exact halves going to the even neighbour (2.5 -> 2, 3.5 -> 4).
 long long roundHalfEven(double value);
@@ -69,9 +72,15 @@ QString fromUtf8(QByteArrayView bytes);
 // Reads a whole text file as UTF-8 lines, or as Windows-1252 lines when the file is not valid
 // UTF-8; throws FileError when it cannot be opened.
 QStringList readTextLines(const QString& path);
+// The same, reading no more than maxBytes of the file: a longer file gives the lines that end
+// within them (a file of one line longer than that gives that line's first maxBytes).
+QStringList readTextLines(const QString& path, qint64 maxBytes);
 // Writes the lines, each followed by a line feed, as UTF-8, whole and atomically (a crash never
 // leaves a half-written file); throws FileError on failure.
 void writeTextLines(const QString& path, const QStringList& lines);
+// The same for a file only its owner may read (it can hold a password): the file is private from
+// its first byte, also when it replaces one that others could read.
+void writePrivateTextLines(const QString& path, const QStringList& lines);
 // The same, but a file that holds these lines already is left as it is: it is neither rewritten nor
 // flushed to the disk again. Throws FileError when the file must be written and cannot be.
 void writeChangedTextLines(const QString& path, const QStringList& lines);

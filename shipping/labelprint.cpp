@@ -342,7 +342,10 @@ struct LabelPrinter {
             out.canvas().setPageSetup(savedSetup);
     }
 
-    bool choose(const QString& legalMessage)
+    // labelCount: the labels of the document, so that the print dialog offers its pages (a label
+    // printer prints a label a page, a sheet takes four); 0 for a sample, whose one sheet is printed
+    // whatever pages are chosen.
+    bool choose(const QString& legalMessage, int labelCount = 0)
     {
         try {
             if (labelPrinterInstalled()) {
@@ -351,7 +354,7 @@ struct LabelPrinter {
                 printerName = printing::activeDestination();
                 zebra = isLabelPrinter(printerName);
             }
-            if (!out.askRange())
+            if (!(labelCount > 0 ? out.askRange(std::max(1, labelPages(labelCount, zebra))) : out.askRange()))
                 return false;
             if (zebra)
                 return true;
@@ -414,6 +417,13 @@ struct LabelPrinter {
     }
 };
 
+// The labels of a label data file: its non-empty lines after the header.
+int countLabels(const QStringList& lines)
+{
+    return int(std::count_if(lines.begin() + std::min<qsizetype>(1, lines.size()), lines.end(),
+                             [](const QString& line) { return !line.isEmpty(); }));
+}
+
 QString trackingFailure(const std::exception& e)
 {
     return QStringLiteral("The labels could not be printed: %1.").arg(QString::fromStdString(e.what()));
@@ -421,17 +431,36 @@ QString trackingFailure(const std::exception& e)
 
 } // namespace
 
+int labelPages(int labelCount, bool labelPrinter)
+{
+    return labelPrinter ? labelCount : (labelCount + 3) / 4;
+}
+
+int labelsInPages(int labelCount, bool labelPrinter, int fromPage, int toPage)
+{
+    const qint64 perPage = labelPrinter ? 1 : 4;
+    const qint64 first = (qint64(std::max(fromPage, 1)) - 1) * perPage;          // labels before the range
+    const qint64 last = std::min<qint64>(qint64(std::max(toPage, 0)) * perPage, labelCount);
+    return int(std::max<qint64>(0, last - first));
+}
+
+QString labelsLeftOutMessage(int leftOut, int labelCount, int fromPage, int toPage)
+{
+    return QStringLiteral("%1 of the %2 shipping labels were not printed, because the pages you chose (%3 to %4) "
+                          "leave them out.\r\rYou can print them with \"Print Shipping Labels\" in the File menu.")
+        .arg(leftOut)
+        .arg(labelCount)
+        .arg(fromPage)
+        .arg(toPage);
+}
+
 int PrintLabels(bool appendStatus, bool answerUploadYes)
 {
     if (!QFile::exists(labels::labelFilePath())) {
         platform::warning(noLabelFileMessage());
         return 0;
     }
-    LabelPrinter printer;
-    if (!printer.choose(legalPaperMessage()))
-        return 0;
-    // Read only once a printer was chosen: a mailing's label file is large, and a cancelled print
-    // needs none of it.
+    // Read before the print dialog, which offers every page the labels take.
     QStringList lines;
     try {
         lines = labels::loadLabelFile();
@@ -439,6 +468,10 @@ int PrintLabels(bool appendStatus, bool answerUploadYes)
         platform::warning(QString::fromStdString(e.what()));
         return 0;
     }
+    const int labelCount = countLabels(lines);
+    LabelPrinter printer;
+    if (!printer.choose(legalPaperMessage(), std::max(1, labelCount)))
+        return 0;
     printing::Printout& out = printer.out;
 
     if (appendStatus)
@@ -514,6 +547,11 @@ int PrintLabels(bool appendStatus, bool answerUploadYes)
         platform::warning(trackingFailure(e));
         return 0;
     }
+    // Pages that leave labels out are the user's choice, but a mailing short of labels must not
+    // go unnoticed.
+    const int leftOut = labelCount - labelsInPages(labelCount, printer.zebra, out.range.fromPage, out.range.toPage);
+    if (leftOut > 0 && !printing::cancelPrintClicked)
+        platform::information(labelsLeftOutMessage(leftOut, labelCount, out.range.fromPage, out.range.toPage));
 
     if (!QFile::exists(platform::folders().supportFolder + QStringLiteral("ssfFile.manifest")))
         return 0;

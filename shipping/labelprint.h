@@ -47,7 +47,15 @@ QString uploadQuestion(bool testRun);
 // True for a label printer's name (it speaks ZPL): "ZEBRA" or "ZDESIGNER" in it.
 bool isLabelPrinter(const QString& printerName);
 
-// Prints the labels of the label data file. appendStatus: the job's status line is added to the
+// The pages labelCount labels take: one a page on a label printer, four to a sheet otherwise.
+int labelPages(int labelCount, bool labelPrinter);
+// How many of labelCount labels lie on the pages fromPage to toPage.
+int labelsInPages(int labelCount, bool labelPrinter, int fromPage, int toPage);
+// What the user is told when the pages chosen leave labels out.
+QString labelsLeftOutMessage(int leftOut, int labelCount, int fromPage, int toPage);
+
+// Prints the labels of the label data file. The print dialog is preset to every page the labels
+// take; pages chosen that leave labels out are followed by a message saying how many. appendStatus: the job's status line is added to the
 // status area (true) or replaces it (false, from the menu). answerUploadYes: the command line runs
 // unattended, so the upload question is not shown and counts as Yes. Returns 6 when the pending
 // manifest is to be uploaded now, 7 when the user said No, 0 when nothing was asked.

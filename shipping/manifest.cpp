@@ -713,7 +713,16 @@ QString manifestWeightText()
     const QString ounces = jobdata::mailtype::pieceWeight.text();
     if (ounces.isEmpty())
         return QStringLiteral("000000000");
-    QString text = platform::decimalText(platform::decimalValue(ounces) / 16.0 + 0.000001, 4);
+    const double value = platform::decimalValue(ounces);
+    // Nine digits carry up to 99999.9999 pounds; a heavier weight is no piece's, and its digits
+    // would run over the next field.
+    const double pounds = value / 16.0 + 0.000001;
+    if (!(pounds * 10000.0 < 999999999.5))
+        throw ManifestError(QStringLiteral("The piece weight in the mail type settings (%1 ounces) is more than a "
+                                           "manifest can carry, so the manifest could not be written. Please enter "
+                                           "the weight of one piece in ounces and sort the mailing again.")
+                                .arg(platform::messageNumber(value)));
+    QString text = platform::decimalText(pounds, 4);
     text.remove(text.size() - 5, 1);
     return zeroFilled(text, 9);
 }

@@ -29,7 +29,8 @@ QString pendingManifestPath();
 QString fixedinsert(const QString& value, const QString& record, int first, int last);
 
 // The piece weight in pounds with four implied decimals, nine digits ("000005000" for 8 ounces);
-// "000005000" in a USPS test run and "000000000" when no weight is set.
+// "000005000" in a USPS test run and "000000000" when no weight is set. Throws ManifestError for a
+// weight of 100,000 pounds or more, which nine digits cannot carry.
 QString manifestWeightText();
 
 // The header record of a manifest of `count` records (header included).

@@ -8,30 +8,24 @@
 #include "jobdata/settingslines.h"
 #include "platform/clock.h"
 #include "platform/folders.h"
+#include "platform/http.h"
 #include "platform/prompts.h"
 #include "platform/text.h"
 #include "platform/webpages.h"
 #include "shipping/manifest.h"
 
-#include <QAuthenticator>
 #include <QCheckBox>
 #include <QDateEdit>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QGuiApplication>
-#include <QHttpMultiPart>
 #include <QLabel>
 #include <QLineEdit>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
-#include <QSslConfiguration>
 #include <QTimeEdit>
 #include <QTimer>
 #include <memory>
@@ -66,33 +60,28 @@ QString twoDigits(int n)
     return QString::number(n).rightJustified(2, u'0');
 }
 
-// An error text for a network failure; connection failures read as socket errors, which the
-// message step turns into the advice to check the connection.
-QString networkErrorText(QNetworkReply* reply)
+// The words the message step looks for, for an answer that is not USPS's status: a broken
+// connection reads as a socket error, which becomes the advice to check the connection.
+QString failureText(const platform::HttpAnswer& answer)
 {
-    switch (reply->error()) {
-    case QNetworkReply::OperationCanceledError:
-    case QNetworkReply::TimeoutError:
+    using Failure = platform::HttpAnswer::Failure;
+    switch (answer.failure) {
+    case Failure::Timeout:
         return QStringLiteral("Sorry, USPS did not answer in time, so your file may not have arrived. "
                               "Please try again later.");
-    case QNetworkReply::SslHandshakeFailedError:
+    case Failure::Tls:
         return QStringLiteral("Sorry, a secure connection to USPS could not be made (%1), so your file was "
                               "not sent.")
-            .arg(reply->errorString());
-    case QNetworkReply::ConnectionRefusedError:
-    case QNetworkReply::RemoteHostClosedError:
-    case QNetworkReply::HostNotFoundError:
-    case QNetworkReply::TemporaryNetworkFailureError:
-    case QNetworkReply::NetworkSessionFailedError:
-    case QNetworkReply::UnknownNetworkError:
-    case QNetworkReply::ProxyConnectionRefusedError:
-    case QNetworkReply::ProxyConnectionClosedError:
-    case QNetworkReply::ProxyNotFoundError:
-    case QNetworkReply::ProxyTimeoutError:
-        return QStringLiteral("Socket error: ") + reply->errorString();
-    default:
-        return reply->errorString();
+            .arg(answer.errorString);
+    case Failure::Unreadable:
+        return unreadableAnswerMessage;
+    case Failure::File:
+        return QStringLiteral("The file could not be read: %1").arg(answer.errorString);
+    case Failure::Connection:
+    case Failure::None:
+        break;
     }
+    return QStringLiteral("Socket error: ") + answer.errorString;
 }
 
 } // namespace
@@ -137,71 +126,29 @@ QString writeDatedCopy(const QDate& date, const QTime& time)
 PostOutcome postManifest(const QString& fileName, const QString& user, const QString& password, int environment)
 {
     const UploadEndpoint& endpoint = uploadEndpoint();
+    platform::HttpPost post;
+    post.url = endpoint.url;
+    post.extraCaCertificates = endpoint.extraCaCertificates;
+    post.timeoutMs = endpoint.timeoutMs;
+    post.user = user;
+    post.password = password;
+    post.form.fields = {{"environment", environment == 1 ? QByteArrayLiteral("TEM") : QByteArrayLiteral("PROD")},
+                        {"filename", fileName.toUtf8()}};
+    post.form.fileField = "multipartFile";
+    post.form.fileName = fileName;
+    post.form.filePath = platform::folders().supportFolder + fileName;
+
+    const platform::HttpAnswer answer = platform::postForm(post);
     PostOutcome outcome;
-
-    auto file = std::make_unique<QFile>(platform::folders().supportFolder + fileName);
-    if (!file->open(QIODevice::ReadOnly)) {
-        outcome.error = QStringLiteral("The file %1 could not be read: %2").arg(file->fileName(), file->errorString());
-        return outcome;
-    }
-
-    auto* body = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-    const auto field = [body](const char* name, const QByteArray& value) {
-        QHttpPart part;
-        part.setHeader(QNetworkRequest::ContentDispositionHeader,
-                       QStringLiteral("form-data; name=\"%1\"").arg(QLatin1String(name)));
-        part.setBody(value);
-        body->append(part);
-    };
-    field("environment", environment == 1 ? QByteArrayLiteral("TEM") : QByteArrayLiteral("PROD"));
-    field("filename", fileName.toUtf8());
-    QHttpPart filePart;
-    filePart.setHeader(QNetworkRequest::ContentDispositionHeader,
-                       QStringLiteral("form-data; name=\"multipartFile\"; filename=\"%1\"").arg(fileName));
-    filePart.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/octet-stream"));
-    filePart.setBodyDevice(file.get());
-    file.release()->setParent(body);
-    body->append(filePart);
-
-    QNetworkRequest request(endpoint.url);
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    if (!endpoint.extraCaCertificates.isEmpty())
-        tls.addCaCertificates(endpoint.extraCaCertificates);
-    request.setSslConfiguration(tls);
-    request.setTransferTimeout(endpoint.timeoutMs);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-
-    QNetworkAccessManager manager;
-    // The login goes out only as the answer to the server's challenge, and only once: a second
-    // challenge means it was refused.
-    int challenges = 0;
-    QObject::connect(&manager, &QNetworkAccessManager::authenticationRequired,
-                     [&](QNetworkReply*, QAuthenticator* auth) {
-                         if (++challenges > 1)
-                             return;
-                         auth->setUser(user);
-                         auth->setPassword(password);
-                     });
-    QNetworkReply* reply = manager.post(request, body);
-    body->setParent(reply);
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    if (!reply->isFinished())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const int code = status.isValid() ? status.toInt() : 0;
-    if (code >= 200 && code < 300 && reply->error() == QNetworkReply::NoError) {
+    if (answer.status >= 200 && answer.status < 300)
         outcome.accepted = true;
-    } else if (code != 0) {
-        const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-        outcome.error = QStringLiteral("USPS answered HTTP %1 %2.").arg(code).arg(reason).replace(QStringLiteral(" ."),
-                                                                                                    QStringLiteral("."));
-    } else {
-        outcome.error = networkErrorText(reply);
-    }
-    reply->deleteLater();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    else if (answer.status != 0)
+        outcome.error = QStringLiteral("USPS answered HTTP %1 %2.")
+                            .arg(answer.status)
+                            .arg(QString::fromLatin1(answer.reason))
+                            .replace(QStringLiteral(" ."), QStringLiteral("."));
+    else
+        outcome.error = failureText(answer);
     return outcome;
 }
 

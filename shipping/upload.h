@@ -46,9 +46,17 @@ struct PostOutcome {
     QString error;          // what went wrong, in the words the message step looks for; empty when accepted
 };
 // Posts the file (in the support folder) as a multipart form: "environment" ("PROD" for 0, "TEM"
-// for 1), "filename" and the file part "multipartFile". The login is sent only when the server
-// asks for it. Blocks until the answer, a failure or the time-out.
+// for 1), "filename" and the file part "multipartFile". The file goes out in one request (a
+// second only as the answer to the server's request for the login, which carries it); a 2xx
+// status line is an acceptance even when the connection breaks after it. Blocks until the
+// answer, a failure or the time-out.
 PostOutcome postManifest(const QString& fileName, const QString& user, const QString& password, int environment);
+// What the user is told when USPS's answer cannot be read: it may have taken the file, so it is
+// not sent again by itself.
+inline const QString unreadableAnswerMessage = QStringLiteral(
+    "Sorry, the answer from USPS could not be read, so Zelmoro cannot tell whether your file was accepted. "
+    "Please look for it on the Parcel Data Exchange of the USPS Business Customer Gateway before you send it "
+    "again.");
 // The message the user sees for an error text of postManifest.
 QString uploadErrorMessage(const QString& error);
 

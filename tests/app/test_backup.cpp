@@ -150,6 +150,57 @@ TEST_F(BackupTest, BackupThenRestoreBringsBackEveryFile)
     EXPECT_EQ(snapshot(install.support()), expected);
 }
 
+// The saved upload password stays out of a backup unless the user asks for it, and the backup file
+// is readable by its owner alone, also when it replaces a file everyone could read.
+TEST_F(BackupTest, ThePasswordGoesInOnlyWhenAskedAndTheFileIsTheOwnersAlone)
+{
+    jobdata::prefs::uploadUser.set(QStringLiteral("mailer"));
+    jobdata::prefs::uploadPassword.set(QStringLiteral("s3cret"));
+    jobdata::prefs::keepPassword.set(QStringLiteral("t"));
+    jobdata::prefsList.save();
+    const QString backupPath = install.documents() + QStringLiteral("ZelmoroBackup.txt");
+    struct Case {
+        const char* answer;  // to the question whether the password goes in
+        const char* passwordLine;
+    };
+    for (const Case& c : {Case{"No", ""}, Case{"Yes", "s3cret"}}) {
+        // An earlier backup that everyone could read.
+        testsupport::writeFile(backupPath, "old\n");
+        ASSERT_TRUE(QFile::setPermissions(backupPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                          | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        install.prompts().clear();
+        install.prompts().queue(QString::fromLatin1(c.answer));
+        install.prompts().queue(backupPath);
+        app::BackupSettingsClick();
+
+        ASSERT_EQ(install.prompts().records().size(), 3u) << c.answer;
+        EXPECT_EQ(install.prompts().records().at(0).kind, platform::PromptKind::Question);
+        EXPECT_EQ(install.prompts().records().at(0).text,
+                  QStringLiteral("Your password for the USPS Business Customer Gateway is saved in Zelmoro. The "
+                                 "backup leaves it out unless you include it, because anyone who can read the backup "
+                                 "file could read the password.\r\rDo you want to include your password in the "
+                                 "backup?"));
+        EXPECT_EQ(install.prompts().records().at(2).text,
+                  QStringLiteral("Your settings have been saved to a file named ZelmoroBackup.txt."));
+
+        const QByteArray bytes = testsupport::readFile(backupPath);
+        const QList<QByteArray> lines = bytes.split('\n');
+        const qsizetype prefsAt = lines.value(0).split('|').indexOf("tables/prefs.dat") + 1;
+        ASSERT_GT(prefsAt, 0);
+        const QList<QByteArray> prefs = lines.value(prefsAt).split('|');
+        ASSERT_EQ(prefs.size(), 20);
+        EXPECT_EQ(prefs.at(12), "mailer") << c.answer;
+        EXPECT_EQ(prefs.at(13), QByteArray(c.passwordLine)) << c.answer;
+        EXPECT_EQ(prefs.at(14), "t") << c.answer;
+        EXPECT_EQ(bytes.count("s3cret"), *c.passwordLine ? 1 : 0) << c.answer;
+        EXPECT_EQ(QFile::permissions(backupPath) & 0x0777, QFileDevice::ReadUser | QFileDevice::WriteUser)
+            << c.answer;
+    }
+    // The settings themselves keep the password.
+    EXPECT_EQ(testsupport::readFile(tables() + QStringLiteral("prefs.dat")).split('\n').value(13), "s3cret");
+
+}
+
 TEST_F(BackupTest, CancellingEitherDialogDoesNothing)
 {
     const auto before = snapshot(install.home().path());

@@ -436,6 +436,12 @@ TEST(JobExecutable, TheSampleMailingsLabelsArePrintedFourToALegalSheetInLabelOrd
             tracking << QString::fromLatin1(f[16]);
     ASSERT_GT(tracking.size(), 300);
 
+    // The labels' print dialog opened on every sheet of the mailing, and was accepted so.
+    const QString sheets = QString::number((tracking.size() + 3) / 4);
+    EXPECT_TRUE(QString::fromUtf8(testsupport::readFile(program.log()))
+                    .contains(QStringLiteral("print\tPrint\tpages 1 to %1, 1 copy\tOK pages 1 to %1, 1 copy\n").arg(sheets)))
+        << testsupport::readFile(program.log()).toStdString();
+
     QProcess info;
     info.start(QStringLiteral("pdfinfo"), {pdf});
     ASSERT_TRUE(info.waitForFinished(60000));
@@ -474,6 +480,27 @@ TEST(JobExecutable, TheSampleMailingsLabelsArePrintedFourToALegalSheetInLabelOrd
     std::sort(last.begin(), last.end());
     std::sort(lastWanted.begin(), lastWanted.end());
     EXPECT_EQ(last, lastWanted);
+}
+
+// A piece weight far beyond any parcel's, left in the settings file, ends the job with a message of
+// a readable length that names it, not with hundreds of digits.
+TEST(JobExecutable, AWildPieceWeightIsNamedInAShortMessage)
+{
+    ProgramHome program;
+    houstonMailing(program);
+    program.setSetting("mailtype.dat", 5, "1e308");
+    const QString list = program.documents() + QStringLiteral("sample-mailing.csv");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ZELMORO_BIN_DIR "/../share/zelmoro/sample-mailing.csv"), list));
+
+    const ProgramRun run = program.run({list, QStringLiteral("NOWARN")});
+    EXPECT_EQ(run.exitCode, 1);
+    const QString log = QString::fromUtf8(testsupport::readFile(program.log()));
+    EXPECT_TRUE(log.contains(QStringLiteral(
+        "The piece weight in the mail type settings (1e+308 ounces) is more than a manifest can carry, so the "
+        "manifest could not be written. Please enter the weight of one piece in ounces and sort the mailing again.")))
+        << log.toStdString();
+    for (const QString& line : log.split(u'\n'))
+        EXPECT_LT(line.size(), 400) << line.toStdString();
 }
 
 // The postage of one mailing agrees three ways: the statement's part total, the instructions'

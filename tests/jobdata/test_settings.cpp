@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 using testsupport::readFile;
@@ -175,6 +176,35 @@ TEST(Settings, ShortFilesArePaddedAndLongFilesKeptLong)
     EXPECT_EQ(readFile(dir + "moveUpdate.dat"), lines({"", "f", "f", "f", "f", "f", "f", "f", "f", "f", "f"}));
     EXPECT_EQ(jobdata::moveUpdateList.size(), 11);
     EXPECT_EQ(jobdata::extrasList.size(), 15);
+}
+
+// A settings file grown far beyond any real one (a damaged disk, a file copied over it) is read only
+// as far as a settings file can reach: its first lines still count, the rest is never taken in, and
+// the start saves what was read.
+TEST(Settings, AHugeFileIsReadOnlyAsFarAsASettingsFileReaches)
+{
+    testsupport::TempHome home;
+    startUp(home);
+    const QString path = tablesFolder(home) + "mailer.dat";
+    QByteArray bytes = readFile(path);
+    QList<QByteArray> mailer = bytes.split('\n');
+    mailer[6] = "123456";
+    bytes = mailer.join('\n');
+    const QByteArray filler = QByteArray(99, 'x') + '\n';
+    const int fillerLines = 3 * int(jobdata::largestSettingsFile) / filler.size();
+    for (int i = 0; i < fillerLines; ++i)
+        bytes += filler;
+    writeFile(path, bytes);
+
+    startUp(home);
+    ASSERT_FALSE(app::startupFailed);
+    EXPECT_EQ(jobdata::mailer::mailerId.text(), QStringLiteral("123456"));
+    // The file's own 19 lines and as many filler lines as fit after them.
+    const int linesWithin = 19 + int(jobdata::largestSettingsFile - 19 * 8) / filler.size();
+    EXPECT_GE(jobdata::mailerList.size(), linesWithin - 2);
+    EXPECT_LE(jobdata::mailerList.size(), linesWithin + 1);
+    EXPECT_EQ(jobdata::mailerList.line(jobdata::mailerList.size() - 1), QString(filler.chopped(1)));
+    EXPECT_LE(QFileInfo(path).size(), jobdata::largestSettingsFile);
 }
 
 TEST(Settings, MoveUpdateIsReadAndSavedAsItsOwnFile)

@@ -1,5 +1,6 @@
 #include "platform/filestream.h"
 #include "platform/text.h"
+#include "testsupport.h"
 
 #include <QDir>
 #include <QLocale>
@@ -167,6 +168,22 @@ TEST(Text, TextFilesAreWrittenWholeAndReadBack)
     EXPECT_EQ(readTextLines(path), (QStringList{"", QString::fromUtf8("é"), "x"}));
     EXPECT_THROW(readTextLines(dir.filePath(QStringLiteral("missing.dat"))), FileError);
     EXPECT_THROW(writeTextLines(dir.filePath(QStringLiteral("no/such/folder/x.dat")), {}), FileError);
+}
+
+// Reading up to a number of bytes keeps the lines that end within them; a first line longer than
+// that is cut, not dropped.
+TEST(Text, TextLinesAreReadNoFurtherThanAsked)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("list.dat"));
+    testsupport::writeFile(path, "ab\ncd\r\nef\n");
+    struct Case {
+        qint64 maxBytes;
+        QStringList lines;
+    };
+    for (const Case& c : {Case{-1, {"ab", "cd", "ef"}}, Case{10, {"ab", "cd", "ef"}}, Case{9, {"ab", "cd"}},
+                          Case{6, {"ab", "cd"}}, Case{5, {"ab"}}, Case{3, {"ab"}}, Case{1, {"a"}}, Case{0, {}}})
+        EXPECT_EQ(readTextLines(path, c.maxBytes), c.lines) << c.maxBytes;
 }
 
 // A settings file that already holds its lines is not written again: it keeps its inode (a save

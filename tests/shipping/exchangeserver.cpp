@@ -197,6 +197,31 @@ void ExchangeServer::serve(QSslSocket* socket)
         case Behaviour::Break:
             socket->abort();
             return;
+        case Behaviour::Garbled:
+            socket->write("ZZ9 PLURAL Z ALPHA\r\n\r\n<html>200 OK</html>");
+            socket->flush();
+            break;
+        case Behaviour::StatusThenBreak:
+            socket->write("HTTP/1.1 " + QByteArray::number(m_status) + ' ' + m_reason + "\r\n");
+            socket->flush();
+            socket->abort();
+            return;
+        case Behaviour::Flood: {
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: "
+                          + QByteArray::number(floodBytes) + "\r\n\r\n");
+            // A megabyte more each time the last went out, for as long as the client reads.
+            const auto more = [this, socket] {
+                const QByteArray chunk(1024 * 1024, 'x');
+                while (socket->encryptedBytesToWrite() + socket->bytesToWrite() < 2 * chunk.size()
+                       && m_floodSent < floodBytes && socket->state() == QAbstractSocket::ConnectedState) {
+                    socket->write(chunk);
+                    m_floodSent += chunk.size();
+                }
+            };
+            connect(socket, &QSslSocket::encryptedBytesWritten, this, more);
+            more();
+            break;
+        }
         }
     }
 }

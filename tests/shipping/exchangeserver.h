@@ -46,6 +46,9 @@ public:
         Challenge,     // 401 until the request carries the expected login, then 200
         Silent,        // reads the request and never answers
         Break,         // reads the request and closes the connection
+        Garbled,       // answers with bytes that are no HTTP answer
+        StatusThenBreak,  // sends the status line alone ("HTTP/1.1 <status> <reason>") and breaks the connection
+        Flood,         // answers 200 with a body of floodBytes, sent as fast as the client takes it
     };
 
     explicit ExchangeServer(const TestCertificates& certificates);
@@ -56,6 +59,10 @@ public:
     void setExpectedLogin(const QByteArray& user, const QByteArray& password);
 
     const std::vector<ReceivedRequest>& requests() const { return m_requests; }
+    // Flood: how much of the answer's body to offer, and how much of it went out before the client
+    // closed the connection.
+    qint64 floodBytes = 256 * 1024 * 1024;
+    qint64 floodSent() const { return m_floodSent; }
 
 private:
     void serve(QSslSocket* socket);
@@ -69,6 +76,7 @@ private:
     QByteArray m_reason = "OK";
     QByteArray m_expectedAuthorization;
     std::vector<ReceivedRequest> m_requests;
+    qint64 m_floodSent = 0;
 };
 
 } // namespace testsupport

@@ -176,7 +176,8 @@ TEST_F(ShippingLabels, PrintedToPdfEveryBarcodeReadsBackInLabelOrder)
     prompts().queue(QStringLiteral("OK"));   // legal paper message
     prompts().queue(QStringLiteral("OK"));   // page setup
     EXPECT_EQ(PrintLabels(false, false), 0); // no pending manifest: nothing asked
-    EXPECT_EQ(prompts().texts(), QStringList({QStringLiteral("pages 1 to 9999, 1 copy"), legalPaperMessage(), QString()}))
+    // Five labels, four to a sheet: the dialog offers both sheets, and all of them print.
+    EXPECT_EQ(prompts().texts(), QStringList({QStringLiteral("pages 1 to 2, 1 copy"), legalPaperMessage(), QString()}))
         << prompts().texts().join(u'|').toStdString();
     const QStringList files = printing::takePrintedFiles();
     ASSERT_EQ(files.size(), 1);
@@ -255,9 +256,16 @@ TEST_F(ShippingLabels, PageRangeAndTheLegalPaperQuestionOnce)
     ASSERT_TRUE(manifest.open(QIODevice::WriteOnly));
     manifest.close();
     prompts().queue(QStringLiteral("OK pages 2-2"));
+    prompts().queue(QStringLiteral("OK"));
     prompts().queue(QStringLiteral("No"));
     EXPECT_EQ(PrintLabels(true, false), 7);
-    EXPECT_EQ(prompts().texts(), QStringList({QStringLiteral("pages 1 to 9999, 1 copy"), uploadQuestion(false)}));
+    // The pages chosen leave the first sheet out: the user hears how many labels did not print.
+    EXPECT_EQ(prompts().texts(),
+              QStringList({QStringLiteral("pages 1 to 2, 1 copy"),
+                           QStringLiteral("4 of the 5 shipping labels were not printed, because the pages you chose "
+                                          "(2 to 2) leave them out.\r\rYou can print them with \"Print Shipping "
+                                          "Labels\" in the File menu."),
+                           uploadQuestion(false)}));
     const QStringList files = printing::takePrintedFiles();
     ASSERT_EQ(files.size(), 1);
     EXPECT_EQ(printingtest::pdfPages(files[0]), 1);
@@ -269,8 +277,60 @@ TEST_F(ShippingLabels, PageRangeAndTheLegalPaperQuestionOnce)
     prompts().clear();
     prompts().queue(QStringLiteral("OK"));
     EXPECT_EQ(PrintLabels(false, true), 6);
-    EXPECT_EQ(prompts().texts(), QStringList({QStringLiteral("pages 1 to 9999, 1 copy")}));
+    EXPECT_EQ(prompts().texts(), QStringList({QStringLiteral("pages 1 to 2, 1 copy")}));
     printing::takePrintedFiles();
+}
+
+// Accepting the dialog as it opens prints every sheet the labels take; only pages that leave labels
+// out are told of, with how many.
+TEST_F(ShippingLabels, ThePresetRangeCoversEverySheetAndLeftOutLabelsAreCounted)
+{
+    const std::vector<Piece> pieces = fixturePieces();
+    const int labelCount = 4 * 30 + 3;  // 31 sheets, the last one three labels
+    QStringList lines{header()};
+    for (int k = 0; k < labelCount; ++k)
+        lines << pieces[std::size_t(k) % pieces.size()].line << QString();  // rejected pieces between
+    labels::saveLabelFile(lines);
+    jobdata::legalSizeAsked = true;
+
+    prompts().queue(QStringLiteral("OK"));
+    EXPECT_EQ(PrintLabels(false, false), 0);
+    EXPECT_EQ(prompts().texts(), QStringList({QStringLiteral("pages 1 to 31, 1 copy")}));
+    QStringList files = printing::takePrintedFiles();
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_EQ(printingtest::pdfPages(files[0]), 31);
+    const QString& last = pieces[std::size_t(labelCount - 1) % pieces.size()].trackingString;
+    EXPECT_EQ(labelBarcode(files[0], 31, 3), QStringLiteral("CODE-128:") + last.left(12) + QChar(0x1d) + last.mid(12));
+
+    const auto leftOut = [](const char* count, const char* from, const char* to) {
+        return QStringLiteral("%1 of the 123 shipping labels were not printed, because the pages you chose (%2 to %3) "
+                              "leave them out.\r\rYou can print them with \"Print Shipping Labels\" in the File "
+                              "menu.")
+            .arg(QLatin1String(count), QLatin1String(from), QLatin1String(to));
+    };
+    struct Case {
+        const char* answer;
+        int pages;
+        QString message;  // empty: every label printed
+    };
+    const Case cases[] = {
+        {"OK pages 1-31 copies 2", 31, QString()},
+        {"OK pages 1-9", 9, leftOut("87", "1", "9")},
+        {"OK pages 31-31", 1, leftOut("120", "31", "31")},
+        {"OK pages 2-30", 29, leftOut("7", "2", "30")},
+    };
+    for (const Case& c : cases) {
+        prompts().clear();
+        prompts().queue(QString::fromLatin1(c.answer));
+        EXPECT_EQ(PrintLabels(false, false), 0);
+        QStringList expected{QStringLiteral("pages 1 to 31, 1 copy")};
+        if (!c.message.isEmpty())
+            expected << c.message;
+        EXPECT_EQ(prompts().texts(), expected) << c.answer;
+        files = printing::takePrintedFiles();
+        ASSERT_FALSE(files.isEmpty()) << c.answer;
+        EXPECT_EQ(printingtest::pdfPages(files[0]), c.pages) << c.answer;
+    }
 }
 
 TEST_F(ShippingLabels, MissingFileAndBadTrackingNumbersAreReported)

@@ -427,6 +427,33 @@ TEST_F(Manifest, WeightTextInPoundsWithFourImpliedDecimals)
     EXPECT_EQ(shipping::manifestWeightText(), QStringLiteral("000005000"));
 }
 
+// A weight nine digits cannot carry stops the manifest with a message of a readable length, however
+// wild the number a damaged settings file holds.
+TEST_F(Manifest, AWeightTooLargeForNineDigitsIsRefusedInAShortMessage)
+{
+    struct Case {
+        const char* ounces;
+        const char* shown;
+    };
+    for (const Case& c : {Case{"1e308", "1e+308"}, Case{"1600000", "1600000"}, Case{"1599999.9992", "1599999.9992"},
+                          Case{"1.7976931348623157e308", "1.79769313486232e+308"}}) {
+        jobdata::mailtype::pieceWeight.set(QString::fromLatin1(c.ounces));
+        try {
+            shipping::manifestWeightText();
+            ADD_FAILURE() << c.ounces << " gave a weight text";
+        } catch (const shipping::ManifestError& e) {
+            EXPECT_EQ(QString::fromStdString(e.what()),
+                      QStringLiteral("The piece weight in the mail type settings (%1 ounces) is more than a manifest "
+                                     "can carry, so the manifest could not be written. Please enter the weight of "
+                                     "one piece in ounces and sort the mailing again.")
+                          .arg(QLatin1String(c.shown)));
+        }
+    }
+    // The heaviest weight the field carries still goes in.
+    jobdata::mailtype::pieceWeight.set(QStringLiteral("1599999.9984"));
+    EXPECT_EQ(shipping::manifestWeightText(), QStringLiteral("999999999"));
+}
+
 TEST_F(Manifest, ReturnAddressAndZipForms)
 {
     setClass("1", "4");

@@ -253,14 +253,55 @@ TEST_F(Upload, SilenceBrokenConnectionsAndUntrustedCertificatesSendNothing)
             EXPECT_TRUE(messages().at(0).startsWith(
                 QStringLiteral("Sorry, a secure connection to USPS could not be made (")))
                 << messages().at(0).toStdString();
-        // Qt sends a request again when the connection breaks before any answer; what counts is
-        // whether the server got it at all.
-        if (c.requests == 0)
-            EXPECT_TRUE(server->requests().empty());
-        else
-            EXPECT_GE(int(server->requests().size()), c.requests);
+        // A connection that breaks after the file went out is not tried again: USPS may have it.
+        EXPECT_EQ(int(server->requests().size()), c.requests);
         EXPECT_EQ(testsupport::readFile(shipping::pendingManifestPath()), pendingBytes());
     }
+}
+
+// The manifest goes out once a click, whatever comes back: an answer that is no answer is not
+// taken for a reason to send again, and an accepting status line stands although the connection
+// breaks right after it.
+TEST_F(Upload, TheFileIsSentOnceAndAnAcceptingStatusLineStands)
+{
+    struct Case {
+        Behaviour behaviour;
+        int status;
+        const char* reason;
+        QString message;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {Behaviour::Garbled, 200, "OK", shipping::unreadableAnswerMessage, false},
+        {Behaviour::StatusThenBreak, 200, "OK", shipping::acceptedMessage, true},
+        {Behaviour::StatusThenBreak, 202, "Accepted", shipping::acceptedMessage, true},
+        {Behaviour::StatusThenBreak, 503, "Service Unavailable", QStringLiteral("USPS answered HTTP 503 Service Unavailable."),
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.behaviour) * 1000 + c.status);
+        home.prompts().clear();
+        testsupport::writeFile(shipping::pendingManifestPath(), pendingBytes());
+        server = std::make_unique<ExchangeServer>(certificates());
+        ASSERT_TRUE(server->start());
+        server->setBehaviour(c.behaviour, c.status, c.reason);
+        trustTestCa(true, 5000);
+        EXPECT_EQ(send(), 1);
+        EXPECT_EQ(messages(), QStringList{c.message});
+        EXPECT_EQ(server->requests().size(), 1u);
+        EXPECT_EQ(QFile::exists(shipping::pendingManifestPath()), !c.accepted);
+    }
+}
+
+// However much the server sends after its status line, the upload reads no more than the head of
+// it: the server gets to send a few megabytes of a 256 MB answer at most.
+TEST_F(Upload, AnAnswerOfAnySizeIsReadOnlyAsFarAsItsHead)
+{
+    server->setBehaviour(Behaviour::Flood);
+    EXPECT_EQ(send(), 1);
+    EXPECT_EQ(messages(), QStringList{shipping::acceptedMessage});
+    EXPECT_EQ(server->requests().size(), 1u);
+    EXPECT_LT(server->floodSent(), 16 * 1024 * 1024) << server->floodSent();
 }
 
 TEST_F(Upload, ALoginMissingKeepsTheWindowOpen)

@@ -216,8 +216,8 @@ TEST_F(ZplLabels, LabelPrinterRunSendsTheFileRawToItsQueue)
     EXPECT_EQ(PrintLabels(false, false), 0);
     EXPECT_EQ(chooserShown, QStringList({QStringLiteral("Choose the printer to print your labels."),
                                          QStringLiteral("2"), printer}));
-    // No legal paper question for a label printer.
-    EXPECT_EQ(prompts().texts(), QStringList({QStringLiteral("pages 1 to 9999, 1 copy")}));
+    // No legal paper question for a label printer, which prints a label a page.
+    EXPECT_EQ(prompts().texts(), QStringList({QStringLiteral("pages 1 to 2, 1 copy")}));
     EXPECT_EQ(testsupport::readFile(home.path() + QStringLiteral("/lp-args")),
               QByteArray("-d\n") + printer.toUtf8() + "\n-o\nraw\n" + zebraLabelFilePath().toUtf8() + "\n");
     EXPECT_FALSE(QFile::exists(home.path() + QStringLiteral("/pwned")));
@@ -239,14 +239,46 @@ TEST_F(ZplLabels, LabelPrinterRunSendsTheFileRawToItsQueue)
     installLp(1, QStringLiteral("lp: The printer or class does not exist."));
     prompts().queue(QStringLiteral("OK pages 2-2"));
     EXPECT_EQ(PrintLabels(false, false), 0);
-    ASSERT_EQ(prompts().texts().size(), 2);
+    ASSERT_EQ(prompts().texts().size(), 3);
     EXPECT_EQ(prompts().texts().at(1), QStringLiteral("The labels could not be sent to the printer \"%1\".\r\r"
                                                       "lp: The printer or class does not exist.")
                                            .arg(printer));
+    // A page a label: the range left the first label out.
+    EXPECT_EQ(prompts().texts().at(2),
+              QStringLiteral("1 of the 2 shipping labels were not printed, because the pages you chose (2 to 2) leave "
+                             "them out.\r\rYou can print them with \"Print Shipping Labels\" in the File menu."));
     int sentFormats = 0;
     for (const Command& c : parseZpl(testsupport::readFile(home.path() + QStringLiteral("/lp-file"))))
         sentFormats += c.name == u"^XA";
     EXPECT_EQ(sentFormats, 1);   // only the second label was in the range
+}
+
+// A label printer prints a label a page: a mailing of more labels than the old fixed preset of 9999
+// pages gets every label when the print dialog is accepted as it opens.
+TEST_F(ZplLabels, ALabelPrinterGetsEveryLabelOfALargeMailing)
+{
+    const QString printer = QStringLiteral("Zebra ZP450");
+    printing::setInstalledPrinters(printing::InstalledPrinters{{printer}, printer});
+    printing::setActiveDestination(printer);
+    printing::setActiveCanvas(std::make_unique<printing::RecordingCanvas>());
+    reports::setPrintSelectAnswer([](reports::TPrintSelectDlog&) { return int(QDialog::Accepted); });
+    const int labelCount = 10003;
+    QStringList lines{QStringList(headerFields()).join(u'\t')};
+    for (int k = 1; k <= labelCount; ++k)
+        lines << piece(QStringLiteral("PIECE %1").arg(k), QStringLiteral("3 BAY RD"), trackingA);
+    labels::saveLabelFile(lines);
+    installLp(0);
+
+    prompts().queue(QStringLiteral("OK"));
+    EXPECT_EQ(PrintLabels(false, false), 0);
+    EXPECT_EQ(prompts().texts(), QStringList({QStringLiteral("pages 1 to 10003, 1 copy")}));
+    QStringList names;
+    for (const Command& c : parseZpl(testsupport::readFile(home.path() + QStringLiteral("/lp-file"))))
+        if (c.name == u"^FD" && c.data.startsWith(QStringLiteral("PIECE ")))
+            names << c.data;
+    ASSERT_EQ(names.size(), labelCount);
+    EXPECT_EQ(names.first(), QStringLiteral("PIECE 1"));
+    EXPECT_EQ(names.last(), QStringLiteral("PIECE 10003"));
 }
 
 TEST_F(ZplLabels, ThePrinterChooserDecidesBetweenLabelPrinterAndSheets)
