@@ -2,6 +2,7 @@
 
 #include "platform/prompts.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace printing {
@@ -137,6 +138,31 @@ void Canvas::drawDashedRect(const QRect& rect)
     m_stroke.style = Qt::DashLine;
     drawRect(rect);
     m_stroke = saved;
+}
+
+void shrinkToWidth(Canvas& canvas, const QStringList& texts, int room, double minSize)
+{
+    const auto widest = [&] {
+        int w = 0;
+        for (const QString& t : texts)
+            w = std::max(w, canvas.RndTextWidth(t));
+        return w;
+    };
+    while (canvas.fontSize() > minSize && widest() > room)
+        canvas.setFontSize(std::max(minSize, canvas.fontSize() - 0.5));
+}
+
+void shrinkToLineStep(Canvas& canvas, int step, double minSize)
+{
+    // Every line of a font has the same height, capitals or not: "Xg" stands for any of them.
+    while (canvas.fontSize() > minSize && canvas.RndTextHeight(QStringLiteral("Xg")) > step)
+        canvas.setFontSize(std::max(minSize, canvas.fontSize() - 0.5));
+}
+
+void shrinkToBox(Canvas& canvas, const QString& text, int room, int height, double minSize)
+{
+    shrinkToLineStep(canvas, height, minSize);
+    shrinkToWidth(canvas, {text}, room, minSize);
 }
 
 std::optional<size_t> chooseResolution(const std::vector<Resolution>& supported, qint64 pageWidth)

@@ -14,6 +14,7 @@
 #include <QRect>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -201,6 +202,16 @@ private:
     QColor m_fill = Qt::black;
     Stroke m_stroke;
 };
+
+// Fitting text to the room a layout gives it. Both make the canvas's current font smaller, half a
+// point at a time and no smaller than minSize, and leave it set; the caller puts its size back.
+// A text line never runs over the edge it is given: the widest of texts fits room (device units).
+void shrinkToWidth(Canvas& canvas, const QStringList& texts, int room, double minSize = 4);
+// Lines set closer than their type would run into each other: the font is made smaller until a
+// line's height (ascent and descent) fits the step to the next line (device units). Positions stay.
+void shrinkToLineStep(Canvas& canvas, int step, double minSize = 4);
+// Both at once: the text fits a box of room x height device units.
+void shrinkToBox(Canvas& canvas, const QString& text, int room, int height, double minSize = 4);
 
 // The scale pair of a printing module: device units per point horizontally and vertically (the
 // chosen resolution / 72), and the chosen horizontal resolution. A horizontal scale of 0 means no

@@ -450,7 +450,7 @@ void frontPage(Run& r)
     }
     const QString mailerId = mailer::mailerId.text();
     origin += QStringLiteral(" - Mailer ID: ") + (mailerId.isEmpty() ? QStringLiteral("not provided") : mailerId);
-    QString version = QStringLiteral("Zelmoro Mac Version ") + versionNumber + QStringLiteral(" - Released ") + versionDate;
+    QString version = QStringLiteral("Zelmoro Version ") + versionNumber + QStringLiteral(" - Released ") + versionDate;
     if (isMarketingMail)
         version += QStringLiteral(" - PAVE GOLD certified");
     // A long category line (irregular Bound Printed Matter with its stack height) is set smaller

@@ -498,7 +498,7 @@ FormPages formPages()
 
 QString versionNotice()
 {
-    return QStringLiteral("Zelmoro Mac Version ") + jobdata::versionNumber + QStringLiteral(" - Released ")
+    return QStringLiteral("Zelmoro Version ") + jobdata::versionNumber + QStringLiteral(" - Released ")
            + jobdata::versionDate + QStringLiteral(" Facsimile");
 }
 

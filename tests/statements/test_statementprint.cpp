@@ -136,7 +136,7 @@ TEST_F(StatementPrint, MarketingParcelsPrintTheFormFieldsTotalsAndPriceLinesAtTh
 
     // The footer on both pages; the heavy rows of a line without pieces print their zeros.
     const QString layoutText = printingtest::pdfLayoutText(pdfs()[0]);
-    EXPECT_EQ(layoutText.count(QStringLiteral("Zelmoro Mac Version 3.1.1 - Released Nov. 2018 Facsimile")), 2);
+    EXPECT_EQ(layoutText.count(QStringLiteral("Zelmoro Version 3.1.1 - Released Nov. 2018 Facsimile")), 2);
     EXPECT_TRUE(pdfs()[0].contains(QStringLiteral("Job 77 Postage Statement"))) << pdfs()[0].toStdString();
     // Permit imprint: no affixed postage and no permit due line.
     EXPECT_FALSE(placed(words, 1, QStringLiteral("1234"), fieldX(147), fieldY(488), false));
