@@ -182,7 +182,11 @@ public:
     // The text's height, rounded; for the empty text the height of "a".
     int RndTextHeight(const QString& text);
     // Draws a text with its top-left corner at (x, y): the text fills the box of its rounded width
-    // and height. Callers check that the page is in range first.
+    // and height. Callers check that the page is in range first. A line set closer below a line
+    // drawn above it than its own height would run into that line: its font is made smaller,
+    // for this text only, until it fits between that line and its own bottom, which stays where
+    // it was, and so does its left edge (its right edge or centre for the placements below). Texts on
+    // the same line are left as they are.
     void textOut(int x, int y, const QString& text);
     // The placements built on textOut: centred on (cx, cy); right edge at x; left edge at x and
     // centred vertically on cy.
@@ -194,8 +198,14 @@ public:
 
 protected:
     virtual void fontChanged() {}
+    // A new page or document: the texts drawn so far no longer stand above anything.
+    void forgetPageTexts() { m_pageTexts.clear(); }
 
 private:
+    // Which edge of a text stays put when it is set smaller: its left, its right or its centre.
+    enum class KeptEdge { Left, Right, Centre };
+    void placeText(int x, int y, const QString& text, KeptEdge kept);
+    std::vector<QRect> m_pageTexts;  // the boxes of the texts drawn on the current page
     QString m_family = QStringLiteral("Roboto");
     double m_size = 12;
     FontStyles m_style = Regular;

@@ -144,6 +144,9 @@ TEST_F(Qualification, EveryMarketingAndLightweightCategoryHasItsSortLineColumnsA
         useCategory(c.category, c.ounces);
         fourPriceMailing();
         const QStringList rows = printFromMenu();
+        // Lines 12 points apart in 13-point type are set smaller: no word runs into another.
+        const QStringList collisions = printingtest::pdfCollisions(lastPdf);
+        EXPECT_TRUE(collisions.isEmpty()) << collisions.mid(0, 10).join(u'\n').toStdString();
 
         EXPECT_EQ(lines(rows.mid(0, 4)), lines(QStringList{"Zelmoro v3.1.1 released Nov. 2018",
                                "Report: USPS Qualification Report Mailer: Acme Parcels Page 1@540",
