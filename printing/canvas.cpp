@@ -2,6 +2,7 @@
 
 #include "platform/prompts.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace printing {
@@ -110,20 +111,57 @@ int Canvas::RndTextHeight(const QString& text)
     return roundHalfEven(textSize(text.isEmpty() ? QStringLiteral("a") : text).height());
 }
 
+void Canvas::placeText(int x, int y, const QString& text, KeptEdge kept)
+{
+    const auto leftOf = [&](int width) {
+        switch (kept) {
+        case KeptEdge::Left: break;
+        case KeptEdge::Right: return x - width;
+        case KeptEdge::Centre: return x - roundHalfEven(width / 2.0);
+        }
+        return x;
+    };
+    const int width = RndTextWidth(text);
+    QRect box(leftOf(width), y, width, RndTextHeight(text));
+    if (text.trimmed().isEmpty()) {
+        drawTextBox(box, text);
+        return;
+    }
+    // The lowest bottom of the texts above this one that it would run into.
+    int floor = y;
+    for (const QRect& above : m_pageTexts) {
+        if (above.top() < y && above.bottom() >= y && above.left() <= box.right() && box.left() <= above.right())
+            floor = std::max(floor, above.bottom() + 1);
+    }
+    const double size = m_size;
+    if (floor > y) {
+        const int bottom = box.bottom() + 1;
+        constexpr double smallest = 4;
+        while (m_size > smallest && RndTextHeight(text) > bottom - floor)
+            setFontSize(std::max(smallest, m_size - 0.25));
+        const int height = RndTextHeight(text);
+        const int narrower = RndTextWidth(text);
+        box = QRect(leftOf(narrower), bottom - height, narrower, height);
+    }
+    drawTextBox(box, text);
+    m_pageTexts.push_back(box);
+    if (m_size != size)
+        setFontSize(size);
+}
+
 void Canvas::textOut(int x, int y, const QString& text)
 {
-    drawTextBox(QRect(x, y, RndTextWidth(text), RndTextHeight(text)), text);
+    placeText(x, y, text, KeptEdge::Left);
 }
 
 void Canvas::textCentred(int cx, int cy, const QString& text)
 {
-    textOut(cx - roundHalfEven(RndTextWidth(text) / 2.0), cy - roundHalfEven(RndTextHeight(text) / 2.0),
-            text);
+    placeText(cx, cy - roundHalfEven(RndTextHeight(text) / 2.0), text, KeptEdge::Centre);
 }
 
 void Canvas::textRight(int x, int y, const QString& text)
 {
-    textOut(x - RndTextWidth(text), y, text);
+    placeText(x, y, text, KeptEdge::Right);
 }
 
 void Canvas::textMiddle(int x, int cy, const QString& text)
@@ -137,6 +175,31 @@ void Canvas::drawDashedRect(const QRect& rect)
     m_stroke.style = Qt::DashLine;
     drawRect(rect);
     m_stroke = saved;
+}
+
+void shrinkToWidth(Canvas& canvas, const QStringList& texts, int room, double minSize)
+{
+    const auto widest = [&] {
+        int w = 0;
+        for (const QString& t : texts)
+            w = std::max(w, canvas.RndTextWidth(t));
+        return w;
+    };
+    while (canvas.fontSize() > minSize && widest() > room)
+        canvas.setFontSize(std::max(minSize, canvas.fontSize() - 0.5));
+}
+
+void shrinkToLineStep(Canvas& canvas, int step, double minSize)
+{
+    // Every line of a font has the same height, capitals or not: "Xg" stands for any of them.
+    while (canvas.fontSize() > minSize && canvas.RndTextHeight(QStringLiteral("Xg")) > step)
+        canvas.setFontSize(std::max(minSize, canvas.fontSize() - 0.5));
+}
+
+void shrinkToBox(Canvas& canvas, const QString& text, int room, int height, double minSize)
+{
+    shrinkToLineStep(canvas, height, minSize);
+    shrinkToWidth(canvas, {text}, room, minSize);
 }
 
 std::optional<size_t> chooseResolution(const std::vector<Resolution>& supported, qint64 pageWidth)

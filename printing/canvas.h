@@ -14,6 +14,7 @@
 #include <QRect>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -181,7 +182,11 @@ public:
     // The text's height, rounded; for the empty text the height of "a".
     int RndTextHeight(const QString& text);
     // Draws a text with its top-left corner at (x, y): the text fills the box of its rounded width
-    // and height. Callers check that the page is in range first.
+    // and height. Callers check that the page is in range first. A line set closer below a line
+    // drawn above it than its own height would run into that line: its font is made smaller,
+    // for this text only, until it fits between that line and its own bottom, which stays where
+    // it was, and so does its left edge (its right edge or centre for the placements below). Texts on
+    // the same line are left as they are.
     void textOut(int x, int y, const QString& text);
     // The placements built on textOut: centred on (cx, cy); right edge at x; left edge at x and
     // centred vertically on cy.
@@ -193,14 +198,30 @@ public:
 
 protected:
     virtual void fontChanged() {}
+    // A new page or document: the texts drawn so far no longer stand above anything.
+    void forgetPageTexts() { m_pageTexts.clear(); }
 
 private:
+    // Which edge of a text stays put when it is set smaller: its left, its right or its centre.
+    enum class KeptEdge { Left, Right, Centre };
+    void placeText(int x, int y, const QString& text, KeptEdge kept);
+    std::vector<QRect> m_pageTexts;  // the boxes of the texts drawn on the current page
     QString m_family = QStringLiteral("Roboto");
     double m_size = 12;
     FontStyles m_style = Regular;
     QColor m_fill = Qt::black;
     Stroke m_stroke;
 };
+
+// Fitting text to the room a layout gives it. Both make the canvas's current font smaller, half a
+// point at a time and no smaller than minSize, and leave it set; the caller puts its size back.
+// A text line never runs over the edge it is given: the widest of texts fits room (device units).
+void shrinkToWidth(Canvas& canvas, const QStringList& texts, int room, double minSize = 4);
+// Lines set closer than their type would run into each other: the font is made smaller until a
+// line's height (ascent and descent) fits the step to the next line (device units). Positions stay.
+void shrinkToLineStep(Canvas& canvas, int step, double minSize = 4);
+// Both at once: the text fits a box of room x height device units.
+void shrinkToBox(Canvas& canvas, const QString& text, int room, int height, double minSize = 4);
 
 // The scale pair of a printing module: device units per point horizontally and vertically (the
 // chosen resolution / 72), and the chosen horizontal resolution. A horizontal scale of 0 means no

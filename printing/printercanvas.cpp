@@ -198,6 +198,7 @@ void PrinterCanvas::beginDocument(const QString& title)
     if (m_painter.isActive())
         throw PrintError(QStringLiteral("A document is already being printed."));
     checkUsable();
+    forgetPageTexts();
     m_printer->setDocName(title);
     m_printer->setCopyCount(1);
     if (writesPdf()) {
@@ -226,6 +227,7 @@ void PrinterCanvas::beginDocument(const QString& title)
 
 void PrinterCanvas::newPage()
 {
+    forgetPageTexts();
     ensurePainting();
     if (!m_printer->newPage())
         throw PrintError(QStringLiteral("Zelmoro could not start a new page of \"%1\".").arg(m_title));

@@ -119,6 +119,8 @@ void pageHeader(Printout& out, const QString& title, bool first, bool tagSheet, 
     } else {
         if (out.drawing()) {
             const QString line = headerLineText(title, platform::today(), out.pageNo);
+            // A long title is set smaller rather than run off the paper's left edge.
+            shrinkToWidth(canvas, {line}, canvas.pageWidth() - out.dx(36));
             canvas.textOut(canvas.pageWidth() - out.dx(36) - canvas.RndTextWidth(line), curY, line);
         }
         curX = out.dx(36);

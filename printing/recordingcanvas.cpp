@@ -79,6 +79,7 @@ void RecordingCanvas::record(RecordedCall call)
 void RecordingCanvas::beginDocument(const QString& title)
 {
     check();
+    forgetPageTexts();
     if (m_inDocument)
         throw PrintError(QStringLiteral("A document is already being printed."));
     m_inDocument = true;
@@ -88,6 +89,7 @@ void RecordingCanvas::beginDocument(const QString& title)
 
 void RecordingCanvas::newPage()
 {
+    forgetPageTexts();
     record({RecordedCall::Page, {}, {}, {}, 0, Regular, {}, {}});
     ++m_sheet;
     if (m_onNewPage)

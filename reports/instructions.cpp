@@ -450,11 +450,13 @@ void frontPage(Run& r)
     }
     const QString mailerId = mailer::mailerId.text();
     origin += QStringLiteral(" - Mailer ID: ") + (mailerId.isEmpty() ? QStringLiteral("not provided") : mailerId);
-    QString version = QStringLiteral("Zelmoro Mac Version ") + versionNumber + QStringLiteral(" - Released ") + versionDate;
+    QString version = QStringLiteral("Zelmoro Version ") + versionNumber + QStringLiteral(" - Released ") + versionDate;
     if (isMarketingMail)
         version += QStringLiteral(" - PAVE GOLD certified");
     // A long category line (irregular Bound Printed Matter with its stack height) is set smaller
     // rather than run off the paper.
+    // The three lines stand 14 points apart: they share the size that keeps them apart.
+    printing::shrinkToLineStep(c, r.dy(14));
     r.curY = r.dy(118);
     fittedText(r, 54, category, c.pageWidth(), 0);
     r.curY = r.dy(132);

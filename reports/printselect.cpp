@@ -69,7 +69,7 @@ TPrintSelectDlog::TPrintSelectDlog(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Print Mail Preparation Instructions"));
     setFixedSize(445, 319);
     setModal(true);
-    forms::fillBackground(this, QColor(0xE8, 0xF0, 0xF0));
+    forms::fillBackground(this, QColor(0xF0, 0xF0, 0xE8));
 
     PrinterSelect = new QGroupBox(QStringLiteral("Printer"), this);
     PrinterSelect->setGeometry(16, 8, 193, 121);
@@ -86,20 +86,20 @@ TPrintSelectDlog::TPrintSelectDlog(QWidget* parent) : QDialog(parent)
     groupPalette.setColor(QPalette::WindowText, midnightBlue);
     ReportSelect->setPalette(groupPalette);
     statement = checkBox(ReportSelect, QStringLiteral("Postage Statement"), 16, 24);
-    SortReport = checkBox(ReportSelect, QStringLiteral("Mail Preparation Instructions"), 16, 44);
+    SortReport = checkBox(ReportSelect, QStringLiteral("Mail Preparation Instructions"), 16, 48);
     QualReport = checkBox(ReportSelect, QStringLiteral("Price Qualification Report"), 16, 64, 197, 34);
     TagReport = checkBox(ReportSelect, QStringLiteral("Sack Tags"), 16, 96);
     NoQualLabel = new QLabel(
         QStringLiteral("No qualification report or sack tags are used for First Class Package Service mailings."),
         ReportSelect);
-    NoQualLabel->setGeometry(10, 68, 205, 50);
+    NoQualLabel->setGeometry(10, 74, 205, 50);
     NoQualLabel->setWordWrap(true);
     NoQualLabel->setFont(forms::robotoFont(9));
     NoQualLabel->hide();
 
     pdfwarninglabel = new QLabel(
-        QStringLiteral("If you selected more than one report and want to create pdfs, please choose \"open in"
-                       " preview\" (in the pdf menu) rather than \"save as pdf\" when the next screen appears. "),
+        QStringLiteral("When no printer is installed, or \"Save as PDF\" is chosen on the next screen, each report"
+                       " you selected is saved as a PDF file of its own in your Documents folder."),
         this);
     pdfwarninglabel->setGeometry(226, 138, 199, 99);
     pdfwarninglabel->setAlignment(Qt::AlignTop | Qt::AlignLeft);

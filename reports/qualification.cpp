@@ -429,7 +429,7 @@ double qualWeight()
 
 QString qualVersionLine()
 {
-    QString line = QStringLiteral("Zelmoro Mac v") + jobdata::versionNumber + QStringLiteral(" released ")
+    QString line = QStringLiteral("Zelmoro v") + jobdata::versionNumber + QStringLiteral(" released ")
                    + jobdata::versionDate;
     const QString edition = presort::zoneChart.value(1000);
     if (jobdata::isBoundPrinted && !edition.isEmpty())

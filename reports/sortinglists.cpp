@@ -81,6 +81,8 @@ void printListPages(printing::Printout& out, const QString& title, const Sorting
     if (out.drawing()) {
         const QString line = title + QStringLiteral(" - ")
                              + QLocale::system().toString(platform::today(), QLocale::ShortFormat);
+        // The zone list's title is wider than the page at this size: it is set smaller to fit.
+        printing::shrinkToWidth(canvas, {line}, canvas.pageWidth());
         canvas.textOut((canvas.pageWidth() - canvas.RndTextWidth(line)) / 2, out.dy(36), line);
     }
     canvas.setFont(QStringLiteral("Roboto"), 13, printing::Regular);
@@ -114,8 +116,12 @@ void printListPages(printing::Printout& out, const QString& title, const Sorting
             }
         }
         if (out.drawing()) {
+            // Wrapped lines stand 12 points apart, closer than the list's type: they are set smaller.
+            if (n > 1)
+                printing::shrinkToLineStep(canvas, out.dy(12));
             for (int k = 0; k < n; ++k)
                 canvas.textOut(out.dx(36), curY + k * out.dy(12), lines.at(k));
+            canvas.setFontSize(13);
             canvas.textOut(right - canvas.RndTextWidth(label), curY, label);
             if (!extra.isEmpty())
                 canvas.textOut(right / 2, curY, kind == 2 ? QStringLiteral("SCHEME ") + extra : extra);

@@ -130,14 +130,7 @@ int columnHeaderX(printing::Canvas& canvas, const TableColumn& column, const QSt
 
 void shrinkToFit(printing::Canvas& canvas, const QStringList& texts, int room, double minSize)
 {
-    const auto widest = [&] {
-        int w = 0;
-        for (const QString& t : texts)
-            w = std::max(w, canvas.RndTextWidth(t));
-        return w;
-    };
-    while (canvas.fontSize() > minSize && widest() > room)
-        canvas.setFontSize(std::max(minSize, canvas.fontSize() - 0.5));
+    printing::shrinkToWidth(canvas, texts, room, minSize);
 }
 
 } // namespace reports

@@ -169,9 +169,13 @@ void labelDetails(printing::Canvas& c, const printing::PrintScale& s, const QStr
         const QStringList imprint =
             imprintLines(texts.imprintLine1, header.value(labels::HeaderPermitCity),
                          header.value(labels::HeaderPermitState), header.value(labels::HeaderPermitNumber));
+        // One size for the whole imprint: the largest that lets its widest line fit the box and
+        // each line the 10 points to the next. "U.S. POSTAGE PAID" is no smaller than the rest.
+        c.setFont(arial, 32.0 / 3, printing::Bold);
+        printing::shrinkToLineStep(c, s.dy(10));
+        printing::shrinkToWidth(c, imprint, s.dx(86.4) - s.dx(2));
         int y = ly + s.dy(10.8);
         for (const QString& line : imprint) {
-            setFittedFont(c, arial, 32.0 / 3, printing::Bold, line, s.dx(86.4) - s.dx(2));
             centred(223.2, y, line);
             y += s.dy(10);
         }
@@ -186,8 +190,9 @@ void labelDetails(printing::Canvas& c, const printing::PrintScale& s, const QStr
     y += s.dy(25);
     c.drawLine(QPoint(lx, y), QPoint(X(285.84), y));
 
-    // Return address: always four line places.
+    // Return address: always four line places, 11 points apart, set small enough to keep apart.
     c.setFont(arial, 12, printing::Regular);
+    printing::shrinkToLineStep(c, s.dy(11));
     y += s.dy(10);
     int empty = 0;
     for (int k = labels::HeaderReturnName; k <= labels::HeaderReturnCityStZip; ++k) {
@@ -236,6 +241,8 @@ void labelDetails(printing::Canvas& c, const printing::PrintScale& s, const QStr
     const int tx = X(39);
     y += s.dy(7);
     c.setFont(arial, 44.0 / 3, printing::Regular);
+    // The lines stand 14 points apart: the size keeps them from running into each other.
+    printing::shrinkToLineStep(c, s.dy(14));
     const int w = s.dx(277.2) + lx - s.dx(3.6) - s.dx(7) - tx;
     const auto fits = [&](const QString& t) { return c.RndTextWidth(t) <= w; };
     const QString& fullName = f.at(labels::FieldFullName);

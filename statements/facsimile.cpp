@@ -1,5 +1,8 @@
 #include "statements/facsimile.h"
 
+#include "statements/fieldlayout.h"
+#include "statements/placement.h"
+
 #include <QFontMetricsF>
 #include <array>
 #include <cmath>
@@ -48,10 +51,7 @@ public:
 
     int X(double u) const { return m_target.left() + int(std::lround(u * m_sx)); }
     int Y(double v) const { return m_target.top() + int(std::lround(v * m_sy)); }
-    QRect rect(double x, double y, double w, double h) const
-    {
-        return QRect(QPoint(X(x), Y(y)), QPoint(X(x + w) - 1, Y(y + h) - 1));
-    }
+    QRect rect(double x, double y, double w, double h) const { return unitsOnPicture(m_target, x, y, w, h); }
 
     // A size in points of the full-size page as the canvas's points.
     double points(double pt) const { return pt * (m_sy * unitsPerInch) / m_dpi; }
@@ -193,7 +193,10 @@ void drawFirstPage(PagePen& p, FacsimilePage page)
     p.font(4.6);
     p.colour(ink);
     for (const FieldSpec& f : fields) {
-        if (!shownAtStart(f, d.nonprofit) || QLatin1String(f.name) == QLatin1String("version"))
+        // The boxes the program marks when it prints (the processing category, the parts) are on
+        // the page whatever the prices, so that every mark has its box.
+        const bool programBox = markedByProgram(f);
+        if (!(shownAtStart(f, d.nonprofit) || programBox) || QLatin1String(f.name) == QLatin1String("version"))
             continue;
         p.stroke(f.isBox() ? 0.6 : 0.4, f.isBox() ? ink : rule);
         p.box(f.x, f.y, f.w, f.h);
@@ -222,11 +225,19 @@ void drawFirstPage(PagePen& p, FacsimilePage page)
 
 // ---- the pages of the price lines and extra services, laid out in print points ----
 
-// The statement print places these values by points of its page picture, which it draws 577 by
-// 751 points large from (1, 1), with a page offset of 8.4 points: a point of that layout is a unit
-// of this page here.
-double unitX(double points) { return (points - 9.4) * pageWidth / 577.0; }
-double unitY(double points) { return (points - 9.4) * pageHeight / 751.0; }
+// The statement print places these values by points of its page, with a page offset of 8.4 points,
+// and draws this page's picture from (1, 1) to (577, 751): 576 by 750 points. A position of the
+// print is this unit of the page.
+double unitX(double points) { return (points - 9.4) * pageWidth / 576.0; }
+double unitY(double points) { return (points - 9.4) * pageHeight / 750.0; }
+double unitW(double points) { return points * pageWidth / 576.0; }
+double unitH(double points) { return points * pageHeight / 750.0; }
+
+// A value's box of the print as a box of this page.
+void cellBox(PagePen& p, const ValueCell& c)
+{
+    p.box(unitX(c.left), unitY(c.top), unitW(c.right - c.left), unitH(c.bottom - c.top));
+}
 
 struct LineAt {
     int line;
@@ -306,43 +317,47 @@ void drawPricePage(PagePen& p, const PricePageDesign& d)
 {
     pageFrame(p, QString::fromLatin1(d.formNumber), QString::fromLatin1(d.title),
               QStringLiteral("The statement print writes the pieces and postage of each price line on its line."));
-    const double rowHeight = 11;
     // The box the statement print marks for the part, with the part's name beside it.
-    const double mx = unitX(d.mark.x()), my = unitY(d.mark.y());
+    const ValueCell mark = markCell(d.mark.x(), d.mark.y());
     p.stroke(0.6, ink);
-    p.box(mx - 2, my - 1, 11, 11);
+    cellBox(p, mark);
     p.font(6, printing::Bold);
-    p.text(mx + 12, my, QStringLiteral("Part ") + QString::fromLatin1(d.part));
+    p.text(unitX(mark.right) + 3, unitY(mark.top) + 1, QStringLiteral("Part ") + QString::fromLatin1(d.part));
 
-    // Column headings over the first line of each block of lines, cells under them on every line.
+    // A band across the form for each line, the column headings over the first line of each block
+    // of lines. The print's columns differ with the mailing (by piece or by pound, presorted or
+    // not): every value of a line stands inside its band whatever its column.
     p.font(4.6);
     double previousY = -100;
     for (const LineAt& l : d.lines) {
-        const double y = unitY(l.y) - 1;
-        const bool blockStart = y - previousY > rowHeight * 2;
-        previousY = y;
+        const ValueCell band = valueCell(0, l.y);
+        const double top = unitY(band.top);
+        const double height = unitH(band.bottom - band.top);
+        const bool blockStart = l.y - previousY > 24;
+        previousY = l.y;
+        p.stroke(0.4, rule);
+        p.box(60, top, 680, height);
         double left = 60;
         double firstCell = -1;
         for (const auto& [heading, right] : d.columns) {
             const double r = unitX(right) + 3;
-            const double w = std::min(56.0, r - left - 2);
-            p.stroke(0.4, rule);
-            p.box(r - w, y, w, rowHeight);
             if (blockStart)
-                p.textRight(r, y - p.height(QStringLiteral("P")), QString::fromLatin1(heading));
+                p.textRight(r, top - p.height(QStringLiteral("P")), QString::fromLatin1(heading));
             if (firstCell < 0)
-                firstCell = r - w;
+                firstCell = r - std::min(56.0, r - left - 2);
             left = r;
         }
-        // The form's line number, left of the line's first cell.
-        p.textRight(firstCell - 4, y + 2, QStringLiteral("Line ") + QString::number(l.line));
+        // The form's line number, inside the band left of the line's first column.
+        const QString number = QStringLiteral("Line ") + QString::number(l.line);
+        p.textRight(firstCell - 4, top + (height - p.height(number)) / 2, number);
     }
-    const double ty = unitY(d.total.y()) - 1;
-    const double tr = unitX(d.total.x()) + 3;
+    const ValueCell total = valueCell(d.total.x(), d.total.y());
     p.stroke(0.8, ink);
-    p.box(tr - 70, ty, 70, rowHeight + 1);
+    cellBox(p, total);
     p.font(5.5, printing::Bold);
-    p.textRight(tr - 74, ty + 2, QStringLiteral("Total of part ") + QString::fromLatin1(d.part));
+    const QString caption = QStringLiteral("Total of part ") + QString::fromLatin1(d.part);
+    p.textRight(unitX(total.left) - 4, unitY(total.top) + (unitH(total.bottom - total.top) - p.height(caption)) / 2,
+                caption);
 }
 
 } // namespace

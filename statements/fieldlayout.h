@@ -5,6 +5,7 @@
 // field, so the printed page matches what the mailer filled in on screen.
 #include "statements/statementforms.h"
 
+#include <QRect>
 #include <QString>
 #include <optional>
 
@@ -14,10 +15,16 @@ struct FieldBox {
     int x = 0;
     int y = 0;
     int width = 0;
+    int height = 0;
 };
 
 // The field of a form by its edit name ("holder_name", "subtotal", ...), from the dialogs' own
 // field tables; none when the form has no such field.
 std::optional<FieldBox> fieldBox(StatementForm form, const QString& name);
+
+// A rectangle of the page's layout units (765 x 990) as the device rectangle it covers when the
+// page is drawn into picture: the facsimile draws its boxes with this, and the statement print
+// fits each value into the same box, so a value never straddles its box's edges.
+QRect unitsOnPicture(const QRect& picture, double x, double y, double width, double height);
 
 } // namespace statements

@@ -2,6 +2,7 @@
 
 #include "jobdata/money.h"
 
+#include <algorithm>
 #include <map>
 
 namespace statements {
@@ -213,6 +214,20 @@ std::vector<PlacedText> backlines(int row, int line, const PartLayout& l, const 
     out.push_back({r.amount, 417, *y});
     out.push_back({r.amount, 549, *y});
     return out;
+}
+
+ValueCell valueCell(double x, double y, std::optional<double> previousRight)
+{
+    const double right = x + 2.5;
+    double left = right - 42;
+    if (previousRight)
+        left = std::max(left, *previousRight + 4);
+    return {left, y - 1.5, right, y + 9.5};
+}
+
+ValueCell markCell(double x, double y)
+{
+    return {x - 1.5, y - 1, x + 7.5, y + 8};
 }
 
 } // namespace statements

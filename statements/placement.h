@@ -44,6 +44,17 @@ std::vector<PlacedText> backlines(int row, int line, const PartLayout& layout, c
 // The columns of a part, left to right (points): what room a value has up to its neighbour.
 std::vector<double> partColumns(const PartLayout& layout);
 
+// The box of a value placed with its right edge at x and its top at y (points): 11 points high,
+// so that lines 12 points apart keep a gap between their boxes (the form page draws each line's
+// band with these heights), and no wider than 42 points nor than the room right of the column
+// before it, 4 points clear of previousRight. The statement print fits the value into this box.
+struct ValueCell {
+    double left, top, right, bottom;
+};
+ValueCell valueCell(double x, double y, std::optional<double> previousRight = std::nullopt);
+// The check box of a part's mark placed at (x, y), points.
+ValueCell markCell(double x, double y);
+
 // The rate per piece (or per pound) of a printed amount and quantity, 3 decimals, half up.
 QString rateText(const QString& amount, const QString& quantity);
 

@@ -464,6 +464,11 @@ bool shownAtStart(const FieldSpec& field, bool nonprofit)
     return true;
 }
 
+bool markedByProgram(const FieldSpec& field)
+{
+    return field.isBox() && field.style == FieldStyle::Program && !(field.flags & StartsHidden);
+}
+
 FieldTexts dataload(StatementForm form, bool nonprofit)
 {
     FieldTexts t;

@@ -69,6 +69,9 @@ const FieldSpec* findField(StatementForm form, const QString& name);
 // Whether a field shows when the dialog opens (before the postage-type rules), for regular or
 // nonprofit prices (mailtype.dat line 2 "0" is regular).
 bool shownAtStart(const FieldSpec& field, bool nonprofit);
+// Whether a field is a check box the statement print marks itself (the processing category, the
+// parts completed): the form page carries its box whatever the prices.
+bool markedByProgram(const FieldSpec& field);
 
 // The texts of a dialog's fields by field name; a box holds "X" or nothing.
 using FieldTexts = QHash<QString, QString>;

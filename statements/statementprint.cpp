@@ -351,11 +351,44 @@ private:
             m_background(m_canvas, page, m_g.pictureRect());
     }
 
-    void atField(const QString& name, const QString& text)
+    // The room a value has inside a field's box on the form picture: the box less half a point
+    // on every side, so that the value never touches the box's lines. shift moves the box down
+    // (layout units).
+    QRect fieldRoom(const FieldBox& b, int shift = 0) const
+    {
+        const QRect box = unitsOnPicture(m_g.pictureRect(), b.x, b.y + shift, b.width, b.height);
+        return box.adjusted(m_g.scale.dx(0.5), m_g.scale.dy(0.5), -m_g.scale.dx(0.5), -m_g.scale.dy(0.5));
+    }
+
+    // Sets the current size, made smaller until the text fits the room; returns the text's width.
+    int fitInto(const QRect& room, const QString& text, double size)
+    {
+        m_canvas.setFontSize(size);
+        printing::shrinkToBox(m_canvas, text, room.width(), room.height(), 3);
+        return m_canvas.RndTextWidth(text);
+    }
+
+    // Draws a text standing on the bottom of its room, left x.
+    void onRoomBottom(const QRect& room, int x, const QString& text)
+    {
+        m_canvas.textOut(x, room.bottom() + 1 - m_canvas.RndTextHeight(text), text);
+    }
+
+    // A value in its field: sized to the field's box and standing on its bottom, from the box's
+    // left; a check box's mark centred in the box.
+    void atField(const QString& name, const QString& value, int shift = 0)
     {
         const std::optional<FieldBox> b = fieldBox(m_form, name);
-        if (b && !text.isEmpty())
-            m_canvas.textOut(m_g.lx(b->x), m_g.ly(b->y), text);
+        const QString text = value.trimmed();
+        if (!b || text.isEmpty())
+            return;
+        const FieldSpec* spec = findField(m_form, name);
+        const double size = m_canvas.fontSize();
+        const QRect room = fieldRoom(*b, shift);
+        const int width = fitInto(room, text, size);
+        const int x = spec && spec->isBox() ? room.left() + (room.width() - width) / 2 : room.left();
+        onRoomBottom(room, x, text);
+        m_canvas.setFontSize(size);
     }
 
     // A money field: the decimal point two digit widths left of the field's right edge.
@@ -364,10 +397,32 @@ private:
         const std::optional<FieldBox> b = fieldBox(m_form, name);
         if (!b || text.isEmpty())
             return;
+        const double size = m_canvas.fontSize();
+        const QRect room = fieldRoom(*b);
         const qsizetype point = text.indexOf(u'.');
         const QString head = point < 0 ? text : text.left(point + 1);
-        const int x = m_g.lx(b->x + b->width) - m_canvas.RndTextWidth(QStringLiteral("00")) - m_canvas.RndTextWidth(head);
-        m_canvas.textOut(x, m_g.ly(b->y), text);
+        // Sized for the text and the two digits' room that the point keeps right of it.
+        fitInto(room, text + QStringLiteral("00"), size);
+        const int x = std::max(room.left(), room.right() + 1 - m_canvas.RndTextWidth(QStringLiteral("00"))
+                                                - m_canvas.RndTextWidth(head));
+        onRoomBottom(room, x, text);
+        m_canvas.setFontSize(size);
+    }
+
+    // A device rectangle of a cell in points of the page.
+    QRect cellRoom(const ValueCell& c) const
+    {
+        return QRect(QPoint(m_g.px(c.left + 0.5), m_g.py(c.top + 0.5)),
+                     QPoint(m_g.px(c.right - 0.5) - 1, m_g.py(c.bottom - 0.5) - 1));
+    }
+
+    // A part's mark centred in its check box.
+    void markAt(double x, double y, double size)
+    {
+        const QString mark = QStringLiteral("x");
+        const QRect room = cellRoom(markCell(x, y));
+        const int width = fitInto(room, mark, size);
+        onRoomBottom(room, room.left() + (room.width() - width) / 2, mark);
     }
 
     void printTotals(const FrontTotals& t)
@@ -392,21 +447,20 @@ private:
     // Draws one row's texts right-aligned at their columns. The form's columns are narrow: a
     // text wider than the room left of its column (up to the part's column before it, less a gap
     // of two points) is drawn in a smaller size so that it never runs into its neighbour.
+    // Each value is also sized to the height of the box the form page draws around it, and
+    // stands on the box's bottom.
     void placed(const std::vector<PlacedText>& texts, const std::vector<double>& columns = {})
     {
         const double size = m_canvas.fontSize();
         for (const PlacedText& p : texts) {
             const int right = m_g.px(p.x);
-            int width = m_canvas.RndTextWidth(p.text);
             const auto next = std::lower_bound(columns.begin(), columns.end(), p.x);
-            if (next != columns.begin()) {
-                const int room = right - m_g.px(*std::prev(next)) - m_g.scale.dx(2);
-                if (room > 0 && width > room) {
-                    m_canvas.setFontSize(std::max(6.0, size * room / width));
-                    width = m_canvas.RndTextWidth(p.text);
-                }
-            }
-            m_canvas.textOut(right - width, m_g.py(p.y), p.text);
+            const std::optional<double> previous =
+                next != columns.begin() ? std::optional<double>(*std::prev(next) - 2) : std::nullopt;
+            QRect room = cellRoom(valueCell(p.x, p.y, previous));
+            room.setRight(right - 1);
+            const int width = fitInto(room, p.text, size);
+            onRoomBottom(room, right - width, p.text);
             m_canvas.setFontSize(size);
         }
     }
@@ -421,8 +475,7 @@ private:
     {
         const PricePage p = pricePage(prices, imprint);
         drawPicture(m_pages.prices);
-        m_canvas.setFontSize(p.markSize);
-        m_canvas.textOut(m_g.px(p.markX), m_g.py(p.markY), QStringLiteral("x"));
+        markAt(p.markX, p.markY, p.markSize);
         m_canvas.setFontSize(p.rowSize);
         for (const auto& [row, line] : p.rows)
             placed(backlines(row, line, p.layout, prices.lines), partColumns(p.layout));
@@ -452,17 +505,15 @@ private:
             layout.extrasForm = ExtrasForm::PackageServices;
             totalY = 467;
         }
+        markAt(markX, markY, 12);
         m_canvas.setFontSize(12);
-        m_canvas.textOut(m_g.px(markX), m_g.py(markY), QStringLiteral("x"));
         for (const ExtrasLine& l : extrasLines(extras))
             placed(backlines(l.row, l.line, layout, extras), partColumns(layout));
         placed({{jobdata::currencyText(extras.total + 100, imprint ? 4 : 3), 549, totalY}});
         // The footer of this page sits a little higher on Form 3605 and lower on Form 3600.
         m_canvas.setFontSize(11);
-        if (const std::optional<FieldBox> b = fieldBox(m_form, QStringLiteral("version"))) {
-            const int shift = m_form == StatementForm::PS3605 ? -8 : m_form == StatementForm::PS3600 ? 5 : 0;
-            m_canvas.textOut(m_g.lx(b->x), m_g.ly(b->y + shift), versionNotice());
-        }
+        const int shift = m_form == StatementForm::PS3605 ? -8 : m_form == StatementForm::PS3600 ? 5 : 0;
+        atField(QStringLiteral("version"), versionNotice(), shift);
     }
 
     printing::Printout& m_out;
@@ -508,7 +559,7 @@ FormPages formPages()
 
 QString versionNotice()
 {
-    return QStringLiteral("Zelmoro Mac Version ") + jobdata::versionNumber + QStringLiteral(" - Released ")
+    return QStringLiteral("Zelmoro Version ") + jobdata::versionNumber + QStringLiteral(" - Released ")
            + jobdata::versionDate + QStringLiteral(" Facsimile");
 }
 

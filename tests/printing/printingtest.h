@@ -8,6 +8,9 @@
 #include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSizeF>
+#include <QStringList>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace printingtest {
@@ -74,6 +77,42 @@ inline std::vector<Word> pdfWords(const QString& pdf)
         }
         out.push_back({page, m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
                        m.captured(4).toDouble(), m.captured(5)});
+    }
+    return out;
+}
+
+// What a reader would call a broken page: words whose boxes overlap (text drawn over text) and
+// words that leave the paper, as pdftotext -bbox reads them, one line each with page and boxes.
+// Empty when every word stands clear of the others and on the paper.
+inline QStringList pdfCollisions(const QString& pdf)
+{
+    const QString html = QString::fromUtf8(run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")}));
+    static const QRegularExpression pageSize(QStringLiteral(R"re(<page width="([\d.]+)" height="([\d.]+)">)re"));
+    std::vector<QSizeF> sizes;
+    for (auto it = pageSize.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        sizes.push_back({m.captured(1).toDouble(), m.captured(2).toDouble()});
+    }
+    const std::vector<Word> words = pdfWords(pdf);
+    const auto describe = [](const Word& w) {
+        return QStringLiteral("'%1' (%2, %3)-(%4, %5)").arg(w.text).arg(w.xMin).arg(w.yMin).arg(w.xMax).arg(w.yMax);
+    };
+    QStringList out;
+    if (sizes.empty() || words.empty())
+        return {QStringLiteral("no text read from ") + pdf};
+    // pdftotext rounds its boxes to a tenth of a point or so: touching is not overlapping.
+    constexpr double slack = 0.05;
+    for (size_t i = 0; i < words.size(); ++i) {
+        const Word& a = words[i];
+        const QSizeF paper = a.page >= 1 && size_t(a.page) <= sizes.size() ? sizes[size_t(a.page - 1)] : QSizeF();
+        if (a.xMin < 0 || a.yMin < 0 || a.xMax > paper.width() || a.yMax > paper.height())
+            out << QStringLiteral("page %1: %2 leaves the paper").arg(a.page).arg(describe(a));
+        for (size_t j = i + 1; j < words.size() && words[j].page == a.page; ++j) {
+            const Word& b = words[j];
+            if (std::min(a.xMax, b.xMax) - std::max(a.xMin, b.xMin) > slack
+                && std::min(a.yMax, b.yMax) - std::max(a.yMin, b.yMin) > slack)
+                out << QStringLiteral("page %1: %2 overlaps %3").arg(a.page).arg(describe(a), describe(b));
+        }
     }
     return out;
 }

@@ -157,9 +157,9 @@ TEST_F(TextPlacement, TextIsPlacedByItsCornerCentreOrRightEdge)
     const int w = canvas.RndTextWidth(zip);
     const int h = canvas.RndTextHeight(zip);
     canvas.textOut(100, 200, zip);
-    canvas.textCentred(1000, 500, zip);
+    canvas.textCentred(1000, 1500, zip);
     canvas.textRight(4000, 300, zip);
-    canvas.textMiddle(50, 700, zip);
+    canvas.textMiddle(50, 2700, zip);
     canvas.endDocument();
     std::vector<QRect> boxes;
     for (const RecordedCall& c : canvas.calls())
@@ -170,9 +170,46 @@ TEST_F(TextPlacement, TextIsPlacedByItsCornerCentreOrRightEdge)
         }
     ASSERT_EQ(boxes.size(), 4u);
     EXPECT_EQ(boxes[0], QRect(100, 200, w, h));
-    EXPECT_EQ(boxes[1], QRect(1000 - roundHalfEven(w / 2.0), 500 - roundHalfEven(h / 2.0), w, h));
+    EXPECT_EQ(boxes[1], QRect(1000 - roundHalfEven(w / 2.0), 1500 - roundHalfEven(h / 2.0), w, h));
     EXPECT_EQ(boxes[2], QRect(4000 - w, 300, w, h));
-    EXPECT_EQ(boxes[3], QRect(50, 700 - roundHalfEven(h / 2.0), w, h));
+    EXPECT_EQ(boxes[3], QRect(50, 2700 - roundHalfEven(h / 2.0), w, h));
+}
+
+// Lines set closer than their type: a line whose top stands inside the line drawn above it is
+// set smaller until it fits below that line, its bottom and its anchored edge kept; texts beside
+// each other on one line, and the next page, are left alone.
+TEST_F(TextPlacement, ALineCloserThanItsTypeToTheLineAboveIsSetSmaller)
+{
+    RecordingCanvas canvas;
+    canvas.setFont(QStringLiteral("Roboto"), 16);
+    canvas.beginDocument(QStringLiteral("Steps"));
+    const int h = canvas.RndTextHeight(QStringLiteral("Software"));
+    const int step = roundHalfEven(h * 14.0 / 18.75);  // 14 points apart in 16-point type
+    canvas.textOut(100, 100, QStringLiteral("Software Settings"));
+    canvas.textOut(100, 100 + step, QStringLiteral("Originating Zip"));
+    canvas.textRight(2000, 100 + 2 * step, QStringLiteral("Version"));
+    canvas.textOut(3000, 100 + step + 2, QStringLiteral("Beside"));   // clear of the lines above
+    canvas.newPage();
+    canvas.textOut(100, 100 + step, QStringLiteral("Next page"));
+    canvas.endDocument();
+    std::vector<RecordedCall> texts;
+    for (const RecordedCall& c : canvas.calls())
+        if (c.kind == RecordedCall::Text)
+            texts.push_back(c);
+    ASSERT_EQ(texts.size(), 5u);
+    EXPECT_EQ(texts[0].fontSize, 16);
+    EXPECT_EQ(texts[0].rect, QRect(100, 100, texts[0].rect.width(), h));
+    for (const size_t k : {1u, 2u}) {
+        EXPECT_LT(texts[k].fontSize, 16) << k;
+        EXPECT_GE(texts[k].fontSize, 11) << k;
+        EXPECT_GE(texts[k].rect.top(), texts[k - 1].rect.bottom() + 1) << k;        // below the line above
+        EXPECT_EQ(texts[k].rect.bottom() + 1, 100 + int(k) * step + h) << k;      // its bottom kept
+    }
+    EXPECT_EQ(texts[1].rect.left(), 100);
+    EXPECT_EQ(texts[2].rect.right() + 1, 2000);
+    EXPECT_EQ(texts[3].fontSize, 16);
+    EXPECT_EQ(texts[4].fontSize, 16);
+    EXPECT_EQ(canvas.fontSize(), 16) << "the canvas keeps its font";
 }
 
 TEST_F(TextPlacement, DashedOutlineLeavesTheStrokeAsItWas)

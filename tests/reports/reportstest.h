@@ -85,7 +85,7 @@ private:
                 continue;
             std::vector<const printingtest::Word*> line;
             for (const printingtest::Word& w : m_words)
-                if (w.page == first.page && std::abs(w.yMin - first.yMin) < 2 && w.xMin >= first.xMin - 0.01)
+                if (w.page == first.page && std::abs(w.yMax - first.yMax) < 2 && w.xMin >= first.xMin - 0.01)
                     line.push_back(&w);
             std::sort(line.begin(), line.end(), [](auto* a, auto* b) { return a->xMin < b->xMin; });
             QStringList got;

@@ -159,6 +159,12 @@ TEST_F(FrontPage, EveryCategorysTablesKeepTheirColumnsApartForTheWidestTexts)
         const QString pdf = printInstructions();
         ASSERT_FALSE(pdf.isEmpty());
         const reportstest::PrintedWords words(pdf);
+        const QStringList collisions = printingtest::pdfCollisions(pdf);
+        EXPECT_TRUE(collisions.isEmpty()) << collisions.mid(0, 10).join(u'\n').toStdString();
+        const QString layout = printingtest::pdfLayoutText(pdf).simplified();
+        EXPECT_TRUE(layout.contains(QStringLiteral("Software Settings:"))) << layout.left(600).toStdString();
+        EXPECT_TRUE(layout.contains(QStringLiteral("Zelmoro Version"))) << layout.left(600).toStdString();
+        EXPECT_FALSE(layout.contains(QStringLiteral("Zelmoro Mac")));
 
         EXPECT_EQ(words.checkLine(c.header, 4), "");
         for (const reports::PostageLine& l : table.lines)

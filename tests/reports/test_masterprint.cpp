@@ -226,4 +226,30 @@ TEST(PrintSelectDialog, PrinterModeListsDestinationsAndOnlyTheUsersChoiceChanges
     printing::setInstalledPrinters(std::nullopt);
 }
 
+// The report choice as the user sees it: the window's warm grey background, the check boxes and the
+// note in their places, and a hint that tells what happens here when no printer is installed.
+TEST(PrintSelectDialog, ReportModeShowsItsColourPlacesAndThePdfHint)
+{
+    testsupport::TempHome home;
+    reports::TPrintSelectDlog d;
+    d.Tag = reports::TPrintSelectDlog::ReportMode;
+    d.FormShow();
+    d.SortReport->show();
+    const QImage picture = d.grab().toImage();
+    // A corner of the window that no control covers.
+    EXPECT_EQ(picture.pixelColor(5, picture.height() - 5).name(), u"#f0f0e8");
+    EXPECT_EQ(picture.pixelColor(100, 250).name(), u"#f0f0e8");
+
+    EXPECT_EQ(d.statement->geometry(), QRect(16, 24, 197, 17));
+    EXPECT_EQ(d.SortReport->geometry(), QRect(16, 48, 197, 17));
+    EXPECT_EQ(d.QualReport->geometry(), QRect(16, 64, 197, 34));
+    EXPECT_EQ(d.TagReport->geometry(), QRect(16, 96, 197, 17));
+    EXPECT_EQ(d.NoQualLabel->geometry(), QRect(10, 74, 205, 50));
+    EXPECT_EQ(d.pdfwarninglabel->geometry(), QRect(226, 138, 199, 99));
+    EXPECT_EQ(d.pdfwarninglabel->text(),
+              u"When no printer is installed, or \"Save as PDF\" is chosen on the next screen, each report you "
+              u"selected is saved as a PDF file of its own in your Documents folder.");
+    EXPECT_FALSE(d.pdfwarninglabel->text().contains(u"preview", Qt::CaseInsensitive));
+}
+
 } // namespace

@@ -144,8 +144,11 @@ TEST_F(Qualification, EveryMarketingAndLightweightCategoryHasItsSortLineColumnsA
         useCategory(c.category, c.ounces);
         fourPriceMailing();
         const QStringList rows = printFromMenu();
+        // Lines 12 points apart in 13-point type are set smaller: no word runs into another.
+        const QStringList collisions = printingtest::pdfCollisions(lastPdf);
+        EXPECT_TRUE(collisions.isEmpty()) << collisions.mid(0, 10).join(u'\n').toStdString();
 
-        EXPECT_EQ(lines(rows.mid(0, 4)), lines(QStringList{"Zelmoro Mac v3.1.1 released Nov. 2018",
+        EXPECT_EQ(lines(rows.mid(0, 4)), lines(QStringList{"Zelmoro v3.1.1 released Nov. 2018",
                                "Report: USPS Qualification Report Mailer: Acme Parcels Page 1@540",
                                "Entry: HOUSTON TX 77001 Mail ID: J42",
                                QString::fromLatin1(c.sortLine) + " Date: 12 Dec 2026"}));
@@ -309,7 +312,7 @@ TEST_F(Qualification, BoundPrintedMatterShowsZonesAndBundleColumnsOnlyForLightIr
         const QStringList rows = printFromMenu();
 
         EXPECT_EQ(lines(rows.mid(0, 4)),
-                  lines({"Zelmoro Mac v3.1.1 released Nov. 2018 ZC12012018",
+                  lines({"Zelmoro v3.1.1 released Nov. 2018 ZC12012018",
                          "Report: USPS Qualification Report Mailer: Acme Parcels Page 1@540",
                          "Entry: HOUSTON TX 77001 Mail ID: J42", QString::fromLatin1(c.sortLine) + " Date: 12 Dec 2026"}));
         EXPECT_EQ(lines(rowsFrom(rows, "Sack", int(c.headingAndBody.size()))), lines(c.headingAndBody));

@@ -2,6 +2,8 @@
 // their first to their last label, wrapping and page breaks of long lists.
 #include "reportstest.h"
 
+#include "presort/zonechart.h"
+
 #include <QLocale>
 
 using reportstest::ReportsTest;
@@ -217,6 +219,34 @@ TEST_F(SortingLists, PrintedToPdfItReadsBackAndStaysOnThePaper)
         EXPECT_LE(w.xMax, 612 - 18);
         EXPECT_LE(w.yMax, 792 - 18);
     }
+}
+
+// Every list printed to PDF, read back word by word: the title whole on its line, no word over
+// another and none off the paper. The zone list's title is the widest of all and has to be set
+// smaller; its chart runs over more than one page, so the page header's title is read too.
+TEST_F(SortingLists, EveryListPrintsItsTitleWholeAndNoWordRunsIntoAnother)
+{
+    const QStringList savedChart = presort::zoneChart;
+    presort::zoneChart = QStringList(1001, QString());
+    for (int p = 1; p <= 999; ++p)
+        presort::zoneChart[p] = QString::number(1 + p % 8);
+    presort::zoneChart[1000] = QStringLiteral("20181201");
+    for (const int kind : {1, 2, 4, 5, 13, 17, 18, 19}) {
+        printing::takePrintedFiles();
+        prompts().queue(QStringLiteral("OK"));
+        reports::printLabelLists(kind);
+        const QStringList files = printing::takePrintedFiles();
+        ASSERT_EQ(files.size(), 1) << kind;
+        const QStringList collisions = printingtest::pdfCollisions(files[0]);
+        EXPECT_TRUE(collisions.isEmpty()) << kind << "\n" << collisions.mid(0, 10).join(u'\n').toStdString();
+        const QString text = printingtest::pdfLayoutText(files[0]).simplified();
+        EXPECT_TRUE(text.contains(reports::sortingListTitle(kind) + QStringLiteral(" - ") + today()))
+            << kind << text.left(300).toStdString();
+        if (kind == 19) {
+            EXPECT_GT(printingtest::pdfPages(files[0]), 1);
+        }
+    }
+    presort::zoneChart = savedChart;
 }
 
 } // namespace

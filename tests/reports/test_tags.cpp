@@ -141,6 +141,10 @@ TEST_F(Tags, TagsStayOnThePaper)
         EXPECT_GE(w.yMin, 18) << w.text.toStdString();
         EXPECT_LE(w.yMax, 792 - 18) << w.text.toStdString();
     }
+    // The destination, content, company and container lines stand closer than their type: they are
+    // set smaller, so that no word runs into another.
+    const QStringList collisions = printingtest::pdfCollisions(files[0]);
+    EXPECT_TRUE(collisions.isEmpty()) << collisions.mid(0, 10).join(u'\n').toStdString();
     // The first row begins 36 points below the paper's top edge: the 27 pt ZIP sits at its top.
     const auto words = printingtest::pdfWords(files[0]);
     const auto zip = std::find_if(words.begin(), words.end(), [](const auto& w) { return w.text == u"10001"; });

@@ -210,6 +210,10 @@ TEST_F(ShippingLabels, PrintedToPdfEveryBarcodeReadsBackInLabelOrder)
         const bool right = word.xMin >= 309 && word.xMax <= 309 + 285.84;
         EXPECT_TRUE(left || right) << word.text.toStdString() << " " << word.xMin << "-" << word.xMax;
     }
+    // The imprint, return address and recipient lines stand closer than their type: they are set
+    // smaller, so that no word runs into another.
+    const QStringList collisions = printingtest::pdfCollisions(files[0]);
+    EXPECT_TRUE(collisions.isEmpty()) << collisions.mid(0, 10).join(u'\n').toStdString();
     // No label beyond the pieces: the second sheet's lower half is empty.
     EXPECT_TRUE(labelText(files[0], 2, 3).trimmed().isEmpty());
 }
@@ -244,6 +248,45 @@ TEST_F(ShippingLabels, CancelKeepsTheSheetsPrintedBeforeIt)
         const QString& t = pieces[size_t(position - 1)].trackingString;
         EXPECT_EQ(labelBarcode(files[0], 1, position), QStringLiteral("CODE-128:") + t.left(12) + QChar(0x1d) + t.mid(12))
             << "position " << position;
+    }
+}
+
+// The permit imprint of Bound Printed Matter and Parcel Select Lightweight: its widest line,
+// "U.S. POSTAGE PAID", is set in the same size as the four other lines, and all five stay inside
+// the imprint's box and apart from each other.
+TEST_F(ShippingLabels, ThePermitImprintIsOneSizeWithinItsBox)
+{
+    for (const char* classCode : {"3", "4", "0"}) {
+        SCOPED_TRACE(classCode);
+        QStringList fields = header().split(u'\t');
+        fields[0] = QString::fromLatin1(classCode);
+        QStringList lines{fields.join(u'\t'), fixturePieces()[0].line};
+        labels::saveLabelFile(lines);
+        prompts().clear();
+        prompts().queue(QStringLiteral("OK"));
+        prompts().queue(QStringLiteral("OK"));
+        PrintLabels(false, false);
+        const QStringList files = printing::takePrintedFiles();
+        ASSERT_EQ(files.size(), 1);
+        std::vector<printingtest::Word> imprint;
+        for (const printingtest::Word& w : printingtest::pdfWords(files[0]))
+            if (w.page == 1 && w.xMin >= 19 + 170 && w.yMax <= 73 + 72)
+                imprint.push_back(w);
+        ASSERT_GE(imprint.size(), 7u);
+        QStringList texts;
+        for (const printingtest::Word& w : imprint) {
+            texts << w.text;
+            EXPECT_NEAR(w.yMax - w.yMin, imprint.front().yMax - imprint.front().yMin, 0.05) << w.text.toStdString();
+            EXPECT_GE(w.xMin, 19 + 180) << w.text.toStdString();
+            EXPECT_LE(w.xMax, 19 + 266.4) << w.text.toStdString();
+            EXPECT_GE(w.yMin, 73 + 7.2) << w.text.toStdString();
+            EXPECT_LE(w.yMax, 73 + 64.8) << w.text.toStdString();
+        }
+        if (QLatin1String(classCode) != QLatin1String("0")) {
+            EXPECT_TRUE(texts.join(u' ').contains(QStringLiteral("U.S. POSTAGE PAID"))) << texts.join(u' ').toStdString();
+        }
+        const QStringList collisions = printingtest::pdfCollisions(files[0]);
+        EXPECT_TRUE(collisions.isEmpty()) << collisions.mid(0, 10).join(u'\n').toStdString();
     }
 }
 

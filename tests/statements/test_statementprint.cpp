@@ -3,9 +3,11 @@
 #include "jobdata/piecetable.h"
 #include "jobdata/runstate.h"
 #include "printing/printingtest.h"
+#include "statements/facsimile.h"
 #include "statements/statementprint.h"
 #include "statementstest.h"
 
+#include <QFile>
 #include <algorithm>
 #include <cmath>
 
@@ -68,12 +70,13 @@ protected:
     }
 
     // The word on a page whose right edge (right) or left edge stands at x and whose top is at y,
-    // within a point and a half.
+    // within a point and a half across and three and a half down (a value stands on the bottom
+    // of its box, sized to it).
     static bool placed(const std::vector<Word>& words, int page, const QString& text, double x, double y, bool right)
     {
         for (const Word& w : words)
             if (w.page == page && w.text == text && std::abs((right ? w.xMax : w.xMin) - x) < 1.5
-                && std::abs(w.yMin - y) < 2.5)
+                && std::abs(w.yMin - y) < 3.5)
                 return true;
         return false;
     }
@@ -109,8 +112,8 @@ TEST_F(StatementPrint, MarketingParcelsPrintTheFormFieldsTotalsAndPriceLinesAtTh
         {1, "Acme", fieldX(72), fieldY(104), false},
         {1, "4417", fieldX(452), fieldY(266), false},
         {1, "Pat", fieldX(356), fieldY(730), false},
-        {1, "X", fieldX(71) + 2, fieldY(235), false},   // permit imprint box, " X"
-        {1, "X", fieldX(163), fieldY(319), false},      // NCOA
+        {1, "X", fieldX(71) + 2, fieldY(235), false},   // permit imprint box, the mark centred in it
+        {1, "X", fieldX(163) + 2, fieldY(319), false},  // NCOA
         {1, "46", fieldX(384), fieldY(234), false},     // valid pieces
         {1, "0.3125", fieldX(353), fieldY(300), false}, // 5/16 lb a piece, in pounds
         {1, "14.3750", fieldX(349), fieldY(266), false},
@@ -136,7 +139,7 @@ TEST_F(StatementPrint, MarketingParcelsPrintTheFormFieldsTotalsAndPriceLinesAtTh
 
     // The footer on both pages; the heavy rows of a line without pieces print their zeros.
     const QString layoutText = printingtest::pdfLayoutText(pdfs()[0]);
-    EXPECT_EQ(layoutText.count(QStringLiteral("Zelmoro Mac Version 3.1.1 - Released Nov. 2018 Facsimile")), 2);
+    EXPECT_EQ(layoutText.count(QStringLiteral("Zelmoro Version 3.1.1 - Released Nov. 2018 Facsimile")), 2);
     EXPECT_TRUE(pdfs()[0].contains(QStringLiteral("Job 77 Postage Statement"))) << pdfs()[0].toStdString();
     // Permit imprint: no affixed postage and no permit due line.
     EXPECT_FALSE(placed(words, 1, QStringLiteral("1234"), fieldX(147), fieldY(488), false));
@@ -262,6 +265,92 @@ TEST_F(StatementPrint, WideAmountsShrinkToTheirColumnsRatherThanRunTogether)
                 EXPECT_LT(a.xMax, b.xMin) << a.text.toStdString() << " runs into " << b.text.toStdString();
             }
         }
+    }
+}
+
+// A field's box as the facsimile draws it on page 1, in points of the paper: the page picture
+// stands 576 by 750 points large from (1, 1) inside the 18-point margins, over 765 by 990 units.
+QRectF fieldBoxOnPaper(const statements::FieldSpec& f)
+{
+    const double sx = 576.0 / statements::pageWidth;
+    const double sy = 750.0 / statements::pageHeight;
+    return QRectF(QPointF(19 + f.x * sx, 19 + f.y * sy), QPointF(19 + (f.x + f.w) * sx, 19 + (f.y + f.h) * sy));
+}
+
+// Every form and kind of prices, each value of page 1 read back with its box: each lies inside
+// the box of the field it belongs to (its marks inside their check boxes), and over the drawn
+// facsimile no word of any page runs into another or off the paper.
+TEST_F(StatementPrint, EveryValueStandsInsideItsBoxAndNoWordOverlapsAnother)
+{
+    struct Case {
+        const char* category;
+        const char* weight;
+        const char* priceCategory;
+        const char* payment;
+        const char* containerType;
+    } cases[] = {
+        {"SMKP", "5", "0", "imprint", "S"}, {"SMP", "8", "1", "imprint", "S"}, {"SIP", "9", "1", "meter", "S"},
+        {"FMP", "5", "0", "imprint", "T"},  {"BMP", "40", "0", "imprint", "S"}, {"LMP", "4", "0", "imprint", "S"},
+    };
+    using namespace jobdata::statement;
+    holderAddress.set(QStringLiteral("1200 Commerce Street Suite 400"));
+    holderCityStZip.set(QStringLiteral("Houston TX 77002-1234"));
+    holderPhone.set(QStringLiteral("713-555-0188"));
+    holderEmail.set(QStringLiteral("shipping.department@acme-parcels.example"));
+    agentName.set(QStringLiteral("Gulf Coast Mailing Services Incorporated"));
+    jobdata::extras::tracking.set(QStringLiteral("t"));
+    houstonZones();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.category);
+        jobdata::emptyJobTables();
+        mailing(c.category, c.weight, c.priceCategory, c.payment,
+                {{"NDC", "None", 1220}, {"5D", "DNDC", 140}, {"SCF", "DSCF", 17, {{77002, 17}}}}, -1, c.containerType);
+        const statements::StatementForm form = statements::statementForm();
+
+        // The values alone: each word inside the one field box that holds its middle.
+        for (const QString& f : pdfs())
+            QFile::remove(f);
+        prompts().queue(QStringLiteral("OK"));
+        statements::pstate(false);
+        ASSERT_EQ(pdfs().size(), 1);
+        const std::vector<Word> words = printingtest::pdfWords(pdfs()[0]);
+        int onPageOne = 0;
+        for (const Word& w : words) {
+            if (w.page != 1)
+                continue;
+            ++onPageOne;
+            const QPointF middle((w.xMin + w.xMax) / 2, (w.yMin + w.yMax) / 2);
+            const statements::FieldSpec* holder = nullptr;
+            for (const statements::FieldSpec& f : statements::formFields(form))
+                if (fieldBoxOnPaper(f).contains(middle))
+                    holder = &f;
+            ASSERT_NE(holder, nullptr) << w.text.toStdString() << " stands in no field\n" << dump(words, 1).toStdString();
+            const QRectF box = fieldBoxOnPaper(*holder).adjusted(-0.2, -0.2, 0.2, 0.2);
+            EXPECT_TRUE(box.contains(QRectF(QPointF(w.xMin, w.yMin), QPointF(w.xMax, w.yMax))))
+                << w.text.toStdString() << " [" << w.xMin << "-" << w.xMax << ", " << w.yMin << "-" << w.yMax
+                << "] straddles " << holder->name << " [" << box.left() << "-" << box.right() << ", " << box.top()
+                << "-" << box.bottom() << "]";
+        }
+        EXPECT_GT(onPageOne, 20);
+        // The values of the price and extra services pages fit the 11-point bands of their lines.
+        for (const Word& w : words) {
+            if (w.page > 1) {
+                EXPECT_LE(w.yMax - w.yMin, 10.5) << w.text.toStdString();
+            }
+        }
+        EXPECT_TRUE(std::any_of(words.begin(), words.end(), [](const Word& w) { return w.page == 2; }));
+
+        // Over the facsimile: nothing on any page runs into anything else.
+        for (const QString& f : pdfs())
+            QFile::remove(f);
+        prompts().queue(QStringLiteral("OK"));
+        statements::pstate(false, [](printing::Canvas& canvas, const QString& page, const QRect& target) {
+            if (const auto facsimile = statements::facsimilePageNamed(page))
+                statements::drawFacsimile(canvas, *facsimile, target);
+        });
+        ASSERT_EQ(pdfs().size(), 1);
+        const QStringList collisions = printingtest::pdfCollisions(pdfs()[0]);
+        EXPECT_TRUE(collisions.isEmpty()) << collisions.mid(0, 12).join(u'\n').toStdString();
     }
 }
 
