@@ -26,12 +26,18 @@ std::map<CommandId, CommandHandler>& handlers()
 int runningCommands = 0;
 bool endPending = false;
 
-// After a failed command the menus work again, and a progress panel goes back to the start panel.
-void recoverFromFailure()
+// On every way out of a command (finished, cancelled, refused or failed) the menus work again and
+// a progress panel goes back to the start panel, as after a finished job.
+void recoverAfterCommand()
 {
-    jobdata::undimMainMenu();
-    if (TMainWindow* window = mainWindow(); window && window->progressPanelShown())
+    TMainWindow* window = mainWindow();
+    if (window && window->progressPanelShown()) {
+        // A finished command has its return to the start panel under way, which enables the menus.
+        if (window->returnToStartPending())
+            return;
         window->commandFinished();
+    }
+    jobdata::undimMainMenu();
 }
 
 } // namespace
@@ -104,11 +110,12 @@ bool runCommand(CommandId id)
         handler();
     } catch (const std::exception& e) {
         platform::warning(failureMessage(e));
-        recoverFromFailure();
     } catch (...) {
         platform::warning(QStringLiteral("Sorry, an unexpected error stopped this command."));
-        recoverFromFailure();
     }
+    // Only the outermost command gives the window back: the help picture may run inside another.
+    if (runningCommands == 1)
+        recoverAfterCommand();
     return true;
 }
 

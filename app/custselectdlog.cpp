@@ -124,7 +124,7 @@ void TCustSelectDlog::deleteBtnClick()
     }
     if (platform::question(QStringLiteral("Do you want to delete the mailer setup named ") + name
                                + QStringLiteral("? It cannot be brought back."),
-                           platform::PromptButtons::YesNo)
+                           platform::PromptButtons::YesNo, platform::PromptDefault::Neutral)
         != platform::ResultYes)
         return;
     const QString path = statements::setupPath(name);
@@ -155,7 +155,7 @@ bool TCustSelectDlog::replaceAsked(const QString& name)
 {
     return platform::information(QStringLiteral("A mailer setup named ") + name
                                      + QStringLiteral(" already exists. Do you want to replace that setup?"),
-                                 platform::PromptButtons::OKCancel)
+                                 platform::PromptButtons::OKCancel, platform::PromptDefault::Neutral)
            == platform::ResultOK;
 }
 

@@ -65,6 +65,13 @@ bool isFirstClassPackageService()
     return jobdata::mailCategory == u"FIP" || jobdata::mailCategory == u"FMP";
 }
 
+// A message of the job on standard error, its paragraphs as lines.
+void writeToStandardError(const QString& text)
+{
+    std::fputs((QStringLiteral("Zelmoro: ") + platform::displayText(text) + u'\n').toLocal8Bit().constData(), stderr);
+    std::fflush(stderr);
+}
+
 // What a command-line job prints when it ends: what the sort made and where its files are.
 struct JobSummary {
     bool sorted = false;
@@ -162,8 +169,13 @@ bool runJob(JobSummary& summary, JobLock& lock)
     const int pieceCount = jobdata::pieceCount;
     const int rejectCount = jobdata::rejectCount;
     if (pieceCount - rejectCount <= 0) {
-        if (!wordIs("NOWARN"))
-            platform::warning(noValidPiecesMessage(pieceCount, rejectCount, jobdata::mailtype::serialSource.text(), fileName));
+        const QString message =
+            noValidPiecesMessage(pieceCount, rejectCount, jobdata::mailtype::serialSource.text(), fileName);
+        // NOWARN shows no window for it, but the caller of the command line still hears why.
+        if (wordIs("NOWARN"))
+            writeToStandardError(message);
+        else
+            platform::warning(message);
         return false;
     }
 

@@ -15,6 +15,13 @@ int main(int argc, char* argv[])
 {
     // A job of 100,000 records holds about 80 MB of small strings at its peak.
     platform::useLargePagesForHeap(std::size_t(128) << 20);
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    // Without a display (a scheduled job, a terminal of its own) the program runs on the offscreen
+    // platform, where its prompts answer themselves, rather than stop at its start.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
+        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zelmoro"));
     platform::installPromptsFromEnvironment();

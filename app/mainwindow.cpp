@@ -318,6 +318,11 @@ bool TMainWindow::progressPanelShown() const
     return !Panel3->isHidden();
 }
 
+bool TMainWindow::returnToStartPending() const
+{
+    return animationState == u"progress" && envelopetimer.isActive();
+}
+
 QString TMainWindow::linesScroll(const QString& text, int limit)
 {
     return jobdata::linesScroll(text, limit);

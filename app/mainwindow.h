@@ -44,6 +44,7 @@ public:
     static void EndApplication();
 
     bool progressPanelShown() const;
+    bool returnToStartPending() const;  // the start panel comes back when the return timer runs out
     bool stageActive(jobdata::Stage stage) const;
     bool menusEnabled() const;         // all six top-level menus enabled
 

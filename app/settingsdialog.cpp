@@ -156,9 +156,15 @@ void SettingsDialog::FormCreate()
 
 int SettingsDialog::showAs(bool wizardStep)
 {
+    Tag = wizardStep ? WizardStep : Single;
+    // Nobody can fill in the window in an unattended run: the prompts answer it in its place, and
+    // OK (Next) takes the settings as they stand, checked and saved as the button does.
+    if (const std::optional<int> answer = platform::answerWindow(jobdata::programTitle + m_design.captionSuffix,
+                                                                 m_design.heading)) {
+        return *answer == platform::ResultOK && acceptUnshown(wizardStep) ? StepNext : StepStop;
+    }
     if (m_design.dimsMenus)
         jobdata::dimMainMenu();
-    Tag = wizardStep ? WizardStep : Single;
     const int result = exec();
     if (m_design.dimsMenus)
         jobdata::undimMainMenu();
@@ -167,6 +173,17 @@ int SettingsDialog::showAs(bool wizardStep)
     if (result == BackResult && backBtn)
         return StepBack;
     return StepStop;
+}
+
+bool SettingsDialog::acceptUnshown(bool wizardStep)
+{
+    m_pointedAt.clear();
+    loadFields();
+    Tag = Loaded;
+    afterShow();
+    setResult(0);
+    nextBtnClick(wizardStep ? nextBtn : okBtn);
+    return result() == 1;
 }
 
 void SettingsDialog::showEvent(QShowEvent* event)

@@ -103,6 +103,9 @@ protected:
 private:
     void FormCreate();
     bool saveList();
+    // The window answered OK (Next) without being shown: its fields loaded, checked and saved as
+    // the button does; true when the rules passed and the settings were saved.
+    bool acceptUnshown(bool wizardStep);
 
     jobdata::SettingsList& m_list;
     Design m_design;

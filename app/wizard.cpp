@@ -11,6 +11,7 @@
 #include "app/startup.h"
 #include "app/statementdlog.h"
 #include "jobdata/settingslines.h"
+#include "platform/prompts.h"
 
 namespace app {
 
@@ -59,9 +60,20 @@ QList<int> runWizard(const WizardSteps& steps)
     return shown;
 }
 
+QString wizardUnattendedMessage()
+{
+    return QStringLiteral("Sorry, the Preparation Wizard needs someone at the screen to fill in its windows, and no"
+                          " one is there, so it was not started. The mailing was not prepared.\r\rTo prepare a"
+                          " mailing with nobody at the screen, start Zelmoro with the list and NOSTOP or NOWARN.");
+}
+
 void PrepWizard1Click()
 {
-    runWizard(programWizardSteps());
+    // Its windows would wait for ever in a run nobody answers.
+    if (platform::runIsUnattended())
+        platform::warning(wizardUnattendedMessage());
+    else
+        runWizard(programWizardSteps());
     if (commandLineHasCommand())
         TMainWindow::EndApplication();
 }

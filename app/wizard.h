@@ -28,8 +28,10 @@ WizardSteps programWizardSteps();
 QList<int> runWizard(const WizardSteps& steps);
 
 // "Preparation Wizard", the carton and the "IDATA" command line: the wizard, and the end of the
-// program afterwards when the program was started with a list and a word.
+// program afterwards when the program was started with a list and a word. In an unattended run the
+// wizard is not started: its windows need the user; the message says so.
 void PrepWizard1Click();
+QString wizardUnattendedMessage();
 
 // Registers the wizard and the Settings menu items of the dialogs built so far.
 void installSettingsCommands();

@@ -141,10 +141,27 @@ TColumnIDDlog::~TColumnIDDlog() = default;
 
 void TColumnIDDlog::fitToWorkArea(int workAreaHeight)
 {
-    // When the whole content shows there is nothing to scroll: no bar.
-    forms::fitToWorkArea({this, VertScrollBox1, outerScrollBarRect, formWidth, formHeight, 0,
+    // When the whole content shows there is nothing to scroll: no bar. The window's title bar
+    // needs its room on the screen too, so a work area only as high as the form scrolls.
+    forms::fitToWorkArea({this, VertScrollBox1, outerScrollBarRect, formWidth, formHeight, titleBarRoom,
                           Qt::ScrollBarAlwaysOff},
                          workAreaHeight);
+    // On a screen too low for the form its buttons stand below the scrolling box, so that Finish
+    // and Cancel are always in view; otherwise they are part of the form.
+    const bool scrolls = height() < formHeight;
+    const int boxHeight = scrolls ? height() - buttonBandHeight : formHeight;
+    for (QPushButton* button : {HelpBtn, ClearBtn, CancelBtn, okBtn}) {
+        const QPoint place(button->x(), (scrolls ? boxHeight : formHeight - buttonBandHeight) + buttonOffset);
+        if (button->parentWidget() != (scrolls ? static_cast<QWidget*>(this) : m_content))
+            button->setParent(scrolls ? static_cast<QWidget*>(this) : m_content);
+        button->move(place);
+        button->show();
+    }
+    m_content->setFixedSize(formWidth, scrolls ? formHeight - buttonBandHeight : formHeight);
+    if (scrolls) {
+        VertScrollBox1->setGeometry(0, 0, formWidth, boxHeight);
+        outerScrollBarRect->setGeometry(outerScrollBarRect->x(), 0, outerScrollBarRect->width(), boxHeight);
+    }
 }
 
 void TColumnIDDlog::addRoleRow(QWidget* parent, Role role, const QString& label, int y, int labelWidth, int boxX,
@@ -341,6 +358,8 @@ void TColumnIDDlog::buildContent(QWidget* content)
     connect(ClearBtn, &QPushButton::clicked, this, &TColumnIDDlog::ClearBtnClick);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     connect(okBtn, &QPushButton::clicked, this, &TColumnIDDlog::OKBtnClick);
+    // Enter finishes, wherever the focus is.
+    okBtn->setDefault(true);
 }
 
 void TColumnIDDlog::centreOverParent()
@@ -675,9 +694,13 @@ bool identifyWithoutWindow(ColumnHandOver& handOver)
         // What the window would have said on opening comes first.
         if (handOver.fieldCount >= 201)
             platform::warning(tooManyColumnsMessage());
-        platform::warning(QStringLiteral("Sorry, Zelmoro could not tell the columns of ") + handOver.path
-                          + QStringLiteral(" from their names, and no one is at the screen to choose "
-                                           "them. The mailing was not prepared."));
+        // A field too narrow for the sort information is named: choosing columns would not help.
+        const QString narrow = narrowFieldMessage(handOver);
+        platform::warning(!narrow.isEmpty()
+                              ? narrow
+                              : QStringLiteral("Sorry, Zelmoro could not tell the columns of ") + handOver.path
+                                    + QStringLiteral(" from their names, and no one is at the screen to choose "
+                                                     "them. The mailing was not prepared."));
         return true;
     }
     return false;

@@ -33,6 +33,11 @@ public:
     // The size of the dialog's content, in points.
     static constexpr int formWidth = 975;
     static constexpr int formHeight = 720;
+    // The band at the foot of the form that holds the buttons (at buttonOffset below its top), and
+    // the room a work area keeps for the window's title bar.
+    static constexpr int buttonBandHeight = 40;
+    static constexpr int buttonOffset = 6;
+    static constexpr int titleBarRoom = 50;
 
     // The hand-over lines, never shown: 0 the list kind, 1 its path, 2 the record count, 3 the column
     // count, 4 the reader's mode word, 5 to 23 the column of each role in role order ("-1": none).
@@ -52,8 +57,9 @@ public:
     void FormShow();
     // Whatever closes the dialog: lets go of the list.
     void FormClose();
-    // On a screen whose work area is lower than the dialog, the content scrolls inside a box 50
-    // points lower than the work area.
+    // On a screen whose work area is lower than the dialog and its title bar, the window is 50
+    // points lower than the work area: the content scrolls inside a box above the buttons, which
+    // stay in view at the window's foot.
     void fitToWorkArea(int workAreaHeight);
 
     // The check of the chosen columns; on success the choice is handed back and remembered.

@@ -45,10 +45,26 @@ QString fileNameOf(const QString& path)
     return name.isEmpty() ? path : name;
 }
 
-int chooseWithWindow(const QStringList& names)
+QString unchosenWorksheetMessage(const QString& path)
 {
-    // Nobody could answer the window in an unattended run, and a program without windows has none.
-    if (platform::runIsUnattended() || !qobject_cast<QApplication*>(QCoreApplication::instance()))
+    return QStringLiteral("Sorry, the workbook ") + fileNameOf(path)
+           + QStringLiteral(" holds several worksheets, and no one is at the screen to choose the one to use,"
+                            " so the list was not read.")
+           + paragraph
+           + QStringLiteral("To prepare one of its worksheets with nobody at the screen, name the worksheet after"
+                            " NOSTOP: zelmoro \"")
+           + path + QStringLiteral("\" NOSTOP \"<worksheet>\".");
+}
+
+int chooseWithWindow(const QString& path, const QStringList& names)
+{
+    // Nobody could answer the window in an unattended run (the command ends with a message), and a
+    // program without windows has none.
+    if (platform::runIsUnattended()) {
+        platform::warning(unchosenWorksheetMessage(path));
+        return -1;
+    }
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return -1;
     TTableDlog dialog(QApplication::activeWindow());
     return dialog.choose(names);
@@ -248,7 +264,7 @@ int openExcelList(const QString& path, const SheetRequest& request, int* fieldCo
     if (names.size() > 1) {
         chosen = sheetNamedOnCommandLine(*book, request);
         if (chosen == 0) {
-            const int row = chooser() ? chooser()(names) : chooseWithWindow(names);
+            const int row = chooser() ? chooser()(names) : chooseWithWindow(path, names);
             if (row < 0 || row >= names.size())
                 return 0;   // cancelled: refused without a message
             chosen = row + 1;

@@ -177,6 +177,31 @@ QString unidentifiedColumnsMessage(int problem, const QString& path, const RoleB
                             " list again.");
 }
 
+// A dBase field the sort information goes to that is narrower than its values: which field, how
+// wide it is and how wide it must be. Empty text for any other fault.
+QString narrowFieldText(const ColumnChoiceFault& fault, const ColumnRoles& roles, const QStringList& names,
+                        const std::vector<int>& widths, const QString& path)
+{
+    const char* what = nullptr;
+    int needed = 0;
+    switch (fault.rule) {
+    case 8: what = "the tracking numbers"; needed = 22; break;
+    case 9: what = "the sequence numbers"; needed = 6; break;
+    case 10: what = "the sack numbers"; needed = 5; break;
+    case 11: what = "the bundle numbers"; needed = 5; break;
+    default: return {};
+    }
+    const int column = roles[fault.box];
+    const int width = column >= 0 && size_t(column) < widths.size() ? widths[size_t(column)] : 0;
+    const QString field = names.value(column).trimmed();
+    return QStringLiteral("Sorry, the field ") + field + QStringLiteral(" of ") + fileNameOf(path)
+           + QStringLiteral(", where Zelmoro writes ") + QString::fromLatin1(what) + QStringLiteral(", is ")
+           + QString::number(width) + QStringLiteral(" characters wide. It must be able to hold at least ")
+           + QString::number(needed) + QStringLiteral(" characters.") + paragraph
+           + QStringLiteral("Please widen the field ") + field + QStringLiteral(" in your database program, or give ")
+           + QString::fromLatin1(what) + QStringLiteral(" a field of their own, and prepare the list again.");
+}
+
 // Steps 3 to 8 of the reader for a chosen path; returns the number of records read, 0 when the
 // list was refused or the user cancelled.
 int readList(const QString& path, const ListRequest& request)
@@ -335,11 +360,31 @@ void identifyColumnsWithoutDialog(ColumnHandOver& handOver)
         return;
     }
     if (fault.rule != 0) {
-        platform::warning(unidentifiedColumnsMessage(fault.rule, handOver.path, boxes));
+        const QString narrow = narrowFieldText(fault, roles, browsed ? browsed->columnNames() : QStringList(),
+                                               fieldWidths, handOver.path);
+        platform::warning(narrow.isEmpty() ? unidentifiedColumnsMessage(fault.rule, handOver.path, boxes) : narrow);
         return;
     }
     handOver.roles = storeColumnChoice(roles, kind, names, addColumns);
     handOver.Tag = 1000;
+}
+
+QString narrowFieldMessage(const ColumnHandOver& handOver)
+{
+    if (handOver.listType != kindDBase)
+        return {};
+    try {
+        const std::unique_ptr<BrowsedList> browsed =
+            openBrowsedList(handOver.listType, handOver.path, handOver.fieldCount);
+        const std::vector<int> widths = browsed->fieldWidths();
+        const QStringList names = browsed->columnNames();
+        const RoleBoxes boxes = roleBoxesFromSettings(handOver.listType);
+        const ColumnRoles roles = nameMatches(headerNamesOf(names), rememberedNames(), boxes);
+        return narrowFieldText(columnChoiceFault(roles, handOver.listType, boxes, widths), roles, names, widths,
+                               handOver.path);
+    } catch (const ListReadError&) {
+        return {};
+    }
 }
 
 QString fileReader(const ListRequest& request)

@@ -39,6 +39,11 @@ void setColumnDialog(ColumnDialog dialog);
 // suffices is stored and sets Tag 1000 (Tag 2 stays 2).
 void identifyColumnsWithoutDialog(ColumnHandOver& handOver);
 
+// For a dBase table whose columns, as their names give them, fall short only because a field the
+// sort information goes to is too narrow: the message naming that field, its width and the width
+// it needs. Empty text otherwise.
+QString narrowFieldMessage(const ColumnHandOver& handOver);
+
 // What the command that reads a list tells the reader about its run.
 struct ListRequest {
     QString mode;             // "sort" (the job) or "verify" (the list check)

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPageSetupDialog>
@@ -12,6 +13,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace platform {
 
@@ -25,6 +27,7 @@ QString promptKindName(PromptKind kind)
     case PromptKind::SaveFile: return QStringLiteral("save");
     case PromptKind::Print: return QStringLiteral("print");
     case PromptKind::PageSetup: return QStringLiteral("pagesetup");
+    case PromptKind::Window: return QStringLiteral("window");
     }
     return {};
 }
@@ -61,6 +64,20 @@ int neutralAnswer(PromptButtons buttons)
     return ResultCancel;
 }
 
+int enterAnswer(PromptButtons buttons, PromptDefault enterGives)
+{
+    if (enterGives == PromptDefault::Neutral)
+        return neutralAnswer(buttons);
+    switch (buttons) {
+    case PromptButtons::OK:
+    case PromptButtons::OKNo:
+    case PromptButtons::OKCancel: return ResultOK;
+    case PromptButtons::YesNo:
+    case PromptButtons::YesCancel: return ResultYes;
+    }
+    return ResultOK;
+}
+
 namespace {
 
 // Whether an answer is one of the buttons offered.
@@ -84,6 +101,31 @@ int resultOfName(const QString& name)
     if (n == u"NO") return ResultNo;
     if (n == u"CANCEL") return ResultCancel;
     return 0;
+}
+
+QMessageBox::StandardButton standardButton(int result)
+{
+    switch (result) {
+    case ResultOK: return QMessageBox::Ok;
+    case ResultYes: return QMessageBox::Yes;
+    case ResultNo: return QMessageBox::No;
+    case ResultCancel: return QMessageBox::Cancel;
+    }
+    return QMessageBox::NoButton;
+}
+
+// A prompt of the unseen implementation, as written to standard error: what it asked and the
+// answer it took in place of the user.
+void reportUnseen(PromptKind kind, const QString& caption, const QString& text, const QString& answer)
+{
+    QString shown = displayText(text);
+    shown.replace(u'\n', QStringLiteral("\n  "));
+    const QString line = QStringLiteral("Zelmoro %1 \"%2\" (nobody at the screen, answered %3)%4\n")
+                             .arg(promptKindName(kind), caption,
+                                  answer.isEmpty() ? QStringLiteral("with nothing chosen") : answer,
+                                  shown.isEmpty() ? QString() : QStringLiteral(":\n  ") + shown);
+    std::fputs(line.toLocal8Bit().constData(), stderr);
+    std::fflush(stderr);
 }
 
 QMessageBox::StandardButtons standardButtons(PromptButtons buttons)
@@ -154,13 +196,14 @@ QString displayText(const QString& text)
 // ---- real dialogs ----
 
 int DialogPrompts::message(PromptKind kind, const QString& caption, const QString& text,
-                           PromptButtons buttons)
+                           PromptButtons buttons, PromptDefault enterGives)
 {
     const QMessageBox::Icon icon = kind == PromptKind::Warning       ? QMessageBox::Warning
                                    : kind == PromptKind::Question    ? QMessageBox::Question
                                                                      : QMessageBox::Information;
     QMessageBox box(icon, caption, displayText(text), standardButtons(buttons),
                     QApplication::activeWindow());
+    box.setDefaultButton(standardButton(enterAnswer(buttons, enterGives)));
     switch (box.exec()) {
     case QMessageBox::Ok: return ResultOK;
     case QMessageBox::Yes: return ResultYes;
@@ -233,7 +276,7 @@ QString ScriptedPrompts::takeAnswer()
 }
 
 int ScriptedPrompts::message(PromptKind kind, const QString& caption, const QString& text,
-                             PromptButtons buttons)
+                             PromptButtons buttons, PromptDefault)
 {
     const bool hadAnswer = !m_answers.isEmpty();
     int result = hadAnswer ? resultOfName(takeAnswer()) : 0;
@@ -277,6 +320,59 @@ int ScriptedPrompts::pageSetupDialog(const QString& caption, QPrinter*)
     return result;
 }
 
+std::optional<int> ScriptedPrompts::answerWindow(const QString& caption, const QString& text,
+                                                 PromptButtons buttons)
+{
+    if (!m_unattended)
+        return std::nullopt;
+    int result = resultOfName(takeAnswer());
+    if (!offered(buttons, result))
+        result = neutralAnswer(buttons);
+    m_records.push_back({PromptKind::Window, caption, text, promptAnswerName(result)});
+    return result;
+}
+
+// ---- nobody at the screen ----
+
+int UnseenPrompts::message(PromptKind kind, const QString& caption, const QString& text,
+                           PromptButtons buttons, PromptDefault enterGives)
+{
+    const int result = enterAnswer(buttons, enterGives);
+    reportUnseen(kind, caption, text, promptAnswerName(result));
+    return result;
+}
+
+QString UnseenPrompts::openFile(const QString& caption, const QString&, const QString&)
+{
+    reportUnseen(PromptKind::OpenFile, caption, QString(), QString());
+    return {};
+}
+
+QString UnseenPrompts::saveFile(const QString& caption, const QString&, const QString&)
+{
+    reportUnseen(PromptKind::SaveFile, caption, QString(), QString());
+    return {};
+}
+
+int UnseenPrompts::printDialog(const QString& caption, QPrinter*, PrintDialogRange& range)
+{
+    reportUnseen(PromptKind::Print, caption, QString(), printAnswerText(ResultOK, range));
+    return ResultOK;
+}
+
+int UnseenPrompts::pageSetupDialog(const QString& caption, QPrinter*)
+{
+    reportUnseen(PromptKind::PageSetup, caption, QString(), promptAnswerName(ResultOK));
+    return ResultOK;
+}
+
+std::optional<int> UnseenPrompts::answerWindow(const QString& caption, const QString& text, PromptButtons buttons)
+{
+    const int result = enterAnswer(buttons, PromptDefault::FirstButton);
+    reportUnseen(PromptKind::Window, caption, text, promptAnswerName(result));
+    return result;
+}
+
 QStringList ScriptedPrompts::texts() const
 {
     QStringList out;
@@ -312,9 +408,9 @@ void LoggingPrompts::log(PromptKind kind, const QString& caption, const QString&
 }
 
 int LoggingPrompts::message(PromptKind kind, const QString& caption, const QString& text,
-                            PromptButtons buttons)
+                            PromptButtons buttons, PromptDefault enterGives)
 {
-    const int result = m_inner->message(kind, caption, text, buttons);
+    const int result = m_inner->message(kind, caption, text, buttons, enterGives);
     log(kind, caption, text, promptAnswerName(result));
     return result;
 }
@@ -348,6 +444,15 @@ int LoggingPrompts::pageSetupDialog(const QString& caption, QPrinter* printer)
     return result;
 }
 
+std::optional<int> LoggingPrompts::answerWindow(const QString& caption, const QString& text,
+                                                PromptButtons buttons)
+{
+    const std::optional<int> result = m_inner->answerWindow(caption, text, buttons);
+    if (result)
+        log(PromptKind::Window, caption, text, promptAnswerName(*result));
+    return result;
+}
+
 // ---- the implementation in use ----
 
 Prompts& prompts()
@@ -374,6 +479,8 @@ void installPromptsFromEnvironment()
         auto scripted = std::make_unique<ScriptedPrompts>(answers);
         scripted->setUnattended(true);
         impl = std::move(scripted);
+    } else if (screenIsUnseen()) {
+        impl = std::make_unique<UnseenPrompts>();
     } else {
         impl = std::make_unique<DialogPrompts>();
     }
@@ -388,6 +495,14 @@ bool runIsUnattended()
     return prompts().unattended();
 }
 
+bool screenIsUnseen()
+{
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return true;
+    const QString name = QGuiApplication::platformName();
+    return name == u"offscreen" || name == u"minimal";
+}
+
 void setDefaultPromptCaption(const QString& caption)
 {
     captionStore() = caption;
@@ -398,19 +513,24 @@ QString defaultPromptCaption()
     return captionStore();
 }
 
-int warning(const QString& text, PromptButtons buttons)
+int warning(const QString& text, PromptButtons buttons, PromptDefault enterGives)
 {
-    return prompts().message(PromptKind::Warning, defaultPromptCaption(), text, buttons);
+    return prompts().message(PromptKind::Warning, defaultPromptCaption(), text, buttons, enterGives);
 }
 
-int information(const QString& text, PromptButtons buttons)
+int information(const QString& text, PromptButtons buttons, PromptDefault enterGives)
 {
-    return prompts().message(PromptKind::Information, defaultPromptCaption(), text, buttons);
+    return prompts().message(PromptKind::Information, defaultPromptCaption(), text, buttons, enterGives);
 }
 
-int question(const QString& text, PromptButtons buttons)
+int question(const QString& text, PromptButtons buttons, PromptDefault enterGives)
 {
-    return prompts().message(PromptKind::Question, defaultPromptCaption(), text, buttons);
+    return prompts().message(PromptKind::Question, defaultPromptCaption(), text, buttons, enterGives);
+}
+
+std::optional<int> answerWindow(const QString& caption, const QString& text, PromptButtons buttons)
+{
+    return prompts().answerWindow(caption, text, buttons);
 }
 
 QString openFileDialog(const QString& caption, const QString& folder, const QString& filter)

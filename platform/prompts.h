@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QPrinter;
@@ -14,7 +15,12 @@ namespace platform {
 enum PromptResult { ResultOK = 1, ResultCancel = 2, ResultYes = 6, ResultNo = 7 };
 
 enum class PromptButtons { OK, YesNo, YesCancel, OKNo, OKCancel };
-enum class PromptKind { Warning, Information, Question, OpenFile, SaveFile, Print, PageSetup };
+enum class PromptKind { Warning, Information, Question, OpenFile, SaveFile, Print, PageSetup, Window };
+
+// Which button Enter presses in a message: its first (OK or Yes), or, for a question whose first
+// button would upload, delete or overwrite something, the button that changes nothing. A prompt
+// nobody can see takes the answer Enter gives.
+enum class PromptDefault { FirstButton, Neutral };
 
 // The page range and copies of the system print dialog: preset by the caller, the user's choice
 // after OK. "All pages" comes back as 1 to maxPage. The program prints copies and range itself, so
@@ -32,6 +38,8 @@ QString promptKindName(PromptKind kind);
 QString promptAnswerName(int result);
 // The answer that changes nothing for a button set: Cancel, No, or OK when OK is the only button.
 int neutralAnswer(PromptButtons buttons);
+// The answer Enter gives for a button set: the first button (OK, Yes) or the neutral one.
+int enterAnswer(PromptButtons buttons, PromptDefault enterGives);
 
 // One shown prompt, as the scripted implementation records it.
 struct PromptRecord {
@@ -44,9 +52,10 @@ struct PromptRecord {
 class Prompts {
 public:
     virtual ~Prompts() = default;
-    // Shows a message with the given buttons; returns a PromptResult.
+    // Shows a message with the given buttons; returns a PromptResult. enterGives names the
+    // button Enter presses.
     virtual int message(PromptKind kind, const QString& caption, const QString& text,
-                        PromptButtons buttons) = 0;
+                        PromptButtons buttons, PromptDefault enterGives) = 0;
     // File dialogs return the chosen path, or an empty text when cancelled.
     virtual QString openFile(const QString& caption, const QString& folder, const QString& filter) = 0;
     virtual QString saveFile(const QString& caption, const QString& folder, const QString& filter) = 0;
@@ -55,7 +64,18 @@ public:
     virtual int printDialog(const QString& caption, QPrinter* printer, PrintDialogRange& range) = 0;
     // The page setup dialog of a printer (nullptr: the default printer); ResultOK or ResultCancel.
     virtual int pageSetupDialog(const QString& caption, QPrinter* printer) = 0;
-    // True in an unattended run (answers from a script file): nobody is at the screen, so a window
+    // A window of the program's own (a settings window, the label printer chooser) about to be
+    // shown modally: with someone at the screen nothing (the caller shows the window); in an
+    // unattended run the answer in its place, a PromptResult of the buttons (the first of which
+    // Enter presses), the window never shown.
+    virtual std::optional<int> answerWindow(const QString& caption, const QString& text, PromptButtons buttons)
+    {
+        (void)caption;
+        (void)text;
+        (void)buttons;
+        return std::nullopt;
+    }
+    // True in an unattended run (answers from a script file, or nobody at the screen): a window
     // that waits for the user must not be shown.
     virtual bool unattended() const { return false; }
 };
@@ -64,7 +84,7 @@ public:
 class DialogPrompts : public Prompts {
 public:
     int message(PromptKind kind, const QString& caption, const QString& text,
-                PromptButtons buttons) override;
+                PromptButtons buttons, PromptDefault enterGives) override;
     QString openFile(const QString& caption, const QString& folder, const QString& filter) override;
     QString saveFile(const QString& caption, const QString& folder, const QString& filter) override;
     int printDialog(const QString& caption, QPrinter* printer, PrintDialogRange& range) override;
@@ -83,11 +103,14 @@ public:
     void queue(const QString& answer);   // "OK", "Yes", "No", "Cancel" or a path
 
     int message(PromptKind kind, const QString& caption, const QString& text,
-                PromptButtons buttons) override;
+                PromptButtons buttons, PromptDefault enterGives) override;
     QString openFile(const QString& caption, const QString& folder, const QString& filter) override;
     QString saveFile(const QString& caption, const QString& folder, const QString& filter) override;
     int printDialog(const QString& caption, QPrinter* printer, PrintDialogRange& range) override;
     int pageSetupDialog(const QString& caption, QPrinter* printer) override;
+    // In an unattended run the next line answers the window (the neutral answer when none is
+    // left or the line names no button of it); otherwise the window is shown.
+    std::optional<int> answerWindow(const QString& caption, const QString& text, PromptButtons buttons) override;
     bool unattended() const override { return m_unattended; }
     void setUnattended(bool unattended) { m_unattended = unattended; }
 
@@ -103,6 +126,23 @@ private:
     bool m_unattended = false;
 };
 
+// The prompts of a run with nobody at the screen and no script (a scheduled job, a terminal
+// without a display): none waits. Each takes the answer Enter would give – OK or Yes, unless the
+// message says Enter gives the neutral answer – except that no file is chosen in a file dialog (so
+// nothing is overwritten that the user did not name); the print and page setup dialogs take OK
+// as preset. Every prompt and its answer are written to standard error.
+class UnseenPrompts : public Prompts {
+public:
+    int message(PromptKind kind, const QString& caption, const QString& text,
+                PromptButtons buttons, PromptDefault enterGives) override;
+    QString openFile(const QString& caption, const QString& folder, const QString& filter) override;
+    QString saveFile(const QString& caption, const QString& folder, const QString& filter) override;
+    int printDialog(const QString& caption, QPrinter* printer, PrintDialogRange& range) override;
+    int pageSetupDialog(const QString& caption, QPrinter* printer) override;
+    std::optional<int> answerWindow(const QString& caption, const QString& text, PromptButtons buttons) override;
+    bool unattended() const override { return true; }
+};
+
 // Appends one line per prompt to a log file: kind, caption, text (line breaks as \n) and answer,
 // separated by TAB, then passes the prompt on. A print dialog's text is the range it was preset to
 // and its answer "OK" followed by the range chosen, or "Cancel".
@@ -110,11 +150,12 @@ class LoggingPrompts : public Prompts {
 public:
     LoggingPrompts(std::unique_ptr<Prompts> inner, QString logPath);
     int message(PromptKind kind, const QString& caption, const QString& text,
-                PromptButtons buttons) override;
+                PromptButtons buttons, PromptDefault enterGives) override;
     QString openFile(const QString& caption, const QString& folder, const QString& filter) override;
     QString saveFile(const QString& caption, const QString& folder, const QString& filter) override;
     int printDialog(const QString& caption, QPrinter* printer, PrintDialogRange& range) override;
     int pageSetupDialog(const QString& caption, QPrinter* printer) override;
+    std::optional<int> answerWindow(const QString& caption, const QString& text, PromptButtons buttons) override;
 
     bool unattended() const override { return m_inner->unattended(); }
 
@@ -126,20 +167,30 @@ private:
 
 // The implementation in use. By default the real dialogs, unless the environment names a prompt
 // script (ZELMORO_PROMPT_SCRIPT) or a prompt log (ZELMORO_PROMPT_LOG) – a test aid for runs of the
-// executable itself.
+// executable itself – or nobody can see the screen (the offscreen or minimal platform, or no
+// window system at all), where the unseen prompts answer.
 Prompts& prompts();
 void setPrompts(std::unique_ptr<Prompts> implementation);
 // Chooses the implementation from the environment; called once by main().
 void installPromptsFromEnvironment();
-// True when the program runs unattended: its prompts are answered from a script file.
+// True when the program runs unattended: its prompts are answered from a script file, or nobody
+// can see them.
 bool runIsUnattended();
+// True when the program has no screen anyone could look at: the offscreen or minimal platform.
+bool screenIsUnseen();
 
 // Shorthands used throughout the program. The caption defaults to the program title.
 void setDefaultPromptCaption(const QString& caption);
 QString defaultPromptCaption();
-int warning(const QString& text, PromptButtons buttons = PromptButtons::OK);
-int information(const QString& text, PromptButtons buttons = PromptButtons::OK);
-int question(const QString& text, PromptButtons buttons = PromptButtons::YesNo);
+int warning(const QString& text, PromptButtons buttons = PromptButtons::OK,
+            PromptDefault enterGives = PromptDefault::FirstButton);
+int information(const QString& text, PromptButtons buttons = PromptButtons::OK,
+                PromptDefault enterGives = PromptDefault::FirstButton);
+int question(const QString& text, PromptButtons buttons = PromptButtons::YesNo,
+             PromptDefault enterGives = PromptDefault::FirstButton);
+// A modal window of the program's own about to be shown: see Prompts::answerWindow.
+std::optional<int> answerWindow(const QString& caption, const QString& text,
+                                PromptButtons buttons = PromptButtons::OKCancel);
 QString openFileDialog(const QString& caption, const QString& folder, const QString& filter = {});
 QString saveFileDialog(const QString& caption, const QString& folder, const QString& filter = {});
 int printDialog(PrintDialogRange& range, QPrinter* printer = nullptr,

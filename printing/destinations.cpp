@@ -31,10 +31,33 @@ QString saveAsPdfName()
     return QStringLiteral("Save as PDF");
 }
 
+// The printers named by ZELMORO_PRINTERS in place of the system's (a test aid, so that a run of
+// the program never meets the print queues of the machine it runs on): names separated by
+// commas, the default marked by a leading '*'. Set and empty, no printer is installed.
+std::optional<InstalledPrinters> printersFromEnvironment()
+{
+    if (!qEnvironmentVariableIsSet("ZELMORO_PRINTERS"))
+        return std::nullopt;
+    InstalledPrinters out;
+    const QStringList names = qEnvironmentVariable("ZELMORO_PRINTERS").split(u',', Qt::SkipEmptyParts);
+    for (QString name : names) {
+        name = name.trimmed();
+        if (name.startsWith(u'*')) {
+            name.remove(0, 1);
+            out.defaultName = name;
+        }
+        if (!name.isEmpty())
+            out.names.append(name);
+    }
+    return out;
+}
+
 InstalledPrinters installedPrinters()
 {
     if (state().replacement)
         return *state().replacement;
+    if (std::optional<InstalledPrinters> named = printersFromEnvironment())
+        return *named;
     InstalledPrinters out;
     out.names = QPrinterInfo::availablePrinterNames();
     out.defaultName = QPrinterInfo::defaultPrinterName();

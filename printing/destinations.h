@@ -14,7 +14,9 @@ namespace printing {
 // The name of the PDF destination as the printer list shows it.
 QString saveAsPdfName();
 
-// The system's printers and its default printer (empty when none).
+// The system's printers and its default printer (empty when none). ZELMORO_PRINTERS, when set,
+// names the printers in their place: names separated by commas, the default marked by a leading
+// '*' (empty: none installed).
 struct InstalledPrinters {
     QStringList names;
     QString defaultName;

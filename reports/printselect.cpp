@@ -155,6 +155,11 @@ int TPrintSelectDlog::showModal()
     FormShow();
     if (answerHook())
         return answerHook()(*this);
+    // Nobody can answer the window in an unattended run: the prompts answer in its place, with
+    // the choice the window was preset to.
+    const QString preset = Tag == PrinterMode ? printerlist->currentText() : QString();
+    if (const std::optional<int> answer = platform::answerWindow(windowTitle(), preset))
+        return *answer == platform::ResultOK ? QDialog::Accepted : QDialog::Rejected;
     return exec();
 }
 

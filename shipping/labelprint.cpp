@@ -309,6 +309,17 @@ QString noDefaultPrinterMessage()
                           "preferences and try again.");
 }
 
+QString noLabelsInRangeMessage(int fromPage, int toPage, int labelPages)
+{
+    const QString filled = labelPages == 1 ? QStringLiteral("page 1")
+                                           : QStringLiteral("pages 1 to ") + QString::number(labelPages);
+    return QStringLiteral("Sorry, the pages you chose (%1 to %2) hold no labels: the labels of this mailing fill %3."
+                          " Nothing was printed.\r\rPlease print the labels again and choose pages within those.")
+        .arg(fromPage)
+        .arg(toPage)
+        .arg(filled);
+}
+
 QString legalPaperMessage()
 {
     return QStringLiteral("Please click OK on the next window to set the paper size to legal.");
@@ -480,6 +491,15 @@ int PrintLabels(bool appendStatus, bool answerUploadYes)
     if (!printer.choose(legalPaperMessage(), std::max(1, labelCount)))
         return 0;
     printing::Printout& out = printer.out;
+    // A range past the last label would send an empty job to the printer (which a print queue
+    // refuses with a message of its own): say so instead.
+    const int labelCount = int(std::count_if(lines.cbegin() + std::min<qsizetype>(1, lines.size()), lines.cend(),
+                                             [](const QString& line) { return !line.isEmpty(); }));
+    const int labelPages = printer.zebra ? labelCount : (labelCount + 3) / 4;
+    if (out.range.fromPage > labelPages) {
+        platform::warning(noLabelsInRangeMessage(out.range.fromPage, out.range.toPage, labelPages));
+        return 0;
+    }
 
     if (appendStatus)
         jobdata::addStatusLine(QStringLiteral("Printing Shipping Labels"));
@@ -564,7 +584,9 @@ int PrintLabels(bool appendStatus, bool answerUploadYes)
         return 0;
     if (answerUploadYes)
         return platform::ResultYes;
-    return platform::information(uploadQuestion(jobdata::uspsTestMode), platform::PromptButtons::YesNo);
+    // Enter never uploads: the file goes to USPS only when the user says so.
+    return platform::information(uploadQuestion(jobdata::uspsTestMode), platform::PromptButtons::YesNo,
+                                 platform::PromptDefault::Neutral);
 }
 
 QString sampleBarcodeData()

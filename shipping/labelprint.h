@@ -42,6 +42,8 @@ void labelDetails(printing::Canvas& canvas, const printing::PrintScale& scale, c
 QString noLabelFileMessage();
 QString noDefaultPrinterMessage();
 QString legalPaperMessage();
+// The print range starts after the last page of labels (labelPages of them).
+QString noLabelsInRangeMessage(int fromPage, int toPage, int labelPages);
 QString uploadQuestion(bool testRun);
 
 // True for a label printer's name (it speaks ZPL): "ZEBRA" or "ZDESIGNER" in it.

@@ -30,6 +30,7 @@ class FreshRunState : public ::testing::EmptyTestEventListener {
             app::setCommandHandler(app::CommandId(id), nullptr);
         app::setJobServices({});
         reports::setPrintSelectAnswer({});
+        printing::setInstalledPrinters(std::nullopt);   // the test printers named below
         printing::takePrintedFiles();   // no PDF of an earlier test counts as this one's
         jobdata::uspsTestMode = false;
         jobdata::legalSizeAsked = false;
@@ -44,6 +45,10 @@ int main(int argc, char** argv)
     // Test discovery runs the program without the test environment, so the platform is set here.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The tests never meet the machine's print queues: no printer is installed unless a test names
+    // its own (ZELMORO_PRINTERS reaches the programs the tests start, too).
+    if (!qEnvironmentVariableIsSet("ZELMORO_PRINTERS"))
+        qputenv("ZELMORO_PRINTERS", "");
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new FreshRunState);
     QApplication application(argc, argv);

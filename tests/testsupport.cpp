@@ -64,6 +64,8 @@ QProcessEnvironment programEnvironment(const QString& home)
     for (const char* name : kXdgFolders)
         env.remove(QString::fromLatin1(name));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // The program sees the test's printers (none unless named), never the machine's.
+    env.insert(QStringLiteral("ZELMORO_PRINTERS"), qEnvironmentVariable("ZELMORO_PRINTERS"));
     return env;
 }
 

@@ -1,6 +1,7 @@
 // The main window: menus, panels, the envelope animation, the return to the start panel, and the
 // program's end.
 #include "app/envelope.h"
+#include "app/commands.h"
 #include "app/help.h"
 #include "app/mainwindow.h"
 #include "app/shell.h"
@@ -420,4 +421,27 @@ TEST(MainWindow, LooksAsDesigned)
         window.grab().save(folder + QStringLiteral("/mainwindow-whole.png"));
     }
     EXPECT_NE(start, progress);
+}
+
+// A command that leaves by a way of its own (a warning and return, as the list check does on a
+// dBase table whose records are all deleted) still gives the menus and the start panel back.
+TEST(MainWindow, EveryWayOutOfACommandGivesTheMenusAndTheStartPanelBack)
+{
+    ShortTimings timings;
+    testsupport::TempHome home;
+    app::TMainWindow window;
+    const auto leaveEarly = [] {
+        jobdata::dimMainMenu();
+        jobdata::showProgressPanel();
+        platform::warning(QStringLiteral("Sorry, there were no records found."));
+    };
+    const auto leaveWithPanelHidden = [] { jobdata::dimMainMenu(); };
+    for (const app::CommandHandler& handler : {app::CommandHandler(leaveEarly), app::CommandHandler(leaveWithPanelHidden)}) {
+        app::setCommandHandler(app::CommandId::ErrorCheckWOSorting, handler);
+        ASSERT_TRUE(app::runCommand(app::CommandId::ErrorCheckWOSorting));
+        ASSERT_TRUE(processUntil([&] { return window.menusEnabled() && !window.progressPanelShown(); }))
+            << "menus enabled: " << window.menusEnabled() << ", progress panel: " << window.progressPanelShown();
+        EXPECT_FALSE(window.Panel1->isHidden());
+    }
+    app::setCommandHandler(app::CommandId::ErrorCheckWOSorting, nullptr);
 }

@@ -465,6 +465,42 @@ TEST_F(MailTypeDialog, CancelAfterEditsKeepsTheFileAndTheNextShowingReloads)
     EXPECT_TRUE(prompts().records().empty());
 }
 
+// "Check Your List for Errors" and the settings items open this window; in an unattended run the
+// prompt script answers it in place of the user and the window never waits.
+TEST_F(MailTypeDialog, InAnUnattendedRunTheScriptAnswersTheWindowWithoutShowingIt)
+{
+    prompts().setUnattended(true);
+    const QByteArray before = fileOf(jobdata::mailtypeList);
+    const QString caption = jobdata::programTitle + QStringLiteral(" - Mailing Categories");
+
+    // OK takes the settings as they stand, checked as the button checks them.
+    prompts().queue(QStringLiteral("OK"));
+    EXPECT_EQ(app::MailTypeCaller(true), 1);
+    ASSERT_EQ(prompts().records().size(), 1u);
+    EXPECT_EQ(prompts().records()[0].kind, platform::PromptKind::Window);
+    EXPECT_EQ(prompts().records()[0].caption, caption);
+    EXPECT_EQ(prompts().records()[0].answer, QStringLiteral("OK"));
+    EXPECT_EQ(fileOf(jobdata::mailtypeList), before);
+
+    // No answer left: Cancel, nothing saved.
+    prompts().clear();
+    EXPECT_EQ(app::MailTypeCaller(false), 0);
+    ASSERT_EQ(prompts().records().size(), 1u);
+    EXPECT_EQ(prompts().records()[0].answer, QStringLiteral("Cancel"));
+
+    // Settings a rule refuses: the rule's message, and the window counts as cancelled.
+    prompts().clear();
+    jobdata::mailtype::pieceWeight.set(QString());
+    prompts().queue(QStringLiteral("OK"));
+    EXPECT_EQ(app::MailTypeCaller(true), 0);
+    ASSERT_EQ(prompts().records().size(), 2u);
+    EXPECT_EQ(prompts().records()[0].kind, platform::PromptKind::Window);
+    EXPECT_EQ(prompts().records()[1].kind, platform::PromptKind::Warning);
+    EXPECT_EQ(prompts().records()[1].text, QStringLiteral("Sorry, the weight of each piece must be filled in."));
+    EXPECT_EQ(fileOf(jobdata::mailtypeList), before);
+    EXPECT_TRUE(driver.unexpected.isEmpty()) << "the window was shown";
+}
+
 TEST_F(MailTypeDialog, AHiddenEmptyStackCountIsNeverSavedEmpty)
 {
     jobdata::mailtype::stackCount.set(QString());

@@ -892,12 +892,40 @@ TEST_F(ColumnDialog, OnAScreenTooLowTheContentScrolls)
 {
     dialog->fitToWorkArea(600);
     EXPECT_EQ(dialog->height(), 550);
-    EXPECT_EQ(dialog->VertScrollBox1->height(), 550);
+    // The buttons keep a band of their own at the window's foot, below the scrolling box.
+    EXPECT_EQ(dialog->VertScrollBox1->height(), 550 - TColumnIDDlog::buttonBandHeight);
     EXPECT_FALSE(dialog->outerScrollBarRect->isHidden());
-    EXPECT_EQ(dialog->outerScrollBarRect->height(), 550);
+    EXPECT_EQ(dialog->outerScrollBarRect->height(), 550 - TColumnIDDlog::buttonBandHeight);
     dialog->fitToWorkArea(900);
     EXPECT_EQ(dialog->height(), TColumnIDDlog::formHeight);
     EXPECT_TRUE(dialog->outerScrollBarRect->isHidden());
+}
+
+TEST_F(ColumnDialog, OnScreensDownTo1280By720TheWindowFitsWithFinishAndCancelInView)
+{
+    // The work areas of 1280x720 and 1366x768 screens, bare and with a panel, and a large screen.
+    for (int workArea : {720, 692, 768, 740, 1080}) {
+        SCOPED_TRACE(workArea);
+        dialog->fitToWorkArea(workArea);
+        dialog->show();
+        // The window and a title bar stand on the screen.
+        EXPECT_LE(dialog->height() + 30, workArea);
+        EXPECT_LE(dialog->width(), 1280);
+        for (QPushButton* button : {dialog->okBtn, dialog->CancelBtn, dialog->HelpBtn}) {
+            SCOPED_TRACE(button->text().toStdString());
+            EXPECT_TRUE(button->isVisible());
+            // Whole inside the window, and not in the part of the content scrolled out of view.
+            const QRect inWindow(button->mapTo(dialog.get(), QPoint(0, 0)), button->size());
+            EXPECT_TRUE(dialog->rect().contains(inWindow)) << inWindow.y() << " of " << dialog->height();
+            const QRect box(dialog->VertScrollBox1->mapTo(dialog.get(), QPoint(0, 0)),
+                            dialog->VertScrollBox1->viewport()->size());
+            EXPECT_TRUE(button->parentWidget() == dialog.get() || box.contains(inWindow));
+        }
+        dialog->hide();
+    }
+    // Enter finishes whatever has the focus.
+    EXPECT_TRUE(dialog->okBtn->isDefault());
+    EXPECT_EQ(dialog->okBtn->text(), QStringLiteral("Finish"));
 }
 
 TEST_F(ColumnDialog, Screenshots)

@@ -9,15 +9,15 @@ using namespace platform;
 TEST(Prompts, ScriptedAnswersComeFromTheQueueThenChangeNothing)
 {
     ScriptedPrompts p({QStringLiteral("Yes"), QStringLiteral("No"), QStringLiteral("OK")});
-    EXPECT_EQ(p.message(PromptKind::Question, "c", "first", PromptButtons::YesNo), ResultYes);
-    EXPECT_EQ(p.message(PromptKind::Question, "c", "second", PromptButtons::OKNo), ResultNo);
+    EXPECT_EQ(p.message(PromptKind::Question, "c", "first", PromptButtons::YesNo, PromptDefault::FirstButton), ResultYes);
+    EXPECT_EQ(p.message(PromptKind::Question, "c", "second", PromptButtons::OKNo, PromptDefault::FirstButton), ResultNo);
     // An answer the box does not offer counts as none.
-    EXPECT_EQ(p.message(PromptKind::Question, "c", "third", PromptButtons::YesCancel), ResultCancel);
+    EXPECT_EQ(p.message(PromptKind::Question, "c", "third", PromptButtons::YesCancel, PromptDefault::FirstButton), ResultCancel);
     // The queue is empty: each button set gets the answer that changes nothing.
-    EXPECT_EQ(p.message(PromptKind::Warning, "c", "w", PromptButtons::OK), ResultOK);
-    EXPECT_EQ(p.message(PromptKind::Question, "c", "q", PromptButtons::YesNo), ResultNo);
-    EXPECT_EQ(p.message(PromptKind::Question, "c", "q", PromptButtons::YesCancel), ResultCancel);
-    EXPECT_EQ(p.message(PromptKind::Question, "c", "q", PromptButtons::OKNo), ResultNo);
+    EXPECT_EQ(p.message(PromptKind::Warning, "c", "w", PromptButtons::OK, PromptDefault::FirstButton), ResultOK);
+    EXPECT_EQ(p.message(PromptKind::Question, "c", "q", PromptButtons::YesNo, PromptDefault::FirstButton), ResultNo);
+    EXPECT_EQ(p.message(PromptKind::Question, "c", "q", PromptButtons::YesCancel, PromptDefault::FirstButton), ResultCancel);
+    EXPECT_EQ(p.message(PromptKind::Question, "c", "q", PromptButtons::OKNo, PromptDefault::FirstButton), ResultNo);
     EXPECT_EQ(p.openFile("Open", "/tmp", {}), QString());
     EXPECT_EQ(p.texts().first(), QStringLiteral("first"));
     ASSERT_EQ(p.records().size(), 8u);
@@ -56,4 +56,76 @@ TEST(Prompts, ScriptFileAndLogFromTheEnvironment)
 TEST(Prompts, CarriageReturnsBecomeLineBreaksOnScreen)
 {
     EXPECT_EQ(displayText(QStringLiteral("a\r\rb\r\nc")), QStringLiteral("a\n\nb\nc"));
+}
+
+TEST(Prompts, NobodyAtTheScreenTakesWhatEnterGivesButNeverUploadsDeletesOrOverwrites)
+{
+    UnseenPrompts p;
+    EXPECT_TRUE(p.unattended());
+    struct Case {
+        PromptButtons buttons;
+        PromptDefault enterGives;
+        int expected;
+    };
+    const Case cases[] = {
+        {PromptButtons::OK, PromptDefault::FirstButton, ResultOK},
+        {PromptButtons::YesNo, PromptDefault::FirstButton, ResultYes},
+        {PromptButtons::YesCancel, PromptDefault::FirstButton, ResultYes},
+        {PromptButtons::OKNo, PromptDefault::FirstButton, ResultOK},
+        {PromptButtons::OKCancel, PromptDefault::FirstButton, ResultOK},
+        // A question whose Yes would upload, delete or overwrite: Enter gives the neutral answer.
+        {PromptButtons::YesNo, PromptDefault::Neutral, ResultNo},
+        {PromptButtons::OKCancel, PromptDefault::Neutral, ResultCancel},
+        {PromptButtons::OK, PromptDefault::Neutral, ResultOK},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(p.message(PromptKind::Question, "c", "q", c.buttons, c.enterGives), c.expected) << int(c.buttons);
+        EXPECT_EQ(enterAnswer(c.buttons, c.enterGives), c.expected) << int(c.buttons);
+    }
+    // No file is chosen for the user; the print and page setup dialogs take OK as preset.
+    EXPECT_EQ(p.openFile("Open", "/tmp", {}), QString());
+    EXPECT_EQ(p.saveFile("Save", "/tmp", {}), QString());
+    PrintDialogRange range{2, 5, 9999, 3};
+    EXPECT_EQ(p.printDialog("Print", nullptr, range), ResultOK);
+    EXPECT_EQ(printRangeText(range), QStringLiteral("pages 2 to 5, 3 copies"));
+    EXPECT_EQ(p.pageSetupDialog("Page Setup", nullptr), ResultOK);
+    EXPECT_EQ(p.answerWindow("Choose", "Save as PDF", PromptButtons::OKCancel), std::optional<int>(ResultOK));
+}
+
+TEST(Prompts, AWindowIsAnsweredFromTheScriptOnlyInAnUnattendedRun)
+{
+    ScriptedPrompts attended({QStringLiteral("OK")});
+    EXPECT_EQ(attended.answerWindow("w", "t", PromptButtons::OKCancel), std::nullopt);
+    EXPECT_TRUE(attended.records().empty());
+
+    ScriptedPrompts script({QStringLiteral("OK"), QStringLiteral("Yes")});
+    script.setUnattended(true);
+    EXPECT_EQ(script.answerWindow("w", "Zebra", PromptButtons::OKCancel), std::optional<int>(ResultOK));
+    EXPECT_EQ(script.answerWindow("w", "t", PromptButtons::OKCancel), std::optional<int>(ResultCancel));  // not offered
+    EXPECT_EQ(script.answerWindow("w", "t", PromptButtons::OKCancel), std::optional<int>(ResultCancel));  // none left
+    ASSERT_EQ(script.records().size(), 3u);
+    EXPECT_EQ(script.records()[0].kind, PromptKind::Window);
+    EXPECT_EQ(script.records()[0].text, QStringLiteral("Zebra"));
+
+    testsupport::TempHome home;
+    const QString log = home.path() + QStringLiteral("/prompts.log");
+    auto inner = std::make_unique<ScriptedPrompts>(QStringList{QStringLiteral("OK")});
+    inner->setUnattended(true);
+    LoggingPrompts logging(std::move(inner), log);
+    EXPECT_EQ(logging.answerWindow("Choose the printer", "Save as PDF", PromptButtons::OKCancel),
+              std::optional<int>(ResultOK));
+    EXPECT_EQ(testsupport::readFile(log), QByteArray("window\tChoose the printer\tSave as PDF\tOK\n"));
+}
+
+TEST(Prompts, WithoutAScriptOnAScreenNobodySeesTheUnseenPromptsAnswer)
+{
+    testsupport::TempHome home;
+    qunsetenv("ZELMORO_PROMPT_SCRIPT");
+    qunsetenv("ZELMORO_PROMPT_LOG");
+    ASSERT_TRUE(screenIsUnseen());   // the tests run on the offscreen platform
+    installPromptsFromEnvironment();
+    EXPECT_TRUE(runIsUnattended());
+    EXPECT_NE(dynamic_cast<UnseenPrompts*>(&prompts()), nullptr);
+    EXPECT_EQ(question(QStringLiteral("Go on?"), PromptButtons::YesCancel), ResultYes);
+    EXPECT_EQ(question(QStringLiteral("Upload?"), PromptButtons::YesNo, PromptDefault::Neutral), ResultNo);
 }

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 using namespace printing;
 using printingtest::PrintingTest;
@@ -305,4 +306,25 @@ TEST_F(PdfDestination, LinesRectanglesAndPicturesAppearWhereDrawn)
     EXPECT_GT(marks, 40);
     EXPECT_GT(gaps, 40);
     EXPECT_FALSE(dark(200, 300)) << "inside the outline";
+}
+
+TEST(Destinations, ThePrintersNamedForTheRunStandInForTheMachines)
+{
+    const QByteArray saved = qgetenv("ZELMORO_PRINTERS");
+    const auto restore = qScopeGuard([&] { qputenv("ZELMORO_PRINTERS", saved); });
+    printing::setInstalledPrinters(std::nullopt);
+
+    qputenv("ZELMORO_PRINTERS", "Office Laser, *Label Zebra");
+    printing::InstalledPrinters named = printing::installedPrinters();
+    EXPECT_EQ(named.names, (QStringList{QStringLiteral("Office Laser"), QStringLiteral("Label Zebra")}));
+    EXPECT_EQ(named.defaultName, QStringLiteral("Label Zebra"));
+    EXPECT_EQ(printing::destinations(),
+              (QStringList{QStringLiteral("Office Laser"), QStringLiteral("Label Zebra"), QStringLiteral("Save as PDF")}));
+
+    // Named empty, as for every test: no printer at all, whatever queues the machine has.
+    qputenv("ZELMORO_PRINTERS", "");
+    named = printing::installedPrinters();
+    EXPECT_TRUE(named.names.isEmpty());
+    EXPECT_TRUE(named.defaultName.isEmpty());
+    EXPECT_EQ(printing::activeDestination(), QStringLiteral("Save as PDF"));
 }
