@@ -493,8 +493,6 @@ int PrintLabels(bool appendStatus, bool answerUploadYes)
     printing::Printout& out = printer.out;
     // A range past the last label would send an empty job to the printer (which a print queue
     // refuses with a message of its own): say so instead.
-    const int labelCount = int(std::count_if(lines.cbegin() + std::min<qsizetype>(1, lines.size()), lines.cend(),
-                                             [](const QString& line) { return !line.isEmpty(); }));
     const int labelPages = printer.zebra ? labelCount : (labelCount + 3) / 4;
     if (out.range.fromPage > labelPages) {
         platform::warning(noLabelsInRangeMessage(out.range.fromPage, out.range.toPage, labelPages));
