@@ -485,13 +485,13 @@ std::vector<Case> catalogue()
          zip(workbookWithSheet({"", sheetStart + houstonRows()
                                         + "<row r=\"1048576\"><c r=\"XFD1048576\"><v>1</v></c></row>" + sheetEnd})),
          "You have tried to load more than 100,000 zip codes, exceeding the limit of the program.", 1},
-        // A workbook's heading row is read as a record too, and refused.
+        // A workbook's heading row is the worksheet's, not a piece.
         {"an .xlsx list whose shared strings claim four billion entries", "strings.xlsx", zip(workbookWithLyingStrings()),
-         prepared(4, 1), 0, Where::Out},
+         prepared(3, 0), 0, Where::Out},
         {"an encrypted .xlsx (a compound file)", "locked.xlsx",
          bytes(biff::compoundFile("EncryptedPackage", binaryBytes(6000))), workbookUnreadable, 1},
         {"an .xls list whose shared strings claim two billion entries", "strings.xls", bytes(houstonXls()),
-         prepared(4, 1), 0, Where::Out},
+         prepared(3, 0), 0, Where::Out},
         {"an .xls whose chain of sectors loops", "loop.xls", bytes(xlsWithSectorLoop()), workbookUnreadable, 1},
         {"an .xls protected with a password", "locked.xls",
          bytes(biff::compoundFile("Workbook", biff::bof(0x0600, 5) + biff::record(0x002F, QByteArray(54, '\0'))

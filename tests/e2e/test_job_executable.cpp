@@ -858,7 +858,7 @@ TEST(JobExecutable, WorkbookListsAreSortedIntoContainerOrderInTheirOwnFormat)
         // NOWARN: the print dialog of the reports gets OK; the workbook's question No.
         const ProgramRun run = program.run({list, QStringLiteral("NOWARN")}, "OK\nNo\n");
         ASSERT_EQ(run.exitCode, 0) << run.err.toStdString() << testsupport::readFile(program.log()).toStdString();
-        EXPECT_TRUE(run.out.contains(QStringLiteral("pieces read:      7\n"))) << run.out.toStdString();
+        EXPECT_TRUE(run.out.contains(QStringLiteral("pieces read:      6\n"))) << run.out.toStdString();
         EXPECT_TRUE(testsupport::readFile(program.log())
                         .contains("\tZelmoro has sorted and added tracking numbers to the worksheet"
                                   " named \"Mailing\", in the file named \"" + name.toUtf8() + "\", and is now ready"

@@ -493,7 +493,8 @@ TEST_F(OfficeRoundTrip, WorkbooksTheOfficeWroteArePreparedLikeTheCommaListAndOpe
     for (const QString& name : {QStringLiteral("mailing.xlsx"), QStringLiteral("mailing.xls")}) {
         const ProgramRun run = prepare(path(name), name, "OK\nNo\n");
         EXPECT_EQ(run.exitCode, 0) << run.err.toStdString() << run.log.toStdString();
-        EXPECT_TRUE(run.out.contains(QStringLiteral("pieces read:      %1\n").arg(personCount + 1)))
+        // The heading row is the worksheet's, not a piece.
+        EXPECT_TRUE(run.out.contains(QStringLiteral("pieces read:      %1\n").arg(personCount)))
             << run.out.toStdString();
         EXPECT_TRUE(run.log.contains("\tZelmoro has sorted and added tracking numbers to the worksheet named"
                                      " \"mailing\", in the file named \"" + name.toUtf8() + "\""))

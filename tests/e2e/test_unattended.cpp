@@ -241,16 +241,14 @@ TEST(Unattended, TheLabelPrinterChooserIsAnsweredAndARangePastTheLabelsSendsNoth
     const QStringList environment{QStringLiteral("ZELMORO_PRINTERS=Office Laser,*Zebra ZP450"),
                                   QStringLiteral("PATH=") + bin + u':' + qEnvironmentVariable("PATH")};
 
-    // The chooser takes OK with the printer it shows; the labels' print dialog asks for pages after
-    // the last label (325 labels, one a page on a label printer).
+    // The chooser takes OK with the printer it shows; the labels' print dialog offers exactly the pages
+    // the labels fill (325 labels, one a page on a label printer), so pages after the last label
+    // cannot be chosen: such an answer is refused as the dialog would refuse it.
     Outcome run = runProgram(home, {list, QStringLiteral("NOWARN")}, QByteArray("OK\nOK pages 400-420\n"), environment);
     ASSERT_TRUE(run.ended) << run.err.toStdString();
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_TRUE(run.log.startsWith(QStringLiteral("window\tChoose the printer to print your labels.\tZebra ZP450\tOK\n"
-                                                  "print\tPrint\tpages 1 to 9999, 1 copy\tOK pages 400 to 420, 1 copy\n"
-                                                  "warning\tZelmoro Version 3.1.1 - Updated Nov. 2018\tSorry, the pages "
-                                                  "you chose (400 to 420) hold no labels: the labels of this mailing fill"
-                                                  " pages 1 to 325. Nothing was printed.")))
+                                                  "print\tPrint\tpages 1 to 325, 1 copy\tCancel\n")))
         << run.log.toStdString();
     EXPECT_FALSE(QFile::exists(home.home.path() + QStringLiteral("/lp-calls"))) << "an empty job went to lp";
 

@@ -187,7 +187,9 @@ TEST_F(TextPlacement, ALineCloserThanItsTypeToTheLineAboveIsSetSmaller)
     const int step = roundHalfEven(h * 14.0 / 18.75);  // 14 points apart in 16-point type
     canvas.textOut(100, 100, QStringLiteral("Software Settings"));
     canvas.textOut(100, 100 + step, QStringLiteral("Originating Zip"));
-    canvas.textRight(2000, 100 + 2 * step, QStringLiteral("Version"));
+    // Right-aligned under the end of the line above, so that the two stand over each other.
+    const int versionRight = 100 + canvas.RndTextWidth(QStringLiteral("Originating Zip"));
+    canvas.textRight(versionRight, 100 + 2 * step, QStringLiteral("Version"));
     canvas.textOut(3000, 100 + step + 2, QStringLiteral("Beside"));   // clear of the lines above
     canvas.newPage();
     canvas.textOut(100, 100 + step, QStringLiteral("Next page"));
@@ -206,7 +208,7 @@ TEST_F(TextPlacement, ALineCloserThanItsTypeToTheLineAboveIsSetSmaller)
         EXPECT_EQ(texts[k].rect.bottom() + 1, 100 + int(k) * step + h) << k;      // its bottom kept
     }
     EXPECT_EQ(texts[1].rect.left(), 100);
-    EXPECT_EQ(texts[2].rect.right() + 1, 2000);
+    EXPECT_EQ(texts[2].rect.right() + 1, versionRight);
     EXPECT_EQ(texts[3].fontSize, 16);
     EXPECT_EQ(texts[4].fontSize, 16);
     EXPECT_EQ(canvas.fontSize(), 16) << "the canvas keeps its font";
