@@ -19,6 +19,7 @@
 #include <system_error>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 #include <algorithm>
 #include <zip.h>
 #include <zlib.h>
@@ -2088,20 +2089,25 @@ void saveXlsx(Workbook::Book& book)
     const auto cannotFollow = [&](const QString& reason) {
         return Error(QStringLiteral("The workbook %1 could not be saved: %2.").arg(fileName, reason));
     };
+    // A sheet part read here is unpacked once: it serves its formulas, its tail and, when the sheet
+    // changes, its writing below.
+    std::vector<QByteArray> sources(book.sheets.size());
     for (std::size_t k = 0; k < book.sheets.size() && !moves.empty(); ++k) {
         Sheet& sheet = book.sheets[k];
-        if (!sheet.worksheet)
+        if (!sheet.worksheet || (!sheet.hasFormulas && sheet.move.isEmpty()))
             continue;
+        const QByteArray source = sheetSource(reader, sheet);
         if (sheet.hasFormulas) {
-            const QString reason = followSheetFormulas(sheet, sheetSource(reader, sheet), moves, &rewritten[k]);
+            const QString reason = followSheetFormulas(sheet, source, moves, &rewritten[k]);
             if (!reason.isEmpty())
                 throw cannotFollow(reason);
             if (!rewritten[k].empty())
                 sheet.changed = true;
         }
+        if (sheet.changed)
+            sources[k] = source;
         if (sheet.move.isEmpty())
             continue;
-        const QByteArray source = sheetSource(reader, sheet);
         QByteArray tail;
         QString reason = followSheetTail(QByteArrayView(source).sliced(sheet.sheetDataEnd), sheet.name, sheet.move, &tail);
         if (!reason.isEmpty())
@@ -2148,14 +2154,16 @@ void saveXlsx(Workbook::Book& book)
     std::map<std::int64_t, const PartPacker*> replaced;
     try {
         for (Written& w : written) {
-            const QByteArray source = w.sheet->text.isNull() ? reader.read(w.index, w.sheet->part) : w.sheet->text;
+            const std::size_t k = std::size_t(w.sheet - book.sheets.data());
+            const QByteArray source = !sources[k].isNull()        ? std::exchange(sources[k], QByteArray())
+                                      : w.sheet->text.isNull() ? reader.read(w.index, w.sheet->part)
+                                                               : w.sheet->text;
             if (source.size() != w.sheet->partSize)
                 throw changedMeanwhile();
             // Worksheet text packs some 8 to 10 times at the fastest level; the sort values
             // written make it longer.
             w.packer->reserve(source.size() / 6);
             SheetOutput output(*w.packer, w.sheet->name);
-            const std::size_t k = std::size_t(w.sheet - book.sheets.data());
             writeSheet(book, *w.sheet, source, w.layout, output, rewritten[k], tails[k] ? &*tails[k] : nullptr);
             w.packer->finish();
             replaced.emplace(w.index, w.packer.get());
