@@ -127,10 +127,13 @@ void Canvas::placeText(int x, int y, const QString& text, KeptEdge kept)
         drawTextBox(box, text);
         return;
     }
-    // The lowest bottom of the texts above this one that it would run into.
+    // The lowest bottom of the texts above this one that it would run into. Only a text whose
+    // bottom reaches down to y can be: kept by their bottoms, the texts of a page drawn from top to
+    // bottom are looked at for the current and the previous line only, however long the page.
     int floor = y;
-    for (const QRect& above : m_pageTexts) {
-        if (above.top() < y && above.bottom() >= y && above.left() <= box.right() && box.left() <= above.right())
+    for (auto it = m_pageTexts.lower_bound(y); it != m_pageTexts.end(); ++it) {
+        const QRect& above = it->second;
+        if (above.top() < y && above.left() <= box.right() && box.left() <= above.right())
             floor = std::max(floor, above.bottom() + 1);
     }
     const double size = m_size;
@@ -144,7 +147,7 @@ void Canvas::placeText(int x, int y, const QString& text, KeptEdge kept)
         box = QRect(leftOf(narrower), bottom - height, narrower, height);
     }
     drawTextBox(box, text);
-    m_pageTexts.push_back(box);
+    m_pageTexts.emplace(box.bottom(), box);
     if (m_size != size)
         setFontSize(size);
 }

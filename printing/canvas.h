@@ -15,6 +15,7 @@
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -205,7 +206,7 @@ private:
     // Which edge of a text stays put when it is set smaller: its left, its right or its centre.
     enum class KeptEdge { Left, Right, Centre };
     void placeText(int x, int y, const QString& text, KeptEdge kept);
-    std::vector<QRect> m_pageTexts;  // the boxes of the texts drawn on the current page
+    std::multimap<int, QRect> m_pageTexts;  // the boxes of the texts drawn on the current page, by bottom
     QString m_family = QStringLiteral("Roboto");
     double m_size = 12;
     FontStyles m_style = Regular;

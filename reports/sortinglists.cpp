@@ -86,6 +86,11 @@ void printListPages(printing::Printout& out, const QString& title, const Sorting
         canvas.textOut((canvas.pageWidth() - canvas.RndTextWidth(line)) / 2, out.dy(36), line);
     }
     canvas.setFont(QStringLiteral("Roboto"), 13, printing::Regular);
+    // Wrapped lines stand 12 points apart, closer than the list's type: they are set smaller, at one
+    // size worked out once for the whole list.
+    printing::shrinkToLineStep(canvas, out.dy(12));
+    const double wrappedSize = canvas.fontSize();
+    canvas.setFontSize(13);
     int curX = out.dx(36);
     int curY = out.dy(72);
     const int right = canvas.pageWidth() - out.dx(36);
@@ -116,9 +121,8 @@ void printListPages(printing::Printout& out, const QString& title, const Sorting
             }
         }
         if (out.drawing()) {
-            // Wrapped lines stand 12 points apart, closer than the list's type: they are set smaller.
             if (n > 1)
-                printing::shrinkToLineStep(canvas, out.dy(12));
+                canvas.setFontSize(wrappedSize);
             for (int k = 0; k < n; ++k)
                 canvas.textOut(out.dx(36), curY + k * out.dy(12), lines.at(k));
             canvas.setFontSize(13);

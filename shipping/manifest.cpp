@@ -846,6 +846,10 @@ QString extrasRate(const QString& code)
     const ExtraFees f = manifestFees();
     const auto fee = [&](int service) {
         const jobdata::ExtraFee& e = f[service];
+        // A fee worked out for the settings is the one the statement charges; only a service the
+        // flags leave out has its fee worked out here from its value.
+        if (!e.fee.isEmpty())
+            return e.amount;
         if (service == jobdata::InsuranceService)
             return jobdata::parseAmount(jobdata::insuranceFeeFor(jobdata::parseAmount(jobdata::extras::insuredValue.text())));
         if (service == jobdata::RegisteredService)
