@@ -158,9 +158,11 @@ std::vector<RestoreEntry> restorePlan(const QStringList& backupLines)
 
 void BackupSettingsClick()
 {
-    // The password goes into the backup only when the user says so.
+    // The password goes into the backup only when the user says so; Enter leaves it out.
     const bool withPassword = !jobdata::prefs::uploadPassword.text().isEmpty()
-                              && platform::question(includePasswordQuestion()) == platform::ResultYes;
+                              && platform::question(includePasswordQuestion(), platform::PromptButtons::YesNo,
+                                                    platform::PromptDefault::Neutral)
+                                     == platform::ResultYes;
     const QStringList backup = makeBackup(withPassword);
     QString path = platform::saveFileDialog(QStringLiteral("Save backup file as"),
                                             platform::folders().listFolder + QStringLiteral("ZelmoroBackup.txt"),

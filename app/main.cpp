@@ -9,7 +9,6 @@
 #include <QApplication>
 #include <QTimer>
 #include <cstdio>
-#include <exception>
 
 int main(int argc, char* argv[])
 {
@@ -35,17 +34,8 @@ int main(int argc, char* argv[])
 
     // Making the windows runs start-up.
     app::Windows windows;
-    try {
-        windows = app::createWindows(QApplication::applicationDirPath());
-    } catch (const std::exception& e) {
-        platform::warning(app::failureMessage(e));
-        app::startupFailed = true;
-    }
-    if (app::startupFailed) {
-        app::EndApplication();
-        std::fprintf(stderr, "Zelmoro could not start.\n");
+    if (!app::startWindows(windows, QApplication::applicationDirPath()))
         return 1;
-    }
 
     // The offscreen platform has no screen: a window shown there would be laid out and drawn for
     // nobody.

@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <exception>
 
 namespace app {
 
@@ -86,6 +87,21 @@ Windows createWindows(const QString& executableFolder)
     setJobServices(std::move(services));
     installLabelServices();
     return windows;
+}
+
+bool startWindows(Windows& windows, const QString& executableFolder)
+{
+    try {
+        windows = createWindows(executableFolder);
+    } catch (const std::exception& e) {
+        platform::warning(failureMessage(e));
+        startupFailed = true;
+    }
+    if (!startupFailed)
+        return true;
+    EndApplication();
+    std::fprintf(stderr, "Zelmoro could not start.\n");
+    return false;
 }
 
 void startCommandOrSplash()

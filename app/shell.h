@@ -29,6 +29,9 @@ struct Windows {
 // Makes the windows in their fixed order: the main window first, the welcome dialog later (making
 // it runs start-up), then the rest. The windows of commands not built yet are not made.
 Windows createWindows(const QString& executableFolder);
+// Makes the windows as createWindows does; when start-up fails, shows why, ends the program's
+// start and says so on standard error, and returns false.
+bool startWindows(Windows& windows, const QString& executableFolder);
 
 // After a successful start-up, with the main window shown: runs the command of the command line
 // (the message check first), or shows the splash.

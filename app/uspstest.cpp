@@ -49,7 +49,10 @@ void runUspsTest(const std::function<int(bool)>& mailerStep, const std::function
             platform::warning(replaceManifestStopMessage());
             return;
         }
-        if (platform::question(replaceManifestQuestion()) != platform::ResultYes)
+        // Enter keeps the mailing's tracking file: replacing it takes a deliberate Yes.
+        if (platform::question(replaceManifestQuestion(), platform::PromptButtons::YesNo,
+                               platform::PromptDefault::Neutral)
+            != platform::ResultYes)
             return;
     }
 

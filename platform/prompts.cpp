@@ -276,13 +276,13 @@ QString ScriptedPrompts::takeAnswer()
 }
 
 int ScriptedPrompts::message(PromptKind kind, const QString& caption, const QString& text,
-                             PromptButtons buttons, PromptDefault)
+                             PromptButtons buttons, PromptDefault enterGives)
 {
     const bool hadAnswer = !m_answers.isEmpty();
     int result = hadAnswer ? resultOfName(takeAnswer()) : 0;
     if (!offered(buttons, result))
         result = neutralAnswer(buttons); // an answer the box does not offer, or none left
-    m_records.push_back({kind, caption, text, promptAnswerName(result)});
+    m_records.push_back({kind, caption, text, promptAnswerName(result), enterGives});
     return result;
 }
 
@@ -291,7 +291,7 @@ QString ScriptedPrompts::fileAnswer(PromptKind kind, const QString& caption)
     QString answer = takeAnswer();
     if (resultOfName(answer) == ResultCancel)
         answer.clear();
-    m_records.push_back({kind, caption, QString(), answer});
+    m_records.push_back({kind, caption, QString(), answer, PromptDefault::FirstButton});
     return answer;
 }
 
@@ -309,14 +309,16 @@ int ScriptedPrompts::printDialog(const QString& caption, QPrinter*, PrintDialogR
 {
     const QString preset = printRangeText(range);
     const int result = scriptedPrintAnswer(takeAnswer(), range);
-    m_records.push_back({PromptKind::Print, caption, preset, printAnswerText(result, range)});
+    m_records.push_back(
+        {PromptKind::Print, caption, preset, printAnswerText(result, range), PromptDefault::FirstButton});
     return result;
 }
 
 int ScriptedPrompts::pageSetupDialog(const QString& caption, QPrinter*)
 {
     const int result = resultOfName(takeAnswer()) == ResultOK ? ResultOK : ResultCancel;
-    m_records.push_back({PromptKind::PageSetup, caption, QString(), promptAnswerName(result)});
+    m_records.push_back({PromptKind::PageSetup, caption, QString(), promptAnswerName(result),
+                         PromptDefault::FirstButton});
     return result;
 }
 
@@ -328,7 +330,7 @@ std::optional<int> ScriptedPrompts::answerWindow(const QString& caption, const Q
     int result = resultOfName(takeAnswer());
     if (!offered(buttons, result))
         result = neutralAnswer(buttons);
-    m_records.push_back({PromptKind::Window, caption, text, promptAnswerName(result)});
+    m_records.push_back({PromptKind::Window, caption, text, promptAnswerName(result), PromptDefault::FirstButton});
     return result;
 }
 

@@ -47,6 +47,7 @@ struct PromptRecord {
     QString caption;
     QString text;     // as given, paragraph breaks still carriage returns
     QString answer;   // "OK", "Yes", "No", "Cancel" or the chosen path ("" when cancelled)
+    PromptDefault enterGives = PromptDefault::FirstButton;   // the button Enter would press
 };
 
 class Prompts {

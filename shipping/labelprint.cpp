@@ -493,9 +493,9 @@ int PrintLabels(bool appendStatus, bool answerUploadYes)
     printing::Printout& out = printer.out;
     // A range past the last label would send an empty job to the printer (which a print queue
     // refuses with a message of its own): say so instead.
-    const int labelPages = printer.zebra ? labelCount : (labelCount + 3) / 4;
-    if (out.range.fromPage > labelPages) {
-        platform::warning(noLabelsInRangeMessage(out.range.fromPage, out.range.toPage, labelPages));
+    const int filledPages = labelPages(labelCount, printer.zebra);
+    if (out.range.fromPage > filledPages) {
+        platform::warning(noLabelsInRangeMessage(out.range.fromPage, out.range.toPage, filledPages));
         return 0;
     }
 

@@ -180,6 +180,8 @@ TEST_F(BackupTest, ThePasswordGoesInOnlyWhenAskedAndTheFileIsTheOwnersAlone)
                                  "backup leaves it out unless you include it, because anyone who can read the backup "
                                  "file could read the password.\r\rDo you want to include your password in the "
                                  "backup?"));
+        // Enter leaves the password out: it goes in only by a deliberate Yes.
+        EXPECT_EQ(install.prompts().records().at(0).enterGives, platform::PromptDefault::Neutral);
         EXPECT_EQ(install.prompts().records().at(2).text,
                   QStringLiteral("Your settings have been saved to a file named ZelmoroBackup.txt."));
 

@@ -8,7 +8,6 @@
 #include "app/commands.h"
 #include "app/job.h"
 #include "app/shell.h"
-#include "app/startup.h"
 #include "app/uspstest.h"
 #include "jobdata/progress.h"
 #include "platform/platform.h"
@@ -16,8 +15,6 @@
 #include <QApplication>
 #include <QFile>
 #include <QTimer>
-#include <cstdio>
-#include <exception>
 #include <memory>
 
 int main(int argc, char* argv[])
@@ -31,17 +28,8 @@ int main(int argc, char* argv[])
     platform::setPrompts(std::make_unique<platform::LoggingPrompts>(std::make_unique<platform::ScriptedPrompts>(answers),
                                                                      qEnvironmentVariable("ZELMORO_PROMPT_LOG")));
     app::Windows windows;
-    try {
-        windows = app::createWindows(QApplication::applicationDirPath());
-    } catch (const std::exception& e) {
-        platform::warning(app::failureMessage(e));
-        app::startupFailed = true;
-    }
-    if (app::startupFailed) {
-        app::EndApplication();
-        std::fprintf(stderr, "Zelmoro could not start.\n");
+    if (!app::startWindows(windows, QApplication::applicationDirPath()))
         return 1;
-    }
     QTimer::singleShot(0, &application, [] {
         app::setCommandHandler(app::CommandId::USPSTest,
                                [] { app::runUspsTest([](bool) { return 1; }, &app::SortOneFileClick); });
