@@ -27,7 +27,9 @@ struct Cell {
         std::uint32_t index;  // Text, Error: the string pool entry; Bool: 0 or 1
     } value{0.0};
     // .xlsx: where the cell's element lies in the sheet part as last read or saved; a length of 0
-    // means the cell was written and is saved anew.
+    // means the cell was written and is saved anew. .xls: rawBegin is where the cell's record lies
+    // in the workbook stream as read and rawLength the cell's place in it from 1 (a record of
+    // several cells holds more than one); 0 for a cell written since.
     std::uint32_t rawBegin = 0;
     std::uint32_t rawLength = 0;
 };
@@ -35,6 +37,7 @@ struct Cell {
 struct Row {
     std::int32_t number = 0;  // from 1
     // .xlsx: the row's start tag in the sheet part, without its closing ">" or "/>" (0: none).
+    // .xls: the row's ROW record in the workbook stream, and its length (0: none).
     std::uint32_t rawBegin = 0;
     std::uint32_t rawLength = 0;
     std::vector<Cell> cells;
@@ -56,9 +59,11 @@ struct Sheet {
     QByteArray prefix;         // the namespace prefix of the sheet's elements with its ":", if any
     // .xlsx: some cell holds a formula.
     bool hasFormulas = false;
-    // .xlsx: how the rows were put in a new order since the sheet was read or saved; the save makes
-    // every reference to them follow.
+    // How the rows were put in a new order since the sheet was read (.xls, whose saves all start
+    // from the stream as read) or saved (.xlsx); the save makes every reference to them follow.
     RowMove move;
+    // .xls: the sheet's records in the workbook stream as read, from its BOF to the end of its EOF.
+    qsizetype biffBegin = -1, biffEnd = -1;
 };
 
 // The texts of a book as UTF-8 bytes in a few stores: the parts read (held whole, so that a text
@@ -133,8 +138,23 @@ struct Workbook::Book {
     std::vector<std::uint32_t> xfFormat; // format record -> index into formats
     zip* archive = nullptr;    // .xlsx: the package, open from opening to the end
     QByteArray workbookPart;   // .xlsx: the package's main part
-    // .xls: what the workbook holds that a save, which writes it anew from its cells, does not keep.
-    QStringList lostOnSave;
+    // .xls as read: the compound file (whose other streams a save keeps), the name and bytes of its
+    // workbook stream, where the shared string table lies in it (from the SST record to the end of
+    // its last CONTINUE record; -1 when it has none), its counts, and for each of its texts where it
+    // starts (stream offset << 16 | offset in its record), which the table's index is made from.
+    QByteArray xlsFile;
+    QByteArray xlsStreamName;
+    QByteArray xlsStream;
+    qsizetype sstBegin = -1, sstEnd = -1;
+    std::uint32_t sstTotal = 0;
+    std::vector<std::uint64_t> sstStarts;
+    // .xls: the workbook holds something that refers to rows (a formula, name, merge, hyperlink,
+    // note, conditional format, validation or drawing), which moving rows must make follow.
+    bool xlsRefersToRows = false;
+    // .xls: the format record a cell written anew takes (the file's first cell format).
+    std::uint32_t defaultCellXf = 15;
+    // .xls: why a save could not give the workbook back as it came (empty when it can).
+    QString cannotKeep;
     // .xlsx: the file's size and time of change as opened or last saved, so that a save notices a
     // file another program changed meanwhile.
     qint64 fileSize = -1;
@@ -155,6 +175,11 @@ void saveXls(Workbook::Book& book);
 // Why rows of an .xlsx sheet cannot be moved as move says with everything that refers to them
 // following; empty when they can.
 QString xlsxWhyRowsCannotMove(Workbook::Book& book, std::size_t sheet, const RowMove& move);
+// The same for an .xls sheet.
+QString xlsWhyRowsCannotMove(const Workbook::Book& book, std::size_t sheet, const RowMove& move);
+// The workbook stream of an .xls file read, with the cells written since and the rows moved: every
+// record it need not change as it was. Throws Error when something cannot follow the rows.
+QByteArray rewrittenXlsStream(const Workbook::Book& book);
 
 // The A1-style name of a cell ("B12").
 QByteArray cellName(int row, int column);

@@ -515,12 +515,17 @@ static RowMove moveOfOrder(int first, int count, const std::vector<int>& order)
 QString Workbook::whyRowsCannotMove(int first, int count, const std::vector<int>& order)
 {
     Book& book = *m_book;
-    if (book.format != FileFormat::Excel2007 || first < 1 || count < 1)
+    if (first < 1 || count < 1)
         return {};
     for (const int n : order)
         if (n < first || n >= first + count)
             return {};
-    return xlsxWhyRowsCannotMove(book, std::size_t(book.active), moveOfOrder(first, count, order));
+    if (book.format == FileFormat::Excel2007)
+        return xlsxWhyRowsCannotMove(book, std::size_t(book.active), moveOfOrder(first, count, order));
+    // An .xls save starts from the stream as read: the rows follow every move since.
+    RowMove move = book.sheets[std::size_t(book.active)].move;
+    move.then(moveOfOrder(first, count, order));
+    return xlsWhyRowsCannotMove(book, std::size_t(book.active), move);
 }
 
 void Workbook::arrangeRows(int first, int count, const std::vector<int>& order)
@@ -570,22 +575,13 @@ void Workbook::arrangeRows(int first, int count, const std::vector<int>& order)
     }
     rows.swap(arranged);
     sheet.changed = true;
-    if (m_book->format == FileFormat::Excel2007)
+    if (m_book->format == FileFormat::Excel2007 || !m_book->xlsStream.isEmpty())
         sheet.move.then(moveOfOrder(first, count, order));
 }
 
 QString Workbook::whySaveCannotKeepIt() const
 {
-    const Book& book = *m_book;
-    if (book.format == FileFormat::Excel95)
-        return QStringLiteral("it is an Excel 5.0/95 workbook, which this program reads but cannot save in "
-                              "its own format");
-    if (book.lostOnSave.isEmpty())
-        return {};
-    QStringList kinds = book.lostOnSave;
-    const QString last = kinds.takeLast();
-    return QStringLiteral("it holds ") + (kinds.isEmpty() ? last : kinds.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last)
-           + QStringLiteral(", which saving it in its own format would not keep");
+    return m_book->cannotKeep;
 }
 
 void Workbook::save()

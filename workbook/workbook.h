@@ -19,7 +19,7 @@ public:
 
 // The kind of file a workbook was read from.
 enum class FileFormat {
-    Excel95,   // .xls from Excel 5.0/95 (BIFF5): read; saved as Excel97
+    Excel95,   // .xls from Excel 5.0/95 (BIFF5)
     Excel97,   // .xls, Excel 97 to 2003 (BIFF8)
     Excel2007, // .xlsx (Office Open XML)
 };
@@ -95,9 +95,10 @@ public:
     // stand there from row first on (a row named twice is copied, a row not named is dropped), and
     // the rows below move by the difference. The same as inserting copies of the named rows below
     // the range and deleting the range, but a row named once is moved, not copied.
-    // In an .xlsx workbook, when order names each row once, everything that refers to the rows
-    // follows them when the workbook is saved: formulas (shared ones are written out cell by cell),
-    // those of other sheets, hyperlinks, merged cells and notes; a row keeps its height and format.
+    // In a workbook read from a file, when order names each row once, everything that refers to
+    // the rows follows them when the workbook is saved: formulas (shared ones are written out cell
+    // by cell), those of other sheets and names, hyperlinks, merged cells and notes; a row keeps its
+    // height and format.
     void arrangeRows(int first, int count, const std::vector<int>& order);
     // Why arranging the rows so would leave something that refers to them pointing at other rows:
     // a formula, name, conditional format or validation that takes some of the rows but not all,
@@ -107,13 +108,14 @@ public:
 
     // Why a save could not give the file back as it came but for the cells written and the order
     // of the rows, in the user's words ("it holds formulas and merged cells"); empty when it can.
-    // An .xls file is saved anew from its cells: formulas, hyperlinks, merged cells, notes, names
-    // and hidden sheets would be lost, and an Excel 5.0/95 file would become an Excel 97 file.
+    // An .xls file read is saved record by record from the file as read, which keeps everything
+    // the program reads; only a file it could not write back so would be refused.
     QString whySaveCannotKeepIt() const;
 
-    // Saves the workbook over the file it was opened from, in the same format (an Excel 5.0/95
-    // file becomes an Excel 97 file), whole and atomically: when saving fails, the file is left as
-    // it was and Error is thrown.
+    // Saves the workbook over the file it was opened from, in the same format, whole and
+    // atomically: when saving fails, the file is left as it was and Error is thrown. An .xls file
+    // keeps its other streams and every record but those of the cells written and the rows moved
+    // and what names them.
     void save();
 
     struct Book;

@@ -2,6 +2,7 @@
 // OLE2 compound file, which libgsf reads and writes. Reading keeps the cells, the number formats of
 // the cell formats, the sheet names and the date system; saving writes a new BIFF8 file from them.
 #include "platform/text.h"
+#include "workbook/biffformula.h"
 #include "workbook/littleendian.h"
 #include "workbook/model.h"
 #include "workbook/textnumbering.h"
@@ -10,6 +11,8 @@
 #include <QHash>
 #include <QSaveFile>
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
 #include <cstring>
 #include <gsf/gsf-infile-msole.h>
 #include <gsf/gsf-infile.h>
@@ -35,10 +38,24 @@ enum Record : std::uint16_t {
     rExtSst = 0x00FF, rDimensions = 0x0200, rBlank = 0x0201, rNumber = 0x0203, rLabel = 0x0204,
     rBoolErr = 0x0205, rString = 0x0207, rRow = 0x0208, rWindow2 = 0x023E, rRk = 0x027E,
     rStyle = 0x0293, rFormat = 0x041E, rBof = 0x0809,
-    // Kept by a save only as values, or not at all.
-    rName = 0x0018, rNote = 0x001C, rMergedCells = 0x00E5, rHyperlink = 0x01B8, rArray = 0x0221,
-    rSharedFormula = 0x04BC,
+    // Records a save keeps, changing only the rows they name when rows move.
+    rExternSheet = 0x0017, rName = 0x0018, rNote = 0x001C, rObj = 0x005D, rDbCell = 0x00D7,
+    rMergedCells = 0x00E5, rMsoDrawing = 0x00EC, rSupBook = 0x01AE, rCondFmt = 0x01B0, rCf = 0x01B1,
+    rHyperlink = 0x01B8, rDv = 0x01BE, rIndex = 0x020B, rArray = 0x0221, rTable = 0x0236,
+    rSharedFormula = 0x04BC, rHyperlinkTip = 0x0800, rDefColWidth = 0x0055,
 };
+
+// Records of a worksheet that name rows or cells other than by being cells.
+bool refersToRows(std::uint16_t type)
+{
+    switch (type) {
+    case rFormula: case rSharedFormula: case rArray: case rTable: case rMergedCells: case rHyperlink:
+    case rNote: case rCondFmt: case rDv: case rMsoDrawing: case rObj:
+        return true;
+    default:
+        return false;
+    }
+}
 
 QString fileNameOf(const QString& path)
 {
@@ -202,6 +219,14 @@ public:
         bytes = m_parts[m_part].sliced(m_pos, count);
         return true;
     }
+    // Where the next byte lies: its offset in the stream (whose first byte is at base) shifted
+    // left by 16, with its offset from the start of its record.
+    std::uint64_t startHere(const char* base)
+    {
+        ensure();
+        const qsizetype inStream = m_parts[m_part].data() + m_pos - base;
+        return (std::uint64_t(inStream) << 16) | std::uint64_t((m_pos + 4) & 0xFFFF);
+    }
     qsizetype remaining() const
     {
         qsizetype n = m_parts[m_part].size() - m_pos;
@@ -245,14 +270,6 @@ struct Reader {
     bool biff8 = true;
     int codePage = 1252;
     std::vector<std::uint32_t> sst;
-
-    // Notes a kind of content that a save, which writes the workbook anew from its cells, would
-    // not keep.
-    void lost(const QString& what)
-    {
-        if (!book.lostOnSave.contains(what))
-            book.lostOnSave.append(what);
-    }
 
     QString eightBit(QByteArrayView bytes) const
     {
@@ -318,12 +335,16 @@ struct Reader {
     void readSst(RecordReader& reader, QByteArrayView body)
     {
         ContinuedData data(withContinues(reader, body), book.path);
-        data.dword(); // total references
+        book.sstTotal = data.dword();
         const std::uint32_t unique = data.dword();
         // Each string takes at least three bytes: never reserve more than the data can hold.
-        sst.reserve(std::min<std::size_t>(unique, std::size_t(data.remaining() / 3)));
-        for (std::uint32_t i = 0; i < unique && data.remaining() > 0; ++i)
+        const std::size_t room = std::min<std::size_t>(unique, std::size_t(data.remaining() / 3));
+        sst.reserve(room);
+        book.sstStarts.reserve(room);
+        for (std::uint32_t i = 0; i < unique && data.remaining() > 0; ++i) {
+            book.sstStarts.push_back(data.startHere(stream.data()));
             sst.push_back(pooledString(data));
+        }
     }
 
     void readGlobals(std::vector<std::pair<std::uint32_t, std::pair<QString, bool>>>& sheets)
@@ -340,6 +361,7 @@ struct Reader {
         book.format = biff8 ? FileFormat::Excel97 : FileFormat::Excel95;
         QHash<int, QString> formatCodes;
         std::vector<int> xfIds;
+        bool cellXfSeen = false;
         for (;;) {
             const RecordView r = reader.next();
             const char* p = r.body.data();
@@ -353,6 +375,9 @@ struct Reader {
                 if (n >= 2)
                     book.date1904 = u16(p) == 1;
                 break;
+            case rName:
+                book.xlsRefersToRows = true;
+                break;
             case rCodePage:
                 if (n >= 2)
                     codePage = u16(p);
@@ -362,14 +387,16 @@ struct Reader {
                     formatCodes.insert(u16(p), stringIn(r.body.sliced(2), !biff8));
                 break;
             case rXf:
+                if (n >= 6 && !cellXfSeen && !(u16(p + 4) & 0x0004)) { // the first that is no style
+                    book.defaultCellXf = std::uint32_t(xfIds.size());
+                    cellXfSeen = true;
+                }
                 if (n >= 4)
                     xfIds.push_back(u16(p + 2));
                 break;
             case rBoundSheet: {
                 if (n < 8)
                     damaged(book.path, QStringLiteral("a sheet entry is too short"));
-                if (std::uint8_t(p[4]) & 0x03)
-                    lost(QStringLiteral("hidden sheets"));
                 if (int(sheets.size()) >= maxSheets)
                     throw Error(QStringLiteral("The workbook has more than %1 sheets.").arg(maxSheets));
                 const bool worksheet = (std::uint8_t(p[5]) & 0x0F) == 0;
@@ -377,11 +404,11 @@ struct Reader {
                 break;
             }
             case rSst:
-                if (biff8)
+                if (biff8 && book.sstBegin < 0) {
+                    book.sstBegin = r.offset;
                     readSst(reader, r.body);
-                break;
-            case rName:
-                lost(QStringLiteral("named ranges"));
+                    book.sstEnd = reader.position();
+                }
                 break;
             default:
                 break;
@@ -417,12 +444,18 @@ struct Reader {
             sheet.worksheet = false;
         }
         std::vector<Placed> cells;
-        std::vector<std::int32_t> rowRecords;
+        struct RowRecord {
+            std::int32_t number;
+            qsizetype offset;
+            qsizetype length;
+        };
+        std::vector<RowRecord> rowRecords;
         bool ordered = true;
         std::int64_t lastKey = -1;
         qsizetype pendingString = -1; // the formula cell whose text follows in a STRING record
         int nested = 0;
-        auto place = [&](std::uint16_t row, std::uint16_t column, std::uint16_t xf) -> Cell& {
+        qsizetype recordAt = 0; // where the record being read lies in the stream
+        auto place = [&](std::uint16_t row, std::uint16_t column, std::uint16_t xf, std::uint32_t part = 0) -> Cell& {
             if (column >= biff8Columns && biff8)
                 damaged(book.path, QStringLiteral("the sheet \"%1\" has a cell beyond column %2").arg(sheet.name).arg(biff8Columns));
             if (column >= maxColumns)
@@ -434,6 +467,8 @@ struct Reader {
             placed.row = std::int32_t(row) + 1;
             placed.cell.column = std::uint16_t(column + 1);
             placed.cell.xf = xf;
+            placed.cell.rawBegin = std::uint32_t(recordAt);
+            placed.cell.rawLength = part + 1;
             return placed.cell;
         };
         auto needs = [&](const RecordView& r, qsizetype size) {
@@ -443,6 +478,7 @@ struct Reader {
         for (;;) {
             const RecordView r = reader.next();
             const char* p = r.body.data();
+            recordAt = r.offset;
             if (nested > 0) { // a chart or other object inside the sheet
                 if (r.type == rBof)
                     ++nested;
@@ -454,13 +490,15 @@ struct Reader {
                 break;
             if (r.type != rString)
                 pendingString = -1;
+            if (refersToRows(r.type))
+                book.xlsRefersToRows = true;
             switch (r.type) {
             case rBof:
                 ++nested;
                 break;
             case rRow:
                 needs(r, 2);
-                rowRecords.push_back(std::int32_t(u16(p)) + 1);
+                rowRecords.push_back({std::int32_t(u16(p)) + 1, r.offset, 4 + r.body.size()});
                 break;
             case rNumber: {
                 needs(r, 14);
@@ -480,7 +518,7 @@ struct Reader {
                 needs(r, 6);
                 const qsizetype count = (r.body.size() - 6) / 6;
                 for (qsizetype i = 0; i < count; ++i) {
-                    Cell& c = place(u16(p), std::uint16_t(u16(p + 2) + i), u16(p + 4 + 6 * i));
+                    Cell& c = place(u16(p), std::uint16_t(u16(p + 2) + i), u16(p + 4 + 6 * i), std::uint32_t(i));
                     c.kind = CellKind::Number;
                     c.value.number = rkValue(u32(p + 6 + 6 * i));
                 }
@@ -494,7 +532,7 @@ struct Reader {
                 needs(r, 6);
                 const qsizetype count = (r.body.size() - 6) / 2;
                 for (qsizetype i = 0; i < count; ++i)
-                    place(u16(p), std::uint16_t(u16(p + 2) + i), u16(p + 4 + 2 * i));
+                    place(u16(p), std::uint16_t(u16(p + 2) + i), u16(p + 4 + 2 * i), std::uint32_t(i));
                 break;
             }
             case rLabelSst: {
@@ -525,7 +563,6 @@ struct Reader {
                 break;
             }
             case rFormula: {
-                lost(QStringLiteral("formulas"));
                 needs(r, 20);
                 Cell& c = place(u16(p), u16(p + 2), u16(p + 4));
                 if (u16(p + 12) == 0xFFFF) {
@@ -553,11 +590,6 @@ struct Reader {
                 pendingString = -1;
                 break;
             }
-            case rHyperlink: lost(QStringLiteral("hyperlinks")); break;
-            case rMergedCells: lost(QStringLiteral("merged cells")); break;
-            case rNote: lost(QStringLiteral("notes")); break;
-            case rSharedFormula:
-            case rArray: lost(QStringLiteral("formulas")); break;
             default:
                 break;
             }
@@ -566,15 +598,28 @@ struct Reader {
             std::stable_sort(cells.begin(), cells.end(), [](const Placed& a, const Placed& b) {
                 return a.row != b.row ? a.row < b.row : a.cell.column < b.cell.column;
             });
-        std::sort(rowRecords.begin(), rowRecords.end());
-        rowRecords.erase(std::unique(rowRecords.begin(), rowRecords.end()), rowRecords.end());
+        // A row given twice keeps its last ROW record, as a row's last cell record holds.
+        std::stable_sort(rowRecords.begin(), rowRecords.end(),
+                         [](const RowRecord& a, const RowRecord& b) { return a.number < b.number; });
         std::size_t nextRowRecord = 0;
-        auto addRow = [&](std::int32_t number) {
-            while (nextRowRecord < rowRecords.size() && rowRecords[nextRowRecord] < number)
-                sheet.rows.emplace_back().number = rowRecords[nextRowRecord++];
-            if (nextRowRecord < rowRecords.size() && rowRecords[nextRowRecord] == number)
+        auto addRecordRow = [&](const RowRecord& record) {
+            Row& row = sheet.rows.emplace_back();
+            row.number = record.number;
+            row.rawBegin = std::uint32_t(record.offset);
+            row.rawLength = std::uint32_t(record.length);
+        };
+        auto takeRowRecord = [&]() -> const RowRecord& {
+            while (nextRowRecord + 1 < rowRecords.size() && rowRecords[nextRowRecord + 1].number == rowRecords[nextRowRecord].number)
                 ++nextRowRecord;
-            sheet.rows.emplace_back().number = number;
+            return rowRecords[nextRowRecord++];
+        };
+        auto addRow = [&](std::int32_t number) {
+            while (nextRowRecord < rowRecords.size() && rowRecords[nextRowRecord].number < number)
+                addRecordRow(takeRowRecord());
+            if (nextRowRecord < rowRecords.size() && rowRecords[nextRowRecord].number == number)
+                addRecordRow(takeRowRecord());
+            else
+                sheet.rows.emplace_back().number = number;
         };
         // Each row is given room for as many cells as the widest row before it (up to 64), so that
         // the columns a list writer fills in later seldom move a row's cells again.
@@ -596,7 +641,7 @@ struct Reader {
                 rowCells.push_back(placed.cell);
         }
         while (nextRowRecord < rowRecords.size())
-            sheet.rows.emplace_back().number = rowRecords[nextRowRecord++];
+            addRecordRow(takeRowRecord());
         return reader.position();
     }
 
@@ -1059,6 +1104,1060 @@ QByteArray buildStream(const Workbook::Book& book)
     return out;
 }
 
+// ---- saving a workbook read from a file ----
+// The stream is written anew record by record from the stream as read: every record is copied as
+// it stands but for the cells written, the rows moved and what names them (formulas, merges,
+// hyperlinks, notes, conditional formats, validations, the comment boxes), the row blocks' index
+// records, the sheets' places in the stream and the texts added to the shared string table.
+
+struct RawRecord {
+    std::uint16_t type = 0;
+    qsizetype offset = 0; // of the header in the stream
+    QByteArrayView body;
+    qsizetype end() const { return offset + 4 + body.size(); }
+};
+
+std::vector<RawRecord> recordsBetween(QByteArrayView stream, qsizetype begin, qsizetype end)
+{
+    std::vector<RawRecord> out;
+    qsizetype at = begin;
+    while (at + 4 <= end) {
+        const std::uint16_t length = u16(stream.data() + at + 2);
+        if (at + 4 + length > end)
+            break;
+        out.push_back({u16(stream.data() + at), at, stream.sliced(at + 4, length)});
+        at += 4 + length;
+    }
+    return out;
+}
+
+bool isCellRecord(std::uint16_t type)
+{
+    switch (type) {
+    case rFormula: case rBlank: case rNumber: case rLabel: case rBoolErr: case rRk: case rMulRk:
+    case rMulBlank: case rLabelSst: case rRString:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Records that belong to the cell record before them.
+bool followsCell(std::uint16_t type)
+{
+    return type == rString || type == rSharedFormula || type == rArray || type == rTable || type == rContinue;
+}
+
+void set16(QByteArray& bytes, qsizetype at, std::uint32_t v)
+{
+    bytes[at] = char(v & 0xFF);
+    bytes[at + 1] = char((v >> 8) & 0xFF);
+}
+
+void set32(QByteArray& bytes, qsizetype at, std::uint32_t v)
+{
+    set16(bytes, at, v & 0xFFFF);
+    set16(bytes, at + 2, v >> 16);
+}
+
+void appendRecord(QByteArray& out, std::uint16_t type, QByteArrayView body)
+{
+    put16(out, type);
+    put16(out, std::uint32_t(body.size()));
+    out.append(body.data(), body.size());
+}
+
+QString cutThrough(const QString& what)
+{
+    return QStringLiteral("%1 refers to some of the rows being sorted but not to all of them").arg(what);
+}
+
+QString rangeName(int r1, int c1, int r2, int c2)
+{
+    const QByteArray first = cellName(r1, c1);
+    if (r1 == r2 && c1 == c2)
+        return QString::fromLatin1(first);
+    return QString::fromLatin1(first + ':' + cellName(r2, c2));
+}
+
+// Cannot go on: the reason is in why.
+struct CannotFollow {};
+
+class XlsRewrite {
+public:
+    XlsRewrite(const Workbook::Book& book, std::size_t movedSheet, const RowMove* move)
+        : m_book(book), m_in(book.xlsStream), m_biff8(book.format == FileFormat::Excel97),
+          m_moved(move && !move->isEmpty() ? movedSheet : book.sheets.size()), m_move(move)
+    {
+        m_context.version = m_biff8 ? BiffVersion::Biff8 : BiffVersion::Biff5;
+        m_context.move = m_move;
+        m_context.sheetOf3d = [this](int index) { return sheetOf3d(index); };
+        m_context.sheetOf3dBiff5 = [this](int index, int first, int last) {
+            return index < 0 ? sheetSpan(first, last) : 0;
+        };
+    }
+
+    // The new stream; empty with why set when something cannot follow the rows.
+    QByteArray run()
+    {
+        try {
+            return build();
+        } catch (const CannotFollow&) {
+            return {};
+        }
+    }
+    QString why;
+
+private:
+    struct SheetOut {
+        QByteArray bytes;
+        std::vector<qsizetype> rebased; // 32-bit stream positions in bytes, relative to the sheet
+    };
+    // A shared formula, array formula or table, by the cell that anchors it.
+    struct Anchored {
+        std::uint16_t type;
+        int firstRow, lastRow, firstColumn, lastColumn; // from 0
+        QByteArrayView tokens, extra;
+    };
+
+    bool moving() const { return m_moved < m_book.sheets.size(); }
+
+    [[noreturn]] void fail(const QString& reason)
+    {
+        why = reason;
+        throw CannotFollow();
+    }
+
+    int sheetSpan(int first, int last) const
+    {
+        const int moved = int(m_moved);
+        if (first > last)
+            std::swap(first, last);
+        if (first == moved && last == moved)
+            return 1;
+        return first <= moved && moved <= last ? -1 : 0;
+    }
+    int sheetOf3d(int index) const
+    {
+        if (index < 0 || std::size_t(index) >= m_externSheets.size())
+            return 0;
+        const ExternSheet& x = m_externSheets[std::size_t(index)];
+        if (!x.ownBook || x.first >= 0xFFFE || x.last >= 0xFFFE)
+            return 0;
+        return sheetSpan(x.first, x.last);
+    }
+
+    // The formula's tokens followed through the move; false when they cannot follow.
+    bool follow(QByteArrayView tokens, QByteArrayView extra, int row, int column, bool ownSheet, bool eachCell,
+                QByteArray& tokensOut, QByteArray& extraOut, BiffFormulaFacts* facts = nullptr)
+    {
+        m_context.row = row;
+        m_context.column = column;
+        m_context.ownSheetMoves = ownSheet;
+        m_context.eachCellOfRange = eachCell;
+        return followBiffFormula(tokens, extra, m_context, tokensOut, extraOut, facts);
+    }
+    // Why a formula that does not follow fails: it cannot be read at all, or it cuts through.
+    [[noreturn]] void formulaFails(const QString& what, QByteArrayView tokens, QByteArrayView extra, int row, int column)
+    {
+        BiffFormulaContext still = m_context;
+        still.move = nullptr;
+        still.row = row;
+        still.column = column;
+        QByteArray t, e;
+        if (!followBiffFormula(tokens, extra, still, t, e))
+            fail(what + QStringLiteral(" cannot be read"));
+        fail(cutThrough(what));
+    }
+    // Follows tokens in place (a formula keeps its length); fails with what.
+    void followInPlace(QByteArray& out, qsizetype tokensAt, qsizetype count, qsizetype extraEnd, int row, int column,
+                       bool ownSheet, bool eachCell, const QString& what)
+    {
+        if (!moving() || count <= 0 || tokensAt + count > out.size())
+            return;
+        const QByteArray tokens = out.mid(tokensAt, count);
+        const QByteArray extra = out.mid(tokensAt + count, extraEnd - tokensAt - count);
+        QByteArray t, e;
+        if (!follow(tokens, extra, row, column, ownSheet, eachCell, t, e))
+            formulaFails(what, tokens, extra, row, column);
+        if (t.size() != count)
+            fail(cutThrough(what));
+        out.replace(tokensAt, count, t);
+    }
+
+    QString cellFormula(std::size_t sheet, int row, int column) const
+    {
+        return QStringLiteral("the formula in cell %1 of the worksheet \"%2\"")
+            .arg(QString::fromLatin1(cellName(row + 1, column + 1)), m_book.sheets[sheet].name);
+    }
+
+    // ---- globals ----
+
+    void readExternSheets(const std::vector<RawRecord>& globals)
+    {
+        std::vector<bool> ownBook;
+        for (const RawRecord& r : globals) {
+            if (r.type == rSupBook)
+                ownBook.push_back(r.body.size() == 4 && u16(r.body.data() + 2) == 0x0401);
+            else if (r.type == rExternSheet && m_biff8 && r.body.size() >= 2) {
+                const int count = u16(r.body.data());
+                for (int i = 0; i < count && 2 + 6 * (i + 1) <= r.body.size(); ++i) {
+                    const char* x = r.body.data() + 2 + 6 * i;
+                    const std::size_t book = u16(x);
+                    m_externSheets.push_back({book < ownBook.size() && ownBook[book], u16(x + 2), u16(x + 4)});
+                }
+            }
+        }
+    }
+
+    QString nameOf(QByteArrayView body) const
+    {
+        const int length = std::uint8_t(body[3]);
+        const bool builtin = u16(body.data()) & 0x0020;
+        QString name;
+        if (m_biff8 && body.size() > 14) {
+            const bool wide = body[14] & 1;
+            for (int i = 0; i < length && 15 + (i + 1) * (wide ? 2 : 1) <= body.size(); ++i)
+                name += wide ? QChar(u16(body.data() + 15 + 2 * i)) : QChar(std::uint8_t(body[15 + i]));
+        } else {
+            name = QString::fromLatin1(body.sliced(14, std::min<qsizetype>(length, body.size() - 14)));
+        }
+        if (builtin && !name.isEmpty()) {
+            static const char* const builtins[] = {"Consolidate_Area", "Auto_Open", "Auto_Close", "Extract",
+                                                   "Database", "Criteria", "Print_Area", "Print_Titles",
+                                                   "Recorder", "Data_Form", "Auto_Activate", "Auto_Deactivate",
+                                                   "Sheet_Title", "_FilterDatabase"};
+            const int code = name.at(0).unicode();
+            name = code < 14 ? QString::fromLatin1(builtins[code]) : QStringLiteral("built-in name %1").arg(code);
+        }
+        return name;
+    }
+
+    // A name's formula followed in place.
+    void followName(QByteArray& out, qsizetype bodyAt, QByteArrayView body)
+    {
+        if (body.size() < 14)
+            return;
+        const int length = std::uint8_t(body[3]);
+        const int count = u16(body.data() + 4);
+        qsizetype tokensAt = 14 + length;
+        if (m_biff8 && length > 0)
+            tokensAt = 15 + qsizetype(length) * ((body[14] & 1) ? 2 : 1);
+        if (tokensAt + count > body.size())
+            return;
+        followInPlace(out, bodyAt + tokensAt, count, bodyAt + body.size(), 0, 0, false, false,
+                      QStringLiteral("the name \"%1\"").arg(nameOf(body)));
+    }
+
+    // The shared string table with the new texts after the texts it held, and its index.
+    void putStrings(QByteArray& out, const std::vector<RawRecord>& sst, const RawRecord* extSst,
+                    std::int64_t referencesChange)
+    {
+        const qsizetype sstAt = out.size();
+        for (const RawRecord& r : sst)
+            appendRecord(out, r.type, r.body);
+        const std::vector<QByteArrayView>& added = m_newTexts.texts();
+        const std::uint32_t kept = std::uint32_t(m_book.sstStarts.size());
+        const std::uint32_t unique = kept + std::uint32_t(added.size());
+        if (sst.empty()) {
+            ContinuedRecords header(out, rSst);
+            header.put32(0);
+            header.put32(0);
+            header.flush();
+        }
+        const std::uint32_t total = std::uint32_t(std::max<std::int64_t>(0, std::int64_t(m_book.sstTotal) + referencesChange));
+        set32(out, sstAt + 4, total);
+        set32(out, sstAt + 8, unique);
+        // Where each bucket of the index starts: the texts kept moved with the table.
+        const qsizetype shift = sstAt - (sst.empty() ? 0 : sst.front().offset);
+        std::uint32_t bucket = extSst && extSst->body.size() >= 2 ? std::max<std::uint32_t>(1, u16(extSst->body.data())) : 8;
+        if (2 + 8 * ((qsizetype(unique) + bucket - 1) / bucket) > maxRecordData)
+            bucket = std::max<std::uint32_t>(8, std::uint32_t((unique + 1023) / 1024));
+        QByteArray index;
+        put16(index, bucket);
+        for (std::uint32_t i = 0; i < kept; i += bucket) {
+            const std::uint64_t start = m_book.sstStarts[i];
+            put32(index, std::uint32_t(qsizetype(start >> 16) + shift));
+            put16(index, std::uint32_t(start & 0xFFFF));
+            put16(index, 0);
+        }
+        ContinuedRecords records(out, rContinue);
+        for (std::size_t k = 0; k < added.size(); ++k) {
+            const SharedText text(added[k]);
+            const int size = text.characterSize();
+            if (records.used() + 3 + size > maxRecordData)
+                records.flush();
+            if ((kept + k) % bucket == 0) {
+                put32(index, std::uint32_t(records.streamOffset()));
+                put16(index, std::uint32_t(4 + records.used()));
+                put16(index, 0);
+            }
+            records.put16(std::uint32_t(text.size()));
+            records.put8(text.compressed() ? 0 : 1);
+            qsizetype done = 0;
+            while (done < text.size()) {
+                qsizetype room = (maxRecordData - records.used()) / size;
+                if (room <= 0) {
+                    records.flush();
+                    records.put8(text.compressed() ? 0 : 1);
+                    room = (maxRecordData - records.used()) / size;
+                }
+                const qsizetype n = std::min(room, text.size() - done);
+                text.put(records, done, n);
+                done += n;
+            }
+        }
+        if (records.used() > 0)
+            records.flush();
+        if (extSst || sst.empty())
+            appendRecord(out, rExtSst, index);
+    }
+
+    QByteArray globalsOut(const std::vector<RawRecord>& globals, std::vector<qsizetype>& sheetEntries,
+                          std::int64_t referencesChange)
+    {
+        QByteArray out;
+        out.reserve(m_book.sheets.empty() ? m_in.size() : m_book.sheets.front().biffBegin + 4096);
+        const bool textsAdded = !m_newTexts.texts().empty();
+        bool stringsPut = false;
+        for (std::size_t i = 0; i < globals.size(); ++i) {
+            const RawRecord& r = globals[i];
+            const qsizetype bodyAt = out.size() + 4;
+            if (r.offset == m_book.sstBegin) {
+                std::vector<RawRecord> sst{r};
+                while (i + 1 < globals.size() && globals[i + 1].type == rContinue)
+                    sst.push_back(globals[++i]);
+                const RawRecord* ext = i + 1 < globals.size() && globals[i + 1].type == rExtSst ? &globals[++i] : nullptr;
+                if (textsAdded || (ext && bodyAt - 4 != r.offset))
+                    putStrings(out, sst, ext, referencesChange);
+                else {
+                    for (const RawRecord& s : sst)
+                        appendRecord(out, s.type, s.body);
+                    if (ext)
+                        appendRecord(out, ext->type, ext->body);
+                }
+                stringsPut = true;
+                continue;
+            }
+            if (r.type == rEof && textsAdded && !stringsPut && m_biff8)
+                putStrings(out, {}, nullptr, referencesChange);
+            appendRecord(out, r.type, r.body);
+            if (r.type == rBoundSheet)
+                sheetEntries.push_back(bodyAt);
+            else if (r.type == rName)
+                followName(out, bodyAt, r.body);
+        }
+        return out;
+    }
+
+    // ---- sheets ----
+
+    // A sheet no cell of which was written and whose rows stay: copied, its formulas followed into
+    // the moved sheet.
+    SheetOut keptSheet(const Sheet& sheet)
+    {
+        SheetOut s;
+        s.bytes = QByteArray(m_in.sliced(sheet.biffBegin, sheet.biffEnd - sheet.biffBegin).data(),
+                             sheet.biffEnd - sheet.biffBegin);
+        int nested = 0;
+        const std::size_t self = std::size_t(&sheet - m_book.sheets.data());
+        for (const RawRecord& r : recordsBetween(m_in, sheet.biffBegin, sheet.biffEnd)) {
+            const qsizetype at = r.offset - sheet.biffBegin + 4;
+            if (r.type == rBof && r.offset != sheet.biffBegin)
+                ++nested;
+            else if (r.type == rEof && nested > 0)
+                --nested;
+            if (nested > 0)
+                continue;
+            if (r.type == rIndex)
+                rebaseIndex(s, at, r.body, sheet);
+            else if (moving() && r.type == rFormula && r.body.size() >= 22)
+                followInPlace(s.bytes, at + 22, u16(r.body.data() + 20), at + r.body.size(), u16(r.body.data()),
+                              u16(r.body.data() + 2), false, false,
+                              cellFormula(self, u16(r.body.data()), u16(r.body.data() + 2)));
+            else if (moving() && (r.type == rSharedFormula || r.type == rArray) && r.body.size() >= 14) {
+                const qsizetype tokensAt = r.type == rArray ? 14 : 10;
+                followInPlace(s.bytes, at + tokensAt, u16(r.body.data() + tokensAt - 2), at + r.body.size(),
+                              u16(r.body.data()), std::uint8_t(r.body[4]), false, false,
+                              cellFormula(self, u16(r.body.data()), std::uint8_t(r.body[4])));
+            }
+        }
+        return s;
+    }
+
+    // The positions an INDEX record holds, made relative to its sheet for the sheet's new place.
+    void rebaseIndex(SheetOut& s, qsizetype bodyAt, QByteArrayView body, const Sheet& sheet)
+    {
+        const qsizetype first = m_biff8 ? 12 : 8;
+        for (qsizetype k = first; k + 4 <= body.size(); k += 4) {
+            const std::uint32_t v = u32(body.data() + k);
+            if (qsizetype(v) < sheet.biffBegin || qsizetype(v) >= sheet.biffEnd)
+                continue;
+            set32(s.bytes, bodyAt + k, std::uint32_t(v - sheet.biffBegin));
+            s.rebased.push_back(bodyAt + k);
+        }
+    }
+
+    // A sheet with written cells or moved rows: its cell table made anew from its rows.
+    SheetOut madeSheet(const Sheet& sheet)
+    {
+        const std::size_t self = std::size_t(&sheet - m_book.sheets.data());
+        const bool moved = self == m_moved;
+        const RowMove* move = moved ? m_move : nullptr;
+        const std::vector<RawRecord> records = recordsBetween(m_in, sheet.biffBegin, sheet.biffEnd);
+        // Where the cell table lies, and what is anchored in it.
+        std::size_t tableFirst = records.size(), tableEnd = 0, dimensions = records.size();
+        std::unordered_map<std::uint32_t, Anchored> anchored;
+        std::unordered_set<qsizetype> sharedAnchors; // the FORMULA records shared formulas follow
+        int nested = 0;
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            const RawRecord& r = records[i];
+            if (r.type == rBof && i > 0)
+                ++nested;
+            else if (r.type == rEof && nested > 0)
+                --nested;
+            if (nested > 0)
+                continue;
+            if (r.type == rDimensions)
+                dimensions = i;
+            const bool cell = r.type == rRow || isCellRecord(r.type);
+            if (cell || (tableFirst < records.size() && (followsCell(r.type) || r.type == rDbCell))) {
+                tableFirst = std::min(tableFirst, i);
+                tableEnd = i + 1;
+            }
+            if (r.type == rLabelSst)
+                ++m_labelSstRead;
+            if ((r.type == rSharedFormula || r.type == rArray || r.type == rTable) && r.body.size() >= 6) {
+                const char* p = r.body.data();
+                Anchored a{r.type, u16(p), u16(p + 2), std::uint8_t(p[4]), std::uint8_t(p[5]), {}, {}};
+                const qsizetype tokensAt = r.type == rArray ? 14 : r.type == rSharedFormula ? 10 : -1;
+                if (tokensAt > 0 && r.body.size() >= tokensAt) {
+                    const qsizetype count = std::min<qsizetype>(u16(p + tokensAt - 2), r.body.size() - tokensAt);
+                    a.tokens = r.body.sliced(tokensAt, count);
+                    a.extra = r.body.sliced(tokensAt + count);
+                }
+                anchored[std::uint32_t(a.firstRow) << 16 | std::uint32_t(a.firstColumn)] = a;
+                if (r.type == rSharedFormula && i > 0)
+                    for (std::size_t k = i; k-- > 0;)
+                        if (records[k].type == rFormula) {
+                            sharedAnchors.insert(records[k].offset);
+                            break;
+                        }
+                if (move && r.type != rSharedFormula) {
+                    const int r1 = a.firstRow + 1, r2 = a.lastRow + 1;
+                    if (r1 <= move->last() && r2 >= move->first)
+                        fail(QStringLiteral("the worksheet \"%1\" holds %2 on the rows being sorted")
+                                 .arg(sheet.name, r.type == rArray ? QStringLiteral("an array formula")
+                                                                   : QStringLiteral("a data table")));
+                }
+            }
+        }
+        if (tableFirst == records.size())
+            tableFirst = tableEnd = dimensions < records.size() ? dimensions + 1 : 1;
+        // Shared formulas are written out cell by cell where rows move, and where a cell they
+        // follow was written over.
+        bool expandShared = moved;
+        if (!expandShared && !sharedAnchors.empty()) {
+            std::unordered_set<qsizetype> kept;
+            for (const Row& row : sheet.rows)
+                for (const Cell& c : row.cells)
+                    if (c.rawLength)
+                        kept.insert(c.rawBegin);
+            for (const qsizetype a : sharedAnchors)
+                expandShared = expandShared || !kept.contains(a);
+        }
+
+        SheetOut s;
+        s.bytes.reserve(sheet.biffEnd - sheet.biffBegin + 64 * 1024);
+        qsizetype indexAt = -1, defColWidthAt = -1;
+        for (std::size_t i = 0; i < tableFirst; ++i) {
+            const RawRecord& r = records[i];
+            const qsizetype bodyAt = s.bytes.size() + 4;
+            if (r.type == rIndex) {
+                indexAt = bodyAt;
+                const qsizetype head = m_biff8 ? 16 : 12;
+                QByteArray body(r.body.data(), std::min<qsizetype>(head, r.body.size()));
+                body.resize(head + 4 * qsizetype((sheet.rows.size() + 31) / 32), '\0');
+                appendRecord(s.bytes, rIndex, body);
+                continue;
+            }
+            if (r.type == rDefColWidth)
+                defColWidthAt = bodyAt - 4;
+            appendRecord(s.bytes, r.type, r.body);
+            if (r.type == rDimensions)
+                widenDimensions(s.bytes, bodyAt, r.body, sheet);
+        }
+        std::vector<qsizetype> blocks;
+        putCellTable(s.bytes, sheet, self, move, anchored, expandShared, blocks);
+        // Records among the cells that are none of theirs keep their order after them.
+        for (std::size_t i = tableFirst; i < tableEnd; ++i) {
+            const RawRecord& r = records[i];
+            if (r.type != rRow && r.type != rDbCell && !isCellRecord(r.type) && !followsCell(r.type))
+                appendRecord(s.bytes, r.type, r.body);
+        }
+        putTail(s.bytes, records, tableEnd, sheet, move);
+        if (indexAt >= 0) {
+            const qsizetype head = m_biff8 ? 16 : 12;
+            const int firstRow = sheet.rows.empty() ? 0 : sheet.rows.front().number - 1;
+            const int endRow = sheet.rows.empty() ? 0 : sheet.rows.back().number;
+            if (m_biff8) {
+                set32(s.bytes, indexAt + 4, std::uint32_t(firstRow));
+                set32(s.bytes, indexAt + 8, std::uint32_t(endRow));
+            } else {
+                set16(s.bytes, indexAt + 4, std::uint32_t(firstRow));
+                set16(s.bytes, indexAt + 6, std::uint32_t(endRow));
+            }
+            if (defColWidthAt >= 0) {
+                set32(s.bytes, indexAt + head - 4, std::uint32_t(defColWidthAt));
+                s.rebased.push_back(indexAt + head - 4);
+            }
+            for (std::size_t b = 0; b < blocks.size() && head + 4 * qsizetype(b + 1) <= u16(s.bytes.constData() + indexAt - 2); ++b) {
+                set32(s.bytes, indexAt + head + 4 * qsizetype(b), std::uint32_t(blocks[b]));
+                s.rebased.push_back(indexAt + head + 4 * qsizetype(b));
+            }
+        }
+        return s;
+    }
+
+    void widenDimensions(QByteArray& out, qsizetype at, QByteArrayView body, const Sheet& sheet)
+    {
+        if (sheet.rows.empty())
+            return;
+        int firstColumn = maxColumns, endColumn = 0;
+        for (const Row& row : sheet.rows)
+            if (!row.cells.empty()) {
+                firstColumn = std::min<int>(firstColumn, row.cells.front().column - 1);
+                endColumn = std::max<int>(endColumn, row.cells.back().column);
+            }
+        const int firstRow = sheet.rows.front().number - 1, endRow = sheet.rows.back().number;
+        if (m_biff8 && body.size() >= 12) {
+            set32(out, at, std::min<std::uint32_t>(u32(body.data()), std::uint32_t(firstRow)));
+            set32(out, at + 4, std::max<std::uint32_t>(u32(body.data() + 4), std::uint32_t(endRow)));
+            if (endColumn > 0) {
+                set16(out, at + 8, std::min<std::uint32_t>(u16(body.data() + 8), std::uint32_t(firstColumn)));
+                set16(out, at + 10, std::max<std::uint32_t>(u16(body.data() + 10), std::uint32_t(endColumn)));
+            }
+        } else if (!m_biff8 && body.size() >= 8) {
+            set16(out, at, std::min<std::uint32_t>(u16(body.data()), std::uint32_t(firstRow)));
+            set16(out, at + 2, std::max<std::uint32_t>(u16(body.data() + 2), std::uint32_t(endRow)));
+            if (endColumn > 0) {
+                set16(out, at + 4, std::min<std::uint32_t>(u16(body.data() + 4), std::uint32_t(firstColumn)));
+                set16(out, at + 6, std::max<std::uint32_t>(u16(body.data() + 6), std::uint32_t(endColumn)));
+            }
+        }
+    }
+
+    // The rows in blocks of 32: their ROW records, their cells, and the block's DBCELL record.
+    void putCellTable(QByteArray& out, const Sheet& sheet, std::size_t self, const RowMove* move,
+                      const std::unordered_map<std::uint32_t, Anchored>& anchored, bool expandShared,
+                      std::vector<qsizetype>& blocks)
+    {
+        const std::vector<Row>& rows = sheet.rows;
+        std::vector<qsizetype> firstCells;
+        for (std::size_t first = 0; first < rows.size(); first += 32) {
+            const std::size_t end = std::min(first + 32, rows.size());
+            qsizetype firstRowRecord = -1, afterFirstRowRecord = -1;
+            for (std::size_t i = first; i < end; ++i) {
+                const Row& row = rows[i];
+                bool written = row.rawLength == 0;
+                for (const Cell& c : row.cells)
+                    written = written && c.rawLength == 0;
+                if (row.rawLength == 0 && !written)
+                    continue; // the row had none
+                const qsizetype at = out.size();
+                putRowRecord(out, row);
+                if (firstRowRecord < 0) {
+                    firstRowRecord = at;
+                    afterFirstRowRecord = out.size();
+                }
+            }
+            firstCells.clear();
+            for (std::size_t i = first; i < end; ++i) {
+                const qsizetype at = out.size();
+                putCells(out, rows[i], self, move, anchored, expandShared);
+                firstCells.push_back(out.size() > at ? at : -1);
+            }
+            const qsizetype dbCell = out.size();
+            QByteArray body;
+            put32(body, firstRowRecord < 0 ? 0 : std::uint32_t(dbCell - firstRowRecord));
+            qsizetype previous = afterFirstRowRecord;
+            for (const qsizetype cellAt : firstCells) {
+                if (cellAt < 0 || previous < 0) {
+                    put16(body, 0);
+                    continue;
+                }
+                put16(body, std::uint32_t(cellAt - previous));
+                previous = cellAt;
+            }
+            blocks.push_back(dbCell);
+            appendRecord(out, rDbCell, body);
+        }
+    }
+
+    void putRowRecord(QByteArray& out, const Row& row)
+    {
+        const int firstColumn = row.cells.empty() ? 0 : row.cells.front().column - 1;
+        const int endColumn = row.cells.empty() ? 0 : row.cells.back().column;
+        if (row.rawLength >= 4 + 16) {
+            const qsizetype at = out.size();
+            out.append(m_in.data() + row.rawBegin, row.rawLength);
+            set16(out, at + 4, std::uint32_t(row.number - 1));
+            if (!row.cells.empty()) {
+                const std::uint32_t was1 = u16(out.constData() + at + 6), was2 = u16(out.constData() + at + 8);
+                if (was1 == was2) { // it named no cells
+                    set16(out, at + 6, std::uint32_t(firstColumn));
+                    set16(out, at + 8, std::uint32_t(endColumn));
+                } else {
+                    set16(out, at + 6, std::min<std::uint32_t>(was1, std::uint32_t(firstColumn)));
+                    set16(out, at + 8, std::max<std::uint32_t>(was2, std::uint32_t(endColumn)));
+                }
+            }
+            return;
+        }
+        SmallRecord b(rRow);
+        b.put16(std::uint32_t(row.number - 1));
+        b.put16(std::uint32_t(firstColumn));
+        b.put16(std::uint32_t(endColumn));
+        for (std::uint32_t v : {0xFFu, 0u, 0u, 0x0100u, m_book.defaultCellXf})
+            b.put16(v);
+        putSmall(out, b);
+    }
+
+    static void putSmall(QByteArray& out, const SmallRecord& b)
+    {
+        put16(out, b.type);
+        put16(out, std::uint32_t(b.size));
+        out.append(b.body, b.size);
+    }
+
+    // A record of the stream copied with the row it names.
+    void putMovedRecord(QByteArray& out, const RawRecord& r, int row)
+    {
+        const qsizetype at = out.size();
+        appendRecord(out, r.type, r.body);
+        if (r.body.size() >= 2)
+            set16(out, at + 4, std::uint32_t(row - 1));
+    }
+
+    RawRecord recordAt(qsizetype offset) const
+    {
+        return {u16(m_in.data() + offset), offset, m_in.sliced(offset + 4, u16(m_in.data() + offset + 2))};
+    }
+
+    void putCells(QByteArray& out, const Row& row, std::size_t self, const RowMove* move,
+                  const std::unordered_map<std::uint32_t, Anchored>& anchored, bool expandShared)
+    {
+        const std::vector<Cell>& cells = row.cells;
+        for (std::size_t k = 0; k < cells.size(); ++k) {
+            const Cell& c = cells[k];
+            if (c.rawLength == 0) {
+                putWrittenCell(out, row.number, c);
+                continue;
+            }
+            const RawRecord r = recordAt(c.rawBegin);
+            if (r.type == rMulRk || r.type == rMulBlank) {
+                const qsizetype each = r.type == rMulRk ? 6 : 2;
+                const std::size_t count = std::size_t((r.body.size() - 6) / each);
+                std::size_t run = 0;
+                while (k + run < cells.size() && cells[k + run].rawBegin == c.rawBegin
+                       && cells[k + run].rawLength == run + 1)
+                    ++run;
+                if (run == count && c.rawLength == 1) {
+                    putMovedRecord(out, r, row.number);
+                    k += run - 1;
+                    continue;
+                }
+                // Some of its cells were written: the others go on as cells of their own.
+                const std::size_t part = c.rawLength - 1;
+                SmallRecord b(r.type == rMulRk ? rRk : rBlank);
+                b.put16(std::uint32_t(row.number - 1));
+                b.put16(std::uint32_t(c.column - 1));
+                b.put16(u16(r.body.data() + 4 + each * qsizetype(part)));
+                if (r.type == rMulRk)
+                    b.put32(u32(r.body.data() + 6 + 6 * qsizetype(part)));
+                putSmall(out, b);
+                continue;
+            }
+            if (r.type == rLabelSst)
+                ++m_labelSstKept;
+            if (r.type == rFormula)
+                putFormula(out, r, row.number, self, move, anchored, expandShared);
+            else
+                putMovedRecord(out, r, row.number);
+            // The records that belong to the cell go with it.
+            qsizetype next = r.end();
+            bool droppingShared = false;
+            while (next + 4 <= qsizetype(m_in.size())) {
+                const RawRecord t = recordAt(next);
+                if (!followsCell(t.type))
+                    break;
+                if (t.type == rSharedFormula)
+                    droppingShared = expandShared;
+                else if (t.type != rContinue)
+                    droppingShared = false;
+                if (!droppingShared) {
+                    const qsizetype at = out.size() + 4;
+                    appendRecord(out, t.type, t.body);
+                    if (t.type == rArray && t.body.size() >= 14)
+                        followInPlace(out, at + 14, u16(t.body.data() + 12), at + t.body.size(), u16(t.body.data()),
+                                      std::uint8_t(t.body[4]), move != nullptr, false,
+                                      cellFormula(self, u16(t.body.data()), std::uint8_t(t.body[4])));
+                    else if (t.type == rSharedFormula && t.body.size() >= 10)
+                        followInPlace(out, at + 10, u16(t.body.data() + 8), at + t.body.size(), u16(t.body.data()),
+                                      std::uint8_t(t.body[4]), false, false,
+                                      cellFormula(self, u16(t.body.data()), std::uint8_t(t.body[4])));
+                }
+                next = t.end();
+            }
+        }
+    }
+
+    void putFormula(QByteArray& out, const RawRecord& r, int newRow, std::size_t self, const RowMove* move,
+                    const std::unordered_map<std::uint32_t, Anchored>& anchored, bool expandShared)
+    {
+        if (r.body.size() < 22 || (!moving() && !expandShared)) {
+            putMovedRecord(out, r, newRow);
+            return;
+        }
+        const int row = u16(r.body.data()), column = u16(r.body.data() + 2);
+        const QString what = cellFormula(self, row, column);
+        const qsizetype count = std::min<qsizetype>(u16(r.body.data() + 20), r.body.size() - 22);
+        QByteArrayView tokens = r.body.sliced(22, count), extra = r.body.sliced(22 + count);
+        QByteArray expanded;
+        bool shared = false;
+        if (count == 5 && (tokens[0] == 0x01 || tokens[0] == 0x02)) { // a cell of a shared or array formula or table
+            const auto a = anchored.find(std::uint32_t(u16(tokens.data() + 1)) << 16 | u16(tokens.data() + 3));
+            if (a == anchored.end())
+                fail(what + QStringLiteral(" shares a formula the worksheet does not hold"));
+            if (a->second.type == rSharedFormula && expandShared) {
+                BiffFormulaContext here = m_context;
+                here.row = row;
+                here.column = column;
+                here.move = nullptr;
+                if (!expandSharedFormula(a->second.tokens, here, expanded))
+                    fail(what + QStringLiteral(" cannot be read"));
+                tokens = expanded;
+                extra = a->second.extra;
+                shared = true;
+            } else {
+                putMovedRecord(out, r, newRow);
+                return;
+            }
+        }
+        QByteArray t = tokens.toByteArray(), e = extra.toByteArray();
+        if (moving() && !follow(tokens, extra, row, column, move != nullptr, false, t, e))
+            formulaFails(what, tokens, extra, row, column);
+        QByteArray body(r.body.data(), 22);
+        set16(body, 0, std::uint32_t(newRow - 1));
+        if (shared)
+            set16(body, 14, u16(body.constData() + 14) & ~0x0008u);
+        set16(body, 20, std::uint32_t(t.size()));
+        body += t;
+        body += e;
+        if (body.size() > maxRecordData)
+            fail(what + QStringLiteral(" is too long to be written out"));
+        appendRecord(out, rFormula, body);
+    }
+
+    void putWrittenCell(QByteArray& out, int rowNumber, const Cell& c)
+    {
+        const std::uint32_t xf = c.xf ? c.xf : m_book.defaultCellXf;
+        if (c.kind == CellKind::Text && !m_biff8) {
+            QByteArray text = platform::toWindows1252(m_book.strings.text(c.value.index).left(255));
+            QByteArray body;
+            put16(body, std::uint32_t(rowNumber - 1));
+            put16(body, std::uint32_t(c.column - 1));
+            put16(body, xf);
+            put16(body, std::uint32_t(text.size()));
+            body += text;
+            appendRecord(out, rLabel, body);
+            return;
+        }
+        SmallRecord b(rBlank);
+        b.put16(std::uint32_t(rowNumber - 1));
+        b.put16(std::uint32_t(c.column - 1));
+        b.put16(xf);
+        switch (c.kind) {
+        case CellKind::Blank:
+            break;
+        case CellKind::Number:
+            b.type = rNumber;
+            b.putDouble(c.value.number);
+            break;
+        case CellKind::Text:
+            b.type = rLabelSst;
+            b.put32(std::uint32_t(m_book.sstStarts.size()) + m_newTexts.number(m_book.strings.utf8(c.value.index)));
+            ++m_labelSstKept;
+            break;
+        case CellKind::Bool:
+            b.type = rBoolErr;
+            b.put8(c.value.index ? 1 : 0);
+            b.put8(0);
+            break;
+        case CellKind::Error:
+            b.type = rBoolErr;
+            b.put8(errorCode(m_book.strings.text(c.value.index)));
+            b.put8(1);
+            break;
+        }
+        putSmall(out, b);
+    }
+
+    // A range of the moved sheet (rows and columns from 0 as the file holds them) after the move.
+    bool rangeFollows(QByteArray& out, qsizetype rowsAt, const RowMove* move, QString& name, int c1, int c2)
+    {
+        const int r1 = u16(out.constData() + rowsAt) + 1;
+        const int r2 = u16(out.constData() + rowsAt + 2) + 1;
+        name = rangeName(r1, c1 + 1, r2, c2 + 1);
+        if (!move)
+            return true;
+        int n1 = r1, n2 = r2;
+        if (!move->rangeAfter(n1, n2))
+            return false;
+        set16(out, rowsAt, std::uint32_t(n1 - 1));
+        set16(out, rowsAt + 2, std::uint32_t(n2 - 1));
+        return true;
+    }
+
+    // A list of Ref8U ranges (first row, last row, first column, last column) followed in place.
+    void followRefs(QByteArray& out, qsizetype at, int count, qsizetype end, const RowMove* move, const QString& what)
+    {
+        for (int k = 0; k < count && at + 8 * (k + 1) <= end; ++k) {
+            const qsizetype ref = at + 8 * k;
+            QString name;
+            if (!rangeFollows(out, ref, move, name, u16(out.constData() + ref + 4), u16(out.constData() + ref + 6)))
+                fail(cutThrough(what.arg(name)));
+        }
+    }
+
+    // The records after the cells: merges, hyperlinks, notes, conditional formats, validations
+    // and drawings follow the rows.
+    void putTail(QByteArray& out, const std::vector<RawRecord>& records, std::size_t from, const Sheet& sheet,
+                 const RowMove* move)
+    {
+        struct Anchor {
+            qsizetype at; // of the anchor's top row in out
+        };
+        std::vector<Anchor> pending;                                  // since the last OBJ record
+        std::unordered_map<int, std::vector<Anchor>> noteAnchors;      // by object id
+        std::vector<std::pair<int, int>> noteMoves;                    // object id, rows moved by
+        int nested = 0;
+        int cfRow = 0, cfColumn = 0;
+        for (std::size_t i = from; i < records.size(); ++i) {
+            const RawRecord& r = records[i];
+            const qsizetype bodyAt = out.size() + 4;
+            appendRecord(out, r.type, r.body);
+            if (r.type == rBof)
+                ++nested;
+            else if (r.type == rEof && nested > 0)
+                --nested;
+            if (nested > 0 || !move)
+                continue;
+            const qsizetype end = bodyAt + r.body.size();
+            switch (r.type) {
+            case rMergedCells:
+                if (r.body.size() >= 2) {
+                    for (int k = 0; k < u16(r.body.data()) && 2 + 8 * (k + 1) <= r.body.size(); ++k) {
+                        const qsizetype ref = bodyAt + 2 + 8 * k;
+                        QString name;
+                        if (!rangeFollows(out, ref, move, name, u16(out.constData() + ref + 4), u16(out.constData() + ref + 6)))
+                            fail(QStringLiteral("cells %1 are merged across rows being sorted").arg(name));
+                    }
+                }
+                break;
+            case rHyperlink:
+                followRefs(out, bodyAt, 1, end, move, QStringLiteral("the hyperlink of cells %1"));
+                break;
+            case rHyperlinkTip:
+                followRefs(out, bodyAt + 2, 1, end, move, QStringLiteral("the hyperlink of cells %1"));
+                break;
+            case rNote:
+                if (r.body.size() >= 4 && u16(r.body.data()) != 0xFFFF) {
+                    const int was = u16(r.body.data()) + 1, now = move->rowAfter(was);
+                    set16(out, bodyAt, std::uint32_t(now - 1));
+                    if (m_biff8 && r.body.size() >= 8 && now != was)
+                        noteMoves.push_back({u16(r.body.data() + 6), now - was});
+                }
+                break;
+            case rCondFmt:
+                if (r.body.size() >= 14) {
+                    cfRow = u16(r.body.data() + 4);
+                    cfColumn = u16(r.body.data() + 8);
+                    followRefs(out, bodyAt + 4, 1, end, move, QStringLiteral("the conditional format of cells %1"));
+                    followRefs(out, bodyAt + 14, u16(r.body.data() + 12), end, move,
+                               QStringLiteral("the conditional format of cells %1"));
+                }
+                break;
+            case rCf:
+                if (r.body.size() >= 6) {
+                    const int first = u16(r.body.data() + 2), second = u16(r.body.data() + 4);
+                    const QString what = QStringLiteral("the conditional format of cell %1")
+                                             .arg(QString::fromLatin1(cellName(cfRow + 1, cfColumn + 1)));
+                    if (first + second + 6 <= r.body.size()) {
+                        followInPlace(out, end - first - second, first, end - second, cfRow, cfColumn, true, true, what);
+                        followInPlace(out, end - second, second, end, cfRow, cfColumn, true, true, what);
+                    }
+                }
+                break;
+            case rDv:
+                followValidation(out, bodyAt, r.body, move, sheet);
+                break;
+            case rMsoDrawing:
+                if (m_biff8)
+                    findAnchors(out, bodyAt, r.body.size(), pending);
+                break;
+            case rObj:
+                if (r.body.size() >= 8 && u16(r.body.data()) == 0x15) {
+                    const int kind = u16(r.body.data() + 4), id = u16(r.body.data() + 6);
+                    if (kind == 0x19) {
+                        noteAnchors[id] = pending;
+                    } else {
+                        for (const Anchor& a : pending) {
+                            const int top = u16(out.constData() + a.at) + 1, bottom = u16(out.constData() + a.at + 8) + 1;
+                            if (top <= move->last() && bottom >= move->first)
+                                fail(QStringLiteral("a picture or chart lies on the rows being sorted"));
+                        }
+                    }
+                }
+                pending.clear();
+                break;
+            default:
+                break;
+            }
+        }
+        // A note's box goes with its cell.
+        for (const auto& [id, by] : noteMoves) {
+            const auto found = noteAnchors.find(id);
+            if (found == noteAnchors.end())
+                continue;
+            for (const Anchor& a : found->second)
+                for (const qsizetype at : {a.at, a.at + 8})
+                    set16(out, at, std::uint32_t(std::clamp<int>(u16(out.constData() + at) + by, 0, 0xFFFF)));
+        }
+    }
+
+    // The client anchors (top row at offset 6 of their 18 bytes, bottom row at 14) of the drawing
+    // records in out[at .. at + size).
+    template <typename Anchors>
+    static void findAnchors(const QByteArray& out, qsizetype at, qsizetype size, Anchors& found)
+    {
+        const qsizetype end = at + size;
+        qsizetype p = at;
+        while (p + 8 <= end) {
+            const std::uint16_t version = u16(out.constData() + p) & 0x000F;
+            const std::uint16_t type = u16(out.constData() + p + 2);
+            const std::uint32_t length = u32(out.constData() + p + 4);
+            if (version == 0x000F) { // a container: its records follow
+                p += 8;
+                continue;
+            }
+            if (type == 0xF010 && length >= 18 && p + 8 + 18 <= end)
+                found.push_back({p + 8 + 6});
+            if (length > std::uint32_t(end - p - 8))
+                break;
+            p += 8 + qsizetype(length);
+        }
+    }
+
+    void followValidation(QByteArray& out, qsizetype bodyAt, QByteArrayView body, const RowMove* move, const Sheet& sheet)
+    {
+        const QString what = QStringLiteral("a validation of the worksheet \"%1\"").arg(sheet.name);
+        qsizetype p = 4;
+        for (int k = 0; k < 4; ++k) {
+            if (p + 3 > body.size())
+                fail(what + QStringLiteral(" cannot be read"));
+            const qsizetype count = u16(body.data() + p);
+            p += 3 + count * ((body[p + 2] & 1) ? 2 : 1);
+        }
+        qsizetype formulas[2][2];
+        for (auto& f : formulas) {
+            if (p + 4 > body.size())
+                fail(what + QStringLiteral(" cannot be read"));
+            f[1] = u16(body.data() + p);
+            f[0] = p + 4;
+            p += 4 + f[1];
+        }
+        if (p + 2 > body.size())
+            fail(what + QStringLiteral(" cannot be read"));
+        const int ranges = u16(body.data() + p);
+        const int row = p + 10 <= body.size() ? u16(body.data() + p + 2) : 0;
+        const int column = p + 10 <= body.size() ? u16(body.data() + p + 6) : 0;
+        followRefs(out, bodyAt + p + 2, ranges, bodyAt + body.size(), move, QStringLiteral("the validation of cells %1"));
+        for (const auto& f : formulas)
+            followInPlace(out, bodyAt + f[0], f[1], bodyAt + f[0] + f[1], row, column, true, true, what);
+    }
+
+    QByteArray build()
+    {
+        const std::vector<Sheet>& sheets = m_book.sheets;
+        qsizetype globalsEnd = 0;
+        std::vector<RawRecord> globals;
+        for (const RawRecord& r : recordsBetween(m_in, 0, m_in.size())) {
+            globals.push_back(r);
+            if (r.type == rEof) {
+                globalsEnd = r.end();
+                break;
+            }
+        }
+        if (moving())
+            readExternSheets(globals);
+        // Sheets in the order they lie in the stream.
+        std::vector<std::size_t> order;
+        for (std::size_t i = 0; i < sheets.size(); ++i)
+            if (sheets[i].biffBegin >= 0)
+                order.push_back(i);
+        std::sort(order.begin(), order.end(),
+                  [&](std::size_t a, std::size_t b) { return sheets[a].biffBegin < sheets[b].biffBegin; });
+        std::vector<SheetOut> made(sheets.size());
+        for (const std::size_t i : order) {
+            const Sheet& sheet = sheets[i];
+            if (sheet.changed || i == m_moved)
+                made[i] = madeSheet(sheet);
+            else
+                made[i] = keptSheet(sheet);
+        }
+        std::vector<qsizetype> entries;
+        QByteArray out = globalsOut(globals, entries, m_labelSstKept - m_labelSstRead);
+        qsizetype readUpTo = globalsEnd;
+        std::vector<qsizetype> starts(sheets.size(), 0);
+        for (const std::size_t i : order) {
+            const Sheet& sheet = sheets[i];
+            if (sheet.biffBegin > readUpTo)
+                out.append(m_in.data() + readUpTo, sheet.biffBegin - readUpTo);
+            readUpTo = std::max(readUpTo, sheet.biffEnd);
+            starts[i] = out.size();
+            SheetOut& s = made[i];
+            for (const qsizetype at : s.rebased)
+                set32(s.bytes, at, std::uint32_t(u32(s.bytes.constData() + at) + starts[i]));
+            out += s.bytes;
+            s.bytes.clear();
+        }
+        if (readUpTo < m_in.size())
+            out.append(m_in.data() + readUpTo, m_in.size() - readUpTo);
+        for (std::size_t i = 0; i < entries.size() && i < sheets.size(); ++i)
+            if (sheets[i].biffBegin >= 0)
+                set32(out, entries[i], std::uint32_t(starts[i]));
+        return out;
+    }
+
+    struct ExternSheet {
+        bool ownBook;
+        int first, last;
+    };
+
+    const Workbook::Book& m_book;
+    QByteArrayView m_in;
+    bool m_biff8;
+    std::size_t m_moved;
+    const RowMove* m_move;
+    BiffFormulaContext m_context;
+    std::vector<ExternSheet> m_externSheets;
+    TextNumbering m_newTexts;
+    // Shared text cells of the sheets made anew, as read and as written (those of sheets copied
+    // stay as they were).
+    std::int64_t m_labelSstRead = 0, m_labelSstKept = 0;
+};
+
 void initLibrary()
 {
     static const bool done = [] {
@@ -1086,8 +2185,10 @@ void readXls(Workbook::Book& book, const QByteArray& file)
     GPtr<GsfInput> stream;
     for (int i = 0; i < gsf_infile_num_children(ole.get()) && !stream; ++i) {
         const char* name = gsf_infile_name_by_index(ole.get(), i);
-        if (name && (g_ascii_strcasecmp(name, "Workbook") == 0 || g_ascii_strcasecmp(name, "Book") == 0))
+        if (name && (g_ascii_strcasecmp(name, "Workbook") == 0 || g_ascii_strcasecmp(name, "Book") == 0)) {
             stream.reset(gsf_infile_child_by_index(ole.get(), i));
+            book.xlsStreamName = QByteArray(name);
+        }
     }
     if (!stream)
         throw Error(QStringLiteral("The file %1 is not an Excel workbook.").arg(fileNameOf(book.path)));
@@ -1115,27 +2216,120 @@ void readXls(Workbook::Book& book, const QByteArray& file)
         sheet.name = entries[i].second.first;
         if (qsizetype(entries[i].first) < readUpTo || qsizetype(entries[i].first) >= data.size())
             damaged(book.path, QStringLiteral("the sheet \"%1\" cannot be found").arg(sheet.name));
+        sheet.biffBegin = qsizetype(entries[i].first);
         readUpTo = reader.readSheet(sheet, entries[i].first);
+        sheet.biffEnd = readUpTo;
         if (!entries[i].second.second)
             sheet.worksheet = false;
     }
+    // A save writes the stream anew from these, changing only what it must.
+    book.xlsFile = file;
+    book.xlsStream = std::move(data);
+}
+
+namespace {
+
+// The storages and streams of a compound file copied into another, the workbook stream given anew.
+void copyStorage(GsfInfile* from, GsfOutfile* to, bool root, const QByteArray& streamName, const QByteArray& stream)
+{
+    for (int i = 0; i < gsf_infile_num_children(from); ++i) {
+        const char* name = gsf_infile_name_by_index(from, i);
+        GPtr<GsfInput> child(gsf_infile_child_by_index(from, i));
+        if (!name || !child)
+            throw Error(QStringLiteral("a part of the file cannot be read"));
+        const bool storage = GSF_IS_INFILE(child.get()) && gsf_infile_num_children(GSF_INFILE(child.get())) >= 0;
+        GPtr<GsfOutput> out(gsf_outfile_new_child(to, name, storage));
+        if (!out)
+            throw Error(QStringLiteral("a part of the file cannot be written"));
+        if (storage) {
+            guint8 id[16];
+            if (GSF_IS_INFILE_MSOLE(child.get()) && gsf_infile_msole_get_class_id(GSF_INFILE_MSOLE(child.get()), id))
+                gsf_outfile_msole_set_class_id(GSF_OUTFILE_MSOLE(out.get()), id);
+            copyStorage(GSF_INFILE(child.get()), GSF_OUTFILE(out.get()), false, streamName, stream);
+        } else {
+            bool written = true;
+            if (root && streamName == name) {
+                written = gsf_output_write(out.get(), size_t(stream.size()), reinterpret_cast<const guint8*>(stream.constData()));
+            } else {
+                const gsf_off_t size = gsf_input_size(child.get());
+                QByteArray bytes(qsizetype(std::max<gsf_off_t>(size, 0)), Qt::Uninitialized);
+                written = size <= 0 || (gsf_input_read(child.get(), size_t(size), reinterpret_cast<guint8*>(bytes.data()))
+                                        && gsf_output_write(out.get(), size_t(size), reinterpret_cast<const guint8*>(bytes.constData())));
+            }
+            if (!written)
+                throw Error(QStringLiteral("a part of the file cannot be written"));
+        }
+        gsf_output_close(out.get());
+    }
+}
+
+// The compound file as read with its workbook stream replaced.
+void writeCompoundFile(const Workbook::Book& book, const QByteArray& stream, GsfOutput* memory)
+{
+    GPtr<GsfInput> input(gsf_input_memory_new(reinterpret_cast<const guint8*>(book.xlsFile.constData()),
+                                              gsf_off_t(book.xlsFile.size()), FALSE));
+    GPtr<GsfInfile> ole(gsf_infile_msole_new(input.get(), nullptr));
+    if (!ole)
+        throw Error(QStringLiteral("it cannot be read again"));
+    GPtr<GsfOutfile> out(gsf_outfile_msole_new(memory));
+    guint8 id[16];
+    if (gsf_infile_msole_get_class_id(GSF_INFILE_MSOLE(ole.get()), id))
+        gsf_outfile_msole_set_class_id(GSF_OUTFILE_MSOLE(out.get()), id);
+    copyStorage(ole.get(), out.get(), true, book.xlsStreamName, stream);
+    gsf_output_close(GSF_OUTPUT(out.get()));
+}
+
+} // namespace
+
+QString xlsWhyRowsCannotMove(const Workbook::Book& book, std::size_t sheet, const RowMove& move)
+{
+    if (book.xlsStream.isEmpty() || !book.xlsRefersToRows || move.isEmpty() || sheet >= book.sheets.size())
+        return {};
+    XlsRewrite rewrite(book, sheet, &move);
+    rewrite.run();
+    return rewrite.why;
+}
+
+QByteArray rewrittenXlsStream(const Workbook::Book& book)
+{
+    std::size_t moved = book.sheets.size();
+    for (std::size_t i = 0; i < book.sheets.size(); ++i)
+        if (!book.sheets[i].move.isEmpty())
+            moved = i;
+    XlsRewrite rewrite(book, moved, moved < book.sheets.size() ? &book.sheets[moved].move : nullptr);
+    QByteArray stream = rewrite.run();
+    if (stream.isEmpty())
+        throw Error(QStringLiteral("The workbook %1 could not be saved: %2.").arg(fileNameOf(book.path), rewrite.why));
+    return stream;
 }
 
 void saveXls(Workbook::Book& book)
 {
+    const bool kept = !book.xlsStream.isEmpty();
+    const bool old = book.format == FileFormat::Excel95 && kept;
+    const int rowLimit = old ? 16384 : biff8Rows;
     for (const Sheet& sheet : book.sheets) {
         int columns = 0;
         for (const Row& row : sheet.rows)
             if (!row.cells.empty())
                 columns = std::max<int>(columns, row.cells.back().column);
-        if ((!sheet.rows.empty() && sheet.rows.back().number > biff8Rows) || columns > biff8Columns)
-            throw Error(QStringLiteral("The workbook %1 could not be saved: an Excel 97 worksheet holds at most "
-                                       "65,536 rows and 256 columns, and the worksheet \"%2\" has more.")
-                            .arg(fileNameOf(book.path), sheet.name));
+        if ((!sheet.rows.empty() && sheet.rows.back().number > rowLimit) || columns > biff8Columns)
+            throw Error(QStringLiteral("The workbook %1 could not be saved: an %2 worksheet holds at most "
+                                       "%3 rows and 256 columns, and the worksheet \"%4\" has more.")
+                            .arg(fileNameOf(book.path), old ? QStringLiteral("Excel 5.0/95") : QStringLiteral("Excel 97"),
+                                 old ? QStringLiteral("16,384") : QStringLiteral("65,536"), sheet.name));
     }
     initLibrary();
     GPtr<GsfOutput> memory(gsf_output_memory_new());
-    {
+    if (kept) {
+        // A workbook read from a file keeps every stream and record it need not change.
+        const QByteArray stream = rewrittenXlsStream(book);
+        try {
+            writeCompoundFile(book, stream, memory.get());
+        } catch (const Error& e) {
+            throw Error(QStringLiteral("The workbook %1 could not be saved: %2.").arg(fileNameOf(book.path), QString::fromUtf8(e.what())));
+        }
+    } else {
         // The stream goes as soon as the compound file holds it.
         const QByteArray stream = buildStream(book);
         GPtr<GsfOutfile> ole(gsf_outfile_msole_new(memory.get()));
@@ -1157,9 +2351,13 @@ void saveXls(Workbook::Book& book)
         file.cancelWriting();
         throw Error(QStringLiteral("The workbook %1 could not be saved: %2.").arg(fileNameOf(book.path), reason));
     }
-    book.format = FileFormat::Excel97;
-    for (Sheet& sheet : book.sheets)
-        sheet.changed = false;
+    // A workbook read from a file goes on being saved from the stream as read, with every change
+    // since; a new one was written whole.
+    if (!kept) {
+        book.format = FileFormat::Excel97;
+        for (Sheet& sheet : book.sheets)
+            sheet.changed = false;
+    }
 }
 
 } // namespace workbook
