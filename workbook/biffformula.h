@@ -15,22 +15,36 @@ namespace workbook {
 
 enum class BiffVersion { Biff5, Biff8 };
 
+// Where a formula is kept, which tells what its relative references (those whose row or column
+// flag says relative) count from.
+enum class BiffFormulaPlace {
+    // A cell's formula (FORMULA, ARRAY, TABLE records): rows and columns are where they point;
+    // only ptgRefN/ptgAreaN count from the formula's cell (context.row/column). In the other places
+    // (and in a shared formula) the relative rows and columns of 3-D references are counted from
+    // the evaluating cell too.
+    Cell,
+    // A defined name (NAME): a relative row counts from whichever cell uses the name, so one into
+    // the moved rows cannot follow.
+    Name,
+    // A formula each cell of a range evaluates for itself (a conditional format or a validation,
+    // whose range follows its rows), counted from the range's top left cell (context.row/column):
+    // a relative reference to the evaluating cell's own row goes with that row and is kept; any
+    // other relative row into the moved rows would name another record afterwards and cannot follow.
+    RangeRule,
+};
+
 // Where a formula lies and what its references point into.
 struct BiffFormulaContext {
     BiffVersion version = BiffVersion::Biff8;
-    // The formula's own cell (rows and columns from 0, as the file counts them): the cell the
-    // relative references of a shared formula (ptgRefN, ptgAreaN) are counted from. For a formula
-    // every cell of a range evaluates for itself (conditional format, validation), the range's
-    // top left cell.
+    // The formula's own cell before the move (rows and columns from 0, as the file counts them):
+    // the cell the relative references of a shared formula (ptgRefN, ptgAreaN) count from. For a
+    // conditional format or a validation, the top left cell of its range.
     int row = 0, column = 0;
     // Whether references without a sheet (ptgRef, ptgArea, ptgRefN, ...) point into the sheet
     // whose rows move.
     bool ownSheetMoves = false;
-    // The formula is evaluated by each cell of a range for itself (a conditional format or a
-    // validation, whose range follows its rows): a reference relative in its row that names the
-    // evaluating cell's own row goes with that row and is kept; any other relative row into the
-    // moved rows would name another record after the move and cannot follow.
-    bool eachCellOfRange = false;
+    // What kind of formula it is, which tells how its relative references count (see BiffFormulaPlace).
+    BiffFormulaPlace place = BiffFormulaPlace::Cell;
     // Which sheets a 3-D reference names (ptgRef3d, ptgArea3d, ptgNameX is not asked): 1 when only
     // the sheet whose rows move, 0 when not that sheet at all, -1 when a span of sheets that holds
     // it (cannot follow). Excel 97 and later: called with the EXTERNSHEET index of the reference.
