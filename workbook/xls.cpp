@@ -1248,13 +1248,13 @@ private:
     }
 
     // The formula's tokens followed through the move; false when they cannot follow.
-    bool follow(QByteArrayView tokens, QByteArrayView extra, int row, int column, bool ownSheet, bool eachCell,
+    bool follow(QByteArrayView tokens, QByteArrayView extra, int row, int column, bool ownSheet, BiffFormulaPlace place,
                 QByteArray& tokensOut, QByteArray& extraOut, BiffFormulaFacts* facts = nullptr)
     {
         m_context.row = row;
         m_context.column = column;
         m_context.ownSheetMoves = ownSheet;
-        m_context.eachCellOfRange = eachCell;
+        m_context.place = place;
         return followBiffFormula(tokens, extra, m_context, tokensOut, extraOut, facts);
     }
     // Why a formula that does not follow fails: it cannot be read at all, or it cuts through.
@@ -1269,18 +1269,19 @@ private:
             fail(what + QStringLiteral(" cannot be read"));
         fail(cutThrough(what));
     }
-    // Follows tokens in place (a formula keeps its length); fails with what.
+    // Follows tokens in place (a formula keeps its length); fails with what. A shared formula's
+    // tokens count from each of its cells: they cannot change for all of them at once.
     void followInPlace(QByteArray& out, qsizetype tokensAt, qsizetype count, qsizetype extraEnd, int row, int column,
-                       bool ownSheet, bool eachCell, const QString& what)
+                       bool ownSheet, BiffFormulaPlace place, const QString& what, bool shared = false)
     {
         if (!moving() || count <= 0 || tokensAt + count > out.size())
             return;
         const QByteArray tokens = out.mid(tokensAt, count);
         const QByteArray extra = out.mid(tokensAt + count, extraEnd - tokensAt - count);
         QByteArray t, e;
-        if (!follow(tokens, extra, row, column, ownSheet, eachCell, t, e))
+        if (!follow(tokens, extra, row, column, ownSheet, place, t, e))
             formulaFails(what, tokens, extra, row, column);
-        if (t.size() != count)
+        if (t.size() != count || (shared && t != tokens))
             fail(cutThrough(what));
         out.replace(tokensAt, count, t);
     }
@@ -1345,7 +1346,7 @@ private:
             tokensAt = 15 + qsizetype(length) * ((body[14] & 1) ? 2 : 1);
         if (tokensAt + count > body.size())
             return;
-        followInPlace(out, bodyAt + tokensAt, count, bodyAt + body.size(), 0, 0, false, false,
+        followInPlace(out, bodyAt + tokensAt, count, bodyAt + body.size(), 0, 0, false, BiffFormulaPlace::Name,
                       QStringLiteral("the name \"%1\"").arg(nameOf(body)));
     }
 
@@ -1473,13 +1474,13 @@ private:
                 rebaseIndex(s, at, r.body, sheet);
             else if (moving() && r.type == rFormula && r.body.size() >= 22)
                 followInPlace(s.bytes, at + 22, u16(r.body.data() + 20), at + r.body.size(), u16(r.body.data()),
-                              u16(r.body.data() + 2), false, false,
+                              u16(r.body.data() + 2), false, BiffFormulaPlace::Cell,
                               cellFormula(self, u16(r.body.data()), u16(r.body.data() + 2)));
             else if (moving() && (r.type == rSharedFormula || r.type == rArray) && r.body.size() >= 14) {
                 const qsizetype tokensAt = r.type == rArray ? 14 : 10;
                 followInPlace(s.bytes, at + tokensAt, u16(r.body.data() + tokensAt - 2), at + r.body.size(),
-                              u16(r.body.data()), std::uint8_t(r.body[4]), false, false,
-                              cellFormula(self, u16(r.body.data()), std::uint8_t(r.body[4])));
+                              u16(r.body.data()), std::uint8_t(r.body[4]), false, BiffFormulaPlace::Cell,
+                              cellFormula(self, u16(r.body.data()), std::uint8_t(r.body[4])), r.type == rSharedFormula);
             }
         }
         return s;
@@ -1510,6 +1511,7 @@ private:
         std::unordered_map<std::uint32_t, Anchored> anchored;
         std::unordered_set<qsizetype> sharedAnchors; // the FORMULA records shared formulas follow
         int nested = 0;
+        bool inTable = false, blocked = false;
         for (std::size_t i = 0; i < records.size(); ++i) {
             const RawRecord& r = records[i];
             if (r.type == rBof && i > 0)
@@ -1520,8 +1522,13 @@ private:
                 continue;
             if (r.type == rDimensions)
                 dimensions = i;
-            const bool cell = r.type == rRow || isCellRecord(r.type);
-            if (cell || (tableFirst < records.size() && (followsCell(r.type) || r.type == rDbCell))) {
+            if (r.type == rDbCell || r.type == rIndex)
+                blocked = true;
+            // The cell table: rows, cells, the records that go with a cell, the blocks' indexes.
+            const bool table = r.type == rRow || r.type == rDbCell || isCellRecord(r.type)
+                               || (followsCell(r.type) && inTable);
+            inTable = table;
+            if (table) {
                 tableFirst = std::min(tableFirst, i);
                 tableEnd = i + 1;
             }
@@ -1588,7 +1595,7 @@ private:
                 widenDimensions(s.bytes, bodyAt, r.body, sheet);
         }
         std::vector<qsizetype> blocks;
-        putCellTable(s.bytes, sheet, self, move, anchored, expandShared, blocks);
+        putCellTable(s.bytes, sheet, self, move, anchored, expandShared, blocked, blocks);
         // Records among the cells that are none of theirs keep their order after them.
         for (std::size_t i = tableFirst; i < tableEnd; ++i) {
             const RawRecord& r = records[i];
@@ -1647,10 +1654,11 @@ private:
         }
     }
 
-    // The rows in blocks of 32: their ROW records, their cells, and the block's DBCELL record.
+    // The rows in blocks of 32: their ROW records, their cells, and the block's DBCELL record when
+    // the sheet had them.
     void putCellTable(QByteArray& out, const Sheet& sheet, std::size_t self, const RowMove* move,
                       const std::unordered_map<std::uint32_t, Anchored>& anchored, bool expandShared,
-                      std::vector<qsizetype>& blocks)
+                      bool blocked, std::vector<qsizetype>& blocks)
     {
         const std::vector<Row>& rows = sheet.rows;
         std::vector<qsizetype> firstCells;
@@ -1677,6 +1685,8 @@ private:
                 putCells(out, rows[i], self, move, anchored, expandShared);
                 firstCells.push_back(out.size() > at ? at : -1);
             }
+            if (!blocked)
+                continue; // the file had no index of its blocks
             const qsizetype dbCell = out.size();
             QByteArray body;
             put32(body, firstRowRecord < 0 ? 0 : std::uint32_t(dbCell - firstRowRecord));
@@ -1800,12 +1810,12 @@ private:
                     appendRecord(out, t.type, t.body);
                     if (t.type == rArray && t.body.size() >= 14)
                         followInPlace(out, at + 14, u16(t.body.data() + 12), at + t.body.size(), u16(t.body.data()),
-                                      std::uint8_t(t.body[4]), move != nullptr, false,
+                                      std::uint8_t(t.body[4]), move != nullptr, BiffFormulaPlace::Cell,
                                       cellFormula(self, u16(t.body.data()), std::uint8_t(t.body[4])));
                     else if (t.type == rSharedFormula && t.body.size() >= 10)
                         followInPlace(out, at + 10, u16(t.body.data() + 8), at + t.body.size(), u16(t.body.data()),
-                                      std::uint8_t(t.body[4]), false, false,
-                                      cellFormula(self, u16(t.body.data()), std::uint8_t(t.body[4])));
+                                      std::uint8_t(t.body[4]), false, BiffFormulaPlace::Cell,
+                                      cellFormula(self, u16(t.body.data()), std::uint8_t(t.body[4])), true);
                 }
                 next = t.end();
             }
@@ -1845,7 +1855,7 @@ private:
             }
         }
         QByteArray t = tokens.toByteArray(), e = extra.toByteArray();
-        if (moving() && !follow(tokens, extra, row, column, move != nullptr, false, t, e))
+        if (moving() && !follow(tokens, extra, row, column, move != nullptr, BiffFormulaPlace::Cell, t, e))
             formulaFails(what, tokens, extra, row, column);
         QByteArray body(r.body.data(), 22);
         set16(body, 0, std::uint32_t(newRow - 1));
@@ -1994,8 +2004,9 @@ private:
                     const QString what = QStringLiteral("the conditional format of cell %1")
                                              .arg(QString::fromLatin1(cellName(cfRow + 1, cfColumn + 1)));
                     if (first + second + 6 <= r.body.size()) {
-                        followInPlace(out, end - first - second, first, end - second, cfRow, cfColumn, true, true, what);
-                        followInPlace(out, end - second, second, end, cfRow, cfColumn, true, true, what);
+                        followInPlace(out, end - first - second, first, end - second, cfRow, cfColumn, true,
+                                      BiffFormulaPlace::RangeRule, what);
+                        followInPlace(out, end - second, second, end, cfRow, cfColumn, true, BiffFormulaPlace::RangeRule, what);
                     }
                 }
                 break;
@@ -2084,7 +2095,7 @@ private:
         const int column = p + 10 <= body.size() ? u16(body.data() + p + 6) : 0;
         followRefs(out, bodyAt + p + 2, ranges, bodyAt + body.size(), move, QStringLiteral("the validation of cells %1"));
         for (const auto& f : formulas)
-            followInPlace(out, bodyAt + f[0], f[1], bodyAt + f[0] + f[1], row, column, true, true, what);
+            followInPlace(out, bodyAt + f[0], f[1], bodyAt + f[0] + f[1], row, column, true, BiffFormulaPlace::RangeRule, what);
     }
 
     QByteArray build()
