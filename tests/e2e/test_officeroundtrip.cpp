@@ -857,47 +857,477 @@ TEST_F(OfficeRoundTrip, AFormulaOverSomeOfTheRecordsKeepsTheRowsInListOrderAndSa
     EXPECT_EQ(describe(is, prepared), describe(was, path(name)));
 }
 
-TEST(WorkbookKeptAsItCame, AnXlsWorkbookWhoseSaveWouldLoseFormulasIsRefusedBeforeTheSort)
-{
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString csv = dir.filePath(QStringLiteral("mailing.csv"));
-    testsupport::writeFile(csv, commaList(plainHeading));
-    // The list as xlwt writes it, with a formula and a merge beside the records.
-    const QString made = dir.filePath(QStringLiteral("formulas.xls"));
-    {
-        QProcess python;
-        python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral(R"PY(
+namespace {
+
+// The list as xlwt writes it (argument 1 the comma list, argument 2 the workbook): per record a
+// double of its customer number, a tag from its own cells, its share of the total row and the name
+// of the record below it; a total row, a merge, a wider first column; a second sheet that takes
+// single records and the whole list, and a hidden third sheet.
+const QString xlwtFormulaListScript = QStringLiteral(R"PY(
 import sys, csv, xlwt
 rows = list(csv.reader(open(sys.argv[1], encoding="utf-8")))
 wb = xlwt.Workbook(encoding="utf-8")
-ws = wb.add_sheet("mailing")
+ws = wb.add_sheet("Mailing")
+total = len(rows)
 for r, record in enumerate(rows):
     for c, value in enumerate(record):
         ws.write(r, c, int(value) if r and c == 6 else value)
     if r:
         ws.write(r, 12, xlwt.Formula("G%d*2" % (r + 1)))
-ws.write_merge(3, 3, 13, 14, "merged")
+        ws.write(r, 13, xlwt.Formula('LEFT(A%d;3)&"-"&F%d' % (r + 1, r + 1)))
+        ws.write(r, 14, xlwt.Formula("G%d/$G$%d" % (r + 1, total + 1)))
+        ws.write(r, 15, xlwt.Formula('IF(A%d="Total";"";A%d)' % (r + 2, r + 2)))
+ws.write(total, 0, "Total")
+ws.write(total, 6, xlwt.Formula("SUM(G2:G%d)" % total))
+ws.write(total, 12, xlwt.Formula("SUM(M$2:M$%d)" % total))
+ws.write_merge(7, 7, 16, 17, "merged")
+ws.col(0).width = 6000
+s = wb.add_sheet("Summary")
+s.write(0, 0, xlwt.Formula('Mailing!A4&" "&Mailing!G4'))
+s.write(1, 0, xlwt.Formula("SUM(Mailing!G2:G%d)" % total))
+s.write(2, 0, xlwt.Formula("Mailing!M$10+Mailing!$G11"))
+wb.add_sheet("Hidden").visibility = 1
 wb.save(sys.argv[2])
-)PY"), csv, made});
-        ASSERT_TRUE(python.waitForFinished(60000));
-        ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+)PY");
+
+// An independent lister of .xls records (the compound file read by xlrd's reader, the records by
+// this script) that compares a workbook as another program wrote it with the same workbook as the
+// zelmoro program prepared it.
+const QString biffCompareScript = QStringLiteral(R"PY(
+# Compares two .xls files record by record (argument 1 as written by another program, argument 2
+# as prepared) and prints every difference beyond the rows of the list sheet (argument 3) moving
+# (argument 5: "moved" when they should, "stayed" when not), its sort columns (argument 4: first
+# and last column from 0, "8-11") changing and the texts the shared string table gained. The rows
+# are matched by the text of their first cell. What was compared goes to standard error.
+import sys, struct, xlrd, xlrd.compdoc
+
+problems = []
+def problem(text):
+    problems.append(text)
+
+def u16(b, at): return struct.unpack_from("<H", b, at)[0]
+def u32(b, at): return struct.unpack_from("<I", b, at)[0]
+
+def compound(path):
+    data = open(path, "rb").read()
+    doc = xlrd.compdoc.CompDoc(data)
+    streams = {}
+    for d in doc.dirlist:
+        if d.etype == 2:
+            streams[d.name] = bytes(doc.get_named_stream(d.name) or b"")
+    return streams
+
+def records(s, begin):
+    out, at, depth = [], begin, 0
+    while at + 4 <= len(s):
+        t, n = struct.unpack_from("<HH", s, at)
+        out.append((at, t, s[at + 4:at + 4 + n]))
+        at += 4 + n
+        if t == 0x0809 and len(out) > 1:
+            depth += 1
+        elif t == 0x000A:
+            if depth == 0:
+                break
+            depth -= 1
+    return out
+
+def layout(s):
+    glob = records(s, 0)
+    biff8 = u16(glob[0][2], 0) == 0x0600
+    sheets = []
+    for at, t, b in glob:
+        if t == 0x0085:
+            n = b[6]
+            name = b[8:8 + n].decode("latin-1") if biff8 else b[7:7 + n].decode("latin-1")
+            sheets.append((name, u32(b, 0), b[4:]))
+    return biff8, glob, sheets
+
+def anchors_masked(body):
+    # OfficeArt client anchors with their row fields blanked.
+    b, p = bytearray(body), 0
+    while p + 8 <= len(b):
+        ver, typ, n = u16(b, p) & 15, u16(b, p + 2), u32(b, p + 4)
+        if ver == 15:
+            p += 8
+            continue
+        if typ == 0xF010 and n >= 18 and p + 26 <= len(b):
+            b[p + 14:p + 16] = b"\0\0"
+            b[p + 22:p + 24] = b"\0\0"
+        p += 8 + n
+    return bytes(b)
+
+CELLS = {0x0006, 0x0201, 0x0203, 0x0204, 0x0205, 0x027E, 0x00BD, 0x00BE, 0x00FD, 0x00D6}
+SKIPPED = CELLS | {0x0208, 0x0207, 0x04BC, 0x0221, 0x0236, 0x00D7, 0x020B, 0x0200, 0x00E5, 0x01B8, 0x0800, 0x001C}
+
+def cells_of(recs, sst):
+    cells, last = {}, None
+    for at, t, b in recs:
+        if t == 0x00BD:
+            r, c = u16(b, 0), u16(b, 2)
+            for i in range((len(b) - 6) // 6):
+                cells[(r, c + i)] = ("rk", b[4 + 6 * i:10 + 6 * i])
+        elif t == 0x00BE:
+            r, c = u16(b, 0), u16(b, 2)
+            for i in range((len(b) - 6) // 2):
+                cells[(r, c + i)] = ("blank", b[4 + 2 * i:6 + 2 * i])
+        elif t == 0x027E:
+            cells[(u16(b, 0), u16(b, 2))] = ("rk", b[4:10])
+        elif t == 0x0201:
+            cells[(u16(b, 0), u16(b, 2))] = ("blank", b[4:6])
+        elif t == 0x00FD:
+            i = u32(b, 6)
+            cells[(u16(b, 0), u16(b, 2))] = ("text", b[4:6] + sst[i].encode("utf-8"))
+        elif t == 0x0006:
+            last = (u16(b, 0), u16(b, 2))
+            # the format, the computed value and the flags but for the one telling a shared formula
+            cells[last] = ("formula", b[4:14] + bytes([b[14] & ~0x08, b[15]]))
+            continue
+        elif t == 0x0207 and last:
+            kind, value = cells[last]
+            cells[last] = (kind, value + b)
+        elif t in CELLS:
+            cells[(u16(b, 0), u16(b, 2))] = (hex(t), b[4:])
+        if t != 0x04BC and t != 0x0221 and t != 0x003C:
+            last = None
+    return cells
+
+before, after = compound(sys.argv[1]), compound(sys.argv[2])
+listSheet = sys.argv[3]
+sortFirst, sortLast = (int(x) for x in sys.argv[4].split("-"))
+name = "Workbook" if "Workbook" in before else "Book"
+if set(before) != set(after):
+    problem("streams %s became %s" % (sorted(before), sorted(after)))
+for other in before:
+    if other != name and before[other] != after.get(other):
+        problem("stream %s changed" % other)
+s0, s1 = before[name], after.get(name, b"")
+biff8, g0, sheets0 = layout(s0)
+biff8b, g1, sheets1 = layout(s1)
+if u16(g0[0][2], 0) != u16(g1[0][2], 0):
+    problem("the workbook's version changed from %04X to %04X" % (u16(g0[0][2], 0), u16(g1[0][2], 0)))
+def shared_texts(glob):
+    parts, inSst = [], False
+    for at, t, b in glob:
+        if t == 0x00FC:
+            parts, inSst = [b], True
+        elif t == 0x003C and inSst:
+            parts.append(b)
+        else:
+            inSst = False
+    if not parts:
+        return []
+    texts, part, pos = [], 0, 8
+    def take(n):
+        nonlocal part, pos
+        out = b""
+        while n > 0:
+            if pos >= len(parts[part]):
+                part, pos = part + 1, 0
+            k = min(n, len(parts[part]) - pos)
+            out += parts[part][pos:pos + k]
+            pos, n = pos + k, n - k
+        return out
+    for i in range(u32(parts[0], 4)):
+        count = u16(take(2), 0)
+        flags = take(1)[0]
+        runs = u16(take(2), 0) if flags & 8 else 0
+        ext = u32(take(4), 0) if flags & 4 else 0
+        wide, text = flags & 1, ""
+        while count > 0:
+            if pos >= len(parts[part]):
+                part, pos = part + 1, 0
+                wide = parts[part][0] & 1
+                pos = 1
+            k = min(count, (len(parts[part]) - pos) // (2 if wide else 1))
+            chunk = take(k * (2 if wide else 1))
+            text += chunk.decode("utf-16-le" if wide else "latin-1")
+            count -= k
+        take(4 * runs + ext)
+        texts.append(text)
+    return texts
+b0 = xlrd.open_workbook(sys.argv[1])
+b1 = xlrd.open_workbook(sys.argv[2])
+sst0, sst1 = shared_texts(g0), shared_texts(g1)
+if sst1[:len(sst0)] != sst0:
+    problem("the shared texts as read changed")
+
+def strip(recs, sst_ok):
+    out = []
+    for at, t, b in recs:
+        if t in (0x00FC, 0x003C, 0x00FF) and sst_ok:
+            continue
+        if t == 0x0085:
+            b = b[4:]
+        out.append((t, b))
+    return out
+# In the globals, the shared string table and its index go their own way; its CONTINUE records
+# are told apart from others by following it.
+def globals_kept(recs):
+    out, inSst = [], False
+    for at, t, b in recs:
+        if t == 0x00FC:
+            inSst = True
+            continue
+        if inSst and t in (0x003C, 0x00FF):
+            continue
+        inSst = False
+        out.append((t, b[4:] if t == 0x0085 else b))
+    return out
+if globals_kept(g0) != globals_kept(g1):
+    a, b = globals_kept(g0), globals_kept(g1)
+    for i, (x, y) in enumerate(zip(a, b)):
+        if x != y:
+            problem("globals record %d changed: %04X %s -> %04X %s" % (i, x[0], x[1][:24].hex(), y[0], y[1][:24].hex()))
+            break
+    if len(a) != len(b):
+        problem("globals hold %d records, were %d" % (len(b), len(a)))
+if [x[0] for x in sheets0] != [x[0] for x in sheets1]:
+    problem("sheets %s became %s" % ([x[0] for x in sheets0], [x[0] for x in sheets1]))
+
+# Where each record of the list's first column now stands.
+rowMap = {}
+l0, l1 = b0.sheet_by_name(listSheet), b1.sheet_by_name(listSheet)
+newRowOf = {}
+for r in range(l1.nrows):
+    newRowOf.setdefault(str(l1.cell_value(r, 0)), r)
+for r in range(l0.nrows):
+    key = str(l0.cell_value(r, 0))
+    rowMap[r] = newRowOf.get(key, r)
+if sorted(rowMap.values()) != list(range(l0.nrows)):
+    problem("the rows' first cells do not match one to one")
+moved = sum(1 for r in rowMap if rowMap[r] != r)
+if (moved > 0) != (sys.argv[5] == "moved"):
+    problem("%d rows moved" % moved)
+
+def mapped(r):
+    return rowMap.get(r, r)
+
+counts = {"cells": 0, "formulas": 0, "notes": 0, "merges": 0, "links": 0}
+for (name0, at0, flags0), (name1, at1, flags1) in zip(sheets0, sheets1):
+    if flags0 != flags1:
+        problem("the sheet %s changed its visibility or kind" % name0)
+    r0, r1 = records(s0, at0), records(s1, at1)
+    if not r1 or r1[0][1] != 0x0809:
+        problem("the sheet %s does not start where its entry says" % name1)
+        continue
+    # The index records of the rows' blocks point at them.
+    for at, t, b in r1:
+        if t == 0x020B:
+            for k in range(16 if biff8 else 12, len(b), 4):
+                p = u32(b, k)
+                if p + 4 > len(s1) or u16(s1, p) != 0x00D7:
+                    problem("an INDEX entry of %s does not point at a DBCELL record" % name1)
+        if t == 0x00D7 and u32(b, 0) and u16(s1, at - u32(b, 0)) != 0x0208:
+            problem("a DBCELL record of %s does not point back at a ROW record" % name1)
+    isList = name0 == listSheet
+    m = mapped if isList else (lambda r: r)
+    c0, c1 = cells_of(r0, sst0), cells_of(r1, sst1)
+    for (r, c), v in c0.items():
+        if isList and sortFirst <= c <= sortLast:
+            continue
+        counts["cells"] += 1
+        if v[0] == "formula":
+            counts["formulas"] += 1
+        w = c1.get((m(r), c))
+        if w != v:
+            problem("%s cell %d,%d (now row %d): %s -> %s" % (name0, r, c, m(r), v, w))
+    kept = {(m(r), c) for (r, c) in c0}
+    for (r, c) in c1:
+        if not (isList and sortFirst <= c <= sortLast) and (r, c) not in kept:
+            problem("%s gained cell %d,%d" % (name1, r, c))
+    rows0 = {u16(b, 0): b[6:] for at, t, b in r0 if t == 0x0208}
+    rows1 = {u16(b, 0): b[6:] for at, t, b in r1 if t == 0x0208}
+    for r, v in rows0.items():
+        if rows1.get(m(r)) != v:
+            problem("%s row %d lost its height or format" % (name0, r))
+    def ranges(recs):
+        out = []
+        for at, t, b in recs:
+            if t == 0x00E5:
+                for k in range(u16(b, 0)):
+                    out.append(struct.unpack_from("<HHHH", b, 2 + 8 * k))
+        return out
+    merges0 = sorted((m(a), m(b_), c, d) for a, b_, c, d in ranges(r0))
+    if merges0 != sorted(ranges(r1)):
+        problem("%s merges %s became %s" % (name0, merges0, sorted(ranges(r1))))
+    counts["merges"] += len(merges0)
+    links0 = sorted((m(u16(b, 0)), m(u16(b, 2)), b[4:]) for at, t, b in r0 if t == 0x01B8)
+    links1 = sorted((u16(b, 0), u16(b, 2), b[4:]) for at, t, b in r1 if t == 0x01B8)
+    if links0 != links1:
+        problem("%s hyperlinks did not follow their rows" % name0)
+    counts["links"] += len(links0)
+    notes0 = sorted((m(u16(b, 0)), b[2:]) for at, t, b in r0 if t == 0x001C and u16(b, 0) != 0xFFFF)
+    notes1 = sorted((u16(b, 0), b[2:]) for at, t, b in r1 if t == 0x001C and u16(b, 0) != 0xFFFF)
+    if notes0 != notes1:
+        problem("%s notes did not follow their rows" % name0)
+    counts["notes"] += len(notes0)
+    def others(recs, list_sheet):
+        out = []
+        for at, t, b in recs:
+            if t in SKIPPED and (list_sheet or t in (0x020B, 0x00D7) or t == 0x0006):
+                continue
+            out.append((t, anchors_masked(b) if t == 0x00EC else b))
+        return out
+    o0, o1 = others(r0, isList), others(r1, isList)
+    if o0 != o1:
+        for i, (x, y) in enumerate(zip(o0, o1)):
+            if x != y:
+                problem("%s record %d changed: %04X %s -> %04X %s" % (name0, i, x[0], x[1][:24].hex(), y[0], y[1][:24].hex()))
+                break
+        if len(o0) != len(o1):
+            problem("%s holds %d other records, was %d" % (name0, len(o1), len(o0)))
+for line in problems:
+    print(line)
+print("kept: %(cells)d cells, %(formulas)d formulas, %(notes)d notes, %(merges)d merges, %(links)d hyperlinks" % counts, file=sys.stderr)
+)PY");
+
+// The differences biffCompareScript finds (none: empty), and on standard error what it compared.
+std::pair<std::string, std::string> recordDifferences(const QString& written, const QString& prepared, const char* rows)
+{
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), biffCompareScript, written, prepared,
+                                                        QStringLiteral("Mailing"), QStringLiteral("8-11"),
+                                                        QString::fromLatin1(rows)});
+    EXPECT_TRUE(python.waitForFinished(60000));
+    return {python.readAllStandardOutput().toStdString(), python.readAllStandardError().trimmed().toStdString()};
+}
+
+// The workbook as the office computes it, described by record as describeScript describes it.
+std::string computedRecords(Office& office, const QString& book, const QString& computed)
+{
+    const QMap<QString, QString> made = office.convert(
+        {{book, QString(), {}, computed, QStringLiteral("Calc MS Excel 2007 XML"), {}}});
+    EXPECT_EQ(made.value(computed).toStdString(), "stored") << book.toStdString();
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), describeScript, computed, computed});
+    EXPECT_TRUE(python.waitForFinished(60000));
+    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    return python.readAllStandardOutput().toStdString();
+}
+
+// Runs a Python script that writes a workbook; false (with a failure) when it fails.
+bool runPython(const QStringList& arguments)
+{
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"), arguments);
+    if (!python.waitForFinished(60000) || python.exitCode() != 0) {
+        ADD_FAILURE() << python.readAllStandardError().toStdString();
+        return false;
     }
-    e2e::ProgramHome home;
-    home.houstonMailing();
-    const QString list = home.documents() + QStringLiteral("formulas.xls");
-    ASSERT_TRUE(QFile::copy(made, list));
-    QProcess program;
-    home.prepare(program, "OK\nNo\n");
-    program.start(e2e::ProgramHome::program(), {list, QStringLiteral("NOWARN")});
-    ASSERT_TRUE(program.waitForFinished(300000));
-    EXPECT_EQ(program.exitCode(), 1);
-    const QByteArray log = testsupport::readFile(home.log());
-    EXPECT_TRUE(log.contains("\tSorry, Zelmoro cannot write the sorting information into the workbook formulas.xls: it "
-                             "holds formulas and merged cells, which saving it in its own format would not keep.\\n\\n"
-                             "Save the workbook as an Excel Workbook (.xlsx) and sort that file, or choose a separate "
-                             "output file in the Preferences."))
-        << log.toStdString();
-    EXPECT_EQ(testsupport::readFile(list), testsupport::readFile(made)) << "the workbook is left as it was";
-    EXPECT_FALSE(QFile::exists(home.support() + QStringLiteral("z$labels"))) << "nothing was sorted";
+    return true;
+}
+
+const QString spreadsheetConverter = QStringLiteral("/usr/bin/ssconvert");
+
+} // namespace
+
+TEST_F(OfficeRoundTrip, XlsWorkbooksWithFormulasNotesLinksAndMergesMoveTheirRowsAndComputeWhatTheyComputedBefore)
+{
+    if (!QFile::exists(spreadsheetConverter))
+        GTEST_SKIP() << "gnumeric's ssconvert, which writes Excel 5.0/95 workbooks, is not installed";
+    Office office(path(QStringLiteral("office")));
+    const QString csv = path(QStringLiteral("mailing.csv"));
+    testsupport::writeFile(csv, commaList(plainHeading));
+    // The list with formulas as openpyxl writes it, saved as Excel 97 by the office and as Excel
+    // 5.0/95 by another spreadsheet program (this office only reads that format); and as xlwt
+    // writes it.
+    const QString made = path(QStringLiteral("formulas.xlsx"));
+    ASSERT_TRUE(runPython({QStringLiteral("-c"), formulaListScript, csv, made}));
+    const QString office97 = path(QStringLiteral("office97.xls")), old = path(QStringLiteral("excel95.xls"));
+    ASSERT_EQ(office.convert({{made, QStringLiteral("Calc MS Excel 2007 XML"), {}, office97, QStringLiteral("MS Excel 97"), {}}})
+                  .value(office97)
+                  .toStdString(),
+              "stored");
+    {
+        QProcess convert;
+        convert.setProcessEnvironment(testsupport::programEnvironment(path(QStringLiteral("office"))));
+        convert.start(spreadsheetConverter, {QStringLiteral("-T"), QStringLiteral("Gnumeric_Excel:excel_biff7"), made, old});
+        ASSERT_TRUE(convert.waitForFinished(120000));
+        ASSERT_EQ(convert.exitCode(), 0) << convert.readAllStandardError().toStdString();
+    }
+    ASSERT_TRUE(runPython({QStringLiteral("-c"), xlwtFormulaListScript, csv, path(QStringLiteral("xlwt.xls"))}));
+
+    const struct {
+        const char* name;
+        const char* answers; // an Excel 5.0/95 workbook is warned of first
+        const char* kept;    // what the record lister compared
+    } cases[] = {
+        {"office97.xls", "Yes\nOK\nNo\n", "kept: 420 cells, 149 formulas, 3 notes, 1 merges, 2 hyperlinks"},
+        {"excel95.xls", "OK\nYes\nOK\nNo\n", "kept: 419 cells, 149 formulas, 3 notes, 1 merges, 0 hyperlinks"},
+        {"xlwt.xls", "Yes\nOK\nNo\n", "kept: 448 cells, 149 formulas, 0 notes, 1 merges, 0 hyperlinks"},
+    };
+    for (const auto& c : cases) {
+        const QString name = QString::fromLatin1(c.name);
+        SCOPED_TRACE(c.name);
+        const ProgramRun run = prepare(path(name), name, c.answers, {QStringLiteral("NOSTOP"), QStringLiteral("Mailing")});
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString() << run.log.toStdString();
+        EXPECT_TRUE(run.log.contains("\tZelmoro has sorted and added tracking numbers to the worksheet named"
+                                     " \"Mailing\", in the file named \"" + name.toUtf8() + "\", and is now ready to print "
+                                     "your shipping labels.\\n\\nIf you want"))
+            << run.log.toStdString();
+        const QString prepared = path(QStringLiteral("prepared-") + name);
+        EXPECT_NE(exceltest::sheetRows(prepared, QStringLiteral("Mailing")).value(1).section(u'|', 0, 0).toStdString(),
+                  "Ann Lee");
+
+        // Record by record, only the sort cells, the rows' places and what names them changed.
+        const auto [differences, compared] = recordDifferences(path(name), prepared, "moved");
+        EXPECT_EQ(differences, "");
+        EXPECT_EQ(compared, c.kept);
+
+        // Computed anew by the office, every record computes what it computed before.
+        const std::string was = computedRecords(office, path(name), path(QStringLiteral("before-") + name + QStringLiteral(".xlsx")));
+        EXPECT_NE(was.find("Bob Ray|Ray & Sons|5 Main St|Houston|TX|77019-1234|10470|"), std::string::npos) << was;
+        EXPECT_NE(was.find("|20940|Bob-77019-1234|"), std::string::npos) << was;
+        EXPECT_NE(was.find("summary ['José Núñez 10460', '512266', '31471']"), std::string::npos) << was;
+        EXPECT_EQ(computedRecords(office, prepared, path(QStringLiteral("after-") + name + QStringLiteral(".xlsx"))), was);
+    }
+}
+
+TEST_F(OfficeRoundTrip, AnXlsWorkbookWhoseRowsCannotFollowKeepsThemInListOrderAndSaysWhy)
+{
+    Office office(path(QStringLiteral("office")));
+    const QString csv = path(QStringLiteral("mailing.csv"));
+    testsupport::writeFile(csv, commaList(plainHeading));
+    const struct {
+        const char* name;
+        const char* python;
+        const char* because;
+    } cases[] = {
+        {"partial.xls", "s['A4'] = '=SUM(Mailing!G3:G10)'",
+         "the formula in cell A4 of the worksheet \"Summary\" refers to some of the rows being sorted but not to all of them"},
+        {"merged.xls", "ws.merge_cells('T21:T23')", "cells T21:T23 are merged across rows being sorted"},
+        {"array.xls", "ws['T5'] = '=G5:G6*2'\nws.formula_attributes['T5'] = {'t': 'array', 'ref': 'T5:T6'}",
+         "the worksheet \"Mailing\" holds an array formula on the rows being sorted"},
+        {"chart.xls",
+         "from openpyxl.chart import BarChart, Reference\nchart = BarChart()\n"
+         "chart.add_data(Reference(ws, min_col=7, min_row=1, max_row=last), titles_from_data=True)\nws.add_chart(chart, 'T3')",
+         "a picture or chart lies on the rows being sorted"},
+    };
+    std::vector<Conversion> conversions;
+    for (const auto& c : cases) {
+        const QString xlsx = path(QString::fromLatin1(c.name) + QStringLiteral("x"));
+        ASSERT_TRUE(runPython({QStringLiteral("-c"), formulaListScript, csv, xlsx, QString::fromUtf8(c.python)}));
+        conversions.push_back({xlsx, QStringLiteral("Calc MS Excel 2007 XML"), {}, path(QString::fromLatin1(c.name)),
+                               QStringLiteral("MS Excel 97"), {}});
+    }
+    const QMap<QString, QString> made = office.convert(conversions);
+    for (const auto& c : cases) {
+        const QString name = QString::fromLatin1(c.name);
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(made.value(path(name)).toStdString(), "stored");
+        const ProgramRun run = prepare(path(name), name, "Yes\nOK\nNo\n", {QStringLiteral("NOSTOP"), QStringLiteral("Mailing")});
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString() << run.log.toStdString();
+        EXPECT_TRUE(run.log.contains(
+            "\tZelmoro has saved your sorting information and tracking numbers in the worksheet named \"Mailing\", in the "
+            "file named \"" + name.toUtf8() + "\", and is now ready to print your shipping labels.\\n\\nThe rows were left in "
+            "their list order, as " + QByteArray(c.because) + ". Sort the worksheet by its sequence column to put them in "
+            "mailing order.\\n\\nIf you want to print your labels now, click Yes."))
+            << run.log.toStdString();
+        // The records keep their rows and every other record of the workbook, with their sort values.
+        const auto [differences, compared] = recordDifferences(path(name), path(QStringLiteral("prepared-") + name), "stayed");
+        EXPECT_EQ(differences, "") << compared;
+        const QStringList after = exceltest::sheetRows(path(QStringLiteral("prepared-") + name), QStringLiteral("Mailing"));
+        EXPECT_TRUE(after.value(1).startsWith(QStringLiteral("Ann Lee|"))) << after.value(1).toStdString();
+        EXPECT_TRUE(after.value(1).section(u'|', 10, 10).startsWith(QStringLiteral("SEQUENCE"))) << after.value(1).toStdString();
+    }
 }
