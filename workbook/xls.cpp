@@ -1661,13 +1661,15 @@ private:
                       bool blocked, std::vector<qsizetype>& blocks)
     {
         const std::vector<Row>& rows = sheet.rows;
+        // A row new to the sheet gets a ROW record when the sheet's rows have them.
+        const bool rowRecords = std::any_of(rows.begin(), rows.end(), [](const Row& r) { return r.rawLength > 0; });
         std::vector<qsizetype> firstCells;
         for (std::size_t first = 0; first < rows.size(); first += 32) {
             const std::size_t end = std::min(first + 32, rows.size());
             qsizetype firstRowRecord = -1, afterFirstRowRecord = -1;
             for (std::size_t i = first; i < end; ++i) {
                 const Row& row = rows[i];
-                bool written = row.rawLength == 0;
+                bool written = rowRecords && row.rawLength == 0;
                 for (const Cell& c : row.cells)
                     written = written && c.rawLength == 0;
                 if (row.rawLength == 0 && !written)

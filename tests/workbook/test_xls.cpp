@@ -299,7 +299,7 @@ TEST_F(Xls, EachTextIsSharedOnceInTheOrderOfFirstUseAndLongTextsGoOnInContinueRe
     }
 }
 
-TEST_F(Xls, Excel95WorkbooksAreReadAndSavedAsExcel97)
+TEST_F(Xls, Excel95WorkbooksAreReadAndStayExcel95WorkbooksWhenSaved)
 {
     using namespace biff;
     QByteArray globals = record(0x0042, le16(1252)) + record(0x041E, le16(164) + QByteArray(1, 5) + "00000");
@@ -309,17 +309,26 @@ TEST_F(Xls, Excel95WorkbooksAreReadAndSavedAsExcel97)
     const QByteArray cells = record(0x0204, cellHead(0, 0, 15) + le16(10) + QByteArray("Caf\xE9 \x93ok\x94 ", 10))
                              + record(0x027E, cellHead(1, 0, 15) + le32(501u << 2 | 2));
     const QString path = file(QStringLiteral("old.xls"));
-    writeAll(path, compoundFile("Book", workbookStream(globals, QStringLiteral("Old"), {}, cells, 0x0500)));
+    const QByteArray stream = workbookStream(globals, QStringLiteral("Old"), {}, cells, 0x0500);
+    writeAll(path, compoundFile("Book", stream));
     Workbook book(path);
     EXPECT_EQ(book.fileFormat(), workbook::FileFormat::Excel95);
     EXPECT_EQ(book.sheetName(1), "Old");
-    EXPECT_EQ(book.whySaveCannotKeepIt().toStdString(),
-              "it is an Excel 5.0/95 workbook, which this program reads but cannot save in its own format");
+    EXPECT_EQ(book.whySaveCannotKeepIt().toStdString(), "");
     EXPECT_EQ(sheetText(book), "Caf\u00e9 \u201cok\u201d \n00501");
-    book.setText(3, 1, QStringLiteral("added"));
+    book.setText(3, 1, QString::fromUtf8("added \u201ccaf\u00e9\u201d"));
     book.save();
-    EXPECT_EQ(book.fileFormat(), workbook::FileFormat::Excel97);
-    EXPECT_EQ(dump(path, QStringLiteral("Old")), "datemode 0\nCaf\u00e9 \u201cok\u201d \n501.0{00000}\nadded");
+    EXPECT_EQ(book.fileFormat(), workbook::FileFormat::Excel95);
+    EXPECT_EQ(dump(path, QStringLiteral("Old")), "datemode 0\nCaf\u00e9 \u201cok\u201d \n501.0{00000}\nadded \u201ccaf\u00e9\u201d");
+    // The stream keeps its name, its version and every record as it was; the written text is a
+    // cell record of the format's own, in its code page.
+    const QByteArray kept = python(QStringLiteral(R"PY(
+import sys, xlrd.compdoc
+doc = xlrd.compdoc.CompDoc(open(sys.argv[1], "rb").read())
+sys.stdout.buffer.write(bytes(doc.get_named_stream("Book")))
+)PY"), {path});
+    const QByteArray added = record(0x0204, cellHead(2, 0, 15) + le16(12) + QByteArray("added \x93" "caf\xE9\x94", 12));
+    EXPECT_EQ(kept.toHex().toStdString(), (stream.chopped(4) + added + record(0x000A, {})).toHex().toStdString());
 }
 
 TEST_F(Xls, SavingRefusesMoreRowsThanTheFormatHoldsAndAFailedSaveKeepsTheFile)
@@ -359,20 +368,35 @@ TEST_F(Xls, SavingRefusesMoreRowsThanTheFormatHoldsAndAFailedSaveKeepsTheFile)
     EXPECT_EQ(lines(dump(path), 2, 2).rfind("CHANGED|501.0{00000}|", 0), 0u);
 }
 
-TEST_F(Xls, WhatASaveWouldNotKeepIsToldBeforeAnythingIsWritten)
+TEST_F(Xls, ASaveKeepsFormulasMergesColumnWidthsAndHiddenSheets)
 {
+    // What xlrd sees of the workbook: the sheets' visibility, the merges, the first column's width,
+    // and the formula records with their computed values.
+    const QString keptScript = QStringLiteral(R"PY(
+import sys, struct, xlrd, xlrd.compdoc
+b = xlrd.open_workbook(sys.argv[1], formatting_info=True)
+for s in b.sheets():
+    print(s.name, "visibility", s.visibility, "merged", s.merged_cells, "width", s.colinfo_map[0].width if 0 in s.colinfo_map else None)
+doc = xlrd.compdoc.CompDoc(open(sys.argv[1], "rb").read())
+w, at = bytes(doc.get_named_stream("Workbook")), 0
+while at + 4 <= len(w):
+    t, n = struct.unpack_from("<HH", w, at)
+    if t == 6:
+        print("formula", w[at + 4:at + 4 + n].hex())
+    at += 4 + n
+)PY");
     const struct {
         const char* what;
         const char* python;
-        const char* lost;
+        const char* kept;
     } cases[] = {
-        {"a plain list", "", ""},
-        {"a formula", "ws.write(1, 6, xlwt.Formula('F2*2'))", "it holds formulas, which saving it in its own format would not keep"},
-        {"merged cells", "ws.write_merge(1, 1, 6, 7, 'merged')", "it holds merged cells, which saving it in its own format would not keep"},
-        {"a hidden sheet", "wb.get_sheet(1).visibility = 1", "it holds hidden sheets, which saving it in its own format would not keep"},
-        {"a formula, merged cells and a hidden sheet",
-         "ws.write(1, 6, xlwt.Formula('F2*2'))\nws.write_merge(2, 2, 6, 7, 'merged')\nwb.get_sheet(1).visibility = 1",
-         "it holds hidden sheets, formulas and merged cells, which saving it in its own format would not keep"},
+        {"a formula", "ws.write(1, 6, xlwt.Formula('F2*2'))",
+         "Mailing visibility 0 merged [] width None\nSecond visibility 0 merged [] width None\n"
+         "formula 010006001100030000000000ffff000000000000090044010005c01e020005"},
+        {"merged cells", "ws.write_merge(1, 1, 6, 7, 'merged')",
+         "Mailing visibility 0 merged [(1, 2, 6, 8)] width None\nSecond visibility 0 merged [] width None"},
+        {"a hidden sheet and a wide column", "wb.get_sheet(1).visibility = 1\nws.col(0).width = 6000",
+         "Mailing visibility 0 merged [] width 6000\nSecond visibility 1 merged [] width None"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -380,6 +404,14 @@ TEST_F(Xls, WhatASaveWouldNotKeepIsToldBeforeAnythingIsWritten)
         QFile::remove(path);
         python(QString(mailingScript).replace(QStringLiteral("wb.save(sys.argv[1])"), QStringLiteral("exec(sys.argv[3])\nwb.save(sys.argv[1])")),
                {path, QStringLiteral("0"), QString::fromUtf8(c.python)});
-        EXPECT_EQ(Workbook(path).whySaveCannotKeepIt().toStdString(), c.lost);
+        const std::string before = python(keptScript, {path}).trimmed().toStdString();
+        EXPECT_EQ(before, c.kept);
+        Workbook book(path);
+        EXPECT_EQ(book.whySaveCannotKeepIt().toStdString(), "");
+        book.setText(2, 9, QStringLiteral("SEQ000001"));
+        book.save();
+        EXPECT_EQ(python(keptScript, {path}).trimmed().toStdString(), before);
+        const std::string written = lines(dump(path), 2, 2);
+        EXPECT_TRUE(written.starts_with("MARY SMITH|501.0{00000}|") && written.ends_with("|SEQ000001")) << written;
     }
 }
