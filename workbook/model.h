@@ -153,8 +153,6 @@ struct Workbook::Book {
     bool xlsRefersToRows = false;
     // .xls: the format record a cell written anew takes (the file's first cell format).
     std::uint32_t defaultCellXf = 15;
-    // .xls: why a save could not give the workbook back as it came (empty when it can).
-    QString cannotKeep;
     // .xlsx: the file's size and time of change as opened or last saved, so that a save notices a
     // file another program changed meanwhile.
     qint64 fileSize = -1;

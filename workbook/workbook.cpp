@@ -581,7 +581,9 @@ void Workbook::arrangeRows(int first, int count, const std::vector<int>& order)
 
 QString Workbook::whySaveCannotKeepIt() const
 {
-    return m_book->cannotKeep;
+    // Both kinds of file are saved from the file as read, changing only the cells written and the
+    // rows moved: every workbook this program reads can be given back as it came.
+    return {};
 }
 
 void Workbook::save()

@@ -107,9 +107,9 @@ public:
     QString whyRowsCannotMove(int first, int count, const std::vector<int>& order);
 
     // Why a save could not give the file back as it came but for the cells written and the order
-    // of the rows, in the user's words ("it holds formulas and merged cells"); empty when it can.
-    // An .xls file read is saved record by record from the file as read, which keeps everything
-    // the program reads; only a file it could not write back so would be refused.
+    // of the rows, in the user's words; empty when it can. Every workbook this program opens can
+    // be: an .xlsx package keeps its other parts, an .xls file is saved record by record from the
+    // file as read (every other stream and record kept, an Excel 5.0/95 file staying one).
     QString whySaveCannotKeepIt() const;
 
     // Saves the workbook over the file it was opened from, in the same format, whole and

@@ -42,7 +42,7 @@ enum Record : std::uint16_t {
     rExternSheet = 0x0017, rName = 0x0018, rNote = 0x001C, rObj = 0x005D, rDbCell = 0x00D7,
     rMergedCells = 0x00E5, rMsoDrawing = 0x00EC, rSupBook = 0x01AE, rCondFmt = 0x01B0, rCf = 0x01B1,
     rHyperlink = 0x01B8, rDv = 0x01BE, rIndex = 0x020B, rArray = 0x0221, rTable = 0x0236,
-    rSharedFormula = 0x04BC, rHyperlinkTip = 0x0800, rDefColWidth = 0x0055,
+    rSharedFormula = 0x04BC, rHyperlinkTip = 0x0800, rDefColWidth = 0x0055, rChartSource = 0x1051,
 };
 
 // Records of a worksheet that name rows or cells other than by being cells.
@@ -1286,6 +1286,9 @@ private:
         out.replace(tokensAt, count, t);
     }
 
+    // The data of a chart (its series' ranges), wherever the chart lies.
+    const QString chartWhat = QStringLiteral("a chart");
+
     QString cellFormula(std::size_t sheet, int row, int column) const
     {
         return QStringLiteral("the formula in cell %1 of the worksheet \"%2\"")
@@ -1360,15 +1363,16 @@ private:
         const std::vector<QByteArrayView>& added = m_newTexts.texts();
         const std::uint32_t kept = std::uint32_t(m_book.sstStarts.size());
         const std::uint32_t unique = kept + std::uint32_t(added.size());
-        if (sst.empty()) {
-            ContinuedRecords header(out, rSst);
-            header.put32(0);
-            header.put32(0);
-            header.flush();
-        }
         const std::uint32_t total = std::uint32_t(std::max<std::int64_t>(0, std::int64_t(m_book.sstTotal) + referencesChange));
-        set32(out, sstAt + 4, total);
-        set32(out, sstAt + 8, unique);
+        // A new table holds its first texts itself; one that was there goes on in CONTINUE records.
+        ContinuedRecords records(out, sst.empty() ? rSst : rContinue);
+        if (sst.empty()) {
+            records.put32(total);
+            records.put32(unique);
+        } else {
+            set32(out, sstAt + 4, total);
+            set32(out, sstAt + 8, unique);
+        }
         // Where each bucket of the index starts: the texts kept moved with the table.
         const qsizetype shift = sstAt - (sst.empty() ? 0 : sst.front().offset);
         std::uint32_t bucket = extSst && extSst->body.size() >= 2 ? std::max<std::uint32_t>(1, u16(extSst->body.data())) : 8;
@@ -1382,7 +1386,6 @@ private:
             put16(index, std::uint32_t(start & 0xFFFF));
             put16(index, 0);
         }
-        ContinuedRecords records(out, rContinue);
         for (std::size_t k = 0; k < added.size(); ++k) {
             const SharedText text(added[k]);
             const int size = text.characterSize();
@@ -1408,7 +1411,7 @@ private:
                 done += n;
             }
         }
-        if (records.used() > 0)
+        if (records.used() > 0 || sst.empty())
             records.flush();
         if (extSst || sst.empty())
             appendRecord(out, rExtSst, index);
@@ -1468,6 +1471,9 @@ private:
                 ++nested;
             else if (r.type == rEof && nested > 0)
                 --nested;
+            if (r.type == rChartSource && moving() && r.body.size() >= 8)
+                followInPlace(s.bytes, at + 8, u16(r.body.data() + 6), at + r.body.size(), 0, 0, false,
+                              BiffFormulaPlace::Cell, chartWhat);
             if (nested > 0)
                 continue;
             if (r.type == rIndex)
@@ -1963,6 +1969,9 @@ private:
                 ++nested;
             else if (r.type == rEof && nested > 0)
                 --nested;
+            if (r.type == rChartSource && move && r.body.size() >= 8)
+                followInPlace(out, bodyAt + 8, u16(r.body.data() + 6), bodyAt + r.body.size(), 0, 0, true,
+                              BiffFormulaPlace::Cell, chartWhat);
             if (nested > 0 || !move)
                 continue;
             const qsizetype end = bodyAt + r.body.size();

@@ -83,7 +83,7 @@ protected:
 // Records of a sheet and its globals that no writer is asked to produce: numbers in MULRK and RK,
 // formula results of every kind, a shared text cut between records with its second half in
 // UTF-16, a chart inside the sheet, the 1904 date system.
-QByteArray handMadeWorkbook()
+QByteArray handMadeStream()
 {
     using namespace biff;
     const QString longText = QString(8300, u'a') + QString::fromUtf8("\u00fc\u2603 end");
@@ -122,8 +122,129 @@ QByteArray handMadeWorkbook()
     cells += record(0x00BE, le16(4) + le16(0) + le16(16) + le16(16) + le16(16) + le16(2));
     cells += record(0x0204, cellHead(5, 0, 15) + text16(QString::fromUtf8("label \u00fc")));
     cells += record(0x027E, cellHead(5, 1, 15) + rk(7));
-    return compoundFile("Workbook", workbookStream(globals, QStringLiteral("Hand"), tables, cells));
+    return workbookStream(globals, QStringLiteral("Hand"), tables, cells);
 }
+
+QByteArray handMadeWorkbook()
+{
+    return biff::compoundFile("Workbook", handMadeStream());
+}
+
+// A compound file of the given streams; a name with a "/" puts its stream in a storage.
+QByteArray compoundFileOf(const std::vector<std::pair<const char*, QByteArray>>& streams)
+{
+    gsf_init();
+    GsfOutput* memory = gsf_output_memory_new();
+    GsfOutfile* ole = gsf_outfile_msole_new(memory);
+    for (const auto& [name, bytes] : streams) {
+        const QList<QByteArray> path = QByteArray(name).split('/');
+        GsfOutfile* storage = path.size() > 1 ? GSF_OUTFILE(gsf_outfile_new_child(ole, path[0].constData(), TRUE)) : nullptr;
+        GsfOutput* child = gsf_outfile_new_child(storage ? storage : ole, path.back().constData(), FALSE);
+        gsf_output_write(child, size_t(bytes.size()), reinterpret_cast<const guint8*>(bytes.constData()));
+        gsf_output_close(child);
+        g_object_unref(child);
+        if (storage) {
+            gsf_output_close(GSF_OUTPUT(storage));
+            g_object_unref(storage);
+        }
+    }
+    gsf_output_close(GSF_OUTPUT(ole));
+    g_object_unref(ole);
+    const QByteArray out(reinterpret_cast<const char*>(gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(memory))),
+                         qsizetype(gsf_output_size(memory)));
+    g_object_unref(memory);
+    return out;
+}
+
+// Every stream of a compound file by its path, as xlrd's reader of compound files finds them.
+const QString streamsScript = QStringLiteral(R"PY(
+import sys, hashlib, xlrd.compdoc
+doc = xlrd.compdoc.CompDoc(open(sys.argv[1], "rb").read())
+for name in sys.argv[2:]:
+    s = doc.get_named_stream(name)
+    print(name, None if s is None else hashlib.sha256(bytes(s)).hexdigest()[:16])
+)PY");
+
+// A worksheet of three records: the numbers 10, 20 and 30 in column A, a formula A<row>*2 beside
+// each, a total SUM(A1:A3) in C4 and (when cut) SUM(A1:A2) in C5, the rows indexed by INDEX and
+// DBCELL records as spreadsheet programs write them.
+QByteArray formulaSheet(bool cut)
+{
+    using namespace biff;
+    QByteArray globals;
+    for (int i = 0; i < 15; ++i)
+        globals += xf(0, true);
+    globals += xf(0);
+    auto formula = [](int row, int column, double value, const QByteArray& tokens) {
+        return record(0x0006, cellHead(row, column, 15) + f64(value) + le16(0) + le32(0) + le16(std::uint32_t(tokens.size())) + tokens);
+    };
+    auto cellRef = [](int row, int column) { return QByteArray(1, '\x24') + le16(std::uint32_t(row)) + le16(0xC000u | std::uint32_t(column)); };
+    auto area = [](int r1, int r2) { return QByteArray(1, '\x25') + le16(std::uint32_t(r1)) + le16(std::uint32_t(r2)) + le16(0) + le16(0); };
+    const QByteArray times2 = QByteArray("\x1E\x02\x00\x05", 4);
+    const QByteArray sum = QByteArray("\x22\x01\x04\x00", 4);
+    const int rows = cut ? 5 : 4;
+    QByteArray cells;
+    for (int r = 0; r < rows; ++r)
+        cells += record(0x0208, le16(std::uint32_t(r)) + le16(0) + le16(3) + le16(0xFF) + le32(0) + le16(0x0100) + le16(15));
+    const qsizetype firstRow = 0;
+    std::vector<qsizetype> firstCells;
+    for (int r = 0; r < 3; ++r) {
+        firstCells.push_back(cells.size());
+        cells += record(0x0203, cellHead(r, 0, 15) + f64(10.0 * (r + 1)));
+        cells += formula(r, 1, 20.0 * (r + 1), cellRef(r, 0) + times2);
+    }
+    firstCells.push_back(cells.size());
+    cells += formula(3, 2, 60, area(0, 2) + sum);
+    if (cut) {
+        firstCells.push_back(cells.size());
+        cells += formula(4, 2, 30, area(0, 1) + sum);
+    }
+    QByteArray offsets = le32(0); // filled in below
+    qsizetype previous = firstRow + 20;
+    for (const qsizetype at : firstCells) {
+        offsets += le16(std::uint32_t(at - previous));
+        previous = at;
+    }
+    const qsizetype dbCellAt = cells.size();
+    offsets.replace(0, 4, le32(std::uint32_t(dbCellAt - firstRow)));
+    cells += record(0x00D7, offsets);
+    // INDEX comes first in the sheet: its positions count from the sheet's BOF, fixed below.
+    const QByteArray head = record(0x020B, le32(0) + le32(0) + le32(std::uint32_t(rows)) + le32(0) + le32(0))
+                            + record(0x0200, le32(0) + le32(std::uint32_t(rows)) + le16(0) + le16(3) + le16(0));
+    QByteArray stream = workbookStream(globals, QStringLiteral("Hand"), {}, head + cells);
+    const qsizetype sheetAt = stream.indexOf(QByteArray("\x0B\x02\x14\x00", 4)) - 20; // its BOF
+    const qsizetype cellsAt = sheetAt + 20 + head.size();
+    stream.replace(sheetAt + 20 + 4 + 16, 4, le32(std::uint32_t(cellsAt + dbCellAt)));
+    return compoundFile("Workbook", stream);
+}
+
+// The formula records of a file: their row and the rows their references name, one per line.
+const QString formulaRowsScript = QStringLiteral(R"PY(
+import sys, struct, xlrd, xlrd.compdoc
+w = bytes(xlrd.compdoc.CompDoc(open(sys.argv[1], "rb").read()).get_named_stream("Workbook"))
+at, out = 0, []
+while at + 4 <= len(w):
+    t, n = struct.unpack_from("<HH", w, at)
+    b = w[at + 4:at + 4 + n]
+    if t == 0x0006:
+        tokens, refs, k = b[22:22 + struct.unpack_from("<H", b, 20)[0]], [], 0
+        while k < len(tokens):
+            if tokens[k] == 0x24:
+                refs.append(str(struct.unpack_from("<H", tokens, k + 1)[0])); k += 5
+            elif tokens[k] == 0x25:
+                refs.append("%d:%d" % struct.unpack_from("<HH", tokens, k + 1)); k += 9
+            else:
+                k += {0x1E: 3, 0x05: 1, 0x22: 4}[tokens[k]]
+        out.append("%d %d %s %r" % (struct.unpack_from("<H", b, 0)[0], struct.unpack_from("<H", b, 2)[0], " ".join(refs), struct.unpack_from("<d", b, 6)[0]))
+    if t == 0x020B:
+        for k in range(16, n, 4):
+            p = struct.unpack_from("<I", b, k)[0]
+            out.append("index points at %04X" % struct.unpack_from("<H", w, p)[0])
+    if t == 0x00D7:
+        out.append("block of rows from %04X" % struct.unpack_from("<H", w, at - struct.unpack_from("<I", b, 0)[0])[0])
+    at += 4 + n
+print("\n".join(out))
+)PY");
 
 } // namespace
 
@@ -414,4 +535,65 @@ while at + 4 <= len(w):
         const std::string written = lines(dump(path), 2, 2);
         EXPECT_TRUE(written.starts_with("MARY SMITH|501.0{00000}|") && written.ends_with("|SEQ000001")) << written;
     }
+}
+
+TEST_F(Xls, OtherStreamsAndStoragesOfTheFileAreKept)
+{
+    const QString path = file(QStringLiteral("streams.xls"));
+    QByteArray summary(6000, '\0');
+    for (int i = 0; i < summary.size(); ++i)
+        summary[i] = char(i * 7 % 251);
+    writeAll(path, compoundFileOf({{"Workbook", handMadeStream()},
+                                   {"\x05SummaryInformation", summary},
+                                   {"_VBA_PROJECT_CUR/VBA", QByteArray("macro project ", 14).repeated(40)}}));
+    const QStringList names{QStringLiteral("\x05SummaryInformation"), QStringLiteral("_VBA_PROJECT_CUR/VBA")};
+    const QByteArray before = python(streamsScript, QStringList{path} + names);
+    EXPECT_EQ(before.count("None"), 0) << before.toStdString();
+    Workbook book(path);
+    book.setText(6, 3, QStringLiteral("written"));
+    book.save();
+    EXPECT_EQ(python(streamsScript, QStringList{path} + names).toStdString(), before.toStdString());
+    EXPECT_EQ(lines(dump(path, QStringLiteral("Hand")), 6, 6), "label \u00fc|7.0|written");
+}
+
+TEST_F(Xls, AWrittenCellOfARecordOfSeveralCellsLeavesItsNeighboursTheirValuesAndFormats)
+{
+    const QString path = file(QStringLiteral("hand.xls"));
+    writeAll(path, handMadeWorkbook());
+    Workbook book(path);
+    book.setText(2, 2, QStringLiteral("between"));
+    book.setText(5, 3, QStringLiteral("blank no more"));
+    book.save();
+    const std::string saved = dump(path, QStringLiteral("Hand"));
+    EXPECT_EQ(lines(saved, 2, 2), "501.0{00000}|between|0.0{m/d/yy}");
+    EXPECT_EQ(lines(saved, 5, 5), "||blank no more");
+    EXPECT_EQ(lines(sheetText(Workbook(path)), 1, 1), "00501|between|1/1/1904");
+}
+
+TEST_F(Xls, MovedRowsTakeTheirCellsAndEveryFormulaFollowsThem)
+{
+    const QString path = file(QStringLiteral("moved.xls"));
+    writeAll(path, formulaSheet(false));
+    EXPECT_EQ(python(formulaRowsScript, {path}).trimmed().toStdString(),
+              "index points at 00D7\n0 1 0 20.0\n1 1 1 40.0\n2 1 2 60.0\n3 2 0:2 60.0\nblock of rows from 0208");
+    Workbook book(path);
+    const std::vector<int> order{3, 1, 2};
+    EXPECT_EQ(book.whyRowsCannotMove(1, 3, order).toStdString(), "");
+    book.arrangeRows(1, 3, order);
+    book.setText(1, 4, QStringLiteral("SEQ1"));
+    book.save();
+    // Each record's formula names its own row where it now stands, the total takes them all, and
+    // the rows' index points at the rows' blocks.
+    EXPECT_EQ(python(formulaRowsScript, {path}).trimmed().toStdString(),
+              "index points at 00D7\n0 1 0 60.0\n1 1 1 20.0\n2 1 2 40.0\n3 2 0:2 60.0\nblock of rows from 0208");
+    EXPECT_EQ(dump(path, QStringLiteral("Hand")), "datemode 0\n30.0|60.0||SEQ1\n10.0|20.0||\n20.0|40.0||\n||60.0|");
+
+    // A formula that takes some of the rows but not all keeps them where they are; two rows that
+    // stay together take it with them.
+    writeAll(path, formulaSheet(true));
+    Workbook cut(path);
+    EXPECT_EQ(cut.whyRowsCannotMove(1, 3, {2, 3, 1}).toStdString(),
+              "the formula in cell C5 of the worksheet \"Hand\" refers to some of the rows being sorted but not to all of them");
+    EXPECT_EQ(cut.whyRowsCannotMove(1, 3, order).toStdString(), "");
+    EXPECT_EQ(cut.whyRowsCannotMove(1, 3, {1, 2, 3}).toStdString(), "") << "rows that stay need nothing to follow";
 }
