@@ -2000,8 +2000,8 @@ private:
                         noteMoves.push_back({u16(r.body.data() + 6), now - was});
                 }
                 break;
-            case rCondFmt:
-                if (r.body.size() >= 14) {
+            case rCondFmt: // conditional formats and validations came with Excel 97
+                if (m_biff8 && r.body.size() >= 14) {
                     cfRow = u16(r.body.data() + 4);
                     cfColumn = u16(r.body.data() + 8);
                     followRefs(out, bodyAt + 4, 1, end, move, QStringLiteral("the conditional format of cells %1"));
@@ -2010,7 +2010,7 @@ private:
                 }
                 break;
             case rCf:
-                if (r.body.size() >= 6) {
+                if (m_biff8 && r.body.size() >= 6) {
                     const int first = u16(r.body.data() + 2), second = u16(r.body.data() + 4);
                     const QString what = QStringLiteral("the conditional format of cell %1")
                                              .arg(QString::fromLatin1(cellName(cfRow + 1, cfColumn + 1)));
@@ -2022,7 +2022,8 @@ private:
                 }
                 break;
             case rDv:
-                followValidation(out, bodyAt, r.body, move, sheet);
+                if (m_biff8)
+                    followValidation(out, bodyAt, r.body, move, sheet);
                 break;
             case rMsoDrawing:
                 if (m_biff8)

@@ -1219,6 +1219,20 @@ bool runPython(const QStringList& arguments)
 
 const QString spreadsheetConverter = QStringLiteral("/usr/bin/ssconvert");
 
+// Conditional formats and a validation over whole columns of records (formulaListScript's extra
+// lines): each record evaluates them for itself, so they stay as they are when the rows move.
+const QString wholeColumnRules = QStringLiteral(R"PY(
+from openpyxl.formatting.rule import CellIsRule, FormulaRule
+from openpyxl.styles import PatternFill
+from openpyxl.worksheet.datavalidation import DataValidation
+red = PatternFill(start_color="FFC7CE", end_color="FFC7CE", fill_type="solid")
+ws.conditional_formatting.add("M2:M%d" % last, CellIsRule(operator="greaterThan", formula=["30000"], fill=red))
+ws.conditional_formatting.add("A2:H%d" % last, FormulaRule(formula=["$G2>20000"], fill=red))
+dv = DataValidation(type="whole", operator="greaterThan", formula1="0")
+ws.add_data_validation(dv)
+dv.add("G2:G%d" % last)
+)PY");
+
 } // namespace
 
 TEST_F(OfficeRoundTrip, XlsWorkbooksWithFormulasNotesLinksAndMergesMoveTheirRowsAndComputeWhatTheyComputedBefore)
@@ -1228,11 +1242,13 @@ TEST_F(OfficeRoundTrip, XlsWorkbooksWithFormulasNotesLinksAndMergesMoveTheirRows
     Office office(path(QStringLiteral("office")));
     const QString csv = path(QStringLiteral("mailing.csv"));
     testsupport::writeFile(csv, commaList(plainHeading));
-    // The list with formulas as openpyxl writes it, saved as Excel 97 by the office and as Excel
-    // 5.0/95 by another spreadsheet program (this office only reads that format); and as xlwt
-    // writes it.
-    const QString made = path(QStringLiteral("formulas.xlsx"));
-    ASSERT_TRUE(runPython({QStringLiteral("-c"), formulaListScript, csv, made}));
+    // The list with formulas as openpyxl writes it, with conditional formats and a validation over
+    // whole columns of records, saved as Excel 97 by the office and as Excel 5.0/95 by another
+    // spreadsheet program (this office only reads that format); and as xlwt writes it.
+    const QString made = path(QStringLiteral("formulas.xlsx")), plain = path(QStringLiteral("plain.xlsx"));
+    ASSERT_TRUE(runPython({QStringLiteral("-c"), formulaListScript, csv, made, wholeColumnRules}));
+    // (Excel 5.0/95 had no conditional formats or validations.)
+    ASSERT_TRUE(runPython({QStringLiteral("-c"), formulaListScript, csv, plain}));
     const QString office97 = path(QStringLiteral("office97.xls")), old = path(QStringLiteral("excel95.xls"));
     ASSERT_EQ(office.convert({{made, QStringLiteral("Calc MS Excel 2007 XML"), {}, office97, QStringLiteral("MS Excel 97"), {}}})
                   .value(office97)
@@ -1241,7 +1257,7 @@ TEST_F(OfficeRoundTrip, XlsWorkbooksWithFormulasNotesLinksAndMergesMoveTheirRows
     {
         QProcess convert;
         convert.setProcessEnvironment(testsupport::programEnvironment(path(QStringLiteral("office"))));
-        convert.start(spreadsheetConverter, {QStringLiteral("-T"), QStringLiteral("Gnumeric_Excel:excel_biff7"), made, old});
+        convert.start(spreadsheetConverter, {QStringLiteral("-T"), QStringLiteral("Gnumeric_Excel:excel_biff7"), plain, old});
         ASSERT_TRUE(convert.waitForFinished(120000));
         ASSERT_EQ(convert.exitCode(), 0) << convert.readAllStandardError().toStdString();
     }
@@ -1252,7 +1268,7 @@ TEST_F(OfficeRoundTrip, XlsWorkbooksWithFormulasNotesLinksAndMergesMoveTheirRows
         const char* answers; // an Excel 5.0/95 workbook is warned of first
         const char* kept;    // what the record lister compared
     } cases[] = {
-        {"office97.xls", "Yes\nOK\nNo\n", "kept: 420 cells, 149 formulas, 3 notes, 1 merges, 2 hyperlinks"},
+        {"office97.xls", "Yes\nOK\nNo\n", "kept: 452 cells, 149 formulas, 3 notes, 1 merges, 2 hyperlinks"},
         {"excel95.xls", "OK\nYes\nOK\nNo\n", "kept: 419 cells, 149 formulas, 3 notes, 1 merges, 0 hyperlinks"},
         {"xlwt.xls", "Yes\nOK\nNo\n", "kept: 448 cells, 149 formulas, 0 notes, 1 merges, 0 hyperlinks"},
     };
@@ -1298,6 +1314,11 @@ TEST_F(OfficeRoundTrip, AnXlsWorkbookWhoseRowsCannotFollowKeepsThemInListOrderAn
         {"merged.xls", "ws.merge_cells('T21:T23')", "cells T21:T23 are merged across rows being sorted"},
         {"array.xls", "ws['T5'] = '=G5:G6*2'\nws.formula_attributes['T5'] = {'t': 'array', 'ref': 'T5:T6'}",
          "the worksheet \"Mailing\" holds an array formula on the rows being sorted"},
+        {"format.xls",
+         "from openpyxl.formatting.rule import CellIsRule\nfrom openpyxl.styles import PatternFill\n"
+         "ws.conditional_formatting.add('M3:M10', CellIsRule(operator='greaterThan', formula=['30000'], "
+         "fill=PatternFill(start_color='FFC7CE', end_color='FFC7CE', fill_type='solid')))",
+         "the conditional format of cells M3:M10 refers to some of the rows being sorted but not to all of them"},
         {"chart.xls",
          "from openpyxl.chart import BarChart, Reference\nchart = BarChart()\n"
          "chart.add_data(Reference(ws, min_col=7, min_row=1, max_row=last), titles_from_data=True)\nws.add_chart(chart, 'T3')",
