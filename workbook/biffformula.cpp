@@ -249,7 +249,7 @@ private:
             // Without a cell to count from, these become the plain "compute the subexpression"
             // token of the same size.
             if (m_mode == Mode::Expand)
-                m_out[at - 1] = char((code & 0x60) | ptgMemFunc);
+                m_out[at - 1] = char((code & 0x60) | (ptgMemFunc & 0x1F));
             return true;
         default: return false;
         }
@@ -287,8 +287,15 @@ private:
             return true;
         if (m_extraAt + 3 > m_extra.size())
             return false;
-        const qsizetype columns = qsizetype(static_cast<unsigned char>(m_extra[m_extraAt])) + 1;
-        const qsizetype rows = qsizetype(read16(m_extra, m_extraAt + 1)) + 1;
+        // Excel 97 keeps the counts less one; Excel 5 keeps them as they are, 0 columns for 256.
+        qsizetype columns = qsizetype(static_cast<unsigned char>(m_extra[m_extraAt]));
+        qsizetype rows = qsizetype(read16(m_extra, m_extraAt + 1));
+        if (m_layout.version == BiffVersion::Biff8) {
+            ++columns;
+            ++rows;
+        } else if (columns == 0) {
+            columns = 256;
+        }
         m_extraAt += 3;
         for (qsizetype k = 0; k < columns * rows; ++k) {
             if (m_extraAt + 1 > m_extra.size())
@@ -408,7 +415,7 @@ private:
         if (!moving() || target == Target::OtherSheet)
             return true;
         if (target == Target::Unknown)
-            return false;
+            return unmoved(base, first, last);
         for (MemArea& memArea : m_openMemAreas)
             memArea.touched = true;
         return counted(base) ? followCounted(base, first, last, area) : followPlain(first, last, area);
@@ -424,6 +431,16 @@ private:
             e.column = wrapped(m_context.column + e.column, Layout::columns());
             m_layout.writeColumn(m_out, e);
         }
+    }
+
+    // Whether a reference that may or may not name the moved sheet (a span of sheets holding it)
+    // names rows the move leaves where they are, or a range that holds all the moved rows.
+    bool unmoved(unsigned char base, const RefEnd& first, const RefEnd& last) const
+    {
+        if (counted(base) && (first.rowRelative || last.rowRelative))
+            return false;
+        int r1 = first.row, r2 = last.row;
+        return rowsAfter(r1, r2) && r1 == first.row && r2 == last.row;
     }
 
     // Rows r1..r2 (from 0) after the move, still one range; false when they cannot follow.
