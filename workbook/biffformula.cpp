@@ -100,7 +100,7 @@ struct Layout {
     void writeColumn(QByteArray& b, const RefEnd& e) const
     {
         if (version == BiffVersion::Biff8)
-            write16(b, e.columnAt, (read16(b, e.columnAt) & 0xFF00) | unsigned(e.column));
+            write16(b, e.columnAt, (read16(b, e.columnAt) & 0xC000) | unsigned(e.column));
         else
             b[e.columnAt] = char(e.column);
     }
@@ -410,7 +410,10 @@ private:
             }
             return true;
         }
-        if (target == Target::OwnSheet)
+        // A name's reference without a sheet points into whichever sheet uses the name.
+        if (target == Target::OwnSheet && m_context.place == BiffFormulaPlace::Name)
+            target = Target::Unknown;
+        else if (target == Target::OwnSheet)
             target = m_context.ownSheetMoves ? Target::MovedSheet : Target::OtherSheet;
         if (!moving() || target == Target::OtherSheet)
             return true;
@@ -437,7 +440,7 @@ private:
     // names rows the move leaves where they are, or a range that holds all the moved rows.
     bool unmoved(unsigned char base, const RefEnd& first, const RefEnd& last) const
     {
-        if (counted(base) && (first.rowRelative || last.rowRelative))
+        if ((counted(base) || m_context.place == BiffFormulaPlace::Name) && (first.rowRelative || last.rowRelative))
             return false;
         int r1 = first.row, r2 = last.row;
         return rowsAfter(r1, r2) && r1 == first.row && r2 == last.row;
