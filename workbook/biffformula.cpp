@@ -415,7 +415,7 @@ private:
             target = Target::Unknown;
         else if (target == Target::OwnSheet)
             target = m_context.ownSheetMoves ? Target::MovedSheet : Target::OtherSheet;
-        if (!moving() || target == Target::OtherSheet)
+        if (!moving() || target == Target::OtherSheet || (area && wholeColumns(first, last)))
             return true;
         if (target == Target::Unknown)
             return unmoved(base, first, last);
@@ -434,6 +434,13 @@ private:
             e.column = wrapped(m_context.column + e.column, Layout::columns());
             m_layout.writeColumn(m_out, e);
         }
+    }
+
+    // An area from the first row of the sheet to the last names every row however it is counted:
+    // it stays (some writers set the relative flag on its last row).
+    bool wholeColumns(const RefEnd& first, const RefEnd& last) const
+    {
+        return first.row == 0 && last.row == m_layout.rows() - 1;
     }
 
     // Whether a reference that may or may not name the moved sheet (a span of sheets holding it)
@@ -485,11 +492,10 @@ private:
         if (relative && m_context.place != BiffFormulaPlace::Cell) {
             // An offset of 0 names the evaluating cell's own row, which goes with it: kept, in a
             // range rule of the moved sheet into its own sheet. Anything else would name other rows.
-            const bool ownRow = (!first.rowRelative || first.row == 0) && (!last.rowRelative || last.row == 0);
-            const bool ownSheet = base == ptgRefN || base == ptgAreaN;
             // A range from a fixed row to the own row would have to change with each cell.
-            return m_context.place == BiffFormulaPlace::RangeRule && ownSheet && m_context.ownSheetMoves && ownRow
-                   && first.rowRelative && last.rowRelative;
+            const bool ownRow = first.rowRelative && last.rowRelative && first.row == 0 && last.row == 0;
+            const bool ownSheet = base == ptgRefN || base == ptgAreaN;
+            return m_context.place == BiffFormulaPlace::RangeRule && ownSheet && m_context.ownSheetMoves && ownRow;
         }
         // A cell's own formula counting from its cell: find the rows it names, follow them, and
         // count again from where the cell goes.

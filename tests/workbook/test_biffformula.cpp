@@ -594,6 +594,8 @@ const TokenCase tokenCases[] = {
     {"a rule's relative look at the next row", v8, rule, true, "4c 0100 0180", "", nullptr, ""},
     {"a rule's relative reference to another row", v8, rule, true, "44 0200 00c0", "", nullptr, ""},
     {"a rule's range from a fixed row down to its own row", v8, rule, true, "2d 0100 0000 0000 00c0", "", nullptr, ""},
+    {"a rule over whole columns, counted from its cell", v8, rule, true, "2d 0000 ffff 00c0 01c0", "",
+     "2d 0000 ffff 00c0 01c0", ""},
     {"a rule of a sheet whose rows stay", v8, rule, false, "4c 0100 0180", "", "4c 0100 0180", ""},
 
     {"Excel 5 cells of moved records, in each class", v5, cell, true, "44 01c0 03 24 0100 03 64 04c0 03 05 05", "",
@@ -628,6 +630,8 @@ const TokenCase tokenCases[] = {
      "3c ffff 0000000000000000 0000 0000 0000 00 3d ffff 0000000000000000 0000 0000 0000 0000 00 00 2a 000000 "
      "2b 000000000000",
      ""},
+    {"a name over a whole column, its last row flagged relative as an Excel 95 export writes it", v5, name, false,
+     "3b ffff 0000000000000000 0000 0000 0040 ffff 00 00", "", "3b ffff 0000000000000000 0000 0000 0040 ffff 00 00", ""},
     {"an Excel 5 token cut short", v5, cell, true, "3a ffff 0000000000000000 0000 0000 04c0", "", nullptr, ""},
 };
 
