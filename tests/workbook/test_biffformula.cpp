@@ -334,7 +334,7 @@ void expectEveryFormulaFollows(const Extracted& first, const Extracted& moved, B
     for (const Found& f : first.formulas) {
         const std::string place = placeAfter(f, listMove);
         SCOPED_TRACE(place + " was " + hex(f.tokens));
-        ASSERT_EQ(written.count(place), 1u);
+        EXPECT_EQ(written.count(place), 1u);
         EXPECT_EQ(followed(f, version, first, listMove).value_or("cannot follow"), written[place]);
     }
 }
@@ -399,7 +399,7 @@ TEST_F(LibreOfficeFormulas, NothingChangesWithoutAMoveOrOnASheetThatStays)
         const QByteArray tokens = ownTokens(f, BiffVersion::Biff8, s_first);
         QByteArray out, extraOut;
         BiffFormulaFacts facts;
-        ASSERT_TRUE(workbook::followBiffFormula(tokens, f.extra, contextOf(f, BiffVersion::Biff8, &s_first, &none),
+        EXPECT_TRUE(workbook::followBiffFormula(tokens, f.extra, contextOf(f, BiffVersion::Biff8, &s_first, &none),
                                                 out, extraOut, &facts));
         EXPECT_EQ(hex(out), hex(tokens));
         EXPECT_FALSE(facts.changed);
@@ -408,7 +408,7 @@ TEST_F(LibreOfficeFormulas, NothingChangesWithoutAMoveOrOnASheetThatStays)
         BiffFormulaContext elsewhere = contextOf(f, BiffVersion::Biff8, nullptr, &listMove);
         elsewhere.ownSheetMoves = false;
         elsewhere.sheetOf3d = [](int) { return 0; };
-        ASSERT_TRUE(workbook::followBiffFormula(tokens, f.extra, elsewhere, out, extraOut));
+        EXPECT_TRUE(workbook::followBiffFormula(tokens, f.extra, elsewhere, out, extraOut));
         EXPECT_EQ(hex(out), hex(tokens));
     }
 }
@@ -662,7 +662,9 @@ TEST(BiffFormulaTokens, EveryKindOfTokenIsReadAndItsRowsFollow)
             EXPECT_FALSE(ok);
             continue;
         }
-        ASSERT_TRUE(ok);
+        EXPECT_TRUE(ok);
+        if (!ok)
+            continue;
         EXPECT_EQ(hex(out), hex(bytes(c.expected)));
         EXPECT_EQ(hex(extraOut), hex(bytes(c.expectedExtra)));
     }
@@ -688,7 +690,7 @@ TEST(BiffFormulaTokens, TellsWhatItMet)
         SCOPED_TRACE(c.tokens);
         QByteArray out, extraOut;
         BiffFormulaFacts facts;
-        ASSERT_TRUE(workbook::followBiffFormula(bytes(c.tokens), bytes(c.extra), handContext(ownCell, &listMove), out,
+        EXPECT_TRUE(workbook::followBiffFormula(bytes(c.tokens), bytes(c.extra), handContext(ownCell, &listMove), out,
                                                 extraOut, &facts));
         EXPECT_EQ(facts.changed, c.changed);
         EXPECT_EQ(facts.sharedOrArray, c.sharedOrArray);
@@ -740,7 +742,9 @@ TEST(BiffFormulaShared, ACellTakenOutOfASharedFormulaComputesWhatItComputed)
             EXPECT_FALSE(ok);
             continue;
         }
-        ASSERT_TRUE(ok);
+        EXPECT_TRUE(ok);
+        if (!ok)
+            continue;
         EXPECT_EQ(hex(out), hex(bytes(c.expected)));
     }
 }
