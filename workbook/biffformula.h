@@ -76,9 +76,11 @@ struct BiffFormulaFacts {
 // cell to its row's new place, a range beside the moved rows or holding all of them kept, a short
 // range whose rows moved together moved with them), relative and absolute alike, as the .xlsx
 // follower does. The trailing data some tokens carry (array constants, ptgMemArea ranges) is
-// passed in `extra` and written to `extraOut`. False when a reference cannot follow (a range cutting
-// through the moved rows, a 3-D span holding the moved sheet) or the bytes hold a token it does not
-// know or end inside a token: the caller then leaves the rows where they are.
+// passed in `extra`, exactly as long as the tokens call for, and written to `extraOut`; the tokens
+// keep their length. False when a reference cannot follow (a range cutting through the moved rows,
+// a 3-D span holding the moved sheet whose rows the move changes, a relative row that each cell
+// counts for itself), or the bytes hold a token it does not know, end inside a token or do not
+// match the trailing data: the caller then leaves the rows where they are.
 bool followBiffFormula(QByteArrayView tokens, QByteArrayView extra, const BiffFormulaContext& context,
                        QByteArray& tokensOut, QByteArray& extraOut, BiffFormulaFacts* facts = nullptr);
 
