@@ -100,7 +100,7 @@ struct Layout {
     void writeColumn(QByteArray& b, const RefEnd& e) const
     {
         if (version == BiffVersion::Biff8)
-            write16(b, e.columnAt, (read16(b, e.columnAt) & 0xFF00) | unsigned(e.column));
+            write16(b, e.columnAt, (read16(b, e.columnAt) & 0xC000) | unsigned(e.column));
         else
             b[e.columnAt] = char(e.column);
     }
@@ -249,7 +249,7 @@ private:
             // Without a cell to count from, these become the plain "compute the subexpression"
             // token of the same size.
             if (m_mode == Mode::Expand)
-                m_out[at - 1] = char((code & 0x60) | ptgMemFunc);
+                m_out[at - 1] = char((code & 0x60) | (ptgMemFunc & 0x1F));
             return true;
         default: return false;
         }
@@ -287,8 +287,15 @@ private:
             return true;
         if (m_extraAt + 3 > m_extra.size())
             return false;
-        const qsizetype columns = qsizetype(static_cast<unsigned char>(m_extra[m_extraAt])) + 1;
-        const qsizetype rows = qsizetype(read16(m_extra, m_extraAt + 1)) + 1;
+        // Excel 97 keeps the counts less one; Excel 5 keeps them as they are, 0 columns for 256.
+        qsizetype columns = qsizetype(static_cast<unsigned char>(m_extra[m_extraAt]));
+        qsizetype rows = qsizetype(read16(m_extra, m_extraAt + 1));
+        if (m_layout.version == BiffVersion::Biff8) {
+            ++columns;
+            ++rows;
+        } else if (columns == 0) {
+            columns = 256;
+        }
         m_extraAt += 3;
         for (qsizetype k = 0; k < columns * rows; ++k) {
             if (m_extraAt + 1 > m_extra.size())
@@ -403,12 +410,15 @@ private:
             }
             return true;
         }
-        if (target == Target::OwnSheet)
+        // A name's reference without a sheet points into whichever sheet uses the name.
+        if (target == Target::OwnSheet && m_context.place == BiffFormulaPlace::Name)
+            target = Target::Unknown;
+        else if (target == Target::OwnSheet)
             target = m_context.ownSheetMoves ? Target::MovedSheet : Target::OtherSheet;
-        if (!moving() || target == Target::OtherSheet)
+        if (!moving() || target == Target::OtherSheet || (area && wholeColumns(first, last)))
             return true;
         if (target == Target::Unknown)
-            return false;
+            return unmoved(base, first, last);
         for (MemArea& memArea : m_openMemAreas)
             memArea.touched = true;
         return counted(base) ? followCounted(base, first, last, area) : followPlain(first, last, area);
@@ -424,6 +434,23 @@ private:
             e.column = wrapped(m_context.column + e.column, Layout::columns());
             m_layout.writeColumn(m_out, e);
         }
+    }
+
+    // An area from the first row of the sheet to the last names every row however it is counted:
+    // it stays (some writers set the relative flag on its last row).
+    bool wholeColumns(const RefEnd& first, const RefEnd& last) const
+    {
+        return first.row == 0 && last.row == m_layout.rows() - 1;
+    }
+
+    // Whether a reference that may or may not name the moved sheet (a span of sheets holding it)
+    // names rows the move leaves where they are, or a range that holds all the moved rows.
+    bool unmoved(unsigned char base, const RefEnd& first, const RefEnd& last) const
+    {
+        if ((counted(base) || m_context.place == BiffFormulaPlace::Name) && (first.rowRelative || last.rowRelative))
+            return false;
+        int r1 = first.row, r2 = last.row;
+        return rowsAfter(r1, r2) && r1 == first.row && r2 == last.row;
     }
 
     // Rows r1..r2 (from 0) after the move, still one range; false when they cannot follow.
@@ -465,11 +492,10 @@ private:
         if (relative && m_context.place != BiffFormulaPlace::Cell) {
             // An offset of 0 names the evaluating cell's own row, which goes with it: kept, in a
             // range rule of the moved sheet into its own sheet. Anything else would name other rows.
-            const bool ownRow = (!first.rowRelative || first.row == 0) && (!last.rowRelative || last.row == 0);
-            const bool ownSheet = base == ptgRefN || base == ptgAreaN;
             // A range from a fixed row to the own row would have to change with each cell.
-            return m_context.place == BiffFormulaPlace::RangeRule && ownSheet && m_context.ownSheetMoves && ownRow
-                   && first.rowRelative && last.rowRelative;
+            const bool ownRow = first.rowRelative && last.rowRelative && first.row == 0 && last.row == 0;
+            const bool ownSheet = base == ptgRefN || base == ptgAreaN;
+            return m_context.place == BiffFormulaPlace::RangeRule && ownSheet && m_context.ownSheetMoves && ownRow;
         }
         // A cell's own formula counting from its cell: find the rows it names, follow them, and
         // count again from where the cell goes.

@@ -27,7 +27,8 @@ enum class BiffFormulaPlace {
     // the moved rows cannot follow.
     Name,
     // A formula each cell of a range evaluates for itself (a conditional format or a validation,
-    // whose range follows its rows), counted from the range's top left cell (context.row/column):
+    // whose range follows its rows; also a shared formula kept as it is for cells whose rows stay),
+    // counted from the range's top left cell (context.row/column):
     // a relative reference to the evaluating cell's own row goes with that row and is kept; any
     // other relative row into the moved rows would name another record afterwards and cannot follow.
     RangeRule,
@@ -45,9 +46,10 @@ struct BiffFormulaContext {
     bool ownSheetMoves = false;
     // What kind of formula it is, which tells how its relative references count (see BiffFormulaPlace).
     BiffFormulaPlace place = BiffFormulaPlace::Cell;
-    // Which sheets a 3-D reference names (ptgRef3d, ptgArea3d, ptgNameX is not asked): 1 when only
+    // Which sheets a 3-D reference names (ptgRef3d, ptgArea3d; ptgNameX is not asked): 1 when only
     // the sheet whose rows move, 0 when not that sheet at all, -1 when a span of sheets that holds
-    // it (cannot follow). Excel 97 and later: called with the EXTERNSHEET index of the reference.
+    // it (follows only when the move leaves its rows as they are). Excel 97 and later: called with
+    // the EXTERNSHEET index of the reference. Without it, every 3-D reference counts as -1.
     std::function<int(int externIndex)> sheetOf3d;
     // The same for Excel 5: called with the reference's EXTERNSHEET index (negative for a sheet of
     // this workbook, as the file writes it) and its first and last sheet index.
@@ -74,9 +76,11 @@ struct BiffFormulaFacts {
 // cell to its row's new place, a range beside the moved rows or holding all of them kept, a short
 // range whose rows moved together moved with them), relative and absolute alike, as the .xlsx
 // follower does. The trailing data some tokens carry (array constants, ptgMemArea ranges) is
-// passed in `extra` and written to `extraOut`. False when a reference cannot follow (a range cutting
-// through the moved rows, a 3-D span holding the moved sheet) or the bytes hold a token it does not
-// know or end inside a token: the caller then leaves the rows where they are.
+// passed in `extra`, exactly as long as the tokens call for, and written to `extraOut`; the tokens
+// keep their length. False when a reference cannot follow (a range cutting through the moved rows,
+// a 3-D span holding the moved sheet whose rows the move changes, a relative row that each cell
+// counts for itself), or the bytes hold a token it does not know, end inside a token or do not
+// match the trailing data: the caller then leaves the rows where they are.
 bool followBiffFormula(QByteArrayView tokens, QByteArrayView extra, const BiffFormulaContext& context,
                        QByteArray& tokensOut, QByteArray& extraOut, BiffFormulaFacts* facts = nullptr);
 
