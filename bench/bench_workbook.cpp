@@ -313,4 +313,35 @@ void BM_WriteAndReorder(benchmark::State& state)
 }
 BENCHMARK(BM_WriteAndReorder)->Arg(1)->Arg(0)->ArgName("xlsx")->Unit(benchmark::kMillisecond);
 
+// What the Excel writer does to the same list: a sequence column written, the records below the
+// heading put in a new order (after asking whether anything that refers to them stops them), the
+// file saved in place, every record it need not change kept.
+void BM_ArrangeAndSave(benchmark::State& state)
+{
+    const bool xlsx = state.range(0) == 1;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(xlsx ? QStringLiteral("a.xlsx") : QStringLiteral("a.xls"));
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile::remove(path);
+        QFile::copy(workbookFile(xlsx), path);
+        workbook::Workbook book(path);
+        book.deleteRows(30001, book.rowCount() - 30000);
+        state.ResumeTiming();
+        const int count = book.rowCount();
+        for (int r = 1; r <= count; ++r)
+            book.setText(r, 13, QStringLiteral("%1").arg(r, 6, 10, QLatin1Char('0')));
+        std::vector<int> order(std::size_t(count - 1));
+        for (int k = 0; k < count - 1; ++k)
+            order[std::size_t(k)] = 2 + int(std::int64_t(k) * 7919 % (count - 1));
+        if (book.whyRowsCannotMove(2, count - 1, order).isEmpty())
+            book.arrangeRows(2, count - 1, order);
+        else
+            state.SkipWithError("the rows cannot move");
+        book.save();
+    }
+    bench::countPeakMemory(state);
+}
+BENCHMARK(BM_ArrangeAndSave)->Arg(1)->Arg(0)->ArgName("xlsx")->Unit(benchmark::kMillisecond);
+
 } // namespace

@@ -1,6 +1,8 @@
-// .xls workbooks: Excel 97-2003 (BIFF8) and, for reading, Excel 5.0/95 (BIFF5) record streams in an
-// OLE2 compound file, which libgsf reads and writes. Reading keeps the cells, the number formats of
-// the cell formats, the sheet names and the date system; saving writes a new BIFF8 file from them.
+// .xls workbooks: Excel 97-2003 (BIFF8) and Excel 5.0/95 (BIFF5) record streams in an OLE2 compound
+// file, which libgsf reads and writes. Reading keeps the cells, the number formats of the cell
+// formats, the sheet names and the date system, and the file as read. Saving a workbook read from a
+// file rewrites its stream record by record from the stream as read, in its own version, with the
+// compound file's other streams kept; a new workbook is written as a BIFF8 file from its cells.
 #include "platform/text.h"
 #include "workbook/biffformula.h"
 #include "workbook/littleendian.h"
@@ -50,7 +52,7 @@ bool refersToRows(std::uint16_t type)
 {
     switch (type) {
     case rFormula: case rSharedFormula: case rArray: case rTable: case rMergedCells: case rHyperlink:
-    case rNote: case rCondFmt: case rDv: case rMsoDrawing: case rObj:
+    case rNote: case rCondFmt: case rDv: case rMsoDrawing: case rObj: case rChartSource:
         return true;
     default:
         return false;
