@@ -1119,19 +1119,27 @@ struct RawRecord {
     qsizetype end() const { return offset + 4 + body.size(); }
 };
 
-std::vector<RawRecord> recordsBetween(QByteArrayView stream, qsizetype begin, qsizetype end)
-{
-    std::vector<RawRecord> out;
-    qsizetype at = begin;
-    while (at + 4 <= end) {
-        const std::uint16_t length = u16(stream.data() + at + 2);
-        if (at + 4 + length > end)
-            break;
-        out.push_back({u16(stream.data() + at), at, stream.sliced(at + 4, length)});
-        at += 4 + length;
+// The records of stream[begin .. end), one at a time (a sheet's cells are far too many to list).
+class RecordCursor {
+public:
+    RecordCursor(QByteArrayView stream, qsizetype begin, qsizetype end) : m_stream(stream), m_at(begin), m_end(end) {}
+    bool next(RawRecord& r)
+    {
+        if (m_at + 4 > m_end)
+            return false;
+        const std::uint16_t length = u16(m_stream.data() + m_at + 2);
+        if (m_at + 4 + length > m_end)
+            return false;
+        r = {u16(m_stream.data() + m_at), m_at, m_stream.sliced(m_at + 4, length)};
+        m_at += 4 + length;
+        return true;
     }
-    return out;
-}
+
+private:
+    QByteArrayView m_stream;
+    qsizetype m_at;
+    qsizetype m_end;
+};
 
 bool isCellRecord(std::uint16_t type)
 {
@@ -1211,9 +1219,11 @@ public:
     QString why;
 
 private:
+    // A sheet being written at the end of the new stream, from base on.
     struct SheetOut {
-        QByteArray bytes;
-        std::vector<qsizetype> rebased; // 32-bit stream positions in bytes, relative to the sheet
+        QByteArray& bytes;
+        qsizetype base;
+        std::vector<qsizetype> rebased; // where 32-bit stream positions relative to base lie
     };
     // A shared formula, array formula or table, by the cell that anchors it.
     struct Anchored {
@@ -1360,6 +1370,7 @@ private:
                     std::int64_t referencesChange)
     {
         const qsizetype sstAt = out.size();
+        m_sstAt = sstAt;
         for (const RawRecord& r : sst)
             appendRecord(out, r.type, r.body);
         const std::vector<QByteArrayView>& added = m_newTexts.texts();
@@ -1437,6 +1448,7 @@ private:
                 if (textsAdded || (ext && bodyAt - 4 != r.offset))
                     putStrings(out, sst, ext, referencesChange);
                 else {
+                    m_sstAt = out.size();
                     for (const RawRecord& s : sst)
                         appendRecord(out, s.type, s.body);
                     if (ext)
@@ -1460,15 +1472,15 @@ private:
 
     // A sheet no cell of which was written and whose rows stay: copied, its formulas followed into
     // the moved sheet.
-    SheetOut keptSheet(const Sheet& sheet)
+    std::vector<qsizetype> keptSheet(const Sheet& sheet, QByteArray& out)
     {
-        SheetOut s;
-        s.bytes = QByteArray(m_in.sliced(sheet.biffBegin, sheet.biffEnd - sheet.biffBegin).data(),
-                             sheet.biffEnd - sheet.biffBegin);
+        SheetOut s{out, out.size(), {}};
+        out.append(m_in.data() + sheet.biffBegin, sheet.biffEnd - sheet.biffBegin);
         int nested = 0;
         const std::size_t self = std::size_t(&sheet - m_book.sheets.data());
-        for (const RawRecord& r : recordsBetween(m_in, sheet.biffBegin, sheet.biffEnd)) {
-            const qsizetype at = r.offset - sheet.biffBegin + 4;
+        RecordCursor cursor(m_in, sheet.biffBegin, sheet.biffEnd);
+        for (RawRecord r; cursor.next(r);) {
+            const qsizetype at = r.offset - sheet.biffBegin + 4 + s.base;
             if (r.type == rBof && r.offset != sheet.biffBegin)
                 ++nested;
             else if (r.type == rEof && nested > 0)
@@ -1491,7 +1503,7 @@ private:
                               cellFormula(self, u16(r.body.data()), std::uint8_t(r.body[4])), r.type == rSharedFormula);
             }
         }
-        return s;
+        return s.rebased;
     }
 
     // The positions an INDEX record holds, made relative to its sheet for the sheet's new place.
@@ -1508,40 +1520,44 @@ private:
     }
 
     // A sheet with written cells or moved rows: its cell table made anew from its rows.
-    SheetOut madeSheet(const Sheet& sheet)
+    std::vector<qsizetype> madeSheet(const Sheet& sheet, QByteArray& out)
     {
         const std::size_t self = std::size_t(&sheet - m_book.sheets.data());
         const bool moved = self == m_moved;
         const RowMove* move = moved ? m_move : nullptr;
-        const std::vector<RawRecord> records = recordsBetween(m_in, sheet.biffBegin, sheet.biffEnd);
-        // Where the cell table lies, and what is anchored in it.
-        std::size_t tableFirst = records.size(), tableEnd = 0, dimensions = records.size();
+        // The records before the cell table, those among its cells that are none of theirs, and
+        // those after it; the cell table itself is read again from the rows' own places.
+        std::vector<RawRecord> before, strays, after;
         std::unordered_map<std::uint32_t, Anchored> anchored;
         std::unordered_set<qsizetype> sharedAnchors; // the FORMULA records shared formulas follow
         int nested = 0;
-        bool inTable = false, blocked = false;
-        for (std::size_t i = 0; i < records.size(); ++i) {
-            const RawRecord& r = records[i];
-            if (r.type == rBof && i > 0)
+        bool inTable = false, seenTable = false, blocked = false;
+        qsizetype lastFormula = -1;
+        RecordCursor cursor(m_in, sheet.biffBegin, sheet.biffEnd);
+        for (RawRecord r; cursor.next(r);) {
+            if (r.type == rBof && r.offset != sheet.biffBegin)
                 ++nested;
             else if (r.type == rEof && nested > 0)
                 --nested;
-            if (nested > 0)
-                continue;
-            if (r.type == rDimensions)
-                dimensions = i;
-            if (r.type == rDbCell || r.type == rIndex)
-                blocked = true;
             // The cell table: rows, cells, the records that go with a cell, the blocks' indexes.
-            const bool table = r.type == rRow || r.type == rDbCell || isCellRecord(r.type)
-                               || (followsCell(r.type) && inTable);
+            const bool table = nested == 0
+                               && (r.type == rRow || r.type == rDbCell || isCellRecord(r.type)
+                                   || (followsCell(r.type) && inTable));
             inTable = table;
-            if (table) {
-                tableFirst = std::min(tableFirst, i);
-                tableEnd = i + 1;
+            if (!table) {
+                (seenTable ? after : before).push_back(r);
+                continue;
             }
+            if (!seenTable)
+                seenTable = true;
+            strays.insert(strays.end(), after.begin(), after.end());
+            after.clear();
+            if (r.type == rDbCell)
+                blocked = true;
             if (r.type == rLabelSst)
                 ++m_labelSstRead;
+            if (r.type == rFormula)
+                lastFormula = r.offset;
             if ((r.type == rSharedFormula || r.type == rArray || r.type == rTable) && r.body.size() >= 6) {
                 const char* p = r.body.data();
                 Anchored a{r.type, u16(p), u16(p + 2), std::uint8_t(p[4]), std::uint8_t(p[5]), {}, {}};
@@ -1552,12 +1568,8 @@ private:
                     a.extra = r.body.sliced(tokensAt + count);
                 }
                 anchored[std::uint32_t(a.firstRow) << 16 | std::uint32_t(a.firstColumn)] = a;
-                if (r.type == rSharedFormula && i > 0)
-                    for (std::size_t k = i; k-- > 0;)
-                        if (records[k].type == rFormula) {
-                            sharedAnchors.insert(records[k].offset);
-                            break;
-                        }
+                if (r.type == rSharedFormula && lastFormula >= 0)
+                    sharedAnchors.insert(lastFormula);
                 if (move && r.type != rSharedFormula) {
                     const int r1 = a.firstRow + 1, r2 = a.lastRow + 1;
                     if (r1 <= move->last() && r2 >= move->first)
@@ -1567,8 +1579,17 @@ private:
                 }
             }
         }
-        if (tableFirst == records.size())
-            tableFirst = tableEnd = dimensions < records.size() ? dimensions + 1 : 1;
+        // A sheet without cells gets its cell table after its DIMENSIONS record.
+        if (!seenTable) {
+            const auto dimensions = std::find_if(before.begin(), before.end(),
+                                                 [](const RawRecord& r) { return r.type == rDimensions; });
+            const auto split = dimensions == before.end() ? before.begin() + std::min<std::ptrdiff_t>(1, std::ssize(before))
+                                                          : dimensions + 1;
+            after.assign(split, before.end());
+            before.erase(split, before.end());
+        }
+        for (const RawRecord& r : before)
+            blocked = blocked || r.type == rIndex;
         // Shared formulas are written out cell by cell where rows move, and where a cell they
         // follow was written over.
         bool expandShared = moved;
@@ -1582,11 +1603,9 @@ private:
                 expandShared = expandShared || !kept.contains(a);
         }
 
-        SheetOut s;
-        s.bytes.reserve(sheet.biffEnd - sheet.biffBegin + 64 * 1024);
+        SheetOut s{out, out.size(), {}};
         qsizetype indexAt = -1, defColWidthAt = -1;
-        for (std::size_t i = 0; i < tableFirst; ++i) {
-            const RawRecord& r = records[i];
+        for (const RawRecord& r : before) {
             const qsizetype bodyAt = s.bytes.size() + 4;
             if (r.type == rIndex) {
                 indexAt = bodyAt;
@@ -1597,7 +1616,7 @@ private:
                 continue;
             }
             if (r.type == rDefColWidth)
-                defColWidthAt = bodyAt - 4;
+                defColWidthAt = bodyAt - 4 - s.base;
             appendRecord(s.bytes, r.type, r.body);
             if (r.type == rDimensions)
                 widenDimensions(s.bytes, bodyAt, r.body, sheet);
@@ -1605,12 +1624,9 @@ private:
         std::vector<qsizetype> blocks;
         putCellTable(s.bytes, sheet, self, move, anchored, expandShared, blocked, blocks);
         // Records among the cells that are none of theirs keep their order after them.
-        for (std::size_t i = tableFirst; i < tableEnd; ++i) {
-            const RawRecord& r = records[i];
-            if (r.type != rRow && r.type != rDbCell && !isCellRecord(r.type) && !followsCell(r.type))
-                appendRecord(s.bytes, r.type, r.body);
-        }
-        putTail(s.bytes, records, tableEnd, sheet, move);
+        for (const RawRecord& r : strays)
+            appendRecord(s.bytes, r.type, r.body);
+        putTail(s.bytes, after, sheet, move);
         if (indexAt >= 0) {
             const qsizetype head = m_biff8 ? 16 : 12;
             const int firstRow = sheet.rows.empty() ? 0 : sheet.rows.front().number - 1;
@@ -1627,11 +1643,11 @@ private:
                 s.rebased.push_back(indexAt + head - 4);
             }
             for (std::size_t b = 0; b < blocks.size() && head + 4 * qsizetype(b + 1) <= u16(s.bytes.constData() + indexAt - 2); ++b) {
-                set32(s.bytes, indexAt + head + 4 * qsizetype(b), std::uint32_t(blocks[b]));
+                set32(s.bytes, indexAt + head + 4 * qsizetype(b), std::uint32_t(blocks[b] - s.base));
                 s.rebased.push_back(indexAt + head + 4 * qsizetype(b));
             }
         }
-        return s;
+        return s.rebased;
     }
 
     void widenDimensions(QByteArray& out, qsizetype at, QByteArrayView body, const Sheet& sheet)
@@ -1906,7 +1922,7 @@ private:
             break;
         case CellKind::Text:
             b.type = rLabelSst;
-            b.put32(std::uint32_t(m_book.sstStarts.size()) + m_newTexts.number(m_book.strings.utf8(c.value.index)));
+            b.put32(m_nextWrittenText < m_writtenTexts.size() ? m_writtenTexts[m_nextWrittenText++] : 0);
             ++m_labelSstKept;
             break;
         case CellKind::Bool:
@@ -1952,8 +1968,7 @@ private:
 
     // The records after the cells: merges, hyperlinks, notes, conditional formats, validations
     // and drawings follow the rows.
-    void putTail(QByteArray& out, const std::vector<RawRecord>& records, std::size_t from, const Sheet& sheet,
-                 const RowMove* move)
+    void putTail(QByteArray& out, const std::vector<RawRecord>& records, const Sheet& sheet, const RowMove* move)
     {
         struct Anchor {
             qsizetype at; // of the anchor's top row in out
@@ -1963,8 +1978,7 @@ private:
         std::vector<std::pair<int, int>> noteMoves;                    // object id, rows moved by
         int nested = 0;
         int cfRow = 0, cfColumn = 0;
-        for (std::size_t i = from; i < records.size(); ++i) {
-            const RawRecord& r = records[i];
+        for (const RawRecord& r : records) {
             const qsizetype bodyAt = out.size() + 4;
             appendRecord(out, r.type, r.body);
             if (r.type == rBof)
@@ -2117,7 +2131,8 @@ private:
         const std::vector<Sheet>& sheets = m_book.sheets;
         qsizetype globalsEnd = 0;
         std::vector<RawRecord> globals;
-        for (const RawRecord& r : recordsBetween(m_in, 0, m_in.size())) {
+        RecordCursor cursor(m_in, 0, m_in.size());
+        for (RawRecord r; cursor.next(r);) {
             globals.push_back(r);
             if (r.type == rEof) {
                 globalsEnd = r.end();
@@ -2133,16 +2148,21 @@ private:
                 order.push_back(i);
         std::sort(order.begin(), order.end(),
                   [&](std::size_t a, std::size_t b) { return sheets[a].biffBegin < sheets[b].biffBegin; });
-        std::vector<SheetOut> made(sheets.size());
-        for (const std::size_t i : order) {
-            const Sheet& sheet = sheets[i];
-            if (sheet.changed || i == m_moved)
-                made[i] = madeSheet(sheet);
-            else
-                made[i] = keptSheet(sheet);
-        }
+        // The texts the sheets made anew write, numbered in the order they are written, for the
+        // shared string table that comes before them.
+        if (m_biff8)
+            for (const std::size_t i : order)
+                if (sheets[i].changed || i == m_moved)
+                    for (const Row& row : sheets[i].rows)
+                        for (const Cell& c : row.cells)
+                            if (c.rawLength == 0 && c.kind == CellKind::Text)
+                                m_writtenTexts.push_back(std::uint32_t(m_book.sstStarts.size())
+                                                         + m_newTexts.number(m_book.strings.utf8(c.value.index)));
         std::vector<qsizetype> entries;
-        QByteArray out = globalsOut(globals, entries, m_labelSstKept - m_labelSstRead);
+        QByteArray out = globalsOut(globals, entries, 0);
+        // Written at once into the stream: a list's cells are most of it.
+        out.reserve(out.size() + m_in.size() - globalsEnd + 64 * 1024
+                    + 24 * qsizetype(m_writtenTexts.size()));
         qsizetype readUpTo = globalsEnd;
         std::vector<qsizetype> starts(sheets.size(), 0);
         for (const std::size_t i : order) {
@@ -2151,12 +2171,13 @@ private:
                 out.append(m_in.data() + readUpTo, sheet.biffBegin - readUpTo);
             readUpTo = std::max(readUpTo, sheet.biffEnd);
             starts[i] = out.size();
-            SheetOut& s = made[i];
-            for (const qsizetype at : s.rebased)
-                set32(s.bytes, at, std::uint32_t(u32(s.bytes.constData() + at) + starts[i]));
-            out += s.bytes;
-            s.bytes.clear();
+            const std::vector<qsizetype> rebased = sheet.changed || i == m_moved ? madeSheet(sheet, out) : keptSheet(sheet, out);
+            for (const qsizetype at : rebased)
+                set32(out, at, std::uint32_t(u32(out.constData() + at) + starts[i]));
         }
+        if (m_sstAt >= 0)
+            set32(out, m_sstAt + 4, std::uint32_t(std::max<std::int64_t>(0, std::int64_t(m_book.sstTotal) + m_labelSstKept
+                                                                                  - m_labelSstRead)));
         if (readUpTo < m_in.size())
             out.append(m_in.data() + readUpTo, m_in.size() - readUpTo);
         for (std::size_t i = 0; i < entries.size() && i < sheets.size(); ++i)
@@ -2181,6 +2202,10 @@ private:
     // Shared text cells of the sheets made anew, as read and as written (those of sheets copied
     // stay as they were).
     std::int64_t m_labelSstRead = 0, m_labelSstKept = 0;
+    // The shared string table's numbers of the texts written, in the order they are written.
+    std::vector<std::uint32_t> m_writtenTexts;
+    std::size_t m_nextWrittenText = 0;
+    qsizetype m_sstAt = -1; // where the shared string table's SST record lies in the new stream
 };
 
 void initLibrary()
