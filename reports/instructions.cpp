@@ -792,12 +792,16 @@ void PrintMailPrep(bool instructions)
         platform::warning(missingMailerInstructionsMessage());
         return;
     }
+    const QString title = !instructions ? QStringLiteral("Zelmoro Error Report")
+                          : jobdata::jobId.isEmpty()
+                              ? QStringLiteral("Zelmoro Mail Preparation Instructions")
+                              : QStringLiteral("Job ") + jobdata::jobId + QStringLiteral(" Preparation Instructions");
     printing::Printout out(printing::ScaleModule::Reports);
     if (printAllMode) {
         out.range = printing::printRunRange();
         if (!jobdata::prefs::printInstructions.isTrue())
             return;
-    } else if (!out.askRange()) {
+    } else if (!out.askRange(title)) {
         return;
     }
     if (!out.GetPrinterDPI())
@@ -806,10 +810,6 @@ void PrintMailPrep(bool instructions)
         jobdata::addStatusLine(QStringLiteral("Printing Preparation Instructions"));
     else if (!instructions)
         jobdata::addStatusLine(QStringLiteral("Printing Error Report"));
-    const QString title = !instructions ? QStringLiteral("Zelmoro Error Report")
-                          : jobdata::jobId.isEmpty()
-                              ? QStringLiteral("Zelmoro Mail Preparation Instructions")
-                              : QStringLiteral("Job ") + jobdata::jobId + QStringLiteral(" Preparation Instructions");
     out.printCopies(title, printAllMode, [&] {
         isMailPrep = instructions;
         Run r{out, instructions};
