@@ -103,7 +103,7 @@ private:
 // a blank and the time ("Tags 2026-12-12 14.03.07.pdf"), with " (2)", " (3)" ... added before
 // ".pdf" when that name is taken.
 QString pdfFileName(const QString& folder, const QString& title, const QDateTime& time);
-// A file name with " (n)" added before its ".pdf", or at its end when it has none.
+// A file name with " (n)" added before its extension (".pdf"), or at its end when it has none.
 QString numberedFileName(const QString& path, int n);
 
 } // namespace printing
