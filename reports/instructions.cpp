@@ -791,16 +791,21 @@ QString missingMailerInstructionsMessage()
            + QStringLiteral(" Please go to the Mailer Information screen under Settings to do this.");
 }
 
+QString instructionsTitle(bool instructions)
+{
+    if (!instructions)
+        return QStringLiteral("Zelmoro Error Report");
+    return jobdata::jobId.isEmpty() ? QStringLiteral("Zelmoro Mail Preparation Instructions")
+                                    : jobdata::printoutTitle(QStringLiteral("Preparation Instructions"));
+}
+
 void PrintMailPrep(bool instructions)
 {
     if (instructions && !validMailer()) {
         platform::warning(missingMailerInstructionsMessage());
         return;
     }
-    const QString title = !instructions ? QStringLiteral("Zelmoro Error Report")
-                          : jobdata::jobId.isEmpty()
-                              ? QStringLiteral("Zelmoro Mail Preparation Instructions")
-                              : QStringLiteral("Job ") + jobdata::jobId + QStringLiteral(" Preparation Instructions");
+    const QString title = instructionsTitle(instructions);
     printing::Printout out(printing::ScaleModule::Reports);
     if (printAllMode) {
         out.range = printing::printRunRange();

@@ -57,16 +57,13 @@ void prepareDialog(TPrintSelectDlog& d)
 // first chosen report, titled as it titles its printout.
 QString firstDocumentTitle(bool statement, bool instructions, bool qualification, const RunReports& reports)
 {
-    const QString job = jobdata::jobId.isEmpty() ? QStringLiteral("Zelmoro ")
-                                                 : QStringLiteral("Job ") + jobdata::jobId + u' ';
     if (statement && reports.statement)
-        return job + QStringLiteral("Postage Statement");
+        return jobdata::printoutTitle(QStringLiteral("Postage Statement"));
     if (instructions && reports.instructions)
-        return job + (jobdata::jobId.isEmpty() ? QStringLiteral("Mail Preparation Instructions")
-                                               : QStringLiteral("Preparation Instructions"));
+        return instructionsTitle(true);
     if (qualification && reports.qualification && !firstClassPackageService())
-        return job + QStringLiteral("Qualification Report");
-    return job + QStringLiteral("Sack Tags");
+        return jobdata::printoutTitle(QStringLiteral("Qualification Report"));
+    return jobdata::printoutTitle(QStringLiteral("Sack Tags"));
 }
 
 // Puts the dialog back as other callers expect it.

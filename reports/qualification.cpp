@@ -487,9 +487,7 @@ void qualHeaderLines(QualPage& page, const QString& report, int pageNo)
 
 void qualification()
 {
-    const QString title = jobdata::jobId.isEmpty()
-                              ? QStringLiteral("Zelmoro Qualification Report")
-                              : QStringLiteral("Job ") + jobdata::jobId + QStringLiteral(" Qualification Report");
+    const QString title = jobdata::printoutTitle(QStringLiteral("Qualification Report"));
     printing::Printout out(printing::ScaleModule::Qualification);
     if (printAllMode) {
         out.range = printing::printRunRange();

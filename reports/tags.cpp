@@ -207,8 +207,7 @@ void traySackTags()
         return;
     }
     const bool askForStock = commandLineWord() != u"NOWARN";
-    const QString title = jobdata::jobId.isEmpty() ? QStringLiteral("Zelmoro Sack Tags")
-                                                   : QStringLiteral("Job ") + jobdata::jobId + QStringLiteral(" Sack Tags");
+    const QString title = jobdata::printoutTitle(QStringLiteral("Sack Tags"));
     printing::Printout out(printing::ScaleModule::Reports);
     if (printAllMode) {
         if (!jobdata::prefs::printTags.isTrue())

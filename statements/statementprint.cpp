@@ -565,8 +565,7 @@ QString versionNotice()
 
 void pstate(bool inPrintRun, const FacsimileDrawer& background)
 {
-    const QString title = jobdata::jobId.isEmpty() ? QStringLiteral("Zelmoro Postage Statement")
-                                                   : QStringLiteral("Job ") + jobdata::jobId + QStringLiteral(" Postage Statement");
+    const QString title = jobdata::printoutTitle(QStringLiteral("Postage Statement"));
     printing::Printout out(printing::ScaleModule::Statement);
     if (inPrintRun) {
         if (!jobdata::prefs::printStatement.isTrue())
