@@ -15,9 +15,11 @@
 #include <QXmlStreamReader>
 #include <charconv>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <system_error>
 #include <thread>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <algorithm>
@@ -1355,6 +1357,15 @@ bool findFormula(QByteArrayView cell, FormulaElement& f)
 // The new elements of formula cells whose formulas change, by cell.
 using RewrittenCells = std::unordered_map<const Cell*, QByteArray>;
 
+// A cell by its row and column as the sheet part last read or saved places it.
+struct CellPlace {
+    int row, column;
+    bool operator==(const CellPlace&) const = default;
+};
+
+// The cells of each shared formula of a sheet written out cell by cell.
+using ExpandedGroups = std::vector<std::vector<CellPlace>>;
+
 // A sheet whose rows moved, by its name.
 struct Moved {
     QString sheet;
@@ -1392,9 +1403,10 @@ bool followThrough(QByteArrayView text, FollowContext context, const std::vector
 // Follows the formulas of a sheet through the moves. Gives the new element of each cell whose
 // formula changes in out (when given) and returns a reason when a formula cannot follow. A shared
 // formula is written out cell by cell when one of its cells changes, and always in a sheet whose
-// rows moved, since its cells no longer stand where the group says.
+// rows moved, since its cells no longer stand where the group says; the cells of each group written
+// out so are given in groups (when given).
 QString followSheetFormulas(const Sheet& sheet, QByteArrayView source, const std::vector<Moved>& moves,
-                            RewrittenCells* out)
+                            RewrittenCells* out, ExpandedGroups* groups = nullptr)
 {
     const RowMove* ownMove = nullptr;
     for (const Moved& m : moves)
@@ -1472,11 +1484,21 @@ QString followSheetFormulas(const Sheet& sheet, QByteArrayView source, const std
     if (!out)
         return {};
     const QByteArray& p = sheet.prefix;
+    QHash<QByteArray, std::size_t> groupOf; // a written-out group's place in groups, by its si
     for (const Found& x : found) {
         const bool shared = is(x.f.type, "shared");
         const bool array = is(x.f.type, "array") && ownMove && !x.f.ref.isNull();
         if (!(shared ? expanded.contains(x.f.si.toByteArray()) : x.changed || array))
             continue;
+        if (shared && groups) {
+            const QByteArray si = x.f.si.toByteArray();
+            auto group = groupOf.constFind(si);
+            if (group == groupOf.constEnd()) {
+                group = groupOf.insert(si, groups->size());
+                groups->emplace_back();
+            }
+            (*groups)[*group].push_back({x.row, x.column});
+        }
         QByteArray element = "<" + p + "f";
         forEachAttribute(x.f.startTag, [&](QByteArrayView name, QByteArrayView value, qsizetype) {
             if (shared && (name == "t" || name == "ref" || name == "si"))
@@ -1682,6 +1704,93 @@ QByteArray followNoteShapes(QByteArrayView part, const RowMove& move)
     return withEdits(part, edits);
 }
 
+// A sheet as the calculation chain names it, by its sheet id.
+struct ChainSheet {
+    int index = 0;                          // its place among the book's sheets
+    const RowMove* move = nullptr;          // how its rows moved; null when they stay
+    const ExpandedGroups* groups = nullptr; // its shared formulas written out cell by cell
+};
+
+// The calculation chain with every cell it lists on its row's new place. A shared formula written
+// out cell by cell is a formula in each of its cells: when the chain listed some of the group's
+// cells, the others are listed after the last of them, where they inherit its sheet. Every other
+// byte of the part stays.
+QByteArray followCalcChain(QByteArrayView part, const QHash<int, ChainSheet>& sheets)
+{
+    const auto keyOf = [](int sheet, const CellPlace& cell) {
+        return (quint64(sheet) << 34) | (quint64(cell.row) << 14) | quint64(cell.column);
+    };
+    std::vector<Edit> edits;
+    std::unordered_map<quint64, qsizetype> listedEnd; // where each cell listed ends in the part
+    QByteArray entryName;                             // the entries' element name with its prefix
+    TagWalker walker(part);
+    Tag tag;
+    const ChainSheet* sheet = nullptr; // an entry without a sheet id is on the sheet of the one before
+    quint64 lastKey = 0;
+    bool lastListed = false;
+    while (walker.next(tag)) {
+        if (tag.name != "c")
+            continue;
+        if (tag.closing) { // an entry written as a start and an end tag ends here
+            if (lastListed)
+                listedEnd[lastKey] = tag.end;
+            continue;
+        }
+        lastListed = false;
+        const QByteArrayView whole = part.sliced(tag.begin, tag.end - tag.begin);
+        const QByteArrayView id = attributeIn(whole, "i");
+        if (!id.isNull()) {
+            bool ok = false;
+            const auto found = sheets.constFind(id.trimmed().toInt(&ok));
+            sheet = ok && found != sheets.constEnd() ? &*found : nullptr;
+        }
+        qsizetype at = 0;
+        const QByteArrayView reference = attributeIn(whole, "r", &at);
+        CellPlace cell{};
+        if (!sheet || reference.isNull() || !parseReference(reference, cell.row, cell.column))
+            continue;
+        if (entryName.isEmpty())
+            entryName = whole.sliced(1, tag.name.data() + tag.name.size() - whole.data() - 1).toByteArray();
+        lastKey = keyOf(sheet->index, cell);
+        lastListed = true;
+        listedEnd[lastKey] = tag.end;
+        const int to = sheet->move ? sheet->move->rowAfter(cell.row) : cell.row;
+        if (to != cell.row)
+            edits.push_back({tag.begin + at, tag.begin + at + reference.size(), cellName(to, cell.column)});
+    }
+    std::map<qsizetype, QByteArray> added; // entries added, by where they go
+    for (const ChainSheet& s : sheets) {
+        if (!s.groups)
+            continue;
+        for (const std::vector<CellPlace>& group : *s.groups) {
+            qsizetype last = -1;
+            bool missing = false;
+            for (const CellPlace& cell : group) {
+                const auto found = listedEnd.find(keyOf(s.index, cell));
+                if (found == listedEnd.end())
+                    missing = true;
+                else
+                    last = std::max(last, found->second);
+            }
+            if (last < 0 || !missing)
+                continue;
+            std::vector<CellPlace> unlisted; // on their new places, in the sheet's order
+            for (const CellPlace& cell : group)
+                if (!listedEnd.contains(keyOf(s.index, cell)))
+                    unlisted.push_back({s.move ? s.move->rowAfter(cell.row) : cell.row, cell.column});
+            std::sort(unlisted.begin(), unlisted.end(), [](const CellPlace& a, const CellPlace& b) {
+                return std::tie(a.row, a.column) < std::tie(b.row, b.column);
+            });
+            QByteArray& entries = added[last];
+            for (const CellPlace& cell : unlisted)
+                entries += "<" + entryName + " r=\"" + cellName(cell.row, cell.column) + "\"/>";
+        }
+    }
+    for (auto& [where, entries] : added)
+        edits.push_back({where, where, std::move(entries)});
+    return withEdits(part, edits);
+}
+
 // Whether the part a drawing describes anchors a picture or chart on one of the moved rows (its
 // rows count from 0).
 bool anchorsOnRows(QByteArrayView drawing, const RowMove& move)
@@ -1818,6 +1927,29 @@ QString whyCannotFollow(Workbook::Book& book, const std::vector<Moved>& moves)
         }
     }
     return {};
+}
+
+// The sheets of the book by the sheet ids its main part gives them, as its calculation chain names
+// them.
+QHash<int, ChainSheet> chainSheetsOf(const Workbook::Book& book, const PartReader& reader,
+                                     const std::vector<ExpandedGroups>& groups)
+{
+    QHash<int, ChainSheet> sheets;
+    const QByteArray part = reader.read(book.workbookPart);
+    TagWalker walker(part);
+    Tag tag;
+    std::size_t k = 0;
+    while (walker.next(tag) && k < book.sheets.size()) {
+        if (tag.closing || tag.name != "sheet")
+            continue;
+        const Sheet& sheet = book.sheets[k];
+        bool ok = false;
+        const int id = attributeIn(QByteArrayView(part).sliced(tag.begin, tag.end - tag.begin), "sheetId").toInt(&ok);
+        if (ok)
+            sheets.insert(id, {int(k), sheet.move.isEmpty() ? nullptr : &sheet.move, groups[k].empty() ? nullptr : &groups[k]});
+        ++k;
+    }
+    return sheets;
 }
 
 // The moves made in the book since it was read or saved.
@@ -2084,8 +2216,16 @@ void saveXlsx(Workbook::Book& book)
     // follows them.
     const std::vector<Moved> moves = movesOf(book);
     std::vector<RewrittenCells> rewritten(book.sheets.size());
+    std::vector<ExpandedGroups> expanded(book.sheets.size());
     std::vector<std::optional<QByteArray>> tails(book.sheets.size());
-    std::vector<std::pair<zip_int64_t, std::unique_ptr<PartPacker>>> noteParts;
+    // The notes and the calculation chain, when they follow the rows.
+    std::vector<std::pair<zip_int64_t, std::unique_ptr<PartPacker>>> otherParts;
+    const auto packed = [](const QByteArray& text) {
+        auto packer = std::make_unique<PartPacker>();
+        packer->add(text);
+        packer->finish();
+        return packer;
+    };
     const auto cannotFollow = [&](const QString& reason) {
         return Error(QStringLiteral("The workbook %1 could not be saved: %2.").arg(fileName, reason));
     };
@@ -2098,7 +2238,7 @@ void saveXlsx(Workbook::Book& book)
             continue;
         const QByteArray source = sheetSource(reader, sheet);
         if (sheet.hasFormulas) {
-            const QString reason = followSheetFormulas(sheet, source, moves, &rewritten[k]);
+            const QString reason = followSheetFormulas(sheet, source, moves, &rewritten[k], &expanded[k]);
             if (!reason.isEmpty())
                 throw cannotFollow(reason);
             if (!rewritten[k].empty())
@@ -2129,12 +2269,22 @@ void saveXlsx(Workbook::Book& book)
             } else {
                 followed = followNoteShapes(reader.read(index, part), sheet.move);
             }
-            auto packer = std::make_unique<PartPacker>();
-            packer->add(followed);
-            packer->finish();
-            noteParts.emplace_back(index, std::move(packer));
+            otherParts.emplace_back(index, packed(followed));
         }
     }
+    // The calculation chain names the formula cells by their places.
+    if (!moves.empty())
+        for (const Relationship& r : readRelationships(reader, book.workbookPart, false)) {
+            const QByteArray part = r.external || !r.type.endsWith(u"/calcChain") ? QByteArray()
+                                                                                 : resolveTarget(book.workbookPart, r.target);
+            const zip_int64_t index = part.isEmpty() ? -1 : reader.find(part);
+            if (index < 0)
+                continue;
+            const QByteArray chain = reader.read(index, part);
+            const QByteArray followed = followCalcChain(chain, chainSheetsOf(book, reader, expanded));
+            if (followed != chain)
+                otherParts.emplace_back(index, packed(followed));
+        }
     for (Sheet& sheet : book.sheets) {
         if (!sheet.changed)
             continue;
@@ -2168,7 +2318,7 @@ void saveXlsx(Workbook::Book& book)
             w.packer->finish();
             replaced.emplace(w.index, w.packer.get());
         }
-        for (const auto& [index, packer] : noteParts)
+        for (const auto& [index, packer] : otherParts)
             replaced.emplace(index, packer.get());
     } catch (const std::bad_alloc&) {
         throw Error(QStringLiteral("The workbook %1 could not be saved: there is not enough memory.").arg(fileName));
