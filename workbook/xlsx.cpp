@@ -1848,6 +1848,23 @@ QByteArray sheetSource(const PartReader& reader, const Sheet& sheet)
     return sheet.text.isNull() ? reader.read(sheet.part) : sheet.text;
 }
 
+// A name of the workbook as the user knows it: the names a spreadsheet program keeps for a sheet's
+// print area, printed headings and filter by what they are.
+QString nameInWords(QByteArrayView name, const QString& sheet)
+{
+    const QString text = QString::fromUtf8(xmlDecoded(name));
+    const auto ofSheet = [&](const QString& what) {
+        return sheet.isEmpty() ? what : QStringLiteral("%1 of the worksheet \"%2\"").arg(what, sheet);
+    };
+    if (text.compare(u"_xlnm.Print_Area", Qt::CaseInsensitive) == 0)
+        return ofSheet(QStringLiteral("the print area"));
+    if (text.compare(u"_xlnm.Print_Titles", Qt::CaseInsensitive) == 0)
+        return ofSheet(QStringLiteral("the rows printed on every page"));
+    if (text.compare(u"_xlnm._FilterDatabase", Qt::CaseInsensitive) == 0)
+        return ofSheet(QStringLiteral("the filter"));
+    return QStringLiteral("the name \"%1\"").arg(text);
+}
+
 // Why rows cannot move in the sheet as moves say with all that refers to them following; empty
 // when they can.
 QString whyCannotFollow(Workbook::Book& book, const std::vector<Moved>& moves)
@@ -1877,7 +1894,7 @@ QString whyCannotFollow(Workbook::Book& book, const std::vector<Moved>& moves)
             const QByteArray decoded = xmlDecoded(walker.textAfter(tag));
             QByteArray followed;
             if (!followThrough(decoded, context, moves, followed) || followed != decoded)
-                return cutThrough(QStringLiteral("the name \"%1\"").arg(QString::fromUtf8(xmlDecoded(attributeIn(whole, "name")))));
+                return cutThrough(nameInWords(attributeIn(whole, "name"), context.ownSheet));
         }
     }
     for (const Moved& m : moves) {

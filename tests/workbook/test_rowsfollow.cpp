@@ -169,6 +169,32 @@ TEST_F(RowsFollow, WhatWouldPointAtOtherRowsKeepsTheRowsWhereTheyAre)
          "ws.add_data_validation(dv)\ndv.add('B4')",
          "the validation of cells B4 refers to some of the rows being sorted but not to all of them"},
         {"a filter over the whole list", "ws.auto_filter.ref = 'A1:F7'", ""},
+        {"a filter over two of its rows", "ws.auto_filter.ref = 'A3:F4'",
+         "the filter of the worksheet \"My List\" refers to some of the rows being sorted but not to all of them"},
+        {"a table over the whole list",
+         "from openpyxl.worksheet.table import Table\nws.add_table(Table(displayName='Records', ref='A1:F7'))", ""},
+        {"a table over two of its rows",
+         "from openpyxl.worksheet.table import Table\nws.add_table(Table(displayName='Records', ref='A3:F4'))",
+         "a table of the worksheet \"My List\" refers to some of the rows being sorted but not to all of them"},
+        {"a print area of the whole list and its heading printed on each page",
+         "ws.print_area = 'A1:F7'\nws.print_title_rows = '1:1'", ""},
+        {"a print area of two records", "ws.print_area = 'A3:F4'",
+         "the print area of the worksheet \"My List\" refers to some of the rows being sorted but not to all of them"},
+        {"a chart of the whole list placed below it",
+         "from openpyxl.chart import BarChart, Reference\n"
+         "chart = BarChart()\nchart.add_data(Reference(ws, min_col=4, min_row=1, max_row=6), titles_from_data=True)\n"
+         "ws.add_chart(chart, 'B12')",
+         ""},
+        {"a chart placed on the records",
+         "from openpyxl.chart import BarChart, Reference\n"
+         "chart = BarChart()\nchart.add_data(Reference(ws, min_col=4, min_row=1, max_row=6), titles_from_data=True)\n"
+         "ws.add_chart(chart, 'J4')",
+         "a picture or chart lies on the rows being sorted"},
+        {"a chart of one record",
+         "from openpyxl.chart import BarChart, Reference\n"
+         "chart = BarChart()\nchart.add_data(Reference(ws, min_col=2, max_col=3, min_row=3, max_row=3))\n"
+         "ws.add_chart(chart, 'B12')",
+         "a chart or pivot table refers to some of the rows being sorted but not to all of them"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
