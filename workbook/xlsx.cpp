@@ -1610,6 +1610,16 @@ QString followSheetTail(QByteArrayView tail, const QString& sheetName, const Row
             }
             continue;
         }
+        if (tag.name == "cellWatch" || tag.name == "cellSmartTags") { // they belong to one cell
+            qsizetype at = 0;
+            const QByteArrayView ref = attributeIn(whole, "r", &at);
+            QByteArray followed;
+            if (!ref.isNull() && followRangeList(ref, move, followed) && followed != ref)
+                edits.push_back({tag.begin + at, tag.begin + at + ref.size(), followed});
+            continue;
+        }
+        // Where the window shows the sheet and which cells are selected stay on the screen as a
+        // sort in a spreadsheet program leaves them.
         if (tag.name == "selection" || tag.name == "pane")
             continue;
         if (tag.name == "formula" || tag.name == "formula1" || tag.name == "formula2" || tag.name == "f") {

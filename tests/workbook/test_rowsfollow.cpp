@@ -235,3 +235,38 @@ print(",".join(str(c.value) for c in wb["Sheet"]["A"]), wb["Other"]["A1"].value)
                   .toStdString(),
               "name 6,name 5,name 4,name 3,name 2,name 1 =Sheet!A4\n");
 }
+
+TEST_F(RowsFollow, AWatchedCellAndACellsSmartTagsGoWithTheirRow)
+{
+    const QString path = makeList();
+    python(QStringLiteral(R"PY(
+import sys, zipfile
+z = zipfile.ZipFile(sys.argv[1])
+parts = {n: z.read(n) for n in z.namelist()}
+z.close()
+sheet = parts["xl/worksheets/sheet1.xml"].decode()
+assert "<legacyDrawing" in sheet
+sheet = sheet.replace("<legacyDrawing", '<cellWatches><cellWatch r="B3"/><cellWatch r="D7"/></cellWatches>'
+    '<smartTags><cellSmartTags r="A4"><cellSmartTag type="0"/></cellSmartTags></smartTags><legacyDrawing')
+parts["xl/worksheets/sheet1.xml"] = sheet.encode()
+with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
+    for n, b in parts.items():
+        z.writestr(n, b)
+)PY"),
+           {path});
+    {
+        Workbook book(path);
+        EXPECT_EQ(book.whyRowsCannotMove(2, 5, newOrder).toStdString(), "");
+        book.arrangeRows(2, 5, newOrder);
+        book.save();
+    }
+    EXPECT_EQ(python(QStringLiteral(R"PY(
+import sys, re, zipfile
+sheet = zipfile.ZipFile(sys.argv[1]).read("xl/worksheets/sheet1.xml").decode()
+print(re.search(r"<cellWatches>.*</smartTags>", sheet).group(0))
+)PY"),
+                     {path})
+                  .toStdString(),
+              "<cellWatches><cellWatch r=\"B5\"/><cellWatch r=\"D7\"/></cellWatches>"
+              "<smartTags><cellSmartTags r=\"A6\"><cellSmartTag type=\"0\"/></cellSmartTags></smartTags>\n");
+}
