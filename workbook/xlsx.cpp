@@ -1555,6 +1555,19 @@ QString kindOfRange(QByteArrayView element)
     return QStringLiteral("range");
 }
 
+// Whether a formula's references, taken in the moved sheet, stay as they are when its rows move.
+// ownRow as FollowContext says.
+bool formulaStays(QByteArrayView xmlText, const QString& sheetName, const RowMove& move, int ownRow = 0)
+{
+    FollowContext context;
+    context.ownSheet = context.movedSheet = sheetName;
+    context.move = &move;
+    context.ownRow = ownRow;
+    const QByteArray decoded = xmlDecoded(xmlText);
+    QByteArray followed;
+    return followFormula(decoded, context, followed) && followed == decoded;
+}
+
 // The moved sheet's elements after its cells, with the cells its merges and hyperlinks name
 // following their rows (into out, when given); a reason when something there refers to the rows
 // and cannot follow: conditional formats, validations, filters and the like stay where they are,
@@ -1568,15 +1581,6 @@ QString followSheetTail(QByteArrayView tail, const QString& sheetName, const Row
     const auto unchanged = [&](QByteArrayView ranges) {
         QByteArray followed;
         return followRangeList(ranges, move, followed) && followed == ranges;
-    };
-    const auto formulaUnchanged = [&](QByteArrayView text) {
-        FollowContext context;
-        context.ownSheet = context.movedSheet = sheetName;
-        context.move = &move;
-        context.ownRow = ownRow;
-        const QByteArray decoded = xmlDecoded(text);
-        QByteArray followed;
-        return followFormula(decoded, context, followed) && followed == decoded;
     };
     while (walker.next(tag)) {
         const QByteArrayView whole = tail.sliced(tag.begin, tag.end - tag.begin);
@@ -1623,7 +1627,7 @@ QString followSheetTail(QByteArrayView tail, const QString& sheetName, const Row
         if (tag.name == "selection" || tag.name == "pane")
             continue;
         if (tag.name == "formula" || tag.name == "formula1" || tag.name == "formula2" || tag.name == "f") {
-            if (!tag.selfClosing && !formulaUnchanged(walker.textAfter(tag)))
+            if (!tag.selfClosing && !formulaStays(walker.textAfter(tag), sheetName, move, ownRow))
                 return cutThrough(QStringLiteral("a conditional format or validation of the worksheet"));
             continue;
         }
@@ -1818,6 +1822,57 @@ bool anchorsOnRows(QByteArrayView drawing, const RowMove& move)
     return false;
 }
 
+QString controlOnRows()
+{
+    return QStringLiteral("a control or embedded object lies on the rows being sorted");
+}
+
+// Why the controls of the moved sheet (check boxes, buttons, lists drawn over its cells) cannot
+// stay where they are: one lies on the moved rows, or takes its value from or puts it into one of
+// their cells. part: the shapes that draw them, among which the notes follow their cells
+// (followNoteShapes), or one control's properties. Empty when they can stay.
+QString whyControlsCannotStay(QByteArrayView part, const QString& sheetName, const RowMove& move)
+{
+    const QString namesRows = cutThrough(QStringLiteral("a control of the worksheet \"%1\"").arg(sheetName));
+    TagWalker walker(part);
+    Tag tag;
+    bool control = false; // within the data of a shape that is not a note
+    while (walker.next(tag)) {
+        const QByteArrayView whole = part.sliced(tag.begin, tag.end - tag.begin);
+        if (tag.name == "ClientData") {
+            control = !tag.closing && attributeIn(whole, "ObjectType").compare("Note", Qt::CaseInsensitive) != 0;
+            continue;
+        }
+        if (tag.closing)
+            continue;
+        if (tag.name == "formControlPr") {
+            bool stays = true;
+            forEachAttribute(whole, [&](QByteArrayView name, QByteArrayView value, qsizetype) {
+                if (name.startsWith("fmla") && name != "fmlaMacro" && !formulaStays(value, sheetName, move))
+                    stays = false;
+            });
+            if (!stays)
+                return namesRows;
+            continue;
+        }
+        if (!control || tag.selfClosing)
+            continue;
+        const QByteArrayView text = walker.textAfter(tag);
+        if (tag.name == "Anchor") { // columns and rows from 0, each with an offset: rows at 2 and 6
+            const QList<QByteArray> numbers = text.toByteArray().split(',');
+            for (const int k : {2, 6}) {
+                bool ok = false;
+                const int row = k < numbers.size() ? numbers[k].trimmed().toInt(&ok) + 1 : 0;
+                if (ok && row >= move.first && row <= move.last())
+                    return controlOnRows();
+            }
+        } else if (tag.name.startsWith("Fmla") && tag.name != "FmlaMacro" && !formulaStays(text, sheetName, move)) {
+            return namesRows;
+        }
+    }
+    return {};
+}
+
 // Whether every range and formula of a part that refers to the moved sheet (a chart's series, a
 // pivot cache's source, a table's range) stays as it is when the rows move.
 bool partStays(QByteArrayView part, const QString& movedSheet, const RowMove& move, bool ownSheet)
@@ -1915,9 +1970,12 @@ QString whyCannotFollow(Workbook::Book& book, const std::vector<Moved>& moves)
         if (!sheet)
             continue;
         const QByteArray source = sheetSource(reader, *sheet);
-        QString reason = followSheetTail(QByteArrayView(source).sliced(sheet->sheetDataEnd), m.sheet, *m.move, nullptr);
+        const QByteArrayView tail = QByteArrayView(source).sliced(sheet->sheetDataEnd);
+        QString reason = followSheetTail(tail, m.sheet, *m.move, nullptr);
         if (!reason.isEmpty())
             return reason;
+        if (anchorsOnRows(tail, *m.move)) // the anchors of its controls and embedded objects
+            return controlOnRows();
         for (const Relationship& r : readRelationships(reader, sheet->part, false)) {
             if (r.external)
                 continue;
@@ -1933,6 +1991,10 @@ QString whyCannotFollow(Workbook::Book& book, const std::vector<Moved>& moves)
             } else if (r.type.endsWith(u"/drawing")) {
                 if (anchorsOnRows(reader.read(part), *m.move))
                     return QStringLiteral("a picture or chart lies on the rows being sorted");
+            } else if (r.type.endsWith(u"/vmlDrawing") || r.type.endsWith(u"/ctrlProp")) {
+                reason = whyControlsCannotStay(reader.read(part), m.sheet, *m.move);
+                if (!reason.isEmpty())
+                    return reason;
             } else if (r.type.endsWith(u"/table") || r.type.endsWith(u"/pivotTable")) {
                 if (!partStays(reader.read(part), m.sheet, *m.move, true))
                     return cutThrough(QStringLiteral("a table of the worksheet \"%1\"").arg(m.sheet));

@@ -270,3 +270,68 @@ print(re.search(r"<cellWatches>.*</smartTags>", sheet).group(0))
               "<cellWatches><cellWatch r=\"B5\"/><cellWatch r=\"D7\"/></cellWatches>"
               "<smartTags><cellSmartTags r=\"A6\"><cellSmartTag type=\"0\"/></cellSmartTags></smartTags>\n");
 }
+
+TEST_F(RowsFollow, AControlOnTheRowsOrNamingSomeOfTheirCellsKeepsTheRowsWhereTheyAre)
+{
+    // Controls drawn over the list as a spreadsheet program keeps them: a shape beside the notes'
+    // shapes (argument 2: its anchor, columns and rows from 0; argument 3: the cells it names), and
+    // a control with its own properties part (argument 4: the cell it sets) anchored in the sheet
+    // (argument 5: its top row from 0). An empty argument leaves that one out.
+    const QString addControls = QStringLiteral(R"PY(
+import sys, zipfile
+path, anchor, names, link, top = sys.argv[1:6]
+z = zipfile.ZipFile(path)
+parts = {n: z.read(n) for n in z.namelist()}
+z.close()
+if anchor:
+    vml = parts["xl/drawings/commentsDrawing1.vml"].decode()
+    parts["xl/drawings/commentsDrawing1.vml"] = vml.replace("</xml>",
+        '<v:shape xmlns:v="urn:schemas-microsoft-com:vml" id="_x0000_s1100" type="#_x0000_t201">'
+        '<x:ClientData xmlns:x="urn:schemas-microsoft-com:office:excel" ObjectType="Checkbox">'
+        '<x:Anchor>' + anchor + '</x:Anchor>' + names + '<x:Checked>1</x:Checked></x:ClientData></v:shape></xml>').encode()
+if link:
+    parts["xl/ctrlProps/ctrlProp1.xml"] = ('<formControlPr xmlns="http://schemas.microsoft.com/office/spreadsheetml/2009/9/main" '
+        'objectType="CheckBox" fmlaLink="' + link + '" lct="nil"/>').encode()
+    rels = parts["xl/worksheets/_rels/sheet1.xml.rels"].decode()
+    parts["xl/worksheets/_rels/sheet1.xml.rels"] = rels.replace("</Relationships>",
+        '<Relationship Id="rIdCtrl" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/ctrlProp" '
+        'Target="../ctrlProps/ctrlProp1.xml"/></Relationships>').encode()
+    sheet = parts["xl/worksheets/sheet1.xml"].decode()
+    parts["xl/worksheets/sheet1.xml"] = sheet.replace("</worksheet>",
+        '<controls xmlns:xdr="http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing" '
+        'xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">'
+        '<control shapeId="1100" r:id="rIdCtrl" name="Check Box 1"><controlPr defaultSize="0" autoPict="0">'
+        '<anchor moveWithCells="1"><from><xdr:col>8</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>' + top +
+        '</xdr:row><xdr:rowOff>0</xdr:rowOff></from><to><xdr:col>9</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>' + top +
+        '</xdr:row><xdr:rowOff>18</xdr:rowOff></to></anchor></controlPr></control></controls></worksheet>').encode()
+with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
+    for n, b in parts.items():
+        z.writestr(n, b)
+)PY");
+    const QString onRows = QStringLiteral("a control or embedded object lies on the rows being sorted");
+    const QString namesRows = QStringLiteral(
+        "a control of the worksheet \"My List\" refers to some of the rows being sorted but not to all of them");
+    const struct {
+        const char* what;
+        QStringList arguments;
+        QString reason;
+    } cases[] = {
+        {"a check box in a record's row", {"8, 0, 2, 2, 9, 0, 2, 18", "", "", ""}, onRows},
+        {"a check box reaching down into the first record's row", {"8, 0, 0, 2, 9, 0, 1, 18", "", "", ""}, onRows},
+        {"a check box below the list that sets a record's cell",
+         {"8, 0, 10, 2, 9, 0, 10, 18", "<x:FmlaLink>$I$3</x:FmlaLink>", "", ""}, namesRows},
+        {"a list box below the list that takes its entries from every record and sets a cell below it",
+         {"8, 0, 10, 2, 9, 0, 10, 18", "<x:FmlaRange>$A$2:$A$6</x:FmlaRange><x:FmlaLink>$I$12</x:FmlaLink>", "", ""},
+         ""},
+        {"a control whose properties set a record's cell", {"", "", "$I$3", "10"}, namesRows},
+        {"a control anchored on a record's row that sets a cell below the list", {"", "", "$I$12", "3"}, onRows},
+        {"a control below the list that sets a cell below it", {"", "", "'My List'!$I$12", "10"}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = makeList();
+        python(addControls, QStringList{path} + c.arguments);
+        Workbook book(path);
+        EXPECT_EQ(book.whyRowsCannotMove(2, 5, newOrder).toStdString(), c.reason.toStdString());
+    }
+}
