@@ -1652,6 +1652,46 @@ QString followSheetTail(QByteArrayView tail, const QString& sheetName, const Row
     return {};
 }
 
+// The elements after the cells of a sheet whose rows stay, as they refer to the rows that moved in
+// other sheets: a hyperlink to a moved cell follows it (into out, when given), and a reason is given
+// when a conditional format or validation takes values from some of the moved rows, since it
+// cannot be told which of its own cells would then look where.
+QString followOtherSheetTail(QByteArrayView tail, const QString& sheetName, const std::vector<Moved>& moves,
+                             QByteArray* out)
+{
+    std::vector<Edit> edits;
+    TagWalker walker(tail);
+    Tag tag;
+    FollowContext context;
+    context.ownSheet = sheetName;
+    while (walker.next(tag)) {
+        if (tag.closing)
+            continue;
+        const QByteArrayView whole = tail.sliced(tag.begin, tag.end - tag.begin);
+        QByteArray followed;
+        if (tag.name == "hyperlink") {
+            qsizetype at = 0;
+            const QByteArrayView location = attributeIn(whole, "location", &at);
+            if (location.isNull())
+                continue;
+            const QByteArray decoded = xmlDecoded(location);
+            if (!followThrough(decoded, context, moves, followed))
+                return cutThrough(QStringLiteral("the hyperlink of cell %1 of the worksheet \"%2\"")
+                                      .arg(QString::fromUtf8(attributeIn(whole, "ref")), sheetName));
+            if (followed != decoded)
+                edits.push_back({tag.begin + at, tag.begin + at + location.size(), xmlEncoded(followed)});
+        } else if ((tag.name == "formula" || tag.name == "formula1" || tag.name == "formula2" || tag.name == "f")
+                   && !tag.selfClosing) {
+            const QByteArray decoded = xmlDecoded(walker.textAfter(tag));
+            if (!followThrough(decoded, context, moves, followed) || followed != decoded)
+                return cutThrough(QStringLiteral("a conditional format or validation of the worksheet \"%1\"").arg(sheetName));
+        }
+    }
+    if (out && !edits.empty())
+        *out = withEdits(tail, edits);
+    return {};
+}
+
 // The notes of a moved sheet (its comments part), each on the cell its row went to.
 QString followNotes(QByteArrayView part, const RowMove& move, QByteArray* out)
 {
@@ -1936,9 +1976,13 @@ QString whyCannotFollow(Workbook::Book& book, const std::vector<Moved>& moves)
 {
     const PartReader reader{book};
     for (const Sheet& sheet : book.sheets) {
-        if (!sheet.worksheet || !sheet.hasFormulas)
+        if (!sheet.worksheet)
             continue;
-        const QString reason = followSheetFormulas(sheet, sheetSource(reader, sheet), moves, nullptr);
+        const QByteArray source = sheetSource(reader, sheet);
+        QString reason = sheet.hasFormulas ? followSheetFormulas(sheet, source, moves, nullptr) : QString();
+        const bool moved = std::any_of(moves.begin(), moves.end(), [&](const Moved& m) { return m.sheet == sheet.name; });
+        if (reason.isEmpty() && !moved)
+            reason = followOtherSheetTail(QByteArrayView(source).sliced(sheet.sheetDataEnd), sheet.name, moves, nullptr);
         if (!reason.isEmpty())
             return reason;
     }
@@ -2323,7 +2367,7 @@ void saveXlsx(Workbook::Book& book)
     std::vector<QByteArray> sources(book.sheets.size());
     for (std::size_t k = 0; k < book.sheets.size() && !moves.empty(); ++k) {
         Sheet& sheet = book.sheets[k];
-        if (!sheet.worksheet || (!sheet.hasFormulas && sheet.move.isEmpty()))
+        if (!sheet.worksheet)
             continue;
         const QByteArray source = sheetSource(reader, sheet);
         if (sheet.hasFormulas) {
@@ -2332,6 +2376,17 @@ void saveXlsx(Workbook::Book& book)
                 throw cannotFollow(reason);
             if (!rewritten[k].empty())
                 sheet.changed = true;
+        }
+        if (sheet.move.isEmpty()) {
+            // Hyperlinks of a sheet whose rows stay may lead to moved rows.
+            QByteArray tail;
+            const QString reason = followOtherSheetTail(QByteArrayView(source).sliced(sheet.sheetDataEnd), sheet.name, moves, &tail);
+            if (!reason.isEmpty())
+                throw cannotFollow(reason);
+            if (!tail.isNull()) {
+                tails[k] = std::move(tail);
+                sheet.changed = true;
+            }
         }
         if (sheet.changed)
             sources[k] = source;

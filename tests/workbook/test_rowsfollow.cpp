@@ -169,6 +169,16 @@ TEST_F(RowsFollow, WhatWouldPointAtOtherRowsKeepsTheRowsWhereTheyAre)
          "ws.add_data_validation(dv)\ndv.add('B4')",
          "the validation of cells B4 refers to some of the rows being sorted but not to all of them"},
         {"a filter over the whole list", "ws.auto_filter.ref = 'A1:F7'", ""},
+        {"a conditional format of another sheet that looks at one record",
+         "from openpyxl.formatting.rule import FormulaRule\n"
+         "s.conditional_formatting.add('B1', FormulaRule(formula=[\"'My List'!$B$3>2\"]))",
+         "a conditional format or validation of the worksheet \"Summary\" refers to some of the rows being sorted but "
+         "not to all of them"},
+        {"a validation of another sheet that offers every record's name",
+         "from openpyxl.worksheet.datavalidation import DataValidation\n"
+         "dv = DataValidation(type='list', formula1=\"'My List'!$A$2:$A$6\")\n"
+         "s.add_data_validation(dv)\ndv.add('B1')",
+         ""},
         {"a filter over two of its rows", "ws.auto_filter.ref = 'A3:F4'",
          "the filter of the worksheet \"My List\" refers to some of the rows being sorted but not to all of them"},
         {"a table over the whole list",
@@ -334,4 +344,33 @@ with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
         Workbook book(path);
         EXPECT_EQ(book.whyRowsCannotMove(2, 5, newOrder).toStdString(), c.reason.toStdString());
     }
+}
+
+TEST_F(RowsFollow, AHyperlinkOfAnotherSheetLeadsToTheRecordItLedTo)
+{
+    // One on the sheet that holds formulas over the list, some on a sheet without formulas.
+    const QString path = makeList(QStringLiteral(
+        "s['B1'].hyperlink = Hyperlink(ref='B1', location=\"'My List'!A3\", display='Bob')\n"
+        "index = wb.create_sheet('Index')\n"
+        "index['A1'].hyperlink = Hyperlink(ref='A1', location=\"'My List'!B5:C6\", display='Dee and Eve')\n"
+        "index['A2'].hyperlink = Hyperlink(ref='A2', location=\"'My List'!A7\", display='Total')\n"
+        "index['A3'].hyperlink = Hyperlink(ref='A3', location='Summary!A1', display='Summary')\n"
+        "index['A4'].hyperlink = 'https://example.com/list'\n"));
+    {
+        Workbook book(path);
+        EXPECT_EQ(book.whyRowsCannotMove(2, 5, newOrder).toStdString(), "");
+        book.arrangeRows(2, 5, newOrder);
+        book.save();
+    }
+    EXPECT_EQ(python(QStringLiteral(R"PY(
+import sys, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+for name in ("Summary", "Index"):
+    print(name, sorted((h.ref, h.location or h.target or "") for h in wb[name]._hyperlinks) or
+          sorted((c.coordinate, c.hyperlink.location or c.hyperlink.target or "") for row in wb[name].iter_rows() for c in row if c.hyperlink))
+)PY"),
+                     {path})
+                  .toStdString(),
+              "Summary [('B1', \"'My List'!A5\")]\n"
+              "Index [('A1', \"'My List'!B2:C3\"), ('A2', \"'My List'!A7\"), ('A3', 'Summary!A1'), ('A4', 'https://example.com/list')]\n");
 }
