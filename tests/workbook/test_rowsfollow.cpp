@@ -13,7 +13,8 @@ namespace {
 // formula, as a spreadsheet program writes a filled-down column), its share of the total row, and
 // a text made from its cells; a note, two hyperlinks, a merged pair of cells and a taller row on
 // records; a second sheet that takes values of single records and of the whole list. Argument 2:
-// Python lines run on the workbook before it is saved, to add what a case needs.
+// Python lines run on the workbook before it is saved, to add what a case needs; argument 3: lines
+// run on its parts (parts, by name) before they are written, for what openpyxl does not write.
 const QString listScript = QStringLiteral(R"PY(
 import sys, re, zipfile, shutil, openpyxl
 from openpyxl.comments import Comment
@@ -51,6 +52,7 @@ sheet = sheet.replace("<f>B2*C2</f>", '<f t="shared" ref="D2:D6" si="0">B2*C2</f
 for r in range(3, 7):
     sheet = sheet.replace("<f>B%d*C%d</f>" % (r, r), '<f t="shared" si="0"/>')
 parts["xl/worksheets/sheet1.xml"] = sheet.encode()
+exec(sys.argv[3] if len(sys.argv) > 3 else "")
 with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
     for n, b in parts.items():
         z.writestr(n, b)
@@ -73,16 +75,28 @@ s = wb["Summary"]
 print("summary", s["A1"].value, s["A2"].value, s["A3"].value)
 )PY");
 
+// Python lines for the list's parts that add the cache of a pivot table whose data are the cells
+// ref of the list.
+std::string pivotCacheOf(const char* ref)
+{
+    return std::string("parts['xl/pivotCache/pivotCacheDefinition1.xml'] = ('<pivotCacheDefinition "
+                       "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" refreshOnLoad=\"1\">"
+                       "<cacheSource type=\"worksheet\"><worksheetSource ref=\"")
+        + ref
+        + "\" sheet=\"My List\"/></cacheSource><cacheFields count=\"1\"><cacheField name=\"Name\" numFmtId=\"0\"/>"
+          "</cacheFields></pivotCacheDefinition>').encode()";
+}
+
 // Rows 2 to 6 (Ann, Bob, Cy, Dee, Eve) put in the order Dee, Eve, Ann, Bob, Cy.
 const std::vector<int> newOrder{5, 6, 2, 3, 4};
 
 class RowsFollow : public TempFolder {
 protected:
-    QString makeList(const QString& more = QString())
+    QString makeList(const QString& more = QString(), const QString& parts = QString())
     {
         const QString path = file(QStringLiteral("list.xlsx"));
         QFile::remove(path);
-        python(listScript, {path, more});
+        python(listScript, {path, more, parts});
         return path;
     }
 };
@@ -133,6 +147,7 @@ TEST_F(RowsFollow, WhatWouldPointAtOtherRowsKeepsTheRowsWhereTheyAre)
         const char* what;
         const char* python;
         const char* reason;
+        std::string parts = "";
     } cases[] = {
         {"a sum over some of the rows", "s['A4'] = \"=SUM('My List'!B3:B5)\"",
          "the formula in cell A4 of the worksheet \"Summary\" refers to some of the rows being sorted but not to all of them"},
@@ -169,6 +184,9 @@ TEST_F(RowsFollow, WhatWouldPointAtOtherRowsKeepsTheRowsWhereTheyAre)
          "ws.add_data_validation(dv)\ndv.add('B4')",
          "the validation of cells B4 refers to some of the rows being sorted but not to all of them"},
         {"a filter over the whole list", "ws.auto_filter.ref = 'A1:F7'", ""},
+        {"a pivot table over the whole list", "", "", pivotCacheOf("A1:F7")},
+        {"a pivot table over two records", "",
+         "a chart or pivot table refers to some of the rows being sorted but not to all of them", pivotCacheOf("A3:F4")},
         {"a conditional format of another sheet that looks at one record",
          "from openpyxl.formatting.rule import FormulaRule\n"
          "s.conditional_formatting.add('B1', FormulaRule(formula=[\"'My List'!$B$3>2\"]))",
@@ -208,7 +226,7 @@ TEST_F(RowsFollow, WhatWouldPointAtOtherRowsKeepsTheRowsWhereTheyAre)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const QString path = makeList(QString::fromUtf8(c.python));
+        const QString path = makeList(QString::fromUtf8(c.python), QString::fromStdString(c.parts));
         const QByteArray before = readAll(path);
         Workbook book(path);
         EXPECT_EQ(book.whyRowsCannotMove(2, 5, newOrder).toStdString(), c.reason);
