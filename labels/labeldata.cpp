@@ -319,6 +319,13 @@ void forEachLabelLine(const std::function<void(qsizetype, QByteArrayView)>& take
     platform::forEachFileLine(labelFilePath(), [&](QByteArrayView line) { take(number++, line); });
 }
 
+int labelLineCount()
+{
+    int count = 0;
+    forEachLabelLine([&count](qsizetype number, QByteArrayView line) { count += number > 0 && !line.isEmpty(); });
+    return count;
+}
+
 int nonEmptyLabelLines()
 {
     int count = 0;

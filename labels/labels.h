@@ -251,6 +251,8 @@ void forEachLabelLine(const std::function<void(qsizetype, QByteArrayView)>& take
 // The lines of the label data file that are not empty, the header among them, counted without
 // decoding them. Throws platform::FileError.
 int nonEmptyLabelLines();
+// The labels the file holds: its non-empty lines after the header, counted without decoding them.
+int labelLineCount();
 // Splits a line of the label data file into exactly fieldCount fields: a TAB or "|" ends a field,
 // text after the last field is ignored and missing fields are empty.
 QStringList splitLabelLine(const QString& line, int fieldCount);

@@ -435,13 +435,6 @@ struct LabelPrinter {
     }
 };
 
-// The labels of a label data file: its non-empty lines after the header.
-int countLabels(const QStringList& lines)
-{
-    return int(std::count_if(lines.begin() + std::min<qsizetype>(1, lines.size()), lines.end(),
-                             [](const QString& line) { return !line.isEmpty(); }));
-}
-
 QString trackingFailure(const std::exception& e)
 {
     return QStringLiteral("The labels could not be printed: %1.").arg(QString::fromStdString(e.what()));
@@ -478,15 +471,15 @@ int PrintLabels(bool appendStatus, bool answerUploadYes)
         platform::warning(noLabelFileMessage());
         return 0;
     }
-    // Read before the print dialog, which offers every page the labels take.
-    QStringList lines;
+    // Counted before the print dialog, which offers every page the labels take; the lines are read
+    // only for a print that goes ahead (a whole mailing's labels are tens of megabytes as text).
+    int labelCount = 0;
     try {
-        lines = labels::loadLabelFile();
+        labelCount = labels::labelLineCount();
     } catch (const platform::FileError& e) {
         platform::warning(QString::fromStdString(e.what()));
         return 0;
     }
-    const int labelCount = countLabels(lines);
     LabelPrinter printer;
     if (!printer.choose(legalPaperMessage(), std::max(1, labelCount)))
         return 0;
@@ -504,6 +497,13 @@ int PrintLabels(bool appendStatus, bool answerUploadYes)
     else
         jobdata::setStatusText(QStringLiteral("Printing Shipping Labels"));
     BusyCursor busy;
+    QStringList lines;
+    try {
+        lines = labels::loadLabelFile();
+    } catch (const platform::FileError& e) {
+        platform::warning(QString::fromStdString(e.what()));
+        return 0;
+    }
 
     const QString jobId = jobdata::mailer::jobId.text();
     const QString title = jobId.isEmpty() ? QStringLiteral("Zelmoro Shipping Labels")

@@ -151,8 +151,9 @@ TEST_F(UspsTest, APendingManifestIsReplacedOnlyWhenTheUserSaysSo)
         EXPECT_EQ(home.prompts().records().at(0).text,
                   c.unattended ? app::replaceManifestStopMessage() : app::replaceManifestQuestion());
         // Enter gives No: the tracking file is replaced only by a deliberate Yes.
-        if (!c.unattended)
+        if (!c.unattended) {
             EXPECT_EQ(home.prompts().records().at(0).enterGives, platform::PromptDefault::Neutral);
+        }
         expectUsersSettingsBack(c.jobRuns ? "570" : "500");
         EXPECT_EQ(testsupport::readFile(manifest), "the real mailing's manifest\n");
         jobdata::mailtype::nextSerial.set(QStringLiteral("500"));
