@@ -1862,6 +1862,8 @@ bool anchorsOnRows(QByteArrayView drawing, const RowMove& move)
     return false;
 }
 
+// The reason given for a control, or an object embedded from another program, drawn over the rows:
+// it would stay where it is while its record moves away.
 QString controlOnRows()
 {
     return QStringLiteral("a control or embedded object lies on the rows being sorted");
