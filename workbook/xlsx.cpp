@@ -1978,11 +1978,11 @@ QString whyCannotFollow(Workbook::Book& book, const std::vector<Moved>& moves)
 {
     const PartReader reader{book};
     for (const Sheet& sheet : book.sheets) {
-        if (!sheet.worksheet)
+        const bool moved = std::any_of(moves.begin(), moves.end(), [&](const Moved& m) { return m.sheet == sheet.name; });
+        if (!sheet.worksheet || (moved && !sheet.hasFormulas)) // a moved sheet's tail is read below
             continue;
         const QByteArray source = sheetSource(reader, sheet);
         QString reason = sheet.hasFormulas ? followSheetFormulas(sheet, source, moves, nullptr) : QString();
-        const bool moved = std::any_of(moves.begin(), moves.end(), [&](const Moved& m) { return m.sheet == sheet.name; });
         if (reason.isEmpty() && !moved)
             reason = followOtherSheetTail(QByteArrayView(source).sliced(sheet.sheetDataEnd), sheet.name, moves, nullptr);
         if (!reason.isEmpty())
