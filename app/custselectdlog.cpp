@@ -5,6 +5,7 @@
 #include "forms/widgets.h"
 #include "jobdata/runstate.h"
 #include "platform/platform.h"
+#include "platform/prompts.h"
 #include "statements/setups.h"
 
 #include <QCoreApplication>
@@ -218,6 +219,17 @@ void TCustSelectDlog::blinkField(QLineEdit* field)
     QPointer<QLineEdit> guard(field);
     if (forms::flashField(field))
         guard->setSelection(0, std::min<int>(50, int(guard->text().size())));
+}
+
+int TCustSelectDlog::choose(Mode mode)
+{
+    Tag = mode;
+    m_result.clear();
+    if (platform::answerWindow(mode == Retrieve ? QStringLiteral("Retrieve Mailer") : QStringLiteral("Save Mailer"),
+                               mode == Retrieve ? QStringLiteral("Retrieve Mailer Statement Setup")
+                                                : QStringLiteral("Save Mailer Statement Setup")))
+        return 0;
+    return exec();
 }
 
 TCustSelectDlog& custSelectDlog()

@@ -34,6 +34,11 @@ public:
     // The names the grid lists.
     QStringList listed() const { return m_names; }
 
+    // Shows the chooser in the given mode until it ends: 1 with the chosen setup in resultPath(),
+    // anything else when cancelled. Nobody can choose a setup in an unattended run: the prompts
+    // answer the window in its place and it counts as cancelled.
+    int choose(Mode mode);
+
     void okBtnClick();
     void TablesGridCellClick(int row);
     void TablesGridCellDblClick(int row);

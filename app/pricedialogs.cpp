@@ -10,7 +10,10 @@
 #include "app/mainwindow.h"
 #include "app/shell.h"
 #include "jobdata/progress.h"
+#include "jobdata/runstate.h"
+#include "platform/prompts.h"
 
+#include <QLabel>
 #include <QPointer>
 
 namespace app {
@@ -34,10 +37,20 @@ struct MenuDimmed {
     MenuDimmed& operator=(const MenuDimmed&) = delete;
 };
 
+// Shows a price window until it is closed. Nobody can look at one in an unattended run: the
+// prompts answer it in its place, and it counts as closed.
+int showModal(TPriceDlog* shown)
+{
+    if (platform::answerWindow(jobdata::programTitle + QStringLiteral(" - Postage Prices"), shown->Heading->text(),
+                               platform::PromptButtons::OK))
+        return QDialog::Rejected;
+    return shown->exec();
+}
+
 void showPrices(TPriceDlog* shown)
 {
     MenuDimmed dimmed;
-    shown->exec();
+    showModal(shown);
 }
 
 } // namespace
@@ -63,9 +76,9 @@ void MarketingRatesClick()
 {
     MenuDimmed dimmed;
     for (;;) {
-        if (rateDlog1()->exec() != TPriceDlog::heavierResult)
+        if (showModal(rateDlog1()) != TPriceDlog::heavierResult)
             return;
-        if (rateDlog2()->exec() != TPriceDlog::lighterResult)
+        if (showModal(rateDlog2()) != TPriceDlog::lighterResult)
             return;
     }
 }

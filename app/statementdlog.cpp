@@ -438,8 +438,7 @@ void TStatementDlog::blinkField(QLineEdit* edit)
 void TStatementDlog::retrievebtnClick()
 {
     TCustSelectDlog& chooser = custSelectDlog();
-    chooser.Tag = TCustSelectDlog::Retrieve;
-    const int result = chooser.exec();
+    const int result = chooser.choose(TCustSelectDlog::Retrieve);
     retrievebtn->setEnabled(statements::haveSetups());   // the chooser may have deleted setups
     if (result != 1)
         return;
@@ -459,8 +458,7 @@ void TStatementDlog::retrievebtnClick()
 void TStatementDlog::saveBtnClick()
 {
     TCustSelectDlog& chooser = custSelectDlog();
-    chooser.Tag = TCustSelectDlog::Save;
-    const int result = chooser.exec();
+    const int result = chooser.choose(TCustSelectDlog::Save);
     retrievebtn->setEnabled(statements::haveSetups());
     if (result != 1 || chooser.resultPath().isEmpty())
         return;

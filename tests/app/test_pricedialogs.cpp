@@ -609,3 +609,35 @@ TEST_F(PriceDialogs, EachMenuItemShowsItsDialogWithTheMenusDisabled)
     }
     EXPECT_TRUE(home.prompts().records().empty());
 }
+
+// Nobody can look at a price window in an unattended run: each menu item's window is answered by
+// the prompts in its place and never shown, and the menus come back.
+TEST_F(PriceDialogs, InAnUnattendedRunThePromptsAnswerEachPriceWindowWithoutShowingIt)
+{
+    struct Case {
+        app::CommandId item;
+        const char* heading;
+    };
+    const Case cases[] = {
+        {app::CommandId::MarketingRates, "Marketing Mail Postage Prices - Lightweight Pieces"},
+        {app::CommandId::FirstClassRates, "First Class Presort Postage Prices"},
+        {app::CommandId::BoundPrintedMatterRates, "Bound Printed Matter Postage Prices"},
+        {app::CommandId::ParcelSelectLightweightRates, "Parcel Select Lightweight Postage Prices"},
+        {app::CommandId::ExtraServicesPrices, "Prices for Extra Parcel Services"},
+    };
+    home.prompts().setUnattended(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.heading);
+        home.prompts().clear();
+        // Were a window shown after all, the script closes it, and the test sees it.
+        DialogScript script(window, {"HeavierBtn", "CancelBtn"});
+        window.commandAction(c.item)->trigger();
+        EXPECT_TRUE(script.shown.isEmpty());
+        ASSERT_EQ(home.prompts().records().size(), 1u);
+        EXPECT_EQ(home.prompts().records()[0].kind, platform::PromptKind::Window);
+        EXPECT_EQ(home.prompts().records()[0].caption, QStringLiteral("Zelmoro 4.2 - Postage Prices"));
+        EXPECT_EQ(home.prompts().records()[0].text, QString::fromUtf8(c.heading));
+        EXPECT_EQ(home.prompts().records()[0].answer, QStringLiteral("OK"));
+        EXPECT_TRUE(window.menusEnabled());
+    }
+}

@@ -475,6 +475,43 @@ TEST_F(StatementDialogs, ASavedSetupComesBackAndCancelLeavesEverythingAsItWas)
     EXPECT_EQ(jobdata::currentSetupFile, acme);
 }
 
+// Nobody can choose a setup in an unattended run: the prompts answer the chooser in its place, and
+// it counts as cancelled whatever the answer, so that no setup is loaded or written unasked.
+TEST_F(StatementDialogs, InAnUnattendedRunTheSetupChooserIsAnsweredAndCountsAsCancelled)
+{
+    useClass("0");
+    platform::writeFileAtomically(platform::folders().setupsFolder + QStringLiteral("Acme.dat"),
+                                  QByteArray("a saved setup\n"));
+    ChooserDriver chooser;
+    // Were the chooser shown after all, this takes the listed setup, and the test sees it.
+    chooser.then([](app::TCustSelectDlog& c) { c.TablesGridCellDblClick(0); });
+    chooser.then([](app::TCustSelectDlog& c) { c.CancelBtn->click(); });
+    prompts().queue(QStringLiteral("OK"));
+    prompts().queue(QStringLiteral("OK"));
+    const QByteArray setup = testsupport::readFile(platform::folders().setupsFolder + QStringLiteral("Acme.dat"));
+    QStringList shownFields;
+    driver.then([&](SettingsDialog& d) {
+        // The run turns unattended while the window is up (the window itself would be answered).
+        prompts().setUnattended(true);
+        shownFields.append(f(d, "agent_name")->text());
+        dlg(d).retrievebtnClick();
+        shownFields.append(f(d, "agent_name")->text());
+        dlg(d).saveBtnClick();
+        prompts().setUnattended(false);
+        d.reject();
+    });
+    EXPECT_EQ(app::StatementInformationCaller(false), 0);
+    EXPECT_FALSE(chooser.done()) << "the chooser was shown";
+    EXPECT_EQ(shownFields.value(0), shownFields.value(1));
+    EXPECT_TRUE(jobdata::currentSetupFile.isEmpty());
+    EXPECT_EQ(testsupport::readFile(platform::folders().setupsFolder + QStringLiteral("Acme.dat")), setup);
+    QStringList captions;
+    for (const auto& r : prompts().records())
+        if (r.kind == platform::PromptKind::Window)
+            captions.append(r.caption);
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("Retrieve Mailer"), QStringLiteral("Save Mailer")}));
+}
+
 TEST_F(StatementDialogs, TheChooserRefusesUnsafeNamesAndAsksBeforeReplacing)
 {
     useClass("1");
