@@ -1614,6 +1614,18 @@ QString followSheetTail(QByteArrayView tail, const QString& sheetName, const Row
             }
             continue;
         }
+        if (tag.name == "ignoredError") { // dismissed error checks belong to each cell on its own
+            qsizetype at = 0;
+            const QByteArrayView ranges = attributeIn(whole, "sqref", &at);
+            QByteArray followed;
+            if (ranges.isNull())
+                continue;
+            if (!followCellMarks(ranges, move, followed))
+                return cutThrough(QStringLiteral("the error checks of cells %1").arg(QString::fromUtf8(ranges)));
+            if (followed != ranges)
+                edits.push_back({tag.begin + at, tag.begin + at + ranges.size(), followed});
+            continue;
+        }
         if (tag.name == "cellWatch" || tag.name == "cellSmartTags") { // they belong to one cell
             qsizetype at = 0;
             const QByteArrayView ref = attributeIn(whole, "r", &at);

@@ -299,6 +299,44 @@ print(re.search(r"<cellWatches>.*</smartTags>", sheet).group(0))
               "<smartTags><cellSmartTags r=\"A6\"><cellSmartTag type=\"0\"/></cellSmartTags></smartTags>\n");
 }
 
+// A dismissed error check (a ZIP code kept as text, say) is a mark of its cell alone: it never keeps
+// the rows from moving, and a range of them that the move cuts through goes row by row with its rows.
+TEST_F(RowsFollow, DismissedErrorChecksGoWithTheirCells)
+{
+    const QString path = makeList();
+    python(QStringLiteral(R"PY(
+import sys, zipfile
+z = zipfile.ZipFile(sys.argv[1])
+parts = {n: z.read(n) for n in z.namelist()}
+z.close()
+sheet = parts["xl/worksheets/sheet1.xml"].decode()
+assert "<legacyDrawing" in sheet
+sheet = sheet.replace("<legacyDrawing", '<ignoredErrors><ignoredError sqref="B3 D4:E5 A2:F7" numberStoredAsText="1"/>'
+    '<ignoredError sqref="$C$6" formula="1"/></ignoredErrors><legacyDrawing')
+parts["xl/worksheets/sheet1.xml"] = sheet.encode()
+with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
+    for n, b in parts.items():
+        z.writestr(n, b)
+)PY"),
+           {path});
+    {
+        Workbook book(path);
+        EXPECT_EQ(book.whyRowsCannotMove(2, 5, newOrder).toStdString(), "");
+        book.arrangeRows(2, 5, newOrder);
+        book.save();
+    }
+    // Rows 2 to 6 went to 4, 5, 6, 2, 3; a range over all of them stays as it is.
+    EXPECT_EQ(python(QStringLiteral(R"PY(
+import sys, re, zipfile
+sheet = zipfile.ZipFile(sys.argv[1]).read("xl/worksheets/sheet1.xml").decode()
+print(re.search(r"<ignoredErrors>.*</ignoredErrors>", sheet).group(0))
+)PY"),
+                     {path})
+                  .toStdString(),
+              "<ignoredErrors><ignoredError sqref=\"B5 D6:E6 D2:E2 A2:F7\" numberStoredAsText=\"1\"/>"
+              "<ignoredError sqref=\"$C$3\" formula=\"1\"/></ignoredErrors>\n");
+}
+
 TEST_F(RowsFollow, AControlOnTheRowsOrNamingSomeOfTheirCellsKeepsTheRowsWhereTheyAre)
 {
     // Controls drawn over the list as a spreadsheet program keeps them: a shape beside the notes'
