@@ -17,6 +17,11 @@ int piecesInPackages = 0;
 int piecesInBags = 0;
 QString levelMode;
 QString jobId;
+
+QString printoutTitle(const QString& document)
+{
+    return (jobId.isEmpty() ? QStringLiteral("Zelmoro ") : QStringLiteral("Job ") + jobId + u' ') + document;
+}
 QString listFileName;
 
 std::array<int, 10> zonePieces{};

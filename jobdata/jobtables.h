@@ -82,6 +82,9 @@ extern QString levelMode;
 // The mailing's Job ID and the sorted list's file name without folder.
 extern QString jobId;
 extern QString listFileName;
+// The title a printed document of the mailing goes by (its PDF file's name, the print queue's job
+// name): "Job <Job ID> <document>", or "Zelmoro <document>" without a Job ID.
+QString printoutTitle(const QString& document);
 
 // Checked row access; a row outside the table (row 0 included) throws std::out_of_range.
 ZipGroup& zipGroup(int row);

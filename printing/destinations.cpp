@@ -117,20 +117,27 @@ void setActiveCanvas(std::unique_ptr<Canvas> canvas)
     state().standIn = std::move(canvas);
 }
 
-bool askPrintDialog(PageRange& range, int maxPage)
+bool askPrintDialog(PageRange& range, int maxPage, const QString& documentTitle)
 {
     Canvas& canvas = activeCanvas();
+    auto* printerCanvas = dynamic_cast<PrinterCanvas*>(&canvas);
+    if (printerCanvas)
+        printerCanvas->offerPdfFile(documentTitle);
     platform::PrintDialogRange dialog;
     dialog.fromPage = range.fromPage;
     dialog.toPage = range.toPage;
     dialog.maxPage = maxPage;
     dialog.copies = range.copies;
-    if (platform::printDialog(dialog, canvas.printer()) != platform::ResultOK)
+    if (platform::printDialog(dialog, canvas.printer()) != platform::ResultOK) {
+        if (printerCanvas)
+            printerCanvas->forgetDialogFile();
         return false;
+    }
     range = {dialog.fromPage, dialog.toPage, dialog.copies};
     // The dialog may have chosen another printer, or the PDF writer, on the printer object.
-    if (auto* printerCanvas = dynamic_cast<PrinterCanvas*>(&canvas)) {
+    if (printerCanvas) {
         printerCanvas->followPrinter();
+        printerCanvas->takeDialogFile();
         setActiveDestination(printerCanvas->destinationName());
     }
     return true;

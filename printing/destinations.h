@@ -41,14 +41,16 @@ void setActiveCanvas(std::unique_ptr<Canvas> canvas);
 
 // The system print dialog for the active destination, preset to pages fromPage to toPage (at most
 // maxPage) and copies; true on OK with the choice in the three values, the printer chosen in the
-// dialog becoming the active destination. False on Cancel, values unchanged.
+// dialog becoming the active destination. False on Cancel, values unchanged. On the PDF
+// destination the dialog shows the file the next document, titled documentTitle, is saved as, and
+// a name typed there becomes the file of the documents printed with this answer.
 struct PageRange {
     int fromPage = 1;
     int toPage = 9999;
     int copies = 1;
     friend bool operator==(const PageRange&, const PageRange&) = default;
 };
-bool askPrintDialog(PageRange& range, int maxPage = 9999);
+bool askPrintDialog(PageRange& range, int maxPage, const QString& documentTitle);
 // The page setup dialog of the active destination; true on OK.
 bool askPageSetup();
 

@@ -5,6 +5,7 @@
 #include "printing/destinations.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
@@ -18,6 +19,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 namespace printing {
 
@@ -47,13 +50,23 @@ QString withSlash(QString folder)
 
 } // namespace
 
+QString numberedFileName(const QString& path, int n)
+{
+    const QFileInfo info(path);
+    const QString suffix = info.suffix();
+    const qsizetype cut = suffix.isEmpty() || info.completeBaseName().isEmpty()
+                              ? path.size()
+                              : path.size() - suffix.size() - 1;
+    return path.left(cut) + QStringLiteral(" (%1)").arg(n) + path.mid(cut);
+}
+
 QString pdfFileName(const QString& folder, const QString& title, const QDateTime& time)
 {
-    const QString base = withSlash(folder) + safeFileTitle(title) + u' '
-                         + time.toString(QStringLiteral("yyyy-MM-dd HH.mm.ss"));
-    QString name = base + QStringLiteral(".pdf");
+    const QString first = withSlash(folder) + safeFileTitle(title) + u' '
+                          + time.toString(QStringLiteral("yyyy-MM-dd HH.mm.ss")) + QStringLiteral(".pdf");
+    QString name = first;
     for (int n = 2; QFileInfo::exists(name); ++n)
-        name = base + QStringLiteral(" (%1).pdf").arg(n);
+        name = numberedFileName(first, n);
     return name;
 }
 
@@ -91,6 +104,48 @@ void PrinterCanvas::followPrinter()
                                                                      : m_printer->printerName();
     if (writesPdf())
         m_printer->setOutputFormat(QPrinter::PdfFormat);
+}
+
+void PrinterCanvas::offerPdfFile(const QString& title)
+{
+    forgetDialogFile();
+    if (!writesPdf() || m_painter.isActive())
+        return;
+    const QString folder = pdfFolder();
+    // The dialog accepts a file only in a folder that is there.
+    platform::makeFolder(folder, false);
+    m_offeredTitle = title;
+    m_offeredTime = platform::now();
+    m_offered = pdfFileName(folder, title, m_offeredTime);
+    m_printer->setOutputFileName(m_offered);
+}
+
+void PrinterCanvas::takeDialogFile()
+{
+    m_typed.clear();
+    m_typedMayReplace = false;
+    m_typedNext = 1;
+    if (!writesPdf()) {
+        forgetDialogFile();
+        return;
+    }
+    const QString answered = m_printer->outputFileName();
+    if (answered.isEmpty() || QDir::cleanPath(answered) == QDir::cleanPath(m_offered))
+        return;
+    forgetDialogFile();
+    m_typed = QFileInfo(answered).absoluteFilePath();
+    // The dialog asks before it accepts a file that is there: the user agreed to replace it.
+    m_typedMayReplace = QFileInfo::exists(m_typed);
+}
+
+void PrinterCanvas::forgetDialogFile()
+{
+    m_offered.clear();
+    m_offeredTitle.clear();
+    m_offeredTime = QDateTime();
+    m_typed.clear();
+    m_typedMayReplace = false;
+    m_typedNext = 1;
 }
 
 QString PrinterCanvas::pdfFolder() const
@@ -202,17 +257,25 @@ void PrinterCanvas::beginDocument(const QString& title)
     m_printer->setDocName(title);
     m_printer->setCopyCount(1);
     if (writesPdf()) {
-        const QString folder = pdfFolder();
-        if (!platform::makeFolder(folder, false))
-            throw PrintError(QStringLiteral("Zelmoro could not create the folder %1.").arg(folder));
+        // The PDF is written beside the file it becomes, so that it is renamed into place whole.
+        const QString folder = saveFolder();
         QTemporaryFile temporary(folder + QStringLiteral(".zelmoro-print-XXXXXX.part"));
-        if (!temporary.open())
+        if (!temporary.open()) {
+            if (!m_typed.isEmpty())
+                throw PrintError(QStringLiteral("Zelmoro could not save \"%1\" as %2: the folder %3 cannot be "
+                                                "written. Please print it again and choose another folder.")
+                                     .arg(title, QFileInfo(m_typed).fileName(), folder));
             throw PrintError(QStringLiteral("Zelmoro could not write a PDF file in the folder %1.").arg(folder));
+        }
         temporary.setAutoRemove(false);
         m_temporary = temporary.fileName();
         temporary.close();
         m_printer->setOutputFileName(m_temporary);
-        m_begun = platform::now();
+        // The document the dialog offered a name for is saved under that name.
+        m_begun = m_typed.isEmpty() && m_offeredTime.isValid() && title == m_offeredTitle ? m_offeredTime
+                                                                                           : platform::now();
+        m_offeredTitle.clear();
+        m_offeredTime = QDateTime();
     }
     applyPageSetup();
     if (!m_painter.begin(m_printer.get())) {
@@ -254,18 +317,55 @@ void PrinterCanvas::endDocument()
         discardTemporary();
         throw PrintError(QStringLiteral("Zelmoro could not write the PDF file of \"%1\".").arg(m_title));
     }
-    // Another program may take a name between the check and the rename: then the next one.
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString target = pdfFileName(pdfFolder(), m_title, m_begun);
-        if (QFile::rename(m_temporary, target)) {
-            m_temporary.clear();
-            notePrintedFile(target);
-            return;
+    const QString target = saveDocument();
+    m_temporary.clear();
+    notePrintedFile(target);
+}
+
+QString PrinterCanvas::saveFolder() const
+{
+    if (!m_typed.isEmpty())
+        return withSlash(QFileInfo(m_typed).absolutePath());
+    const QString folder = pdfFolder();
+    if (!platform::makeFolder(folder, false))
+        throw PrintError(QStringLiteral("Zelmoro could not create the folder %1.").arg(folder));
+    return folder;
+}
+
+// Renames the written PDF to its name and returns that name. A name already taken is never
+// replaced, except the typed one the user agreed to replace; another program may take a name
+// between the check and the rename: then the next one is tried.
+QString PrinterCanvas::saveDocument()
+{
+    if (!m_typed.isEmpty() && m_typedNext == 1 && m_typedMayReplace) {
+        std::error_code error;
+        std::filesystem::rename(QFile::encodeName(m_temporary).toStdString(),
+                                QFile::encodeName(m_typed).toStdString(), error);
+        if (!error) {
+            m_typedNext = 2;
+            return m_typed;
         }
-        if (!QFileInfo::exists(target))
-            break;
+    } else {
+        for (int attempt = 0; attempt < 1000; ++attempt) {
+            QString target;
+            if (m_typed.isEmpty())
+                target = pdfFileName(pdfFolder(), m_title, m_begun);
+            else
+                target = m_typedNext == 1 ? m_typed : numberedFileName(m_typed, m_typedNext);
+            if (QFile::rename(m_temporary, target)) {
+                if (!m_typed.isEmpty())
+                    ++m_typedNext;
+                return target;
+            }
+            if (!QFileInfo::exists(target))
+                break;
+            if (!m_typed.isEmpty())
+                ++m_typedNext;
+        }
     }
     discardTemporary();
+    if (!m_typed.isEmpty())
+        throw PrintError(QStringLiteral("Zelmoro could not save the PDF file of \"%1\" as %2.").arg(m_title, m_typed));
     throw PrintError(QStringLiteral("Zelmoro could not save the PDF file of \"%1\" in the folder %2.")
                          .arg(m_title, pdfFolder()));
 }

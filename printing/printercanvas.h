@@ -56,6 +56,19 @@ public:
     // Takes the destination from the printer object after the system print dialog chose one.
     void followPrinter();
 
+    // The file the print dialog shows for the next document, titled title: the name that document
+    // would be saved as now. The dialog's file field shows it on the PDF destination.
+    void offerPdfFile(const QString& title);
+    // Takes the file of the dialog's answer. The offered name left as it stands is the name the
+    // next document of that title is saved as (or, when another file took it meanwhile, the next
+    // free one). A name the user typed in its place is the file of the next document, and the
+    // further documents of the same answer (copies, the reports of a print run) follow it with
+    // " (2)", " (3)" ... added; only the typed name itself replaces a file already there, which
+    // the dialog asked about.
+    void takeDialogFile();
+    // Forgets the file of an earlier dialog's answer: the next documents are named as usual.
+    void forgetDialogFile();
+
 protected:
     void fontChanged() override;
 
@@ -65,6 +78,8 @@ private:
     void ensurePainting();
     QFont currentFont() const;
     void discardTemporary();
+    QString saveFolder() const;
+    QString saveDocument();
     std::unique_ptr<QPrinter> m_printer;
     QString m_destination;
     QPainter m_painter;
@@ -72,6 +87,13 @@ private:
     QString m_title;
     QString m_temporary;   // the PDF being written
     QDateTime m_begun;
+    // The print dialog's file: the name it offered (its title and time), or the name typed there.
+    QString m_offered;
+    QString m_offeredTitle;
+    QDateTime m_offeredTime;
+    QString m_typed;
+    bool m_typedMayReplace = false;  // the typed file was there when the dialog was answered
+    int m_typedNext = 1;             // 1: the typed name itself, n: " (n)" added
     bool m_drawn = false;  // something was drawn on the current document
     FontMetricsCache m_metrics;
     bool m_painterHasFont = false;  // the painter has the current font
@@ -81,5 +103,7 @@ private:
 // a blank and the time ("Tags 2026-12-12 14.03.07.pdf"), with " (2)", " (3)" ... added before
 // ".pdf" when that name is taken.
 QString pdfFileName(const QString& folder, const QString& title, const QDateTime& time);
+// A file name with " (n)" added before its extension (".pdf"), or at its end when it has none.
+QString numberedFileName(const QString& path, int n);
 
 } // namespace printing

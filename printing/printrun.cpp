@@ -1,6 +1,7 @@
 #include "printing/printrun.h"
 
 #include "platform/clock.h"
+#include "printing/printercanvas.h"
 
 #include <QLocale>
 
@@ -21,11 +22,12 @@ Printout::Printout(ScaleModule module, Canvas* canvas)
 {
 }
 
-bool Printout::askRange(int maxPage)
+bool Printout::askRange(const QString& title, int maxPage)
 {
     PageRange chosen{1, maxPage, 1};
-    if (!askPrintDialog(chosen, maxPage))
+    if (!askPrintDialog(chosen, maxPage, title))
         return false;
+    m_asked = true;
     // The dialog may have chosen another destination.
     if (!m_ownCanvas)
         m_canvas = sharedActiveCanvas();
@@ -42,6 +44,10 @@ void Printout::printCopies(const QString& title, bool continueCount,
                            const std::function<void()>& printPages)
 {
     cancelPrintClicked = false;
+    if (!m_asked && !continueCount) {
+        if (auto* printer = dynamic_cast<PrinterCanvas*>(m_canvas.get()))
+            printer->forgetDialogFile();
+    }
     const int countAtStart = continueCount ? printPageCount : 0;
     for (int copy = 1; copy <= range.copies; ++copy) {
         printCancelled = false;

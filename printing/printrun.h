@@ -43,9 +43,10 @@ public:
     int dx(double points) const { return scale.dx(points); }
     int dy(double points) const { return scale.dy(points); }
 
-    // The print dialog preset to pages 1 to maxPage and one copy; true on OK with the choice in
-    // range. Inside the print run use printRunRange() instead.
-    bool askRange(int maxPage = 9999);
+    // The print dialog preset to pages 1 to maxPage and one copy, offering the PDF file of the
+    // document titled title; true on OK with the choice in range. Inside the print run use
+    // printRunRange() instead.
+    bool askRange(const QString& title, int maxPage = 9999);
     // Chooses the resolution and sets the scale; false (the warning shown) when nothing can print.
     bool GetPrinterDPI();
 
@@ -54,7 +55,8 @@ public:
     // every document of a menu command; continueCount (the post-sort print run) lets it run on
     // from the previous document, and every copy starts again from there. A Cancel click ends the
     // document with the pages printed before it and prints no further copy; an exception from
-    // printPages discards the document and is passed on.
+    // printPages discards the document and is passed on. A printout of its own that asked no print
+    // dialog (outside the print run) does not take a file name typed in an earlier dialog.
     void printCopies(const QString& title, bool continueCount, const std::function<void()>& printPages);
 
     // Starts a page: a Cancel click becomes printCancelled; a new sheet is started unless this is
@@ -78,6 +80,7 @@ private:
     std::shared_ptr<Canvas> m_canvas;
     ScaleModule m_module;
     bool m_ownCanvas;  // a canvas given by the caller, not the active destination's
+    bool m_asked = false;  // the print dialog was answered for this printout
     PrintProgress m_progress;
 };
 

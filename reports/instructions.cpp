@@ -428,6 +428,8 @@ void frontPage(Run& r)
     r.font(roboto, 16, printing::Bold);
     r.curY = r.dy(99);
     r.text(36, QStringLiteral("Software Settings:"));
+    // The heading's 16-point line reaches below 118, where the first of the lines under it begins.
+    const int headingBottom = r.curY + c.RndTextHeight(QStringLiteral("Software Settings:"));
     r.font(roboto, 16, printing::Regular);
     QString category = QString::fromLatin1(names.name);
     const QString priceCategory = mailtype::priceCategory.text();
@@ -455,14 +457,17 @@ void frontPage(Run& r)
         version += QStringLiteral(" - PAVE GOLD certified");
     // A long category line (irregular Bound Printed Matter with its stack height) is set smaller
     // rather than run off the paper.
-    // The three lines stand 14 points apart: they share the size that keeps them apart.
-    printing::shrinkToLineStep(c, r.dy(14));
-    r.curY = r.dy(118);
-    fittedText(r, 54, category, c.pageWidth(), 0);
-    r.curY = r.dy(132);
-    fittedText(r, 54, origin, c.pageWidth(), 0);
-    r.curY = r.dy(146);
-    fittedText(r, 54, version, c.pageWidth(), 0);
+    // The three lines take the 14-point rows from 118, 132 and 146 down, the first of them less
+    // what the heading's line takes of it. They share the size that fits the smallest row and
+    // stand at the foot of their rows, so the first is not set smaller than the others to keep
+    // clear of the heading, and the three stay evenly spaced.
+    printing::shrinkToLineStep(c, std::min(r.dy(14), r.dy(132) - headingBottom));
+    const int lineHeight = c.RndTextHeight(category);
+    const QString lines[] = {category, origin, version};
+    for (int row = 0; row < 3; ++row) {
+        r.curY = r.dy(132 + 14 * row) - lineHeight;
+        fittedText(r, 54, lines[row], c.pageWidth(), 0);
+    }
     r.font(roboto, 16, printing::Bold);
     r.curY = r.dy(166);
     r.text(36, QStringLiteral("Rejected Pieces:"));
@@ -786,18 +791,27 @@ QString missingMailerInstructionsMessage()
            + QStringLiteral(" Please go to the Mailer Information screen under Settings to do this.");
 }
 
+QString instructionsTitle(bool instructions)
+{
+    if (!instructions)
+        return QStringLiteral("Zelmoro Error Report");
+    return jobdata::jobId.isEmpty() ? QStringLiteral("Zelmoro Mail Preparation Instructions")
+                                    : jobdata::printoutTitle(QStringLiteral("Preparation Instructions"));
+}
+
 void PrintMailPrep(bool instructions)
 {
     if (instructions && !validMailer()) {
         platform::warning(missingMailerInstructionsMessage());
         return;
     }
+    const QString title = instructionsTitle(instructions);
     printing::Printout out(printing::ScaleModule::Reports);
     if (printAllMode) {
         out.range = printing::printRunRange();
         if (!jobdata::prefs::printInstructions.isTrue())
             return;
-    } else if (!out.askRange()) {
+    } else if (!out.askRange(title)) {
         return;
     }
     if (!out.GetPrinterDPI())
@@ -806,10 +820,6 @@ void PrintMailPrep(bool instructions)
         jobdata::addStatusLine(QStringLiteral("Printing Preparation Instructions"));
     else if (!instructions)
         jobdata::addStatusLine(QStringLiteral("Printing Error Report"));
-    const QString title = !instructions ? QStringLiteral("Zelmoro Error Report")
-                          : jobdata::jobId.isEmpty()
-                              ? QStringLiteral("Zelmoro Mail Preparation Instructions")
-                              : QStringLiteral("Job ") + jobdata::jobId + QStringLiteral(" Preparation Instructions");
     out.printCopies(title, printAllMode, [&] {
         isMailPrep = instructions;
         Run r{out, instructions};

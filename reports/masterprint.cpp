@@ -3,6 +3,7 @@
 #include "reports/printselect.h"
 #include "reports/reports.h"
 
+#include "jobdata/jobtables.h"
 #include "jobdata/mailcategory.h"
 #include "jobdata/settingslines.h"
 #include "platform/prompts.h"
@@ -50,6 +51,19 @@ void prepareDialog(TPrintSelectDlog& d)
     d.SortReport->setChecked(jobdata::prefs::printInstructions.isTrue());
     d.QualReport->setChecked(jobdata::prefs::printQualification.isTrue());
     d.TagReport->setChecked(jobdata::prefs::printTags.isTrue());
+}
+
+// The title of the run's first document, the one whose PDF file the print dialog shows: the
+// first chosen report, titled as it titles its printout.
+QString firstDocumentTitle(bool statement, bool instructions, bool qualification, const RunReports& reports)
+{
+    if (statement && reports.statement)
+        return jobdata::printoutTitle(QStringLiteral("Postage Statement"));
+    if (instructions && reports.instructions)
+        return instructionsTitle(true);
+    if (qualification && reports.qualification && !firstClassPackageService())
+        return jobdata::printoutTitle(QStringLiteral("Qualification Report"));
+    return jobdata::printoutTitle(QStringLiteral("Sack Tags"));
 }
 
 // Puts the dialog back as other callers expect it.
@@ -124,7 +138,7 @@ void MasterPrint(const RunReports& reports)
         return;
 
     printing::PageRange run{1, 9999, 1};
-    if (!printing::askPrintDialog(run, 9999))
+    if (!printing::askPrintDialog(run, 9999, firstDocumentTitle(statement, instructions, qualification, reports)))
         return;
     const int runToPage = run.toPage;
     const int runCopies = run.copies;

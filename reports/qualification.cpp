@@ -487,12 +487,13 @@ void qualHeaderLines(QualPage& page, const QString& report, int pageNo)
 
 void qualification()
 {
+    const QString title = jobdata::printoutTitle(QStringLiteral("Qualification Report"));
     printing::Printout out(printing::ScaleModule::Qualification);
     if (printAllMode) {
         out.range = printing::printRunRange();
         if (!jobdata::prefs::printQualification.isTrue())
             return;
-    } else if (!out.askRange(9999)) {
+    } else if (!out.askRange(title, 9999)) {
         return;
     }
     if (!out.GetPrinterDPI())
@@ -502,9 +503,6 @@ void qualification()
     // The zones of Bound Printed Matter come from the zone chart; a chart that cannot give them
     // stops the report here, before any document is begun.
     const Index ix = indexTables();
-    const QString title = jobdata::jobId.isEmpty()
-                              ? QStringLiteral("Zelmoro Qualification Report")
-                              : QStringLiteral("Job ") + jobdata::jobId + QStringLiteral(" Qualification Report");
     out.printCopies(title, printAllMode, [&] {
         QualPage page(out);
         Report(page, ix).print();

@@ -61,6 +61,8 @@ QString missingMailerInstructionsMessage();
 // Error Report of a list that was only checked (false): in the print run with its range, from a
 // menu command through the print dialog.
 void PrintMailPrep(bool instructions);
+// The title of the printed instructions (or, for false, of the error report).
+QString instructionsTitle(bool instructions);
 
 // ---- price qualification and zone reports ---------------------------------------------------
 

@@ -183,12 +183,13 @@ void printLabelLists(int kind)
     if (title.isEmpty())
         return;
     const SortingList tables = tablesOf(kind);
+    const QString document = QStringLiteral("Postal Sorting List - ") + title;
     printing::Printout out(printing::ScaleModule::Reports);
-    if (!out.askRange())
+    if (!out.askRange(document))
         return;
     if (!out.GetPrinterDPI())
         return;
-    out.printCopies(QStringLiteral("Postal Sorting List - ") + title, false,
+    out.printCopies(document, false,
                     [&] { printListPages(out, title, tables, kind); });
 }
 

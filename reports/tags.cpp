@@ -207,6 +207,7 @@ void traySackTags()
         return;
     }
     const bool askForStock = commandLineWord() != u"NOWARN";
+    const QString title = jobdata::printoutTitle(QStringLiteral("Sack Tags"));
     printing::Printout out(printing::ScaleModule::Reports);
     if (printAllMode) {
         if (!jobdata::prefs::printTags.isTrue())
@@ -217,15 +218,13 @@ void traySackTags()
     } else {
         if (askForStock && platform::information(tagStockMessage(), platform::PromptButtons::OKCancel) != platform::ResultOK)
             return;
-        if (!out.askRange())
+        if (!out.askRange(title))
             return;
     }
     if (!out.GetPrinterDPI())
         return;
     if (printAllMode)
         jobdata::addStatusLine(QStringLiteral("Printing Sack Tags"));
-    const QString title = jobdata::jobId.isEmpty() ? QStringLiteral("Zelmoro Sack Tags")
-                                                   : QStringLiteral("Job ") + jobdata::jobId + QStringLiteral(" Sack Tags");
     out.printCopies(title, printAllMode, [&] { printTagPages(out); });
 }
 

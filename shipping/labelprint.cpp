@@ -363,7 +363,7 @@ struct LabelPrinter {
     // labelCount: the labels of the document, so that the print dialog offers its pages (a label
     // printer prints a label a page, a sheet takes four); 0 for a sample, whose one sheet is printed
     // whatever pages are chosen.
-    bool choose(const QString& legalMessage, int labelCount = 0)
+    bool choose(const QString& title, const QString& legalMessage, int labelCount = 0)
     {
         try {
             if (labelPrinterInstalled()) {
@@ -372,7 +372,7 @@ struct LabelPrinter {
                 printerName = printing::activeDestination();
                 zebra = isLabelPrinter(printerName);
             }
-            if (!(labelCount > 0 ? out.askRange(std::max(1, labelPages(labelCount, zebra))) : out.askRange()))
+            if (!(labelCount > 0 ? out.askRange(title, std::max(1, labelPages(labelCount, zebra))) : out.askRange(title)))
                 return false;
             if (zebra)
                 return true;
@@ -480,8 +480,11 @@ int PrintLabels(bool appendStatus, bool answerUploadYes)
         platform::warning(QString::fromStdString(e.what()));
         return 0;
     }
+    const QString jobId = jobdata::mailer::jobId.text();
+    const QString title = jobId.isEmpty() ? QStringLiteral("Zelmoro Shipping Labels")
+                                          : QStringLiteral("Job ") + jobId + QStringLiteral(" Shipping Labels");
     LabelPrinter printer;
-    if (!printer.choose(legalPaperMessage(), std::max(1, labelCount)))
+    if (!printer.choose(title, legalPaperMessage(), std::max(1, labelCount)))
         return 0;
     printing::Printout& out = printer.out;
     // A range past the last label would send an empty job to the printer (which a print queue
@@ -505,9 +508,6 @@ int PrintLabels(bool appendStatus, bool answerUploadYes)
         return 0;
     }
 
-    const QString jobId = jobdata::mailer::jobId.text();
-    const QString title = jobId.isEmpty() ? QStringLiteral("Zelmoro Shipping Labels")
-                                          : QStringLiteral("Job ") + jobId + QStringLiteral(" Shipping Labels");
     QStringList header = labels::splitLabelLine(lines.value(0), labels::headerFieldCount);
     const bool testRun = header.at(labels::HeaderClass) == u"USPS";
     if (testRun)
@@ -619,8 +619,9 @@ void PrintSample()
                              jobdata::mailer::returnCityStZip.text(), jobdata::statement::postageType.text(),
                              jobdata::mailer::permitCity.text(),   jobdata::mailer::permitState.text(),
                              jobdata::mailer::permitNumber.text(), jobdata::prefs::nextContainerSerial.text()};
+    const QString title = QStringLiteral("Sample Parcel Label");
     LabelPrinter printer;
-    if (!printer.choose(legalPaperMessage()
+    if (!printer.choose(title, legalPaperMessage()
                         + QStringLiteral(" Also, make sure you have legal size paper in your printer.\r\rLabels are "
                                          "formatted for four 4\"x6\" labels per legal size sheet, such as Quill "
                                          "#710776.")))
@@ -639,7 +640,7 @@ void PrintSample()
                     break;
             }
         } else {
-            out.printCopies(QStringLiteral("Sample Parcel Label"), false, [&] {
+            out.printCopies(title, false, [&] {
                 out.startPage(true);
                 for (int position = 1; position <= 4; ++position)
                     labelDetails(out.canvas(), out.scale, line, header, position, 1);

@@ -565,12 +565,13 @@ QString versionNotice()
 
 void pstate(bool inPrintRun, const FacsimileDrawer& background)
 {
+    const QString title = jobdata::printoutTitle(QStringLiteral("Postage Statement"));
     printing::Printout out(printing::ScaleModule::Statement);
     if (inPrintRun) {
         if (!jobdata::prefs::printStatement.isTrue())
             return;
         out.range = printing::printRunRange();
-    } else if (!out.askRange(999)) {
+    } else if (!out.askRange(title, 999)) {
         return;
     }
     if (!out.GetPrinterDPI())
@@ -583,8 +584,6 @@ void pstate(bool inPrintRun, const FacsimileDrawer& background)
     const PricePart prices = statementPriceLines();
     const ExtrasTable extras = extrascalc(imprint ? 4 : 3);
     const FrontTotals totals = frontTotals(prices.total + extras.total, totalsInput(prices.lowestPiecePrice));
-    const QString title = jobdata::jobId.isEmpty() ? QStringLiteral("Zelmoro Postage Statement")
-                                                   : QStringLiteral("Job ") + jobdata::jobId + QStringLiteral(" Postage Statement");
     out.printCopies(title, inPrintRun, [&] {
         StatementPrinter printer(out, background);
         printer.printCopy(prices, extras, totals, imprint);

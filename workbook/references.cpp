@@ -414,6 +414,41 @@ bool followRangeList(QByteArrayView ranges, const RowMove& move, QByteArray& out
     return followFormula(ranges, context, out);
 }
 
+bool followCellMarks(QByteArrayView ranges, const RowMove& move, QByteArray& out)
+{
+    out.clear();
+    for (const QByteArrayView range : QByteArrayView(ranges).trimmed().toByteArray().split(' ')) {
+        if (range.isEmpty())
+            continue;
+        QByteArray followed;
+        if (followRangeList(range, move, followed)) {
+            if (!out.isEmpty())
+                out += ' ';
+            out += followed;
+            continue;
+        }
+        // A range that cuts through the moved rows: one range per row, each where its row went.
+        const qsizetype colon = range.indexOf(':');
+        End first, last;
+        if (!parseEnd(colon < 0 ? range : range.first(colon), first)
+            || !parseEnd(colon < 0 ? range : range.sliced(colon + 1), last) || !first.hasRow || !last.hasRow
+            || !first.hasColumn || !last.hasColumn || first.row > last.row)
+            return false;
+        for (int row = first.row; row <= last.row; ++row) {
+            End left = first, right = last;
+            left.row = right.row = move.rowAfter(row);
+            if (!out.isEmpty())
+                out += ' ';
+            appendEnd(out, left);
+            if (colon >= 0) {
+                out += ':';
+                appendEnd(out, right);
+            }
+        }
+    }
+    return true;
+}
+
 QByteArray xmlDecoded(QByteArrayView text)
 {
     if (!text.contains('&'))

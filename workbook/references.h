@@ -55,6 +55,11 @@ bool followFormula(QByteArrayView formula, const FollowContext& context, QByteAr
 // merges and hyperlinks name their cells, in the moved sheet. False when one cannot follow.
 bool followRangeList(QByteArrayView ranges, const RowMove& move, QByteArray& out);
 
+// A list of cell ranges naming marks that each cell carries for itself (a dismissed error check):
+// they go with their cells, so a range that cuts through the moved rows is cut into its rows, each
+// of which follows its row. False only for a list that is not one of cell ranges.
+bool followCellMarks(QByteArrayView ranges, const RowMove& move, QByteArray& out);
+
 // XML character data decoded and encoded (the five named references and character references).
 QByteArray xmlDecoded(QByteArrayView text);
 QByteArray xmlEncoded(QByteArrayView text);

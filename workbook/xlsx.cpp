@@ -15,9 +15,11 @@
 #include <QXmlStreamReader>
 #include <charconv>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <system_error>
 #include <thread>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <algorithm>
@@ -1355,6 +1357,15 @@ bool findFormula(QByteArrayView cell, FormulaElement& f)
 // The new elements of formula cells whose formulas change, by cell.
 using RewrittenCells = std::unordered_map<const Cell*, QByteArray>;
 
+// A cell by its row and column as the sheet part last read or saved places it.
+struct CellPlace {
+    int row, column;
+    bool operator==(const CellPlace&) const = default;
+};
+
+// The cells of each shared formula of a sheet written out cell by cell.
+using ExpandedGroups = std::vector<std::vector<CellPlace>>;
+
 // A sheet whose rows moved, by its name.
 struct Moved {
     QString sheet;
@@ -1392,9 +1403,10 @@ bool followThrough(QByteArrayView text, FollowContext context, const std::vector
 // Follows the formulas of a sheet through the moves. Gives the new element of each cell whose
 // formula changes in out (when given) and returns a reason when a formula cannot follow. A shared
 // formula is written out cell by cell when one of its cells changes, and always in a sheet whose
-// rows moved, since its cells no longer stand where the group says.
+// rows moved, since its cells no longer stand where the group says; the cells of each group written
+// out so are given in groups (when given).
 QString followSheetFormulas(const Sheet& sheet, QByteArrayView source, const std::vector<Moved>& moves,
-                            RewrittenCells* out)
+                            RewrittenCells* out, ExpandedGroups* groups = nullptr)
 {
     const RowMove* ownMove = nullptr;
     for (const Moved& m : moves)
@@ -1472,11 +1484,21 @@ QString followSheetFormulas(const Sheet& sheet, QByteArrayView source, const std
     if (!out)
         return {};
     const QByteArray& p = sheet.prefix;
+    QHash<QByteArray, std::size_t> groupOf; // a written-out group's place in groups, by its si
     for (const Found& x : found) {
         const bool shared = is(x.f.type, "shared");
         const bool array = is(x.f.type, "array") && ownMove && !x.f.ref.isNull();
         if (!(shared ? expanded.contains(x.f.si.toByteArray()) : x.changed || array))
             continue;
+        if (shared && groups) {
+            const QByteArray si = x.f.si.toByteArray();
+            auto group = groupOf.constFind(si);
+            if (group == groupOf.constEnd()) {
+                group = groupOf.insert(si, groups->size());
+                groups->emplace_back();
+            }
+            (*groups)[*group].push_back({x.row, x.column});
+        }
         QByteArray element = "<" + p + "f";
         forEachAttribute(x.f.startTag, [&](QByteArrayView name, QByteArrayView value, qsizetype) {
             if (shared && (name == "t" || name == "ref" || name == "si"))
@@ -1533,6 +1555,19 @@ QString kindOfRange(QByteArrayView element)
     return QStringLiteral("range");
 }
 
+// Whether a formula's references, taken in the moved sheet, stay as they are when its rows move.
+// ownRow as FollowContext says.
+bool formulaStays(QByteArrayView xmlText, const QString& sheetName, const RowMove& move, int ownRow = 0)
+{
+    FollowContext context;
+    context.ownSheet = context.movedSheet = sheetName;
+    context.move = &move;
+    context.ownRow = ownRow;
+    const QByteArray decoded = xmlDecoded(xmlText);
+    QByteArray followed;
+    return followFormula(decoded, context, followed) && followed == decoded;
+}
+
 // The moved sheet's elements after its cells, with the cells its merges and hyperlinks name
 // following their rows (into out, when given); a reason when something there refers to the rows
 // and cannot follow: conditional formats, validations, filters and the like stay where they are,
@@ -1546,15 +1581,6 @@ QString followSheetTail(QByteArrayView tail, const QString& sheetName, const Row
     const auto unchanged = [&](QByteArrayView ranges) {
         QByteArray followed;
         return followRangeList(ranges, move, followed) && followed == ranges;
-    };
-    const auto formulaUnchanged = [&](QByteArrayView text) {
-        FollowContext context;
-        context.ownSheet = context.movedSheet = sheetName;
-        context.move = &move;
-        context.ownRow = ownRow;
-        const QByteArray decoded = xmlDecoded(text);
-        QByteArray followed;
-        return followFormula(decoded, context, followed) && followed == decoded;
     };
     while (walker.next(tag)) {
         const QByteArrayView whole = tail.sliced(tag.begin, tag.end - tag.begin);
@@ -1588,10 +1614,32 @@ QString followSheetTail(QByteArrayView tail, const QString& sheetName, const Row
             }
             continue;
         }
+        if (tag.name == "ignoredError") { // dismissed error checks belong to each cell on its own
+            qsizetype at = 0;
+            const QByteArrayView ranges = attributeIn(whole, "sqref", &at);
+            QByteArray followed;
+            if (ranges.isNull())
+                continue;
+            if (!followCellMarks(ranges, move, followed))
+                return cutThrough(QStringLiteral("the error checks of cells %1").arg(QString::fromUtf8(ranges)));
+            if (followed != ranges)
+                edits.push_back({tag.begin + at, tag.begin + at + ranges.size(), followed});
+            continue;
+        }
+        if (tag.name == "cellWatch" || tag.name == "cellSmartTags") { // they belong to one cell
+            qsizetype at = 0;
+            const QByteArrayView ref = attributeIn(whole, "r", &at);
+            QByteArray followed;
+            if (!ref.isNull() && followRangeList(ref, move, followed) && followed != ref)
+                edits.push_back({tag.begin + at, tag.begin + at + ref.size(), followed});
+            continue;
+        }
+        // Where the window shows the sheet and which cells are selected stay on the screen as a
+        // sort in a spreadsheet program leaves them.
         if (tag.name == "selection" || tag.name == "pane")
             continue;
         if (tag.name == "formula" || tag.name == "formula1" || tag.name == "formula2" || tag.name == "f") {
-            if (!tag.selfClosing && !formulaUnchanged(walker.textAfter(tag)))
+            if (!tag.selfClosing && !formulaStays(walker.textAfter(tag), sheetName, move, ownRow))
                 return cutThrough(QStringLiteral("a conditional format or validation of the worksheet"));
             continue;
         }
@@ -1612,6 +1660,46 @@ QString followSheetTail(QByteArrayView tail, const QString& sheetName, const Row
         }
     }
     if (out)
+        *out = withEdits(tail, edits);
+    return {};
+}
+
+// The elements after the cells of a sheet whose rows stay, as they refer to the rows that moved in
+// other sheets: a hyperlink to a moved cell follows it (into out, when given), and a reason is given
+// when a conditional format or validation takes values from some of the moved rows, since it
+// cannot be told which of its own cells would then look where.
+QString followOtherSheetTail(QByteArrayView tail, const QString& sheetName, const std::vector<Moved>& moves,
+                             QByteArray* out)
+{
+    std::vector<Edit> edits;
+    TagWalker walker(tail);
+    Tag tag;
+    FollowContext context;
+    context.ownSheet = sheetName;
+    while (walker.next(tag)) {
+        if (tag.closing)
+            continue;
+        const QByteArrayView whole = tail.sliced(tag.begin, tag.end - tag.begin);
+        QByteArray followed;
+        if (tag.name == "hyperlink") {
+            qsizetype at = 0;
+            const QByteArrayView location = attributeIn(whole, "location", &at);
+            if (location.isNull())
+                continue;
+            const QByteArray decoded = xmlDecoded(location);
+            if (!followThrough(decoded, context, moves, followed))
+                return cutThrough(QStringLiteral("the hyperlink of cell %1 of the worksheet \"%2\"")
+                                      .arg(QString::fromUtf8(attributeIn(whole, "ref")), sheetName));
+            if (followed != decoded)
+                edits.push_back({tag.begin + at, tag.begin + at + location.size(), xmlEncoded(followed)});
+        } else if ((tag.name == "formula" || tag.name == "formula1" || tag.name == "formula2" || tag.name == "f")
+                   && !tag.selfClosing) {
+            const QByteArray decoded = xmlDecoded(walker.textAfter(tag));
+            if (!followThrough(decoded, context, moves, followed) || followed != decoded)
+                return cutThrough(QStringLiteral("a conditional format or validation of the worksheet \"%1\"").arg(sheetName));
+        }
+    }
+    if (out && !edits.empty())
         *out = withEdits(tail, edits);
     return {};
 }
@@ -1682,6 +1770,93 @@ QByteArray followNoteShapes(QByteArrayView part, const RowMove& move)
     return withEdits(part, edits);
 }
 
+// A sheet as the calculation chain names it, by its sheet id.
+struct ChainSheet {
+    int index = 0;                          // its place among the book's sheets
+    const RowMove* move = nullptr;          // how its rows moved; null when they stay
+    const ExpandedGroups* groups = nullptr; // its shared formulas written out cell by cell
+};
+
+// The calculation chain with every cell it lists on its row's new place. A shared formula written
+// out cell by cell is a formula in each of its cells: when the chain listed some of the group's
+// cells, the others are listed after the last of them, where they inherit its sheet. Every other
+// byte of the part stays.
+QByteArray followCalcChain(QByteArrayView part, const QHash<int, ChainSheet>& sheets)
+{
+    const auto keyOf = [](int sheet, const CellPlace& cell) {
+        return (quint64(sheet) << 34) | (quint64(cell.row) << 14) | quint64(cell.column);
+    };
+    std::vector<Edit> edits;
+    std::unordered_map<quint64, qsizetype> listedEnd; // where each cell listed ends in the part
+    QByteArray entryName;                             // the entries' element name with its prefix
+    TagWalker walker(part);
+    Tag tag;
+    const ChainSheet* sheet = nullptr; // an entry without a sheet id is on the sheet of the one before
+    quint64 lastKey = 0;
+    bool lastListed = false;
+    while (walker.next(tag)) {
+        if (tag.name != "c")
+            continue;
+        if (tag.closing) { // an entry written as a start and an end tag ends here
+            if (lastListed)
+                listedEnd[lastKey] = tag.end;
+            continue;
+        }
+        lastListed = false;
+        const QByteArrayView whole = part.sliced(tag.begin, tag.end - tag.begin);
+        const QByteArrayView id = attributeIn(whole, "i");
+        if (!id.isNull()) {
+            bool ok = false;
+            const auto found = sheets.constFind(id.trimmed().toInt(&ok));
+            sheet = ok && found != sheets.constEnd() ? &*found : nullptr;
+        }
+        qsizetype at = 0;
+        const QByteArrayView reference = attributeIn(whole, "r", &at);
+        CellPlace cell{};
+        if (!sheet || reference.isNull() || !parseReference(reference, cell.row, cell.column))
+            continue;
+        if (entryName.isEmpty())
+            entryName = whole.sliced(1, tag.name.data() + tag.name.size() - whole.data() - 1).toByteArray();
+        lastKey = keyOf(sheet->index, cell);
+        lastListed = true;
+        listedEnd[lastKey] = tag.end;
+        const int to = sheet->move ? sheet->move->rowAfter(cell.row) : cell.row;
+        if (to != cell.row)
+            edits.push_back({tag.begin + at, tag.begin + at + reference.size(), cellName(to, cell.column)});
+    }
+    std::map<qsizetype, QByteArray> added; // entries added, by where they go
+    for (const ChainSheet& s : sheets) {
+        if (!s.groups)
+            continue;
+        for (const std::vector<CellPlace>& group : *s.groups) {
+            qsizetype last = -1;
+            bool missing = false;
+            for (const CellPlace& cell : group) {
+                const auto found = listedEnd.find(keyOf(s.index, cell));
+                if (found == listedEnd.end())
+                    missing = true;
+                else
+                    last = std::max(last, found->second);
+            }
+            if (last < 0 || !missing)
+                continue;
+            std::vector<CellPlace> unlisted; // on their new places, in the sheet's order
+            for (const CellPlace& cell : group)
+                if (!listedEnd.contains(keyOf(s.index, cell)))
+                    unlisted.push_back({s.move ? s.move->rowAfter(cell.row) : cell.row, cell.column});
+            std::sort(unlisted.begin(), unlisted.end(), [](const CellPlace& a, const CellPlace& b) {
+                return std::tie(a.row, a.column) < std::tie(b.row, b.column);
+            });
+            QByteArray& entries = added[last];
+            for (const CellPlace& cell : unlisted)
+                entries += "<" + entryName + " r=\"" + cellName(cell.row, cell.column) + "\"/>";
+        }
+    }
+    for (auto& [where, entries] : added)
+        edits.push_back({where, where, std::move(entries)});
+    return withEdits(part, edits);
+}
+
 // Whether the part a drawing describes anchors a picture or chart on one of the moved rows (its
 // rows count from 0).
 bool anchorsOnRows(QByteArrayView drawing, const RowMove& move)
@@ -1697,6 +1872,59 @@ bool anchorsOnRows(QByteArrayView drawing, const RowMove& move)
             return true;
     }
     return false;
+}
+
+// The reason given for a control, or an object embedded from another program, drawn over the rows:
+// it would stay where it is while its record moves away.
+QString controlOnRows()
+{
+    return QStringLiteral("a control or embedded object lies on the rows being sorted");
+}
+
+// Why the controls of the moved sheet (check boxes, buttons, lists drawn over its cells) cannot
+// stay where they are: one lies on the moved rows, or takes its value from or puts it into one of
+// their cells. part: the shapes that draw them, among which the notes follow their cells
+// (followNoteShapes), or one control's properties. Empty when they can stay.
+QString whyControlsCannotStay(QByteArrayView part, const QString& sheetName, const RowMove& move)
+{
+    const QString namesRows = cutThrough(QStringLiteral("a control of the worksheet \"%1\"").arg(sheetName));
+    TagWalker walker(part);
+    Tag tag;
+    bool control = false; // within the data of a shape that is not a note
+    while (walker.next(tag)) {
+        const QByteArrayView whole = part.sliced(tag.begin, tag.end - tag.begin);
+        if (tag.name == "ClientData") {
+            control = !tag.closing && attributeIn(whole, "ObjectType").compare("Note", Qt::CaseInsensitive) != 0;
+            continue;
+        }
+        if (tag.closing)
+            continue;
+        if (tag.name == "formControlPr") {
+            bool stays = true;
+            forEachAttribute(whole, [&](QByteArrayView name, QByteArrayView value, qsizetype) {
+                if (name.startsWith("fmla") && name != "fmlaMacro" && !formulaStays(value, sheetName, move))
+                    stays = false;
+            });
+            if (!stays)
+                return namesRows;
+            continue;
+        }
+        if (!control || tag.selfClosing)
+            continue;
+        const QByteArrayView text = walker.textAfter(tag);
+        if (tag.name == "Anchor") { // columns and rows from 0, each with an offset: rows at 2 and 6
+            const QList<QByteArray> numbers = text.toByteArray().split(',');
+            for (const int k : {2, 6}) {
+                bool ok = false;
+                const int row = k < numbers.size() ? numbers[k].trimmed().toInt(&ok) + 1 : 0;
+                if (ok && row >= move.first && row <= move.last())
+                    return controlOnRows();
+            }
+        } else if (tag.name.startsWith("Fmla") && tag.name != "FmlaMacro" && !formulaStays(text, sheetName, move)) {
+            return namesRows;
+        }
+    }
+    return {};
 }
 
 // Whether every range and formula of a part that refers to the moved sheet (a chart's series, a
@@ -1739,15 +1967,36 @@ QByteArray sheetSource(const PartReader& reader, const Sheet& sheet)
     return sheet.text.isNull() ? reader.read(sheet.part) : sheet.text;
 }
 
+// A name of the workbook as the user knows it: the names a spreadsheet program keeps for a sheet's
+// print area, printed headings and filter by what they are.
+QString nameInWords(QByteArrayView name, const QString& sheet)
+{
+    const QString text = QString::fromUtf8(xmlDecoded(name));
+    const auto ofSheet = [&](const QString& what) {
+        return sheet.isEmpty() ? what : QStringLiteral("%1 of the worksheet \"%2\"").arg(what, sheet);
+    };
+    if (text.compare(u"_xlnm.Print_Area", Qt::CaseInsensitive) == 0)
+        return ofSheet(QStringLiteral("the print area"));
+    if (text.compare(u"_xlnm.Print_Titles", Qt::CaseInsensitive) == 0)
+        return ofSheet(QStringLiteral("the rows printed on every page"));
+    if (text.compare(u"_xlnm._FilterDatabase", Qt::CaseInsensitive) == 0)
+        return ofSheet(QStringLiteral("the filter"));
+    return QStringLiteral("the name \"%1\"").arg(text);
+}
+
 // Why rows cannot move in the sheet as moves say with all that refers to them following; empty
 // when they can.
 QString whyCannotFollow(Workbook::Book& book, const std::vector<Moved>& moves)
 {
     const PartReader reader{book};
     for (const Sheet& sheet : book.sheets) {
-        if (!sheet.worksheet || !sheet.hasFormulas)
+        const bool moved = std::any_of(moves.begin(), moves.end(), [&](const Moved& m) { return m.sheet == sheet.name; });
+        if (!sheet.worksheet || (moved && !sheet.hasFormulas)) // a moved sheet's tail is read below
             continue;
-        const QString reason = followSheetFormulas(sheet, sheetSource(reader, sheet), moves, nullptr);
+        const QByteArray source = sheetSource(reader, sheet);
+        QString reason = sheet.hasFormulas ? followSheetFormulas(sheet, source, moves, nullptr) : QString();
+        if (reason.isEmpty() && !moved)
+            reason = followOtherSheetTail(QByteArrayView(source).sliced(sheet.sheetDataEnd), sheet.name, moves, nullptr);
         if (!reason.isEmpty())
             return reason;
     }
@@ -1768,7 +2017,7 @@ QString whyCannotFollow(Workbook::Book& book, const std::vector<Moved>& moves)
             const QByteArray decoded = xmlDecoded(walker.textAfter(tag));
             QByteArray followed;
             if (!followThrough(decoded, context, moves, followed) || followed != decoded)
-                return cutThrough(QStringLiteral("the name \"%1\"").arg(QString::fromUtf8(xmlDecoded(attributeIn(whole, "name")))));
+                return cutThrough(nameInWords(attributeIn(whole, "name"), context.ownSheet));
         }
     }
     for (const Moved& m : moves) {
@@ -1779,9 +2028,12 @@ QString whyCannotFollow(Workbook::Book& book, const std::vector<Moved>& moves)
         if (!sheet)
             continue;
         const QByteArray source = sheetSource(reader, *sheet);
-        QString reason = followSheetTail(QByteArrayView(source).sliced(sheet->sheetDataEnd), m.sheet, *m.move, nullptr);
+        const QByteArrayView tail = QByteArrayView(source).sliced(sheet->sheetDataEnd);
+        QString reason = followSheetTail(tail, m.sheet, *m.move, nullptr);
         if (!reason.isEmpty())
             return reason;
+        if (anchorsOnRows(tail, *m.move)) // the anchors of its controls and embedded objects
+            return controlOnRows();
         for (const Relationship& r : readRelationships(reader, sheet->part, false)) {
             if (r.external)
                 continue;
@@ -1797,6 +2049,10 @@ QString whyCannotFollow(Workbook::Book& book, const std::vector<Moved>& moves)
             } else if (r.type.endsWith(u"/drawing")) {
                 if (anchorsOnRows(reader.read(part), *m.move))
                     return QStringLiteral("a picture or chart lies on the rows being sorted");
+            } else if (r.type.endsWith(u"/vmlDrawing") || r.type.endsWith(u"/ctrlProp")) {
+                reason = whyControlsCannotStay(reader.read(part), m.sheet, *m.move);
+                if (!reason.isEmpty())
+                    return reason;
             } else if (r.type.endsWith(u"/table") || r.type.endsWith(u"/pivotTable")) {
                 if (!partStays(reader.read(part), m.sheet, *m.move, true))
                     return cutThrough(QStringLiteral("a table of the worksheet \"%1\"").arg(m.sheet));
@@ -1818,6 +2074,29 @@ QString whyCannotFollow(Workbook::Book& book, const std::vector<Moved>& moves)
         }
     }
     return {};
+}
+
+// The sheets of the book by the sheet ids its main part gives them, as its calculation chain names
+// them.
+QHash<int, ChainSheet> chainSheetsOf(const Workbook::Book& book, const PartReader& reader,
+                                     const std::vector<ExpandedGroups>& groups)
+{
+    QHash<int, ChainSheet> sheets;
+    const QByteArray part = reader.read(book.workbookPart);
+    TagWalker walker(part);
+    Tag tag;
+    std::size_t k = 0;
+    while (walker.next(tag) && k < book.sheets.size()) {
+        if (tag.closing || tag.name != "sheet")
+            continue;
+        const Sheet& sheet = book.sheets[k];
+        bool ok = false;
+        const int id = attributeIn(QByteArrayView(part).sliced(tag.begin, tag.end - tag.begin), "sheetId").toInt(&ok);
+        if (ok)
+            sheets.insert(id, {int(k), sheet.move.isEmpty() ? nullptr : &sheet.move, groups[k].empty() ? nullptr : &groups[k]});
+        ++k;
+    }
+    return sheets;
 }
 
 // The moves made in the book since it was read or saved.
@@ -2084,8 +2363,16 @@ void saveXlsx(Workbook::Book& book)
     // follows them.
     const std::vector<Moved> moves = movesOf(book);
     std::vector<RewrittenCells> rewritten(book.sheets.size());
+    std::vector<ExpandedGroups> expanded(book.sheets.size());
     std::vector<std::optional<QByteArray>> tails(book.sheets.size());
-    std::vector<std::pair<zip_int64_t, std::unique_ptr<PartPacker>>> noteParts;
+    // The notes and the calculation chain, when they follow the rows.
+    std::vector<std::pair<zip_int64_t, std::unique_ptr<PartPacker>>> otherParts;
+    const auto packed = [](const QByteArray& text) {
+        auto packer = std::make_unique<PartPacker>();
+        packer->add(text);
+        packer->finish();
+        return packer;
+    };
     const auto cannotFollow = [&](const QString& reason) {
         return Error(QStringLiteral("The workbook %1 could not be saved: %2.").arg(fileName, reason));
     };
@@ -2094,15 +2381,26 @@ void saveXlsx(Workbook::Book& book)
     std::vector<QByteArray> sources(book.sheets.size());
     for (std::size_t k = 0; k < book.sheets.size() && !moves.empty(); ++k) {
         Sheet& sheet = book.sheets[k];
-        if (!sheet.worksheet || (!sheet.hasFormulas && sheet.move.isEmpty()))
+        if (!sheet.worksheet)
             continue;
         const QByteArray source = sheetSource(reader, sheet);
         if (sheet.hasFormulas) {
-            const QString reason = followSheetFormulas(sheet, source, moves, &rewritten[k]);
+            const QString reason = followSheetFormulas(sheet, source, moves, &rewritten[k], &expanded[k]);
             if (!reason.isEmpty())
                 throw cannotFollow(reason);
             if (!rewritten[k].empty())
                 sheet.changed = true;
+        }
+        if (sheet.move.isEmpty()) {
+            // Hyperlinks of a sheet whose rows stay may lead to moved rows.
+            QByteArray tail;
+            const QString reason = followOtherSheetTail(QByteArrayView(source).sliced(sheet.sheetDataEnd), sheet.name, moves, &tail);
+            if (!reason.isEmpty())
+                throw cannotFollow(reason);
+            if (!tail.isNull()) {
+                tails[k] = std::move(tail);
+                sheet.changed = true;
+            }
         }
         if (sheet.changed)
             sources[k] = source;
@@ -2129,12 +2427,22 @@ void saveXlsx(Workbook::Book& book)
             } else {
                 followed = followNoteShapes(reader.read(index, part), sheet.move);
             }
-            auto packer = std::make_unique<PartPacker>();
-            packer->add(followed);
-            packer->finish();
-            noteParts.emplace_back(index, std::move(packer));
+            otherParts.emplace_back(index, packed(followed));
         }
     }
+    // The calculation chain names the formula cells by their places.
+    if (!moves.empty())
+        for (const Relationship& r : readRelationships(reader, book.workbookPart, false)) {
+            const QByteArray part = r.external || !r.type.endsWith(u"/calcChain") ? QByteArray()
+                                                                                 : resolveTarget(book.workbookPart, r.target);
+            const zip_int64_t index = part.isEmpty() ? -1 : reader.find(part);
+            if (index < 0)
+                continue;
+            const QByteArray chain = reader.read(index, part);
+            const QByteArray followed = followCalcChain(chain, chainSheetsOf(book, reader, expanded));
+            if (followed != chain)
+                otherParts.emplace_back(index, packed(followed));
+        }
     for (Sheet& sheet : book.sheets) {
         if (!sheet.changed)
             continue;
@@ -2168,7 +2476,7 @@ void saveXlsx(Workbook::Book& book)
             w.packer->finish();
             replaced.emplace(w.index, w.packer.get());
         }
-        for (const auto& [index, packer] : noteParts)
+        for (const auto& [index, packer] : otherParts)
             replaced.emplace(index, packer.get());
     } catch (const std::bad_alloc&) {
         throw Error(QStringLiteral("The workbook %1 could not be saved: there is not enough memory.").arg(fileName));

@@ -85,6 +85,12 @@ TEST(Unattended, WithNobodyAtTheScreenAndNoScriptNowarnPreparesTheMailingAndWrit
         EXPECT_EQ(pdfs.filter(QRegularExpression(u'^' + QRegularExpression::escape(QLatin1String(document)))).size(), 1)
             << document << " in " << pdfs.join(u',').toStdString();
     }
+    // Each is named after the document and the time, as the unseen print dialog left it, and
+    // nothing half-written is left beside them.
+    static const QRegularExpression titleAndTime(QStringLiteral(R"(^[^/]+ \d{4}-\d\d-\d\d \d\d\.\d\d\.\d\d\.pdf$)"));
+    for (const QString& pdf : pdfs)
+        EXPECT_TRUE(titleAndTime.match(pdf).hasMatch()) << pdf.toStdString();
+    EXPECT_TRUE(QDir(home.documents()).entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden).isEmpty());
     EXPECT_TRUE(run.out.contains(QStringLiteral("label data:       ") + home.support() + QStringLiteral("z$labels\n")))
         << run.out.toStdString();
 

@@ -75,11 +75,11 @@ TEST_F(PrintDialogs, ScriptAndLogOfAnUnattendedRun)
     qunsetenv("ZELMORO_PROMPT_LOG");
 
     PageRange range;
-    EXPECT_TRUE(askPrintDialog(range));
+    EXPECT_TRUE(askPrintDialog(range, 9999, QStringLiteral("Tags")));
     EXPECT_EQ(range, (PageRange{2, 3, 2}));
     EXPECT_TRUE(askPageSetup());
     PageRange statement{1, 999, 1};
-    EXPECT_FALSE(askPrintDialog(statement, 999));
+    EXPECT_FALSE(askPrintDialog(statement, 999, QStringLiteral("Statement")));
     EXPECT_EQ(statement, (PageRange{1, 999, 1}));
     // The script has run out: the page setup dialog changes nothing.
     EXPECT_FALSE(askPageSetup());

@@ -283,9 +283,9 @@ TEST_F(PrintRun, PrintDialogGivesRangeAndCopies)
     Printout out(ScaleModule::Statement);
     prompts().queue(QStringLiteral("OK pages 2-3 copies 2"));
     prompts().queue(QStringLiteral("Cancel"));
-    EXPECT_TRUE(out.askRange(999));
+    EXPECT_TRUE(out.askRange(QStringLiteral("Statement"), 999));
     EXPECT_EQ(out.range, (PageRange{2, 3, 2}));
-    EXPECT_FALSE(out.askRange());
+    EXPECT_FALSE(out.askRange(QStringLiteral("Statement")));
     EXPECT_EQ(out.range, (PageRange{2, 3, 2})) << "Cancel changes nothing";
     ASSERT_EQ(prompts().records().size(), 2u);
     const auto& shown = prompts().records()[0];

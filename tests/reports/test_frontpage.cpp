@@ -293,4 +293,48 @@ TEST_F(FrontPage, TheBannerStandsAtTheTopLeftAndTheTitlesBesideIt)
     EXPECT_TRUE(printingtest::pdfLayoutText(pdfs()[0]).contains(QStringLiteral("Software Settings:")));
 }
 
+TEST_F(FrontPage, TheSoftwareSettingsLinesAreOneSizeEvenlySpacedAndClearOfTheirHeading)
+{
+    struct Case {
+        const char* category;
+        const char* weight;
+        const char* firstWord;  // of the category line
+        std::vector<Pkg> pkgs;
+    };
+    const std::vector<Case> cases = {
+        {"SMKP", "5", "Marketing", {{"5D", "DNDC", 12}}},
+        // the longest category line: the stack height of irregular Bound Printed Matter
+        {"BIP", "20", "Bound", {{"5D", "DNDC", 12}}},
+        // First-Class Package Service: the origin line without an entry
+        {"FMP", "3", "First", {{"MD", "None", 10}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.category);
+        for (const QString& f : pdfs())
+            QFile::remove(f);
+        mailing(c.category, c.weight, "0", "imprint", c.pkgs);
+        prompts().queue(QStringLiteral("OK"));
+        reports::PrintMailPrep(true);
+        ASSERT_EQ(pdfs().size(), 1);
+        const std::vector<printingtest::Word> words = printingtest::pdfWords(pdfs()[0]);
+        const auto first = [&](const char* text) {
+            for (const printingtest::Word& w : words)
+                if (w.page == 1 && w.text == QLatin1String(text))
+                    return w;
+            ADD_FAILURE() << "no word " << text;
+            return printingtest::Word{0, 0, 0, 0, 0, QString()};
+        };
+        const printingtest::Word heading = first("Settings:");
+        const printingtest::Word lines[] = {first(c.firstWord), first("Originating"), first("Version")};
+        for (const printingtest::Word& line : lines) {
+            EXPECT_NEAR(line.yMax - line.yMin, lines[1].yMax - lines[1].yMin, 0.01) << line.text.toStdString();
+            EXPECT_GE(line.yMax - line.yMin, 10.0) << "a size still easy to read";
+        }
+        EXPECT_NEAR(lines[1].yMin - lines[0].yMin, 14.0, 0.15);
+        EXPECT_NEAR(lines[2].yMin - lines[1].yMin, 14.0, 0.15);
+        EXPECT_GE(lines[0].yMin, heading.yMax) << "the category line stands below its heading";
+        EXPECT_LE(lines[2].yMax, first("Rejected").yMin);
+    }
+}
+
 } // namespace
