@@ -274,8 +274,8 @@ int openExcelList(const QString& path, const SheetRequest& request, int* fieldCo
     sheetIndex = chosen;
     sheetName = names.at(chosen - 1);
 
-    // The empty rows at the end (often only formatted) are no records; they are left out here and
-    // the file itself is not touched, so that opening a list never changes it.
+    // The empty rows at the end (often only formatted) are no records; they are left out here but
+    // stay in the workbook, so that neither opening the list nor saving the sort into it loses them.
     const int columns = book->columnCount();
     const int records = columns > 0 ? lastRowWithData(*book, columns) : 0;
     if (records == 0) {
@@ -283,8 +283,6 @@ int openExcelList(const QString& path, const SheetRequest& request, int* fieldCo
                                          " check it and try again."));
         return 0;
     }
-    if (records < book->rowCount())
-        book->deleteRows(records + 1, book->rowCount() - records);
 
     OpenList& list = openList();
     list.book = std::move(book);

@@ -22,6 +22,8 @@ const QString records = QStringLiteral("Ann Lee|1 Oak St|Austin|TX|78701-1234|n:
                                        "Fay|6 Oak St|Dallas|TX|n:75201:General");
 
 const QString heading = QStringLiteral("Name|Address|City|State|Zip Code|Plus4|Joined|SEQ|Sack|Bundle|Tracking");
+// The three formatted empty rows below the records, which are no pieces and stay as they are.
+const QStringList formattedRowsBelow{QString(), QString(), QString()};
 
 QString endOfQuestion()
 {
@@ -91,7 +93,7 @@ TEST_P(ExcelWriter, ContainerOrderMovesTheRowsBehindTheHeadingAndKeepsEveryCell)
                            "Gus|7 Elm St|Boston|MA|2138{00000}" + t + "SEQ000003|00002|00002|" + tracking(3),
                            "Bob Ray|2 Elm St|Dallas|TX|75201{00000}" + t + "SEQ000004|00002|00002|" + tracking(4),
                            "Fay|6 Oak St|Dallas|TX|75201" + t + "SEQ000005|00002|00002|" + tracking(5),
-                           "Eve|5 Bay St|Nowhere|ZZ|ABCDE" + t + "SEQ000006|00000|00000"}));
+                           "Eve|5 Bay St|Nowhere|ZZ|ABCDE" + t + "SEQ000006|00000|00000"} + formattedRowsBelow));
     EXPECT_EQ(labelNamesAndTracking(),
               (QStringList{"ANN LEE 420787011234" + tracking(1), "CY DEE 420787010000" + tracking(2),
                            "GUS 420021380000" + tracking(3), "BOB RAY 420752010000" + tracking(4),
@@ -125,7 +127,7 @@ TEST_P(ExcelWriter, ListOrderWritesTheCellsAndKeepsTheRows)
                            "Cy Dee|3 Pine, Apt 4|Austin|TX|78701{00000}" + t + "SEQ000002|00001|00001|" + tracking(2),
                            "Eve|5 Bay St|Nowhere|ZZ|ABCDE" + t + "SEQ000006|00000|00000",
                            "Gus|7 Elm St|Boston|MA|2138{00000}" + t + "SEQ000003|00002|00002|" + tracking(3),
-                           "Fay|6 Oak St|Dallas|TX|75201" + t + "SEQ000005|00002|00002|" + tracking(5)}));
+                           "Fay|6 Oak St|Dallas|TX|75201" + t + "SEQ000005|00002|00002|" + tracking(5)} + formattedRowsBelow));
     // Labels in list order: line i is row i, the heading row and the reject have none.
     EXPECT_EQ(labelNamesAndTracking(),
               (QStringList{QString(), "ANN LEE 420787011234" + tracking(1), "BOB RAY 420752010000" + tracking(4),
@@ -134,6 +136,37 @@ TEST_P(ExcelWriter, ListOrderWritesTheCellsAndKeepsTheRows)
     EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("Zelmoro has saved your tracking numbers in the worksheet named"
                                                        " \"Mailing\", in the file named \"mailing.")
                                         + QLatin1String(GetParam()) + u'"' + endOfQuestion()});
+}
+
+// The formatted empty rows below the records are no pieces, but they are the mailer's: the saved
+// worksheet still has them, with their format, whether the rows moved or not.
+TEST_P(ExcelWriter, TheFormattedEmptyRowsBelowTheListAreKept)
+{
+    const QString formatsBelow = QStringLiteral(R"PY(
+import sys
+path = sys.argv[1]
+if path.endswith(".xlsx"):
+    import openpyxl
+    ws = openpyxl.load_workbook(path).active
+    print(ws.max_row, [ws.cell(r, 1).number_format for r in range(8, 11)])
+else:
+    import xlrd
+    book = xlrd.open_workbook(path, formatting_info=True)
+    ws = book.sheet_by_index(0)
+    print(ws.nrows, [book.format_map[book.xf_list[ws.cell_xf_index(r, 0)].format_key].format_str for r in range(7, 10)])
+)PY");
+    for (const char* order : {"0", "1"}) {
+        SCOPED_TRACE(order);
+        const QString path = makeList();
+        const QByteArray before = workbooktest::python(formatsBelow, {path});
+        ASSERT_EQ(before.toStdString(), "10 ['00000', '00000', '00000']\n");
+        jobdata::prefs::saveResults.set(QString::fromLatin1(order));
+        readForSort(path);
+        austinAndDallasJob();
+        prompts().queue(QStringLiteral("No"));
+        outFile();
+        EXPECT_EQ(workbooktest::python(formatsBelow, {path}).toStdString(), before.toStdString());
+    }
 }
 
 TEST_P(ExcelWriter, AFailedSaveSaysSoAndLeavesTheFileAsItWas)
@@ -291,7 +324,7 @@ TEST_P(ExcelWriter, TheBundleColumnHoldsThePackageNumber)
                            "Cy Dee|3 Pine, Apt 4|Austin|TX|78701{00000}" + t + "SEQ000002|00001|00001|" + tracking(2),
                            "Eve|5 Bay St|Nowhere|ZZ|ABCDE" + t + "SEQ000006|00000|00000",
                            "Gus|7 Elm St|Boston|MA|2138{00000}" + t + "SEQ000003|00001|00002|" + tracking(3),
-                           "Fay|6 Oak St|Dallas|TX|75201" + t + "SEQ000005|00002|00003|" + tracking(5)}));
+                           "Fay|6 Oak St|Dallas|TX|75201" + t + "SEQ000005|00002|00003|" + tracking(5)} + formattedRowsBelow));
 }
 
 TEST_P(ExcelWriter, AWorkbookChangedWhileTheJobRanIsNotWrittenOver)
