@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
 #include <csignal>
 #include <functional>
 #include <map>
@@ -632,8 +633,12 @@ TEST(KillSafety, ATestLabelRunKilledAtAnyMomentLeavesTheLastMailingOrItsOwnFiles
         ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
     }
     const Files before = filesOf(program);
-    const qint64 duration = runTestLabels(program);
+    qint64 duration = runTestLabels(program);
     const Files after = filesOf(program);
+    // The shorter of two runs, so that the moments fall inside the run also when the first one was
+    // slowed by a busy machine.
+    restore(program, before);
+    duration = std::min(duration, runTestLabels(program));
     for (const QString& name : {sortResultsName, labelsName, manifestName}) {
         ASSERT_TRUE(before.count(name) && after.count(name)) << name.toStdString();
         ASSERT_NE(before.at(name), after.at(name)) << name.toStdString() << " is not the test run's";
