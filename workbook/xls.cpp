@@ -1966,6 +1966,61 @@ private:
         }
     }
 
+    // A hyperlink to a place in this workbook ("'My List'!A6", written without a moniker) leads to
+    // the record it led to; the hyperlink record, the last one in out, is written anew when the
+    // place's text changes length.
+    void followHyperlinkPlace(QByteArray& out, qsizetype bodyAt, const QString& sheetName, const RowMove& move)
+    {
+        constexpr std::uint32_t hasMoniker = 0x01, hasPlace = 0x08, hasDisplayName = 0x10, hasFrameName = 0x80;
+        const QByteArray body = out.mid(bodyAt);
+        if (body.size() < 32)
+            return;
+        const std::uint32_t flags = u32(body.constData() + 28);
+        if (!(flags & hasPlace) || (flags & hasMoniker))
+            return; // no place, or a place in another file
+        qsizetype at = 32;
+        // A string of the record: its length in characters with the closing NUL, then UTF-16.
+        const auto stringLength = [&](qsizetype from) -> qint64 {
+            if (from + 4 > body.size())
+                return -1;
+            const qint64 n = u32(body.constData() + from);
+            return n <= (body.size() - from - 4) / 2 ? n : -1;
+        };
+        for (const std::uint32_t field : {hasDisplayName, hasFrameName}) {
+            if (!(flags & field))
+                continue;
+            const qint64 n = stringLength(at);
+            if (n < 0)
+                return;
+            at += 4 + 2 * n;
+        }
+        const qint64 n = stringLength(at);
+        if (n < 1)
+            return;
+        QString place(qsizetype(n - 1), Qt::Uninitialized);
+        for (qint64 i = 0; i < n - 1; ++i)
+            place[qsizetype(i)] = QChar(char16_t(u16(body.constData() + at + 4 + 2 * i)));
+        FollowContext context;
+        context.ownSheet = context.movedSheet = sheetName;
+        context.move = &move;
+        const QByteArray text = place.toUtf8();
+        QByteArray followed;
+        if (!followFormula(text, context, followed))
+            fail(cutThrough(QStringLiteral("the hyperlink of cell %1")
+                                .arg(QString::fromLatin1(cellName(u16(body.constData()) + 1, u16(body.constData() + 4) + 1)))));
+        if (followed == text)
+            return;
+        const QString now = QString::fromUtf8(followed);
+        QByteArray rewritten = body.first(at);
+        put32(rewritten, std::uint32_t(now.size() + 1));
+        for (const QChar c : now)
+            put16(rewritten, c.unicode());
+        put16(rewritten, 0);
+        rewritten += body.sliced(at + 4 + 2 * n);
+        out.truncate(bodyAt - 4);
+        appendRecord(out, rHyperlink, rewritten);
+    }
+
     // The records after the cells: merges, hyperlinks, notes, conditional formats, validations
     // and drawings follow the rows.
     void putTail(QByteArray& out, const std::vector<RawRecord>& records, const Sheet& sheet, const RowMove* move)
@@ -2004,6 +2059,7 @@ private:
                 break;
             case rHyperlink:
                 followRefs(out, bodyAt, 1, end, move, QStringLiteral("the hyperlink of cells %1"));
+                followHyperlinkPlace(out, bodyAt, sheet.name, *move);
                 break;
             case rHyperlinkTip:
                 followRefs(out, bodyAt + 2, 1, end, move, QStringLiteral("the hyperlink of cells %1"));

@@ -3,6 +3,8 @@
 #include "biffbuilder.h"
 #include "workbooktest.h"
 
+#include <QFileInfo>
+
 #include <csignal>
 #include <sys/resource.h>
 
@@ -596,4 +598,50 @@ TEST_F(Xls, MovedRowsTakeTheirCellsAndEveryFormulaFollowsThem)
               "the formula in cell C5 of the worksheet \"Hand\" refers to some of the rows being sorted but not to all of them");
     EXPECT_EQ(cut.whyRowsCannotMove(1, 3, order).toStdString(), "");
     EXPECT_EQ(cut.whyRowsCannotMove(1, 3, {1, 2, 3}).toStdString(), "") << "rows that stay need nothing to follow";
+}
+
+// A hyperlink to another record of the list, as an office program writes one into an .xls (a place
+// in the workbook, no address), leads to the same record once the rows moved.
+TEST_F(Xls, AHyperlinkToARecordOfTheListLeadsToTheRecordWhereItWent)
+{
+    const QString xlsx = file(QStringLiteral("links.xlsx"));
+    python(QStringLiteral(R"PY(
+import sys, openpyxl
+from openpyxl.worksheet.hyperlink import Hyperlink
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.title = "My List"
+ws.append(["Name", "Next"])
+for name in ["Ann", "Bob", "Cy"]:
+    ws.append([name, "next"])
+ws["B2"].hyperlink = Hyperlink(ref="B2", location="'My List'!A3", display="next")
+ws["B3"].hyperlink = Hyperlink(ref="B3", location="'My List'!A4:B4", display="next")
+ws["B4"].hyperlink = "https://example.com/cy"
+wb.save(sys.argv[1])
+)PY"),
+           {xlsx});
+    QProcess office;
+    office.start(QStringLiteral("/usr/bin/soffice"),
+                 {QStringLiteral("-env:UserInstallation=file://") + file(QStringLiteral("office")), QStringLiteral("--headless"),
+                  QStringLiteral("--convert-to"), QStringLiteral("xls"), QStringLiteral("--outdir"), QFileInfo(xlsx).absolutePath(), xlsx});
+    ASSERT_TRUE(office.waitForFinished(180000));
+    const QString path = file(QStringLiteral("links.xls"));
+    ASSERT_TRUE(QFile::exists(path)) << office.readAllStandardError().toStdString();
+    const QString links = QStringLiteral(R"PY(
+import sys, xlrd
+ws = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)
+for h in sorted(ws.hyperlink_list, key=lambda h: h.frowx):
+    print(ws.cell_value(h.frowx, 0), h.type, h.textmark or h.url_or_path)
+)PY");
+    ASSERT_EQ(python(links, {path}).toStdString(),
+              "Ann workbook 'My List'!A3\nBob workbook 'My List'!A4:B4\nCy url https://example.com/cy\n");
+    {
+        Workbook book(path);
+        const std::vector<int> order{4, 2, 3}; // Cy, Ann, Bob
+        EXPECT_EQ(book.whyRowsCannotMove(2, 3, order).toStdString(), "");
+        book.arrangeRows(2, 3, order);
+        book.save();
+    }
+    EXPECT_EQ(python(links, {path}).toStdString(),
+              "Cy url https://example.com/cy\nAnn workbook 'My List'!A4\nBob workbook 'My List'!A2:B2\n");
 }
