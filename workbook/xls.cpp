@@ -867,6 +867,35 @@ private:
     QString m_decoded;
 };
 
+// One text of the shared string table, its characters going on in a CONTINUE record (with their
+// option byte again) where a record is full; a text that starts a bucket of the table's index gets
+// its entry there.
+void putSharedText(ContinuedRecords& records, QByteArray& index, const SharedText& text, bool startsBucket)
+{
+    const int size = text.characterSize();
+    if (records.used() + 3 + size > maxRecordData)
+        records.flush();
+    if (startsBucket) {
+        put32(index, std::uint32_t(records.streamOffset()));
+        put16(index, std::uint32_t(4 + records.used()));
+        put16(index, 0);
+    }
+    records.put16(std::uint32_t(text.size()));
+    records.put8(text.compressed() ? 0 : 1);
+    qsizetype done = 0;
+    while (done < text.size()) {
+        qsizetype room = (maxRecordData - records.used()) / size;
+        if (room <= 0) {
+            records.flush();
+            records.put8(text.compressed() ? 0 : 1);
+            room = (maxRecordData - records.used()) / size;
+        }
+        const qsizetype n = std::min(room, text.size() - done);
+        text.put(records, done, n);
+        done += n;
+    }
+}
+
 // The shared string table, split into CONTINUE records, and its index.
 void writeSst(QByteArray& out, const std::vector<QByteArrayView>& texts, std::uint32_t references)
 {
@@ -877,29 +906,7 @@ void writeSst(QByteArray& out, const std::vector<QByteArrayView>& texts, std::ui
     records.put32(references);
     records.put32(std::uint32_t(texts.size()));
     for (std::size_t i = 0; i < texts.size(); ++i) {
-        const SharedText text(texts[i]);
-        const int size = text.characterSize();
-        if (records.used() + 3 + size > maxRecordData)
-            records.flush();
-        if (i % bucketSize == 0) {
-            put32(index, std::uint32_t(records.streamOffset()));
-            put16(index, std::uint32_t(4 + records.used()));
-            put16(index, 0);
-        }
-        records.put16(std::uint32_t(text.size()));
-        records.put8(text.compressed() ? 0 : 1);
-        qsizetype done = 0;
-        while (done < text.size()) {
-            qsizetype room = (maxRecordData - records.used()) / size;
-            if (room <= 0) {
-                records.flush();
-                records.put8(text.compressed() ? 0 : 1);
-                room = (maxRecordData - records.used()) / size;
-            }
-            const qsizetype n = std::min(room, text.size() - done);
-            text.put(records, done, n);
-            done += n;
-        }
+        putSharedText(records, index, SharedText(texts[i]), i % bucketSize == 0);
     }
     records.flush();
     record(out, rExtSst, index);
@@ -1400,29 +1407,7 @@ private:
             put16(index, 0);
         }
         for (std::size_t k = 0; k < added.size(); ++k) {
-            const SharedText text(added[k]);
-            const int size = text.characterSize();
-            if (records.used() + 3 + size > maxRecordData)
-                records.flush();
-            if ((kept + k) % bucket == 0) {
-                put32(index, std::uint32_t(records.streamOffset()));
-                put16(index, std::uint32_t(4 + records.used()));
-                put16(index, 0);
-            }
-            records.put16(std::uint32_t(text.size()));
-            records.put8(text.compressed() ? 0 : 1);
-            qsizetype done = 0;
-            while (done < text.size()) {
-                qsizetype room = (maxRecordData - records.used()) / size;
-                if (room <= 0) {
-                    records.flush();
-                    records.put8(text.compressed() ? 0 : 1);
-                    room = (maxRecordData - records.used()) / size;
-                }
-                const qsizetype n = std::min(room, text.size() - done);
-                text.put(records, done, n);
-                done += n;
-            }
+            putSharedText(records, index, SharedText(added[k]), (kept + k) % bucket == 0);
         }
         if (records.used() > 0 || sst.empty())
             records.flush();

@@ -87,6 +87,29 @@ std::string pivotCacheOf(const char* ref)
           "</cacheFields></pivotCacheDefinition>').encode()";
 }
 
+// Python lines that put argument 2 into the list's sheet part before its drawing of notes, for
+// what openpyxl does not write.
+const QString addToSheetScript = QStringLiteral(R"PY(
+import sys, zipfile
+z = zipfile.ZipFile(sys.argv[1])
+parts = {n: z.read(n) for n in z.namelist()}
+z.close()
+sheet = parts["xl/worksheets/sheet1.xml"].decode()
+assert "<legacyDrawing" in sheet
+sheet = sheet.replace("<legacyDrawing", sys.argv[2] + "<legacyDrawing")
+parts["xl/worksheets/sheet1.xml"] = sheet.encode()
+with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
+    for n, b in parts.items():
+        z.writestr(n, b)
+)PY");
+
+// The first stretch of the list's sheet part that the regular expression (argument 2) matches.
+const QString sheetPartMatchScript = QStringLiteral(R"PY(
+import sys, re, zipfile
+sheet = zipfile.ZipFile(sys.argv[1]).read("xl/worksheets/sheet1.xml").decode()
+print(re.search(sys.argv[2], sheet).group(0))
+)PY");
+
 // Rows 2 to 6 (Ann, Bob, Cy, Dee, Eve) put in the order Dee, Eve, Ann, Bob, Cy.
 const std::vector<int> newOrder{5, 6, 2, 3, 4};
 
@@ -267,34 +290,16 @@ print(",".join(str(c.value) for c in wb["Sheet"]["A"]), wb["Other"]["A1"].value)
 TEST_F(RowsFollow, AWatchedCellAndACellsSmartTagsGoWithTheirRow)
 {
     const QString path = makeList();
-    python(QStringLiteral(R"PY(
-import sys, zipfile
-z = zipfile.ZipFile(sys.argv[1])
-parts = {n: z.read(n) for n in z.namelist()}
-z.close()
-sheet = parts["xl/worksheets/sheet1.xml"].decode()
-assert "<legacyDrawing" in sheet
-sheet = sheet.replace("<legacyDrawing", '<cellWatches><cellWatch r="B3"/><cellWatch r="D7"/></cellWatches>'
-    '<smartTags><cellSmartTags r="A4"><cellSmartTag type="0"/></cellSmartTags></smartTags><legacyDrawing')
-parts["xl/worksheets/sheet1.xml"] = sheet.encode()
-with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
-    for n, b in parts.items():
-        z.writestr(n, b)
-)PY"),
-           {path});
+    python(addToSheetScript, {path, QStringLiteral("<cellWatches><cellWatch r=\"B3\"/><cellWatch r=\"D7\"/></cellWatches>"
+                                                 "<smartTags><cellSmartTags r=\"A4\"><cellSmartTag type=\"0\"/>"
+                                                 "</cellSmartTags></smartTags>")});
     {
         Workbook book(path);
         EXPECT_EQ(book.whyRowsCannotMove(2, 5, newOrder).toStdString(), "");
         book.arrangeRows(2, 5, newOrder);
         book.save();
     }
-    EXPECT_EQ(python(QStringLiteral(R"PY(
-import sys, re, zipfile
-sheet = zipfile.ZipFile(sys.argv[1]).read("xl/worksheets/sheet1.xml").decode()
-print(re.search(r"<cellWatches>.*</smartTags>", sheet).group(0))
-)PY"),
-                     {path})
-                  .toStdString(),
+    EXPECT_EQ(python(sheetPartMatchScript, {path, QStringLiteral("<cellWatches>.*</smartTags>")}).toStdString(),
               "<cellWatches><cellWatch r=\"B5\"/><cellWatch r=\"D7\"/></cellWatches>"
               "<smartTags><cellSmartTags r=\"A6\"><cellSmartTag type=\"0\"/></cellSmartTags></smartTags>\n");
 }
@@ -304,21 +309,9 @@ print(re.search(r"<cellWatches>.*</smartTags>", sheet).group(0))
 TEST_F(RowsFollow, DismissedErrorChecksGoWithTheirCells)
 {
     const QString path = makeList();
-    python(QStringLiteral(R"PY(
-import sys, zipfile
-z = zipfile.ZipFile(sys.argv[1])
-parts = {n: z.read(n) for n in z.namelist()}
-z.close()
-sheet = parts["xl/worksheets/sheet1.xml"].decode()
-assert "<legacyDrawing" in sheet
-sheet = sheet.replace("<legacyDrawing", '<ignoredErrors><ignoredError sqref="B3 D4:E5 A2:F7" numberStoredAsText="1"/>'
-    '<ignoredError sqref="$C$6" formula="1"/></ignoredErrors><legacyDrawing')
-parts["xl/worksheets/sheet1.xml"] = sheet.encode()
-with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
-    for n, b in parts.items():
-        z.writestr(n, b)
-)PY"),
-           {path});
+    python(addToSheetScript, {path, QStringLiteral("<ignoredErrors><ignoredError sqref=\"B3 D4:E5 A2:F7\" "
+                                                 "numberStoredAsText=\"1\"/><ignoredError sqref=\"$C$6\" "
+                                                 "formula=\"1\"/></ignoredErrors>")});
     {
         Workbook book(path);
         EXPECT_EQ(book.whyRowsCannotMove(2, 5, newOrder).toStdString(), "");
@@ -326,13 +319,7 @@ with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
         book.save();
     }
     // Rows 2 to 6 went to 4, 5, 6, 2, 3; a range over all of them stays as it is.
-    EXPECT_EQ(python(QStringLiteral(R"PY(
-import sys, re, zipfile
-sheet = zipfile.ZipFile(sys.argv[1]).read("xl/worksheets/sheet1.xml").decode()
-print(re.search(r"<ignoredErrors>.*</ignoredErrors>", sheet).group(0))
-)PY"),
-                     {path})
-                  .toStdString(),
+    EXPECT_EQ(python(sheetPartMatchScript, {path, QStringLiteral("<ignoredErrors>.*</ignoredErrors>")}).toStdString(),
               "<ignoredErrors><ignoredError sqref=\"B5 D6:E6 D2:E2 A2:F7\" numberStoredAsText=\"1\"/>"
               "<ignoredError sqref=\"$C$3\" formula=\"1\"/></ignoredErrors>\n");
 }
