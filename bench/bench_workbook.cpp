@@ -285,6 +285,24 @@ void BM_OpenWorkbook(benchmark::State& state)
 }
 BENCHMARK(BM_OpenWorkbook)->Arg(1)->Arg(0)->ArgName("xlsx")->Unit(benchmark::kMillisecond);
 
+// A fresh copy of the benchmark workbook at path, cut to 30,000 rows (within the .xls limit).
+workbook::Workbook listOf30000Rows(const QString& path, bool xlsx)
+{
+    QFile::remove(path);
+    QFile::copy(workbookFile(xlsx), path);
+    workbook::Workbook book(path);
+    book.deleteRows(30001, book.rowCount() - 30000);
+    return book;
+}
+
+// The sequence column the Excel writer writes into every row.
+void writeSequenceColumn(workbook::Workbook& book)
+{
+    const int count = book.rowCount();
+    for (int r = 1; r <= count; ++r)
+        book.setText(r, 13, QStringLiteral("%1").arg(r, 6, 10, QLatin1Char('0')));
+}
+
 // What the Excel writer does to a list of 30,000 rows (within the .xls limit): a sequence column
 // written, every row copied below the data in a new order, the originals deleted, the file saved.
 void BM_WriteAndReorder(benchmark::State& state)
@@ -294,14 +312,10 @@ void BM_WriteAndReorder(benchmark::State& state)
     const QString path = dir.filePath(xlsx ? QStringLiteral("w.xlsx") : QStringLiteral("w.xls"));
     for (auto _ : state) {
         state.PauseTiming();
-        QFile::remove(path);
-        QFile::copy(workbookFile(xlsx), path);
-        workbook::Workbook book(path);
-        book.deleteRows(30001, book.rowCount() - 30000);
+        workbook::Workbook book = listOf30000Rows(path, xlsx);
         state.ResumeTiming();
         const int count = book.rowCount();
-        for (int r = 1; r <= count; ++r)
-            book.setText(r, 13, QStringLiteral("%1").arg(r, 6, 10, QLatin1Char('0')));
+        writeSequenceColumn(book);
         for (int k = 0; k < count; ++k) {
             const int source = 1 + (k * 7919) % count;
             book.insertCopiedRows(source, 1, count + k + 1);
@@ -323,14 +337,10 @@ void BM_ArrangeAndSave(benchmark::State& state)
     const QString path = dir.filePath(xlsx ? QStringLiteral("a.xlsx") : QStringLiteral("a.xls"));
     for (auto _ : state) {
         state.PauseTiming();
-        QFile::remove(path);
-        QFile::copy(workbookFile(xlsx), path);
-        workbook::Workbook book(path);
-        book.deleteRows(30001, book.rowCount() - 30000);
+        workbook::Workbook book = listOf30000Rows(path, xlsx);
         state.ResumeTiming();
         const int count = book.rowCount();
-        for (int r = 1; r <= count; ++r)
-            book.setText(r, 13, QStringLiteral("%1").arg(r, 6, 10, QLatin1Char('0')));
+        writeSequenceColumn(book);
         std::vector<int> order(std::size_t(count - 1));
         for (int k = 0; k < count - 1; ++k)
             order[std::size_t(k)] = 2 + int(std::int64_t(k) * 7919 % (count - 1));

@@ -223,13 +223,6 @@ QString workbookCouldNotReadMessage(const QString& path)
                             " saving the file again.  This often corrects bugs in the file.");
 }
 
-QString workbookNotKeptMessage(const QString& path, const QString& why)
-{
-    return QStringLiteral("Sorry, Zelmoro cannot write the sorting information into the workbook ") + fileNameOf(path)
-           + QStringLiteral(": ") + why + QStringLiteral(".") + paragraph
-           + QStringLiteral("Save the workbook as an Excel Workbook (.xlsx) and sort that file, or choose a separate"
-                            " output file in the Preferences.");
-}
 
 int openExcelList(const QString& path, const SheetRequest& request, int* fieldCount)
 {
@@ -241,14 +234,6 @@ int openExcelList(const QString& path, const SheetRequest& request, int* fieldCo
         book = std::make_unique<workbook::Workbook>(path);
     } catch (const workbook::Error&) {
         throw ListReadError(workbookCouldNotReadMessage(path));
-    }
-
-    if (request.writtenBack) {
-        const QString why = book->whySaveCannotKeepIt();
-        if (!why.isEmpty()) {
-            platform::warning(workbookNotKeptMessage(path, why));
-            return 0;
-        }
     }
 
     if (book->fileFormat() == workbook::FileFormat::Excel95)

@@ -40,19 +40,14 @@ void setSheetChooser(SheetChooser chooser);
 struct SheetRequest {
     QString modeWord;
     QString worksheet;
-    bool writtenBack = false; // the sort is to be written into the workbook and saved
 };
 
 // Opens the workbook at path, warns about a file older than Excel 97, has the worksheet chosen
 // and counts its fields (columns holding data) and records (rows, without the empty ones at the
 // end). Returns the record count; 0 when the list is refused or the chooser was cancelled (any
-// message has been shown). A workbook that the sort is to be written back into and that its save
-// could not give back as it came is refused with workbookNotKeptMessage. Throws ListReadError with the workbook's could-not-read message when
+// message has been shown). Throws ListReadError with the workbook's could-not-read message when
 // the file cannot be opened or read.
 int openExcelList(const QString& path, const SheetRequest& request, int* fieldCount);
-
-// The message for a workbook the sort cannot be written back into without losing part of it.
-QString workbookNotKeptMessage(const QString& path, const QString& why);
 
 // The message for a workbook that cannot be read: the could-not-read message and the advice to
 // save the file again in the spreadsheet program.

@@ -108,13 +108,7 @@ int openAndCountOtherKind(const QString& path, const QString& kind, int* fieldCo
                           const ListRequest& request)
 {
     if (kind == kindExcel)
-    {
-        // The job writes its sort into the workbook itself unless a separate file or only labels
-        // were asked for (a USPS test run makes only labels).
-        const QString output = jobdata::prefs::saveResults.text();
-        const bool writtenBack = request.mode == u"sort" && !jobdata::uspsTestMode && (output == u"0" || output == u"1");
-        return openExcelList(path, {request.modeWord, request.worksheet, writtenBack}, fieldCount);
-    }
+        return openExcelList(path, {request.modeWord, request.worksheet}, fieldCount);
     *fieldCount = 0;
     if (kind == kindDBase)
         return openDBaseList(path, fieldCount);

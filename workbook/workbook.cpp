@@ -579,13 +579,6 @@ void Workbook::arrangeRows(int first, int count, const std::vector<int>& order)
         sheet.move.then(moveOfOrder(first, count, order));
 }
 
-QString Workbook::whySaveCannotKeepIt() const
-{
-    // Both kinds of file are saved from the file as read, changing only the cells written and the
-    // rows moved: every workbook this program reads can be given back as it came.
-    return {};
-}
-
 void Workbook::save()
 {
     Book& book = *m_book;

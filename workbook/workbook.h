@@ -106,12 +106,6 @@ public:
     // when everything follows, as in a workbook without any of these.
     QString whyRowsCannotMove(int first, int count, const std::vector<int>& order);
 
-    // Why a save could not give the file back as it came but for the cells written and the order
-    // of the rows, in the user's words; empty when it can. Every workbook this program opens can
-    // be: an .xlsx package keeps its other parts, an .xls file is saved record by record from the
-    // file as read (every other stream and record kept, an Excel 5.0/95 file staying one).
-    QString whySaveCannotKeepIt() const;
-
     // Saves the workbook over the file it was opened from, in the same format, whole and
     // atomically: when saving fails, the file is left as it was and Error is thrown. An .xls file
     // keeps its other streams and every record but those of the cells written and the rows moved

@@ -437,7 +437,6 @@ TEST_F(Xls, Excel95WorkbooksAreReadAndStayExcel95WorkbooksWhenSaved)
     Workbook book(path);
     EXPECT_EQ(book.fileFormat(), workbook::FileFormat::Excel95);
     EXPECT_EQ(book.sheetName(1), "Old");
-    EXPECT_EQ(book.whySaveCannotKeepIt().toStdString(), "");
     EXPECT_EQ(sheetText(book), "Caf\u00e9 \u201cok\u201d \n00501");
     book.setText(3, 1, QString::fromUtf8("added \u201ccaf\u00e9\u201d"));
     book.save();
@@ -530,7 +529,6 @@ while at + 4 <= len(w):
         const std::string before = python(keptScript, {path}).trimmed().toStdString();
         EXPECT_EQ(before, c.kept);
         Workbook book(path);
-        EXPECT_EQ(book.whySaveCannotKeepIt().toStdString(), "");
         book.setText(2, 9, QStringLiteral("SEQ000001"));
         book.save();
         EXPECT_EQ(python(keptScript, {path}).trimmed().toStdString(), before);
