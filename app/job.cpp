@@ -255,7 +255,7 @@ void setJobServices(JobServices installed)
 void takeSerialsFromFiles()
 {
     for (const jobdata::SettingsLine* line : {&jobdata::mailtype::nextSerial, &jobdata::prefs::nextContainerSerial}) {
-        jobdata::SettingsList onDisk(line->list->fileName(), line->list->lineCount());
+        jobdata::SettingsList onDisk(line->list()->fileName(), line->list()->lineCount());
         try {
             onDisk.load();
         } catch (const platform::FileError&) {

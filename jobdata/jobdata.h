@@ -2,9 +2,10 @@
 // The job's shared state, which every stage above reads and fills: the settings lines, the run
 // state, the mail category, the price tables, the piece table, the job tables and the progress
 // display.
+#include "jobdata/context.h"
 #include "jobdata/jobtables.h"
-#include "jobdata/mailing.h"
 #include "jobdata/mailcategory.h"
+#include "jobdata/mailing.h"
 #include "jobdata/money.h"
 #include "jobdata/piecetable.h"
 #include "jobdata/pricetables.h"

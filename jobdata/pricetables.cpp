@@ -6,26 +6,6 @@
 
 namespace jobdata {
 
-PriceTable mmLetterMachPrices;
-PriceTable mmLetterBarcodedPrices;
-PriceTable mmLetterNonmachPrices;
-PriceTable mmFlatNonbarcodedPrices;
-PriceTable mmFlatBarcodedPrices;
-PriceTable mmParcelPrices;
-PriceTable mmOtherParcelPrices;
-PriceTable mmHeavyPrices;
-PriceTable fcLetterPrices;
-PriceTable fcLetterBarcodedPrices;
-PriceTable fcFlatPresortPrices;
-PriceTable fcFlatPrices;
-PriceTable fcPackagePrices;
-PriceTable pslwPrices;
-PriceTable extraServicePrices;
-PriceTable bpmNonPresortPrices;
-PriceTable bpmFlatPoundPrices;
-PriceTable bpmFlatPiecePrices;
-PriceTable bpmParcelPoundPrices;
-PriceTable bpmParcelPiecePrices;
 
 namespace {
 
@@ -66,24 +46,24 @@ void mmRow(PriceTable& table, Block block, EntryRow row, Cells sortColumns)
 }
 
 // Machinable letters have only the mixed AADC and AADC columns: 20 entries per block, 2 per row.
-void mmMachRow(Block block, EntryRow row, Cells columns)
+void mmMachRow(PriceTable& table, Block block, EntryRow row, Cells columns)
 {
-    place(mmLetterMachPrices, 20 * block + 2 * row, columns);
+    place(table, 20 * block + 2 * row, columns);
 }
 
 // One heavy-piece group of 7 entries: the piece price by sort column, then the pound price by entry row.
-void heavyGroup(Block block, HeavyKind kind, Cells piece, Cells pound)
+void heavyGroup(PriceTable& table, Block block, HeavyKind kind, Cells piece, Cells pound)
 {
     const int first = 7 * (10 * block + kind);
-    place(mmHeavyPrices, first, piece);
-    place(mmHeavyPrices, first + 4, pound);
+    place(table, first, piece);
+    place(table, first + 4, pound);
 }
 
 // One weight of the First-Class flat tables: the presort price and the four sort columns.
-void fcFlatRow(int ounces, const char* presort, Cells sortColumns)
+void fcFlatRow(PriceTables& prices, int ounces, const char* presort, Cells sortColumns)
 {
-    place(fcFlatPresortPrices, ounces - 1, {presort});
-    place(fcFlatPrices, 4 * (ounces - 1), sortColumns);
+    place(prices.fcFlatPresortPrices, ounces - 1, {presort});
+    place(prices.fcFlatPrices, 4 * (ounces - 1), sortColumns);
 }
 
 // Bound Printed Matter rows of eight entries: zone columns 1 to 7 (column 0 stays empty).
@@ -94,16 +74,16 @@ void bpmZones(PriceTable& table, int row, Cells zones)
 
 } // namespace
 
-void loadstdltrrates()
+void PriceTables::loadstdltrrates()
 {
     clear(mmLetterMachPrices, 26);
     //                          mixed AADC  AADC
-    mmMachRow(commercial, noEntry, {".300", ".287"});
-    mmMachRow(commercial, dndc,    {".276", ".263"});
-    mmMachRow(commercial, dscf,    {dash,   ".256"});
-    mmMachRow(nonprofit,  noEntry, {".185", ".172"});
-    mmMachRow(nonprofit,  dndc,    {".161", ".148"});
-    mmMachRow(nonprofit,  dscf,    {dash,   ".141"});
+    mmMachRow(mmLetterMachPrices, commercial, noEntry, {".300", ".287"});
+    mmMachRow(mmLetterMachPrices, commercial, dndc,    {".276", ".263"});
+    mmMachRow(mmLetterMachPrices, commercial, dscf,    {dash,   ".256"});
+    mmMachRow(mmLetterMachPrices, nonprofit,  noEntry, {".185", ".172"});
+    mmMachRow(mmLetterMachPrices, nonprofit,  dndc,    {".161", ".148"});
+    mmMachRow(mmLetterMachPrices, nonprofit,  dscf,    {dash,   ".141"});
 
     clear(mmLetterBarcodedPrices, 56);
     PriceTable& bc = mmLetterBarcodedPrices;
@@ -128,7 +108,7 @@ void loadstdltrrates()
     mmRow(nm, nonprofit,  dscf,    {dash,   ".427", ".404", ".333"});
 }
 
-void loadstdnlrates()
+void PriceTables::loadstdnlrates()
 {
     clear(mmFlatNonbarcodedPrices, 52);
     PriceTable& fn = mmFlatNonbarcodedPrices;
@@ -167,24 +147,24 @@ void loadstdnlrates()
     mmRow(op, nonprofit,  dscf,    {dash,    dash,    ".901", ".739"});
 }
 
-void loadstdpclbrates()
+void PriceTables::loadstdpclbrates()
 {
     clear(mmHeavyPrices, 126);
     // Other parcels exist only in the nonprofit block; kinds 0 and 3 are not used.
     //                                          piece: col 0   col 1    col 2   col 3     pound: None  DNDC    DSCF
-    heavyGroup(commercial, flatsBarcoded,    {".374",  ".343",  ".276", ".169"}, {".894",  ".731", ".683"});
-    heavyGroup(commercial, lettersNonmach,   {".410",  ".378",  ".326", ".242"}, {".894",  ".731", ".683"});
-    heavyGroup(commercial, marketingParcels, {"1.340", "1.006", ".692", ".599"}, {"1.150", ".905", ".663"});
-    heavyGroup(nonprofit,  flatsBarcoded,    {".241",  ".210",  ".143", ".036"}, {".764",  ".601", ".553"});
-    heavyGroup(nonprofit,  lettersNonmach,   {".277",  ".245",  ".193", ".109"}, {".764",  ".601", ".553"});
-    heavyGroup(nonprofit,  marketingParcels, {"1.246", ".912",  ".598", ".505"}, {".941",  ".696", ".454"});
-    heavyGroup(nonprofit,  otherIrregular,   {"1.419", "1.169", ".788", ".626"}, {"1.057", ".812", ".549"});
-    heavyGroup(nonprofit,  otherMachinable,  {"1.308", ".912",  dash,   ".626"}, {"1.057", ".812", ".549"});
+    heavyGroup(mmHeavyPrices, commercial, flatsBarcoded,    {".374",  ".343",  ".276", ".169"}, {".894",  ".731", ".683"});
+    heavyGroup(mmHeavyPrices, commercial, lettersNonmach,   {".410",  ".378",  ".326", ".242"}, {".894",  ".731", ".683"});
+    heavyGroup(mmHeavyPrices, commercial, marketingParcels, {"1.340", "1.006", ".692", ".599"}, {"1.150", ".905", ".663"});
+    heavyGroup(mmHeavyPrices, nonprofit,  flatsBarcoded,    {".241",  ".210",  ".143", ".036"}, {".764",  ".601", ".553"});
+    heavyGroup(mmHeavyPrices, nonprofit,  lettersNonmach,   {".277",  ".245",  ".193", ".109"}, {".764",  ".601", ".553"});
+    heavyGroup(mmHeavyPrices, nonprofit,  marketingParcels, {"1.246", ".912",  ".598", ".505"}, {".941",  ".696", ".454"});
+    heavyGroup(mmHeavyPrices, nonprofit,  otherIrregular,   {"1.419", "1.169", ".788", ".626"}, {"1.057", ".812", ".549"});
+    heavyGroup(mmHeavyPrices, nonprofit,  otherMachinable,  {"1.308", ".912",  dash,   ".626"}, {"1.057", ".812", ".549"});
     place(mmHeavyPrices, 49, {".058"});   // parcel nonbarcode surcharge per piece, commercial
     place(mmHeavyPrices, 119, {".058"});  // the same, nonprofit
 }
 
-void loadfcrates()
+void PriceTables::loadfcrates()
 {
     clear(fcLetterPrices, 5);
     //                       1 oz    2 oz    3 oz    3.5 oz  postcard
@@ -203,19 +183,19 @@ void loadfcrates()
     clear(fcFlatPresortPrices, 13);
     clear(fcFlatPrices, 56);
     //     oz  presort     mixed ADC ADC      3-digit  5-digit
-    fcFlatRow(1,  ".799",  {".705",  ".632",  ".593",  ".474"});
-    fcFlatRow(2,  "1.009", {".915",  ".842",  ".803",  ".684"});
-    fcFlatRow(3,  "1.219", {"1.125", "1.052", "1.013", ".894"});
-    fcFlatRow(4,  "1.429", {"1.335", "1.262", "1.223", "1.104"});
-    fcFlatRow(5,  "1.639", {"1.545", "1.472", "1.433", "1.314"});
-    fcFlatRow(6,  "1.849", {"1.755", "1.682", "1.643", "1.524"});
-    fcFlatRow(7,  "2.059", {"1.965", "1.892", "1.853", "1.734"});
-    fcFlatRow(8,  "2.269", {"2.175", "2.102", "2.063", "1.944"});
-    fcFlatRow(9,  "2.479", {"2.385", "2.312", "2.273", "2.154"});
-    fcFlatRow(10, "2.689", {"2.595", "2.522", "2.483", "2.364"});
-    fcFlatRow(11, "2.899", {"2.805", "2.732", "2.693", "2.574"});
-    fcFlatRow(12, "3.109", {"3.015", "2.942", "2.903", "2.784"});
-    fcFlatRow(13, "3.319", {"3.225", "3.152", "3.113", "2.994"});
+    fcFlatRow(*this, 1,  ".799",  {".705",  ".632",  ".593",  ".474"});
+    fcFlatRow(*this, 2,  "1.009", {".915",  ".842",  ".803",  ".684"});
+    fcFlatRow(*this, 3,  "1.219", {"1.125", "1.052", "1.013", ".894"});
+    fcFlatRow(*this, 4,  "1.429", {"1.335", "1.262", "1.223", "1.104"});
+    fcFlatRow(*this, 5,  "1.639", {"1.545", "1.472", "1.433", "1.314"});
+    fcFlatRow(*this, 6,  "1.849", {"1.755", "1.682", "1.643", "1.524"});
+    fcFlatRow(*this, 7,  "2.059", {"1.965", "1.892", "1.853", "1.734"});
+    fcFlatRow(*this, 8,  "2.269", {"2.175", "2.102", "2.063", "1.944"});
+    fcFlatRow(*this, 9,  "2.479", {"2.385", "2.312", "2.273", "2.154"});
+    fcFlatRow(*this, 10, "2.689", {"2.595", "2.522", "2.483", "2.364"});
+    fcFlatRow(*this, 11, "2.899", {"2.805", "2.732", "2.693", "2.574"});
+    fcFlatRow(*this, 12, "3.109", {"3.015", "2.942", "2.903", "2.784"});
+    fcFlatRow(*this, 13, "3.319", {"3.225", "3.152", "3.113", "2.994"});
 
     clear(fcPackagePrices, 18);
     //                        1 oz    2 oz    3 oz    4 oz
@@ -230,11 +210,11 @@ void loadfcrates()
     place(fcPackagePrices, 17, {".20"});  // parcel nonbarcode surcharge
 }
 
-void loadltwrates()
+void PriceTables::loadltwrates()
 {
     clear(pslwPrices, 119);
     // Columns: MNDC/None, NDC/None, NDC/DNDC, SCF/DNDC, SCF/DSCF, 5-digit/DNDC, 5-digit/DSCF.
-    const auto step = [](int s, Cells columns) { place(pslwPrices, 7 * s, columns); };
+    const auto step = [this](int s, Cells columns) { place(pslwPrices, 7 * s, columns); };
     step(0,  {"3.22", "2.90", "2.62", "2.27", "1.86", "1.84", "1.68"});  // 1 oz
     step(1,  {"3.22", "2.90", "2.62", "2.27", "1.86", "1.84", "1.68"});  // 2 oz
     step(2,  {"3.22", "2.90", "2.62", "2.27", "1.86", "1.84", "1.68"});  // 3 oz
@@ -254,7 +234,7 @@ void loadltwrates()
     place(pslwPrices, 112, {".20"});  // IMpb noncompliant fee per piece
 }
 
-void loadextrassrates()
+void PriceTables::loadextrassrates()
 {
     clear(extraServicePrices, 56);
     PriceTable& es = extraServicePrices;
@@ -281,7 +261,7 @@ void loadextrassrates()
     place(es, 48, {".39"});    // USPS Tracking, Marketing Mail
 }
 
-void loadBpmrates()
+void PriceTables::loadBpmrates()
 {
     // Nonpresorted parcels: row r for weights up to 1 + r/2 pounds. Half-pound rows run to 5 pounds;
     // above that only whole pounds have prices and the odd rows stay empty.
@@ -327,7 +307,7 @@ void loadBpmrates()
     place(bpmParcelPiecePrices, noEntry, {"1.469", "1.367", ".921"});
 }
 
-void loadPriceTables()
+void PriceTables::loadPriceTables()
 {
     loadstdltrrates();
     loadstdnlrates();
@@ -343,27 +323,30 @@ namespace {
 const char* tableName(const PriceTable& table)
 {
     struct Named { const PriceTable* table; const char* name; };
-    static const Named names[] = {
-        {&mmLetterMachPrices, "mmLetterMachPrices"},
-        {&mmLetterBarcodedPrices, "mmLetterBarcodedPrices"},
-        {&mmLetterNonmachPrices, "mmLetterNonmachPrices"},
-        {&mmFlatNonbarcodedPrices, "mmFlatNonbarcodedPrices"},
-        {&mmFlatBarcodedPrices, "mmFlatBarcodedPrices"},
-        {&mmParcelPrices, "mmParcelPrices"},
-        {&mmOtherParcelPrices, "mmOtherParcelPrices"},
-        {&mmHeavyPrices, "mmHeavyPrices"},
-        {&fcLetterPrices, "fcLetterPrices"},
-        {&fcLetterBarcodedPrices, "fcLetterBarcodedPrices"},
-        {&fcFlatPresortPrices, "fcFlatPresortPrices"},
-        {&fcFlatPrices, "fcFlatPrices"},
-        {&fcPackagePrices, "fcPackagePrices"},
-        {&pslwPrices, "pslwPrices"},
-        {&extraServicePrices, "extraServicePrices"},
-        {&bpmNonPresortPrices, "bpmNonPresortPrices"},
-        {&bpmFlatPoundPrices, "bpmFlatPoundPrices"},
-        {&bpmFlatPiecePrices, "bpmFlatPiecePrices"},
-        {&bpmParcelPoundPrices, "bpmParcelPoundPrices"},
-        {&bpmParcelPiecePrices, "bpmParcelPiecePrices"},
+    // The names of the tables in hand: an entry out of range is a fault of the program, and the
+    // message names the table it read.
+    const PriceTables& t = currentPriceTables();
+    const Named names[] = {
+        {&t.mmLetterMachPrices, "mmLetterMachPrices"},
+        {&t.mmLetterBarcodedPrices, "mmLetterBarcodedPrices"},
+        {&t.mmLetterNonmachPrices, "mmLetterNonmachPrices"},
+        {&t.mmFlatNonbarcodedPrices, "mmFlatNonbarcodedPrices"},
+        {&t.mmFlatBarcodedPrices, "mmFlatBarcodedPrices"},
+        {&t.mmParcelPrices, "mmParcelPrices"},
+        {&t.mmOtherParcelPrices, "mmOtherParcelPrices"},
+        {&t.mmHeavyPrices, "mmHeavyPrices"},
+        {&t.fcLetterPrices, "fcLetterPrices"},
+        {&t.fcLetterBarcodedPrices, "fcLetterBarcodedPrices"},
+        {&t.fcFlatPresortPrices, "fcFlatPresortPrices"},
+        {&t.fcFlatPrices, "fcFlatPrices"},
+        {&t.fcPackagePrices, "fcPackagePrices"},
+        {&t.pslwPrices, "pslwPrices"},
+        {&t.extraServicePrices, "extraServicePrices"},
+        {&t.bpmNonPresortPrices, "bpmNonPresortPrices"},
+        {&t.bpmFlatPoundPrices, "bpmFlatPoundPrices"},
+        {&t.bpmFlatPiecePrices, "bpmFlatPiecePrices"},
+        {&t.bpmParcelPoundPrices, "bpmParcelPoundPrices"},
+        {&t.bpmParcelPiecePrices, "bpmParcelPiecePrices"},
     };
     for (const Named& n : names)
         if (n.table == &table)

@@ -10,13 +10,6 @@
 
 namespace jobdata {
 
-SettingsList mailtypeList(QStringLiteral("mailtype.dat"), 11);
-SettingsList mailerList(QStringLiteral("mailer.dat"), 18);
-SettingsList extrasList(QStringLiteral("extras.dat"), 14);
-SettingsList moveUpdateList(QStringLiteral("moveUpdate.dat"), 11);
-SettingsList prefsList(QStringLiteral("prefs.dat"), 20);
-SettingsList statementList(QStringLiteral("statement.dat"), 81);
-
 SettingsList::SettingsList(QString fileName, int lineCount)
     : m_fileName(std::move(fileName)), m_lineCount(lineCount)
 {
@@ -69,7 +62,7 @@ void SettingsList::saveTo(const QString& filePath) const
     platform::writeChangedTextLines(filePath, m_lines);
 }
 
-std::vector<SettingsList*> allSettingsLists()
+std::vector<SettingsList*> Settings::all()
 {
     return {&mailtypeList, &mailerList, &extrasList, &moveUpdateList, &prefsList, &statementList};
 }
@@ -92,6 +85,13 @@ QStringList defaultsOf(const SettingsList& list, const std::array<SettingsLine, 
 
 QStringList defaultSettingsLines(const QString& fileName)
 {
+    const Settings fresh;
+    const SettingsList& mailtypeList = fresh.mailtypeList;
+    const SettingsList& mailerList = fresh.mailerList;
+    const SettingsList& extrasList = fresh.extrasList;
+    const SettingsList& moveUpdateList = fresh.moveUpdateList;
+    const SettingsList& prefsList = fresh.prefsList;
+    const SettingsList& statementList = fresh.statementList;
     if (fileName == mailtypeList.fileName())
         return defaultsOf(mailtypeList, mailtype::lines);
     if (fileName == mailerList.fileName())
@@ -114,7 +114,8 @@ QStringList defaultSettingsLines(const QString& fileName)
 
 void createMissingSettingsFiles()
 {
-    for (const SettingsList* list : allSettingsLists()) {
+    Settings fresh;
+    for (const SettingsList* list : fresh.all()) {
         if (!QFile::exists(list->path()))
             platform::writeTextLines(list->path(), defaultSettingsLines(list->fileName()));
     }
@@ -136,93 +137,94 @@ bool isOneDigit(const QString& s)
     return pattern.match(s).hasMatch();
 }
 
-void repairFlag(const SettingsLine& line)
+void repairFlag(Settings& settings, const SettingsLine& line)
 {
-    if (!isFlag(line.text()))
-        line.set(QStringLiteral("f"));
+    if (!isFlag(line.text(settings)))
+        line.set(settings, QStringLiteral("f"));
 }
 
-void repairDigit(const SettingsLine& line, const char* fallback = "0")
+void repairDigit(Settings& settings, const SettingsLine& line, const char* fallback = "0")
 {
-    if (!isOneDigit(line.text()))
-        line.set(QString::fromUtf8(fallback));
+    if (!isOneDigit(line.text(settings)))
+        line.set(settings, QString::fromUtf8(fallback));
 }
 
 // Flags become "f" and one-digit choices "0" when they hold anything else.
 template <std::size_t N>
-void repairByKind(const std::array<SettingsLine, N>& named)
+void repairByKind(Settings& settings, const std::array<SettingsLine, N>& named)
 {
     for (const SettingsLine& line : named) {
         if (line.kind == LineKind::Flag)
-            repairFlag(line);
+            repairFlag(settings, line);
         else if (line.kind == LineKind::Digit)
-            repairDigit(line);
+            repairDigit(settings, line);
     }
 }
 
 // The stack count sets the largest bundle; an empty, non-numeric or non-positive count would stop
 // every start or make a bundle of no pieces, so it returns to its default.
-void repairStackCount()
+void repairStackCount(Settings& settings)
 {
     double value = 0;
-    if (!platform::tryDecimal(mailtype::stackCount.text(), &value) || value < 1)
-        mailtype::stackCount.set(QString::fromUtf8(mailtype::stackCount.defaultText));
+    if (!platform::tryDecimal(mailtype::stackCount.text(settings), &value) || value < 1)
+        mailtype::stackCount.set(settings, QString::fromUtf8(mailtype::stackCount.defaultText));
 }
 
-void repairMailtype()
+void repairMailtype(Settings& settings)
 {
-    repairDigit(mailtype::mailClass);
-    repairDigit(mailtype::priceCategory);
-    repairDigit(mailtype::sizeCategory, "4");
-    mailtype::weightFlag.set(QStringLiteral("1"));
-    if (mailtype::pieceWeight.text().isEmpty())
-        mailtype::pieceWeight.set(QString::fromUtf8(mailtype::pieceWeight.defaultText));
-    repairStackCount();
-    repairDigit(mailtype::machinability);
-    repairDigit(mailtype::serialSource);
+    repairDigit(settings, mailtype::mailClass);
+    repairDigit(settings, mailtype::priceCategory);
+    repairDigit(settings, mailtype::sizeCategory, "4");
+    mailtype::weightFlag.set(settings, QStringLiteral("1"));
+    if (mailtype::pieceWeight.text(settings).isEmpty())
+        mailtype::pieceWeight.set(settings, QString::fromUtf8(mailtype::pieceWeight.defaultText));
+    repairStackCount(settings);
+    repairDigit(settings, mailtype::machinability);
+    repairDigit(settings, mailtype::serialSource);
 }
 
-void repairStatement()
+void repairStatement(Settings& settings)
 {
     // A single digit is a column number from an old version, not a column name.
+    SettingsList& list = settings.statementList;
     for (int n = statement::firstColumnName.number; n <= statement::lastColumnName.number; ++n) {
-        if (isOneDigit(statementList.line(n)))
-            statementList.setLine(n, QStringLiteral("-1"));
+        if (isOneDigit(list.line(n)))
+            list.setLine(n, QStringLiteral("-1"));
     }
-    repairFlag(statement::addSortColumns);
+    repairFlag(settings, statement::addSortColumns);
 }
 
 } // namespace
 
-void repairSettingsList(SettingsList& list)
+void repairSettingsList(Settings& settings, SettingsList& list)
 {
-    if (&list == &mailtypeList)
-        repairMailtype();
-    else if (&list == &mailerList)
-        repairByKind(mailer::lines);
-    else if (&list == &extrasList)
-        repairByKind(extras::lines);
-    else if (&list == &moveUpdateList)
-        repairByKind(moveUpdate::lines);
-    else if (&list == &prefsList)
-        repairByKind(prefs::lines);
-    else if (&list == &statementList)
-        repairStatement();
+    if (&list == &settings.mailtypeList)
+        repairMailtype(settings);
+    else if (&list == &settings.mailerList)
+        repairByKind(settings, mailer::lines);
+    else if (&list == &settings.extrasList)
+        repairByKind(settings, extras::lines);
+    else if (&list == &settings.moveUpdateList)
+        repairByKind(settings, moveUpdate::lines);
+    else if (&list == &settings.prefsList)
+        repairByKind(settings, prefs::lines);
+    else if (&list == &settings.statementList)
+        repairStatement(settings);
 }
 
-void loadSettingsLists()
+void loadSettingsLists(Settings& settings)
 {
-    for (SettingsList* list : allSettingsLists())
+    for (SettingsList* list : settings.all())
         list->load();
 }
 
-void padRepairAndSaveSettings(void (*afterMailtype)())
+void padRepairAndSaveSettings(Settings& settings, void (*afterMailtype)())
 {
-    for (SettingsList* list : allSettingsLists()) {
+    for (SettingsList* list : settings.all()) {
         list->pad();
-        repairSettingsList(*list);
+        repairSettingsList(settings, *list);
         list->save();
-        if (list == &mailtypeList && afterMailtype)
+        if (list == &settings.mailtypeList && afterMailtype)
             afterMailtype();
     }
 }

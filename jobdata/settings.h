@@ -45,14 +45,28 @@ private:
     QStringList m_lines;
 };
 
-extern SettingsList mailtypeList;     // mailtype.dat
-extern SettingsList mailerList;       // mailer.dat
-extern SettingsList extrasList;       // extras.dat
-extern SettingsList moveUpdateList;   // moveUpdate.dat
-extern SettingsList prefsList;        // prefs.dat
-extern SettingsList statementList;    // statement.dat
+// The six settings lists of the program.
+struct Settings {
+    SettingsList mailtypeList{QStringLiteral("mailtype.dat"), 11};
+    SettingsList mailerList{QStringLiteral("mailer.dat"), 18};
+    SettingsList extrasList{QStringLiteral("extras.dat"), 14};
+    SettingsList moveUpdateList{QStringLiteral("moveUpdate.dat"), 11};
+    SettingsList prefsList{QStringLiteral("prefs.dat"), 20};
+    SettingsList statementList{QStringLiteral("statement.dat"), 81};
 
-// The six lists in their fixed order: mailtype, mailer, extras, moveUpdate, prefs, statement.
+    // The six lists in their fixed order: mailtype, mailer, extras, moveUpdate, prefs, statement.
+    std::vector<SettingsList*> all();
+};
+
+// While some code still reaches the settings by name: the settings of the context in hand
+// (jobdata/context.h) under the names they had before they were an object.
+Settings& currentSettings();
+extern SettingsList& mailtypeList;     // mailtype.dat
+extern SettingsList& mailerList;       // mailer.dat
+extern SettingsList& extrasList;       // extras.dat
+extern SettingsList& moveUpdateList;   // moveUpdate.dat
+extern SettingsList& prefsList;        // prefs.dat
+extern SettingsList& statementList;    // statement.dat
 std::vector<SettingsList*> allSettingsLists();
 
 // The lines a file holds when it is first created.
@@ -61,12 +75,16 @@ QStringList defaultSettingsLines(const QString& fileName);
 // Creates every missing settings file with its defaults; an existing file is never overwritten.
 void createMissingSettingsFiles();
 
-// Applies the start-up repairs of one list in ascending line order (the list must be padded).
-void repairSettingsList(SettingsList& list);
-
+// Applies the start-up repairs of one list of the settings in ascending line order (the list must
+// be padded).
+void repairSettingsList(Settings& settings, SettingsList& list);
 // Loads all six lists from their files.
-void loadSettingsLists();
+void loadSettingsLists(Settings& settings);
 // Pads, repairs and saves each list in order; calls afterMailtype once mailtype.dat is saved.
+void padRepairAndSaveSettings(Settings& settings, void (*afterMailtype)() = nullptr);
+// The same for the settings in hand (currentSettings()).
+void repairSettingsList(SettingsList& list);
+void loadSettingsLists();
 void padRepairAndSaveSettings(void (*afterMailtype)() = nullptr);
 
 } // namespace jobdata

@@ -1,5 +1,6 @@
 #include "presort/referencetables.h"
 
+#include "jobdata/context.h"
 #include "jobdata/runstate.h"
 #include "jobdata/settings.h"
 #include "jobdata/settingslines.h"
@@ -15,23 +16,23 @@
 
 namespace presort {
 
-Chart threeDigitChart;
-Chart scfChart;
-Chart threeSchemeChart;
-Chart adcChart;
-Chart madcChart;
-Chart ndcChart;
-Chart asfChart;
+Chart& threeDigitChart = jobdata::currentContext().references.threeDigitChart;
+Chart& scfChart = jobdata::currentContext().references.scfChart;
+Chart& threeSchemeChart = jobdata::currentContext().references.threeSchemeChart;
+Chart& adcChart = jobdata::currentContext().references.adcChart;
+Chart& madcChart = jobdata::currentContext().references.madcChart;
+Chart& ndcChart = jobdata::currentContext().references.ndcChart;
+Chart& asfChart = jobdata::currentContext().references.asfChart;
 
-QStringList threeDigitList;
-QStringList scfList;
-QStringList threeSchemeList;
-QStringList adcList;
-QStringList madcList;
-QStringList ndcList;
-QStringList asfList;
-QStringList fiveSchemeList;
-QStringList zoneList;
+QStringList& threeDigitList = jobdata::currentContext().references.threeDigitList;
+QStringList& scfList = jobdata::currentContext().references.scfList;
+QStringList& threeSchemeList = jobdata::currentContext().references.threeSchemeList;
+QStringList& adcList = jobdata::currentContext().references.adcList;
+QStringList& madcList = jobdata::currentContext().references.madcList;
+QStringList& ndcList = jobdata::currentContext().references.ndcList;
+QStringList& asfList = jobdata::currentContext().references.asfList;
+QStringList& fiveSchemeList = jobdata::currentContext().references.fiveSchemeList;
+QStringList& zoneList = jobdata::currentContext().references.zoneList;
 
 int chartValue(const Chart& chart, int prefix)
 {
@@ -45,7 +46,8 @@ QString listLine(const QStringList& list, int n)
 
 namespace {
 
-QString g_loadedFolder;
+// The folder of the set in force, while the tables are still reached by name.
+QString& g_loadedFolder = jobdata::currentContext().references.loadedFolder;
 
 // One file of a set and where it goes: a chart or a list.
 struct TableFile {

@@ -10,29 +10,31 @@
 #include <QStringList>
 #include <vector>
 
+#include "jobdata/referencedata.h"
+
 namespace presort {
 
 // A chart holds one value for each 3-digit prefix 0 to 999.
-using Chart = std::vector<int>;
+using Chart = jobdata::Chart;
 inline constexpr int chartLines = 1000;
 
-extern Chart threeDigitChart;    // tdchrt.dat: line of tdlist.dat (absolute value); 0 = prefix not in use
-extern Chart scfChart;           // scfchrt.dat
-extern Chart threeSchemeChart;   // tdscchrt.dat
-extern Chart adcChart;           // adcschrt.dat
-extern Chart madcChart;          // madschrt.dat
-extern Chart ndcChart;           // ndcchrt.dat
-extern Chart asfChart;           // asfchrt.dat
+extern Chart& threeDigitChart;    // tdchrt.dat: line of tdlist.dat (absolute value); 0 = prefix not in use
+extern Chart& scfChart;           // scfchrt.dat
+extern Chart& threeSchemeChart;   // tdscchrt.dat
+extern Chart& adcChart;           // adcschrt.dat
+extern Chart& madcChart;          // madschrt.dat
+extern Chart& ndcChart;           // ndcchrt.dat
+extern Chart& asfChart;           // asfchrt.dat
 
-extern QStringList threeDigitList;   // tdlist.dat
-extern QStringList scfList;          // scflist.dat
-extern QStringList threeSchemeList;  // tdsclist.dat
-extern QStringList adcList;          // adclist.dat
-extern QStringList madcList;         // madclist.dat
-extern QStringList ndcList;          // ndclist.dat
-extern QStringList asfList;          // asflist.dat
-extern QStringList fiveSchemeList;   // schemeL606.dat
-extern QStringList zoneList;         // zonelist.dat
+extern QStringList& threeDigitList;   // tdlist.dat
+extern QStringList& scfList;          // scflist.dat
+extern QStringList& threeSchemeList;  // tdsclist.dat
+extern QStringList& adcList;          // adclist.dat
+extern QStringList& madcList;         // madclist.dat
+extern QStringList& ndcList;          // ndclist.dat
+extern QStringList& asfList;          // asflist.dat
+extern QStringList& fiveSchemeList;   // schemeL606.dat
+extern QStringList& zoneList;         // zonelist.dat
 
 // The chart's value for a prefix; 0 (none) for a prefix outside 0 to 999 or a short chart.
 int chartValue(const Chart& chart, int prefix);

@@ -1,5 +1,6 @@
 #include "presort/zonechart.h"
 
+#include "jobdata/context.h"
 #include "jobdata/settings.h"
 #include "jobdata/settingslines.h"
 #include "platform/folders.h"
@@ -11,7 +12,7 @@
 
 namespace presort {
 
-QStringList zoneChart;
+QStringList& zoneChart = jobdata::currentContext().references.zoneChart;
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 namespace presort {
 
-extern QStringList zoneChart;
+extern QStringList& zoneChart;  // the context in hand's (jobdata/context.h)
 
 inline constexpr int zoneChartLineCount = 1001;
 inline constexpr const char* zoneChartFileName = "zonechrt.dat";

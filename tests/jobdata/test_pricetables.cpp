@@ -328,16 +328,16 @@ TEST_F(PriceTables, EachLoaderFillsItsOwnTables)
 {
     struct Loader { const char* name; std::function<void()> load; std::vector<std::string> tables; };
     const Loader loaders[] = {
-        {"loadstdltrrates", jobdata::loadstdltrrates,
+        {"loadstdltrrates", [] { jobdata::currentPriceTables().loadstdltrrates(); },
          {"mmLetterMachPrices", "mmLetterBarcodedPrices", "mmLetterNonmachPrices"}},
-        {"loadstdnlrates", jobdata::loadstdnlrates,
+        {"loadstdnlrates", [] { jobdata::currentPriceTables().loadstdnlrates(); },
          {"mmFlatNonbarcodedPrices", "mmFlatBarcodedPrices", "mmParcelPrices", "mmOtherParcelPrices"}},
-        {"loadstdpclbrates", jobdata::loadstdpclbrates, {"mmHeavyPrices"}},
-        {"loadfcrates", jobdata::loadfcrates,
+        {"loadstdpclbrates", [] { jobdata::currentPriceTables().loadstdpclbrates(); }, {"mmHeavyPrices"}},
+        {"loadfcrates", [] { jobdata::currentPriceTables().loadfcrates(); },
          {"fcLetterPrices", "fcLetterBarcodedPrices", "fcFlatPresortPrices", "fcFlatPrices", "fcPackagePrices"}},
-        {"loadltwrates", jobdata::loadltwrates, {"pslwPrices"}},
-        {"loadextrassrates", jobdata::loadextrassrates, {"extraServicePrices"}},
-        {"loadBpmrates", jobdata::loadBpmrates,
+        {"loadltwrates", [] { jobdata::currentPriceTables().loadltwrates(); }, {"pslwPrices"}},
+        {"loadextrassrates", [] { jobdata::currentPriceTables().loadextrassrates(); }, {"extraServicePrices"}},
+        {"loadBpmrates", [] { jobdata::currentPriceTables().loadBpmrates(); },
          {"bpmNonPresortPrices", "bpmFlatPoundPrices", "bpmFlatPiecePrices", "bpmParcelPoundPrices",
           "bpmParcelPiecePrices"}},
     };

@@ -263,7 +263,7 @@ TEST(SettingsLines, EveryNameIsOneLineOfItsFileWithADefaultOfItsKind)
         int previous = 0;
         for (const jobdata::SettingsLine& line : named) {
             SCOPED_TRACE(file.fileName().toStdString() + " line " + std::to_string(line.number));
-            EXPECT_EQ(line.list, &file);
+            EXPECT_EQ(&line.in(jobdata::currentSettings()), &file);
             EXPECT_GT(line.number, previous);
             EXPECT_LT(line.number, file.lineCount());
             previous = line.number;
