@@ -10,6 +10,7 @@
 #include "app/startup.h"
 #include "jobdata/jobtables.h"
 #include "jobdata/mailcategory.h"
+#include "jobdata/mailing.h"
 #include "jobdata/piecetable.h"
 #include "jobdata/progress.h"
 #include "jobdata/settings.h"
@@ -129,9 +130,8 @@ void printSummary(const JobSummary& s, bool finished)
     text += QStringLiteral("  written list:     %1\n").arg(where(s.written.list));
     if (!s.written.separateFile.isEmpty())
         text += QStringLiteral("  output file:      %1\n").arg(s.written.separateFile);
-    text += QStringLiteral("  sort results:     %1\n").arg(where(QFile::exists(presort::sortResultsPath())
-                                                                   ? presort::sortResultsPath()
-                                                                   : QString()));
+    const QString sortResults = presort::sortResultsPath(jobdata::currentMailing());
+    text += QStringLiteral("  sort results:     %1\n").arg(where(QFile::exists(sortResults) ? sortResults : QString()));
     text += QStringLiteral("  label data:       %1\n").arg(where(s.written.labelFile));
     text += QStringLiteral("  USPS manifest:    %1\n")
                 .arg(where(QFile::exists(pendingManifestPath()) ? pendingManifestPath() : QString()));
@@ -192,10 +192,10 @@ bool runJob(JobSummary& summary, JobLock& lock)
     output::firstSerialOfJob();
     // The job's working files are made beside the last mailing's, which they replace only once
     // all of them are written.
-    presort::openJobFiles();
+    presort::openJobFiles(jobdata::currentMailing());
     {
         ActiveStage stage(jobdata::Stage::SortingPieces);
-        presort::SortSequence(fileName);
+        presort::SortSequence(jobdata::currentMailing(), fileName);
     }
 
     // 6. Reports.
@@ -385,7 +385,7 @@ void SortOneFileClick()
                 platform::warning(failureMessage(e));
             }
             // Files of a job that did not get to put them in place are not kept.
-            presort::discardJobFiles();
+            presort::discardJobFiles(jobdata::currentMailing());
         }
     }
 
@@ -461,7 +461,7 @@ QString pendingManifestPath()
 void PrintPostageStatement1Click()
 {
     EmptyTablesAtEnd end;
-    const bool read = presort::readTables(QStringLiteral("complete"));
+    const bool read = presort::readTables(jobdata::currentMailing(), QStringLiteral("complete"));
     printAllMode = false;
     if (read && services().pstate)
         services().pstate();
@@ -470,7 +470,7 @@ void PrintPostageStatement1Click()
 void PrintInstructions1Click()
 {
     EmptyTablesAtEnd end;
-    const bool read = presort::readTables(QStringLiteral("complete"));
+    const bool read = presort::readTables(jobdata::currentMailing(), QStringLiteral("complete"));
     printAllMode = false;
     if (read && services().PrintMailPrep)
         services().PrintMailPrep(true);
@@ -479,7 +479,7 @@ void PrintInstructions1Click()
 void PrintQualificationReport1Click()
 {
     EmptyTablesAtEnd end;
-    const bool read = presort::readTables(QStringLiteral("complete"));
+    const bool read = presort::readTables(jobdata::currentMailing(), QStringLiteral("complete"));
     if (isFirstClassPackageService()) {
         platform::information(noQualificationReportMessage());
         return;
@@ -492,7 +492,7 @@ void PrintQualificationReport1Click()
 void PrintTags1Click()
 {
     EmptyTablesAtEnd end;
-    const bool read = presort::readTables(QStringLiteral("tags"));
+    const bool read = presort::readTables(jobdata::currentMailing(), QStringLiteral("tags"));
     if (isFirstClassPackageService()) {
         platform::information(noSackTagsMessage());
         return;
@@ -513,7 +513,7 @@ void PrintLabelsClick()
     jobdata::setStatusText(QString());
     jobdata::showProgressPanel();
     try {
-        presort::readTables(QStringLiteral("tags"));
+        presort::readTables(jobdata::currentMailing(), QStringLiteral("tags"));
         int r = 0;
         {
             ActiveStage stage(jobdata::Stage::PrintingLabels);

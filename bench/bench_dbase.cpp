@@ -145,7 +145,7 @@ void BM_WholeJobByListKind(benchmark::State& state)
         }
         readMs += double(clock.nsecsElapsed()) / 1e6;
         clock.restart();
-        presort::SortSequence(path);
+        presort::SortSequence(jobdata::currentMailing(), path);
         sortMs += double(clock.nsecsElapsed()) / 1e6;
         clock.restart();
         if (output::OutFile({true, {}}) != 6) {

@@ -126,7 +126,7 @@ void BM_WholeJob(benchmark::State& state)
         }
         readMs += double(clock.nsecsElapsed()) / 1e6;
         clock.restart();
-        presort::SortSequence(path);
+        presort::SortSequence(jobdata::currentMailing(), path);
         containers = jobdata::bagCounter() - 1;
         sortMs += double(clock.nsecsElapsed()) / 1e6;
         clock.restart();

@@ -36,7 +36,7 @@ struct ManifestJob {
         jobdata::mailtype::pieceWeight.set(QStringLiteral("8"));
         jobdata::extras::insuredUpTo500.set(QStringLiteral("t"));
         jobdata::extras::insuredValue.set(QStringLiteral("75.00"));
-        presort::ssfTransactionNumber = QStringLiteral("202602140905");
+        jobdata::currentMailing().ssfTransactionNumber = QStringLiteral("202602140905");
         jobdata::emptyJobTables();
         static const char* const levels[] = {"5D", "SCF", "NDC", "MNDC"};
         static const char* const entries[] = {"DSCF", "DNDC", "DNDC", "None"};

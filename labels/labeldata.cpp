@@ -1,5 +1,6 @@
 #include "labels/labels.h"
 
+#include "jobdata/mailing.h"
 #include "jobdata/runstate.h"
 #include "jobdata/settings.h"
 #include "jobdata/settingslines.h"
@@ -281,7 +282,7 @@ QString saveLabelLine(const LabelJob& job, int container, const QString& barcode
 
 QString labelFilePath()
 {
-    return presort::workingFilePath(presort::labelFileName);
+    return presort::workingFilePath(jobdata::currentMailing(), presort::labelFileName);
 }
 
 void saveLabelFile(const QStringList& lines)

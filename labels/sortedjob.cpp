@@ -2,6 +2,7 @@
 // the list being written.
 #include "labels/labels.h"
 
+#include "jobdata/mailing.h"
 #include "listio/columns.h"
 #include "presort/presort.h"
 
@@ -46,7 +47,7 @@ QString combineZipCode(const QStringList& cells)
 QString createSackCode(int container)
 {
     const jobdata::Bag& bag = jobdata::bag(container);
-    return createSackCode(container, bag.bagLabel, presort::cinCode(bag.bagLevel),
+    return createSackCode(container, bag.bagLabel, presort::cinCode(jobdata::currentMailing().category, bag.bagLevel),
                           jobdata::firstBagSerial);
 }
 

@@ -2,6 +2,7 @@
 // file, the next tracking serial and the manifest.
 #include "output/outfile.h"
 
+#include "jobdata/mailing.h"
 #include "jobdata/piecetable.h"
 #include "jobdata/progress.h"
 #include "jobdata/runstate.h"
@@ -743,8 +744,8 @@ int OutFile(const OutputRequest& request)
     report = OutputReport();
     // The job's label data file and manifest are made in the job folder, beside its sort results
     // file, and replace the last mailing's only once every file of the job is written.
-    if (!presort::jobFilesOpen())
-        presort::openJobFiles();
+    if (!jobdata::currentMailing().jobFilesOpen)
+        presort::openJobFiles(jobdata::currentMailing());
 
     const bool test = jobdata::uspsTestMode;
     const bool created = serialsCreated();
@@ -818,7 +819,7 @@ int OutFile(const OutputRequest& request)
         if (labelsWritten && request.writeManifest)
             request.writeManifest();
 
-        presort::commitJobFiles();
+        presort::commitJobFiles(jobdata::currentMailing());
         report.labelFile = labelsWritten ? labels::labelFilePath() : QString();
     } catch (...) {
         // Nothing of this job is kept: the list goes back to what it was, the last mailing's files
@@ -827,7 +828,7 @@ int OutFile(const OutputRequest& request)
         const bool listBack = listBefore.putBack();
         if (!listBack)
             platform::warning(listNotPutBackMessage(jobdata::listPath));
-        presort::discardJobFiles();
+        presort::discardJobFiles(jobdata::currentMailing());
         // Serials that stay in a list not put back are spent.
         if ((created || reserve) && listBack) {
             jobdata::mailtype::nextSerial.set(serialBefore);

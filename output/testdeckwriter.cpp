@@ -3,6 +3,7 @@
 
 #include "jobdata/jobtables.h"
 #include "jobdata/mailcategory.h"
+#include "jobdata/mailing.h"
 #include "jobdata/piecetable.h"
 #include "jobdata/progress.h"
 #include "jobdata/settingslines.h"
@@ -76,13 +77,13 @@ QString placedLine(const PlacedPiece& placed, const QString& classCode, int numb
     const jobdata::Package& package = jobdata::packages.at(std::size_t(placed.package));
     const qsizetype star = bag.bagLabel.indexOf(u'*');
     const QString labelLine = star < 0 ? bag.bagLabel : bag.bagLabel.left(star);
-    QString content = presort::cinVerbage(bag.bagLevel);
+    QString content = presort::cinVerbage(jobdata::currentMailing().category, bag.bagLevel);
     if (star >= 0)
         content += u' ' + bag.bagLabel.mid(star + 1);
     const QString type = jobdata::isMarketingMail || jobdata::isFirstClass ? QStringLiteral("R") : bag.bagType;
     const int zip = std::abs(jobdata::pieceZip.at(std::size_t(placed.piece)) % 100000);
     return pieceLineStart(placed.piece) + blanks(58) + zeroPadded(placed.container, 6) + padded(labelLine, 43)
-           + padded(type, 2) + padded(bag.bagLevel, 4) + padded(bag.bagDest, 5) + presort::cinCode(bag.bagLevel)
+           + padded(type, 2) + padded(bag.bagLevel, 4) + padded(bag.bagDest, 5) + presort::cinCode(jobdata::currentMailing().category, bag.bagLevel)
            + padded(content, 23) + u'G' + zeroPadded(placed.package, 6) + padded(package.pkgLevel, 4)
            + padded(package.pkgDest, 9) + packageZip(package.pkgLevel, zip) + padded(package.pkgPrice, 7)
            + blanks(4) + classCode + padded(package.pkgLabel, 30) + blanks(64) + zeroPadded(number, 7);

@@ -5,6 +5,7 @@
 #include "reports/tagcard.h"
 
 #include "jobdata/jobtables.h"
+#include "jobdata/mailing.h"
 #include "jobdata/progress.h"
 #include "jobdata/settingslines.h"
 #include "labels/labels.h"
@@ -35,7 +36,7 @@ void drawTagCard(printing::Printout& out, int i, int x, int y, int& pieceSeq, Ta
     const auto dx = [&](double p) { return out.dx(p); };
     const auto dy = [&](double p) { return out.dy(p); };
 
-    QString contentLine = presort::cinVerbage(bag.bagLevel);
+    QString contentLine = presort::cinVerbage(jobdata::currentMailing().category, bag.bagLevel);
     if (const qsizetype star = bag.bagLabel.indexOf(u'*'); star >= 0)
         contentLine += u' ' + bag.bagLabel.mid(star + 1);
     const TagDestination destination = tagDestination(bag.bagLabel);

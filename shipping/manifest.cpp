@@ -4,6 +4,7 @@
 
 #include "jobdata/extrafees.h"
 #include "jobdata/jobtables.h"
+#include "jobdata/mailing.h"
 #include "jobdata/money.h"
 #include "jobdata/piecetable.h"
 #include "jobdata/pricetables.h"
@@ -691,7 +692,7 @@ void placePiece(char* r, const Mailing& m, QByteArrayView line)
 
 QString pendingManifestPath()
 {
-    return presort::workingFilePath(presort::manifestName);
+    return presort::workingFilePath(jobdata::currentMailing(), presort::manifestName);
 }
 
 QString fixedinsert(const QString& value, const QString& record, int first, int last)
@@ -753,7 +754,7 @@ QString ssfheader(int count)
     put(QStringLiteral("0000"), 58, 61);
     put(QStringLiteral("000000"), 67, 72);
     put(QStringLiteral("017"), 75, 77);
-    put(presort::ssfTransactionNumber, 78, 89);
+    put(jobdata::currentMailing().ssfTransactionNumber, 78, 89);
     put(QStringLiteral("9130"), 90, 93);
     put(u'M' + jobdata::versionNumber, 94, 101);
     put(zeroFilled(count, 9), 102, 110);
@@ -989,7 +990,7 @@ QByteArray manifestBytes(const QStringList& labelLines)
 
 void createSsfFile()
 {
-    if (!QFile::exists(presort::sortResultsPath()))
+    if (!QFile::exists(presort::sortResultsPath(jobdata::currentMailing())))
         return;
     // The label data file is read twice, a block at a time, never whole: once to count its records
     // for the header, once to write them.

@@ -3,6 +3,7 @@
 
 #include "jobdata/jobtables.h"
 #include "jobdata/mailcategory.h"
+#include "jobdata/mailing.h"
 #include "jobdata/piecetable.h"
 #include "jobdata/pricetables.h"
 #include "jobdata/settingslines.h"
@@ -38,7 +39,7 @@ Amount poundsAmount(qint64 tenThousandths)
 std::array<int, 10> zoneTally(const QString& entry)
 {
     jobdata::resetZoneTallies();
-    presort::zonepkg(0, QStringLiteral("PRESORT"), entry);
+    presort::zonepkg(jobdata::currentMailing().tables, 0, QStringLiteral("PRESORT"), entry);
     return jobdata::zonePieces;
 }
 

@@ -4,6 +4,7 @@
 
 #include "jobdata/jobtables.h"
 #include "jobdata/mailcategory.h"
+#include "jobdata/mailing.h"
 #include "jobdata/piecetable.h"
 #include "jobdata/progress.h"
 #include "jobdata/runstate.h"
@@ -130,7 +131,7 @@ std::vector<FieldText> frontFields(StatementForm form, const QString& part, Amou
     add("mailing_date", st::mailingDate.text());
     add("fedcode", st::fedCode.text());
     add("seq_no", st::seqNo.text());
-    add("ssf", presort::ssfTransactionNumber);
+    add("ssf", jobdata::currentMailing().ssfTransactionNumber);
     add("postage_imprint", form == StatementForm::PS3605 ? QStringLiteral(" X") : mark(type, postageImprint));
     add("permit_no", permitNumberText());
     add("cass_month", st::cassMonth.text());
