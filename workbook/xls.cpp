@@ -433,6 +433,22 @@ struct Reader {
         std::int32_t row;
         Cell cell;
     };
+    struct RowRecord {
+        std::int32_t number;
+        qsizetype offset;
+        qsizetype length;
+    };
+    // The cells and ROW records of the worksheet being read, as its records give them.
+    struct SheetRecords {
+        explicit SheetRecords(Sheet& of) : sheet(of) {}
+        Sheet& sheet;
+        std::vector<Placed> cells;
+        std::vector<RowRecord> rowRecords;
+        bool ordered = true;
+        std::int64_t lastKey = -1;
+        qsizetype pendingString = -1; // the formula cell whose text follows in a STRING record
+        qsizetype recordAt = 0;       // where the record being read lies in the stream
+    };
 
     // Reads one worksheet's records from its BOF; returns where its EOF ends.
     qsizetype readSheet(Sheet& sheet, qsizetype offset)
@@ -445,43 +461,25 @@ struct Reader {
         if (u16(bof.body.data() + 2) != 0x0010) {
             sheet.worksheet = false;
         }
-        std::vector<Placed> cells;
-        struct RowRecord {
-            std::int32_t number;
-            qsizetype offset;
-            qsizetype length;
-        };
-        std::vector<RowRecord> rowRecords;
-        bool ordered = true;
-        std::int64_t lastKey = -1;
-        qsizetype pendingString = -1; // the formula cell whose text follows in a STRING record
+        SheetRecords s(sheet);
+        readSheetRecords(reader, s);
+        if (!s.ordered)
+            std::stable_sort(s.cells.begin(), s.cells.end(), [](const Placed& a, const Placed& b) {
+                return a.row != b.row ? a.row < b.row : a.cell.column < b.cell.column;
+            });
+        addRows(sheet, s.cells, s.rowRecords);
+        return reader.position();
+    }
+
+    // Reads the records up to the sheet's EOF, passing over those of charts and other objects
+    // inside the sheet.
+    void readSheetRecords(RecordReader& reader, SheetRecords& s)
+    {
         int nested = 0;
-        qsizetype recordAt = 0; // where the record being read lies in the stream
-        auto place = [&](std::uint16_t row, std::uint16_t column, std::uint16_t xf, std::uint32_t part = 0) -> Cell& {
-            if (column >= biff8Columns && biff8)
-                damaged(book.path, QStringLiteral("the sheet \"%1\" has a cell beyond column %2").arg(sheet.name).arg(biff8Columns));
-            if (column >= maxColumns)
-                damaged(book.path, QStringLiteral("the sheet \"%1\" has a cell beyond column %2").arg(sheet.name).arg(maxColumns));
-            const std::int64_t key = (std::int64_t(row) << 16) | column;
-            ordered = ordered && key > lastKey;
-            lastKey = key;
-            Placed& placed = cells.emplace_back();
-            placed.row = std::int32_t(row) + 1;
-            placed.cell.column = std::uint16_t(column + 1);
-            placed.cell.xf = xf;
-            placed.cell.rawBegin = std::uint32_t(recordAt);
-            placed.cell.rawLength = part + 1;
-            return placed.cell;
-        };
-        auto needs = [&](const RecordView& r, qsizetype size) {
-            if (r.body.size() < size)
-                damaged(book.path, QStringLiteral("a cell record of the sheet \"%1\" is too short").arg(sheet.name));
-        };
         for (;;) {
             const RecordView r = reader.next();
-            const char* p = r.body.data();
-            recordAt = r.offset;
-            if (nested > 0) { // a chart or other object inside the sheet
+            s.recordAt = r.offset;
+            if (nested > 0) {
                 if (r.type == rBof)
                     ++nested;
                 else if (r.type == rEof)
@@ -491,145 +489,182 @@ struct Reader {
             if (r.type == rEof)
                 break;
             if (r.type != rString)
-                pendingString = -1;
+                s.pendingString = -1;
             if (refersToRows(r.type))
                 book.xlsRefersToRows = true;
-            switch (r.type) {
-            case rBof:
+            if (r.type == rBof)
                 ++nested;
-                break;
-            case rRow:
-                needs(r, 2);
-                rowRecords.push_back({std::int32_t(u16(p)) + 1, r.offset, 4 + r.body.size()});
-                break;
-            case rNumber: {
-                needs(r, 14);
-                Cell& c = place(u16(p), u16(p + 2), u16(p + 4));
+            else if (r.type == rRow)
+                readRowRecord(r, s);
+            else if (r.type == rString)
+                readStringRecord(reader, r, s);
+            else
+                readCellRecord(r, s);
+        }
+    }
+
+    // A cell of the sheet placed in its row and column. A record of several cells gives each its
+    // part.
+    Cell& place(SheetRecords& s, std::uint16_t row, std::uint16_t column, std::uint16_t xf, std::uint32_t part = 0)
+    {
+        if (column >= biff8Columns && biff8)
+            damaged(book.path, QStringLiteral("the sheet \"%1\" has a cell beyond column %2").arg(s.sheet.name).arg(biff8Columns));
+        if (column >= maxColumns)
+            damaged(book.path, QStringLiteral("the sheet \"%1\" has a cell beyond column %2").arg(s.sheet.name).arg(maxColumns));
+        const std::int64_t key = (std::int64_t(row) << 16) | column;
+        s.ordered = s.ordered && key > s.lastKey;
+        s.lastKey = key;
+        Placed& placed = s.cells.emplace_back();
+        placed.row = std::int32_t(row) + 1;
+        placed.cell.column = std::uint16_t(column + 1);
+        placed.cell.xf = xf;
+        placed.cell.rawBegin = std::uint32_t(s.recordAt);
+        placed.cell.rawLength = part + 1;
+        return placed.cell;
+    }
+
+    void needs(const SheetRecords& s, const RecordView& r, qsizetype size) const
+    {
+        if (r.body.size() < size)
+            damaged(book.path, QStringLiteral("a cell record of the sheet \"%1\" is too short").arg(s.sheet.name));
+    }
+
+    // A cell at the row, column and format that the record's first six bytes give.
+    Cell& placeAtHead(SheetRecords& s, const char* p) { return place(s, u16(p), u16(p + 2), u16(p + 4)); }
+
+    void readRowRecord(const RecordView& r, SheetRecords& s)
+    {
+        needs(s, r, 2);
+        s.rowRecords.push_back({std::int32_t(u16(r.body.data())) + 1, r.offset, 4 + r.body.size()});
+    }
+
+    // The text of the formula cell before it.
+    void readStringRecord(RecordReader& reader, const RecordView& r, SheetRecords& s)
+    {
+        if (s.pendingString < 0)
+            return;
+        ContinuedData data(withContinues(reader, r.body), book.path);
+        Cell& c = s.cells[std::size_t(s.pendingString)].cell;
+        c.kind = CellKind::Text;
+        c.value.index = book.addString(unicodeString(data, false));
+        s.pendingString = -1;
+    }
+
+    void readCellRecord(const RecordView& r, SheetRecords& s)
+    {
+        switch (r.type) {
+        case rNumber:
+        case rRk:
+        case rMulRk: readNumberRecord(r, s); break;
+        case rBlank:
+        case rMulBlank: readBlankRecord(r, s); break;
+        case rLabelSst:
+        case rLabel:
+        case rRString: readTextRecord(r, s); break;
+        case rBoolErr: {
+            needs(s, r, 8);
+            const char* p = r.body.data();
+            setBoolOrError(placeAtHead(s, p), std::uint8_t(p[6]), p[7] != 0);
+            break;
+        }
+        case rFormula: readFormulaRecord(r, s); break;
+        default: break;
+        }
+    }
+
+    void readNumberRecord(const RecordView& r, SheetRecords& s)
+    {
+        const char* p = r.body.data();
+        if (r.type == rNumber) {
+            needs(s, r, 14);
+            Cell& c = placeAtHead(s, p);
+            c.kind = CellKind::Number;
+            c.value.number = f64(p + 6);
+        } else if (r.type == rRk) {
+            needs(s, r, 10);
+            Cell& c = placeAtHead(s, p);
+            c.kind = CellKind::Number;
+            c.value.number = rkValue(u32(p + 6));
+        } else {
+            needs(s, r, 6);
+            const qsizetype count = (r.body.size() - 6) / 6;
+            for (qsizetype i = 0; i < count; ++i) {
+                Cell& c = place(s, u16(p), std::uint16_t(u16(p + 2) + i), u16(p + 4 + 6 * i), std::uint32_t(i));
                 c.kind = CellKind::Number;
-                c.value.number = f64(p + 6);
-                break;
-            }
-            case rRk: {
-                needs(r, 10);
-                Cell& c = place(u16(p), u16(p + 2), u16(p + 4));
-                c.kind = CellKind::Number;
-                c.value.number = rkValue(u32(p + 6));
-                break;
-            }
-            case rMulRk: {
-                needs(r, 6);
-                const qsizetype count = (r.body.size() - 6) / 6;
-                for (qsizetype i = 0; i < count; ++i) {
-                    Cell& c = place(u16(p), std::uint16_t(u16(p + 2) + i), u16(p + 4 + 6 * i), std::uint32_t(i));
-                    c.kind = CellKind::Number;
-                    c.value.number = rkValue(u32(p + 6 + 6 * i));
-                }
-                break;
-            }
-            case rBlank:
-                needs(r, 6);
-                place(u16(p), u16(p + 2), u16(p + 4));
-                break;
-            case rMulBlank: {
-                needs(r, 6);
-                const qsizetype count = (r.body.size() - 6) / 2;
-                for (qsizetype i = 0; i < count; ++i)
-                    place(u16(p), std::uint16_t(u16(p + 2) + i), u16(p + 4 + 2 * i), std::uint32_t(i));
-                break;
-            }
-            case rLabelSst: {
-                needs(r, 10);
-                const std::uint32_t index = u32(p + 6);
-                if (index >= sst.size())
-                    damaged(book.path, QStringLiteral("a cell refers to shared text %1, but there are only %2")
-                                           .arg(index)
-                                           .arg(sst.size()));
-                Cell& c = place(u16(p), u16(p + 2), u16(p + 4));
-                c.kind = CellKind::Text;
-                c.value.index = sst[index];
-                break;
-            }
-            case rLabel:
-            case rRString: {
-                needs(r, 8);
-                const QString text = stringIn(r.body.sliced(6), false);
-                Cell& c = place(u16(p), u16(p + 2), u16(p + 4));
-                c.kind = CellKind::Text;
-                c.value.index = book.addString(text);
-                break;
-            }
-            case rBoolErr: {
-                needs(r, 8);
-                Cell& c = place(u16(p), u16(p + 2), u16(p + 4));
-                setBoolOrError(c, std::uint8_t(p[6]), p[7] != 0);
-                break;
-            }
-            case rFormula: {
-                needs(r, 20);
-                Cell& c = place(u16(p), u16(p + 2), u16(p + 4));
-                if (u16(p + 12) == 0xFFFF) {
-                    switch (std::uint8_t(p[6])) {
-                    case 0: // the text follows in a STRING record
-                        pendingString = qsizetype(cells.size() - 1);
-                        break;
-                    case 1: setBoolOrError(c, std::uint8_t(p[8]), false); break;
-                    case 2: setBoolOrError(c, std::uint8_t(p[8]), true); break;
-                    default: break; // an empty text
-                    }
-                } else {
-                    c.kind = CellKind::Number;
-                    c.value.number = f64(p + 6);
-                }
-                break;
-            }
-            case rString: {
-                if (pendingString < 0)
-                    break;
-                ContinuedData data(withContinues(reader, r.body), book.path);
-                Cell& c = cells[std::size_t(pendingString)].cell;
-                c.kind = CellKind::Text;
-                c.value.index = book.addString(unicodeString(data, false));
-                pendingString = -1;
-                break;
-            }
-            default:
-                break;
+                c.value.number = rkValue(u32(p + 6 + 6 * i));
             }
         }
-        if (!ordered)
-            std::stable_sort(cells.begin(), cells.end(), [](const Placed& a, const Placed& b) {
-                return a.row != b.row ? a.row < b.row : a.cell.column < b.cell.column;
-            });
-        // A row given twice keeps its last ROW record, as a row's last cell record holds.
+    }
+
+    void readBlankRecord(const RecordView& r, SheetRecords& s)
+    {
+        const char* p = r.body.data();
+        needs(s, r, 6);
+        if (r.type == rBlank) {
+            placeAtHead(s, p);
+            return;
+        }
+        const qsizetype count = (r.body.size() - 6) / 2;
+        for (qsizetype i = 0; i < count; ++i)
+            place(s, u16(p), std::uint16_t(u16(p + 2) + i), u16(p + 4 + 2 * i), std::uint32_t(i));
+    }
+
+    void readTextRecord(const RecordView& r, SheetRecords& s)
+    {
+        const char* p = r.body.data();
+        if (r.type == rLabelSst) {
+            needs(s, r, 10);
+            const std::uint32_t index = u32(p + 6);
+            if (index >= sst.size())
+                damaged(book.path, QStringLiteral("a cell refers to shared text %1, but there are only %2")
+                                       .arg(index)
+                                       .arg(sst.size()));
+            Cell& c = placeAtHead(s, p);
+            c.kind = CellKind::Text;
+            c.value.index = sst[index];
+            return;
+        }
+        needs(s, r, 8);
+        const QString text = stringIn(r.body.sliced(6), false);
+        Cell& c = placeAtHead(s, p);
+        c.kind = CellKind::Text;
+        c.value.index = book.addString(text);
+    }
+
+    // A formula cell keeps the value last calculated; a text value follows in a STRING record.
+    void readFormulaRecord(const RecordView& r, SheetRecords& s)
+    {
+        needs(s, r, 20);
+        const char* p = r.body.data();
+        Cell& c = placeAtHead(s, p);
+        if (u16(p + 12) != 0xFFFF) {
+            c.kind = CellKind::Number;
+            c.value.number = f64(p + 6);
+            return;
+        }
+        switch (std::uint8_t(p[6])) {
+        case 0: s.pendingString = qsizetype(s.cells.size() - 1); break;
+        case 1: setBoolOrError(c, std::uint8_t(p[8]), false); break;
+        case 2: setBoolOrError(c, std::uint8_t(p[8]), true); break;
+        default: break; // an empty text
+        }
+    }
+
+    // Turns the cells, in row and column order, into the sheet's rows, with the rows that only
+    // a ROW record gives. A row given twice keeps its last ROW record, as a row's last cell record
+    // holds.
+    static void addRows(Sheet& sheet, const std::vector<Placed>& cells, std::vector<RowRecord>& rowRecords)
+    {
         std::stable_sort(rowRecords.begin(), rowRecords.end(),
                          [](const RowRecord& a, const RowRecord& b) { return a.number < b.number; });
         std::size_t nextRowRecord = 0;
-        auto addRecordRow = [&](const RowRecord& record) {
-            Row& row = sheet.rows.emplace_back();
-            row.number = record.number;
-            row.rawBegin = std::uint32_t(record.offset);
-            row.rawLength = std::uint32_t(record.length);
-        };
-        auto takeRowRecord = [&]() -> const RowRecord& {
-            while (nextRowRecord + 1 < rowRecords.size() && rowRecords[nextRowRecord + 1].number == rowRecords[nextRowRecord].number)
-                ++nextRowRecord;
-            return rowRecords[nextRowRecord++];
-        };
-        auto addRow = [&](std::int32_t number) {
-            while (nextRowRecord < rowRecords.size() && rowRecords[nextRowRecord].number < number)
-                addRecordRow(takeRowRecord());
-            if (nextRowRecord < rowRecords.size() && rowRecords[nextRowRecord].number == number)
-                addRecordRow(takeRowRecord());
-            else
-                sheet.rows.emplace_back().number = number;
-        };
         // Each row is given room for as many cells as the widest row before it (up to 64), so that
         // the columns a list writer fills in later seldom move a row's cells again.
         std::size_t widest = 0;
         for (std::size_t k = 0; k < cells.size(); ++k) {
             const Placed& placed = cells[k];
             if (sheet.rows.empty() || sheet.rows.back().number != placed.row) {
-                addRow(placed.row);
+                addRow(sheet, placed.row, rowRecords, nextRowRecord);
                 std::size_t run = 1;
                 while (k + run < cells.size() && cells[k + run].row == placed.row)
                     ++run;
@@ -643,8 +678,34 @@ struct Reader {
                 rowCells.push_back(placed.cell);
         }
         while (nextRowRecord < rowRecords.size())
-            addRecordRow(takeRowRecord());
-        return reader.position();
+            addRecordRow(sheet, takeRowRecord(rowRecords, nextRowRecord));
+    }
+
+    static void addRecordRow(Sheet& sheet, const RowRecord& record)
+    {
+        Row& row = sheet.rows.emplace_back();
+        row.number = record.number;
+        row.rawBegin = std::uint32_t(record.offset);
+        row.rawLength = std::uint32_t(record.length);
+    }
+
+    // The last of the ROW records at next for one row.
+    static const RowRecord& takeRowRecord(const std::vector<RowRecord>& rowRecords, std::size_t& next)
+    {
+        while (next + 1 < rowRecords.size() && rowRecords[next + 1].number == rowRecords[next].number)
+            ++next;
+        return rowRecords[next++];
+    }
+
+    // Adds the row of the number, after the rows before it that only ROW records give.
+    static void addRow(Sheet& sheet, std::int32_t number, const std::vector<RowRecord>& rowRecords, std::size_t& next)
+    {
+        while (next < rowRecords.size() && rowRecords[next].number < number)
+            addRecordRow(sheet, takeRowRecord(rowRecords, next));
+        if (next < rowRecords.size() && rowRecords[next].number == number)
+            addRecordRow(sheet, takeRowRecord(rowRecords, next));
+        else
+            sheet.rows.emplace_back().number = number;
     }
 
     static void setBoolOrErrorText(Workbook::Book& book, Cell& c, std::uint8_t value, bool error)
@@ -923,11 +984,12 @@ std::uint8_t errorCode(const QString& text)
     return 0x2A;
 }
 
-QByteArray buildStream(const Workbook::Book& book)
+// The cell formats written: the first 15 are style formats, as files require.
+constexpr std::uint32_t firstCellXf = 15;
+
+// The workbook's BOF, code page, window, date system and fonts.
+void putGlobalsHead(QByteArray& out, const Workbook::Book& book)
 {
-    constexpr std::uint32_t firstCellXf = 15;
-    // Format records: every format whose code is not the built-in one of its number.
-    QByteArray out;
     record(out, rBof, bof(0x0005));
     {
         QByteArray b;
@@ -953,6 +1015,11 @@ QByteArray buildStream(const Workbook::Book& book)
         putString(b, QStringLiteral("Arial"), true);
         record(out, rFont, b);
     }
+}
+
+// Format records: every format whose code is not the built-in one of its number.
+void putFormats(QByteArray& out, const Workbook::Book& book)
+{
     for (const FormatEntry& format : book.formats) {
         if (format.code.isEmpty() || format.code == builtinFormatCode(format.id))
             continue;
@@ -961,7 +1028,12 @@ QByteArray buildStream(const Workbook::Book& book)
         putString(b, format.code, false);
         record(out, rFormat, b);
     }
-    // Format records keep their numbers; the first 15 are style formats, as files require.
+}
+
+// The cell format records, which keep their numbers, and the one style; returns how many cell
+// formats there are.
+std::size_t putCellFormats(QByteArray& out, const Workbook::Book& book)
+{
     const std::size_t xfCount = std::max<std::size_t>(book.xfFormat.size(), firstCellXf + 1);
     for (std::size_t i = 0; i < xfCount; ++i) {
         const bool style = i < firstCellXf;
@@ -979,28 +1051,37 @@ QByteArray buildStream(const Workbook::Book& book)
         put16(b, 0x20C0);
         record(out, rXf, b);
     }
-    {
-        QByteArray b;
-        put16(b, 0x8000);
-        b += char(0);
-        b += char(0xFF);
-        record(out, rStyle, b);
-    }
+    QByteArray b;
+    put16(b, 0x8000);
+    b += char(0);
+    b += char(0xFF);
+    record(out, rStyle, b);
+    return xfCount;
+}
+
+// The sheets' entries; returns where each entry's place of its sheet is to be filled in.
+std::vector<qsizetype> putSheetEntries(QByteArray& out, const Workbook::Book& book)
+{
     std::vector<qsizetype> sheetPositions;
     for (const Sheet& sheet : book.sheets) {
         QByteArray b;
-        put32(b, 0); // where the sheet starts: filled in below
+        put32(b, 0); // where the sheet starts: filled in later
         b += char(0);
         b += char(0);
         putString(b, sheet.name, true);
         sheetPositions.push_back(out.size() + 4);
         record(out, rBoundSheet, b);
     }
-    // The shared texts, each once. Cells mostly share their pool entries (a workbook read keeps
-    // its shared texts once): each entry is looked up by its text once only.
+    return sheetPositions;
+}
+
+// Numbers the shared texts, each once, giving each pool entry its number in sharedOfEntry; returns
+// how many cells refer to them. Cells mostly share their pool entries (a workbook read keeps its
+// shared texts once): each entry is looked up by its text once only.
+std::uint32_t numberSharedTexts(const Workbook::Book& book, TextNumbering& shared, std::vector<std::uint32_t>& sharedOfEntry)
+{
     constexpr std::uint32_t unseen = 0xFFFFFFFFu;
-    std::vector<std::uint32_t> sharedOfEntry(book.strings.size(), unseen);
-    TextNumbering shared;
+    sharedOfEntry.assign(book.strings.size(), unseen);
     std::uint32_t references = 0;
     for (const Sheet& sheet : book.sheets)
         for (const Row& row : sheet.rows)
@@ -1011,105 +1092,138 @@ QByteArray buildStream(const Workbook::Book& book)
                     if (number == unseen)
                         number = shared.number(book.strings.utf8(cell.value.index));
                 }
-    const std::vector<QByteArrayView>& texts = shared.texts();
-    // The stream's size is known closely now: one allocation holds it.
-    {
-        qsizetype bytes = out.size() + 4096;
-        for (const QByteArrayView text : texts)
-            bytes += 3 + 2 * text.size() + 8; // a text has no more UTF-16 units than UTF-8 bytes
-        for (const Sheet& sheet : book.sheets)
-            for (const Row& row : sheet.rows)
-                bytes += 20 + 18 * qsizetype(row.cells.size());
-        out.reserve(bytes);
-    }
-    writeSst(out, texts, references);
-    record(out, rEof, {});
+    return references;
+}
 
-    for (std::size_t s = 0; s < book.sheets.size(); ++s) {
-        const Sheet& sheet = book.sheets[s];
-        const std::uint32_t position = std::uint32_t(out.size());
-        for (int k = 0; k < 4; ++k)
-            out[sheetPositions[s] + k] = char((position >> (8 * k)) & 0xFF);
-        record(out, rBof, bof(0x0010));
-        int lastRow = 0, firstColumn = 0, lastColumn = 0;
-        for (const Row& row : sheet.rows) {
-            lastRow = row.number;
-            for (const Cell& cell : row.cells) {
-                if (!firstColumn || cell.column < firstColumn)
-                    firstColumn = cell.column;
-                lastColumn = std::max<int>(lastColumn, cell.column);
-            }
+// The stream's size is known closely once its texts are: one allocation holds it.
+void reserveStream(QByteArray& out, const Workbook::Book& book, const std::vector<QByteArrayView>& texts)
+{
+    qsizetype bytes = out.size() + 4096;
+    for (const QByteArrayView text : texts)
+        bytes += 3 + 2 * text.size() + 8; // a text has no more UTF-16 units than UTF-8 bytes
+    for (const Sheet& sheet : book.sheets)
+        for (const Row& row : sheet.rows)
+            bytes += 20 + 18 * qsizetype(row.cells.size());
+    out.reserve(bytes);
+}
+
+void putDimensions(QByteArray& out, const Sheet& sheet)
+{
+    int lastRow = 0, firstColumn = 0, lastColumn = 0;
+    for (const Row& row : sheet.rows) {
+        lastRow = row.number;
+        for (const Cell& cell : row.cells) {
+            if (!firstColumn || cell.column < firstColumn)
+                firstColumn = cell.column;
+            lastColumn = std::max<int>(lastColumn, cell.column);
         }
-        {
-            QByteArray b;
-            put32(b, sheet.rows.empty() ? 0 : std::uint32_t(sheet.rows.front().number - 1));
-            put32(b, std::uint32_t(lastRow));
-            put16(b, firstColumn ? std::uint32_t(firstColumn - 1) : 0);
-            put16(b, std::uint32_t(lastColumn));
-            put16(b, 0);
-            record(out, rDimensions, b);
-        }
-        {
-            QByteArray b;
-            put16(b, int(s) == book.active ? 0x06B6 : 0x00B6);
-            for (std::uint32_t v : {0u, 0u, 0x40u, 0u, 0u, 0u, 0u, 0u})
-                put16(b, v);
-            record(out, rWindow2, b);
-        }
-        // Rows in blocks of 32: their ROW records, then their cells. These records are most of
-        // the stream: they are put together in place, without a body of their own.
-        RecordStaging staging(out);
-        for (std::size_t first = 0; first < sheet.rows.size(); first += 32) {
-            const std::size_t end = std::min(first + 32, sheet.rows.size());
-            for (std::size_t i = first; i < end; ++i) {
-                const Row& row = sheet.rows[i];
-                SmallRecord b(rRow);
-                b.put16(std::uint32_t(row.number - 1));
-                b.put16(row.cells.empty() ? 0 : std::uint32_t(row.cells.front().column - 1));
-                b.put16(row.cells.empty() ? 0 : std::uint32_t(row.cells.back().column));
-                for (std::uint32_t v : {0xFFu, 0u, 0u, 0x0100u, firstCellXf})
-                    b.put16(v);
-                staging.add(b);
-            }
-            for (std::size_t i = first; i < end; ++i) {
-                const Row& row = sheet.rows[i];
-                for (const Cell& cell : row.cells) {
-                    std::uint32_t xf = cell.xf;
-                    if (xf < firstCellXf || xf >= xfCount)
-                        xf = firstCellXf;
-                    SmallRecord b(rBlank);
-                    b.put16(std::uint32_t(row.number - 1));
-                    b.put16(std::uint32_t(cell.column - 1));
-                    b.put16(xf);
-                    switch (cell.kind) {
-                    case CellKind::Blank:
-                        break;
-                    case CellKind::Number:
-                        b.type = rNumber;
-                        b.putDouble(cell.value.number);
-                        break;
-                    case CellKind::Text:
-                        b.type = rLabelSst;
-                        b.put32(sharedOfEntry[cell.value.index]);
-                        break;
-                    case CellKind::Bool:
-                        b.type = rBoolErr;
-                        b.put8(cell.value.index ? 1 : 0);
-                        b.put8(0);
-                        break;
-                    case CellKind::Error:
-                        b.type = rBoolErr;
-                        b.put8(errorCode(book.strings.text(cell.value.index)));
-                        b.put8(1);
-                        break;
-                    }
-                    staging.add(b);
-                }
-            }
-        }
-        staging.flush();
-        record(out, rEof, {});
     }
+    QByteArray b;
+    put32(b, sheet.rows.empty() ? 0 : std::uint32_t(sheet.rows.front().number - 1));
+    put32(b, std::uint32_t(lastRow));
+    put16(b, firstColumn ? std::uint32_t(firstColumn - 1) : 0);
+    put16(b, std::uint32_t(lastColumn));
+    put16(b, 0);
+    record(out, rDimensions, b);
+}
+
+void putWindow2(QByteArray& out, bool active)
+{
+    QByteArray b;
+    put16(b, active ? 0x06B6 : 0x00B6);
+    for (std::uint32_t v : {0u, 0u, 0x40u, 0u, 0u, 0u, 0u, 0u})
+        put16(b, v);
+    record(out, rWindow2, b);
+}
+
+void stageRowRecord(RecordStaging& staging, const Row& row)
+{
+    SmallRecord b(rRow);
+    b.put16(std::uint32_t(row.number - 1));
+    b.put16(row.cells.empty() ? 0 : std::uint32_t(row.cells.front().column - 1));
+    b.put16(row.cells.empty() ? 0 : std::uint32_t(row.cells.back().column));
+    for (std::uint32_t v : {0xFFu, 0u, 0u, 0x0100u, firstCellXf})
+        b.put16(v);
+    staging.add(b);
+}
+
+// A cell's record as its kind asks; a cell format the stream does not hold becomes the first.
+void stageCellRecord(RecordStaging& staging, const Workbook::Book& book, const Row& row, const Cell& cell,
+                     std::size_t xfCount, const std::vector<std::uint32_t>& sharedOfEntry)
+{
+    std::uint32_t xf = cell.xf;
+    if (xf < firstCellXf || xf >= xfCount)
+        xf = firstCellXf;
+    SmallRecord b(rBlank);
+    b.put16(std::uint32_t(row.number - 1));
+    b.put16(std::uint32_t(cell.column - 1));
+    b.put16(xf);
+    switch (cell.kind) {
+    case CellKind::Blank:
+        break;
+    case CellKind::Number:
+        b.type = rNumber;
+        b.putDouble(cell.value.number);
+        break;
+    case CellKind::Text:
+        b.type = rLabelSst;
+        b.put32(sharedOfEntry[cell.value.index]);
+        break;
+    case CellKind::Bool:
+        b.type = rBoolErr;
+        b.put8(cell.value.index ? 1 : 0);
+        b.put8(0);
+        break;
+    case CellKind::Error:
+        b.type = rBoolErr;
+        b.put8(errorCode(book.strings.text(cell.value.index)));
+        b.put8(1);
+        break;
+    }
+    staging.add(b);
+}
+
+// A worksheet's records, its place noted in its entry at entryPosition.
+void putSheet(QByteArray& out, const Workbook::Book& book, std::size_t s, qsizetype entryPosition,
+              std::size_t xfCount, const std::vector<std::uint32_t>& sharedOfEntry)
+{
+    const Sheet& sheet = book.sheets[s];
+    const std::uint32_t position = std::uint32_t(out.size());
+    for (int k = 0; k < 4; ++k)
+        out[entryPosition + k] = char((position >> (8 * k)) & 0xFF);
+    record(out, rBof, bof(0x0010));
+    putDimensions(out, sheet);
+    putWindow2(out, int(s) == book.active);
+    // Rows in blocks of 32: their ROW records, then their cells. These records are most of the
+    // stream: they are put together in place, without a body of their own.
+    RecordStaging staging(out);
+    for (std::size_t first = 0; first < sheet.rows.size(); first += 32) {
+        const std::size_t end = std::min(first + 32, sheet.rows.size());
+        for (std::size_t i = first; i < end; ++i)
+            stageRowRecord(staging, sheet.rows[i]);
+        for (std::size_t i = first; i < end; ++i)
+            for (const Cell& cell : sheet.rows[i].cells)
+                stageCellRecord(staging, book, sheet.rows[i], cell, xfCount, sharedOfEntry);
+    }
+    staging.flush();
+    record(out, rEof, {});
+}
+
+QByteArray buildStream(const Workbook::Book& book)
+{
+    QByteArray out;
+    putGlobalsHead(out, book);
+    putFormats(out, book);
+    const std::size_t xfCount = putCellFormats(out, book);
+    const std::vector<qsizetype> sheetPositions = putSheetEntries(out, book);
+    TextNumbering shared;
+    std::vector<std::uint32_t> sharedOfEntry;
+    const std::uint32_t references = numberSharedTexts(book, shared, sharedOfEntry);
+    reserveStream(out, book, shared.texts());
+    writeSst(out, shared.texts(), references);
+    record(out, rEof, {});
+    for (std::size_t s = 0; s < book.sheets.size(); ++s)
+        putSheet(out, book, s, sheetPositions[s], xfCount, sharedOfEntry);
     return out;
 }
 
@@ -1504,20 +1618,50 @@ private:
         }
     }
 
+    // A sheet's records as a sheet made anew takes them: those before the cell table, those among
+    // its cells that are none of theirs, and those after it; the cell table itself is read again
+    // from the rows' own places.
+    struct SheetParts {
+        std::vector<RawRecord> before, strays, after;
+        std::unordered_map<std::uint32_t, Anchored> anchored;
+        std::unordered_set<qsizetype> sharedAnchors; // the FORMULA records shared formulas follow
+        bool seenTable = false, blocked = false;
+        qsizetype lastFormula = -1;
+    };
+
     // A sheet with written cells or moved rows: its cell table made anew from its rows.
     std::vector<qsizetype> madeSheet(const Sheet& sheet, QByteArray& out)
     {
         const std::size_t self = std::size_t(&sheet - m_book.sheets.data());
         const bool moved = self == m_moved;
         const RowMove* move = moved ? m_move : nullptr;
-        // The records before the cell table, those among its cells that are none of theirs, and
-        // those after it; the cell table itself is read again from the rows' own places.
-        std::vector<RawRecord> before, strays, after;
-        std::unordered_map<std::uint32_t, Anchored> anchored;
-        std::unordered_set<qsizetype> sharedAnchors; // the FORMULA records shared formulas follow
+        SheetParts records = sheetRecords(sheet, move);
+        if (!records.seenTable)
+            placeEmptyCellTable(records);
+        for (const RawRecord& r : records.before)
+            records.blocked = records.blocked || r.type == rIndex;
+        const bool expandShared = moved || sharedFormulaWrittenOver(sheet, records.sharedAnchors);
+
+        SheetOut s{out, out.size(), {}};
+        qsizetype indexAt = -1, defColWidthAt = -1;
+        putBeforeCells(s, records.before, sheet, indexAt, defColWidthAt);
+        std::vector<qsizetype> blocks;
+        putCellTable(s.bytes, sheet, self, move, records.anchored, expandShared, records.blocked, blocks);
+        // Records among the cells that are none of theirs keep their order after them.
+        for (const RawRecord& r : records.strays)
+            appendRecord(s.bytes, r.type, r.body);
+        putTail(s.bytes, records.after, sheet, move);
+        if (indexAt >= 0)
+            fillIndex(s, indexAt, defColWidthAt, blocks, sheet);
+        return s.rebased;
+    }
+
+    // Sorts the sheet's records around its cell table.
+    SheetParts sheetRecords(const Sheet& sheet, const RowMove* move)
+    {
+        SheetParts records;
         int nested = 0;
-        bool inTable = false, seenTable = false, blocked = false;
-        qsizetype lastFormula = -1;
+        bool inTable = false;
         RecordCursor cursor(m_in, sheet.biffBegin, sheet.biffEnd);
         for (RawRecord r; cursor.next(r);) {
             if (r.type == rBof && r.offset != sheet.biffBegin)
@@ -1530,66 +1674,86 @@ private:
                                    || (followsCell(r.type) && inTable));
             inTable = table;
             if (!table) {
-                (seenTable ? after : before).push_back(r);
+                (records.seenTable ? records.after : records.before).push_back(r);
                 continue;
             }
-            if (!seenTable)
-                seenTable = true;
-            strays.insert(strays.end(), after.begin(), after.end());
-            after.clear();
-            if (r.type == rDbCell)
-                blocked = true;
-            if (r.type == rLabelSst)
-                ++m_labelSstRead;
-            if (r.type == rFormula)
-                lastFormula = r.offset;
-            if ((r.type == rSharedFormula || r.type == rArray || r.type == rTable) && r.body.size() >= 6) {
-                const char* p = r.body.data();
-                Anchored a{r.type, u16(p), u16(p + 2), std::uint8_t(p[4]), std::uint8_t(p[5]), {}, {}};
-                const qsizetype tokensAt = r.type == rArray ? 14 : r.type == rSharedFormula ? 10 : -1;
-                if (tokensAt > 0 && r.body.size() >= tokensAt) {
-                    const qsizetype count = std::min<qsizetype>(u16(p + tokensAt - 2), r.body.size() - tokensAt);
-                    a.tokens = r.body.sliced(tokensAt, count);
-                    a.extra = r.body.sliced(tokensAt + count);
-                }
-                anchored[std::uint32_t(a.firstRow) << 16 | std::uint32_t(a.firstColumn)] = a;
-                if (r.type == rSharedFormula && lastFormula >= 0)
-                    sharedAnchors.insert(lastFormula);
-                if (move && r.type != rSharedFormula) {
-                    const int r1 = a.firstRow + 1, r2 = a.lastRow + 1;
-                    if (r1 <= move->last() && r2 >= move->first)
-                        fail(QStringLiteral("the worksheet \"%1\" holds %2 on the rows being sorted")
-                                 .arg(sheet.name, r.type == rArray ? QStringLiteral("an array formula")
-                                                                   : QStringLiteral("a data table")));
-                }
-            }
+            records.seenTable = true;
+            records.strays.insert(records.strays.end(), records.after.begin(), records.after.end());
+            records.after.clear();
+            takeCellTableRecord(records, r, sheet, move);
         }
-        // A sheet without cells gets its cell table after its DIMENSIONS record.
-        if (!seenTable) {
-            const auto dimensions = std::find_if(before.begin(), before.end(),
-                                                 [](const RawRecord& r) { return r.type == rDimensions; });
-            const auto split = dimensions == before.end() ? before.begin() + std::min<std::ptrdiff_t>(1, std::ssize(before))
-                                                          : dimensions + 1;
-            after.assign(split, before.end());
-            before.erase(split, before.end());
-        }
-        for (const RawRecord& r : before)
-            blocked = blocked || r.type == rIndex;
-        // Shared formulas are written out cell by cell where rows move, and where a cell they
-        // follow was written over.
-        bool expandShared = moved;
-        if (!expandShared && !sharedAnchors.empty()) {
-            std::unordered_set<qsizetype> kept;
-            for (const Row& row : sheet.rows)
-                for (const Cell& c : row.cells)
-                    if (c.rawLength)
-                        kept.insert(c.rawBegin);
-            for (const qsizetype a : sharedAnchors)
-                expandShared = expandShared || !kept.contains(a);
-        }
+        return records;
+    }
 
-        SheetOut s{out, out.size(), {}};
-        qsizetype indexAt = -1, defColWidthAt = -1;
+    void takeCellTableRecord(SheetParts& records, const RawRecord& r, const Sheet& sheet, const RowMove* move)
+    {
+        if (r.type == rDbCell)
+            records.blocked = true;
+        if (r.type == rLabelSst)
+            ++m_labelSstRead;
+        if (r.type == rFormula)
+            records.lastFormula = r.offset;
+        if ((r.type == rSharedFormula || r.type == rArray || r.type == rTable) && r.body.size() >= 6)
+            takeAnchored(records, r, sheet, move);
+    }
+
+    // A shared formula, array formula or table by the cell that anchors it. Arrays and tables
+    // cannot follow rows being sorted.
+    void takeAnchored(SheetParts& records, const RawRecord& r, const Sheet& sheet, const RowMove* move)
+    {
+        const char* p = r.body.data();
+        Anchored a{r.type, u16(p), u16(p + 2), std::uint8_t(p[4]), std::uint8_t(p[5]), {}, {}};
+        const qsizetype tokensAt = r.type == rArray ? 14 : r.type == rSharedFormula ? 10 : -1;
+        if (tokensAt > 0 && r.body.size() >= tokensAt) {
+            const qsizetype count = std::min<qsizetype>(u16(p + tokensAt - 2), r.body.size() - tokensAt);
+            a.tokens = r.body.sliced(tokensAt, count);
+            a.extra = r.body.sliced(tokensAt + count);
+        }
+        records.anchored[std::uint32_t(a.firstRow) << 16 | std::uint32_t(a.firstColumn)] = a;
+        if (r.type == rSharedFormula && records.lastFormula >= 0)
+            records.sharedAnchors.insert(records.lastFormula);
+        if (!move || r.type == rSharedFormula)
+            return;
+        const int r1 = a.firstRow + 1, r2 = a.lastRow + 1;
+        if (r1 <= move->last() && r2 >= move->first)
+            fail(QStringLiteral("the worksheet \"%1\" holds %2 on the rows being sorted")
+                     .arg(sheet.name, r.type == rArray ? QStringLiteral("an array formula") : QStringLiteral("a data table")));
+    }
+
+    // A sheet without cells gets its cell table after its DIMENSIONS record.
+    static void placeEmptyCellTable(SheetParts& records)
+    {
+        std::vector<RawRecord>& before = records.before;
+        const auto dimensions = std::find_if(before.begin(), before.end(),
+                                             [](const RawRecord& r) { return r.type == rDimensions; });
+        const auto split = dimensions == before.end() ? before.begin() + std::min<std::ptrdiff_t>(1, std::ssize(before))
+                                                      : dimensions + 1;
+        records.after.assign(split, before.end());
+        before.erase(split, before.end());
+    }
+
+    // Whether a cell a shared formula follows was written over: the formula is then written out
+    // cell by cell, as it is where rows move.
+    static bool sharedFormulaWrittenOver(const Sheet& sheet, const std::unordered_set<qsizetype>& sharedAnchors)
+    {
+        if (sharedAnchors.empty())
+            return false;
+        std::unordered_set<qsizetype> kept;
+        for (const Row& row : sheet.rows)
+            for (const Cell& c : row.cells)
+                if (c.rawLength)
+                    kept.insert(c.rawBegin);
+        bool writtenOver = false;
+        for (const qsizetype a : sharedAnchors)
+            writtenOver = writtenOver || !kept.contains(a);
+        return writtenOver;
+    }
+
+    // The records before the cell table, the INDEX record given room for the new row blocks;
+    // notes where the INDEX record's body and the DEFCOLWIDTH record lie.
+    void putBeforeCells(SheetOut& s, const std::vector<RawRecord>& before, const Sheet& sheet, qsizetype& indexAt,
+                        qsizetype& defColWidthAt)
+    {
         for (const RawRecord& r : before) {
             const qsizetype bodyAt = s.bytes.size() + 4;
             if (r.type == rIndex) {
@@ -1606,33 +1770,31 @@ private:
             if (r.type == rDimensions)
                 widenDimensions(s.bytes, bodyAt, r.body, sheet);
         }
-        std::vector<qsizetype> blocks;
-        putCellTable(s.bytes, sheet, self, move, anchored, expandShared, blocked, blocks);
-        // Records among the cells that are none of theirs keep their order after them.
-        for (const RawRecord& r : strays)
-            appendRecord(s.bytes, r.type, r.body);
-        putTail(s.bytes, after, sheet, move);
-        if (indexAt >= 0) {
-            const qsizetype head = m_biff8 ? 16 : 12;
-            const int firstRow = sheet.rows.empty() ? 0 : sheet.rows.front().number - 1;
-            const int endRow = sheet.rows.empty() ? 0 : sheet.rows.back().number;
-            if (m_biff8) {
-                set32(s.bytes, indexAt + 4, std::uint32_t(firstRow));
-                set32(s.bytes, indexAt + 8, std::uint32_t(endRow));
-            } else {
-                set16(s.bytes, indexAt + 4, std::uint32_t(firstRow));
-                set16(s.bytes, indexAt + 6, std::uint32_t(endRow));
-            }
-            if (defColWidthAt >= 0) {
-                set32(s.bytes, indexAt + head - 4, std::uint32_t(defColWidthAt));
-                s.rebased.push_back(indexAt + head - 4);
-            }
-            for (std::size_t b = 0; b < blocks.size() && head + 4 * qsizetype(b + 1) <= u16(s.bytes.constData() + indexAt - 2); ++b) {
-                set32(s.bytes, indexAt + head + 4 * qsizetype(b), std::uint32_t(blocks[b] - s.base));
-                s.rebased.push_back(indexAt + head + 4 * qsizetype(b));
-            }
+    }
+
+    // The INDEX record at indexAt filled in: the rows, and the places of DEFCOLWIDTH and of the
+    // row blocks.
+    void fillIndex(SheetOut& s, qsizetype indexAt, qsizetype defColWidthAt, const std::vector<qsizetype>& blocks,
+                   const Sheet& sheet)
+    {
+        const qsizetype head = m_biff8 ? 16 : 12;
+        const int firstRow = sheet.rows.empty() ? 0 : sheet.rows.front().number - 1;
+        const int endRow = sheet.rows.empty() ? 0 : sheet.rows.back().number;
+        if (m_biff8) {
+            set32(s.bytes, indexAt + 4, std::uint32_t(firstRow));
+            set32(s.bytes, indexAt + 8, std::uint32_t(endRow));
+        } else {
+            set16(s.bytes, indexAt + 4, std::uint32_t(firstRow));
+            set16(s.bytes, indexAt + 6, std::uint32_t(endRow));
         }
-        return s.rebased;
+        if (defColWidthAt >= 0) {
+            set32(s.bytes, indexAt + head - 4, std::uint32_t(defColWidthAt));
+            s.rebased.push_back(indexAt + head - 4);
+        }
+        for (std::size_t b = 0; b < blocks.size() && head + 4 * qsizetype(b + 1) <= u16(s.bytes.constData() + indexAt - 2); ++b) {
+            set32(s.bytes, indexAt + head + 4 * qsizetype(b), std::uint32_t(blocks[b] - s.base));
+            s.rebased.push_back(indexAt + head + 4 * qsizetype(b));
+        }
     }
 
     void widenDimensions(QByteArray& out, qsizetype at, QByteArrayView body, const Sheet& sheet)
@@ -2006,18 +2168,24 @@ private:
         appendRecord(out, rHyperlink, rewritten);
     }
 
+    // A drawing's client anchor in the sheet being written.
+    struct Anchor {
+        qsizetype at; // of the anchor's top row in out
+    };
+    // What the records after the cells tell about the records that follow them.
+    struct TailState {
+        std::vector<Anchor> pending;                             // since the last OBJ record
+        std::unordered_map<int, std::vector<Anchor>> noteAnchors; // by object id
+        std::vector<std::pair<int, int>> noteMoves;              // object id, rows moved by
+        int cfRow = 0, cfColumn = 0;                             // of the last conditional format
+    };
+
     // The records after the cells: merges, hyperlinks, notes, conditional formats, validations
     // and drawings follow the rows.
     void putTail(QByteArray& out, const std::vector<RawRecord>& records, const Sheet& sheet, const RowMove* move)
     {
-        struct Anchor {
-            qsizetype at; // of the anchor's top row in out
-        };
-        std::vector<Anchor> pending;                                  // since the last OBJ record
-        std::unordered_map<int, std::vector<Anchor>> noteAnchors;      // by object id
-        std::vector<std::pair<int, int>> noteMoves;                    // object id, rows moved by
+        TailState state;
         int nested = 0;
-        int cfRow = 0, cfColumn = 0;
         for (const RawRecord& r : records) {
             const qsizetype bodyAt = out.size() + 4;
             appendRecord(out, r.type, r.body);
@@ -2030,85 +2198,116 @@ private:
                               BiffFormulaPlace::Cell, chartWhat);
             if (nested > 0 || !move)
                 continue;
-            const qsizetype end = bodyAt + r.body.size();
-            switch (r.type) {
-            case rMergedCells:
-                if (r.body.size() >= 2) {
-                    for (int k = 0; k < u16(r.body.data()) && 2 + 8 * (k + 1) <= r.body.size(); ++k) {
-                        const qsizetype ref = bodyAt + 2 + 8 * k;
-                        QString name;
-                        if (!rangeFollows(out, ref, move, name, u16(out.constData() + ref + 4), u16(out.constData() + ref + 6)))
-                            fail(QStringLiteral("cells %1 are merged across rows being sorted").arg(name));
-                    }
+            followTailRecord(out, r, bodyAt, sheet, *move, state);
+        }
+        moveNoteBoxes(out, state);
+    }
+
+    // Follows the moved rows in the record just put at bodyAt.
+    void followTailRecord(QByteArray& out, const RawRecord& r, qsizetype bodyAt, const Sheet& sheet,
+                          const RowMove& move, TailState& state)
+    {
+        const qsizetype end = bodyAt + r.body.size();
+        switch (r.type) {
+        case rMergedCells: followMerges(out, r, bodyAt, move); break;
+        case rHyperlink:
+            followRefs(out, bodyAt, 1, end, &move, QStringLiteral("the hyperlink of cells %1"));
+            followHyperlinkPlace(out, bodyAt, sheet.name, move);
+            break;
+        case rHyperlinkTip: followRefs(out, bodyAt + 2, 1, end, &move, QStringLiteral("the hyperlink of cells %1")); break;
+        case rNote: followNote(out, r, bodyAt, move, state); break;
+        case rCondFmt: followConditionalRanges(out, r, bodyAt, move, state); break;
+        case rCf: followConditionalRule(out, r, bodyAt, state); break;
+        case rDv:
+            if (m_biff8)
+                followValidation(out, bodyAt, r.body, &move, sheet);
+            break;
+        case rMsoDrawing:
+            if (m_biff8)
+                findAnchors(out, bodyAt, r.body.size(), state.pending);
+            break;
+        case rObj: takeObject(out, r, move, state); break;
+        default: break;
+        }
+    }
+
+    void followMerges(QByteArray& out, const RawRecord& r, qsizetype bodyAt, const RowMove& move)
+    {
+        if (r.body.size() < 2)
+            return;
+        for (int k = 0; k < u16(r.body.data()) && 2 + 8 * (k + 1) <= r.body.size(); ++k) {
+            const qsizetype ref = bodyAt + 2 + 8 * k;
+            QString name;
+            if (!rangeFollows(out, ref, &move, name, u16(out.constData() + ref + 4), u16(out.constData() + ref + 6)))
+                fail(QStringLiteral("cells %1 are merged across rows being sorted").arg(name));
+        }
+    }
+
+    // A note follows its cell's row; its box is moved with it once the boxes are known.
+    void followNote(QByteArray& out, const RawRecord& r, qsizetype bodyAt, const RowMove& move, TailState& state)
+    {
+        if (r.body.size() < 4 || u16(r.body.data()) == 0xFFFF)
+            return;
+        const int was = u16(r.body.data()) + 1, now = move.rowAfter(was);
+        set16(out, bodyAt, std::uint32_t(now - 1));
+        if (m_biff8 && r.body.size() >= 8 && now != was)
+            state.noteMoves.push_back({u16(r.body.data() + 6), now - was});
+    }
+
+    // Conditional formats and validations came with Excel 97.
+    void followConditionalRanges(QByteArray& out, const RawRecord& r, qsizetype bodyAt, const RowMove& move,
+                                 TailState& state)
+    {
+        if (!m_biff8 || r.body.size() < 14)
+            return;
+        const qsizetype end = bodyAt + r.body.size();
+        state.cfRow = u16(r.body.data() + 4);
+        state.cfColumn = u16(r.body.data() + 8);
+        followRefs(out, bodyAt + 4, 1, end, &move, QStringLiteral("the conditional format of cells %1"));
+        followRefs(out, bodyAt + 14, u16(r.body.data() + 12), end, &move, QStringLiteral("the conditional format of cells %1"));
+    }
+
+    // The two formulas of a conditional format's rule, at the end of its record.
+    void followConditionalRule(QByteArray& out, const RawRecord& r, qsizetype bodyAt, const TailState& state)
+    {
+        if (!m_biff8 || r.body.size() < 6)
+            return;
+        const qsizetype end = bodyAt + r.body.size();
+        const int first = u16(r.body.data() + 2), second = u16(r.body.data() + 4);
+        const QString what = QStringLiteral("the conditional format of cell %1")
+                                 .arg(QString::fromLatin1(cellName(state.cfRow + 1, state.cfColumn + 1)));
+        if (first + second + 6 > r.body.size())
+            return;
+        followInPlace(out, end - first - second, first, end - second, state.cfRow, state.cfColumn, true,
+                      BiffFormulaPlace::RangeRule, what);
+        followInPlace(out, end - second, second, end, state.cfRow, state.cfColumn, true, BiffFormulaPlace::RangeRule, what);
+    }
+
+    // An object takes the anchors of the drawing before it: a note's box is noted by its id, any
+    // other object may not lie on the rows being sorted.
+    void takeObject(const QByteArray& out, const RawRecord& r, const RowMove& move, TailState& state)
+    {
+        if (r.body.size() >= 8 && u16(r.body.data()) == 0x15) {
+            const int kind = u16(r.body.data() + 4), id = u16(r.body.data() + 6);
+            if (kind == 0x19) {
+                state.noteAnchors[id] = state.pending;
+            } else {
+                for (const Anchor& a : state.pending) {
+                    const int top = u16(out.constData() + a.at) + 1, bottom = u16(out.constData() + a.at + 8) + 1;
+                    if (top <= move.last() && bottom >= move.first)
+                        fail(QStringLiteral("a picture or chart lies on the rows being sorted"));
                 }
-                break;
-            case rHyperlink:
-                followRefs(out, bodyAt, 1, end, move, QStringLiteral("the hyperlink of cells %1"));
-                followHyperlinkPlace(out, bodyAt, sheet.name, *move);
-                break;
-            case rHyperlinkTip:
-                followRefs(out, bodyAt + 2, 1, end, move, QStringLiteral("the hyperlink of cells %1"));
-                break;
-            case rNote:
-                if (r.body.size() >= 4 && u16(r.body.data()) != 0xFFFF) {
-                    const int was = u16(r.body.data()) + 1, now = move->rowAfter(was);
-                    set16(out, bodyAt, std::uint32_t(now - 1));
-                    if (m_biff8 && r.body.size() >= 8 && now != was)
-                        noteMoves.push_back({u16(r.body.data() + 6), now - was});
-                }
-                break;
-            case rCondFmt: // conditional formats and validations came with Excel 97
-                if (m_biff8 && r.body.size() >= 14) {
-                    cfRow = u16(r.body.data() + 4);
-                    cfColumn = u16(r.body.data() + 8);
-                    followRefs(out, bodyAt + 4, 1, end, move, QStringLiteral("the conditional format of cells %1"));
-                    followRefs(out, bodyAt + 14, u16(r.body.data() + 12), end, move,
-                               QStringLiteral("the conditional format of cells %1"));
-                }
-                break;
-            case rCf:
-                if (m_biff8 && r.body.size() >= 6) {
-                    const int first = u16(r.body.data() + 2), second = u16(r.body.data() + 4);
-                    const QString what = QStringLiteral("the conditional format of cell %1")
-                                             .arg(QString::fromLatin1(cellName(cfRow + 1, cfColumn + 1)));
-                    if (first + second + 6 <= r.body.size()) {
-                        followInPlace(out, end - first - second, first, end - second, cfRow, cfColumn, true,
-                                      BiffFormulaPlace::RangeRule, what);
-                        followInPlace(out, end - second, second, end, cfRow, cfColumn, true, BiffFormulaPlace::RangeRule, what);
-                    }
-                }
-                break;
-            case rDv:
-                if (m_biff8)
-                    followValidation(out, bodyAt, r.body, move, sheet);
-                break;
-            case rMsoDrawing:
-                if (m_biff8)
-                    findAnchors(out, bodyAt, r.body.size(), pending);
-                break;
-            case rObj:
-                if (r.body.size() >= 8 && u16(r.body.data()) == 0x15) {
-                    const int kind = u16(r.body.data() + 4), id = u16(r.body.data() + 6);
-                    if (kind == 0x19) {
-                        noteAnchors[id] = pending;
-                    } else {
-                        for (const Anchor& a : pending) {
-                            const int top = u16(out.constData() + a.at) + 1, bottom = u16(out.constData() + a.at + 8) + 1;
-                            if (top <= move->last() && bottom >= move->first)
-                                fail(QStringLiteral("a picture or chart lies on the rows being sorted"));
-                        }
-                    }
-                }
-                pending.clear();
-                break;
-            default:
-                break;
             }
         }
-        // A note's box goes with its cell.
-        for (const auto& [id, by] : noteMoves) {
-            const auto found = noteAnchors.find(id);
-            if (found == noteAnchors.end())
+        state.pending.clear();
+    }
+
+    // A note's box goes with its cell.
+    static void moveNoteBoxes(QByteArray& out, const TailState& state)
+    {
+        for (const auto& [id, by] : state.noteMoves) {
+            const auto found = state.noteAnchors.find(id);
+            if (found == state.noteAnchors.end())
                 continue;
             for (const Anchor& a : found->second)
                 for (const qsizetype at : {a.at, a.at + 8})
