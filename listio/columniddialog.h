@@ -110,7 +110,21 @@ protected:
     void done(int result) override;
 
 private:
+    // The form top to bottom: heading, the record on display, the input columns in three groups,
+    // the output columns and the buttons.
     void buildContent(QWidget* content);
+    void buildHeading(QWidget* content);
+    void buildRecordPanel(QWidget* content);
+    void buildInputPanel(QWidget* content);
+    void buildNamesGroup(QWidget* inputPanel);
+    void buildAddressGroup(QWidget* inputPanel);
+    void buildPlacesGroup(QWidget* inputPanel);
+    void buildOutputPanel(QWidget* content);
+    void buildButtons(QWidget* content);
+    // A group of input columns with its required star and title, and a role row in it.
+    QWidget* inputGroup(QWidget* inputPanel, const QString& name, QRect geometry, const char* starName,
+                        const QString& title);
+    void addInputRow(QWidget* group, Role role, const QString& label, int y);
     void addRoleRow(QWidget* parent, Role role, const QString& label, int y, int labelWidth, int boxX,
                     int boxWidth);
     void centreOverParent();
