@@ -461,7 +461,7 @@ WriterResult OutFileExcel(qint64 serial)
         // A worksheet that got no value and whose rows stay is left as it is.
         if (rowsMoved || sortValuesWritten || roles.has(Role::tracking))
             book->save();
-        result.printNow = platform::information(question, platform::PromptButtons::YesNo) == platform::ResultYes;
+        result.printNow = platform::information(question, platform::PromptButtons::YesNo) == platform::Answer::Yes;
     } catch (const workbook::Error&) {
         setArrowCursor();
         platform::warning(worksheetNotSavedMessage(fileName));
