@@ -581,10 +581,10 @@ int PrintLabels(bool appendStatus, bool answerUploadYes)
     if (!QFile::exists(platform::folders().supportFolder + QStringLiteral("ssfFile.manifest")))
         return 0;
     if (answerUploadYes)
-        return platform::ResultYes;
+        return 6;
     // Enter never uploads: the file goes to USPS only when the user says so.
     return platform::information(uploadQuestion(jobdata::uspsTestMode), platform::PromptButtons::YesNo,
-                                 platform::PromptDefault::Neutral);
+                                 platform::PromptDefault::Neutral) == platform::Answer::Yes ? 6 : 7;
 }
 
 QString sampleBarcodeData()
