@@ -3,6 +3,7 @@
 // state, the mail category, the price tables, the piece table, the job tables and the progress
 // display.
 #include "jobdata/jobtables.h"
+#include "jobdata/mailing.h"
 #include "jobdata/mailcategory.h"
 #include "jobdata/money.h"
 #include "jobdata/piecetable.h"

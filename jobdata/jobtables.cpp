@@ -7,32 +7,10 @@
 
 namespace jobdata {
 
-std::vector<ZipGroup> zipGroups(1);
-std::vector<Package> packages(1);
-std::vector<Bag> bags(1);
-std::vector<LevelKey> levelRows(1);
-
-int firstBagSerial = 0;
-int piecesInPackages = 0;
-int piecesInBags = 0;
-QString levelMode;
-QString jobId;
-
-QString printoutTitle(const QString& document)
-{
-    return (jobId.isEmpty() ? QStringLiteral("Zelmoro ") : QStringLiteral("Job ") + jobId + u' ') + document;
-}
-QString listFileName;
-
-std::array<int, 10> zonePieces{};
-std::array<int, 10> zoneNegPieces{};
-int zoneScfPieces = 0;
-int zoneAdcPieces = 0;
-
 namespace {
 
-template <typename Row>
-Row& checkedRow(std::vector<Row>& table, int n, const char* what)
+template <typename Table>
+auto& checkedRow(Table& table, int n, const char* what)
 {
     if (n < 1 || n >= int(table.size()))
         throw std::out_of_range(std::string(what) + " " + std::to_string(n)
@@ -76,47 +54,37 @@ PkgNeg pkgNegFromText(const QString& text)
         QStringLiteral("'%1' is not a valid package mark.").arg(text));
 }
 
-int zipGroupTotal()
-{
-    return int(zipGroups.size()) - 1;
-}
-
-int pkgCounter()
-{
-    return int(packages.size());
-}
-
-int bagCounter()
-{
-    return int(bags.size());
-}
-
-ZipGroup& zipGroup(int row)
+ZipGroup& JobTables::zipGroup(int row)
 {
     return checkedRow(zipGroups, row, "ZIP group");
 }
 
-Package& package(int number)
+const ZipGroup& JobTables::zipGroup(int row) const
+{
+    return checkedRow(zipGroups, row, "ZIP group");
+}
+
+Package& JobTables::package(int number)
 {
     return checkedRow(packages, number, "Package");
 }
 
-Bag& bag(int number)
+const Package& JobTables::package(int number) const
+{
+    return checkedRow(packages, number, "Package");
+}
+
+Bag& JobTables::bag(int number)
 {
     return checkedRow(bags, number, "Container");
 }
 
-bool isPackage(int number)
+const Bag& JobTables::bag(int number) const
 {
-    return number >= 1 && number < pkgCounter();
+    return checkedRow(bags, number, "Container");
 }
 
-bool isBag(int number)
-{
-    return number >= 1 && number < bagCounter();
-}
-
-void emptyJobTables()
+void JobTables::emptyJobTables()
 {
     toPlaceholder(zipGroups);
     toPlaceholder(packages);
@@ -124,12 +92,12 @@ void emptyJobTables()
     toPlaceholder(levelRows);
 }
 
-void resetLevelRows()
+void JobTables::resetLevelRows()
 {
     toPlaceholder(levelRows);
 }
 
-int appendPackage(Package row, const std::vector<int>& zipGroupRows)
+int JobTables::appendPackage(Package row, const std::vector<int>& zipGroupRows)
 {
     const int number = pkgCounter();
     for (const int g : zipGroupRows)
@@ -142,14 +110,14 @@ int appendPackage(Package row, const std::vector<int>& zipGroupRows)
     return number;
 }
 
-int appendBag(Bag row, const std::vector<int>& packageNumbers)
+int JobTables::appendBag(Bag row, const std::vector<int>& packageNumbers)
 {
     const int number = bagCounter();
     insertBag(number, std::move(row), packageNumbers);
     return number;
 }
 
-void insertBag(int position, Bag row, const std::vector<int>& packageNumbers)
+void JobTables::insertBag(int position, Bag row, const std::vector<int>& packageNumbers)
 {
     if (position < 1 || position > bagCounter())
         throw std::out_of_range("Container position " + std::to_string(position)
@@ -168,7 +136,7 @@ void insertBag(int position, Bag row, const std::vector<int>& packageNumbers)
         packages[std::size_t(p)].pkgBag = position;
 }
 
-QStringList jobTableProblems(int pieceCount, int rejectCount)
+QStringList JobTables::jobTableProblems(int pieceCount, int rejectCount) const
 {
     QStringList problems;
     const int expected = pieceCount - rejectCount;
@@ -229,7 +197,7 @@ QStringList jobTableProblems(int pieceCount, int rejectCount)
     return problems;
 }
 
-void resetZoneTallies()
+void JobTables::resetZoneTallies()
 {
     zonePieces.fill(0);
     zoneNegPieces.fill(0);

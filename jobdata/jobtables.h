@@ -7,7 +7,7 @@
 //
 // Each table is a vector of typed rows numbered from 1; row 0 is a placeholder that never carries
 // data. A package refers to its container by number (pkgBag), a ZIP group to its package
-// (zipGroupPkg); 0 means none. There is one set of job tables for the whole program.
+// (zipGroupPkg); 0 means none. Each mailing has its own set (jobdata/mailing.h).
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -59,69 +59,102 @@ struct LevelKey {
     int levelPkgs = 0;
 };
 
-// The tables, each with its placeholder row 0.
-extern std::vector<ZipGroup> zipGroups;
-extern std::vector<Package> packages;
-extern std::vector<Bag> bags;
-extern std::vector<LevelKey> levelRows;
+// The job tables of one mailing, each table with its placeholder row 0.
+struct JobTables {
+    std::vector<ZipGroup> zipGroups = std::vector<ZipGroup>(1);
+    std::vector<Package> packages = std::vector<Package>(1);
+    std::vector<Bag> bags = std::vector<Bag>(1);
+    std::vector<LevelKey> levelRows = std::vector<LevelKey>(1);
 
-// The counters follow the tables: ZIP groups are 1..zipGroupTotal(), packages 1..pkgCounter()-1,
-// containers 1..bagCounter()-1.
+    // The serial number of the job's first container (tray and sack barcodes).
+    int firstBagSerial = 0;
+    // Running totals of a sort: piecesInPackages starts at rejectCount and piecesInBags at 0; each
+    // package and container made adds its count.
+    int piecesInPackages = 0;
+    int piecesInBags = 0;
+    // "Bundles and Sacks" or "Sacks", set by the 5-digit level.
+    QString levelMode;
+
+    // Zone tallies, indexed by zone 1 to 9 (entry 0 is not used). With zones 1 and 2 merged their
+    // pieces are counted in the entry of zone 2. zonepkg only adds to them; each reader sets the
+    // ones it reads to 0 first.
+    std::array<int, 10> zonePieces{};
+    std::array<int, 10> zoneNegPieces{};  // only ZIP groups of packages marked negative
+    int zoneScfPieces = 0;                // no zone is ever "SCF" or "ADC": nothing adds to these
+    int zoneAdcPieces = 0;
+
+    // The counters follow the tables: ZIP groups are 1..zipGroupTotal(), packages
+    // 1..pkgCounter()-1, containers 1..bagCounter()-1.
+    int zipGroupTotal() const { return int(zipGroups.size()) - 1; }
+    int pkgCounter() const { return int(packages.size()); }
+    int bagCounter() const { return int(bags.size()); }
+
+    // Checked row access; a row outside the table (row 0 included) throws std::out_of_range.
+    ZipGroup& zipGroup(int row);
+    Package& package(int number);
+    Bag& bag(int number);
+    const ZipGroup& zipGroup(int row) const;
+    const Package& package(int number) const;
+    const Bag& bag(int number) const;
+    bool isPackage(int number) const { return number >= 1 && number < pkgCounter(); }
+    bool isBag(int number) const { return number >= 1 && number < bagCounter(); }
+
+    // Empties every table and writes its row 0 again, the level scratch rows included. The
+    // totals, levelMode and firstBagSerial stay as they are.
+    void emptyJobTables();
+    // Resets the level scratch rows to their placeholder row.
+    void resetLevelRows();
+
+    // Appends a package (its pkgBag set to 0), gives the listed ZIP group rows its number and
+    // adds its count to piecesInPackages. Returns the package's number.
+    int appendPackage(Package row, const std::vector<int>& zipGroupRows = {});
+    // Appends a container, puts the listed packages into it and adds its count to piecesInBags.
+    // Returns the container's number.
+    int appendBag(Bag row, const std::vector<int>& packageNumbers = {});
+    // Inserts a container at position (1..bagCounter()): every pkgBag at position or higher first
+    // moves up by one; then as appendBag.
+    void insertBag(int position, Bag row, const std::vector<int>& packageNumbers = {});
+
+    // What is wrong with the tables after a completed sort: a ZIP group or package in no package
+    // or container, references to rows that do not exist, a package or container whose count is
+    // not the sum of its rows, or table sums that differ from pieceCount - rejectCount and
+    // piecesInBags. Empty when all is well.
+    QStringList jobTableProblems(int pieceCount, int rejectCount) const;
+
+    void resetZoneTallies();
+};
+
+// While some stages still reach the job tables by name: the tables of the mailing in hand
+// (jobdata/mailing.h) under the names they had before they were an object.
+extern std::vector<ZipGroup>& zipGroups;
+extern std::vector<Package>& packages;
+extern std::vector<Bag>& bags;
+extern std::vector<LevelKey>& levelRows;
+extern int& firstBagSerial;
+extern int& piecesInPackages;
+extern int& piecesInBags;
+extern QString& levelMode;
+extern QString& jobId;
+extern QString& listFileName;
+extern std::array<int, 10>& zonePieces;
+extern std::array<int, 10>& zoneNegPieces;
+extern int& zoneScfPieces;
+extern int& zoneAdcPieces;
 int zipGroupTotal();
 int pkgCounter();
 int bagCounter();
-
-// The serial number of the job's first container (tray and sack barcodes).
-extern int firstBagSerial;
-// Running totals of a sort: piecesInPackages starts at rejectCount and piecesInBags at 0; each
-// package and container made adds its count.
-extern int piecesInPackages;
-extern int piecesInBags;
-// "Bundles and Sacks" or "Sacks", set by the 5-digit level.
-extern QString levelMode;
-// The mailing's Job ID and the sorted list's file name without folder.
-extern QString jobId;
-extern QString listFileName;
-// The title a printed document of the mailing goes by (its PDF file's name, the print queue's job
-// name): "Job <Job ID> <document>", or "Zelmoro <document>" without a Job ID.
-QString printoutTitle(const QString& document);
-
-// Checked row access; a row outside the table (row 0 included) throws std::out_of_range.
 ZipGroup& zipGroup(int row);
 Package& package(int number);
 Bag& bag(int number);
-bool isPackage(int number);  // 1 <= number < pkgCounter()
-bool isBag(int number);      // 1 <= number < bagCounter()
-
-// Empties every job table and writes its row 0 again, the level scratch rows included. The
-// totals, levelMode, jobId, listFileName and firstBagSerial stay as they are.
+bool isPackage(int number);
+bool isBag(int number);
 void emptyJobTables();
-// Resets the level scratch rows to their placeholder row.
 void resetLevelRows();
-
-// Appends a package (its pkgBag set to 0), gives the listed ZIP group rows its number and adds
-// its count to piecesInPackages. Returns the package's number.
 int appendPackage(Package row, const std::vector<int>& zipGroupRows = {});
-// Appends a container, puts the listed packages into it and adds its count to piecesInBags.
-// Returns the container's number.
 int appendBag(Bag row, const std::vector<int>& packageNumbers = {});
-// Inserts a container at position (1..bagCounter()): every pkgBag at position or higher first
-// moves up by one; then as appendBag.
 void insertBag(int position, Bag row, const std::vector<int>& packageNumbers = {});
-
-// What is wrong with the tables after a completed sort: a ZIP group or package in no package or
-// container, references to rows that do not exist, a package or container whose count is not the
-// sum of its rows, or table sums that differ from pieceCount - rejectCount and piecesInBags.
-// Empty when all is well.
 QStringList jobTableProblems(int pieceCount, int rejectCount);
-
-// Zone tallies, indexed by zone 1 to 9 (entry 0 is not used). With zones 1 and 2 merged their
-// pieces are counted in the entry of zone 2. zonepkg only adds to them; each reader sets the ones
-// it reads to 0 first.
-extern std::array<int, 10> zonePieces;
-extern std::array<int, 10> zoneNegPieces;  // only ZIP groups of packages marked negative
-extern int zoneScfPieces;                  // no zone is ever "SCF" or "ADC": nothing adds to these
-extern int zoneAdcPieces;
 void resetZoneTallies();
+QString printoutTitle(const QString& document);
 
 } // namespace jobdata

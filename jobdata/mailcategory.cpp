@@ -10,15 +10,9 @@
 
 namespace jobdata {
 
-QString mailCategory;
-bool isMarketingMail = false;
-bool isFirstClass = false;
-bool isBoundPrinted = false;
-bool isLightweight = false;
-int maxPiecesPerPackage = 120;
-
-void setMailtype()
+void setMailtype(MailCategory& category)
 {
+    QString& mailCategory = category.mailCategory;
     const int mailClass = platform::integerValue(mailtype::mailClass.text());
     const bool machinable = mailtype::machinability.text() == u"0";
     switch (mailClass) {
@@ -44,16 +38,16 @@ void setMailtype()
     }
 }
 
-void setMailtypeCategories()
+void setMailtypeCategories(MailCategory& category)
 {
-    const QString& c = mailCategory;
-    isMarketingMail = c == u"SMKP" || c == u"SIP" || c == u"SMP";
-    isFirstClass = c == u"FIP" || c == u"FMP";
-    isBoundPrinted = c == u"BIP" || c == u"BMP";
-    isLightweight = c == u"LIP" || c == u"LMP";
+    const QString& c = category.mailCategory;
+    category.isMarketingMail = c == u"SMKP" || c == u"SIP" || c == u"SMP";
+    category.isFirstClass = c == u"FIP" || c == u"FMP";
+    category.isBoundPrinted = c == u"BIP" || c == u"BMP";
+    category.isLightweight = c == u"LIP" || c == u"LMP";
 }
 
-void setuptraysizes()
+void setuptraysizes(MailCategory& category)
 {
     // A bundle may be 1.2 times the 5-inch stack. Whole counts are computed exactly in integers.
     const double stack = platform::decimalValue(mailtype::stackCount.text());
@@ -72,7 +66,7 @@ void setuptraysizes()
             most = static_cast<long long>(std::floor(320.0 / weight));
     }
     // A bundle of no pieces would make the bundle split loop for ever.
-    maxPiecesPerPackage = int(std::clamp<long long>(most, 1, 1000000));
+    category.maxPiecesPerPackage = int(std::clamp<long long>(most, 1, 1000000));
 }
 
 } // namespace jobdata

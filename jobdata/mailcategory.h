@@ -5,21 +5,37 @@
 
 namespace jobdata {
 
-// One of "SMKP", "SIP", "SMP", "LIP", "LMP", "BIP", "BMP", "FIP", "FMP"; empty until first set.
-extern QString mailCategory;
-extern bool isMarketingMail;
-extern bool isFirstClass;
-extern bool isBoundPrinted;
-extern bool isLightweight;
-// The most pieces one package (bundle) may hold; never below 1.
-extern int maxPiecesPerPackage;
+// The mail category of one mailing.
+struct MailCategory {
+    // One of "SMKP", "SIP", "SMP", "LIP", "LMP", "BIP", "BMP", "FIP", "FMP"; empty until first set.
+    QString mailCategory;
+    bool isMarketingMail = false;
+    bool isFirstClass = false;
+    bool isBoundPrinted = false;
+    bool isLightweight = false;
+    // The most pieces one package (bundle) may hold; never below 1.
+    int maxPiecesPerPackage = 120;
+};
 
 // Sets mailCategory from mailtypeList (class, size category, machinability); a class or size the
 // categories do not know leaves it unchanged.
-void setMailtype();
+void setMailtype(MailCategory& category);
 // Sets the four class flags from mailCategory.
-void setMailtypeCategories();
+void setMailtypeCategories(MailCategory& category);
 // Sets maxPiecesPerPackage from the stack count and, for irregular Bound Printed Matter, the weight.
+void setuptraysizes(MailCategory& category);
+
+
+// While some stages still reach the mail category by name: the category of the mailing in hand
+// (jobdata/mailing.h) under the names it had before it was an object.
+extern QString& mailCategory;
+extern bool& isMarketingMail;
+extern bool& isFirstClass;
+extern bool& isBoundPrinted;
+extern bool& isLightweight;
+extern int& maxPiecesPerPackage;
+void setMailtype();
+void setMailtypeCategories();
 void setuptraysizes();
 
 } // namespace jobdata

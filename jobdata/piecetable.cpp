@@ -2,26 +2,7 @@
 
 namespace jobdata {
 
-std::vector<int> pieceZip{0};
-QStringList pieceCity{QStringLiteral("0")};
-QStringList pieceRecord{QString()};
-std::vector<qint64> serialNumberList{0};
-QStringList rejectList{QString()};
-
-int pieceCount = 0;
-int rejectCount = 0;
-int reservedCount = 0;
-int deletedRecordCount = 0;
-
-bool zipKeepsLeadingZero = false;
-bool zip4KeepsLeadingZero = false;
-bool dpHasThreeDigits = false;
-bool dpKeepsLeadingZero = false;
-
-QString listPath;
-QString mergeHeader;
-
-void readSetUp()
+void PieceTable::readSetUp()
 {
     pieceZip.assign(1, 0);
     pieceCount = 0;
@@ -29,7 +10,7 @@ void readSetUp()
     reservedCount = 0;
 }
 
-void clearPieceTable()
+void PieceTable::clear()
 {
     pieceZip.assign(1, 0);
     pieceCity = QStringList{QStringLiteral("0")};
@@ -42,7 +23,7 @@ void clearPieceTable()
     deletedRecordCount = 0;
 }
 
-int headingRows()
+int PieceTable::headingRows() const
 {
     return pieceZip.size() > 1 && pieceZip[1] == pieceValueOf(rejectExcelHeading, 0) ? 1 : 0;
 }

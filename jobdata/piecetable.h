@@ -8,38 +8,46 @@
 
 namespace jobdata {
 
-// An accepted piece: its 5-digit ZIP code (501 for 00501). A rejected piece: reject code × 100000
-// − ZIP5, where ZIP5 is the value of the ZIP text's first five characters when they are digits,
-// else 0; every reject value is -200000 or lower. Row 0: 0.
-extern std::vector<int> pieceZip;
-// 1 when the list's first record is a workbook's heading row (counted among the rejects, but no
-// piece and no rejected record to the user), else 0.
-int headingRows();
-// City (at most 18 characters) and state (at most 2), joined by a blank, each two blanks when
-// empty; empty text when the list has no city, state or city-state column. Row 0: "0".
-extern QStringList pieceCity;
-// Text lists: the record's line exactly as read. Row 0: empty text.
-extern QStringList pieceRecord;
-// The serial number the check accepted, 0 when none (no check, a reject, a duplicate). Row 0: 0.
-extern std::vector<qint64> serialNumberList;
-// One line per listed reject, in record order: record number, TAB, the ZIP text (at most 15
-// characters), TAB, the delivery point, TAB, the reject code. Row 0: empty text.
-extern QStringList rejectList;
+// The piece table of one mailing list.
+struct PieceTable {
+    // An accepted piece: its 5-digit ZIP code (501 for 00501). A rejected piece: reject code × 100000
+    // − ZIP5, where ZIP5 is the value of the ZIP text's first five characters when they are digits,
+    // else 0; every reject value is -200000 or lower. Row 0: 0.
+    std::vector<int> pieceZip{0};
+    // 1 when the list's first record is a workbook's heading row (counted among the rejects, but no
+    // piece and no rejected record to the user), else 0.
+    int headingRows() const;
+    // City (at most 18 characters) and state (at most 2), joined by a blank, each two blanks when
+    // empty; empty text when the list has no city, state or city-state column. Row 0: "0".
+    QStringList pieceCity{QStringLiteral("0")};
+    // Text lists: the record's line exactly as read. Row 0: empty text.
+    QStringList pieceRecord{QString()};
+    // The serial number the check accepted, 0 when none (no check, a reject, a duplicate). Row 0: 0.
+    std::vector<qint64> serialNumberList{0};
+    // One line per listed reject, in record order: record number, TAB, the ZIP text (at most 15
+    // characters), TAB, the delivery point, TAB, the reject code. Row 0: empty text.
+    QStringList rejectList{QString()};
 
-extern int pieceCount;          // pieces in the table (records less deleted dBase records)
-extern int rejectCount;         // rejected pieces, Excel heading rows included
-extern int reservedCount;       // belongs to the sort results file; zeroed before each list
-extern int deletedRecordCount;  // dBase records marked deleted
+    int pieceCount = 0;          // pieces in the table (records less deleted dBase records)
+    int rejectCount = 0;         // rejected pieces, Excel heading rows included
+    int reservedCount = 0;       // belongs to the sort results file; zeroed before each list
+    int deletedRecordCount = 0;  // dBase records marked deleted
 
-// The list flags learnt by the pre-pass: a flag that stays false means the column lost its
-// leading zeros somewhere (a spreadsheet stored it as a number), so short values are padded back.
-extern bool zipKeepsLeadingZero;
-extern bool zip4KeepsLeadingZero;
-extern bool dpHasThreeDigits;
-extern bool dpKeepsLeadingZero;
+    // The list flags learnt by the pre-pass: a flag that stays false means the column lost its
+    // leading zeros somewhere (a spreadsheet stored it as a number), so short values are padded back.
+    bool zipKeepsLeadingZero = false;
+    bool zip4KeepsLeadingZero = false;
+    bool dpHasThreeDigits = false;
+    bool dpKeepsLeadingZero = false;
 
-extern QString listPath;     // the list being read
-extern QString mergeHeader;  // the header line of a text list with one
+    QString listPath;     // the list being read
+    QString mergeHeader;  // the header line of a text list with one
+
+    // Empties pieceZip to its row 0 and zeroes pieceCount, rejectCount and reservedCount.
+    void readSetUp();
+    // Every list back to its row 0, every count zeroed.
+    void clear();
+};
 
 // Reject codes.
 constexpr int rejectZipForm = -2;         // the ZIP code has none of the accepted forms
@@ -62,9 +70,25 @@ inline int rejectZipOf(int pieceValue)
     return (pieceValue < 0 ? -pieceValue : pieceValue) % 100000;
 }
 
-// Empties pieceZip to its row 0 and zeroes pieceCount, rejectCount and reservedCount.
+// While some stages still reach the piece table by name: the piece table of the mailing in hand
+// (jobdata/mailing.h) under the names it had before it was an object.
+extern std::vector<int>& pieceZip;
+extern QStringList& pieceCity;
+extern QStringList& pieceRecord;
+extern std::vector<qint64>& serialNumberList;
+extern QStringList& rejectList;
+extern int& pieceCount;
+extern int& rejectCount;
+extern int& reservedCount;
+extern int& deletedRecordCount;
+extern bool& zipKeepsLeadingZero;
+extern bool& zip4KeepsLeadingZero;
+extern bool& dpHasThreeDigits;
+extern bool& dpKeepsLeadingZero;
+extern QString& listPath;
+extern QString& mergeHeader;
+int headingRows();
 void readSetUp();
-// Every list of the piece table back to its row 0, every count zeroed.
 void clearPieceTable();
 
 } // namespace jobdata

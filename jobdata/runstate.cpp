@@ -6,7 +6,6 @@ QString versionNumber;
 QString versionDate;
 QDate tableChangeDate;
 QString programTitle;
-bool uspsTestMode = false;
 bool legalSizeAsked = false;
 QString currentSetupFile;
 

@@ -1,0 +1,32 @@
+#pragma once
+// One mailing being prepared: what its list held (the piece table), what the presort made of it
+// (the job tables), its mail category and the run it belongs to. The job driver makes one for each
+// job and hands it to every stage that reads or fills it; nothing else holds job data.
+#include "jobdata/jobtables.h"
+#include "jobdata/mailcategory.h"
+#include "jobdata/piecetable.h"
+
+#include <QString>
+
+namespace jobdata {
+
+struct Mailing {
+    PieceTable pieces;
+    JobTables tables;
+    MailCategory category;
+    // The mailing's Job ID and the sorted list's file name without folder.
+    QString jobId;
+    QString listFileName;
+    // The run is the USPS test-label run, whose pieces are the USPS test list's.
+    bool uspsTestMode = false;
+
+    // The title a printed document of the mailing goes by (its PDF file's name, the print queue's
+    // job name): "Job <Job ID> <document>", or "Zelmoro <document>" without a Job ID.
+    QString printoutTitle(const QString& document) const;
+};
+
+// The mailing of the stages that do not yet take theirs as an argument; it goes once every stage
+// does.
+Mailing& currentMailing();
+
+} // namespace jobdata
