@@ -318,6 +318,37 @@ TEST_F(OutputDriver, AGroupOfAZipCodeNoPieceHasPlacesNothing)
     EXPECT_EQ(p.package, (std::vector<int>{0, 2, 2, 0}));
 }
 
+// The placement and the label data builder work on the mailing they are handed, not on the mailing
+// of the job in hand: a reprint or a second job beside the first places its own pieces.
+TEST(PlacementOfAMailing, PlacesThePiecesOfTheMailingItIsHanded)
+{
+    jobdata::Mailing mailing;
+    jobdata::PieceTable& pieces = mailing.pieces;
+    pieces.pieceZip = {0, 78701, 75201, jobdata::pieceValueOf(jobdata::rejectZipForm, 78701), 78701, 75201};
+    pieces.pieceCount = 5;
+    pieces.rejectCount = 1;
+    // Container 1 holds package 1 (both Dallas pieces), container 2 package 2 (one Austin piece of two).
+    jobdata::JobTables& tables = mailing.tables;
+    tables.bags.resize(3);
+    tables.packages.resize(3);
+    tables.packages[1].pkgBag = 1;
+    tables.packages[1].pkgLabel = QStringLiteral("DALLAS");
+    tables.packages[2].pkgBag = 2;
+    tables.packages[2].pkgLabel = QStringLiteral("AUSTIN");
+    tables.zipGroups.push_back({75201, 2, 1});
+    tables.zipGroups.push_back({78701, 1, 2});
+
+    const output::Placement p = output::placementPass(mailing);
+    EXPECT_EQ(p.order, (std::vector<int>{2, 5, 1}));
+    EXPECT_EQ(p.container, (std::vector<int>{0, 2, 1, 0, 0, 1}));
+    EXPECT_EQ(p.package, (std::vector<int>{0, 2, 1, 0, 0, 1}));
+    EXPECT_EQ(p.sequence, (std::vector<int>{0, 3, 1, 0, 0, 2}));
+
+    const labels::LabelJob job = output::labelJobOfSort(mailing);
+    EXPECT_EQ(job.packageLabel(1), QStringLiteral("DALLAS"));
+    EXPECT_EQ(job.packageLabel(2), QStringLiteral("AUSTIN"));
+}
+
 TEST(FiveDigits, PadsWithZerosToFiveAndKeepsLongerNumbersWhole)
 {
     const std::vector<std::pair<qint64, const char*>> cases = {
