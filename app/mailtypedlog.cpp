@@ -455,7 +455,7 @@ bool TMailTypeDlog::checkRules(bool speaking)
             blinkRadio(group);
     };
     voice.confirm = [](const QString& question) {
-        return platform::warning(question, platform::PromptButtons::OKNo) == platform::ResultOK;
+        return platform::warning(question, platform::PromptButtons::OKNo) == platform::Answer::Ok;
     };
     return checkMailTypeRules(e, voice);
 }

@@ -501,7 +501,7 @@ void TColumnIDDlog::FormShow()
     addColumns->setChecked(jobdata::statement::addSortColumns.text() == u"t");
     setArrowCursor();
     m_list = openBrowsedList(m_kind, m_path, m_columnCount);
-    fieldWidths = m_list->fieldWidths();
+    m_fieldWidths = m_list->fieldWidths();
 
     m_record = startsAtFirstRecord() ? 1 : 0;
     if (Tag == 1) {
@@ -685,7 +685,7 @@ void TColumnIDDlog::blinkdropdown(QComboBox* box)
 
 bool TColumnIDDlog::okExit(bool showMessages)
 {
-    const ColumnChoiceFault fault = columnChoiceFault(m_roles, m_kind, m_boxes, fieldWidths);
+    const ColumnChoiceFault fault = columnChoiceFault(m_roles, m_kind, m_boxes, m_fieldWidths);
     if (fault.rule != 0) {
         if (showMessages) {
             platform::warning(columnChoiceMessage(fault, m_boxes));

@@ -64,6 +64,8 @@ public:
 
     // The check of the chosen columns; on success the choice is handed back and remembered.
     bool okExit(bool showMessages);
+    // The field widths of the dBase table shown (empty for other kinds), which the check measures by.
+    const std::vector<int>& fieldWidths() const { return m_fieldWidths; }
     // Points at a box: disables and enables it three times.
     void blinkdropdown(QComboBox* box);
 
@@ -145,6 +147,7 @@ private:
     QStringList m_columnItems;
     QStringList m_headerNames;
     std::unique_ptr<BrowsedList> m_list;
+    std::vector<int> m_fieldWidths;   // of a dBase table: what the check measures its fields by
     QWidget* m_content = nullptr;
     std::array<QComboBox*, roleCount> m_roleBoxes{};
     std::array<QToolButton*, roleCount> m_clearImages{};

@@ -223,7 +223,7 @@ WriterResult OutFiledBase(const jobdata::Mailing& mailing, qint64 serial, bool c
                       || platform::information(dBaseQuestion(sortColumns, fileName, sequenceField, trackingWritten,
                                                              sortValuesWritten),
                                                platform::PromptButtons::YesNo)
-                             == platform::ResultYes;
+                             == platform::Answer::Yes;
     return result;
 }
 

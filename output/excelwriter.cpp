@@ -478,7 +478,7 @@ bool saveAndAskToPrint(workbook::Workbook& book, bool changed, const QString& qu
     try {
         if (changed)
             book.save();
-        return platform::information(question, platform::PromptButtons::YesNo) == platform::ResultYes;
+        return platform::information(question, platform::PromptButtons::YesNo) == platform::Answer::Yes;
     } catch (const workbook::Error&) {
         setArrowCursor();
         platform::warning(worksheetNotSavedMessage(fileName));

@@ -341,8 +341,8 @@ int printNowQuestion(bool separate, const QString& fileName)
               + QStringLiteral("\", and is ready to print your shipping labels.")
         : QStringLiteral("Zelmoro has saved the label information, and is ready to print your shipping"
                          " labels.");
-    return platform::information(opening + paragraph + printQuestionEnding(),
-                                 platform::PromptButtons::YesNo);
+    return platform::information(opening + paragraph + printQuestionEnding(), platform::PromptButtons::YesNo)
+                   == platform::Answer::Yes ? 6 : 7;
 }
 
 // What the pass over the pieces of the separate-output path reads.

@@ -549,7 +549,7 @@ WriterResult OutFileAscii(const jobdata::Mailing& mailing, qint64 serial, bool c
                       || platform::information(textListQuestion(QFileInfo(pieces.listPath).fileName(),
                                                                 trackingWritten(roles, added), sortColumns),
                                                platform::PromptButtons::YesNo)
-                             == platform::ResultYes;
+                             == platform::Answer::Yes;
     return result;
 }
 
