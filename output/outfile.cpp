@@ -334,7 +334,7 @@ void saveSeparateFile(SeparateOutputFile& out, const QByteArray& bytes)
 }
 
 // The question after the separate-output path: whether to print the labels now.
-int printNowQuestion(bool separate, const QString& fileName)
+bool printNowQuestion(bool separate, const QString& fileName)
 {
     const QString opening = separate
         ? QStringLiteral("Zelmoro has saved sorting information in the file \"") + fileName
@@ -342,7 +342,7 @@ int printNowQuestion(bool separate, const QString& fileName)
         : QStringLiteral("Zelmoro has saved the label information, and is ready to print your shipping"
                          " labels.");
     return platform::information(opening + paragraph + printQuestionEnding(), platform::PromptButtons::YesNo)
-                   == platform::Answer::Yes ? 6 : 7;
+           == platform::Answer::Yes;
 }
 
 // What the pass over the pieces of the separate-output path reads.
@@ -446,7 +446,7 @@ bool separateOutputPath(OutputRun& run, qint64& serial)
 
     if (run.request.commandLineJob)
         return true;
-    return printNowQuestion(separate, out.name) == platform::ResultYes;
+    return printNowQuestion(separate, out.name);
 }
 
 } // namespace
