@@ -85,7 +85,7 @@ struct JobSummary {
     output::OutputReport written;
 };
 
-JobSummary summaryOfSort(const QString& list)
+JobSummary summaryOfSort(const QString& list, const output::OutputReport& written)
 {
     JobSummary s;
     s.sorted = true;
@@ -97,7 +97,7 @@ JobSummary summaryOfSort(const QString& list)
     s.containers = jobdata::bagCounter() - 1;
     for (int b = 1; b < jobdata::bagCounter(); ++b)
         ++s.containersByLevel[jobdata::bags[std::size_t(b)].bagLevel];
-    s.written = output::lastOutputReport();
+    s.written = written;
     return s;
 }
 
@@ -189,7 +189,7 @@ bool runJob(JobSummary& summary, JobLock& lock)
 
     // 5. Sort. The serials restart at 1 now if this job's would pass the limit, so that the sort
     // results file records the serial the pieces really start from.
-    output::firstSerialOfJob();
+    output::firstSerialOfJob(jobdata::currentMailing());
     // The job's working files are made beside the last mailing's, which they replace only once
     // all of them are written.
     presort::openJobFiles(jobdata::currentMailing());
@@ -207,12 +207,13 @@ bool runJob(JobSummary& summary, JobLock& lock)
     }
 
     // 7. The sort information and the label data.
-    int r = 0;
+    output::OutputResult saved;
     {
         ActiveStage stage(jobdata::Stage::SavingFile);
-        r = output::OutFile({commandLineHasCommand(), services().createSsfFile});
+        saved = output::OutFile(jobdata::currentMailing(), {commandLineHasCommand(), services().createSsfFile});
     }
-    summary = summaryOfSort(fileName);
+    summary = summaryOfSort(fileName, saved.written);
+    int r = saved.printNow ? 6 : 0;
 
     // 8. Labels.
     if (r == 6) {
@@ -234,7 +235,7 @@ bool runJob(JobSummary& summary, JobLock& lock)
 
 // The end of every reprint: the tables empty again.
 struct EmptyTablesAtEnd {
-    ~EmptyTablesAtEnd() { output::emptyTables(); }
+    ~EmptyTablesAtEnd() { output::emptyTables(jobdata::currentMailing()); }
 };
 
 } // namespace
@@ -390,7 +391,7 @@ void SortOneFileClick()
     }
 
     // 11. The end of the job, from every path.
-    output::emptyTables();
+    output::emptyTables(jobdata::currentMailing());
     if (!finished || !jobdata::statusText().contains(QStringLiteral("Finished")))
         jobdata::setStatusText(jobdata::statusText() + u'\r' + QStringLiteral("Preparation Cancelled"));
     jobdata::commandFinished();
@@ -407,7 +408,7 @@ void ErrorCheckWOSortingClick()
     if (MailTypeCaller(true) != 1)
         return;
     struct EmptyAtEnd {
-        ~EmptyAtEnd() { output::emptyTables(); }
+        ~EmptyAtEnd() { output::emptyTables(jobdata::currentMailing()); }
     } emptyAtEnd;
     jobdata::pieceRecord = QStringList{QString()};
     jobdata::readSetUp();
@@ -527,11 +528,11 @@ void PrintLabelsClick()
         jobdata::addStatusLine(QStringLiteral("Finished"));
     } catch (...) {
         jobdata::uspsTestMode = false;
-        output::emptyTables();
+        output::emptyTables(jobdata::currentMailing());
         throw;
     }
     jobdata::uspsTestMode = false;
-    output::emptyTables();
+    output::emptyTables(jobdata::currentMailing());
     jobdata::commandFinished();
 }
 

@@ -130,11 +130,11 @@ void BM_WholeJob(benchmark::State& state)
         containers = jobdata::bagCounter() - 1;
         sortMs += double(clock.nsecsElapsed()) / 1e6;
         clock.restart();
-        if (output::OutFile({true, {}}) != 6) {
+        if (!output::OutFile(jobdata::currentMailing(), {true, {}}).printNow) {
             state.SkipWithError("the list was not written");
             break;
         }
-        output::emptyTables();
+        output::emptyTables(jobdata::currentMailing());
         writeMs += double(clock.nsecsElapsed()) / 1e6;
         cpuMs += ownCpuMs() - cpuBefore;
     }

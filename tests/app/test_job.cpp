@@ -125,7 +125,7 @@ protected:
         app::commandLine.clear();
         jobdata::uspsTestMode = false;
         platform::setClock(std::nullopt);
-        output::emptyTables();
+        output::emptyTables(jobdata::currentMailing());
         jobdata::clearPieceTable();
     }
 
