@@ -1,6 +1,5 @@
 #include "labels/labels.h"
 
-#include "jobdata/runstate.h"
 #include "jobdata/settings.h"
 #include "jobdata/settingslines.h"
 #include "jobdata/statementfile.h"
@@ -60,11 +59,11 @@ QString deliveryPoint(const QString& value)
 
 } // namespace
 
-QString saveLabelHeader(qint64 firstBagSerial)
+QString saveLabelHeader(const jobdata::Mailing& mailing)
 {
     const jobdata::SettingsList& mailer = jobdata::mailerList;
     const QStringList fields = {
-        jobdata::uspsTestMode ? QStringLiteral("USPS") : fieldText(jobdata::mailtype::mailClass.text()),
+        mailing.uspsTestMode ? QStringLiteral("USPS") : fieldText(jobdata::mailtype::mailClass.text()),
         createbarcodebanner(),
         fieldText(jobdata::extras::endorsement.text()),
         trimmedUpper(mailer.line(9)),
@@ -75,7 +74,7 @@ QString saveLabelHeader(qint64 firstBagSerial)
         trimmedUpper(mailer.line(13)),
         trimmedUpper(mailer.line(14)),
         trimmedField(mailer.line(16)),
-        QString::number(firstBagSerial),
+        QString::number(mailing.tables.firstBagSerial),
     };
     return fields.join(tab);
 }

@@ -389,7 +389,7 @@ WriterResult OutFileExcel(qint64 serial)
     RowCells cells(*book, roles);
     // The label data file is written while its lines are made, and put in place after the save.
     labels::LabelFileStream labelFile(count);
-    labelFile.put(0, labels::saveLabelHeader());
+    labelFile.put(0, labels::saveLabelHeader(jobdata::currentMailing()));
     const labels::LabelJob labelJob = labelJobOfSort();
     // The job's tracking strings, with its service type code worked out once for all of them.
     const labels::BarcodeMaker barcodes{labels::createStc(true)};

@@ -376,7 +376,8 @@ void writePieces(const PiecePass& pass, SortLines& lines, QStringList& labelList
         const qint64 pieceSerialValue = pieceSerial(i, serial);
         const QStringList fields = pass.records.of(i);
         if (pass.test)
-            labels::uspstestcycle(labels::testCycleNumber(i));
+            labels::uspstestcycle(jobdata::currentMailing().category,
+                                  labels::testCycleNumber(jobdata::currentMailing().pieces, i));
         const QString zip9 = zipOfPiece(fields, i);
         const QString tracking = trackingNumber(zip9, pieceSerialValue);
         if (pass.separate)
@@ -438,7 +439,7 @@ QStringList emptyLabelList()
 {
     QStringList lines;
     lines.reserve(jobdata::pieceCount + 1);
-    lines.append(labels::saveLabelHeader());
+    lines.append(labels::saveLabelHeader(jobdata::currentMailing()));
     for (int i = 1; i <= jobdata::pieceCount; ++i)
         lines.append(QString());
     return lines;
@@ -506,10 +507,10 @@ labels::LabelJob labelJobOfSort()
         // A USPS test run gives each piece its own mail category, and with it its own container
         // serial: its codes are made piece by piece.
         if (jobdata::uspsTestMode)
-            return labels::createSackCode(container);
+            return labels::createSackCode(jobdata::currentMailing(), container);
         QString& code = (*codes)[std::size_t(container)];
         if (code.isEmpty())
-            code = labels::createSackCode(container);
+            code = labels::createSackCode(jobdata::currentMailing(), container);
         return code;
     };
     job.packageLabel = [](int package) { return jobdata::package(package).pkgLabel; };
@@ -755,7 +756,7 @@ int OutFile(const OutputRequest& request)
     // services come back afterwards, before the settings file is saved.
     std::optional<labels::TestCycleSnapshot> testSettings;
     if (test)
-        testSettings = labels::takeTestCycleSnapshot();
+        testSettings = labels::takeTestCycleSnapshot(jobdata::currentMailing().category);
 
     // The job's serials are spent before any of them reaches a file: a job killed after writing its
     // tracking numbers must not leave them for the next job to hand out again.
@@ -799,7 +800,7 @@ int OutFile(const OutputRequest& request)
             result = separateOutputPath(request, serial, labelsWritten);
         }
         if (testSettings) {
-            labels::restoreTestCycleSnapshot(*testSettings, true);
+            labels::restoreTestCycleSnapshot(jobdata::currentMailing().category, *testSettings, true);
             testSettings.reset();
         }
 
@@ -838,7 +839,7 @@ int OutFile(const OutputRequest& request)
             }
         }
         if (testSettings)
-            labels::restoreTestCycleSnapshot(*testSettings, true);
+            labels::restoreTestCycleSnapshot(jobdata::currentMailing().category, *testSettings, true);
         throw;
     }
     return result == 6 ? 6 : 0;

@@ -525,7 +525,7 @@ WriterResult OutFileAscii(qint64 serial, bool commandLineJob)
     // put in place first, and the label data file only after it.
     ListFile list(jobdata::pieceCount);
     labels::LabelFileStream labelFile(jobdata::pieceCount);
-    labelFile.put(0, labels::saveLabelHeader());
+    labelFile.put(0, labels::saveLabelHeader(jobdata::currentMailing()));
     ListWriting writing{fieldCount, sortColumns, byLabelOrder, created, RecordRebuilder(fieldCount, roles, added),
                         serial, list, labelFile};
     if (listio::kindHasHeaderLine(listio::listType))

@@ -513,15 +513,16 @@ int PrintLabels(bool appendStatus, bool answerUploadYes)
     if (testRun)
         jobdata::uspsTestMode = true;
     // A test run changes the class and services piece by piece; the saved settings come back after.
-    const labels::TestCycleSnapshot snapshot = labels::takeTestCycleSnapshot();
+    const labels::TestCycleSnapshot snapshot = labels::takeTestCycleSnapshot(jobdata::currentMailing().category);
     const auto restore = qScopeGuard([&] {
         if (testRun)
-            labels::restoreTestCycleSnapshot(snapshot, false);
+            labels::restoreTestCycleSnapshot(jobdata::currentMailing().category, snapshot, false);
     });
     const auto prepareTestPiece = [&](int i) {
         if (!testRun)
             return;
-        labels::uspstestcycle(labels::testCycleNumber(i));
+        labels::uspstestcycle(jobdata::currentMailing().category,
+                              labels::testCycleNumber(jobdata::currentMailing().pieces, i));
         header[labels::HeaderClass] = jobdata::mailtype::mailClass.text();
         header[labels::HeaderBanner] = labels::createbarcodebanner();
     };
