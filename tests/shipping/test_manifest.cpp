@@ -661,6 +661,9 @@ TEST_F(Manifest, TestRunDescribesEachTestPieceAndPutsTheSettingsBack)
     jobdata::mailtype::pieceWeight.set(QStringLiteral("12"));
     setExtras({});
     mailing.uspsTestMode = true;
+    mailing.category.mailCategory = QStringLiteral("SMP");
+    jobdata::setMailtypeCategories(mailing.category);
+    const QString categoryInHand = jobdata::currentMailing().category.mailCategory;
     setContainers({{"None", {"5D"}}});
     const QByteArray piece = pieceLine({{2, "A"}, {9, "77301"}, {14, "1"}, {16, "4207730100009300112345600000000019"}});
     writeJobFiles({"USPS", piece, piece, piece, piece, piece, piece});
@@ -681,6 +684,12 @@ TEST_F(Manifest, TestRunDescribesEachTestPieceAndPutsTheSettingsBack)
     EXPECT_EQ(lines[6].mid(398, 12), "910000345955");
     EXPECT_EQ(jobdata::mailtypeList.lines().mid(1, 8), mailtypeBefore.mid(1, 8));
     EXPECT_EQ(jobdata::extrasList.lines(), extrasBefore);
+    // The test cycle's categories went to the mailing written and it has its own back; no other
+    // mailing took them.
+    EXPECT_EQ(mailing.category.mailCategory, u"SMP");
+    EXPECT_TRUE(mailing.category.isMarketingMail);
+    EXPECT_FALSE(mailing.category.isFirstClass);
+    EXPECT_EQ(jobdata::currentMailing().category.mailCategory, categoryInHand);
 }
 
 // The test cycle changes the class from piece to piece: pieces of one container get the rate
