@@ -101,8 +101,10 @@ Windows createWindows(const QString& executableFolder)
     installPrintServices(windows.main.get(), !onlyShownWindows);
     // The manifest of every job and its upload.
     JobServices services = jobServices();
-    services.createSsfFile = &shipping::createSsfFile;
-    services.uploadDialog = [main = windows.main.get()](int tag) { return shipping::showUploadDialog(main, tag); };
+    services.createSsfFile = [] { shipping::createSsfFile(jobdata::currentMailing()); };
+    services.uploadDialog = [main = windows.main.get()](int tag) {
+        return shipping::showUploadDialog(main, jobdata::currentMailing(), tag);
+    };
     setJobServices(std::move(services));
     installLabelServices();
     return windows;

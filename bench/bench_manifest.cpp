@@ -72,7 +72,7 @@ void BM_ManifestOf100000Pieces(benchmark::State& state)
 {
     static ManifestJob job;
     for (auto _ : state) {
-        shipping::createSsfFile();
+        shipping::createSsfFile(jobdata::currentMailing());
     }
     QFile written(shipping::pendingManifestPath());
     if (written.size() != qint64(131 + pieces * 889))

@@ -61,11 +61,11 @@ QString deliveryPoint(const QString& value)
 
 } // namespace
 
-QString saveLabelHeader(qint64 firstBagSerial)
+QString saveLabelHeader(const jobdata::Mailing& mailing)
 {
     const jobdata::SettingsList& mailer = jobdata::mailerList;
     const QStringList fields = {
-        jobdata::uspsTestMode ? QStringLiteral("USPS") : fieldText(jobdata::mailtype::mailClass.text()),
+        mailing.uspsTestMode ? QStringLiteral("USPS") : fieldText(jobdata::mailtype::mailClass.text()),
         createbarcodebanner(),
         fieldText(jobdata::extras::endorsement.text()),
         trimmedUpper(mailer.line(9)),
@@ -76,7 +76,7 @@ QString saveLabelHeader(qint64 firstBagSerial)
         trimmedUpper(mailer.line(13)),
         trimmedUpper(mailer.line(14)),
         trimmedField(mailer.line(16)),
-        QString::number(firstBagSerial),
+        QString::number(mailing.tables.firstBagSerial),
     };
     return fields.join(tab);
 }

@@ -167,7 +167,7 @@ WriterResult OutFiledBase(const jobdata::Mailing& mailing, qint64 serial, bool c
     const Placement placement = placementPass(mailing);
     qint64 running = serial;
     const std::vector<qint64> serialOf = serialsInPlacementOrder(mailing, placement, running);
-    QStringList labelList = emptyLabelList(pieces);
+    QStringList labelList = emptyLabelList(mailing);
     const labels::LabelJob labelJob = labelJobOfSort(mailing);
 
     int nextUnplaced = placement.placed() + 1;

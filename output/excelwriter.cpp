@@ -395,7 +395,7 @@ int writePlacedRows(const jobdata::Mailing& mailing, const workbook::Workbook& b
 {
     const bool byLabelOrder = jobdata::prefs::labelOrder.text() == u"0";
     const int fieldCount = listio::workbookFieldCount();
-    out.labelFile.put(0, labels::saveLabelHeader());
+    out.labelFile.put(0, labels::saveLabelHeader(mailing));
     const labels::LabelJob labelJob = labelJobOfSort(mailing);
     // The job's tracking strings, with its service type code worked out once for all of them.
     const labels::BarcodeMaker barcodes{labels::createStc(true)};

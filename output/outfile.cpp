@@ -383,7 +383,7 @@ void writePieces(const PiecePass& pass, SortLines& lines, QStringList& labelList
         const qint64 pieceSerialValue = pieceSerial(pieces, i, serial, pass.created);
         const QStringList fields = pass.records.of(i);
         if (pass.test)
-            labels::uspstestcycle(labels::testCycleNumber(i));
+            labels::uspstestcycle(jobdata::currentMailing().category, labels::testCycleNumber(pieces, i));
         const QString zip9 = zipOfPiece(pieces, fields, i);
         const QString tracking = trackingNumber(zip9, pieceSerialValue);
         if (pass.separate)
@@ -423,7 +423,7 @@ bool separateOutputPath(OutputRun& run, qint64& serial)
     }
 
     RecordFields records(mailing.pieces);
-    QStringList labelList = emptyLabelList(mailing.pieces);
+    QStringList labelList = emptyLabelList(mailing);
     const labels::LabelJob labelJob = labelJobOfSort(mailing);
     const bool created = serialsCreated(mailing);
     const bool tabs = jobdata::prefs::outputFileFormat.text() != u"0";
@@ -454,12 +454,12 @@ bool separateOutputPath(OutputRun& run, qint64& serial)
 
 // ---- shared by the writers ----
 
-QStringList emptyLabelList(const jobdata::PieceTable& pieces)
+QStringList emptyLabelList(const jobdata::Mailing& mailing)
 {
     QStringList lines;
-    lines.reserve(pieces.pieceCount + 1);
-    lines.append(labels::saveLabelHeader());
-    for (int i = 1; i <= pieces.pieceCount; ++i)
+    lines.reserve(mailing.pieces.pieceCount + 1);
+    lines.append(labels::saveLabelHeader(mailing));
+    for (int i = 1; i <= mailing.pieces.pieceCount; ++i)
         lines.append(QString());
     return lines;
 }
@@ -521,10 +521,10 @@ labels::LabelJob labelJobOfSort(const jobdata::Mailing& mailing)
         // A USPS test run gives each piece its own mail category, and with it its own container
         // serial: its codes are made piece by piece.
         if (mailing.uspsTestMode)
-            return labels::createSackCode(container);
+            return labels::createSackCode(mailing, container);
         QString& code = (*codes)[std::size_t(container)];
         if (code.isEmpty())
-            code = labels::createSackCode(container);
+            code = labels::createSackCode(mailing, container);
         return code;
     };
     job.packageLabel = [&mailing](int package) { return mailing.tables.package(package).pkgLabel; };
@@ -847,7 +847,7 @@ OutputResult OutFile(jobdata::Mailing& mailing, const OutputRequest& request)
     // services come back afterwards, before the settings file is saved.
     std::optional<labels::TestCycleSnapshot> testSettings;
     if (test)
-        testSettings = labels::takeTestCycleSnapshot();
+        testSettings = labels::takeTestCycleSnapshot(mailing.category);
 
     const QString serialBefore = jobdata::mailtype::nextSerial.text();
     const bool reserve = created && !test;
@@ -860,7 +860,7 @@ OutputResult OutFile(jobdata::Mailing& mailing, const OutputRequest& request)
     try {
         printNow = writeSortInformation(run, serial, created, listBefore);
         if (testSettings) {
-            labels::restoreTestCycleSnapshot(*testSettings, true);
+            labels::restoreTestCycleSnapshot(mailing.category, *testSettings, true);
             testSettings.reset();
         }
         if (created)
@@ -879,7 +879,7 @@ OutputResult OutFile(jobdata::Mailing& mailing, const OutputRequest& request)
     } catch (...) {
         abandonJob(mailing, listBefore, created || reserve, serialBefore);
         if (testSettings)
-            labels::restoreTestCycleSnapshot(*testSettings, true);
+            labels::restoreTestCycleSnapshot(mailing.category, *testSettings, true);
         throw;
     }
     return {printNow, run.written};

@@ -53,7 +53,7 @@ qint64 pieceSerial(const jobdata::PieceTable& pieces, int piece, qint64 running,
 
 // The label list of the job before its pieces are placed: line 0 the header line, then one empty
 // line for every piece.
-QStringList emptyLabelList(const jobdata::PieceTable& pieces);
+QStringList emptyLabelList(const jobdata::Mailing& mailing);
 
 // The label data builder for the sorted mailing, with each container's code made once. It reads the
 // mailing's tables as it goes, so the mailing outlives it.

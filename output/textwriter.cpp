@@ -528,7 +528,7 @@ WriterResult OutFileAscii(const jobdata::Mailing& mailing, qint64 serial, bool c
     // put in place first, and the label data file only after it.
     ListFile list(pieces);
     labels::LabelFileStream labelFile(pieces.pieceCount);
-    labelFile.put(0, labels::saveLabelHeader());
+    labelFile.put(0, labels::saveLabelHeader(mailing));
     ListWriting writing{mailing, fieldCount, sortColumns, byLabelOrder, created, RecordRebuilder(fieldCount, roles, added),
                         serial, list, labelFile};
     if (listio::kindHasHeaderLine(listio::listType))

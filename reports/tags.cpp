@@ -41,7 +41,7 @@ void drawTagCard(printing::Printout& out, int i, int x, int y, int& pieceSeq, Ta
         contentLine += u' ' + bag.bagLabel.mid(star + 1);
     const TagDestination destination = tagDestination(bag.bagLabel);
     const QString mailerId = jobdata::mailer::mailerId.text();
-    const QString code = labels::createSackCode(i);
+    const QString code = labels::createSackCode(jobdata::currentMailing(), i);
     const QString serialRange = QString::number(pieceSeq) + QStringLiteral(" - ")
                                 + QString::number(pieceSeq + bag.bagCount - 1);
     const QString containerLine = QStringLiteral("Sack # ") + QString::number(i) + QStringLiteral(":  ")

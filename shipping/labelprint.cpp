@@ -592,12 +592,12 @@ public:
     {
         if (testRun_)
             jobdata::uspsTestMode = true;
-        snapshot_ = labels::takeTestCycleSnapshot();
+        snapshot_ = labels::takeTestCycleSnapshot(jobdata::currentMailing().category);
     }
     ~LabelHeader()
     {
         if (testRun_)
-            labels::restoreTestCycleSnapshot(snapshot_, false);
+            labels::restoreTestCycleSnapshot(jobdata::currentMailing().category, snapshot_, false);
     }
     LabelHeader(const LabelHeader&) = delete;
     LabelHeader& operator=(const LabelHeader&) = delete;
@@ -606,7 +606,8 @@ public:
     const QStringList& forPiece(int i)
     {
         if (testRun_) {
-            labels::uspstestcycle(labels::testCycleNumber(i));
+            labels::uspstestcycle(jobdata::currentMailing().category,
+                                  labels::testCycleNumber(jobdata::currentMailing().pieces, i));
             fields_[labels::HeaderClass] = jobdata::mailtype::mailClass.text();
             fields_[labels::HeaderBanner] = labels::createbarcodebanner();
         }

@@ -591,7 +591,7 @@ TEST_F(Job, AReportThatFailsInThePrintRunEndsAloneAndTheJobStillWritesItsLabelsA
     s.PrintMailPrep = recorded.PrintMailPrep;
     s.traySackTags = recorded.traySackTags;
     s.qualification = [] { throw printing::PrintError(QStringLiteral("The printer ran out of paper.")); };
-    s.createSsfFile = &shipping::createSsfFile;
+    s.createSsfFile = [] { shipping::createSsfFile(jobdata::currentMailing()); };
     app::setJobServices(s);
     jobdata::loadPriceTables();   // the manifest's postage
     jobdata::prefs::printStatement.set(QStringLiteral("f"));

@@ -412,7 +412,7 @@ TEST_F(OutputDriver, TestRunContainerCodesCarryTheSerialOfEachPiecesCategory)
     } cases[] = {{1, "000010011"}, {33, "000010021"}, {40, "000010031"}, {50, "000010041"}, {65, "000010051"},
                  {2, "000010011"}};
     for (const auto& c : cases) {
-        labels::uspstestcycle(c.piece);
+        labels::uspstestcycle(jobdata::currentMailing().category, c.piece);
         EXPECT_TRUE(job.containerCode(1).endsWith(QLatin1String(c.serial)))
             << "piece " << c.piece << ": " << job.containerCode(1).toStdString();
     }
