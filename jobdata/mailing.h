@@ -3,6 +3,7 @@
 // (the job tables), its mail category and the run it belongs to. The job driver makes one for each
 // job and hands it to every stage that reads or fills it; nothing else holds job data.
 #include "jobdata/jobtables.h"
+#include "jobdata/listfile.h"
 #include "jobdata/mailcategory.h"
 #include "jobdata/piecetable.h"
 
@@ -19,6 +20,8 @@ struct Mailing {
     QString listFileName;
     // The run is the USPS test-label run, whose pieces are the USPS test list's.
     bool uspsTestMode = false;
+    // The list file the pieces were read from, as its writer needs to know it.
+    ListFile list;
 
     // The title a printed document of the mailing goes by (its PDF file's name, the print queue's
     // job name): "Job <Job ID> <document>", or "Zelmoro <document>" without a Job ID.

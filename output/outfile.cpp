@@ -2,6 +2,7 @@
 // file, the next tracking serial and the manifest.
 #include "output/outfile.h"
 
+#include "jobdata/mailing.h"
 #include "jobdata/piecetable.h"
 #include "jobdata/progress.h"
 #include "jobdata/runstate.h"
@@ -127,7 +128,7 @@ public:
             return listio::workbookRow(piece, m_fieldCount);
         if (!m_text)
             return {};   // a test deck hands no fields to the label lines
-        listio::parseAsciiRecord(m_fieldCount, jobdata::pieceRecord.value(piece), m_fields);
+        listio::parseAsciiRecord(jobdata::currentMailing().list, m_fieldCount, jobdata::pieceRecord.value(piece), m_fields);
         return m_fields;
     }
 
@@ -611,7 +612,7 @@ int fieldCountOfReadList()
         firstLines.append(jobdata::mergeHeader);
     for (int i = 1; i < jobdata::pieceRecord.size() && firstLines.size() < 2; ++i)
         firstLines.append(jobdata::pieceRecord.at(i));
-    const int count = listio::AsciiFldCtr(firstLines);
+    const int count = listio::AsciiFldCtr(firstLines, jobdata::currentMailing().list);
     if (count <= 0)
         throw listio::ListReadError(listio::couldNotReadMessage(jobdata::listPath));
     return count;

@@ -67,12 +67,12 @@ TEST_F(DBaseList, TheHeaderGivesNamesWidthsAndRecordsAsTheTableHoldsThem)
     EXPECT_EQ(header.widths, (std::vector<int>{12, 5, 6}));
 
     // The column dialog browses every record, deleted ones too, with the fields as wide as they are.
-    const auto browsed = listio::openBrowsedList(listio::kindDBase, path, 3);
+    const auto browsed = listio::openBrowsedList(listio::kindDBase, listio::ListEncoding::Utf8, path, 3);
     EXPECT_EQ(browsed->columnNames(), header.names);
     EXPECT_EQ(browsed->row(1), (QStringList{"ann         ", "77002", "  1.50"}));
     EXPECT_EQ(browsed->row(2), (QStringList{"bo          ", "77005", "    12"}));
     EXPECT_EQ(browsed->row(3), (QStringList{"", "", ""}));
-    EXPECT_THROW(listio::openBrowsedList(listio::kindDBase, path, 4), listio::ListReadError);
+    EXPECT_THROW(listio::openBrowsedList(listio::kindDBase, listio::ListEncoding::Utf8, path, 4), listio::ListReadError);
 }
 
 // What the reader says about a table it cannot take, after a warning, with the file left as it was.
