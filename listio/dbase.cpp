@@ -1,8 +1,6 @@
 // dBase tables: the header check, the records and the reader's record source.
 #include "listio/dbase.h"
 
-#include "jobdata/mailing.h"
-
 #include "listio/textlist.h"
 #include "platform/prompts.h"
 #include "platform/text.h"
@@ -229,7 +227,6 @@ bool DBaseRecords::nextLive(QByteArray& record)
     return false;
 }
 
-QByteArray& dBaseHeaderAsRead = jobdata::currentMailing().list.dBaseHeader;
 
 namespace {
 

@@ -72,10 +72,6 @@ private:
 // The fields of a record, each with its surrounding blanks removed.
 QStringList dBaseTrimmedFields(const QByteArray& record, const DBaseHeader& header);
 
-// The header of the dBase list of the mailing in hand, while some stages still reach it by name
-// (jobdata::currentMailing().list.dBaseHeader).
-extern QByteArray& dBaseHeaderAsRead;
-
 // The record source of a dBase list (see recordsource.h); it notes the header as it stands in the
 // list file's dBaseHeader, so that the writer writes only into that same table.
 std::unique_ptr<RecordSource> openDBaseRecordSource(jobdata::ListFile& list, const QString& path, int recordCount,

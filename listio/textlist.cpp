@@ -406,8 +406,8 @@ TextFile readAndDecode(const QString& path, const ListEncoding* forced, bool com
 }
 
 // The outermost open read scope, which keeps what the readers of this opening have read; a scope
-// opened inside it reads through it. One opening of a list runs at a time in the process, on the
-// thread that opened it.
+// opened inside it reads through it. One per process: one opening of a list runs at a time, on the
+// thread that opened it, and the readers below it reach its text without being handed the scope.
 ListReadScope* openScope = nullptr;
 
 TextFile readOnce(const QString& path, const ListEncoding* forced, bool commaRecords)

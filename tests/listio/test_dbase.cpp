@@ -199,3 +199,19 @@ TEST_F(DBaseList, AMemoFileChosenInsteadOfItsTableNamesTheTable)
         }
     }
 }
+
+TEST_F(DBaseList, TheHeaderAsReadIsNotedInTheMailingWhoseRecordsAreRead)
+{
+    const QString path = platform::folders().listFolder + QStringLiteral("noted.dbf");
+    dbasetables::writeTable(path, {{"NAME", 'C', 12}, {"ZIP", 'C', 5}}, {{{"ann", "77002"}}, {{"bo", "77005"}}});
+    const listio::DBaseHeader header = listio::readDBaseHeader(path);
+    ASSERT_EQ(testsupport::readFile(path).left(header.headerLength), header.bytes);
+    mailing.list.type = listio::kindDBase;
+    listio::TColumnRoles[listio::Role::zip] = 1;
+    mailing.pieces.pieceCount = 2;
+    listio::ckLeadingZeroes(mailing, path, 2, 2);
+    listio::inputRdr(mailing, path, 2, 2);
+    EXPECT_EQ(mailing.pieces.pieceZip, (std::vector<int>{0, 77002, 77005}));
+    EXPECT_EQ(mailing.list.dBaseHeader, header.bytes);
+    EXPECT_TRUE(jobdata::currentMailing().list.dBaseHeader.isEmpty()) << "the program's mailing read nothing";
+}

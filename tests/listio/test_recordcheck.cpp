@@ -439,3 +439,51 @@ TEST_F(ListTest, ReadingLoopFillsThePieceTableAndReportsProgress)
     EXPECT_EQ(mailing.pieces.rejectCount, 1);
     EXPECT_EQ(mailing.pieces.pieceCount, 10);
 }
+
+TEST_F(ListTest, TheReadingLoopFillsTheMailingItIsHandedAndNoOther)
+{
+    // A CR LF list: the line break and the stamp the writer goes by are noted in that mailing's
+    // list file, and the program's own mailing is left as it was.
+    const QString path = writeList(QStringLiteral("crlf.csv"), "NAME,ZIP\r\nANN,60601\r\nBOB,1234\r\n");
+    mailing.list.type = listio::kindAsciiMerge;
+    listio::TColumnRoles[Role::fullName] = 0;
+    listio::TColumnRoles[Role::zip] = 1;
+    mailing.pieces.pieceCount = 2;
+    listio::ckLeadingZeroes(mailing, path, 2, 2);
+    listio::inputRdr(mailing, path, 2, 2);
+
+    EXPECT_EQ(mailing.pieces.pieceZip, (std::vector<int>{0, 60601, -200000}));
+    EXPECT_EQ(mailing.pieces.pieceRecord, (QStringList{QString(), "ANN,60601", "BOB,1234"}));
+    EXPECT_EQ(mailing.pieces.rejectList, (QStringList{QString(), QStringLiteral("2\t1234\t\t-2")}));
+    EXPECT_EQ(mailing.pieces.mergeHeader, QStringLiteral("NAME,ZIP"));
+    EXPECT_EQ(mailing.list.lineBreak, QStringLiteral("\r\n"));
+    EXPECT_EQ(mailing.list.stampAsRead, listio::fileStampOf(path));
+
+    const jobdata::Mailing& program = jobdata::currentMailing();
+    EXPECT_EQ(program.pieces.pieceZip, std::vector<int>{0});
+    EXPECT_EQ(program.pieces.pieceRecord, QStringList{QString()});
+    EXPECT_TRUE(program.pieces.mergeHeader.isEmpty());
+    EXPECT_EQ(program.list.lineBreak, QStringLiteral("\n"));
+    EXPECT_EQ(program.list.stampAsRead, jobdata::FileStamp());
+}
+
+TEST_F(ListTest, SerialsSeenEarlierInTheSameMailingAreDuplicatesAndThoseOfAnotherAreNot)
+{
+    jobdata::mailtype::serialSource.set(QStringLiteral("2"));
+    mailing.list.type = listio::kindAsciiMerge;
+    listio::TColumnRoles[Role::zip] = 0;
+    listio::TColumnRoles[Role::serialread] = 1;
+    std::vector<QString> fields{QStringLiteral("60601"), QStringLiteral("55")};
+    listio::badZipFinder(mailing, fields, u"IL", 1);
+    fields = {QStringLiteral("60601"), QStringLiteral("55")};
+    listio::badZipFinder(mailing, fields, u"IL", 2);
+    EXPECT_EQ(mailing.pieces.serialNumberList, (std::vector<qint64>{0, 55, 0}));
+    EXPECT_EQ(mailing.pieces.pieceZip, (std::vector<int>{0, 60601, -960601}));
+
+    // Another mailing has its own serials.
+    jobdata::Mailing other;
+    fields = {QStringLiteral("60601"), QStringLiteral("55")};
+    listio::badZipFinder(other, fields, u"IL", 1);
+    EXPECT_EQ(other.pieces.serialNumberList, (std::vector<qint64>{0, 55}));
+    EXPECT_EQ(other.pieces.pieceZip, (std::vector<int>{0, 60601}));
+}
