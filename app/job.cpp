@@ -183,7 +183,7 @@ bool runJob(JobSummary& summary, JobLock& lock)
     if (!jobdata::uspsTestMode) {
         const QString question = smallMailingQuestion(pieceCount, rejectCount);
         if (!question.isEmpty() && !wordIs("NOWARN")
-            && platform::information(question, platform::PromptButtons::YesCancel) != platform::ResultYes)
+            && platform::information(question, platform::PromptButtons::YesCancel) != platform::Answer::Yes)
             return false;
     }
 

@@ -32,9 +32,9 @@ void drawStatementPage(printing::Canvas& canvas, const QString& page, const QRec
 
 } // namespace
 
-void installPrintServices(QWidget* mainWindow)
+void installPrintServices(QWidget* mainWindow, bool makeDialog)
 {
-    reports::createPrintSelectDlog(mainWindow);
+    reports::createPrintSelectDlog(mainWindow, makeDialog);
     reports::setCommandLineWord(&commandLineWord);
 
     JobServices s = jobServices();

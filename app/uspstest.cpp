@@ -52,7 +52,7 @@ void runUspsTest(const std::function<int(bool)>& mailerStep, const std::function
         // Enter keeps the mailing's tracking file: replacing it takes a deliberate Yes.
         if (platform::question(replaceManifestQuestion(), platform::PromptButtons::YesNo,
                                platform::PromptDefault::Neutral)
-            != platform::ResultYes)
+            != platform::Answer::Yes)
             return;
     }
 

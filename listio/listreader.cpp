@@ -315,6 +315,7 @@ void identifyColumnsWithoutDialog(ColumnHandOver& handOver)
     QStringList lines;
     // Lists that are not text are browsed as the dialog browses them: names, widths, first records.
     std::unique_ptr<BrowsedList> browsed;
+    std::vector<int> fieldWidths;   // a dBase table's, in field order; empty for other kinds
     if (isTextKind(kind)) {
         lines = readTextFile(handOver.path, jobdata::currentMailing().list).lines;
     } else {

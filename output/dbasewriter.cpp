@@ -222,7 +222,7 @@ WriterResult OutFiledBase(qint64 serial, bool commandLineJob)
                       || platform::information(dBaseQuestion(sortColumns, fileName, sequenceField, trackingWritten,
                                                              sortValuesWritten),
                                                platform::PromptButtons::YesNo)
-                             == platform::ResultYes;
+                             == platform::Answer::Yes;
     return result;
 }
 

@@ -339,8 +339,8 @@ int printNowQuestion(bool separate, const QString& fileName)
               + QStringLiteral("\", and is ready to print your shipping labels.")
         : QStringLiteral("Zelmoro has saved the label information, and is ready to print your shipping"
                          " labels.");
-    return platform::information(opening + paragraph + printQuestionEnding(),
-                                 platform::PromptButtons::YesNo);
+    return platform::information(opening + paragraph + printQuestionEnding(), platform::PromptButtons::YesNo)
+                   == platform::Answer::Yes ? 6 : 7;
 }
 
 // What the pass over the pieces of the separate-output path reads.
@@ -736,6 +736,88 @@ QString listNotPutBackMessage(const QString& path)
         .arg(path, presort::jobFolder() + QStringLiteral("list"));
 }
 
+// The job's serials are spent before any of them reaches a file: a job killed after writing its
+// tracking numbers must not leave them for the next job to hand out again.
+void reserveSerials(qint64 first, qint64 limit)
+{
+    const qint64 reserved = first + qint64(jobdata::pieceCount) - jobdata::rejectCount;
+    jobdata::mailtype::nextSerial.set(QString::number(reserved > limit || reserved < 1 ? 1 : reserved));
+    jobdata::mailtypeList.save();
+}
+
+// The serial the next job starts from: the one after this job's last, or 1 past the limit.
+void keepNextSerial(qint64 serial, qint64 limit)
+{
+    if (serial > limit || serial < 1)
+        serial = 1;
+    jobdata::mailtype::nextSerial.set(QString::number(serial));
+    jobdata::mailtypeList.save();
+}
+
+// The sort information written into the list itself (sorted, or in list order), each kind of list
+// by its own writer, which writes the label data too. Returns 6 to print the labels now.
+int writeIntoList(const OutputRequest& request, qint64& serial, bool created, bool& labelsWritten,
+                  ListBackup& listBefore)
+{
+    jobdata::addStatusLine(jobdata::prefs::saveResults.text() == u"0" ? QStringLiteral("Saving Sorted File and Labels")
+                                                                    : QStringLiteral("Saving Tracking #s and Labels"));
+    if (listio::listType == listio::kindPave) {
+        // A test deck gets its answer file beside it: no label data, no question.
+        OutFilePave();
+        report.list = jobdata::listPath;
+        return 0;
+    }
+    const bool excel = listio::listType == listio::kindExcel;
+    const bool dBase = listio::listType == listio::kindDBase;
+    if (!listio::isTextKind(listio::listType) && !excel && !dBase)
+        throw std::runtime_error(notWritableYetMessage(listio::listType).toStdString());
+    listBefore.keep(jobdata::listPath);
+    const WriterResult written = excel   ? OutFileExcel(serial)
+                                 : dBase ? OutFiledBase(serial, request.commandLineJob)
+                                         : OutFileAscii(serial, request.commandLineJob);
+    labelsWritten = true;
+    report.list = jobdata::listPath;
+    report.labelFile = labels::labelFilePath();
+    if (created)
+        serial = written.serial;
+    return written.printNow ? 6 : 0;
+}
+
+// Where the sort information goes, as the preferences say: into the list, or into a separate file
+// or nowhere beside the label data (always so in the USPS test run). Returns 6 to print the labels
+// now; serial becomes the running serial after the job's last piece.
+int writeSortInformation(const OutputRequest& request, qint64& serial, bool created, bool& labelsWritten,
+                         ListBackup& listBefore)
+{
+    const bool test = jobdata::uspsTestMode;
+    const QString choice = jobdata::prefs::saveResults.text();
+    if (!test && (choice == u"0" || choice == u"1"))
+        return writeIntoList(request, serial, created, labelsWritten, listBefore);
+    if (test || choice == u"2" || choice == u"3")
+        return separateOutputPath(request, serial, labelsWritten);
+    return 0;
+}
+
+// A job that failed keeps nothing: the list goes back to what it was, the last mailing's files
+// stay, and the job's serials are free again (serialsTaken: the job reserved or counted serials).
+void abandonJob(ListBackup& listBefore, bool serialsTaken, const QString& serialBefore)
+{
+    report = OutputReport();
+    const bool listBack = listBefore.putBack();
+    if (!listBack)
+        platform::warning(listNotPutBackMessage(jobdata::listPath));
+    presort::discardJobFiles();
+    // Serials that stay in a list not put back are spent.
+    if (serialsTaken && listBack) {
+        jobdata::mailtype::nextSerial.set(serialBefore);
+        try {
+            jobdata::mailtypeList.save();
+        } catch (const platform::FileError&) {
+            // The serials stay spent; a number handed out twice is worse than one skipped.
+        }
+    }
+}
+
 } // namespace
 
 
@@ -758,58 +840,22 @@ int OutFile(const OutputRequest& request)
     if (test)
         testSettings = labels::takeTestCycleSnapshot();
 
-    // The job's serials are spent before any of them reaches a file: a job killed after writing its
-    // tracking numbers must not leave them for the next job to hand out again.
     const QString serialBefore = jobdata::mailtype::nextSerial.text();
     const bool reserve = created && !test;
-    if (reserve) {
-        const qint64 reserved = serial + qint64(jobdata::pieceCount) - jobdata::rejectCount;
-        jobdata::mailtype::nextSerial.set(QString::number(reserved > limit || reserved < 1 ? 1 : reserved));
-        jobdata::mailtypeList.save();
-    }
+    if (reserve)
+        reserveSerials(serial, limit);
 
     int result = 0;
     bool labelsWritten = false;
     ListBackup listBefore;
-    const QString choice = jobdata::prefs::saveResults.text();
     try {
-        if (!test && (choice == u"0" || choice == u"1")) {
-            jobdata::addStatusLine(choice == u"0" ? QStringLiteral("Saving Sorted File and Labels")
-                                              : QStringLiteral("Saving Tracking #s and Labels"));
-            if (listio::listType == listio::kindPave) {
-                // A test deck gets its answer file beside it: no label data, no question.
-                OutFilePave();
-                report.list = jobdata::listPath;
-            } else {
-                const bool excel = listio::listType == listio::kindExcel;
-                const bool dBase = listio::listType == listio::kindDBase;
-                if (!listio::isTextKind(listio::listType) && !excel && !dBase)
-                    throw std::runtime_error(notWritableYetMessage(listio::listType).toStdString());
-                listBefore.keep(jobdata::listPath);
-                const WriterResult written = excel   ? OutFileExcel(serial)
-                                             : dBase ? OutFiledBase(serial, request.commandLineJob)
-                                                     : OutFileAscii(serial, request.commandLineJob);
-                labelsWritten = true;
-                report.list = jobdata::listPath;
-                report.labelFile = labels::labelFilePath();
-                if (created)
-                    serial = written.serial;
-                result = written.printNow ? 6 : 0;
-            }
-        } else if (test || choice == u"2" || choice == u"3") {
-            result = separateOutputPath(request, serial, labelsWritten);
-        }
+        result = writeSortInformation(request, serial, created, labelsWritten, listBefore);
         if (testSettings) {
             labels::restoreTestCycleSnapshot(*testSettings, true);
             testSettings.reset();
         }
-
-        if (created) {
-            if (serial > limit || serial < 1)
-                serial = 1;
-            jobdata::mailtype::nextSerial.set(QString::number(serial));
-            jobdata::mailtypeList.save();
-        }
+        if (created)
+            keepNextSerial(serial, limit);
 
         // Every record line has gone where it belongs; the manifest is made from the label data file
         // alone, so the lines (the largest part of a big mailing in memory) are let go before it.
@@ -822,22 +868,7 @@ int OutFile(const OutputRequest& request)
         presort::commitJobFiles();
         report.labelFile = labelsWritten ? labels::labelFilePath() : QString();
     } catch (...) {
-        // Nothing of this job is kept: the list goes back to what it was, the last mailing's files
-        // stay, and the job's serials are free again.
-        report = OutputReport();
-        const bool listBack = listBefore.putBack();
-        if (!listBack)
-            platform::warning(listNotPutBackMessage(jobdata::listPath));
-        presort::discardJobFiles();
-        // Serials that stay in a list not put back are spent.
-        if ((created || reserve) && listBack) {
-            jobdata::mailtype::nextSerial.set(serialBefore);
-            try {
-                jobdata::mailtypeList.save();
-            } catch (const platform::FileError&) {
-                // The serials stay spent; a number handed out twice is worse than one skipped.
-            }
-        }
+        abandonJob(listBefore, created || reserve, serialBefore);
         if (testSettings)
             labels::restoreTestCycleSnapshot(*testSettings, true);
         throw;

@@ -547,7 +547,7 @@ WriterResult OutFileAscii(qint64 serial, bool commandLineJob)
                       || platform::information(textListQuestion(QFileInfo(jobdata::listPath).fileName(),
                                                                 trackingWritten(roles, added), sortColumns),
                                                platform::PromptButtons::YesNo)
-                             == platform::ResultYes;
+                             == platform::Answer::Yes;
     return result;
 }
 

@@ -212,11 +212,11 @@ void traySackTags()
     if (printAllMode) {
         if (!jobdata::prefs::printTags.isTrue())
             return;
-        if (askForStock && platform::information(tagStockMessage(), platform::PromptButtons::OKCancel) != platform::ResultOK)
+        if (askForStock && platform::information(tagStockMessage(), platform::PromptButtons::OKCancel) != platform::Answer::Ok)
             return;
         out.range = printing::printRunRange();
     } else {
-        if (askForStock && platform::information(tagStockMessage(), platform::PromptButtons::OKCancel) != platform::ResultOK)
+        if (askForStock && platform::information(tagStockMessage(), platform::PromptButtons::OKCancel) != platform::Answer::Ok)
             return;
         if (!out.askRange(title))
             return;
