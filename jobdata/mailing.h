@@ -3,6 +3,7 @@
 // (the job tables), its mail category and the run it belongs to. The job driver makes one for each
 // job and hands it to every stage that reads or fills it; nothing else holds job data.
 #include "jobdata/jobtables.h"
+#include "jobdata/listfile.h"
 #include "jobdata/mailcategory.h"
 #include "jobdata/piecetable.h"
 
@@ -26,6 +27,8 @@ struct Mailing {
     // The job's working files are written into the job folder until all are written, so that a
     // job that fails leaves the last mailing's in place (presort/jobfiles.h).
     bool jobFilesOpen = false;
+    // The list file the pieces were read from, as its writer needs to know it.
+    ListFile list;
 
     // The title a printed document of the mailing goes by (its PDF file's name, the print queue's
     // job name): "Job <Job ID> <document>", or "Zelmoro <document>" without a Job ID.

@@ -500,7 +500,7 @@ void TColumnIDDlog::FormShow()
 
     addColumns->setChecked(jobdata::statement::addSortColumns.text() == u"t");
     setArrowCursor();
-    m_list = openBrowsedList(m_kind, m_path, m_columnCount);
+    m_list = openBrowsedList(m_kind, listEncoding, m_path, m_columnCount);
     m_fieldWidths = m_list->fieldWidths();
 
     m_record = startsAtFirstRecord() ? 1 : 0;

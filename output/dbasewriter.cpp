@@ -1,6 +1,7 @@
 // Writing the sort information into a dBase mailing list.
 #include "output/dbasewriter.h"
 
+#include "jobdata/mailing.h"
 #include "jobdata/piecetable.h"
 #include "jobdata/progress.h"
 #include "jobdata/settingslines.h"
@@ -155,7 +156,7 @@ WriterResult OutFiledBase(const jobdata::Mailing& mailing, qint64 serial, bool c
     // the job has pieces. Otherwise the values would land in other records or other fields.
     const listio::DBaseHeader header = listio::readDBaseHeader(path);
     TableBytes table(path, header);
-    if (table.liveCount() != pieces.pieceCount || header.bytes != listio::dBaseHeaderAsRead)
+    if (table.liveCount() != pieces.pieceCount || header.bytes != mailing.list.dBaseHeader)
         throw listio::ListReadError(tableChangedMessage(fileName));
 
     const listio::ColumnRoles& roles = listio::TColumnRoles;

@@ -128,7 +128,7 @@ public:
             return listio::workbookRow(piece, m_fieldCount);
         if (!m_text)
             return {};   // a test deck hands no fields to the label lines
-        listio::parseAsciiRecord(m_fieldCount, m_pieces.pieceRecord.value(piece), m_fields);
+        listio::parseAsciiRecord(jobdata::currentMailing().list, m_fieldCount, m_pieces.pieceRecord.value(piece), m_fields);
         return m_fields;
     }
 
@@ -627,7 +627,7 @@ int fieldCountOfReadList(const jobdata::PieceTable& pieces)
         firstLines.append(pieces.mergeHeader);
     for (int i = 1; i < pieces.pieceRecord.size() && firstLines.size() < 2; ++i)
         firstLines.append(pieces.pieceRecord.at(i));
-    const int count = listio::AsciiFldCtr(firstLines);
+    const int count = listio::AsciiFldCtr(firstLines, jobdata::currentMailing().list);
     if (count <= 0)
         throw listio::ListReadError(listio::couldNotReadMessage(pieces.listPath));
     return count;

@@ -1,6 +1,7 @@
 // Writing the sort information back into a text mailing list.
 #include "output/textwriter.h"
 
+#include "jobdata/mailing.h"
 #include "jobdata/piecetable.h"
 #include "jobdata/progress.h"
 #include "jobdata/runstate.h"
@@ -453,7 +454,7 @@ void writePlacedPieces(ListWriting& w, const Placement& placement, const labels:
         sortValues(w, c, p);
         // The sort columns never hold the ZIP code (the column identification sees to that), so it
         // is read from the record as it stands.
-        listio::allFieldsOfRecord(pieces.pieceRecord.at(i), w.fieldCount, w.whole);
+        listio::allFieldsOfRecord(w.mailing.list, pieces.pieceRecord.at(i), w.fieldCount, w.whole);
         const QStringList& whole = w.whole;
         const QStringView barcode =
             w.barcodes.make(zipOfPiece(pieces, whole, i, labelJob.columns, w.zip), pieceSerialValue);
@@ -489,7 +490,7 @@ void writeUnplacedPieces(ListWriting& w, const Placement& placement)
 
 QStringList wholeRecord(const QString& line, int fieldCount)
 {
-    return listio::allFieldsOfRecord(line, fieldCount);
+    return listio::allFieldsOfRecord(jobdata::currentMailing().list, line, fieldCount);
 }
 
 QString rebuildRecord(const QStringList& fields)

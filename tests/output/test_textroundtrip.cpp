@@ -118,15 +118,16 @@ protected:
     {
         prompts().clear();
         ListRead read;
-        read.kind = listio::asciiType(path);
-        read.encoding = listio::listEncoding;
+        jobdata::ListFile list;
+        read.kind = listio::asciiType(path, list);
+        read.encoding = list.encoding;
         if (!read.kind.isEmpty()) {
-            listio::listType = read.kind;
-            read.fieldCount = listio::AsciiFldCtr(path);
-            const QStringList lines = listio::readTextFile(path, read.encoding).lines;
+            list.type = read.kind;
+            read.fieldCount = listio::AsciiFldCtr(path, list);
+            const QStringList lines = listio::readTextFile(path, list).lines;
             for (qsizetype i = listio::kindHasHeaderLine(read.kind) ? 1 : 0; i < lines.size(); ++i) {
                 QStringList fields;
-                listio::parseAsciiRecord(read.fieldCount, lines.at(i), fields);
+                listio::parseAsciiRecord(list, read.fieldCount, lines.at(i), fields);
                 read.records.append(fields);
             }
         }

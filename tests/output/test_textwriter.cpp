@@ -197,7 +197,7 @@ TEST_F(TextWriter, SplitFieldsOfEachKindComeBackAsTheyWereRead)
         listio::listType = QLatin1String(c.kind);
         const QStringList fields = output::wholeRecord(QLatin1String(c.line), c.fieldCount);
         EXPECT_EQ(fields, c.fields) << c.kind << " " << c.line;
-        listio::allFieldsOfRecord(QLatin1String(c.line), c.fieldCount, reused);
+        listio::allFieldsOfRecord(jobdata::currentMailing().list, QLatin1String(c.line), c.fieldCount, reused);
         ASSERT_EQ(reused, c.fields) << c.kind << " " << c.line;
         for (qsizetype k = 0; k < fields.size(); ++k)
             EXPECT_EQ(reused.at(k).isNull(), fields.at(k).isNull()) << c.line << " field " << k;
@@ -479,7 +479,8 @@ TEST_F(TextWriter, ASpreadsheetExportKeepsItsLineBreaksAndItsMultiLineAddresses)
 
         // Read again, the list gives the same three records and their two-line addresses.
         listio::listType = listio::kindAsciiMerge;
-        const listio::TextFile again = listio::readTextFile(path, listio::ListEncoding::Utf8);
+        const listio::TextFile again =
+            listio::readTextFile(path, listio::listFileOf(listio::kindAsciiMerge, listio::ListEncoding::Utf8));
         ASSERT_EQ(again.lines.size(), 4);
         EXPECT_EQ(output::wholeRecord(again.lines.at(3), 5).mid(0, 5),
                   QLatin1String(choice) == u"0" ? (QStringList{"Bob Ray", "SHIPPING DEPT\n2 Elm St", "Dallas", "TX", "75201"})
