@@ -296,15 +296,15 @@ struct PricePage {
     PartLayout layout;
 };
 
-PricePage pricePage(const PricePart& prices, bool imprint)
+PricePage pricePage(const PricePart& prices, bool imprint, const jobdata::MailCategory& category)
 {
     PricePage p;
-    const QString& category = jobdata::mailCategory;
+    const QString& mailCategory = category.mailCategory;
     p.layout.part = prices.part;
     p.layout.heavy = prices.heavy;
     p.layout.permitImprint = imprint;
     p.layout.presorted = prices.presorted;
-    p.layout.piecePriceColumn = jobdata::isFirstClass || jobdata::isLightweight;
+    p.layout.piecePriceColumn = category.isFirstClass || category.isLightweight;
     const auto rowsTo = [&](int first, int last, const std::function<int(int)>& line) {
         for (int r = first; r <= last; ++r)
             p.rows.push_back({r, line(r)});
@@ -312,13 +312,13 @@ PricePage pricePage(const PricePart& prices, bool imprint)
     const int decimals = imprint ? 4 : 3;
     p.totalText = jobdata::currencyText(prices.total + 100, decimals);
     if (prices.part == u"G" || prices.part == u"I" || prices.part == u"J") {
-        const bool smp = category == u"SMP";
-        p.markX = smp ? 224 : category == u"SIP" ? 210 : 222;
+        const bool smp = mailCategory == u"SMP";
+        p.markX = smp ? 224 : mailCategory == u"SIP" ? 210 : 222;
         p.markY = smp ? 389 : 76;
         if (prices.heavy) {
             p.rowSize = 9;
             p.totalX = 554;
-            p.totalY = {smp ? 578.0 : category == u"SIP" ? 449.0 : 447.0};
+            p.totalY = {smp ? 578.0 : mailCategory == u"SIP" ? 449.0 : 447.0};
             if (imprint)
                 rowsTo(0, smp ? 14 : 20, [&](int r) { return r / 3 + (smp ? 1 : 10); });
             else
@@ -331,7 +331,7 @@ PricePage pricePage(const PricePart& prices, bool imprint)
         p.markX = 152;
         p.markY = 76;
         p.totalY = {359};
-        if (category == u"LMP")
+        if (mailCategory == u"LMP")
             rowsTo(0, 4, [](int r) { return r + 1; });
         else
             rowsTo(0, 6, [](int r) { return r + 7; });
@@ -339,7 +339,7 @@ PricePage pricePage(const PricePart& prices, bool imprint)
         p.markX = 153;
         p.markY = 76;
         p.totalY = {331};
-        rowsTo(0, category == u"FIP" ? 1 : 0, [](int r) { return r + 1; });
+        rowsTo(0, mailCategory == u"FIP" ? 1 : 0, [](int r) { return r + 1; });
     } else {
         p.layout.part = QStringLiteral("BA");
         p.markX = 321;
@@ -361,9 +361,9 @@ PricePage pricePage(const PricePart& prices, bool imprint)
 
 class StatementPrinter {
 public:
-    StatementPrinter(printing::Printout& out, const FacsimileDrawer& background)
-        : m_out(out), m_canvas(out.canvas()), m_background(background), m_g(out.scale), m_form(statementForm()),
-          m_pages(formPages())
+    StatementPrinter(printing::Printout& out, const jobdata::Mailing& mailing, const FacsimileDrawer& background)
+        : m_out(out), m_canvas(out.canvas()), m_background(background), m_category(mailing.category), m_g(out.scale),
+          m_form(statementForm(mailing.category)), m_pages(formPages(mailing.category))
     {
     }
 
@@ -528,7 +528,7 @@ private:
 
     void printPrices(const PricePart& prices, bool imprint)
     {
-        const PricePage p = pricePage(prices, imprint);
+        const PricePage p = pricePage(prices, imprint, m_category);
         drawPicture(m_pages.prices);
         markAt(p.markX, p.markY, p.markSize);
         m_canvas.setFontSize(p.rowSize);
@@ -545,16 +545,16 @@ private:
         PartLayout layout;
         layout.part = QStringLiteral("S");
         double markX = 90, markY = 76, totalY = 537;
-        if (jobdata::isMarketingMail && !nonprofitPrices()) {
+        if (m_category.isMarketingMail && !nonprofitPrices()) {
             layout.extrasForm = ExtrasForm::MarketingCommercial;
             markX = 258;
             markY = 521;
             totalY = 647;
-        } else if (jobdata::isMarketingMail) {
+        } else if (m_category.isMarketingMail) {
             layout.extrasForm = ExtrasForm::MarketingNonprofit;
             markX = 259;
             totalY = 284;
-        } else if (jobdata::isFirstClass) {
+        } else if (m_category.isFirstClass) {
             layout.extrasForm = ExtrasForm::FirstClass;
         } else {
             layout.extrasForm = ExtrasForm::PackageServices;
@@ -574,6 +574,7 @@ private:
     printing::Printout& m_out;
     printing::Canvas& m_canvas;
     const FacsimileDrawer& m_background;
+    const jobdata::MailCategory& m_category;
     Geometry m_g;
     StatementForm m_form;
     FormPages m_pages;
@@ -581,24 +582,24 @@ private:
 
 } // namespace
 
-StatementForm statementForm()
+StatementForm statementForm(const jobdata::MailCategory& category)
 {
-    if (jobdata::isFirstClass)
+    if (category.isFirstClass)
         return StatementForm::PS3600;
-    if (jobdata::isBoundPrinted || jobdata::isLightweight)
+    if (category.isBoundPrinted || category.isLightweight)
         return StatementForm::PS3605;
     return StatementForm::PS3602;
 }
 
-FormPages formPages()
+FormPages formPages(const jobdata::MailCategory& category)
 {
-    const QString& c = jobdata::mailCategory;
+    const QString& c = category.mailCategory;
     const bool commercial = !nonprofitPrices();
-    if (jobdata::isFirstClass)
+    if (category.isFirstClass)
         return {QStringLiteral("3600fcm_p1"), QStringLiteral("3600fcm_p4"), QStringLiteral("3600fcm_p6")};
-    if (jobdata::isBoundPrinted)
+    if (category.isBoundPrinted)
         return {QStringLiteral("3605_p1"), QStringLiteral("3605_p4"), QStringLiteral("3605_p9")};
-    if (jobdata::isLightweight)
+    if (category.isLightweight)
         return {QStringLiteral("3605_p1"), QStringLiteral("3605_p8"), QStringLiteral("3605_p9")};
     FormPages p;
     p.front = commercial ? QStringLiteral("3602r_p1") : QStringLiteral("3602n_p1");
@@ -618,9 +619,9 @@ QString versionNotice()
            + jobdata::versionDate + QStringLiteral(" Facsimile");
 }
 
-void pstate(bool inPrintRun, const FacsimileDrawer& background)
+void pstate(jobdata::Mailing& mailing, bool inPrintRun, const FacsimileDrawer& background)
 {
-    const QString title = jobdata::printoutTitle(QStringLiteral("Postage Statement"));
+    const QString title = mailing.printoutTitle(QStringLiteral("Postage Statement"));
     printing::Printout out(printing::ScaleModule::Statement);
     if (inPrintRun) {
         if (!jobdata::prefs::printStatement.isTrue())
@@ -636,11 +637,11 @@ void pstate(bool inPrintRun, const FacsimileDrawer& background)
 
     // Every copy prints the same values: they are computed once, before the first page.
     const bool imprint = jobdata::statement::postageType.text() == jobdata::postageImprint;
-    const PricePart prices = statementPriceLines();
-    const ExtrasTable extras = extrascalc(imprint ? 4 : 3);
-    const FrontTotals totals = frontTotals(prices.total + extras.total, totalsInput(prices.lowestPiecePrice));
+    const PricePart prices = statementPriceLines(mailing);
+    const ExtrasTable extras = extrascalc(mailing, imprint ? 4 : 3);
+    const FrontTotals totals = frontTotals(prices.total + extras.total, totalsInput(mailing, prices.lowestPiecePrice));
     out.printCopies(title, inPrintRun, [&] {
-        StatementPrinter printer(out, background);
+        StatementPrinter printer(out, mailing, background);
         printer.printCopy(prices, extras, totals, imprint);
     });
 }
