@@ -92,13 +92,15 @@ Windows createWindows(const QString& executableFolder)
     windows.welcome = std::make_unique<TWelcomeDlog>(TWelcomeDlog::FirstCreation, executableFolder); // 12
     // 13 to 22: the statement dialogs, extra services, saved setups, price dialogs, column
     // identification, manifest upload and move-update methods.
-    // A command-line job, or a run that nobody watches, never shows the price windows or the
-    // report choice: they are made when first asked for.
+    // A command-line job, or a run that nobody watches, never shows the price windows: they are
+    // made when first asked for.
     const bool onlyShownWindows = commandLineJob() || platform::runIsUnattended();
     if (!onlyShownWindows)
         createPriceDialogs(windows.main.get());                        // 17
     listio::createColumnIDDlog(windows.main.get());                    // 19
-    installPrintServices(windows.main.get(), !onlyShownWindows);
+    // The report choice is made now in every run: made on first use inside a command-line job, the
+    // sanitizer build's leak scan crashed at the exit of some mailings, and the cause is not found.
+    installPrintServices(windows.main.get(), true);
     // The manifest of every job and its upload.
     JobServices services = jobServices();
     services.createSsfFile = [] { shipping::createSsfFile(jobdata::currentMailing()); };

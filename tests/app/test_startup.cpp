@@ -184,8 +184,8 @@ TEST(Startup, MakingTheWindowsRunsStartUpInsideTheWelcomeDialog)
 
 TEST(Startup, ACommandLineJobMakesOnlyTheWindowsItShows)
 {
-    // A job started from the command line never shows the price windows or the report choice; the
-    // program started by the user makes them with the main window.
+    // A job started from the command line never shows the price windows; the program started by
+    // the user makes them with the main window. The report choice is made in every run.
     struct Case {
         QStringList args;
         bool windowsMade;
@@ -205,7 +205,7 @@ TEST(Startup, ACommandLineJobMakesOnlyTheWindowsItShows)
         ASSERT_FALSE(app::startupFailed);
         const qsizetype priceWindows = windows.main->findChildren<app::TPriceDlog*>().size();
         EXPECT_EQ(priceWindows, c.windowsMade ? 6 : 0) << c.args.join(u' ').toStdString();
-        EXPECT_EQ(reports::printSelectDlogMade(), c.windowsMade) << c.args.join(u' ').toStdString();
+        EXPECT_TRUE(reports::printSelectDlogMade()) << c.args.join(u' ').toStdString();
         // The report choice is still there when a command asks for it.
         EXPECT_EQ(reports::printSelectDlog().CancelBtn->text(), u"Cancel");
     }
