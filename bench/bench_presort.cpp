@@ -212,7 +212,7 @@ void timeOnTables(benchmark::State& state, const JobTables& before, Step step)
         state.PauseTiming();
         std::tie(jobdata::zipGroups, jobdata::packages, jobdata::bags) = before;
         state.ResumeTiming();
-        step();
+        step(jobdata::currentMailing());
     }
 }
 
