@@ -449,6 +449,8 @@ TEST_F(ListTest, TheReadingLoopFillsTheMailingItIsHandedAndNoOther)
     listio::TColumnRoles[Role::fullName] = 0;
     listio::TColumnRoles[Role::zip] = 1;
     mailing.pieces.pieceCount = 2;
+    // Other tests may have read lists into the program's mailing: it must only stay as it was.
+    const jobdata::Mailing before = jobdata::currentMailing();
     listio::ckLeadingZeroes(mailing, path, 2, 2);
     listio::inputRdr(mailing, path, 2, 2);
 
@@ -460,11 +462,11 @@ TEST_F(ListTest, TheReadingLoopFillsTheMailingItIsHandedAndNoOther)
     EXPECT_EQ(mailing.list.stampAsRead, listio::fileStampOf(path));
 
     const jobdata::Mailing& program = jobdata::currentMailing();
-    EXPECT_EQ(program.pieces.pieceZip, std::vector<int>{0});
-    EXPECT_EQ(program.pieces.pieceRecord, QStringList{QString()});
-    EXPECT_TRUE(program.pieces.mergeHeader.isEmpty());
-    EXPECT_EQ(program.list.lineBreak, QStringLiteral("\n"));
-    EXPECT_EQ(program.list.stampAsRead, jobdata::FileStamp());
+    EXPECT_EQ(program.pieces.pieceZip, before.pieces.pieceZip);
+    EXPECT_EQ(program.pieces.pieceRecord, before.pieces.pieceRecord);
+    EXPECT_EQ(program.pieces.mergeHeader, before.pieces.mergeHeader);
+    EXPECT_EQ(program.list.lineBreak, before.list.lineBreak);
+    EXPECT_EQ(program.list.stampAsRead, before.list.stampAsRead);
 }
 
 TEST_F(ListTest, SerialsSeenEarlierInTheSameMailingAreDuplicatesAndThoseOfAnotherAreNot)
