@@ -162,7 +162,7 @@ void BackupSettingsClick()
     const bool withPassword = !jobdata::prefs::uploadPassword.text().isEmpty()
                               && platform::question(includePasswordQuestion(), platform::PromptButtons::YesNo,
                                                     platform::PromptDefault::Neutral)
-                                     == platform::ResultYes;
+                                     == platform::Answer::Yes;
     const QStringList backup = makeBackup(withPassword);
     QString path = platform::saveFileDialog(QStringLiteral("Save backup file as"),
                                             platform::folders().listFolder + QStringLiteral("ZelmoroBackup.txt"),

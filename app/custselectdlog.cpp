@@ -126,7 +126,7 @@ void TCustSelectDlog::deleteBtnClick()
     if (platform::question(QStringLiteral("Do you want to delete the mailer setup named ") + name
                                + QStringLiteral("? It cannot be brought back."),
                            platform::PromptButtons::YesNo, platform::PromptDefault::Neutral)
-        != platform::ResultYes)
+        != platform::Answer::Yes)
         return;
     const QString path = statements::setupPath(name);
     if (!statements::deleteSetup(path) && QFileInfo::exists(path)) {
@@ -157,7 +157,7 @@ bool TCustSelectDlog::replaceAsked(const QString& name)
     return platform::information(QStringLiteral("A mailer setup named ") + name
                                      + QStringLiteral(" already exists. Do you want to replace that setup?"),
                                  platform::PromptButtons::OKCancel, platform::PromptDefault::Neutral)
-           == platform::ResultOK;
+           == platform::Answer::Ok;
 }
 
 void TCustSelectDlog::okBtnClick()

@@ -10,6 +10,7 @@
 #include "app/startup.h"
 #include "jobdata/jobtables.h"
 #include "jobdata/mailcategory.h"
+#include "jobdata/mailing.h"
 #include "jobdata/piecetable.h"
 #include "jobdata/progress.h"
 #include "jobdata/settings.h"
@@ -84,7 +85,7 @@ struct JobSummary {
     output::OutputReport written;
 };
 
-JobSummary summaryOfSort(const QString& list)
+JobSummary summaryOfSort(const QString& list, const output::OutputReport& written)
 {
     JobSummary s;
     s.sorted = true;
@@ -96,7 +97,7 @@ JobSummary summaryOfSort(const QString& list)
     s.containers = jobdata::bagCounter() - 1;
     for (int b = 1; b < jobdata::bagCounter(); ++b)
         ++s.containersByLevel[jobdata::bags[std::size_t(b)].bagLevel];
-    s.written = output::lastOutputReport();
+    s.written = written;
     return s;
 }
 
@@ -129,9 +130,8 @@ void printSummary(const JobSummary& s, bool finished)
     text += QStringLiteral("  written list:     %1\n").arg(where(s.written.list));
     if (!s.written.separateFile.isEmpty())
         text += QStringLiteral("  output file:      %1\n").arg(s.written.separateFile);
-    text += QStringLiteral("  sort results:     %1\n").arg(where(QFile::exists(presort::sortResultsPath())
-                                                                   ? presort::sortResultsPath()
-                                                                   : QString()));
+    const QString sortResults = presort::sortResultsPath(jobdata::currentMailing());
+    text += QStringLiteral("  sort results:     %1\n").arg(where(QFile::exists(sortResults) ? sortResults : QString()));
     text += QStringLiteral("  label data:       %1\n").arg(where(s.written.labelFile));
     text += QStringLiteral("  USPS manifest:    %1\n")
                 .arg(where(QFile::exists(pendingManifestPath()) ? pendingManifestPath() : QString()));
@@ -183,19 +183,19 @@ bool runJob(JobSummary& summary, JobLock& lock)
     if (!jobdata::uspsTestMode) {
         const QString question = smallMailingQuestion(pieceCount, rejectCount);
         if (!question.isEmpty() && !wordIs("NOWARN")
-            && platform::information(question, platform::PromptButtons::YesCancel) != platform::ResultYes)
+            && platform::information(question, platform::PromptButtons::YesCancel) != platform::Answer::Yes)
             return false;
     }
 
     // 5. Sort. The serials restart at 1 now if this job's would pass the limit, so that the sort
     // results file records the serial the pieces really start from.
-    output::firstSerialOfJob();
+    output::firstSerialOfJob(jobdata::currentMailing());
     // The job's working files are made beside the last mailing's, which they replace only once
     // all of them are written.
-    presort::openJobFiles();
+    presort::openJobFiles(jobdata::currentMailing());
     {
         ActiveStage stage(jobdata::Stage::SortingPieces);
-        presort::SortSequence(fileName);
+        presort::SortSequence(jobdata::currentMailing(), fileName);
     }
 
     // 6. Reports.
@@ -207,12 +207,13 @@ bool runJob(JobSummary& summary, JobLock& lock)
     }
 
     // 7. The sort information and the label data.
-    int r = 0;
+    output::OutputResult saved;
     {
         ActiveStage stage(jobdata::Stage::SavingFile);
-        r = output::OutFile({commandLineHasCommand(), services().createSsfFile});
+        saved = output::OutFile(jobdata::currentMailing(), {commandLineHasCommand(), services().createSsfFile});
     }
-    summary = summaryOfSort(fileName);
+    summary = summaryOfSort(fileName, saved.written);
+    int r = saved.printNow ? 6 : 0;
 
     // 8. Labels.
     if (r == 6) {
@@ -234,7 +235,7 @@ bool runJob(JobSummary& summary, JobLock& lock)
 
 // The end of every reprint: the tables empty again.
 struct EmptyTablesAtEnd {
-    ~EmptyTablesAtEnd() { output::emptyTables(); }
+    ~EmptyTablesAtEnd() { output::emptyTables(jobdata::currentMailing()); }
 };
 
 } // namespace
@@ -385,12 +386,12 @@ void SortOneFileClick()
                 platform::warning(failureMessage(e));
             }
             // Files of a job that did not get to put them in place are not kept.
-            presort::discardJobFiles();
+            presort::discardJobFiles(jobdata::currentMailing());
         }
     }
 
     // 11. The end of the job, from every path.
-    output::emptyTables();
+    output::emptyTables(jobdata::currentMailing());
     if (!finished || !jobdata::statusText().contains(QStringLiteral("Finished")))
         jobdata::setStatusText(jobdata::statusText() + u'\r' + QStringLiteral("Preparation Cancelled"));
     jobdata::commandFinished();
@@ -407,7 +408,7 @@ void ErrorCheckWOSortingClick()
     if (MailTypeCaller(true) != 1)
         return;
     struct EmptyAtEnd {
-        ~EmptyAtEnd() { output::emptyTables(); }
+        ~EmptyAtEnd() { output::emptyTables(jobdata::currentMailing()); }
     } emptyAtEnd;
     jobdata::pieceRecord = QStringList{QString()};
     jobdata::readSetUp();
@@ -461,7 +462,7 @@ QString pendingManifestPath()
 void PrintPostageStatement1Click()
 {
     EmptyTablesAtEnd end;
-    const bool read = presort::readTables(QStringLiteral("complete"));
+    const bool read = presort::readTables(jobdata::currentMailing(), QStringLiteral("complete"));
     printAllMode = false;
     if (read && services().pstate)
         services().pstate();
@@ -470,7 +471,7 @@ void PrintPostageStatement1Click()
 void PrintInstructions1Click()
 {
     EmptyTablesAtEnd end;
-    const bool read = presort::readTables(QStringLiteral("complete"));
+    const bool read = presort::readTables(jobdata::currentMailing(), QStringLiteral("complete"));
     printAllMode = false;
     if (read && services().PrintMailPrep)
         services().PrintMailPrep(true);
@@ -479,7 +480,7 @@ void PrintInstructions1Click()
 void PrintQualificationReport1Click()
 {
     EmptyTablesAtEnd end;
-    const bool read = presort::readTables(QStringLiteral("complete"));
+    const bool read = presort::readTables(jobdata::currentMailing(), QStringLiteral("complete"));
     if (isFirstClassPackageService()) {
         platform::information(noQualificationReportMessage());
         return;
@@ -492,7 +493,7 @@ void PrintQualificationReport1Click()
 void PrintTags1Click()
 {
     EmptyTablesAtEnd end;
-    const bool read = presort::readTables(QStringLiteral("tags"));
+    const bool read = presort::readTables(jobdata::currentMailing(), QStringLiteral("tags"));
     if (isFirstClassPackageService()) {
         platform::information(noSackTagsMessage());
         return;
@@ -513,7 +514,7 @@ void PrintLabelsClick()
     jobdata::setStatusText(QString());
     jobdata::showProgressPanel();
     try {
-        presort::readTables(QStringLiteral("tags"));
+        presort::readTables(jobdata::currentMailing(), QStringLiteral("tags"));
         int r = 0;
         {
             ActiveStage stage(jobdata::Stage::PrintingLabels);
@@ -527,11 +528,11 @@ void PrintLabelsClick()
         jobdata::addStatusLine(QStringLiteral("Finished"));
     } catch (...) {
         jobdata::uspsTestMode = false;
-        output::emptyTables();
+        output::emptyTables(jobdata::currentMailing());
         throw;
     }
     jobdata::uspsTestMode = false;
-    output::emptyTables();
+    output::emptyTables(jobdata::currentMailing());
     jobdata::commandFinished();
 }
 

@@ -22,6 +22,7 @@ namespace app {
 namespace {
 
 // The lock of this program: how many jobs inside one another hold it, and when the outermost began.
+// One per process: the lock stands for this process among the programs working in the same home.
 int holders = 0;
 QString startedText;
 

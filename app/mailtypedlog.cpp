@@ -207,11 +207,16 @@ TMailTypeDlog::TMailTypeDlog(QWidget* parent)
                      parent)
 {
     setObjectName(QStringLiteral("MailTypeDlog"));
-    using forms::panel;
-    const QColor text = forms::darkText;
+    classAndPriceBand();
+    shapeAndWeightBand();
+    serialNumberBand();
+    connectSetups();
+}
 
+void TMailTypeDlog::classAndPriceBand()
+{
     bandTitle(content, QStringLiteral("Class and Price"), QRect(8, 60, 28, 113));
-    QWidget* panel1 = panel(content, QStringLiteral("Panel1"), QRect(40, 60, 921, 113));
+    QWidget* panel1 = forms::panel(content, QStringLiteral("Panel1"), QRect(40, 60, 921, 113));
     MailclassBox = groupBox(panel1, QStringLiteral("Mailclass"), QStringLiteral("What USPS mail class will you be using?:"),
                             QRect(2, 7, 577, 98));
     Mailclass = new QButtonGroup(this);
@@ -236,10 +241,14 @@ TMailTypeDlog::TMailTypeDlog(QWidget* parent)
     forms::textLabel(panel1,
                      QStringLiteral("Your organization must have USPS approval to use nonprofit postage prices. Nonprofit "
                                     "prices are available for Marketing Mail only."),
-                     QRect(598, 56, 310, 50), forms::robotoFont(8), text, true);
+                     QRect(598, 56, 310, 50), forms::robotoFont(8), forms::darkText, true);
+}
 
+void TMailTypeDlog::shapeAndWeightBand()
+{
+    const QColor text = forms::darkText;
     bandTitle(content, QStringLiteral("Shape and Weight"), QRect(8, 203, 28, 150));
-    QWidget* panel2 = panel(content, QStringLiteral("Panel2"), QRect(40, 203, 921, 150));
+    QWidget* panel2 = forms::panel(content, QStringLiteral("Panel2"), QRect(40, 203, 921, 150));
     machsortBox = groupBox(panel2, QStringLiteral("machsort"),
                            QStringLiteral("Can the mail piece be processed on USPS machines?"), QRect(2, 7, 326, 60));
     machsort = new QButtonGroup(this);
@@ -271,13 +280,17 @@ TMailTypeDlog::TMailTypeDlog(QWidget* parent)
                      QStringLiteral("Please make a 5\" thick stack of your pieces. How many pieces are in that stack? "),
                      QRect(6, 18, 240, 40), forms::robotoFont(8), text, true);
     stack = settingsField(StackGroup, QStringLiteral("stack"), QRect(250, 24, 44, 22), QStringLiteral("1234567890"));
+}
 
+void TMailTypeDlog::serialNumberBand()
+{
     bandTitle(content, QStringLiteral("Serial Numbers"), QRect(8, 382, 28, 143));
-    QWidget* panel4 = panel(content, QStringLiteral("Panel4"), QRect(40, 382, 789, 143));
+    QWidget* panel4 = forms::panel(content, QStringLiteral("Panel4"), QRect(40, 382, 789, 143));
     serialTypeBox = groupBox(panel4, QStringLiteral("serialType"),
                              QStringLiteral("Each tracking code contains a serial number. Should Zelmoro create the serial #s?"),
                              QRect(2, 7, 535, 130));
     serialType = new QButtonGroup(this);
+    // Each choice's caption wraps in a label of its own beside its button.
     const auto wrapped = [this](int code, const QString& name, const QString& caption, int y) {
         QRadioButton* b = radio(serialTypeBox, serialType, code, name, QString(), QRect(8, y + 2, 18, 18));
         QLabel* l = forms::textLabel(serialTypeBox, caption, QRect(28, y, 500, 34), forms::robotoFont(9), forms::darkText, true);
@@ -294,10 +307,15 @@ TMailTypeDlog::TMailTypeDlog(QWidget* parent)
                            "any serial number within 45 days.)"),
             90);
     serialLabel = forms::textLabel(panel4, QStringLiteral("Starting serial number for this mailing:"),
-                                   QRect(550, 30, 140, 40), forms::robotoFont(9, true), text, true);
+                                   QRect(550, 30, 140, 40), forms::robotoFont(9, true), forms::darkText, true);
     serialLabel->setObjectName(QStringLiteral("serialLabel"));
     serialNo = settingsField(panel4, QStringLiteral("serialNo"), QRect(694, 36, 86, 22), QStringLiteral("1234567890"), 9);
+}
 
+void TMailTypeDlog::connectSetups()
+{
+    // The dependent controls follow the user's choices; while loading, afterShow brings them into
+    // line once.
     connect(Mailclass, &QButtonGroup::idToggled, this, [this](int, bool on) {
         if (on && isVisible())
             classsetup();
@@ -437,7 +455,7 @@ bool TMailTypeDlog::checkRules(bool speaking)
             blinkRadio(group);
     };
     voice.confirm = [](const QString& question) {
-        return platform::warning(question, platform::PromptButtons::OKNo) == platform::ResultOK;
+        return platform::warning(question, platform::PromptButtons::OKNo) == platform::Answer::Ok;
     };
     return checkMailTypeRules(e, voice);
 }

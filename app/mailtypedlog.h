@@ -87,6 +87,11 @@ protected:
     bool speaksOnOk() const override { return true; }
 
 private:
+    // The bands of the window, top to bottom, and the handlers that keep its controls in line.
+    void classAndPriceBand();
+    void shapeAndWeightBand();
+    void serialNumberBand();
+    void connectSetups();
     void stackset(bool shown);
     bool weightBelow160() const;
 };

@@ -34,6 +34,25 @@ bool validMid(const QString& id)
     return matches(id, "^\\d{6}$") || matches(id, "^9\\d{8}$");
 }
 
+const QString digits = QStringLiteral("1234567890");
+
+// Where a captioned field stands: its top, the caption's width and the field's.
+struct FieldPlace {
+    int y;
+    int captionWidth;
+    int fieldWidth;
+};
+
+// A caption and its edit field beside it, in the panel's small type.
+QLineEdit* captionedField(QWidget* parent, const QString& caption, const QString& name, FieldPlace place,
+                          const QString& allowed, int maxLength, bool upperCase)
+{
+    forms::textLabel(parent, caption, QRect(10, place.y + 3, place.captionWidth, 20), forms::robotoFont(9),
+                     forms::darkText);
+    return settingsField(parent, name, QRect(14 + place.captionWidth, place.y, place.fieldWidth, 22), allowed,
+                         maxLength, upperCase);
+}
+
 const QString permitOffice = QStringLiteral(
     " of the post office where your permit is held (if paying by permit), your meter was licensed (if paying by "
     "meter) or your stamps were issued (if using stamps).");
@@ -103,47 +122,76 @@ TMlrInfoDlog::TMlrInfoDlog(QWidget* parent)
                      parent)
 {
     setObjectName(QStringLiteral("MlrInfoDlog"));
-    const QColor text = forms::darkText;
-    const QFont small = forms::robotoFont(9);
-    const QFont bold = forms::robotoFont(9, true);
-    const QString digits = QStringLiteral("1234567890");
+    labelInformationPanel();
+    postOfficePanel();
 
+    // The look-up follows the ZIP code: it runs when the field holds five digits that differ from
+    // those looked up last, so neither each key nor leaving for Cancel warns again.
+    connect(homeZip, &QLineEdit::textChanged, this, [this] {
+        if (Tag == Loaded && homeZip->text() != m_lookedUp)
+            PostOfficeSetup();
+    });
+    connect(MlrSend, &QButtonGroup::idToggled, this, [this](int code, bool on) {
+        if (on)
+            MlrSendClick(code);
+    });
+}
+
+void TMlrInfoDlog::labelInformationPanel()
+{
+    const QColor text = forms::darkText;
     QWidget* p1 = forms::panel(content, QStringLiteral("Panel1"), QRect(34, 75, 450, 503));
     forms::textLabel(p1, QStringLiteral("Information for the Shipping Labels and USPS File"), QRect(10, 6, 430, 20),
                      forms::robotoFont(11, true), text);
-    const auto row = [&](QWidget* parent, const QString& caption, QLineEdit*& field, const QString& name, int y,
-                         int labelWidth, int fieldWidth, const QString& allowed, int max, bool upper) {
-        forms::textLabel(parent, caption, QRect(10, y + 3, labelWidth, 20), small, text);
-        field = settingsField(parent, name, QRect(14 + labelWidth, y, fieldWidth, 22), allowed, max, upper);
-    };
-    row(p1, QStringLiteral("Job ID (if you want to name this mailing):"), JobID, QStringLiteral("JobID"), 32, 250, 170, {},
-        20, false);
-    row(p1, QStringLiteral("Your USPS Mailer ID:"), MailerID, QStringLiteral("MailerID"), 60, 250, 110, digits, 9, false);
+    JobID = captionedField(p1, QStringLiteral("Job ID (if you want to name this mailing):"), QStringLiteral("JobID"),
+                           {32, 250, 170}, {}, 20, false);
+    MailerID = captionedField(p1, QStringLiteral("Your USPS Mailer ID:"), QStringLiteral("MailerID"), {60, 250, 110},
+                              digits, 9, false);
     forms::textLabel(p1,
                      QStringLiteral("If you are mailing for another organization, and you want that organization to be "
                                     "able to see tracking files through the USPS Business Customer Gateway, enter their "
                                     "Mailer ID here (requires USPS approval): "),
                      QRect(10, 88, 310, 60), forms::robotoFont(8), text, true);
     ownerMid = settingsField(p1, QStringLiteral("ownerMid"), QRect(330, 104, 110, 22), {}, 9);
-    forms::textLabel(p1, QStringLiteral("What is your return address:"), QRect(10, 152, 430, 20), bold, text);
-    row(p1, QStringLiteral("Organization:"), return1, QStringLiteral("return1"), 174, 120, 300, {}, 40, true);
-    row(p1, QStringLiteral("Address 1:"), return2, QStringLiteral("return2"), 200, 120, 300, {}, 40, true);
-    row(p1, QStringLiteral("Address 2 (if any):"), return3, QStringLiteral("return3"), 226, 120, 300, {}, 40, true);
-    row(p1, QStringLiteral("City State Zip:"), return4, QStringLiteral("return4"), 252, 120, 300, {}, 40, true);
+    forms::textLabel(p1, QStringLiteral("What is your return address:"), QRect(10, 152, 430, 20), forms::robotoFont(9, true),
+                     text);
+    // The four lines of the return address, one under the other.
+    const std::pair<QLineEdit* TMlrInfoDlog::*, const char*> returnLines[] = {
+        {&TMlrInfoDlog::return1, "Organization:"},
+        {&TMlrInfoDlog::return2, "Address 1:"},
+        {&TMlrInfoDlog::return3, "Address 2 (if any):"},
+        {&TMlrInfoDlog::return4, "City State Zip:"}};
+    for (int n = 0; n < 4; ++n)
+        this->*returnLines[n].first =
+            captionedField(p1, QString::fromLatin1(returnLines[n].second), QStringLiteral("return") + QString::number(n + 1),
+                           {174 + 26 * n, 120, 300}, {}, 40, true);
+    permitOfficeFields(p1);
+}
+
+void TMlrInfoDlog::permitOfficeFields(QWidget* p1)
+{
+    const QColor text = forms::darkText;
+    const QFont small = forms::robotoFont(9);
     forms::textLabel(p1,
                      QStringLiteral("What post office issued your permit, meter license, or precancelled stamps, as "
                                     "applicable for this mailing?"),
-                     QRect(10, 286, 430, 36), bold, text, true);
-    row(p1, QStringLiteral("City:"), permitcity, QStringLiteral("permitcity"), 326, 40, 170, {}, 20, true);
+                     QRect(10, 286, 430, 36), forms::robotoFont(9, true), text, true);
+    permitcity = captionedField(p1, QStringLiteral("City:"), QStringLiteral("permitcity"), {326, 40, 170}, {}, 20, true);
     forms::textLabel(p1, QStringLiteral("State:"), QRect(232, 329, 40, 20), small, text);
     permitstate = settingsField(p1, QStringLiteral("permitstate"), QRect(272, 326, 36, 22), {}, 2, true);
     forms::textLabel(p1, QStringLiteral("Zip:"), QRect(318, 329, 30, 20), small, text);
     permitzip = settingsField(p1, QStringLiteral("permitzip"), QRect(348, 326, 70, 22), {}, 5, true);
-    row(p1, QStringLiteral("Permit number, if paying by permit:"), permitnumber, QStringLiteral("permitnumber"), 366, 230,
-        140, {}, 10, true);
-    row(p1, QStringLiteral("Meter serial #, if paying by meter:"), meterSerial, QStringLiteral("meterSerial"), 396, 230,
-        180, {}, 20, true);
+    permitnumber = captionedField(p1, QStringLiteral("Permit number, if paying by permit:"),
+                                  QStringLiteral("permitnumber"), {366, 230, 140}, {}, 10, true);
+    meterSerial = captionedField(p1, QStringLiteral("Meter serial #, if paying by meter:"), QStringLiteral("meterSerial"),
+                                 {396, 230, 180}, {}, 20, true);
+}
 
+void TMlrInfoDlog::postOfficePanel()
+{
+    const QColor text = forms::darkText;
+    const QFont small = forms::robotoFont(9);
+    const QFont bold = forms::robotoFont(9, true);
     QWidget* p2 = forms::panel(content, QStringLiteral("Panel2"), QRect(498, 75, 450, 503));
     forms::textLabel(p2, QStringLiteral("Post Office Where You Will Submit Your Shipment"), QRect(10, 6, 430, 20),
                      forms::robotoFont(11, true), text);
@@ -162,9 +210,19 @@ TMlrInfoDlog::TMlrInfoDlog(QWidget* parent)
                                                "beginning with the following 3-digits:"),
                                 QRect(24, 128, 401, 156), forms::robotoFont(8), text, true);
     scfLabel->setObjectName(QStringLiteral("scfLabel"));
+    entryChoiceBox(p2);
+    forms::textLabel(p2, QStringLiteral("Enter the zip of post office you selected:"), QRect(10, 438, 260, 20), bold, text);
+    MlrZip = settingsField(p2, QStringLiteral("MlrZip"), QRect(270, 435, 70, 22), digits, 5);
+    forms::textLabel(p2, QStringLiteral("(All 5 digits required)"), QRect(270, 462, 170, 20), small, text);
+}
+
+void TMlrInfoDlog::entryChoiceBox(QWidget* p2)
+{
+    const QColor text = forms::darkText;
+    const QFont small = forms::robotoFont(9);
     MlrSendBox = new QGroupBox(QStringLiteral("What post office will you mail from?"), p2);
     MlrSendBox->setObjectName(QStringLiteral("MlrSend"));
-    MlrSendBox->setFont(bold);
+    MlrSendBox->setFont(forms::robotoFont(9, true));
     MlrSendBox->setGeometry(10, 290, 430, 130);
     MlrSend = new QButtonGroup(this);
     const auto choice = [&](int code, const QString& name, const QString& caption, int y, int width) {
@@ -180,22 +238,9 @@ TMlrInfoDlog::TMlrInfoDlog(QWidget* parent)
     MlrCity = settingsField(MlrSendBox, QStringLiteral("MlrCity"), QRect(204, 22, 130, 22), {}, 0, true);
     forms::textLabel(MlrSendBox, QStringLiteral("State:"), QRect(340, 26, 40, 20), small, text);
     MlrState = settingsField(MlrSendBox, QStringLiteral("MlrState"), QRect(380, 22, 36, 22), {}, 2, true);
+    // The SCF and NDC choices are captioned when the home ZIP code is looked up.
     scf = choice(1, QStringLiteral("scf"), QString(), 58, 414);
     ndc = choice(2, QStringLiteral("ndc"), QString(), 90, 414);
-    forms::textLabel(p2, QStringLiteral("Enter the zip of post office you selected:"), QRect(10, 438, 260, 20), bold, text);
-    MlrZip = settingsField(p2, QStringLiteral("MlrZip"), QRect(270, 435, 70, 22), digits, 5);
-    forms::textLabel(p2, QStringLiteral("(All 5 digits required)"), QRect(270, 462, 170, 20), small, text);
-
-    // The look-up follows the ZIP code: it runs when the field holds five digits that differ from
-    // those looked up last, so neither each key nor leaving for Cancel warns again.
-    connect(homeZip, &QLineEdit::textChanged, this, [this] {
-        if (Tag == Loaded && homeZip->text() != m_lookedUp)
-            PostOfficeSetup();
-    });
-    connect(MlrSend, &QButtonGroup::idToggled, this, [this](int code, bool on) {
-        if (on)
-            MlrSendClick(code);
-    });
 }
 
 void TMlrInfoDlog::loadFields()

@@ -52,6 +52,12 @@ protected:
     void afterSave() override;
 
 private:
+    // The left panel (what goes on the labels and into the USPS file) with the permit's post office
+    // at its foot, and the right one (the post office the mail is entered at) with its choice box.
+    void labelInformationPanel();
+    void permitOfficeFields(QWidget* panel);
+    void postOfficePanel();
+    void entryChoiceBox(QWidget* panel);
     void MlrSendClick(int code);
     QString m_lookedUp;   // the home ZIP code looked up last
 };

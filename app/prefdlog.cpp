@@ -50,6 +50,19 @@ QRadioButton* choice(QGroupBox* box, QButtonGroup* group, int code, const QStrin
     return button;
 }
 
+// The titles over each part of a panel.
+QFont titleFont()
+{
+    return forms::robotoFont(10, true);
+}
+
+// Said over both the saving and the label order choices.
+QString savingExplained()
+{
+    return QStringLiteral("Zelmoro provides information to help you prepare and track your mailing. You can choose how "
+                          "Zelmoro saves this information.");
+}
+
 void sideCaption(QWidget* parent, const QString& text, QRect geometry)
 {
     QWidget* strip = forms::panel(parent, text.simplified().remove(u' ').remove(u'&') + QStringLiteral("Strip"), geometry);
@@ -74,17 +87,28 @@ TPrefDlog::TPrefDlog(QWidget* parent)
                      parent)
 {
     setObjectName(QStringLiteral("PrefDlog"));
-    const QColor text = forms::darkText;
-    const QFont title = forms::robotoFont(10, true);
-    const QFont small = forms::robotoFont(8);
-    const QString explain = QStringLiteral(
-        "Zelmoro provides information to help you prepare and track your mailing. You can choose how Zelmoro saves this "
-        "information.");
-
     sideCaption(content, QStringLiteral("Saving & Sorting Options"), QRect(8, 66, 28, 262));
     QWidget* p1 = forms::panel(content, QStringLiteral("Panel1"), QRect(40, 66, 921, 262));
-    forms::textLabel(p1, QStringLiteral("Saving Tracking and Sorting Infomation"), QRect(10, 6, 580, 20), title, text);
-    forms::textLabel(p1, explain, QRect(10, 26, 580, 32), small, text, true);
+    savingOptions(p1);
+    labelOrderOptions(p1);
+
+    sideCaption(content, QStringLiteral("Printing Options"), QRect(8, 336, 28, 250));
+    QWidget* p2 = forms::panel(content, QStringLiteral("Panel2"), QRect(40, 336, 921, 250));
+    instructionOptions(p2);
+    sackTagOptions(p2);
+    shippingLabelOptions(p2);
+
+    connect(PrefOutput, &QButtonGroup::idToggled, this, [this](int, bool on) {
+        if (on && isVisible())
+            setUp();
+    });
+}
+
+void TPrefDlog::savingOptions(QWidget* p1)
+{
+    forms::textLabel(p1, QStringLiteral("Saving Tracking and Sorting Infomation"), QRect(10, 6, 580, 20), titleFont(),
+                     forms::darkText);
+    forms::textLabel(p1, savingExplained(), QRect(10, 26, 580, 32), forms::robotoFont(8), forms::darkText, true);
     QGroupBox* out = groupBox(p1, QStringLiteral("PrefOutput"),
                               QStringLiteral("How should Zelmoro save the information for your mailing?"),
                               QRect(10, 58, 580, 126));
@@ -102,6 +126,7 @@ TPrefDlog::TPrefDlog(QWidget* parent)
     choice(out, PrefOutput, 3, QStringLiteral("nosave"),
            QStringLiteral("Do not save tracking numbers or sort my mailing list.\nJust create my reports and labels."),
            QRect(290, 70, 282, 50));
+    // The name and format of a separate file, shown only while one is chosen.
     savenameBox = groupBox(p1, QStringLiteral("savename"), QStringLiteral("How should the output file be named?"),
                            QRect(10, 190, 330, 64));
     savename = new QButtonGroup(this);
@@ -115,9 +140,13 @@ TPrefDlog::TPrefDlog(QWidget* parent)
     choice(OutFormatBox, OutFormat, 0, QStringLiteral("comma"), QStringLiteral("Comma-separated (.csv)"),
            QRect(8, 20, 226, 18));
     choice(OutFormatBox, OutFormat, 1, QStringLiteral("tab"), QStringLiteral("Tab-delimited (.tab)"), QRect(8, 40, 226, 18));
+}
 
-    forms::textLabel(p1, QStringLiteral("Sorting Your Shipping Labels"), QRect(610, 6, 300, 20), title, text);
-    forms::textLabel(p1, explain, QRect(610, 26, 300, 44), small, text, true);
+void TPrefDlog::labelOrderOptions(QWidget* p1)
+{
+    forms::textLabel(p1, QStringLiteral("Sorting Your Shipping Labels"), QRect(610, 6, 300, 20), titleFont(),
+                     forms::darkText);
+    forms::textLabel(p1, savingExplained(), QRect(610, 26, 300, 44), forms::robotoFont(8), forms::darkText, true);
     QGroupBox* order = groupBox(p1, QStringLiteral("labelOrder"),
                                 QStringLiteral("In what order should the shipping labels be printed?"),
                                 QRect(610, 72, 300, 112));
@@ -126,10 +155,12 @@ TPrefDlog::TPrefDlog(QWidget* parent)
            QStringLiteral("Print them in order by sack (and by bundle, where applicable)"), QRect(8, 22, 284, 36));
     choice(order, labelOrder, 1, QStringLiteral("labelsNoSort"),
            QStringLiteral("Print them in the same order as my original mailing list file."), QRect(8, 62, 284, 36));
+}
 
-    sideCaption(content, QStringLiteral("Printing Options"), QRect(8, 336, 28, 250));
-    QWidget* p2 = forms::panel(content, QStringLiteral("Panel2"), QRect(40, 336, 921, 250));
-    forms::textLabel(p2, QStringLiteral("Mail Preparation Instructions Report"), QRect(10, 6, 290, 20), title, text);
+void TPrefDlog::instructionOptions(QWidget* p2)
+{
+    forms::textLabel(p2, QStringLiteral("Mail Preparation Instructions Report"), QRect(10, 6, 290, 20), titleFont(),
+                     forms::darkText);
     rejectRpt = settingsCheckBox(p2, QStringLiteral("rejectRpt"),
                          QStringLiteral("Include a list of pieces that are rejected by Zelmoro, with the reason for "
                                         "rejection of each."),
@@ -141,32 +172,35 @@ TPrefDlog::TPrefDlog(QWidget* parent)
                                        "zips in that 3-digit area go into the same sack, (or into the same bundle, where "
                                        "bundles are used.)  "),
                         QRect(10, 110, 290, 96));
-    forms::textLabel(p2, QStringLiteral("Sack Tags"), QRect(316, 6, 280, 20), title, text);
+}
+
+void TPrefDlog::sackTagOptions(QWidget* p2)
+{
+    forms::textLabel(p2, QStringLiteral("Sack Tags"), QRect(316, 6, 280, 20), titleFont(), forms::darkText);
     forms::textLabel(p2,
                      QStringLiteral("USPS requires each sack tag to include a serial number that is not repeated in any "
                                     "45-day period. Zelmoro automatically numbers the tags in sequence. The starting serial "
                                     "number for tags in this mailing is:"),
-                     QRect(316, 32, 280, 96), forms::robotoFont(9), text, true);
+                     QRect(316, 32, 280, 96), forms::robotoFont(9), forms::darkText, true);
     firsttray = settingsField(p2, QStringLiteral("firsttray"), QRect(316, 132, 100, 22), QStringLiteral("1234567890"), 8);
     drawbox = settingsCheckBox(p2, QStringLiteral("drawbox"),
                        QStringLiteral("Check here if you want Zelmoro to draw a cutting box around each sack tag."),
                        QRect(316, 166, 280, 48));
-    forms::textLabel(p2, QStringLiteral("Shipping Labels"), QRect(612, 6, 300, 20), title, text);
+}
+
+void TPrefDlog::shippingLabelOptions(QWidget* p2)
+{
+    forms::textLabel(p2, QStringLiteral("Shipping Labels"), QRect(612, 6, 300, 20), titleFont(), forms::darkText);
     forms::textLabel(p2,
                      QStringLiteral("Depending on your printer and paper, you may need to adjust the bar width for the "
                                     "barcodes on your shipping labels in otder to meet USPS standards. Zelmoro offers two "
                                     "options. "),
-                     QRect(612, 32, 300, 80), forms::robotoFont(9), text, true);
+                     QRect(612, 32, 300, 80), forms::robotoFont(9), forms::darkText, true);
     QGroupBox* bars = groupBox(p2, QStringLiteral("barWidth"), QStringLiteral("What bar width works best for you?"),
                                QRect(612, 118, 300, 50));
     barWidth = new QButtonGroup(this);
     choice(bars, barWidth, 0, QStringLiteral("BarNarrow"), QStringLiteral("Narrow"), QRect(8, 22, 120, 18));
     choice(bars, barWidth, 1, QStringLiteral("barWider"), QStringLiteral("Wider"), QRect(150, 22, 120, 18));
-
-    connect(PrefOutput, &QButtonGroup::idToggled, this, [this](int, bool on) {
-        if (on && isVisible())
-            setUp();
-    });
 }
 
 void TPrefDlog::loadFields()

@@ -30,6 +30,14 @@ protected:
     void afterShow() override { setUp(); }
     bool checkRules(bool speaking) override;
     void writeFields() override;
+
+private:
+    // The parts of the two panels: saving and label order above, the printing options below.
+    void savingOptions(QWidget* panel);
+    void labelOrderOptions(QWidget* panel);
+    void instructionOptions(QWidget* panel);
+    void sackTagOptions(QWidget* panel);
+    void shippingLabelOptions(QWidget* panel);
 };
 
 int PrefsCaller(bool wizardStep);

@@ -32,9 +32,9 @@ void drawStatementPage(printing::Canvas& canvas, const QString& page, const QRec
 
 } // namespace
 
-void installPrintServices(QWidget* mainWindow)
+void installPrintServices(QWidget* mainWindow, bool makeDialog)
 {
-    reports::createPrintSelectDlog(mainWindow);
+    reports::createPrintSelectDlog(mainWindow, makeDialog);
     reports::setCommandLineWord(&commandLineWord);
 
     JobServices s = jobServices();
@@ -51,7 +51,7 @@ void installPrintServices(QWidget* mainWindow)
     s.qualification = &reports::qualification;
     // The statement prints in the post-sort run and from its menu command alike, each page over
     // the facsimile of its form page.
-    s.pstate = [] { statements::pstate(printAllMode, &drawStatementPage); };
+    s.pstate = [] { statements::pstate(jobdata::currentMailing(), printAllMode, &drawStatementPage); };
     s.traySackTags = &reports::traySackTags;
     s.PrintMailPrep = &reports::PrintMailPrep;
     s.printLabelLists = &reports::printLabelLists;

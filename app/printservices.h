@@ -6,6 +6,7 @@ class QWidget;
 
 namespace app {
 
-void installPrintServices(QWidget* mainWindow);
+// makeDialog false leaves the print selection dialog to be made when first shown.
+void installPrintServices(QWidget* mainWindow, bool makeDialog = true);
 
 } // namespace app

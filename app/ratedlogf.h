@@ -9,6 +9,17 @@ class TrateDlogf : public TPriceDlog {
     Q_OBJECT
 public:
     explicit TrateDlogf(QWidget* parent = nullptr);
+
+private:
+    // The panels, left to right: postcards, letters and the surcharges under each other, flats,
+    // then packages.
+    void postcardPanel();
+    void letterPanel();
+    void surchargePanel();
+    void flatPanel();
+    void packagePanel();
+    // "Machinable" over the presort column and "Barcoded" over the sort columns.
+    void groupCaptions(QWidget* panel, int sortColumns);
 };
 
 } // namespace app

@@ -159,9 +159,9 @@ int SettingsDialog::showAs(bool wizardStep)
     Tag = wizardStep ? WizardStep : Single;
     // Nobody can fill in the window in an unattended run: the prompts answer it in its place, and
     // OK (Next) takes the settings as they stand, checked and saved as the button does.
-    if (const std::optional<int> answer = platform::answerWindow(jobdata::programTitle + m_design.captionSuffix,
+    if (const std::optional<platform::Answer> answer = platform::answerWindow(jobdata::programTitle + m_design.captionSuffix,
                                                                  m_design.heading)) {
-        return *answer == platform::ResultOK && acceptUnshown(wizardStep) ? StepNext : StepStop;
+        return *answer == platform::Answer::Ok && acceptUnshown(wizardStep) ? StepNext : StepStop;
     }
     if (m_design.dimsMenus)
         jobdata::dimMainMenu();

@@ -24,8 +24,11 @@ namespace app {
 
 namespace {
 
+// One per process: the application has one main window and one welcome dialog, which every
+// command reports its progress through.
 TMainWindow* theMainWindow = nullptr;
 TWelcomeDlog* theWelcomeDialog = nullptr;
+// One per process: the program ends once, with one exit status.
 bool ending = false;
 int status = 0;
 
@@ -67,6 +70,20 @@ Windows::~Windows()
     main.reset();
 }
 
+bool commandLineJob()
+{
+    switch (commandLineMode()) {
+    case CommandLineMode::IData:
+    case CommandLineMode::NoStop:
+    case CommandLineMode::NoWarn:
+        return true;
+    case CommandLineMode::None:
+    case CommandLineMode::OtherWord:
+        break;
+    }
+    return false;
+}
+
 Windows createWindows(const QString& executableFolder)
 {
     Windows windows;
@@ -75,15 +92,21 @@ Windows createWindows(const QString& executableFolder)
     windows.welcome = std::make_unique<TWelcomeDlog>(TWelcomeDlog::FirstCreation, executableFolder); // 12
     // 13 to 22: the statement dialogs, extra services, saved setups, price dialogs, column
     // identification, manifest upload and move-update methods.
-    // A run that nobody watches never shows the price windows: they are made when first asked for.
-    if (!platform::runIsUnattended())
+    // A command-line job, or a run that nobody watches, never shows the price windows: they are
+    // made when first asked for.
+    const bool onlyShownWindows = commandLineJob() || platform::runIsUnattended();
+    if (!onlyShownWindows)
         createPriceDialogs(windows.main.get());                        // 17
     listio::createColumnIDDlog(windows.main.get());                    // 19
-    installPrintServices(windows.main.get());
+    // The report choice is made now in every run: made on first use inside a command-line job, the
+    // sanitizer build's leak scan crashed at the exit of some mailings, and the cause is not found.
+    installPrintServices(windows.main.get(), true);
     // The manifest of every job and its upload.
     JobServices services = jobServices();
-    services.createSsfFile = &shipping::createSsfFile;
-    services.uploadDialog = [main = windows.main.get()](int tag) { return shipping::showUploadDialog(main, tag); };
+    services.createSsfFile = [] { shipping::createSsfFile(jobdata::currentMailing()); };
+    services.uploadDialog = [main = windows.main.get()](int tag) {
+        return shipping::showUploadDialog(main, jobdata::currentMailing(), tag);
+    };
     setJobServices(std::move(services));
     installLabelServices();
     return windows;

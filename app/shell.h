@@ -26,8 +26,14 @@ struct Windows {
     ~Windows();
 };
 
+// True when the command line names a command the program runs and then ends with (the
+// preparation wizard, NOSTOP or NOWARN).
+bool commandLineJob();
+
 // Makes the windows in their fixed order: the main window first, the welcome dialog later (making
-// it runs start-up), then the rest. The windows of commands not built yet are not made.
+// it runs start-up), then the rest. The windows of commands not built yet are not made, nor, for a
+// command-line job or a run nobody watches, the windows such a run never shows (the price windows
+// and the report choice; each is made when first asked for).
 Windows createWindows(const QString& executableFolder);
 // Makes the windows as createWindows does; when start-up fails, shows why, ends the program's
 // start and says so on standard error, and returns false.

@@ -52,17 +52,17 @@ void runUspsTest(const std::function<int(bool)>& mailerStep, const std::function
         // Enter keeps the mailing's tracking file: replacing it takes a deliberate Yes.
         if (platform::question(replaceManifestQuestion(), platform::PromptButtons::YesNo,
                                platform::PromptDefault::Neutral)
-            != platform::ResultYes)
+            != platform::Answer::Yes)
             return;
     }
 
     // Every test piece sets the class and the services of its own combination; the user's settings
     // must not stay behind as the last test piece left them.
-    const labels::TestCycleSnapshot users = labels::takeTestCycleSnapshot();
+    const labels::TestCycleSnapshot users = labels::takeTestCycleSnapshot(jobdata::currentMailing().category);
     const auto restore = qScopeGuard([&users] {
         jobdata::uspsTestMode = false;
         const bool changed = jobdata::mailtypeList.lines() != users.mailtype || jobdata::extrasList.lines() != users.extras;
-        labels::restoreTestCycleSnapshot(users, true);
+        labels::restoreTestCycleSnapshot(jobdata::currentMailing().category, users, true);
         if (!changed)
             return;
         try {

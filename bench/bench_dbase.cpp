@@ -145,14 +145,14 @@ void BM_WholeJobByListKind(benchmark::State& state)
         }
         readMs += double(clock.nsecsElapsed()) / 1e6;
         clock.restart();
-        presort::SortSequence(path);
+        presort::SortSequence(jobdata::currentMailing(), path);
         sortMs += double(clock.nsecsElapsed()) / 1e6;
         clock.restart();
-        if (output::OutFile({true, {}}) != 6) {
+        if (!output::OutFile(jobdata::currentMailing(), {true, {}}).printNow) {
             state.SkipWithError("the list was not written");
             break;
         }
-        output::emptyTables();
+        output::emptyTables(jobdata::currentMailing());
         writeMs += double(clock.nsecsElapsed()) / 1e6;
     }
     const double runs = double(std::max<benchmark::IterationCount>(state.iterations(), 1));

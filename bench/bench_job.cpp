@@ -126,15 +126,15 @@ void BM_WholeJob(benchmark::State& state)
         }
         readMs += double(clock.nsecsElapsed()) / 1e6;
         clock.restart();
-        presort::SortSequence(path);
+        presort::SortSequence(jobdata::currentMailing(), path);
         containers = jobdata::bagCounter() - 1;
         sortMs += double(clock.nsecsElapsed()) / 1e6;
         clock.restart();
-        if (output::OutFile({true, {}}) != 6) {
+        if (!output::OutFile(jobdata::currentMailing(), {true, {}}).printNow) {
             state.SkipWithError("the list was not written");
             break;
         }
-        output::emptyTables();
+        output::emptyTables(jobdata::currentMailing());
         writeMs += double(clock.nsecsElapsed()) / 1e6;
         cpuMs += ownCpuMs() - cpuBefore;
     }

@@ -149,7 +149,7 @@ void BM_SplitEveryRecordWhole(benchmark::State& state)
     QStringList fields;
     for (auto _ : state) {
         for (int i = 1; i <= records; ++i) {
-            listio::allFieldsOfRecord(jobdata::pieceRecord.at(i), 8, fields);
+            listio::allFieldsOfRecord(jobdata::currentMailing().list, jobdata::pieceRecord.at(i), 8, fields);
             benchmark::DoNotOptimize(fields.constData());
         }
     }

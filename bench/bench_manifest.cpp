@@ -36,7 +36,7 @@ struct ManifestJob {
         jobdata::mailtype::pieceWeight.set(QStringLiteral("8"));
         jobdata::extras::insuredUpTo500.set(QStringLiteral("t"));
         jobdata::extras::insuredValue.set(QStringLiteral("75.00"));
-        presort::ssfTransactionNumber = QStringLiteral("202602140905");
+        jobdata::currentMailing().ssfTransactionNumber = QStringLiteral("202602140905");
         jobdata::emptyJobTables();
         static const char* const levels[] = {"5D", "SCF", "NDC", "MNDC"};
         static const char* const entries[] = {"DSCF", "DNDC", "DNDC", "None"};
@@ -72,7 +72,7 @@ void BM_ManifestOf100000Pieces(benchmark::State& state)
 {
     static ManifestJob job;
     for (auto _ : state) {
-        shipping::createSsfFile();
+        shipping::createSsfFile(jobdata::currentMailing());
     }
     QFile written(shipping::pendingManifestPath());
     if (written.size() != qint64(131 + pieces * 889))

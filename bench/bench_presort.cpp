@@ -199,8 +199,8 @@ JobTables sortedThroughMixedLevel(int n)
     jobdata::emptyJobTables();
     jobdata::piecesInPackages = jobdata::rejectCount;
     jobdata::piecesInBags = 0;
-    presort::dSort();
-    presort::mixedSort();
+    presort::dSort(jobdata::currentMailing());
+    presort::mixedSort(jobdata::currentMailing());
     return {jobdata::zipGroups, jobdata::packages, jobdata::bags};
 }
 
@@ -212,7 +212,7 @@ void timeOnTables(benchmark::State& state, const JobTables& before, Step step)
         state.PauseTiming();
         std::tie(jobdata::zipGroups, jobdata::packages, jobdata::bags) = before;
         state.ResumeTiming();
-        step();
+        step(jobdata::currentMailing());
     }
 }
 
@@ -231,7 +231,7 @@ void BM_SortSequence(benchmark::State& state)
     jobdata::maxPiecesPerPackage = s.largestBundle;
     makeMailing(n);
     for (auto _ : state) {
-        presort::SortSequence(QStringLiteral("/lists/bench.txt"));
+        presort::SortSequence(jobdata::currentMailing(), QStringLiteral("/lists/bench.txt"));
         benchmark::DoNotOptimize(jobdata::bags.data());
         jobdata::setStatusText(QString());
     }

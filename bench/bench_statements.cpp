@@ -14,12 +14,12 @@ void BM_StatementPriceLines(benchmark::State& state)
     for (jobdata::SettingsList* list : jobdata::allSettingsLists())
         list->setLines(jobdata::defaultSettingsLines(list->fileName()));
     jobdata::loadPriceTables();
-    jobdata::mailCategory = QStringLiteral("SMKP");
-    jobdata::setMailtypeCategories();
+    jobdata::Mailing mailing;
+    mailing.category.mailCategory = QStringLiteral("SMKP");
+    jobdata::setMailtypeCategories(mailing.category);
     jobdata::mailtype::weightFlag.set(QStringLiteral("1"));
     jobdata::mailtype::pieceWeight.set(QStringLiteral("5"));
     jobdata::statement::postageType.set(QStringLiteral("imprint"));
-    jobdata::emptyJobTables();
     const int packages = int(state.range(0));
     static const char* const levels[] = {"NDC", "MNDC", "5D", "SCF"};
     static const char* const entries[] = {"None", "DNDC", "DSCF"};
@@ -27,23 +27,22 @@ void BM_StatementPriceLines(benchmark::State& state)
         jobdata::Package p;
         p.pkgLevel = QStringLiteral("5DG");
         p.pkgPrice = QString::fromLatin1(levels[i % 4]);
-        const int number = jobdata::appendPackage(p);
-        jobdata::package(number).pkgCount = 1 + i % 7;
+        const int number = mailing.tables.appendPackage(p);
+        mailing.tables.package(number).pkgCount = 1 + i % 7;
         if (i % 50 == 0) {
             jobdata::Bag b;
             b.bagType = QStringLiteral("S");
             b.bagEntry = QString::fromLatin1(entries[(i / 50) % 3]);
-            jobdata::appendBag(b);
+            mailing.tables.appendBag(b);
         }
-        jobdata::package(number).pkgBag = jobdata::bagCounter() - 1;
+        mailing.tables.package(number).pkgBag = mailing.tables.bagCounter() - 1;
     }
     for (auto _ : state) {
-        const statements::PricePart part = statements::statementPriceLines();
+        const statements::PricePart part = statements::statementPriceLines(mailing);
         benchmark::DoNotOptimize(part.total);
     }
     state.counters["packages_per_s"] =
         benchmark::Counter(double(packages) * double(state.iterations()), benchmark::Counter::kIsRate);
-    jobdata::emptyJobTables();
 }
 BENCHMARK(BM_StatementPriceLines)->Arg(100000)->Unit(benchmark::kMillisecond);
 

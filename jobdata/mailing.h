@@ -3,6 +3,7 @@
 // (the job tables), its mail category and the run it belongs to. The job driver makes one for each
 // job and hands it to every stage that reads or fills it; nothing else holds job data.
 #include "jobdata/jobtables.h"
+#include "jobdata/listfile.h"
 #include "jobdata/mailcategory.h"
 #include "jobdata/piecetable.h"
 
@@ -19,6 +20,15 @@ struct Mailing {
     QString listFileName;
     // The run is the USPS test-label run, whose pieces are the USPS test list's.
     bool uspsTestMode = false;
+    // What the sort results file records of the sort besides its tables: its transaction number
+    // (year, month, day, hour, minute) and the tracking serial its pieces start from.
+    QString ssfTransactionNumber;
+    qint64 firstPieceSerial = 0;
+    // The job's working files are written into the job folder until all are written, so that a
+    // job that fails leaves the last mailing's in place (presort/jobfiles.h).
+    bool jobFilesOpen = false;
+    // The list file the pieces were read from, as its writer needs to know it.
+    ListFile list;
 
     // The title a printed document of the mailing goes by (its PDF file's name, the print queue's
     // job name): "Job <Job ID> <document>", or "Zelmoro <document>" without a Job ID.

@@ -1,5 +1,6 @@
 #include "labels/labels.h"
 
+#include "jobdata/mailing.h"
 #include "jobdata/runstate.h"
 #include "jobdata/settings.h"
 #include "jobdata/settingslines.h"
@@ -60,11 +61,11 @@ QString deliveryPoint(const QString& value)
 
 } // namespace
 
-QString saveLabelHeader(qint64 firstBagSerial)
+QString saveLabelHeader(const jobdata::Mailing& mailing)
 {
     const jobdata::SettingsList& mailer = jobdata::mailerList;
     const QStringList fields = {
-        jobdata::uspsTestMode ? QStringLiteral("USPS") : fieldText(jobdata::mailtype::mailClass.text()),
+        mailing.uspsTestMode ? QStringLiteral("USPS") : fieldText(jobdata::mailtype::mailClass.text()),
         createbarcodebanner(),
         fieldText(jobdata::extras::endorsement.text()),
         trimmedUpper(mailer.line(9)),
@@ -75,7 +76,7 @@ QString saveLabelHeader(qint64 firstBagSerial)
         trimmedUpper(mailer.line(13)),
         trimmedUpper(mailer.line(14)),
         trimmedField(mailer.line(16)),
-        QString::number(firstBagSerial),
+        QString::number(mailing.tables.firstBagSerial),
     };
     return fields.join(tab);
 }
@@ -281,7 +282,7 @@ QString saveLabelLine(const LabelJob& job, int container, const QString& barcode
 
 QString labelFilePath()
 {
-    return presort::workingFilePath(presort::labelFileName);
+    return presort::workingFilePath(jobdata::currentMailing(), presort::labelFileName);
 }
 
 void saveLabelFile(const QStringList& lines)

@@ -2,6 +2,7 @@
 // What the label subsystem offers the others: service type codes and label banners, IMpb
 // tracking numbers and container codes, the lines of the label data file z$labels and the file
 // itself, and the settings of each piece of the USPS certification test run.
+#include "jobdata/mailing.h"
 #include "platform/filestream.h"
 
 #include <QString>
@@ -125,13 +126,14 @@ QString combineZipCode(const QStringList& cells, const LabelColumns& columns);
 using ZipCode = std::array<char16_t, 9>;
 bool combineZipCode(const QStringList& cells, const LabelColumns& columns, ZipCode& zip);
 
-// The 24-digit container code of container number `container` (1-based): destination ZIP read
-// from the container's label line, content identifier (cinCode of the container's level, e.g.
-// "68007"), Mailer ID, container serial and final digit. In a USPS test run the serial is fixed by
-// mailCategory; otherwise it is firstBagSerial + container - 1. A serial too long for its field
-// wraps round (100,000 becomes 1 after a 9-digit Mailer ID, 100,000,000 after a 6-digit one).
-QString createSackCode(int container, const QString& bagLabel, const QString& cinCode,
-                       qint64 firstBagSerial);
+// The 24-digit container code of the mailing's container number `container` (1-based):
+// destination ZIP read from the container's label line, content identifier (cinCode of the
+// container's level, e.g. "68007"), Mailer ID, container serial and final digit. In a USPS test
+// run the serial is fixed by the mailing's mail category; otherwise it is the mailing's
+// firstBagSerial + container - 1. A serial too long for its field wraps round (100,000 becomes 1
+// after a 9-digit Mailer ID, 100,000,000 after a 6-digit one).
+QString createSackCode(const jobdata::Mailing& mailing, int container, const QString& bagLabel,
+                       const QString& cinCode);
 
 // ---------------------------------------------------------------------------------------------
 // Label data file
@@ -186,9 +188,10 @@ struct LabelJob {
     std::function<QString(int package)> packageLabel;
 };
 
-// The header line: mail class (or "USPS"), banner, endorsement, return address, payment method,
-// permit office and number, serial of container 1; TAB between the fields.
-QString saveLabelHeader(qint64 firstBagSerial);
+// The header line of the mailing: mail class (or "USPS" in a USPS test run), banner,
+// endorsement, return address, payment method, permit office and number, serial of container 1
+// (the mailing's firstBagSerial); TAB between the fields.
+QString saveLabelHeader(const jobdata::Mailing& mailing);
 
 // The line of one piece. container: its container number; serial: its tracking serial; zip: from
 // combineZipCode; package: its package number as decimal text; cells: its record. A TAB, "|", CR
@@ -212,16 +215,16 @@ void makeLabelLine(std::u16string& line, const LabelJob& job, int container, QSt
 void makeLabelLine(std::string& bytes, const LabelJob& job, int container, QStringView barcode, int package,
                    const QStringList& cells);
 
-// The same operations on the sorted job in memory: the job tables of the presort
-// (presort::bags, presort::packages, presort::firstBagSerial, presort::cinCode) and the list's
-// columns (listio::TColumnRoles). These are what the output writers call for every piece.
+// The same operations on a sorted mailing: its job tables (containers, packages,
+// firstBagSerial), the content identifiers of the presort (presort::cinCode) and the list's
+// columns (listio::TColumnRoles). These are what the output writers call for every piece. The
+// LabelJob refers to the mailing, which must outlive it.
 LabelColumns listColumns();
-LabelJob sortedJob();
+LabelJob sortedJob(const jobdata::Mailing& mailing);
 QString combineZipCode(const QStringList& cells);
-QString createSackCode(int container);
-QString saveLabelHeader();
-QString saveLabelData(int container, qint64 serial, const QString& zip, const QString& package,
-                      const QStringList& cells);
+QString createSackCode(const jobdata::Mailing& mailing, int container);
+QString saveLabelData(const jobdata::Mailing& mailing, int container, qint64 serial, const QString& zip,
+                      const QString& package, const QStringList& cells);
 
 // supportFolder + "z$labels" (in the job folder while a job prepares its files).
 QString labelFilePath();
@@ -260,12 +263,12 @@ QStringList splitLabelLine(const QString& line, int fieldCount);
 // ---------------------------------------------------------------------------------------------
 // USPS certification test run
 
-// Sets mailtypeList, extrasList (in memory) and mailCategory to the combination of test piece i
-// (1-based): pieces 1 to 70 together carry every service type code.
-void uspstestcycle(int i);
+// Sets mailtypeList, extrasList (in memory) and the mailing's mail category to the combination of
+// test piece i (1-based): pieces 1 to 70 together carry every service type code.
+void uspstestcycle(jobdata::MailCategory& category, int i);
 // The test cycle's number of the piece on record (or label line) i of the test list: the records
 // are counted from the first one below a workbook's heading row.
-int testCycleNumber(int record);
+int testCycleNumber(const jobdata::PieceTable& pieces, int record);
 
 // The settings a test run changes, to be put back when it ends.
 struct TestCycleSnapshot {
@@ -273,9 +276,11 @@ struct TestCycleSnapshot {
     QStringList extras;
     QString mailCategory;
 };
-TestCycleSnapshot takeTestCycleSnapshot();
-// Puts the settings back in memory; keeps the current next tracking serial (mailtypeList line 9)
-// when keepNextSerial is true, since the test run's serials are spent.
-void restoreTestCycleSnapshot(const TestCycleSnapshot& snapshot, bool keepNextSerial);
+TestCycleSnapshot takeTestCycleSnapshot(const jobdata::MailCategory& category);
+// Puts the settings back in memory and the mail category back into the mailing's; keeps the
+// current next tracking serial (mailtypeList line 9) when keepNextSerial is true, since the test
+// run's serials are spent.
+void restoreTestCycleSnapshot(jobdata::MailCategory& category, const TestCycleSnapshot& snapshot,
+                              bool keepNextSerial);
 
 } // namespace labels

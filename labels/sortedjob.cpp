@@ -1,7 +1,8 @@
-// The label builders applied to the job in memory: the presort's job tables and the columns of
-// the list being written.
+// The label builders applied to a sorted mailing: its job tables and the columns of the list
+// being written.
 #include "labels/labels.h"
 
+#include "jobdata/mailing.h"
 #include "listio/columns.h"
 #include "presort/presort.h"
 
@@ -29,12 +30,12 @@ LabelColumns listColumns()
     return c;
 }
 
-LabelJob sortedJob()
+LabelJob sortedJob(const jobdata::Mailing& mailing)
 {
     LabelJob job;
     job.columns = listColumns();
-    job.containerCode = [](int container) { return createSackCode(container); };
-    job.packageLabel = [](int package) { return jobdata::package(package).pkgLabel; };
+    job.containerCode = [&mailing](int container) { return createSackCode(mailing, container); };
+    job.packageLabel = [&mailing](int package) { return mailing.tables.package(package).pkgLabel; };
     return job;
 }
 
@@ -43,22 +44,16 @@ QString combineZipCode(const QStringList& cells)
     return combineZipCode(cells, listColumns());
 }
 
-QString createSackCode(int container)
+QString createSackCode(const jobdata::Mailing& mailing, int container)
 {
-    const jobdata::Bag& bag = jobdata::bag(container);
-    return createSackCode(container, bag.bagLabel, presort::cinCode(bag.bagLevel),
-                          jobdata::firstBagSerial);
+    const jobdata::Bag& bag = mailing.tables.bag(container);
+    return createSackCode(mailing, container, bag.bagLabel, presort::cinCode(mailing.category, bag.bagLevel));
 }
 
-QString saveLabelHeader()
+QString saveLabelData(const jobdata::Mailing& mailing, int container, qint64 serial, const QString& zip,
+                      const QString& package, const QStringList& cells)
 {
-    return saveLabelHeader(jobdata::firstBagSerial);
-}
-
-QString saveLabelData(int container, qint64 serial, const QString& zip, const QString& package,
-                      const QStringList& cells)
-{
-    return saveLabelData(sortedJob(), container, serial, zip, package, cells);
+    return saveLabelData(sortedJob(mailing), container, serial, zip, package, cells);
 }
 
 } // namespace labels

@@ -7,7 +7,7 @@
 
 namespace labels {
 
-void uspstestcycle(int i)
+void uspstestcycle(jobdata::MailCategory& category, int i)
 {
     // Piece 1 and piece 2 both take the first row; piece i of 2 to 70 takes row i - 1.
     std::string_view key = stcTable[0].key;
@@ -29,46 +29,47 @@ void uspstestcycle(int i)
     mailtype.setLine(5, QStringLiteral("8.0000"));
     if (i <= 32) {
         mailtype.setLine(1, QStringLiteral("1"));
-        jobdata::mailCategory = QStringLiteral("FMP");
+        category.mailCategory = QStringLiteral("FMP");
     } else if (i <= 34) {
         mailtype.setLine(1, QStringLiteral("0"));
         mailtype.setLine(3, QStringLiteral("3"));
         mailtype.setLine(2, QStringLiteral("0"));
-        jobdata::mailCategory = QStringLiteral("SMKP");
+        category.mailCategory = QStringLiteral("SMKP");
     } else if (i <= 47) {
         mailtype.setLine(1, QStringLiteral("0"));
         mailtype.setLine(2, QStringLiteral("1"));
-        jobdata::mailCategory = QStringLiteral("SMP");
+        category.mailCategory = QStringLiteral("SMP");
     } else if (i <= 59) {
         mailtype.setLine(1, QStringLiteral("3"));
-        jobdata::mailCategory = QStringLiteral("BMP");
+        category.mailCategory = QStringLiteral("BMP");
     } else {
         mailtype.setLine(1, QStringLiteral("4"));
-        jobdata::mailCategory = QStringLiteral("LMP");
+        category.mailCategory = QStringLiteral("LMP");
     }
     // The class flags follow the category, so that everything built for this piece agrees.
-    jobdata::setMailtypeCategories();
+    jobdata::setMailtypeCategories(category);
 }
 
-int testCycleNumber(int record)
+int testCycleNumber(const jobdata::PieceTable& pieces, int record)
 {
-    return record - jobdata::headingRows();
+    return record - pieces.headingRows();
 }
 
-TestCycleSnapshot takeTestCycleSnapshot()
+TestCycleSnapshot takeTestCycleSnapshot(const jobdata::MailCategory& category)
 {
-    return {jobdata::mailtypeList.lines(), jobdata::extrasList.lines(), jobdata::mailCategory};
+    return {jobdata::mailtypeList.lines(), jobdata::extrasList.lines(), category.mailCategory};
 }
 
-void restoreTestCycleSnapshot(const TestCycleSnapshot& snapshot, bool keepNextSerial)
+void restoreTestCycleSnapshot(jobdata::MailCategory& category, const TestCycleSnapshot& snapshot,
+                              bool keepNextSerial)
 {
     const QString nextSerial = jobdata::mailtype::nextSerial.text();
     jobdata::mailtypeList.setLines(snapshot.mailtype);
     if (keepNextSerial)
         jobdata::mailtype::nextSerial.set(nextSerial);
     jobdata::extrasList.setLines(snapshot.extras);
-    jobdata::mailCategory = snapshot.mailCategory;
-    jobdata::setMailtypeCategories();
+    category.mailCategory = snapshot.mailCategory;
+    jobdata::setMailtypeCategories(category);
 }
 
 } // namespace labels

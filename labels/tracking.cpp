@@ -1,7 +1,5 @@
 #include "labels/labels.h"
 
-#include "jobdata/mailcategory.h"
-#include "jobdata/runstate.h"
 #include "jobdata/settings.h"
 #include "jobdata/settingslines.h"
 #include "platform/text.h"
@@ -222,15 +220,15 @@ qint64 testRunContainerSerial(const QString& category, qint64 otherwise)
 
 } // namespace
 
-QString createSackCode(int container, const QString& bagLabel, const QString& cinCode,
-                       qint64 firstBagSerial)
+QString createSackCode(const jobdata::Mailing& mailing, int container, const QString& bagLabel,
+                       const QString& cinCode)
 {
     const QString mailerId = jobdata::mailer::mailerId.text();
     const bool sixDigitId = mailerId.size() == 6;
 
-    qint64 serial = firstBagSerial + container - 1;
-    if (jobdata::uspsTestMode)
-        serial = testRunContainerSerial(jobdata::mailCategory, serial);
+    qint64 serial = qint64(mailing.tables.firstBagSerial) + container - 1;
+    if (mailing.uspsTestMode)
+        serial = testRunContainerSerial(mailing.category.mailCategory, serial);
 
     // Serials wrap round within their field: 100,000 becomes 1 after a 9-digit Mailer ID,
     // 100,000,000 after a 6-digit one, and so on for every further turn.

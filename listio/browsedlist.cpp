@@ -27,12 +27,12 @@ QStringList exactly(std::vector<QString>& values, int columnCount)
 
 class TextListRows : public BrowsedList {
 public:
-    TextListRows(const QString& kind, const QString& path, int columnCount)
-        : m_lines(readTextFile(path, listEncoding).lines),
+    TextListRows(const QString& kind, ListEncoding encoding, const QString& path, int columnCount)
+        : m_lines(readTextFile(path, listFileOf(kind, encoding)).lines),
           m_columnCount(columnCount),
           m_firstRecordLine(kindHasHeaderLine(kind) ? 1 : 0),
           m_hasNames(kindHasHeaderLine(kind)),
-          m_splitter(kind, listEncoding, columnCount)
+          m_splitter(kind, encoding, columnCount)
     {
     }
 
@@ -101,10 +101,11 @@ private:
 
 } // namespace
 
-std::unique_ptr<BrowsedList> openBrowsedList(const QString& kind, const QString& path, int columnCount)
+std::unique_ptr<BrowsedList> openBrowsedList(const QString& kind, ListEncoding encoding, const QString& path,
+                                             int columnCount)
 {
     if (isTextKind(kind))
-        return std::make_unique<TextListRows>(kind, path, columnCount);
+        return std::make_unique<TextListRows>(kind, encoding, path, columnCount);
     if (kind == kindDBase)
         return std::make_unique<DBaseRows>(path, columnCount);
     if (kind == kindExcel && workbookBrowser())

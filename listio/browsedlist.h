@@ -2,6 +2,8 @@
 // The rows of a mailing list as the column identification shows them, one at a time: the row of
 // column names and the records, each split into the list's columns. Text lists are loaded whole;
 // a dBase table stays open while it is browsed.
+#include "jobdata/listfile.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -23,9 +25,11 @@ public:
     virtual std::vector<int> fieldWidths() const { return {}; }
 };
 
-// Opens the list for browsing by its kind. Throws ListReadError (the could-not-read message) when
-// the file cannot be opened or its header does not describe columnCount fields.
-std::unique_ptr<BrowsedList> openBrowsedList(const QString& kind, const QString& path, int columnCount);
+// Opens the list for browsing by its kind (a text list read in the given encoding). Throws
+// ListReadError (the could-not-read message) when the file cannot be opened or its header does not
+// describe columnCount fields.
+std::unique_ptr<BrowsedList> openBrowsedList(const QString& kind, jobdata::ListEncoding encoding, const QString& path,
+                                             int columnCount);
 
 // Workbooks are browsed through their reader, which registers itself here.
 using WorkbookBrowserFactory =

@@ -4,8 +4,6 @@
 
 namespace listio {
 
-std::vector<int> fieldWidths;
-
 namespace {
 
 const QString br = QStringLiteral("\r");

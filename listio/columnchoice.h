@@ -10,10 +10,6 @@
 
 namespace listio {
 
-// The widths of the fields of the open dBase table, in field order (filled when its columns are
-// identified; read by the check and by the dBase writer). Empty for every other kind of list.
-extern std::vector<int> fieldWidths;
-
 // The first rule a choice breaks, with the box to point the user at. Rules 1 to 11 are the
 // missing and too narrow columns; rule 12: an output column (tracking, sequence, sack or bundle
 // numbers, which the list writers fill) is also the column of another role, whose values the

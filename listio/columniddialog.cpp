@@ -59,6 +59,22 @@ QLabel* redStar(QWidget* parent, QRect geometry, const char* name = nullptr)
     return star;
 }
 
+// The role rows of the three groups of input columns: the caption's width, the box's place and width.
+constexpr int inputLabelWidth = 100;
+constexpr int inputBoxX = 106;
+constexpr int inputBoxWidth = 164;
+
+// A title in a group of input columns, and a note under it that says which boxes to fill.
+void groupTitle(QWidget* group, const QString& title, int y)
+{
+    textLabel(group, title, QRect(12, y, 280, 18), robotoFont(10, true), darkText);
+}
+
+void groupNote(QWidget* group, const QString& note, int y)
+{
+    textLabel(group, note, QRect(12, y, 280, 32), robotoFont(9), darkText, true);
+}
+
 // The small image beside each box that clears it: a grey disc with a white cross.
 QIcon clearIcon()
 {
@@ -199,7 +215,15 @@ void TColumnIDDlog::addRoleRow(QWidget* parent, Role role, const QString& label,
 
 void TColumnIDDlog::buildContent(QWidget* content)
 {
-    // Heading.
+    buildHeading(content);
+    buildRecordPanel(content);
+    buildInputPanel(content);
+    buildOutputPanel(content);
+    buildButtons(content);
+}
+
+void TColumnIDDlog::buildHeading(QWidget* content)
+{
     auto* headingPanel = new QWidget(content);
     headingPanel->setObjectName(QStringLiteral("HeadingPanel"));
     headingPanel->setGeometry(0, 0, formWidth, 62);
@@ -211,8 +235,10 @@ void TColumnIDDlog::buildContent(QWidget* content)
                                                   " information it needs."),
                                    QRect(22, 40, 900, 20), robotoFont(10), Qt::white);
     subheading->setObjectName(QStringLiteral("Subheading"));
+}
 
-    // The record on display.
+void TColumnIDDlog::buildRecordPanel(QWidget* content)
+{
     QFrame* recordPanel = panel(content, QStringLiteral("recordPanel"), QRect(16, 66, 943, 92));
     fileTypeLabel = textLabel(recordPanel, QString(), QRect(14, 8, 606, 18), robotoFont(10, true), darkText);
     fileTypeLabel->setObjectName(QStringLiteral("fileTypeLabel"));
@@ -233,96 +259,106 @@ void TColumnIDDlog::buildContent(QWidget* content)
                                       QStringLiteral("Next Record"), QRect(786, 56, 140, 28));
     connect(prevRecordbtn, &QPushButton::clicked, this, &TColumnIDDlog::prevRecordbtnClick);
     connect(nextRecordBtn, &QPushButton::clicked, this, &TColumnIDDlog::nextRecordBtnClick);
+}
 
-    // The input columns.
+void TColumnIDDlog::buildInputPanel(QWidget* content)
+{
     QFrame* inputPanel = panel(content, QStringLiteral("inputPanel"), QRect(16, 164, 943, 404));
     textLabel(inputPanel,
               QStringLiteral("Choose the columns in your mailing list file that contain following information: "),
               QRect(14, 8, 700, 18), robotoFont(10, true), darkText);
     redStar(inputPanel, QRect(806, 6, 10, 20));
     textLabel(inputPanel, QStringLiteral("Required columns"), QRect(818, 8, 120, 18), robotoFont(9), darkText);
+    buildNamesGroup(inputPanel);
+    buildAddressGroup(inputPanel);
+    buildPlacesGroup(inputPanel);
+}
 
-    const int labelWidth = 100;
-    const int boxX = 106;
-    const int boxWidth = 164;
-    const QFont groupFont = robotoFont(10, true);
+QWidget* TColumnIDDlog::inputGroup(QWidget* inputPanel, const QString& name, QRect geometry, const char* starName,
+                                   const QString& title)
+{
+    auto* group = new QWidget(inputPanel);
+    group->setObjectName(name);
+    group->setGeometry(geometry);
+    redStar(group, QRect(0, -2, 10, 20), starName);
+    groupTitle(group, title, 0);
+    return group;
+}
 
-    // Names.
-    auto* names = new QWidget(inputPanel);
-    names->setObjectName(QStringLiteral("namesGroup"));
-    names->setGeometry(14, 36, 296, 362);
-    redStar(names, QRect(0, -2, 10, 20), "namesRequired");
-    textLabel(names, QStringLiteral("Personal Names:"), QRect(12, 0, 280, 18), groupFont, darkText);
-    textLabel(names,
-              QStringLiteral("If your first & last names are in separate columns, select those columns here:"),
-              QRect(12, 20, 280, 32), robotoFont(9), darkText, true);
-    addRoleRow(names, Role::firstName, QStringLiteral("First Name:"), 54, labelWidth, boxX, boxWidth);
-    addRoleRow(names, Role::lastName, QStringLiteral("Last Name:"), 84, labelWidth, boxX, boxWidth);
-    textLabel(names,
+void TColumnIDDlog::addInputRow(QWidget* group, Role role, const QString& label, int y)
+{
+    addRoleRow(group, role, label, y, inputLabelWidth, inputBoxX, inputBoxWidth);
+}
+
+void TColumnIDDlog::buildNamesGroup(QWidget* inputPanel)
+{
+    QWidget* names = inputGroup(inputPanel, QStringLiteral("namesGroup"), QRect(14, 36, 296, 362), "namesRequired",
+                                QStringLiteral("Personal Names:"));
+    groupNote(names,
+              QStringLiteral("If your first & last names are in separate columns, select those columns here:"), 20);
+    addInputRow(names, Role::firstName, QStringLiteral("First Name:"), 54);
+    addInputRow(names, Role::lastName, QStringLiteral("Last Name:"), 84);
+    groupNote(names,
               QStringLiteral("Or, if your first & last names are together in one column, select that column"
                              " here: "),
-              QRect(12, 114, 280, 32), robotoFont(9), darkText, true);
-    addRoleRow(names, Role::fullName, QStringLiteral("Full Name:"), 148, labelWidth, boxX, boxWidth);
-    textLabel(names, QStringLiteral("Organization Names:"), QRect(12, 186, 280, 18), groupFont, darkText);
-    addRoleRow(names, Role::company, QStringLiteral("Organization:"), 208, labelWidth, boxX, boxWidth);
+              114);
+    addInputRow(names, Role::fullName, QStringLiteral("Full Name:"), 148);
+    groupTitle(names, QStringLiteral("Organization Names:"), 186);
+    addInputRow(names, Role::company, QStringLiteral("Organization:"), 208);
     textLabel(names,
               QStringLiteral("You must have columns for either personal names, organization names, or both."),
               QRect(12, 242, 280, 32), robotoFont(9, false, true), darkText, true);
+}
 
-    // Address lines, serial and order numbers, delivery points.
-    auto* address = new QWidget(inputPanel);
-    address->setObjectName(QStringLiteral("addressGroup"));
-    address->setGeometry(326, 36, 306, 362);
-    redStar(address, QRect(0, -2, 10, 20), "addressRequired");
-    textLabel(address, QStringLiteral("Address Lines:"), QRect(12, 0, 280, 18), groupFont, darkText);
-    addRoleRow(address, Role::address, QStringLiteral("Address Line 1:"), 22, labelWidth, boxX, boxWidth);
-    addRoleRow(address, Role::address2, QStringLiteral("Address Line 2:"), 52, labelWidth, boxX, boxWidth);
+void TColumnIDDlog::buildAddressGroup(QWidget* inputPanel)
+{
+    QWidget* address = inputGroup(inputPanel, QStringLiteral("addressGroup"), QRect(326, 36, 306, 362),
+                                  "addressRequired", QStringLiteral("Address Lines:"));
+    addInputRow(address, Role::address, QStringLiteral("Address Line 1:"), 22);
+    addInputRow(address, Role::address2, QStringLiteral("Address Line 2:"), 52);
     // The serial and order boxes keep their own places: the serial box moves when it stands for
     // earlier tracking numbers.
     auto* numbers = new QWidget(address);
     numbers->setObjectName(QStringLiteral("numbersGroup"));
-    numbers->setGeometry(boxX + boxWidth - 195, 96, 230, 60);
+    numbers->setGeometry(inputBoxX + inputBoxWidth - 195, 96, 230, 60);
     addRoleRow(numbers, Role::serialread, QStringLiteral("Serial #s:"), 0, 68, 81, 114);
     serialreadlabel = m_labels[size_t(Role::serialread)];
     serialreadlabel->setObjectName(QStringLiteral("serialreadlabel"));
     serialReadRequired = redStar(numbers, QRect(71, 2, 10, 20), "serialReadRequired");
     addRoleRow(numbers, Role::OrderInfo, QStringLiteral("Order #s:"), 30, 68, 81, 114);
-    textLabel(address, QStringLiteral("Delivery Point Codes:"), QRect(12, 170, 280, 18), groupFont, darkText);
+    groupTitle(address, QStringLiteral("Delivery Point Codes:"), 170);
     textLabel(address,
               QStringLiteral("\"Delivery point\" codes are extra 2 or 3 digit codes you get by CASS certifying your"
                              " list. They are not required for parcels but do assist with delivery. "),
               QRect(12, 190, 280, 60), robotoFont(9), darkText, true);
-    addRoleRow(address, Role::dp, QString(), 254, 0, boxX, boxWidth);
+    addRoleRow(address, Role::dp, QString(), 254, 0, inputBoxX, inputBoxWidth);
+}
 
-    // Cities, states and ZIP codes.
-    auto* places = new QWidget(inputPanel);
-    places->setObjectName(QStringLiteral("placesGroup"));
-    places->setGeometry(638, 36, 296, 362);
-    redStar(places, QRect(0, -2, 10, 20), "cityStateRequired");
-    textLabel(places, QStringLiteral("Cities and states:"), QRect(12, 0, 280, 18), groupFont, darkText);
-    textLabel(places,
-              QStringLiteral("If your cities and states are in separate columns, select those columns here:"),
-              QRect(12, 20, 280, 32), robotoFont(9), darkText, true);
-    addRoleRow(places, Role::city, QStringLiteral("City:"), 54, labelWidth, boxX, boxWidth);
-    addRoleRow(places, Role::state, QStringLiteral("State:"), 84, labelWidth, boxX, boxWidth);
-    textLabel(places,
+void TColumnIDDlog::buildPlacesGroup(QWidget* inputPanel)
+{
+    QWidget* places = inputGroup(inputPanel, QStringLiteral("placesGroup"), QRect(638, 36, 296, 362),
+                                 "cityStateRequired", QStringLiteral("Cities and states:"));
+    groupNote(places,
+              QStringLiteral("If your cities and states are in separate columns, select those columns here:"), 20);
+    addInputRow(places, Role::city, QStringLiteral("City:"), 54);
+    addInputRow(places, Role::state, QStringLiteral("State:"), 84);
+    groupNote(places,
               QStringLiteral("Or, if your cities and states are together in one column, select that column"
                              " here: "),
-              QRect(12, 114, 280, 32), robotoFont(9), darkText, true);
-    addRoleRow(places, Role::citystate, QStringLiteral("City, State:"), 148, labelWidth, boxX, boxWidth);
+              114);
+    addInputRow(places, Role::citystate, QStringLiteral("City, State:"), 148);
     redStar(places, QRect(0, 182, 10, 20), "zipRequired");
-    textLabel(places, QStringLiteral("Zip Codes:"), QRect(12, 184, 280, 18), groupFont, darkText);
-    textLabel(places,
-              QStringLiteral("If your zip codes are entirely in one column, select that column here: "),
-              QRect(12, 204, 280, 32), robotoFont(9), darkText, true);
-    addRoleRow(places, Role::zip, QStringLiteral("Entire Zip Code:"), 238, labelWidth, boxX, boxWidth);
-    textLabel(places,
-              QStringLiteral("Or, if your zip codes are split into two columns, select those columns here:"),
-              QRect(12, 268, 280, 32), robotoFont(9), darkText, true);
-    addRoleRow(places, Role::zip5, QStringLiteral("First 5 Digits:"), 302, labelWidth, boxX, boxWidth);
-    addRoleRow(places, Role::zip4, QStringLiteral("Last 4 Digits:"), 332, labelWidth, boxX, boxWidth);
+    groupTitle(places, QStringLiteral("Zip Codes:"), 184);
+    groupNote(places, QStringLiteral("If your zip codes are entirely in one column, select that column here: "), 204);
+    addInputRow(places, Role::zip, QStringLiteral("Entire Zip Code:"), 238);
+    groupNote(places,
+              QStringLiteral("Or, if your zip codes are split into two columns, select those columns here:"), 268);
+    addInputRow(places, Role::zip5, QStringLiteral("First 5 Digits:"), 302);
+    addInputRow(places, Role::zip4, QStringLiteral("Last 4 Digits:"), 332);
+}
 
-    // The output columns.
+void TColumnIDDlog::buildOutputPanel(QWidget* content)
+{
     QFrame* output = panel(content, QStringLiteral("Panel3"), QRect(16, 574, 943, 104));
     Panel3 = output;
     textLabel(output,
@@ -344,8 +380,10 @@ void TColumnIDDlog::buildContent(QWidget* content)
     addRoleRow(output, Role::bundle, QStringLiteral("Bundle #s:"), 48, 80, 790, 110);
     BundleLabel = m_labels[size_t(Role::bundle)];
     BundleLabel->setObjectName(QStringLiteral("BundleLabel"));
+}
 
-    // The buttons.
+void TColumnIDDlog::buildButtons(QWidget* content)
+{
     HelpBtn = forms::pushButton(content, QStringLiteral("HelpBtn"),
                                 QStringLiteral("Get Help"), QRect(16, 686, 110, 28));
     ClearBtn = forms::pushButton(content, QStringLiteral("ClearBtn"),
@@ -462,8 +500,8 @@ void TColumnIDDlog::FormShow()
 
     addColumns->setChecked(jobdata::statement::addSortColumns.text() == u"t");
     setArrowCursor();
-    m_list = openBrowsedList(m_kind, m_path, m_columnCount);
-    fieldWidths = m_list->fieldWidths();
+    m_list = openBrowsedList(m_kind, listEncoding, m_path, m_columnCount);
+    m_fieldWidths = m_list->fieldWidths();
 
     m_record = startsAtFirstRecord() ? 1 : 0;
     if (Tag == 1) {
@@ -647,7 +685,7 @@ void TColumnIDDlog::blinkdropdown(QComboBox* box)
 
 bool TColumnIDDlog::okExit(bool showMessages)
 {
-    const ColumnChoiceFault fault = columnChoiceFault(m_roles, m_kind, m_boxes, fieldWidths);
+    const ColumnChoiceFault fault = columnChoiceFault(m_roles, m_kind, m_boxes, m_fieldWidths);
     if (fault.rule != 0) {
         if (showMessages) {
             platform::warning(columnChoiceMessage(fault, m_boxes));

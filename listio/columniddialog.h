@@ -64,6 +64,8 @@ public:
 
     // The check of the chosen columns; on success the choice is handed back and remembered.
     bool okExit(bool showMessages);
+    // The field widths of the dBase table shown (empty for other kinds), which the check measures by.
+    const std::vector<int>& fieldWidths() const { return m_fieldWidths; }
     // Points at a box: disables and enables it three times.
     void blinkdropdown(QComboBox* box);
 
@@ -110,7 +112,21 @@ protected:
     void done(int result) override;
 
 private:
+    // The form top to bottom: heading, the record on display, the input columns in three groups,
+    // the output columns and the buttons.
     void buildContent(QWidget* content);
+    void buildHeading(QWidget* content);
+    void buildRecordPanel(QWidget* content);
+    void buildInputPanel(QWidget* content);
+    void buildNamesGroup(QWidget* inputPanel);
+    void buildAddressGroup(QWidget* inputPanel);
+    void buildPlacesGroup(QWidget* inputPanel);
+    void buildOutputPanel(QWidget* content);
+    void buildButtons(QWidget* content);
+    // A group of input columns with its required star and title, and a role row in it.
+    QWidget* inputGroup(QWidget* inputPanel, const QString& name, QRect geometry, const char* starName,
+                        const QString& title);
+    void addInputRow(QWidget* group, Role role, const QString& label, int y);
     void addRoleRow(QWidget* parent, Role role, const QString& label, int y, int labelWidth, int boxX,
                     int boxWidth);
     void centreOverParent();
@@ -131,6 +147,7 @@ private:
     QStringList m_columnItems;
     QStringList m_headerNames;
     std::unique_ptr<BrowsedList> m_list;
+    std::vector<int> m_fieldWidths;   // of a dBase table: what the check measures its fields by
     QWidget* m_content = nullptr;
     std::array<QComboBox*, roleCount> m_roleBoxes{};
     std::array<QToolButton*, roleCount> m_clearImages{};

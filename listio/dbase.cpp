@@ -158,7 +158,7 @@ QString memoFileMessage(const QString& path)
            + QStringLiteral(" in the same folder instead.");
 }
 
-int openDBaseList(const QString& path, int* fieldCount)
+int openDBaseList(jobdata::ListFile& list, const QString& path, int* fieldCount)
 {
     *fieldCount = 0;
     if (QFileInfo(path).suffix().toUpper() == u"DBT")
@@ -172,7 +172,7 @@ int openDBaseList(const QString& path, int* fieldCount)
     if (header.recordLength > maxDBaseRecordLength) {
         platform::warning(QStringLiteral("Sorry, but the records in this file")
                           + QStringLiteral(" have too many characters for Zelmoro to handle."));
-        listType.clear();
+        list.type.clear();
         return 0;
     }
     // The reader's count stops at the program's limit; a table above it is refused by the count.
@@ -227,20 +227,20 @@ bool DBaseRecords::nextLive(QByteArray& record)
     return false;
 }
 
-QByteArray dBaseHeaderAsRead;
 
 namespace {
 
 class DBaseRecordSource : public RecordSource {
 public:
-    DBaseRecordSource(const QString& path, int recordCount, int fieldCount, int lastRoleColumn)
+    DBaseRecordSource(jobdata::ListFile& list, const QString& path, int recordCount, int fieldCount,
+                      int lastRoleColumn)
         : m_path(path), m_records(path), m_size(std::max(fieldCount, lastRoleColumn + 1))
     {
         // The table was counted before its columns were chosen; it must still be that table.
         const DBaseHeader& header = m_records.header();
         if (header.recordCount < recordCount || header.fieldCount() != fieldCount)
             throw ListReadError(couldNotReadMessage(path));
-        dBaseHeaderAsRead = header.bytes;
+        list.dBaseHeader = header.bytes;
     }
 
     bool next(std::vector<QString>& fields, QString* line) override
@@ -266,10 +266,10 @@ private:
 
 } // namespace
 
-std::unique_ptr<RecordSource> openDBaseRecordSource(const QString& path, int recordCount, int fieldCount,
-                                                    int lastRoleColumn)
+std::unique_ptr<RecordSource> openDBaseRecordSource(jobdata::ListFile& list, const QString& path, int recordCount,
+                                                    int fieldCount, int lastRoleColumn)
 {
-    return std::make_unique<DBaseRecordSource>(path, recordCount, fieldCount, lastRoleColumn);
+    return std::make_unique<DBaseRecordSource>(list, path, recordCount, fieldCount, lastRoleColumn);
 }
 
 } // namespace listio

@@ -1,6 +1,7 @@
 #pragma once
 // dBase tables read from their bytes: the header checked before anything else is read or written,
 // the records with their deletion flags, and the fields as text.
+#include "jobdata/listfile.h"
 #include "listio/recordsource.h"
 
 #include <QByteArray>
@@ -39,9 +40,9 @@ DBaseHeader readDBaseHeader(const QString& path);
 QString memoFileMessage(const QString& path);
 
 // Opens a dBase list for the reader (a memo file is refused with memoFileMessage): its record count, and its field count in fieldCount. A table
-// with no records or with records too long gives 0 after its message; a table whose header does
-// not describe it throws ListReadError.
-int openDBaseList(const QString& path, int* fieldCount);
+// with no records or with records too long gives 0 after its message (the latter also forgets the
+// list's type); a table whose header does not describe it throws ListReadError.
+int openDBaseList(jobdata::ListFile& list, const QString& path, int* fieldCount);
 
 // The value of a field as the reader takes it: Windows-1252, trailing blanks removed while more
 // than one character is left, upper case.
@@ -71,12 +72,9 @@ private:
 // The fields of a record, each with its surrounding blanks removed.
 QStringList dBaseTrimmedFields(const QByteArray& record, const DBaseHeader& header);
 
-// The header of the dBase list the reader read last, as it stood then: the writer writes only
-// into that same table.
-extern QByteArray dBaseHeaderAsRead;
-
-// The record source of a dBase list (see recordsource.h); it notes the header in dBaseHeaderAsRead.
-std::unique_ptr<RecordSource> openDBaseRecordSource(const QString& path, int recordCount, int fieldCount,
-                                                    int lastRoleColumn);
+// The record source of a dBase list (see recordsource.h); it notes the header as it stands in the
+// list file's dBaseHeader, so that the writer writes only into that same table.
+std::unique_ptr<RecordSource> openDBaseRecordSource(jobdata::ListFile& list, const QString& path, int recordCount,
+                                                    int fieldCount, int lastRoleColumn);
 
 } // namespace listio

@@ -2,6 +2,7 @@
 #include "listio/excellist.h"
 #include "listio/records.h"
 
+#include "jobdata/mailing.h"
 #include "listio/browsedlist.h"
 #include "listio/tabledlog.h"
 #include "listio/textlist.h"
@@ -14,8 +15,7 @@
 
 namespace listio {
 
-int sheetIndex = 0;
-QString sheetName;
+QString& sheetName = jobdata::currentMailing().list.sheetName;
 
 namespace {
 
@@ -207,8 +207,6 @@ int workbookRecordCount()
 void releaseWorkbook()
 {
     openList() = OpenList();
-    sheetIndex = 0;
-    sheetName.clear();
 }
 
 void setSheetChooser(SheetChooser chosen)
@@ -224,13 +222,15 @@ QString workbookCouldNotReadMessage(const QString& path)
 }
 
 
-int openExcelList(const QString& path, const SheetRequest& request, int* fieldCount)
+int openExcelList(jobdata::ListFile& list, const QString& path, const SheetRequest& request, int* fieldCount)
 {
     *fieldCount = 0;
     releaseWorkbook();
+    list.sheetIndex = 0;
+    list.sheetName.clear();
     std::unique_ptr<workbook::Workbook> book;
     try {
-        listStampAsRead = fileStampOf(path);
+        list.stampAsRead = fileStampOf(path);
         book = std::make_unique<workbook::Workbook>(path);
     } catch (const workbook::Error&) {
         throw ListReadError(workbookCouldNotReadMessage(path));
@@ -256,8 +256,8 @@ int openExcelList(const QString& path, const SheetRequest& request, int* fieldCo
         }
     }
     book->setActiveSheet(chosen);
-    sheetIndex = chosen;
-    sheetName = names.at(chosen - 1);
+    list.sheetIndex = chosen;
+    list.sheetName = names.at(chosen - 1);
 
     // The empty rows at the end (often only formatted) are no records; they are left out here but
     // stay in the workbook, so that neither opening the list nor saving the sort into it loses them.
@@ -269,10 +269,10 @@ int openExcelList(const QString& path, const SheetRequest& request, int* fieldCo
         return 0;
     }
 
-    OpenList& list = openList();
-    list.book = std::move(book);
-    list.fieldCount = columns;
-    list.recordCount = records;
+    OpenList& open = openList();
+    open.book = std::move(book);
+    open.fieldCount = columns;
+    open.recordCount = records;
     *fieldCount = columns;
     return records;
 }

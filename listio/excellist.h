@@ -3,6 +3,7 @@
 // records counted without the empty rows at its end, the records read cell by cell as the sheet
 // displays them, and the rows handed to the column identification. Opening never writes the file:
 // the empty rows at the end are dropped in memory only.
+#include "jobdata/listfile.h"
 #include "listio/recordsource.h"
 
 #include <QString>
@@ -20,9 +21,9 @@ namespace listio {
 // The open workbook of the list being read, from the opening until the job's tables are emptied;
 // nullptr while no workbook list is open.
 workbook::Workbook* openWorkbook();
-// The worksheet in use: its number from 1 and its name (empty while none is chosen).
-extern int sheetIndex;
-extern QString sheetName;
+// The name of the worksheet in use, while some stages still reach it by name
+// (jobdata::currentMailing().list.sheetName).
+extern QString& sheetName;
 // The worksheet's field count and record count as the opening found them.
 int workbookFieldCount();
 int workbookRecordCount();
@@ -44,10 +45,11 @@ struct SheetRequest {
 
 // Opens the workbook at path, warns about a file older than Excel 97, has the worksheet chosen
 // and counts its fields (columns holding data) and records (rows, without the empty ones at the
-// end). Returns the record count; 0 when the list is refused or the chooser was cancelled (any
-// message has been shown). Throws ListReadError with the workbook's could-not-read message when
-// the file cannot be opened or read.
-int openExcelList(const QString& path, const SheetRequest& request, int* fieldCount);
+// end). Notes in the list file the workbook's stamp as opened and the worksheet chosen. Returns the
+// record count; 0 when the list is refused or the chooser was cancelled (any message has been
+// shown). Throws ListReadError with the workbook's could-not-read message when the file cannot be
+// opened or read.
+int openExcelList(jobdata::ListFile& list, const QString& path, const SheetRequest& request, int* fieldCount);
 
 // The message for a workbook that cannot be read: the could-not-read message and the advice to
 // save the file again in the spreadsheet program.

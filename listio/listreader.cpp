@@ -108,10 +108,10 @@ int openAndCountOtherKind(const QString& path, const QString& kind, int* fieldCo
                           const ListRequest& request)
 {
     if (kind == kindExcel)
-        return openExcelList(path, {request.modeWord, request.worksheet}, fieldCount);
+        return openExcelList(jobdata::currentMailing().list, path, {request.modeWord, request.worksheet}, fieldCount);
     *fieldCount = 0;
     if (kind == kindDBase)
-        return openDBaseList(path, fieldCount);
+        return openDBaseList(jobdata::currentMailing().list, path, fieldCount);
     if (kind == kindPave) {
         const int records = countTestDeck(path);
         if (records == 0)
@@ -130,8 +130,8 @@ int openAndCount(const QString& path, int* fieldCount, const ListRequest& reques
     try {
         if (!isTextKind(listType))
             return openAndCountOtherKind(path, listType, fieldCount, request);
-        const QStringList lines = readTextFile(path, listEncoding).lines;
-        *fieldCount = AsciiFldCtr(lines);
+        const QStringList lines = readTextFile(path, jobdata::currentMailing().list).lines;
+        *fieldCount = AsciiFldCtr(lines, jobdata::currentMailing().list);
         if (*fieldCount <= 0)
             return 0;
         const int records = int(lines.size()) - (kindHasHeaderLine(listType) ? 1 : 0);
@@ -222,7 +222,7 @@ int readList(const QString& path, const ListRequest& request)
                              " file without any problems."));
         kind.clear();
     } else if (kind.isEmpty()) {
-        kind = asciiType(path);
+        kind = asciiType(path, jobdata::currentMailing().list);
     }
     listType = kind;
 
@@ -270,7 +270,7 @@ int readList(const QString& path, const ListRequest& request)
 
     if (recordCount > 0) {
         if (listType == kindPave) {
-            readTestDeck(path, recordCount);
+            readTestDeck(jobdata::currentMailing().pieces, path, recordCount);
         } else if (qint64(jobdata::pieceCount) + recordCount >= maxRecords + 1) {
             platform::warning(QStringLiteral("You have tried to load more than 100,000 zip codes,"
                                              " exceeding the limit of the program."));
@@ -280,8 +280,8 @@ int readList(const QString& path, const ListRequest& request)
             if (columnWindowShown)
                 readOnce.reset();
             const ListReadScope recordsReadOnce;
-            ckLeadingZeroes(path, recordCount, fieldCount);
-            inputRdr(path, recordCount, fieldCount);
+            ckLeadingZeroes(jobdata::currentMailing(), path, recordCount, fieldCount);
+            inputRdr(jobdata::currentMailing(), path, recordCount, fieldCount);
         }
     }
     return recordCount;
@@ -315,10 +315,11 @@ void identifyColumnsWithoutDialog(ColumnHandOver& handOver)
     QStringList lines;
     // Lists that are not text are browsed as the dialog browses them: names, widths, first records.
     std::unique_ptr<BrowsedList> browsed;
+    std::vector<int> fieldWidths;   // a dBase table's, in field order; empty for other kinds
     if (isTextKind(kind)) {
-        lines = readTextFile(handOver.path, listEncoding).lines;
+        lines = readTextFile(handOver.path, jobdata::currentMailing().list).lines;
     } else {
-        browsed = openBrowsedList(kind, handOver.path, handOver.fieldCount);
+        browsed = openBrowsedList(kind, jobdata::currentMailing().list.encoding, handOver.path, handOver.fieldCount);
         fieldWidths = browsed->fieldWidths();
     }
     const QStringList names =
@@ -369,7 +370,7 @@ QString narrowFieldMessage(const ColumnHandOver& handOver)
         return {};
     try {
         const std::unique_ptr<BrowsedList> browsed =
-            openBrowsedList(handOver.listType, handOver.path, handOver.fieldCount);
+            openBrowsedList(handOver.listType, jobdata::currentMailing().list.encoding, handOver.path, handOver.fieldCount);
         const std::vector<int> widths = browsed->fieldWidths();
         const QStringList names = browsed->columnNames();
         const RoleBoxes boxes = roleBoxesFromSettings(handOver.listType);

@@ -15,24 +15,6 @@ namespace listio {
 
 namespace {
 
-// The serials accepted so far in this list, kept beside serialNumberList so that the duplicate
-// test costs the same for the last record as for the first. When the list is emptied or replaced
-// from outside, the set is rebuilt from it once.
-std::unordered_set<qint64> seenSerials;
-size_t seenSerialRows = 0;
-
-void syncSeenSerials()
-{
-    if (seenSerialRows == jobdata::serialNumberList.size())
-        return;
-    seenSerials.clear();
-    for (size_t i = 1; i < jobdata::serialNumberList.size(); ++i) {
-        if (jobdata::serialNumberList[i] > 0)
-            seenSerials.insert(jobdata::serialNumberList[i]);
-    }
-    seenSerialRows = jobdata::serialNumberList.size();
-}
-
 int digitAt(const QString& s, qsizetype i)
 {
     return s.at(i).unicode() - u'0';
@@ -102,7 +84,7 @@ int zipPlus4DigitSum(QStringView zip)
 
 // Whether a delivery point value passes. Without a ZIP+4 there is nothing to test a check digit
 // against: such a value passes untested, since a delivery point is not required for parcels.
-bool deliveryPointPasses(const QString& dp, const QString& zip)
+bool deliveryPointPasses(const QString& dp, const QString& zip, const jobdata::PieceTable& pieces)
 {
     if (dp.isEmpty())
         return true;
@@ -120,14 +102,14 @@ bool deliveryPointPasses(const QString& dp, const QString& zip)
     if (dp.size() == 3)
         return checkDigitFits(dp);   // a two-digit delivery point and its check digit
     if (dp.size() == 2) {
-        if (!jobdata::dpKeepsLeadingZero && jobdata::dpHasThreeDigits)
+        if (!pieces.dpKeepsLeadingZero && pieces.dpHasThreeDigits)
             return checkDigitFits(dp);   // a three-digit value that lost its leading zero
         return true;
     }
     // One digit.
-    if (jobdata::dpKeepsLeadingZero)
+    if (pieces.dpKeepsLeadingZero)
         return false;
-    if (jobdata::dpHasThreeDigits)
+    if (pieces.dpHasThreeDigits)
         return checkDigitFits(dp);   // the check digit of delivery point 00
     return true;
 }
@@ -159,18 +141,19 @@ QString serialOfTrackingNumber(const QString& value, const QString& mailerId)
 // The ZIP text of the record, trimmed in the field, with a short ZIP code that lost
 // its leading zeros repaired (the field keeps the unrepaired value) and the ZIP+4 added, padded
 // in its field when the column lost its leading zeros.
-QString zipOfRecord(std::vector<QString>& fields, QStringView state, const ColumnRoles& roles)
+QString zipOfRecord(std::vector<QString>& fields, QStringView state, const ColumnRoles& roles,
+                    const jobdata::PieceTable& pieces)
 {
     const int zipColumn = roles.has(Role::zip) ? roles[Role::zip] : roles[Role::zip5];
     QString zip = trimBlanks(fieldAt(fields, zipColumn));
     setFieldAt(fields, zipColumn, zip);
 
-    if ((zip.size() == 3 || zip.size() == 4) && !jobdata::zipKeepsLeadingZero)
+    if ((zip.size() == 3 || zip.size() == 4) && !pieces.zipKeepsLeadingZero)
         zip = repairedZip(zip, state);
 
     if (roles.has(Role::zip4)) {
         QString plus4 = trimBlanks(fieldAt(fields, roles[Role::zip4]));
-        if ((plus4.size() == 2 || plus4.size() == 3) && !jobdata::zip4KeepsLeadingZero && allDigits(plus4))
+        if ((plus4.size() == 2 || plus4.size() == 3) && !pieces.zip4KeepsLeadingZero && allDigits(plus4))
             plus4 = (plus4.size() == 2 ? QStringLiteral("00") : QStringLiteral("0")) + plus4;
         setFieldAt(fields, roles[Role::zip4], plus4);
         zip += u'-' + plus4;
@@ -191,13 +174,13 @@ int zip5Of(QStringView zip)
 
 // The reject code of the ZIP text: its form, the heading row of a workbook, a
 // ZIP prefix in use; 0 when it passes.
-int zipRejectCode(const QString& zip, int zip5, int recordNumber)
+int zipRejectCode(const QString& zip, int zip5, int recordNumber, const QString& kind)
 {
     int code = 0;
     if (!acceptedZipForm(zip))
         code = jobdata::rejectZipForm;
 
-    if (code == jobdata::rejectZipForm && listType == kindExcel && recordNumber == 1) {
+    if (code == jobdata::rejectZipForm && kind == kindExcel && recordNumber == 1) {
         const QString upper = zip.toUpper();
         if (upper.contains(QStringLiteral("ZIP")) || upper.contains(QStringLiteral("POSTAL")))
             code = jobdata::rejectExcelHeading;
@@ -208,10 +191,30 @@ int zipRejectCode(const QString& zip, int zip5, int recordNumber)
     return code;
 }
 
+} // namespace
+
+RecordCheck::RecordCheck(jobdata::Mailing& mailing) : m_mailing(mailing), m_pieces(mailing.pieces)
+{
+    syncSeenSerials();
+}
+
+void RecordCheck::syncSeenSerials()
+{
+    const std::vector<qint64>& serials = m_pieces.serialNumberList;
+    if (m_seenSerialRows == serials.size())
+        return;
+    m_seenSerials.clear();
+    for (size_t i = 1; i < serials.size(); ++i) {
+        if (serials[i] > 0)
+            m_seenSerials.insert(serials[i]);
+    }
+    m_seenSerialRows = serials.size();
+}
+
 // The serial number of a record that passed so far, from the serial column or from an
 // earlier tracking number when the settings say so; 0 when the serials are created instead. A
 // serial that is not one, or that an earlier record has, sets the reject code and gives 0.
-qint64 serialOfRecord(const std::vector<QString>& fields, const ColumnRoles& roles, int& code)
+qint64 RecordCheck::serialOfRecord(const std::vector<QString>& fields, const ColumnRoles& roles, int& code)
 {
     // Most lists have neither column: the setting is not looked up for every record of those.
     if (!roles.has(Role::serialread) && !roles.has(Role::tracking))
@@ -223,7 +226,7 @@ qint64 serialOfRecord(const std::vector<QString>& fields, const ColumnRoles& rol
     if (source == u"2" && roles.has(Role::serialread)) {
         text = trimBlanks(fieldAt(fields, roles[Role::serialread]));
         check = true;
-    } else if (source == u"1" && roles.has(Role::tracking) && !jobdata::uspsTestMode) {
+    } else if (source == u"1" && roles.has(Role::tracking) && !m_mailing.uspsTestMode) {
         text = serialOfTrackingNumber(trimBlanks(fieldAt(fields, roles[Role::tracking])),
                                       jobdata::mailer::mailerId.text());
         check = true;
@@ -241,7 +244,7 @@ qint64 serialOfRecord(const std::vector<QString>& fields, const ColumnRoles& rol
         code = jobdata::rejectSerial;
     } else {
         syncSeenSerials();
-        if (seenSerials.count(serial)) {
+        if (m_seenSerials.count(serial)) {
             code = jobdata::rejectDuplicateSerial;
             serial = 0;
         }
@@ -251,49 +254,47 @@ qint64 serialOfRecord(const std::vector<QString>& fields, const ColumnRoles& rol
 
 // The piece's serial, ZIP value and reject code go into the job's tables; a rejected
 // record (other than a workbook's heading row) gets a row in the reject list.
-void recordPiece(const std::vector<QString>& fields, const ColumnRoles& roles, const QString& zip, int zip5,
-                 int code, qint64 serial, int recordNumber)
+void RecordCheck::recordPiece(const std::vector<QString>& fields, const ColumnRoles& roles, const QString& zip,
+                              int zip5, int code, qint64 serial, int recordNumber)
 {
     syncSeenSerials();
-    jobdata::serialNumberList.push_back(serial);
+    m_pieces.serialNumberList.push_back(serial);
     if (serial > 0)
-        seenSerials.insert(serial);
-    seenSerialRows = jobdata::serialNumberList.size();
+        m_seenSerials.insert(serial);
+    m_seenSerialRows = m_pieces.serialNumberList.size();
 
     if (code < 0)
-        ++jobdata::rejectCount;
-    jobdata::pieceZip.push_back(jobdata::pieceValueOf(code, zip5));
+        ++m_pieces.rejectCount;
+    m_pieces.pieceZip.push_back(jobdata::pieceValueOf(code, zip5));
     if (code != 0 && code != jobdata::rejectExcelHeading) {
         const QString dp = roles.has(Role::dp) ? trimBlanks(fieldAt(fields, roles[Role::dp])) : QString();
-        jobdata::rejectList.append(QString::number(recordNumber) + u'\t' + zip.left(15) + u'\t' + dp + u'\t'
-                          + QString::number(code));
+        m_pieces.rejectList.append(QString::number(recordNumber) + u'\t' + zip.left(15) + u'\t' + dp + u'\t'
+                                   + QString::number(code));
     }
 }
 
-} // namespace
-
-void badZipFinder(std::vector<QString>& fields, const QString& state, int recordNumber)
-{
-    badZipFinder(fields, QStringView(state), recordNumber);
-}
-
-void badZipFinder(std::vector<QString>& fields, QStringView state, int recordNumber)
+void RecordCheck::badZipFinder(std::vector<QString>& fields, QStringView state, int recordNumber)
 {
     const ColumnRoles& roles = TColumnRoles;
-    const QString zip = zipOfRecord(fields, state, roles);
+    const QString zip = zipOfRecord(fields, state, roles, m_pieces);
     const int zip5 = zip5Of(zip);
-    int code = zipRejectCode(zip, zip5, recordNumber);
+    int code = zipRejectCode(zip, zip5, recordNumber, m_mailing.list.type);
 
     // The delivery point, trimmed in its field; checked only when the ZIP code passed.
     if (code == 0 && roles.has(Role::dp)) {
         const QString dp = trimBlanks(fieldAt(fields, roles[Role::dp]));
         setFieldAt(fields, roles[Role::dp], dp);
-        if (!deliveryPointPasses(dp, zip))
+        if (!deliveryPointPasses(dp, zip, m_pieces))
             code = jobdata::rejectDeliveryPoint;
     }
 
     const qint64 serial = code == 0 ? serialOfRecord(fields, roles, code) : 0;
     recordPiece(fields, roles, zip, zip5, code, serial, recordNumber);
+}
+
+void badZipFinder(jobdata::Mailing& mailing, std::vector<QString>& fields, QStringView state, int recordNumber)
+{
+    RecordCheck(mailing).badZipFinder(fields, state, recordNumber);
 }
 
 } // namespace listio

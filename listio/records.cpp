@@ -30,13 +30,14 @@ namespace {
 
 class TextRecordSource : public RecordSource {
 public:
-    TextRecordSource(const QString& path, int recordCount, int fieldCount, int lastRoleColumn)
-        : m_path(path), m_splitter(listType, listEncoding, fieldCount)
+    TextRecordSource(jobdata::ListFile& list, const QString& path, int recordCount, int fieldCount,
+                     int lastRoleColumn)
+        : m_path(path), m_splitter(list.type, list.encoding, fieldCount)
     {
-        m_file = readTextFile(path, listEncoding);
-        listLineBreak = m_file.lineBreak;
-        listStampAsRead = m_file.stamp;
-        m_next = kindHasHeaderLine(listType) ? 1 : 0;
+        m_file = readTextFile(path, list);
+        list.lineBreak = m_file.lineBreak;
+        list.stampAsRead = m_file.stamp;
+        m_next = kindHasHeaderLine(list.type) ? 1 : 0;
         if (m_next == 1 && !m_file.lines.isEmpty())
             m_header = m_file.lines.first();
         // The list was counted before its columns were chosen; it must still hold every record.
@@ -72,18 +73,18 @@ int lastRoleColumn()
     return *std::max_element(TColumnRoles.column.begin(), TColumnRoles.column.end());
 }
 
-void ensurePlaceholderRows()
+void ensurePlaceholderRows(jobdata::PieceTable& pieces)
 {
-    if (jobdata::pieceZip.empty())
-        jobdata::pieceZip.push_back(0);
-    if (jobdata::pieceCity.isEmpty())
-        jobdata::pieceCity.append(QStringLiteral("0"));
-    if (jobdata::pieceRecord.isEmpty())
-        jobdata::pieceRecord.append(QString());
-    if (jobdata::serialNumberList.empty())
-        jobdata::serialNumberList.push_back(0);
-    if (jobdata::rejectList.isEmpty())
-        jobdata::rejectList.append(QString());
+    if (pieces.pieceZip.empty())
+        pieces.pieceZip.push_back(0);
+    if (pieces.pieceCity.isEmpty())
+        pieces.pieceCity.append(QStringLiteral("0"));
+    if (pieces.pieceRecord.isEmpty())
+        pieces.pieceRecord.append(QString());
+    if (pieces.serialNumberList.empty())
+        pieces.serialNumberList.push_back(0);
+    if (pieces.rejectList.isEmpty())
+        pieces.rejectList.append(QString());
 }
 
 // "^0\d{n-1}$"
@@ -94,14 +95,14 @@ bool zeroThenDigits(const QString& value, int length)
 
 } // namespace
 
-std::unique_ptr<RecordSource> openRecordSource(const QString& path, int recordCount, int fieldCount,
-                                               int lastRoleColumn)
+std::unique_ptr<RecordSource> openRecordSource(jobdata::ListFile& list, const QString& path, int recordCount,
+                                               int fieldCount, int lastRoleColumn)
 {
-    if (isTextKind(listType))
-        return std::make_unique<TextRecordSource>(path, recordCount, fieldCount, lastRoleColumn);
-    if (listType == kindDBase)
-        return openDBaseRecordSource(path, recordCount, fieldCount, lastRoleColumn);
-    if (listType == kindExcel)
+    if (isTextKind(list.type))
+        return std::make_unique<TextRecordSource>(list, path, recordCount, fieldCount, lastRoleColumn);
+    if (list.type == kindDBase)
+        return openDBaseRecordSource(list, path, recordCount, fieldCount, lastRoleColumn);
+    if (list.type == kindExcel)
         return openExcelRecordSource(path, recordCount, fieldCount, lastRoleColumn);
     // The readers of other kinds plug in here.
     throw ListReadError(couldNotReadMessage(path));
@@ -109,51 +110,52 @@ std::unique_ptr<RecordSource> openRecordSource(const QString& path, int recordCo
 
 // ---- the pre-pass ----
 
-void ckLeadingZeroes(const QString& path, int recordCount, int fieldCount)
+void ckLeadingZeroes(jobdata::Mailing& mailing, const QString& path, int recordCount, int fieldCount)
 {
-    jobdata::deletedRecordCount = 0;
-    jobdata::zipKeepsLeadingZero = false;
-    jobdata::zip4KeepsLeadingZero = false;
-    jobdata::dpHasThreeDigits = false;
-    jobdata::dpKeepsLeadingZero = false;
-    jobdata::listPath = path;
+    jobdata::PieceTable& pieces = mailing.pieces;
+    pieces.deletedRecordCount = 0;
+    pieces.zipKeepsLeadingZero = false;
+    pieces.zip4KeepsLeadingZero = false;
+    pieces.dpHasThreeDigits = false;
+    pieces.dpKeepsLeadingZero = false;
+    pieces.listPath = path;
 
     const ColumnRoles& roles = TColumnRoles;
-    auto source = openRecordSource(path, recordCount, fieldCount, lastRoleColumn());
-    if (kindHasHeaderLine(listType))
-        jobdata::mergeHeader = source->header();
+    auto source = openRecordSource(mailing.list, path, recordCount, fieldCount, lastRoleColumn());
+    if (kindHasHeaderLine(mailing.list.type))
+        pieces.mergeHeader = source->header();
 
     std::vector<QString> fields;
     for (int n = 1; n <= recordCount; ++n) {
         if (!source->next(fields, nullptr)) {
-            ++jobdata::deletedRecordCount;
+            ++pieces.deletedRecordCount;
             continue;
         }
         if (roles.has(Role::zip)) {
             if (zeroThenDigits(trimBlanks(fieldAt(fields, roles[Role::zip])), 5))
-                jobdata::zipKeepsLeadingZero = true;
+                pieces.zipKeepsLeadingZero = true;
         } else {
             if (zeroThenDigits(trimBlanks(fieldAt(fields, roles[Role::zip5])), 5))
-                jobdata::zipKeepsLeadingZero = true;
+                pieces.zipKeepsLeadingZero = true;
             if (roles.has(Role::zip4) && zeroThenDigits(trimBlanks(fieldAt(fields, roles[Role::zip4])), 4))
-                jobdata::zip4KeepsLeadingZero = true;
+                pieces.zip4KeepsLeadingZero = true;
         }
         if (roles.has(Role::dp)) {
             const QString dp = trimBlanks(fieldAt(fields, roles[Role::dp]));
             if (dp.size() == 3 && allDigits(dp)) {
-                jobdata::dpHasThreeDigits = true;
+                pieces.dpHasThreeDigits = true;
                 if (dp.at(0) == u'0')
-                    jobdata::dpKeepsLeadingZero = true;
+                    pieces.dpKeepsLeadingZero = true;
             } else if (zeroThenDigits(dp, 2)) {
-                jobdata::dpKeepsLeadingZero = true;
+                pieces.dpKeepsLeadingZero = true;
             }
         }
         // Stop as soon as nothing further can change what the check does.
         const bool zipSettled =
-            (roles.has(Role::zip) && jobdata::zipKeepsLeadingZero)
-            || (roles.has(Role::zip5) && jobdata::zipKeepsLeadingZero
-                && (!roles.has(Role::zip4) || jobdata::zip4KeepsLeadingZero));
-        const bool dpSettled = !roles.has(Role::dp) || (jobdata::dpKeepsLeadingZero && jobdata::dpHasThreeDigits);
+            (roles.has(Role::zip) && pieces.zipKeepsLeadingZero)
+            || (roles.has(Role::zip5) && pieces.zipKeepsLeadingZero
+                && (!roles.has(Role::zip4) || pieces.zip4KeepsLeadingZero));
+        const bool dpSettled = !roles.has(Role::dp) || (pieces.dpKeepsLeadingZero && pieces.dpHasThreeDigits);
         if (zipSettled && dpSettled)
             break;
     }
@@ -335,28 +337,30 @@ CityAndState cityAndState(std::vector<QString>& fields)
 
 // ---- the reading loop ----
 
-void inputRdr(const QString& path, int recordCount, int fieldCount)
+void inputRdr(jobdata::Mailing& mailing, const QString& path, int recordCount, int fieldCount)
 {
+    jobdata::PieceTable& pieces = mailing.pieces;
     jobdata::dimMainMenu();
     jobdata::setStatusText(QStringLiteral("Reading Mailing List File"));
     jobdata::showProgressPanel();
     jobdata::setStageActive(jobdata::Stage::ReadingFile, true);
     jobdata::Envelope(5);
     try {
-        jobdata::deletedRecordCount = 0;
-        jobdata::listPath = path;
-        ensurePlaceholderRows();
-        auto source = openRecordSource(path, recordCount, fieldCount, lastRoleColumn());
-        if (kindHasHeaderLine(listType))
-            jobdata::mergeHeader = source->header();
+        pieces.deletedRecordCount = 0;
+        pieces.listPath = path;
+        ensurePlaceholderRows(pieces);
+        auto source = openRecordSource(mailing.list, path, recordCount, fieldCount, lastRoleColumn());
+        if (kindHasHeaderLine(mailing.list.type))
+            pieces.mergeHeader = source->header();
 
-        const bool text = isTextKind(listType);
-        const size_t rows = jobdata::pieceZip.size() + size_t(std::max(recordCount, 0));
-        jobdata::pieceZip.reserve(rows);
-        jobdata::serialNumberList.reserve(rows);
-        jobdata::pieceCity.reserve(qsizetype(rows));
+        const bool text = isTextKind(mailing.list.type);
+        const size_t rows = pieces.pieceZip.size() + size_t(std::max(recordCount, 0));
+        pieces.pieceZip.reserve(rows);
+        pieces.serialNumberList.reserve(rows);
+        pieces.pieceCity.reserve(qsizetype(rows));
         if (text)
-            jobdata::pieceRecord.reserve(qsizetype(rows));
+            pieces.pieceRecord.reserve(qsizetype(rows));
+        RecordCheck check(mailing);
 
         std::vector<QString> fields;
         QString line;
@@ -368,11 +372,11 @@ void inputRdr(const QString& path, int recordCount, int fieldCount)
                 jobdata::Envelope(6 - step);
             }
             if (!source->next(fields, text ? &line : nullptr)) {
-                ++jobdata::deletedRecordCount;
+                ++pieces.deletedRecordCount;
                 continue;
             }
             if (text) {
-                jobdata::pieceRecord.append(line);
+                pieces.pieceRecord.append(line);
                 // A stray NUL byte leaves the record unreadable: its fields count as empty, so
                 // that it is rejected and the list goes on.
                 if (line.contains(QChar(u'\0')))
@@ -380,10 +384,10 @@ void inputRdr(const QString& path, int recordCount, int fieldCount)
             }
             qsizetype stateLength = 0;
             const QString row = cityRow(fields, stateLength);
-            jobdata::pieceCity.append(row);
-            badZipFinder(fields, QStringView(row).last(stateLength), n);
+            pieces.pieceCity.append(row);
+            check.badZipFinder(fields, QStringView(row).last(stateLength), n);
         }
-        jobdata::pieceCount -= jobdata::deletedRecordCount;
+        pieces.pieceCount -= pieces.deletedRecordCount;
     } catch (...) {
         jobdata::setStageActive(jobdata::Stage::ReadingFile, false);
         throw;

@@ -1,6 +1,8 @@
 #pragma once
 // One pass over the records of the open list, whatever its kind. The pre-pass and the reading loop
 // read through it; the readers of dBase tables and workbooks plug in here beside the text reader.
+#include "jobdata/listfile.h"
+
 #include <QString>
 #include <memory>
 #include <vector>
@@ -19,10 +21,12 @@ public:
     virtual QString header() const { return {}; }
 };
 
-// Opens the list at `path` by `listType` for reading recordCount records of fieldCount fields.
-// `lastRoleColumn` is the rightmost column a role names (the check writes into those fields).
-// Throws ListReadError when the list cannot be opened or no longer holds that many records.
-std::unique_ptr<RecordSource> openRecordSource(const QString& path, int recordCount, int fieldCount,
-                                               int lastRoleColumn);
+// Opens the list at `path` by the list file's type for reading recordCount records of fieldCount
+// fields; what the writer needs to know of the file as read (its line break, its stamp, a dBase
+// header) is noted in the list file. `lastRoleColumn` is the rightmost column a role names (the
+// check writes into those fields). Throws ListReadError when the list cannot be opened or no
+// longer holds that many records.
+std::unique_ptr<RecordSource> openRecordSource(jobdata::ListFile& list, const QString& path, int recordCount,
+                                               int fieldCount, int lastRoleColumn);
 
 } // namespace listio

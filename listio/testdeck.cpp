@@ -2,7 +2,6 @@
 #include "listio/testdeck.h"
 
 #include "jobdata/piecetable.h"
-#include "jobdata/runstate.h"
 #include "listio/textlist.h"
 
 #include <QFileInfo>
@@ -57,33 +56,33 @@ int countTestDeck(const QString& path)
     return int(std::max<qsizetype>(lines.size() - 1, 0));
 }
 
-void readTestDeck(const QString& path, int recordCount)
+void readTestDeck(jobdata::PieceTable& pieces, const QString& path, int recordCount)
 {
     const QStringList lines = deckLines(path);
     if (lines.size() - 1 < recordCount)
         throw ListReadError(couldNotReadMessage(path));
-    jobdata::listPath = path;
-    if (jobdata::pieceRecord.isEmpty())
-        jobdata::pieceRecord.append(QString());
-    jobdata::pieceRecord[0] = lines.at(0).left(deckHeaderLength);
-    jobdata::rejectCount = 0;
-    if (jobdata::pieceZip.empty())
-        jobdata::pieceZip.push_back(0);
-    if (jobdata::pieceCity.isEmpty())
-        jobdata::pieceCity.append(QStringLiteral("0"));
-    jobdata::pieceRecord.reserve(recordCount + 1);
-    jobdata::pieceZip.reserve(std::size_t(recordCount) + 1);
-    jobdata::pieceCity.reserve(recordCount + 1);
+    pieces.listPath = path;
+    if (pieces.pieceRecord.isEmpty())
+        pieces.pieceRecord.append(QString());
+    pieces.pieceRecord[0] = lines.at(0).left(deckHeaderLength);
+    pieces.rejectCount = 0;
+    if (pieces.pieceZip.empty())
+        pieces.pieceZip.push_back(0);
+    if (pieces.pieceCity.isEmpty())
+        pieces.pieceCity.append(QStringLiteral("0"));
+    pieces.pieceRecord.reserve(recordCount + 1);
+    pieces.pieceZip.reserve(std::size_t(recordCount) + 1);
+    pieces.pieceCity.reserve(recordCount + 1);
     for (int n = 1; n <= recordCount; ++n) {
         const QString& line = lines.at(n);
         const int zip = zipOfRecord(line);
         if (zip < 0)
             throw ListReadError(couldNotReadMessage(path));   // the deck changed since it was counted
-        jobdata::pieceRecord.append(line.left(deckRecordLength));
-        jobdata::pieceZip.push_back(zip);
-        jobdata::pieceCity.append(trimmedRight(line.mid(67, 28)) + u' ' + line.mid(95, 2));
+        pieces.pieceRecord.append(line.left(deckRecordLength));
+        pieces.pieceZip.push_back(zip);
+        pieces.pieceCity.append(trimmedRight(line.mid(67, 28)) + u' ' + line.mid(95, 2));
     }
-    jobdata::pieceCount = recordCount;
+    pieces.pieceCount = recordCount;
 }
 
 } // namespace listio

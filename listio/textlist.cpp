@@ -1,5 +1,6 @@
 #include "listio/textlist.h"
 
+#include "jobdata/mailing.h"
 #include "platform/prompts.h"
 #include "platform/text.h"
 
@@ -24,8 +25,10 @@
 
 namespace listio {
 
-QString listType;
-ListEncoding listEncoding = ListEncoding::Utf8;
+QString& listType = jobdata::currentMailing().list.type;
+ListEncoding& listEncoding = jobdata::currentMailing().list.encoding;
+QString& listLineBreak = jobdata::currentMailing().list.lineBreak;
+FileStamp& listStampAsRead = jobdata::currentMailing().list.stampAsRead;
 
 namespace {
 
@@ -390,68 +393,71 @@ TextFile decode(QByteArray bytes, const ListEncoding* forced)
 
 namespace {
 
-int readScopes = 0;
-QString readPath;
-TextFile readText;   // the file at readPath as read in the open scope
-// The same as the records of a comma list, once asked for.
-TextFile readRecords;
-bool readRecordsMade = false;
-// The size and time of change of the file when it was read: a file changed since is read again.
-qint64 readSize = -1;
-QDateTime readChanged;
+// The file read without a scope: nothing of it is kept.
+TextFile readAndDecode(const QString& path, const ListEncoding* forced, bool commaRecords)
+{
+    TextFile file;
+    const FileStamp stamp = fileStampOf(path);
+    file = decode(readListBytes(path), forced);
+    file.stamp = stamp;
+    if (commaRecords)
+        joinQuotedLineBreaks(file, file.encoding);
+    return file;
+}
+
+// The outermost open read scope, which keeps what the readers of this opening have read; a scope
+// opened inside it reads through it. One per process: one opening of a list runs at a time, on the
+// thread that opened it, and the readers below it reach its text without being handed the scope.
+ListReadScope* openScope = nullptr;
 
 TextFile readOnce(const QString& path, const ListEncoding* forced, bool commaRecords)
 {
-    if (readScopes > 0 && !readPath.isEmpty() && readPath == path
-        && (forced == nullptr || *forced == readText.encoding)) {
-        const QFileInfo now(path);
-        if (now.size() == readSize && now.lastModified() == readChanged) {
-            if (!commaRecords)
-                return readText;
-            if (!readRecordsMade) {
-                readRecords = readText;
-                joinQuotedLineBreaks(readRecords, readRecords.encoding);
-                readRecordsMade = true;
-            }
-            return readRecords;
-        }
-    }
-    const QFileInfo before(path);
-    const FileStamp stamp = fileStampOf(path);
-    TextFile file = decode(readListBytes(path), forced);
-    file.stamp = stamp;
-    if (readScopes > 0) {
-        readPath = path;
-        readText = file;
-        readRecordsMade = false;
-        readSize = before.size();
-        readChanged = before.lastModified();
-    }
-    if (commaRecords) {
-        joinQuotedLineBreaks(file, file.encoding);
-        if (readScopes > 0) {
-            readRecords = file;
-            readRecordsMade = true;
-        }
-    }
-    return file;
+    return openScope != nullptr ? openScope->read(path, forced, commaRecords)
+                                : readAndDecode(path, forced, commaRecords);
 }
 
 } // namespace
 
 ListReadScope::ListReadScope()
 {
-    ++readScopes;
+    if (openScope == nullptr)
+        openScope = this;
 }
 
 ListReadScope::~ListReadScope()
 {
-    if (--readScopes == 0) {
-        readPath.clear();
-        readText = TextFile();
-        readRecords = TextFile();
-        readRecordsMade = false;
+    if (openScope == this)
+        openScope = nullptr;
+}
+
+TextFile ListReadScope::read(const QString& path, const ListEncoding* forced, bool commaRecords)
+{
+    if (!m_path.isEmpty() && m_path == path && (forced == nullptr || *forced == m_text.encoding)) {
+        const QFileInfo now(path);
+        if (now.size() == m_size && now.lastModified() == m_changed) {
+            if (!commaRecords)
+                return m_text;
+            if (!m_recordsMade) {
+                m_records = m_text;
+                joinQuotedLineBreaks(m_records, m_records.encoding);
+                m_recordsMade = true;
+            }
+            return m_records;
+        }
     }
+    const QFileInfo before(path);
+    TextFile file = readAndDecode(path, forced, false);
+    m_path = path;
+    m_text = file;
+    m_recordsMade = false;
+    m_size = before.size();
+    m_changed = before.lastModified();
+    if (commaRecords) {
+        joinQuotedLineBreaks(file, file.encoding);
+        m_records = file;
+        m_recordsMade = true;
+    }
+    return file;
 }
 
 TextFile readTextFile(const QString& path)
@@ -459,13 +465,10 @@ TextFile readTextFile(const QString& path)
     return readOnce(path, nullptr, false);
 }
 
-TextFile readTextFile(const QString& path, ListEncoding encoding)
+TextFile readTextFile(const QString& path, const jobdata::ListFile& list)
 {
-    return readOnce(path, &encoding, isCommaKind(listType));
+    return readOnce(path, &list.encoding, isCommaKind(list.type));
 }
-
-QString listLineBreak = QStringLiteral("\n");
-FileStamp listStampAsRead;
 
 FileStamp fileStampOf(const QString& path)
 {
@@ -699,17 +702,17 @@ bool firstLineIsARecord(const QStringList& lines, const QString& kind, ListEncod
 
 } // namespace
 
-QString asciiType(const QString& path)
+QString asciiType(const QString& path, jobdata::ListFile& list)
 {
     TextFile file;
     try {
         file = readTextFile(path);
     } catch (const ListReadError& e) {
         platform::warning(e.message());
-        listType.clear();
+        list.type.clear();
         return {};
     }
-    listEncoding = file.encoding;
+    list.encoding = file.encoding;
     if (file.lines.isEmpty() || file.notText) {
         platform::warning(QStringLiteral(
             "It looks like this file contains some unusual non-text characters. Please open your file"
@@ -741,11 +744,11 @@ int countFields(const QString& line, const QString& kind, ListEncoding encoding)
     return splitLine(kind, encoding, std::numeric_limits<int>::max(), line, [](int, QStringView) {});
 }
 
-int AsciiFldCtr(const QStringList& lines)
+int AsciiFldCtr(const QStringList& lines, const jobdata::ListFile& list)
 {
-    int count = lines.isEmpty() ? 0 : countFields(lines.at(0), listType, listEncoding);
+    int count = lines.isEmpty() ? 0 : countFields(lines.at(0), list.type, list.encoding);
     // A list of one line has no second line to compare with; it is a list of one record.
-    if (lines.size() > 1 && countFields(lines.at(1), listType, listEncoding) != count)
+    if (lines.size() > 1 && countFields(lines.at(1), list.type, list.encoding) != count)
         count = 0;
     if (count <= 0) {
         platform::warning(QStringLiteral("Zelmoro cannot read this kind of file. See the Help file for"
@@ -755,30 +758,30 @@ int AsciiFldCtr(const QStringList& lines)
     return count;
 }
 
-int AsciiFldCtr(const QString& path)
+int AsciiFldCtr(const QString& path, const jobdata::ListFile& list)
 {
-    return AsciiFldCtr(readTextFile(path, listEncoding).lines);
+    return AsciiFldCtr(readTextFile(path, list).lines, list);
 }
 
-void parseAsciiRecord(int fieldCount, const QString& line, QStringList& fields)
+void parseAsciiRecord(const jobdata::ListFile& list, int fieldCount, const QString& line, QStringList& fields)
 {
     while (fields.size() < fieldCount)
         fields.append(QString());
     for (QString& field : fields)
         field.clear();
-    splitLine(listType, listEncoding, fieldCount, line,
+    splitLine(list.type, list.encoding, fieldCount, line,
               [&](int f, QStringView value) { fields[f] = value.toString(); });
 }
 
-QStringList allFieldsOfRecord(const QString& line, int atLeast)
+QStringList allFieldsOfRecord(const jobdata::ListFile& list, const QString& line, int atLeast)
 {
     QStringList fields;
     fields.reserve(std::max(atLeast, 1));
-    allFieldsOfRecord(line, atLeast, fields);
+    allFieldsOfRecord(list, line, atLeast, fields);
     return fields;
 }
 
-void allFieldsOfRecord(const QString& line, int atLeast, QStringList& fields)
+void allFieldsOfRecord(const jobdata::ListFile& list, const QString& line, int atLeast, QStringList& fields)
 {
     qsizetype n = 0;
     const auto take = [&](QStringView value) {
@@ -790,7 +793,7 @@ void allFieldsOfRecord(const QString& line, int atLeast, QStringList& fields)
             copyInto(fields[n], value);
         ++n;
     };
-    splitLine(listType, listEncoding, std::numeric_limits<int>::max(), line, [&](int, QStringView value) { take(value); });
+    splitLine(list.type, list.encoding, std::numeric_limits<int>::max(), line, [&](int, QStringView value) { take(value); });
     while (n < atLeast)
         take(QStringView());
     fields.resize(n);

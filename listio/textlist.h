@@ -2,6 +2,9 @@
 // Text mailing lists: which of the five text kinds a file is, in which encoding it is written, how
 // many fields its records have, and how one line is split into its fields. The reader, the column
 // identification and the text writer all split lines here, so a record reads the same everywhere.
+#include "jobdata/listfile.h"
+
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -10,7 +13,7 @@
 
 namespace listio {
 
-// The kinds of list, as `listType` holds them.
+// The kinds of list, as ListFile::type holds them.
 inline const QString kindAsciiMerge = QStringLiteral("Ascii Merge");
 inline const QString kindAsciiTabMerge = QStringLiteral("Ascii Tab-Merge");
 inline const QString kindAsciiBar = QStringLiteral("Ascii Bar-Delimited");
@@ -21,13 +24,24 @@ inline const QString kindExcel = QStringLiteral("Excel");
 inline const QString kindExcelBinary = QStringLiteral("Excelbinary");
 inline const QString kindPave = QStringLiteral("Pave");   // fixed-width USPS test deck
 
-// The kind of the open list; empty when no list is open or no kind could be found.
-extern QString listType;
+using jobdata::ListEncoding;
+using jobdata::FileStamp;
 
-// The encoding a text list was read with: UTF-8, or the single-byte "ANSI" code page
-// (Windows-1252) when the file is not valid UTF-8. Every later reading of the list uses it.
-enum class ListEncoding { Utf8, Ansi };
-extern ListEncoding listEncoding;
+// While some stages still reach the list file of the mailing in hand by name: its members under the
+// names they had before they belonged to the mailing (jobdata::currentMailing().list).
+extern QString& listType;
+extern ListEncoding& listEncoding;
+extern QString& listLineBreak;
+extern FileStamp& listStampAsRead;
+
+// A list file of the kind, read in the encoding: what the readers and splitters of its text go by.
+inline jobdata::ListFile listFileOf(const QString& kind, ListEncoding encoding)
+{
+    jobdata::ListFile list;
+    list.type = kind;
+    list.encoding = encoding;
+    return list;
+}
 
 bool isTextKind(const QString& kind);          // one of the five "Ascii ..." kinds
 bool kindHasHeaderLine(const QString& kind);   // Merge, Tab-Merge and Bar-Delimited
@@ -58,20 +72,7 @@ public:
 // "Zelmoro could not read <name>. If the file is already open ..."
 QString couldNotReadMessage(const QString& path);
 
-// What tells whether a file was changed or replaced since it was looked at: its size, its time of
-// change to the nanosecond where the system keeps it, and its identity on disk.
-struct FileStamp {
-    qint64 size = -1;             // -1: the file could not be looked at
-    qint64 modified = 0;          // ns since the epoch
-    quint64 inode = 0;
-    quint64 device = 0;
-    bool operator==(const FileStamp&) const = default;
-};
 FileStamp fileStampOf(const QString& path);
-
-// The stamp of the list when the records the job writes back were read (a text list), or when the
-// workbook was opened: a writer refuses to write over a list that has changed since.
-extern FileStamp listStampAsRead;
 
 // A text file read whole and decoded.
 struct TextFile {
@@ -96,13 +97,10 @@ struct TextFile {
 // Windows-1252. A UTF-8 byte-order mark is dropped. Throws ListReadError (could-not-read message)
 // when the file is not a regular file of sane size or cannot be read.
 TextFile readTextFile(const QString& path);
-// The same in the list's encoding, as its records: for the comma kinds (listType) a line that ends
-// inside a quoted field is one record with the lines up to the one that closes it
+// The same in the list's encoding, as its records: for the comma kinds (the list's type) a line
+// that ends inside a quoted field is one record with the lines up to the one that closes it
 // (joinQuotedLineBreaks).
-TextFile readTextFile(const QString& path, ListEncoding encoding);
-
-// The line break of the text list that was read (TextFile::lineBreak): the writer keeps it.
-extern QString listLineBreak;
+TextFile readTextFile(const QString& path, const jobdata::ListFile& list);
 
 // Whether the comma line ends inside a quoted field, walked as parseAsciiRecord walks it: a quote
 // character opens a quoted field only as a field's first character, and inside one a quote
@@ -119,22 +117,36 @@ void joinQuotedLineBreaks(TextFile& file, ListEncoding encoding);
 // While one exists, readTextFile hands back the text of a file it has read before in this scope
 // (the same path, read in the same encoding, and not changed since) instead of reading and decoding
 // it again: one opening of a list (its kind, its count, the column identification, the records)
-// reads the file once.
+// reads the file once. What was read lives in the outermost scope and goes with it; a scope opened
+// inside another reads through that one.
 class ListReadScope {
 public:
     ListReadScope();
     ~ListReadScope();
     ListReadScope(const ListReadScope&) = delete;
     ListReadScope& operator=(const ListReadScope&) = delete;
+
+    // The file as read in this scope, decoded; and its records, read in that scope.
+    TextFile read(const QString& path, const ListEncoding* forced, bool commaRecords);
+
+private:
+    QString m_path;
+    TextFile m_text;      // the file at m_path as read in this scope
+    // The same as the records of a comma list, once asked for.
+    TextFile m_records;
+    bool m_recordsMade = false;
+    // The size and time of change of the file when it was read: a file changed since is read again.
+    qint64 m_size = -1;
+    QDateTime m_changed;
 };
 
 // The kind of a text list from its first line; empty when the first line fits no kind. A TAB or
 // "|" that stands only inside quoted fields of a comma line leaves it a comma line.
 QString kindOfFirstLine(const QString& firstLine, ListEncoding encoding);
 
-// Decides the text kind of the file and its encoding (sets listEncoding); empty text when the file
-// is refused, after its message was shown.
-QString asciiType(const QString& path);
+// Decides the text kind of the file and its encoding (sets the list's encoding); empty text when the
+// file is refused, after its message was shown.
+QString asciiType(const QString& path, jobdata::ListFile& list);
 
 // The number of fields the line splits into by the kind's rules, exactly as parseAsciiRecord splits
 // it: TAB separates in the tab kinds, "|" in the bar kind (where a bar at the line end closes the
@@ -144,18 +156,18 @@ QString asciiType(const QString& path);
 int countFields(const QString& line, const QString& kind, ListEncoding encoding);
 
 // The field count of the list's first line, checked against its second line when there is one;
-// 0 after the refusal message was shown. Reads listType and listEncoding.
-int AsciiFldCtr(const QString& path);
-int AsciiFldCtr(const QStringList& lines);
+// 0 after the refusal message was shown. Splits by the list's type and encoding.
+int AsciiFldCtr(const QString& path, const jobdata::ListFile& list);
+int AsciiFldCtr(const QStringList& lines, const jobdata::ListFile& list);
 
-// Splits one line into fieldCount fields by the kind's rules (reads listType and listEncoding):
-// afterwards `fields` holds at least fieldCount entries, entries beyond the line's fields empty.
-void parseAsciiRecord(int fieldCount, const QString& line, QStringList& fields);
-// Every field of the line by the list's kind (listType and listEncoding), as many as it holds and
-// at least atLeast (the missing ones empty): parseAsciiRecord with its count, in one pass.
-QStringList allFieldsOfRecord(const QString& line, int atLeast);
+// Splits one line into fieldCount fields by the rules of the list's type and encoding: afterwards
+// `fields` holds at least fieldCount entries, entries beyond the line's fields empty.
+void parseAsciiRecord(const jobdata::ListFile& list, int fieldCount, const QString& line, QStringList& fields);
+// Every field of the line by the list's kind and encoding, as many as it holds and at least atLeast
+// (the missing ones empty): parseAsciiRecord with its count, in one pass.
+QStringList allFieldsOfRecord(const jobdata::ListFile& list, const QString& line, int atLeast);
 // The same into `fields`, whose strings keep their room from one record to the next.
-void allFieldsOfRecord(const QString& line, int atLeast, QStringList& fields);
+void allFieldsOfRecord(const jobdata::ListFile& list, const QString& line, int atLeast, QStringList& fields);
 
 // The same splitting for a whole list: keeps its field vector between lines and empties only what
 // the previous line filled, so that reading a list costs time in proportion to its size even when

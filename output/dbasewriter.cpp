@@ -1,6 +1,7 @@
 // Writing the sort information into a dBase mailing list.
 #include "output/dbasewriter.h"
 
+#include "jobdata/mailing.h"
 #include "jobdata/piecetable.h"
 #include "jobdata/progress.h"
 #include "jobdata/settingslines.h"
@@ -89,12 +90,13 @@ private:
 };
 
 // The serial of each placed piece, given in placement order; the running serial afterwards.
-std::vector<qint64> serialsInPlacementOrder(const Placement& placement, qint64& running)
+std::vector<qint64> serialsInPlacementOrder(const jobdata::Mailing& mailing, const Placement& placement,
+                                            qint64& running)
 {
-    std::vector<qint64> serialOf(std::size_t(jobdata::pieceCount + 1), 0);
-    const bool created = serialsCreated();
+    std::vector<qint64> serialOf(std::size_t(mailing.pieces.pieceCount + 1), 0);
+    const bool created = serialsCreated(mailing);
     for (const int i : placement.order) {
-        serialOf[std::size_t(i)] = pieceSerial(i, running);
+        serialOf[std::size_t(i)] = pieceSerial(mailing.pieces, i, running, created);
         if (created)
             ++running;
     }
@@ -141,10 +143,11 @@ QString listNotSavedMessage(const QString& listFileName)
                             " correct the problem and re-sort the file.");
 }
 
-WriterResult OutFiledBase(qint64 serial, bool commandLineJob)
+WriterResult OutFiledBase(const jobdata::Mailing& mailing, qint64 serial, bool commandLineJob)
 {
+    const jobdata::PieceTable& pieces = mailing.pieces;
     jobdata::Envelope(5);
-    const QString path = jobdata::listPath;
+    const QString path = pieces.listPath;
     const QString fileName = QFileInfo(path).fileName();
     const bool sortColumns = jobdata::prefs::saveResults.text() == u"0";
     const bool byLabelOrder = jobdata::prefs::labelOrder.text() == u"0";
@@ -153,7 +156,7 @@ WriterResult OutFiledBase(qint64 serial, bool commandLineJob)
     // the job has pieces. Otherwise the values would land in other records or other fields.
     const listio::DBaseHeader header = listio::readDBaseHeader(path);
     TableBytes table(path, header);
-    if (table.liveCount() != jobdata::pieceCount || header.bytes != listio::dBaseHeaderAsRead)
+    if (table.liveCount() != pieces.pieceCount || header.bytes != mailing.list.dBaseHeader)
         throw listio::ListReadError(tableChangedMessage(fileName));
 
     const listio::ColumnRoles& roles = listio::TColumnRoles;
@@ -162,16 +165,16 @@ WriterResult OutFiledBase(qint64 serial, bool commandLineJob)
     const int bundleColumn = roles[listio::Role::bundle];
     const int trackingColumn = roles[listio::Role::tracking];
 
-    const Placement placement = placementPass();
+    const Placement placement = placementPass(mailing);
     qint64 running = serial;
-    const std::vector<qint64> serialOf = serialsInPlacementOrder(placement, running);
-    QStringList labelList = emptyLabelList();
-    const labels::LabelJob labelJob = labelJobOfSort();
+    const std::vector<qint64> serialOf = serialsInPlacementOrder(mailing, placement, running);
+    QStringList labelList = emptyLabelList(mailing);
+    const labels::LabelJob labelJob = labelJobOfSort(mailing);
 
     int nextUnplaced = placement.placed() + 1;
     int step = 1;
-    for (int i = 1; i <= jobdata::pieceCount; ++i) {
-        while (step < 6 && qint64(step) * jobdata::pieceCount <= 5LL * i) {
+    for (int i = 1; i <= pieces.pieceCount; ++i) {
+        while (step < 6 && qint64(step) * pieces.pieceCount <= 5LL * i) {
             ++step;
             jobdata::Envelope(6 - step);
         }
@@ -190,7 +193,7 @@ WriterResult OutFiledBase(qint64 serial, bool commandLineJob)
         table.put(i, bundleColumn, fiveDigits(p));
         // The sort fields never hold the ZIP code (the column identification sees to that).
         const QStringList fields = table.fields(i);
-        const QString zip9 = zipOfPiece(fields, i);
+        const QString zip9 = zipOfPiece(pieces, fields, i);
         const qint64 pieceSerialValue = serialOf[std::size_t(i)];
         table.put(i, trackingColumn, trackingNumber(zip9, pieceSerialValue));
         labelList[byLabelOrder ? seq : i] =
@@ -221,7 +224,7 @@ WriterResult OutFiledBase(qint64 serial, bool commandLineJob)
                       || platform::information(dBaseQuestion(sortColumns, fileName, sequenceField, trackingWritten,
                                                              sortValuesWritten),
                                                platform::PromptButtons::YesNo)
-                             == platform::ResultYes;
+                             == platform::Answer::Yes;
     return result;
 }
 

@@ -8,13 +8,13 @@
 
 namespace output {
 
-// Writes the sort values into the table at the job's list path (prefs line 6 "0" or "1": the same
+// Writes the sort values into the table at the mailing's list path (prefs line 6 "0" or "1": the same
 // fields either way), writes the label data file and asks the print question (not in a command-line
 // job). The table is written whole through a copy that replaces it, so a failed write leaves it as
 // it was: the failure is shown, the label data file is still written, and no labels are printed
 // now. A table that changed since it was read is not written at all (ListReadError). serial: the
 // first tracking serial when the program creates them.
-WriterResult OutFiledBase(qint64 serial, bool commandLineJob);
+WriterResult OutFiledBase(const jobdata::Mailing& mailing, qint64 serial, bool commandLineJob);
 
 // The question after the table was written; sequenceField is the name of the sequence field
 // (empty when none was chosen). A table keeps its fields as they are, so one without a tracking

@@ -56,11 +56,11 @@ private:
     QByteArray m_bytes;
 };
 
-// Row 1 is a heading row when the ZIP column's cell there names the column.
-bool firstRowIsHeading(const workbook::Workbook& book, const listio::ColumnRoles& roles)
+// Row 1 is a heading row when the ZIP column's cell there names the column (rows: the list's).
+bool firstRowIsHeading(const workbook::Workbook& book, const listio::ColumnRoles& roles, int rows)
 {
     const int column = roles.has(Role::zip) ? roles[Role::zip] : roles[Role::zip5];
-    if (column < 0 || jobdata::pieceCount < 1)
+    if (column < 0 || rows < 1)
         return false;
     const QString text = book.text(1, column + 1).toUpper();
     return text.contains(QStringLiteral("ZIP")) || text.contains(QStringLiteral("POSTAL"));
@@ -134,10 +134,10 @@ private:
 };
 
 // The rows in container order: each placed row in sequence, then each row left unplaced in list
-// order, to take the place of the rows as they stand from row first on. The heading row stays first.
-std::vector<int> containerOrder(const Placement& placement, int first)
+// order, to take the place of the rows as they stand from row first on to row count. The heading
+// row stays first.
+std::vector<int> containerOrder(const Placement& placement, int first, int count)
 {
-    const int count = jobdata::pieceCount;
     std::vector<int> order;
     if (count < first)
         return order;
@@ -208,6 +208,7 @@ private:
 // Makes the label line and tracking number of each piece from its row. It only reads the
 // worksheet and the job, so that several threads can use it at once, each with a maker of its own.
 struct PieceLabelMaker {
+    const jobdata::PieceTable& pieces;
     const labels::LabelJob& job;
     const labels::BarcodeMaker& barcodes;
     const std::vector<bool>& labelColumns;
@@ -227,9 +228,9 @@ struct PieceLabelMaker {
         for (std::size_t n = from; n < to; ++n) {
             prefetchRowsAhead(book, order, n, to);
             const int i = order[n];
-            const qint64 serial = serialsCreated ? firstSerial + qint64(n) : pieceSerial(i, 0, false);
+            const qint64 serial = serialsCreated ? firstSerial + qint64(n) : pieceSerial(pieces, i, 0, false);
             listio::workbookRowInto(i, fieldCount, fields, labelColumns);
-            const QStringView barcode = maker.make(zipOfPiece(fields, i, job.columns, zip), serial);
+            const QStringView barcode = maker.make(zipOfPiece(pieces, fields, i, job.columns, zip), serial);
             labels::makeLabelLine(labelLine, job, placement.container[std::size_t(i)], barcode,
                                   placement.package[std::size_t(i)], fields);
             made.add(labelLine, trackingNumberIn(barcode));
@@ -354,49 +355,54 @@ QString worksheetNotSavedMessage(const QString& fileName)
                             " correct the problem and re-sort the file.");
 }
 
-WriterResult OutFileExcel(qint64 serial)
-{
-    workbook::Workbook* book = listio::openWorkbook();
-    if (!book)
-        throw listio::ListReadError(listio::workbookCouldNotReadMessage(jobdata::listPath));
-    const int count = jobdata::pieceCount;
-    const bool sortColumns = jobdata::prefs::saveResults.text() == u"0";
-    // An old-format workbook this long would pass the 65,536 rows of its format while its rows are
-    // copied below the list: its rows keep their order.
-    const bool bigOldWorkbook = jobdata::listPath.right(4).toUpper() == u".XLS" && count >= 32768;
-    const bool byLabelOrder = jobdata::prefs::labelOrder.text() == u"0";
-    const bool created = serialsCreated();
-    const int fieldCount = listio::workbookFieldCount();
-    jobdata::Envelope(5);
+namespace {
 
-    const bool heading = firstRowIsHeading(*book, listio::TColumnRoles);
+// The text before the sequence numbers: what the sequence column's heading cell holds, as the user
+// may have numbered the rows with letters before them. The heading this program gives an added
+// sequence column is no prefix of the numbers below it.
+QByteArray sequencePrefix(const workbook::Workbook& book, bool heading)
+{
     QByteArray prefix = heading && listio::TColumnRoles.has(Role::sort)
-                            ? book->text(1, listio::TColumnRoles[Role::sort] + 1).trimmed().toUtf8()
+                            ? book.text(1, listio::TColumnRoles[Role::sort] + 1).trimmed().toUtf8()
                             : QByteArray();
-    // The heading this program gives an added sequence column is no prefix of the numbers below it.
     if (prefix == "sequence")
         prefix.clear();
-    const listio::ColumnRoles roles =
-        jobdata::statement::addSortColumns.text() == u"t"
-            ? withAddedColumns(*book, listio::TColumnRoles, sortColumns, heading)
-            : listio::TColumnRoles;
-    const bool sortValuesWritten = roles.has(Role::sort) || roles.has(Role::tray) || roles.has(Role::bundle);
+    return prefix;
+}
+
+// Which rows are pieces the sort may place: all but a heading row.
+std::vector<bool> piecesOfRows(int count, bool heading)
+{
     std::vector<bool> eligible(std::size_t(count + 1), true);
     if (heading)
         eligible[1] = false;   // a heading, not a piece
-    const Placement placement = placementPass(eligible);
+    return eligible;
+}
 
-    RowCells cells(*book, roles);
-    // The label data file is written while its lines are made, and put in place after the save.
-    labels::LabelFileStream labelFile(count);
-    labelFile.put(0, labels::saveLabelHeader());
-    const labels::LabelJob labelJob = labelJobOfSort();
+// Where the sort values of a row go: its cells, its line of the label data file, and the text
+// before its sequence number.
+struct RowOutput {
+    RowCells& cells;
+    labels::LabelFileStream& labelFile;
+    const QByteArray& prefix;
+};
+
+// The placed rows in sequence: their sort values and tracking numbers into their cells, their
+// label lines into the label data file (in sequence or list order, as the labels are printed).
+// Returns the sequence number the next row takes.
+int writePlacedRows(const jobdata::Mailing& mailing, const workbook::Workbook& book, const Placement& placement,
+                    const RowOutput& out, qint64 serial, bool created)
+{
+    const bool byLabelOrder = jobdata::prefs::labelOrder.text() == u"0";
+    const int fieldCount = listio::workbookFieldCount();
+    out.labelFile.put(0, labels::saveLabelHeader(mailing));
+    const labels::LabelJob labelJob = labelJobOfSort(mailing);
     // The job's tracking strings, with its service type code worked out once for all of them.
     const labels::BarcodeMaker barcodes{labels::createStc(true)};
     const std::vector<bool> labelColumns = columnsOfLabels(labelJob.columns, fieldCount);
     const std::vector<int>& order = placement.order;
     knowContainerCodes(labelJob, placement);
-    const PieceLabelMaker labelMaker{labelJob, barcodes, labelColumns, fieldCount, serial, created};
+    const PieceLabelMaker labelMaker{mailing.pieces, labelJob, barcodes, labelColumns, fieldCount, serial, created};
     std::vector<MadeLabels> made;
     CellValue value;
     int seq = 1;
@@ -405,25 +411,31 @@ WriterResult OutFileExcel(qint64 serial)
     for (std::size_t from = 0; from < order.size(); from += labelStretch) {
         const std::size_t to = std::min(order.size(), from + labelStretch);
         made.resize(labelMakingParts(to - from));
-        makeLabelsInParts(*book, order, placement, labelMaker, from, to, made);
+        makeLabelsInParts(book, order, placement, labelMaker, from, to, made);
         std::size_t n = from;
         for (const MadeLabels& part : made) {
             for (std::size_t k = 0; k < part.count(); ++k, ++n) {
-                prefetchRowsAhead(*book, order, n, to);
+                prefetchRowsAhead(book, order, n, to);
                 const int i = order[n];
-                cells.put(i, Role::sort, value.make(prefix, seq, 6));
-                cells.put(i, Role::tray, value.make({}, placement.container[std::size_t(i)], 5));
-                cells.put(i, Role::bundle, value.make({}, placement.package[std::size_t(i)], 5));
-                cells.put(i, Role::tracking, part.trackingNumber(k));
-                labelFile.put(byLabelOrder ? seq : i, part.line(k));
+                out.cells.put(i, Role::sort, value.make(out.prefix, seq, 6));
+                out.cells.put(i, Role::tray, value.make({}, placement.container[std::size_t(i)], 5));
+                out.cells.put(i, Role::bundle, value.make({}, placement.package[std::size_t(i)], 5));
+                out.cells.put(i, Role::tracking, part.trackingNumber(k));
+                out.labelFile.put(byLabelOrder ? seq : i, part.line(k));
                 ++seq;
             }
         }
     }
-    if (created)
-        serial += qint64(order.size());
-    // Rejected rows, and valid ones no group took, continue the sequence in list order.
-    for (int i = heading ? 2 : 1; i <= count; ++i) {
+    return seq;
+}
+
+// Rejected rows, and valid ones no group took, from row first on to row count: they continue the
+// sequence in list order, in no container and with no tracking number.
+void writeUnplacedRows(RowCells& cells, const Placement& placement, int first, int count, const QByteArray& prefix,
+                       int seq)
+{
+    CellValue value;
+    for (int i = first; i <= count; ++i) {
         if (placement.sequence[std::size_t(i)] != 0)
             continue;
         cells.put(i, Role::sort, value.make(prefix, seq, 6));
@@ -432,41 +444,94 @@ WriterResult OutFileExcel(qint64 serial)
         cells.put(i, Role::tracking, QByteArrayView());
         ++seq;
     }
+}
 
-    // The rows move only when everything in the workbook that refers to them can follow them;
-    // otherwise they stay in list order and the message says why.
-    bool rowsMoved = sortColumns && !bigOldWorkbook;
-    QString rowsKeptBecause;
-    if (rowsMoved) {
-        const int first = heading ? 2 : 1;
-        const std::vector<int> rowOrder = containerOrder(placement, first);
-        if (!rowOrder.empty()) {
-            rowsKeptBecause = book->whyRowsCannotMove(first, count - first + 1, rowOrder);
-            if (rowsKeptBecause.isEmpty())
-                book->arrangeRows(first, count - first + 1, rowOrder);
-            else
-                rowsMoved = false;
-        }
-    }
-    const QString fileName = QFileInfo(jobdata::listPath).fileName();
-    const QString question = worksheetQuestion(rowsMoved, sortColumns, listio::sheetName, fileName,
-                                               roles.has(Role::tracking), sortValuesWritten, rowsKeptBecause);
-    jobdata::Envelope(0);
+// Whether the rows were put in container order, and if not although asked, why.
+struct RowArrangement {
+    bool rowsMoved = false;
+    QString keptBecause;
+};
 
-    // A workbook another program changed while the job ran is not written over with the job's copy.
-    refuseListChangedSinceRead(QStringLiteral("workbook"));
-    WriterResult result;
-    result.serial = serial;
+// The rows (count of them) move only when everything in the workbook that refers to them can
+// follow them; otherwise they stay in list order and the message says why.
+RowArrangement arrangeRows(workbook::Workbook& book, const Placement& placement, int count, bool heading, bool wanted)
+{
+    RowArrangement arranged{wanted, QString()};
+    if (!wanted)
+        return arranged;
+    const int first = heading ? 2 : 1;
+    const std::vector<int> rowOrder = containerOrder(placement, first, count);
+    if (rowOrder.empty())
+        return arranged;
+    arranged.keptBecause = book.whyRowsCannotMove(first, count - first + 1, rowOrder);
+    if (arranged.keptBecause.isEmpty())
+        book.arrangeRows(first, count - first + 1, rowOrder);
+    else
+        arranged.rowsMoved = false;
+    return arranged;
+}
+
+// Saves the workbook when the job changed it and asks whether to print the labels now; a workbook
+// that cannot be saved is said so, and nothing is printed. True to print now.
+bool saveAndAskToPrint(workbook::Workbook& book, bool changed, const QString& question, const QString& fileName)
+{
     try {
-        // A worksheet that got no value and whose rows stay is left as it is.
-        if (rowsMoved || sortValuesWritten || roles.has(Role::tracking))
-            book->save();
-        result.printNow = platform::information(question, platform::PromptButtons::YesNo) == platform::ResultYes;
+        if (changed)
+            book.save();
+        return platform::information(question, platform::PromptButtons::YesNo) == platform::Answer::Yes;
     } catch (const workbook::Error&) {
         setArrowCursor();
         platform::warning(worksheetNotSavedMessage(fileName));
-        result.printNow = false;
+        return false;
     }
+}
+
+} // namespace
+
+WriterResult OutFileExcel(const jobdata::Mailing& mailing, qint64 serial)
+{
+    const jobdata::PieceTable& pieces = mailing.pieces;
+    workbook::Workbook* book = listio::openWorkbook();
+    if (!book)
+        throw listio::ListReadError(listio::workbookCouldNotReadMessage(pieces.listPath));
+    const int count = pieces.pieceCount;
+    const bool sortColumns = jobdata::prefs::saveResults.text() == u"0";
+    // An old-format workbook this long would pass the 65,536 rows of its format while its rows are
+    // copied below the list: its rows keep their order.
+    const bool bigOldWorkbook = pieces.listPath.right(4).toUpper() == u".XLS" && count >= 32768;
+    const bool created = serialsCreated(mailing);
+    jobdata::Envelope(5);
+
+    const bool heading = firstRowIsHeading(*book, listio::TColumnRoles, count);
+    const QByteArray prefix = sequencePrefix(*book, heading);
+    const listio::ColumnRoles roles =
+        jobdata::statement::addSortColumns.text() == u"t"
+            ? withAddedColumns(*book, listio::TColumnRoles, sortColumns, heading)
+            : listio::TColumnRoles;
+    const bool sortValuesWritten = roles.has(Role::sort) || roles.has(Role::tray) || roles.has(Role::bundle);
+    const Placement placement = placementPass(mailing, piecesOfRows(count, heading));
+
+    RowCells cells(*book, roles);
+    // The label data file is written while its lines are made, and put in place after the save.
+    labels::LabelFileStream labelFile(count);
+    const int seq = writePlacedRows(mailing, *book, placement, {cells, labelFile, prefix}, serial, created);
+    if (created)
+        serial += qint64(placement.order.size());
+    writeUnplacedRows(cells, placement, heading ? 2 : 1, count, prefix, seq);
+
+    const RowArrangement arranged = arrangeRows(*book, placement, count, heading, sortColumns && !bigOldWorkbook);
+    const QString fileName = QFileInfo(pieces.listPath).fileName();
+    const QString question = worksheetQuestion(arranged.rowsMoved, sortColumns, listio::sheetName, fileName,
+                                               roles.has(Role::tracking), sortValuesWritten, arranged.keptBecause);
+    jobdata::Envelope(0);
+
+    // A workbook another program changed while the job ran is not written over with the job's copy.
+    refuseListChangedSinceRead(pieces, QStringLiteral("workbook"));
+    WriterResult result;
+    result.serial = serial;
+    // A worksheet that got no value and whose rows stay is left as it is.
+    const bool changed = arranged.rowsMoved || sortValuesWritten || roles.has(Role::tracking);
+    result.printNow = saveAndAskToPrint(*book, changed, question, fileName);
     labelFile.commit();
     return result;
 }

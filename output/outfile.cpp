@@ -2,6 +2,7 @@
 // file, the next tracking serial and the manifest.
 #include "output/outfile.h"
 
+#include "jobdata/mailing.h"
 #include "jobdata/piecetable.h"
 #include "jobdata/progress.h"
 #include "jobdata/runstate.h"
@@ -39,11 +40,10 @@ namespace output {
 namespace {
 
 const QString paragraph = QStringLiteral("\r\r");
-OutputReport report;
 
-bool isValidPiece(int i)
+bool isValidPiece(const jobdata::PieceTable& pieces, int i)
 {
-    return jobdata::pieceZip.at(std::size_t(i)) > -100000;
+    return pieces.pieceZip.at(std::size_t(i)) > -100000;
 }
 
 // A piece's ZIP code without its reject code and sign.
@@ -67,18 +67,18 @@ struct JobIndex {
     std::vector<std::vector<int>> packagesOfBag;
     std::vector<std::vector<int>> groupsOfPackage;
 
-    JobIndex()
-        : packagesOfBag(std::size_t(std::max(jobdata::bagCounter(), 1))),
-          groupsOfPackage(std::size_t(std::max(jobdata::pkgCounter(), 1)))
+    explicit JobIndex(const jobdata::JobTables& tables)
+        : packagesOfBag(std::size_t(std::max(tables.bagCounter(), 1))),
+          groupsOfPackage(std::size_t(std::max(tables.pkgCounter(), 1)))
     {
-        for (int p = 1; p < jobdata::pkgCounter(); ++p) {
-            const int c = jobdata::packages[std::size_t(p)].pkgBag;
-            if (c >= 1 && c < jobdata::bagCounter())
+        for (int p = 1; p < tables.pkgCounter(); ++p) {
+            const int c = tables.packages[std::size_t(p)].pkgBag;
+            if (c >= 1 && c < tables.bagCounter())
                 packagesOfBag[std::size_t(c)].push_back(p);
         }
-        for (int g = 1; g <= jobdata::zipGroupTotal(); ++g) {
-            const int p = jobdata::zipGroups[std::size_t(g)].zipGroupPkg;
-            if (p >= 1 && p < jobdata::pkgCounter())
+        for (int g = 1; g <= tables.zipGroupTotal(); ++g) {
+            const int p = tables.zipGroups[std::size_t(g)].zipGroupPkg;
+            if (p >= 1 && p < tables.pkgCounter())
                 groupsOfPackage[std::size_t(p)].push_back(g);
         }
     }
@@ -87,7 +87,7 @@ struct JobIndex {
     template <typename Visit>
     void inContainerOrder(Visit&& visit) const
     {
-        for (int c = 1; c < jobdata::bagCounter(); ++c)
+        for (int c = 1; std::size_t(c) < packagesOfBag.size(); ++c)
             for (const int p : packagesOfBag[std::size_t(c)])
                 for (const int g : groupsOfPackage[std::size_t(p)])
                     visit(c, p, g);
@@ -106,12 +106,13 @@ QString notWritableYetMessage(const QString& kind)
 // Fields of the record of piece i on the separate-output path, by the list's kind.
 class RecordFields {
 public:
-    RecordFields() : m_text(listio::isTextKind(listio::listType)), m_excel(listio::listType == listio::kindExcel)
+    explicit RecordFields(const jobdata::PieceTable& pieces)
+        : m_pieces(pieces), m_text(listio::isTextKind(listio::listType)), m_excel(listio::listType == listio::kindExcel)
     {
         if (m_text) {
-            m_fieldCount = fieldCountOfReadList();
+            m_fieldCount = fieldCountOfReadList(pieces);
         } else if (listio::listType == listio::kindDBase) {
-            m_table = std::make_unique<listio::DBaseRecords>(jobdata::listPath);
+            m_table = std::make_unique<listio::DBaseRecords>(pieces.listPath);
         } else if (m_excel) {
             m_fieldCount = listio::workbookFieldCount();
         } else if (listio::listType != listio::kindPave) {
@@ -127,7 +128,7 @@ public:
             return listio::workbookRow(piece, m_fieldCount);
         if (!m_text)
             return {};   // a test deck hands no fields to the label lines
-        listio::parseAsciiRecord(m_fieldCount, jobdata::pieceRecord.value(piece), m_fields);
+        listio::parseAsciiRecord(jobdata::currentMailing().list, m_fieldCount, m_pieces.pieceRecord.value(piece), m_fields);
         return m_fields;
     }
 
@@ -137,12 +138,13 @@ private:
     {
         while (m_piece < piece) {
             if (!m_table->nextLive(m_record))
-                throw listio::ListReadError(listio::couldNotReadMessage(jobdata::listPath));
+                throw listio::ListReadError(listio::couldNotReadMessage(m_pieces.listPath));
             ++m_piece;
         }
         return listio::dBaseTrimmedFields(m_record, m_table->header());
     }
 
+    const jobdata::PieceTable& m_pieces;
     bool m_text;
     bool m_excel;
     int m_fieldCount = 0;
@@ -179,14 +181,14 @@ struct PiecesByZip {
     std::vector<int> start;
     std::vector<int> pieces;
 
-    explicit PiecesByZip(const std::vector<bool>& eligible) : start(zipCodeCount + 1, 0)
+    PiecesByZip(const jobdata::PieceTable& table, const std::vector<bool>& eligible) : start(zipCodeCount + 1, 0)
     {
-        const auto takesPart = [&eligible](int i) {
-            return isValidPiece(i)
+        const auto takesPart = [&table, &eligible](int i) {
+            return isValidPiece(table, i)
                    && (eligible.empty() || (std::size_t(i) < eligible.size() && eligible[std::size_t(i)]));
         };
-        const auto zipOf = [](int i) { return zipOfPieceValue(jobdata::pieceZip[std::size_t(i)]); };
-        for (int i = 1; i <= jobdata::pieceCount; ++i) {
+        const auto zipOf = [&table](int i) { return zipOfPieceValue(table.pieceZip[std::size_t(i)]); };
+        for (int i = 1; i <= table.pieceCount; ++i) {
             if (takesPart(i))
                 ++start[std::size_t(zipOf(i)) + 1];
         }
@@ -194,7 +196,7 @@ struct PiecesByZip {
             start[z] += start[z - 1];
         pieces.resize(std::size_t(start.back()));
         std::vector<int> next(start.begin(), start.end() - 1);
-        for (int i = 1; i <= jobdata::pieceCount; ++i) {
+        for (int i = 1; i <= table.pieceCount; ++i) {
             if (takesPart(i))
                 pieces[std::size_t(next[std::size_t(zipOf(i))]++)] = i;
         }
@@ -203,20 +205,20 @@ struct PiecesByZip {
 
 } // namespace
 
-Placement placementPass(const std::vector<bool>& eligible)
+Placement placementPass(const jobdata::Mailing& mailing, const std::vector<bool>& eligible)
 {
     Placement out;
-    const std::size_t rows = std::size_t(jobdata::pieceCount + 1);
+    const std::size_t rows = std::size_t(mailing.pieces.pieceCount + 1);
     out.container.assign(rows, 0);
     out.package.assign(rows, 0);
     out.sequence.assign(rows, 0);
 
-    const PiecesByZip byZip(eligible);
+    const PiecesByZip byZip(mailing.pieces, eligible);
     out.order.reserve(byZip.pieces.size());
     // The next piece of each ZIP code that no group has taken yet.
     std::vector<int> taken(byZip.start.begin(), byZip.start.end() - 1);
-    JobIndex().inContainerOrder([&](int c, int p, int g) {
-        const jobdata::ZipGroup& group = jobdata::zipGroups[std::size_t(g)];
+    JobIndex(mailing.tables).inContainerOrder([&](int c, int p, int g) {
+        const jobdata::ZipGroup& group = mailing.tables.zipGroups[std::size_t(g)];
         const int zip = std::abs(group.zipGroupZip);
         if (zip < 0 || zip >= zipCodeCount)
             return;   // no piece has such a ZIP code
@@ -237,24 +239,26 @@ namespace {
 
 // Each valid piece takes the first ZIP group of its ZIP code, in row order, that has room left;
 // 0 for a piece no group takes.
-std::vector<int> groupOfEachPiece()
+std::vector<int> groupOfEachPiece(const jobdata::Mailing& mailing)
 {
+    const jobdata::PieceTable& pieces = mailing.pieces;
+    const jobdata::JobTables& tables = mailing.tables;
     std::unordered_map<int, std::vector<int>> groupsOfZip;
-    std::vector<int> room(std::size_t(jobdata::zipGroupTotal() + 1), 0);
-    for (int g = 1; g <= jobdata::zipGroupTotal(); ++g) {
-        const jobdata::ZipGroup& row = jobdata::zipGroups[std::size_t(g)];
+    std::vector<int> room(std::size_t(tables.zipGroupTotal() + 1), 0);
+    for (int g = 1; g <= tables.zipGroupTotal(); ++g) {
+        const jobdata::ZipGroup& row = tables.zipGroups[std::size_t(g)];
         const int p = row.zipGroupPkg;
-        if (p < 1 || p >= jobdata::pkgCounter())
+        if (p < 1 || p >= tables.pkgCounter())
             continue;   // a group in no package holds no piece that could be labelled
         groupsOfZip[std::abs(row.zipGroupZip)].push_back(g);
         room[std::size_t(g)] = row.zipGroupCount;
     }
     std::unordered_map<int, std::size_t> nextGroup;
-    std::vector<int> groupOf(std::size_t(jobdata::pieceCount + 1), 0);
-    for (int i = 1; i <= jobdata::pieceCount; ++i) {
-        if (!isValidPiece(i))
+    std::vector<int> groupOf(std::size_t(pieces.pieceCount + 1), 0);
+    for (int i = 1; i <= pieces.pieceCount; ++i) {
+        if (!isValidPiece(pieces, i))
             continue;
-        const int zip = zipOfPieceValue(jobdata::pieceZip[std::size_t(i)]);
+        const int zip = zipOfPieceValue(pieces.pieceZip[std::size_t(i)]);
         const auto found = groupsOfZip.find(zip);
         if (found == groupsOfZip.end())
             continue;
@@ -272,22 +276,23 @@ std::vector<int> groupOfEachPiece()
 
 // The line of each piece in the label file: in container order (containers, packages, ZIP groups,
 // list order) when asked for, else in list order.
-std::vector<int> labelPositions(const std::vector<int>& groupOf, bool containerOrder)
+std::vector<int> labelPositions(const jobdata::Mailing& mailing, const std::vector<int>& groupOf, bool containerOrder)
 {
-    std::vector<int> position(std::size_t(jobdata::pieceCount + 1), 0);
+    const int pieceCount = mailing.pieces.pieceCount;
+    std::vector<int> position(std::size_t(pieceCount + 1), 0);
     if (containerOrder) {
-        std::vector<std::vector<int>> piecesOfGroup(std::size_t(jobdata::zipGroupTotal() + 1));
-        for (int i = 1; i <= jobdata::pieceCount; ++i) {
+        std::vector<std::vector<int>> piecesOfGroup(std::size_t(mailing.tables.zipGroupTotal() + 1));
+        for (int i = 1; i <= pieceCount; ++i) {
             if (groupOf[std::size_t(i)] > 0)
                 piecesOfGroup[std::size_t(groupOf[std::size_t(i)])].push_back(i);
         }
         int next = 1;
-        JobIndex().inContainerOrder([&](int, int, int g) {
+        JobIndex(mailing.tables).inContainerOrder([&](int, int, int g) {
             for (const int i : piecesOfGroup[std::size_t(g)])
                 position[std::size_t(i)] = next++;
         });
     } else {
-        for (int i = 1; i <= jobdata::pieceCount; ++i)
+        for (int i = 1; i <= pieceCount; ++i)
             position[std::size_t(i)] = i;
     }
     return position;
@@ -327,23 +332,23 @@ void saveSeparateFile(SeparateOutputFile& out, const QByteArray& bytes)
     if (out.file->write(bytes) != bytes.size() || !out.file->commit())
         throw platform::FileError(QStringLiteral("Zelmoro could not write the file \"%1\". %2")
                                       .arg(out.name, platform::writeFailureReason(*out.file, out.name)));
-    report.separateFile = out.name;
 }
 
 // The question after the separate-output path: whether to print the labels now.
-int printNowQuestion(bool separate, const QString& fileName)
+bool printNowQuestion(bool separate, const QString& fileName)
 {
     const QString opening = separate
         ? QStringLiteral("Zelmoro has saved sorting information in the file \"") + fileName
               + QStringLiteral("\", and is ready to print your shipping labels.")
         : QStringLiteral("Zelmoro has saved the label information, and is ready to print your shipping"
                          " labels.");
-    return platform::information(opening + paragraph + printQuestionEnding(),
-                                 platform::PromptButtons::YesNo);
+    return platform::information(opening + paragraph + printQuestionEnding(), platform::PromptButtons::YesNo)
+           == platform::Answer::Yes;
 }
 
 // What the pass over the pieces of the separate-output path reads.
 struct PiecePass {
+    const jobdata::Mailing& mailing;
     bool separate;   // a separate output file is written
     bool test;       // the USPS test-label run
     bool created;    // the tracking serials are counted up from the job's first
@@ -357,9 +362,11 @@ struct PiecePass {
 // group took; serial runs on past the last piece labelled.
 void writePieces(const PiecePass& pass, SortLines& lines, QStringList& labelList, qint64& serial)
 {
+    const jobdata::PieceTable& pieces = pass.mailing.pieces;
+    const jobdata::JobTables& tables = pass.mailing.tables;
     int k = 1;
-    for (int i = 1; i <= jobdata::pieceCount; ++i) {
-        while (k < 6 && double(k) <= 5.0 * i / jobdata::pieceCount) {
+    for (int i = 1; i <= pieces.pieceCount; ++i) {
+        while (k < 6 && double(k) <= 5.0 * i / pieces.pieceCount) {
             ++k;
             jobdata::Envelope(6 - k);
         }
@@ -371,13 +378,13 @@ void writePieces(const PiecePass& pass, SortLines& lines, QStringList& labelList
                 lines.add({QStringLiteral("00000"), QStringLiteral("00000"), QStringLiteral("00000"), QString()});
             continue;
         }
-        const int p = jobdata::zipGroups[std::size_t(g)].zipGroupPkg;
-        const int c = jobdata::package(p).pkgBag;
-        const qint64 pieceSerialValue = pieceSerial(i, serial);
+        const int p = tables.zipGroups[std::size_t(g)].zipGroupPkg;
+        const int c = tables.package(p).pkgBag;
+        const qint64 pieceSerialValue = pieceSerial(pieces, i, serial, pass.created);
         const QStringList fields = pass.records.of(i);
         if (pass.test)
-            labels::uspstestcycle(labels::testCycleNumber(i));
-        const QString zip9 = zipOfPiece(fields, i);
+            labels::uspstestcycle(jobdata::currentMailing().category, labels::testCycleNumber(pieces, i));
+        const QString zip9 = zipOfPiece(pieces, fields, i);
         const QString tracking = trackingNumber(zip9, pieceSerialValue);
         if (pass.separate)
             lines.add({fiveDigits(c), fiveDigits(p), fiveDigits(g), tracking});
@@ -388,11 +395,21 @@ void writePieces(const PiecePass& pass, SortLines& lines, QStringList& labelList
     }
 }
 
-// The separate-output and label-only path. Returns the result (6 print now) and sets serial to the
-// running serial after the last piece; labelsWritten tells whether the label data file was written.
-int separateOutputPath(const OutputRequest& request, qint64& serial, bool& labelsWritten)
+// One run of the output driver: the mailing it writes out, what the job asked, and what has been
+// written so far.
+struct OutputRun {
+    jobdata::Mailing& mailing;
+    const OutputRequest& request;
+    OutputReport written;
+    bool labelsWritten = false;
+};
+
+// The separate-output and label-only path. Returns whether to print the labels now and sets serial
+// to the running serial after the last piece.
+bool separateOutputPath(OutputRun& run, qint64& serial)
 {
-    const bool test = jobdata::uspsTestMode;
+    const jobdata::Mailing& mailing = run.mailing;
+    const bool test = mailing.uspsTestMode;
     const bool separate = jobdata::prefs::saveResults.text() == u"2" && !test;
     jobdata::addStatusLine(separate ? QStringLiteral("Saving Output File and Labels")
                                 : QStringLiteral("Saving Labels"));
@@ -402,31 +419,34 @@ int separateOutputPath(const OutputRequest& request, qint64& serial, bool& label
     if (separate) {
         out = openOutputFile();
         if (out.name.isEmpty())
-            return 0;
+            return false;
     }
 
-    RecordFields records;
-    QStringList labelList = emptyLabelList();
-    const labels::LabelJob labelJob = labelJobOfSort();
-    const bool created = serialsCreated();
+    RecordFields records(mailing.pieces);
+    QStringList labelList = emptyLabelList(mailing);
+    const labels::LabelJob labelJob = labelJobOfSort(mailing);
+    const bool created = serialsCreated(mailing);
     const bool tabs = jobdata::prefs::outputFileFormat.text() != u"0";
     SortLines lines(tabs);
     if (separate && listio::kindHasHeaderLine(listio::listType))
         lines.addHeading();
 
-    const std::vector<int> groupOf = groupOfEachPiece();
+    const std::vector<int> groupOf = groupOfEachPiece(mailing);
     // Label positions: container order when prefs line 9 is "0", else list order.
-    const std::vector<int> position = labelPositions(groupOf, jobdata::prefs::labelOrder.text() == u"0" && !test);
-    writePieces({separate, test, created, records, labelJob, groupOf, position}, lines, labelList, serial);
+    const std::vector<int> position =
+        labelPositions(mailing, groupOf, jobdata::prefs::labelOrder.text() == u"0" && !test);
+    writePieces({mailing, separate, test, created, records, labelJob, groupOf, position}, lines, labelList, serial);
 
-    if (separate)
+    if (separate) {
         saveSeparateFile(out, lines.bytes());
+        run.written.separateFile = out.name;
+    }
     labels::saveLabelFile(labelList);
-    labelsWritten = true;
-    report.labelFile = labels::labelFilePath();
+    run.labelsWritten = true;
+    run.written.labelFile = labels::labelFilePath();
 
-    if (request.commandLineJob)
-        return 6;
+    if (run.request.commandLineJob)
+        return true;
     return printNowQuestion(separate, out.name);
 }
 
@@ -434,12 +454,12 @@ int separateOutputPath(const OutputRequest& request, qint64& serial, bool& label
 
 // ---- shared by the writers ----
 
-QStringList emptyLabelList()
+QStringList emptyLabelList(const jobdata::Mailing& mailing)
 {
     QStringList lines;
-    lines.reserve(jobdata::pieceCount + 1);
-    lines.append(labels::saveLabelHeader());
-    for (int i = 1; i <= jobdata::pieceCount; ++i)
+    lines.reserve(mailing.pieces.pieceCount + 1);
+    lines.append(labels::saveLabelHeader(mailing));
+    for (int i = 1; i <= mailing.pieces.pieceCount; ++i)
         lines.append(QString());
     return lines;
 }
@@ -450,9 +470,9 @@ qint64 serialLimit()
     return jobdata::mailer::mailerId.text().size() == 6 ? 9999999999LL : 9999999LL;
 }
 
-bool serialsCreated()
+bool serialsCreated(const jobdata::Mailing& mailing)
 {
-    return jobdata::mailtype::serialSource.text() == u"0" || jobdata::uspsTestMode;
+    return jobdata::mailtype::serialSource.text() == u"0" || mailing.uspsTestMode;
 }
 
 QString damagedSerialMessage()
@@ -462,7 +482,7 @@ QString damagedSerialMessage()
                           " serial number in the mail type settings and try again.");
 }
 
-qint64 firstSerialOfJob()
+qint64 firstSerialOfJob(const jobdata::Mailing& mailing)
 {
     const QString nextSerial = jobdata::mailtype::nextSerial.text();
     qint64 serial = 1;
@@ -473,8 +493,8 @@ qint64 firstSerialOfJob()
         // damaged text itself means nothing to the user.
         throw platform::ConversionError(damagedSerialMessage());
     }
-    if (serialsCreated()) {
-        const qint64 last = qint64(jobdata::pieceCount) + serial - jobdata::rejectCount - 1;
+    if (serialsCreated(mailing)) {
+        const qint64 last = qint64(mailing.pieces.pieceCount) + serial - mailing.pieces.rejectCount - 1;
         if (last > serialLimit() || serial < 1)
             serial = 1;
         if (serial == 1)
@@ -483,52 +503,47 @@ qint64 firstSerialOfJob()
     return serial;
 }
 
-qint64 pieceSerial(int piece, qint64 running)
-{
-    return pieceSerial(piece, running, serialsCreated());
-}
-
-qint64 pieceSerial(int piece, qint64 running, bool created)
+qint64 pieceSerial(const jobdata::PieceTable& pieces, int piece, qint64 running, bool created)
 {
     if (created)
         return running;
-    return std::size_t(piece) < jobdata::serialNumberList.size() ? jobdata::serialNumberList[std::size_t(piece)] : 0;
+    return std::size_t(piece) < pieces.serialNumberList.size() ? pieces.serialNumberList[std::size_t(piece)] : 0;
 }
 
-labels::LabelJob labelJobOfSort()
+labels::LabelJob labelJobOfSort(const jobdata::Mailing& mailing)
 {
     labels::LabelJob job;
     job.columns = labels::listColumns();
-    auto codes = std::make_shared<std::vector<QString>>(std::size_t(std::max(jobdata::bagCounter(), 1)));
-    job.containerCode = [codes](int container) {
+    auto codes = std::make_shared<std::vector<QString>>(std::size_t(std::max(mailing.tables.bagCounter(), 1)));
+    job.containerCode = [codes, &mailing](int container) {
         if (container < 1 || std::size_t(container) >= codes->size())
             throw std::out_of_range("container " + std::to_string(container) + " does not exist.");
         // A USPS test run gives each piece its own mail category, and with it its own container
         // serial: its codes are made piece by piece.
-        if (jobdata::uspsTestMode)
-            return labels::createSackCode(container);
+        if (mailing.uspsTestMode)
+            return labels::createSackCode(mailing, container);
         QString& code = (*codes)[std::size_t(container)];
         if (code.isEmpty())
-            code = labels::createSackCode(container);
+            code = labels::createSackCode(mailing, container);
         return code;
     };
-    job.packageLabel = [](int package) { return jobdata::package(package).pkgLabel; };
+    job.packageLabel = [&mailing](int package) { return mailing.tables.package(package).pkgLabel; };
     return job;
 }
 
-QString zipOfPiece(const QStringList& fields, int piece)
+QString zipOfPiece(const jobdata::PieceTable& pieces, const QStringList& fields, int piece)
 {
     labels::ZipCode zip;
-    return zipOfPiece(fields, piece, labels::listColumns(), zip).toString();
+    return zipOfPiece(pieces, fields, piece, labels::listColumns(), zip).toString();
 }
 
-QStringView zipOfPiece(const QStringList& fields, int piece, const labels::LabelColumns& columns,
-                       labels::ZipCode& zip)
+QStringView zipOfPiece(const jobdata::PieceTable& pieces, const QStringList& fields, int piece,
+                       const labels::LabelColumns& columns, labels::ZipCode& zip)
 {
     if (labels::combineZipCode(fields, columns, zip))
         return QStringView(zip.data(), qsizetype(zip.size()));
     NumberText digits;
-    const QStringView five = fiveDigits(zipOfPieceValue(jobdata::pieceZip.at(std::size_t(piece))), digits);
+    const QStringView five = fiveDigits(zipOfPieceValue(pieces.pieceZip.at(std::size_t(piece))), digits);
     std::copy_n(five.utf16(), five.size(), zip.begin());   // a ZIP code below 100,000: five digits
     return QStringView(zip.data(), five.size());
 }
@@ -596,24 +611,25 @@ QString listChangedMessage(const QString& what, const QString& fileName)
            + paragraph + QStringLiteral("Please prepare the mailing again.");
 }
 
-void refuseListChangedSinceRead(const QString& what)
+void refuseListChangedSinceRead(const jobdata::PieceTable& pieces, const QString& what)
 {
     // Only a file can be written over; what took the place of a list that is gone (a folder) makes
     // the save itself fail.
-    if (QFileInfo(jobdata::listPath).isFile() && listio::fileStampOf(jobdata::listPath) != listio::listStampAsRead)
-        throw listio::ListReadError(listChangedMessage(what, QFileInfo(jobdata::listPath).fileName()));
+    const QString& path = pieces.listPath;
+    if (QFileInfo(path).isFile() && listio::fileStampOf(path) != listio::listStampAsRead)
+        throw listio::ListReadError(listChangedMessage(what, QFileInfo(path).fileName()));
 }
 
-int fieldCountOfReadList()
+int fieldCountOfReadList(const jobdata::PieceTable& pieces)
 {
     QStringList firstLines;
     if (listio::kindHasHeaderLine(listio::listType))
-        firstLines.append(jobdata::mergeHeader);
-    for (int i = 1; i < jobdata::pieceRecord.size() && firstLines.size() < 2; ++i)
-        firstLines.append(jobdata::pieceRecord.at(i));
-    const int count = listio::AsciiFldCtr(firstLines);
+        firstLines.append(pieces.mergeHeader);
+    for (int i = 1; i < pieces.pieceRecord.size() && firstLines.size() < 2; ++i)
+        firstLines.append(pieces.pieceRecord.at(i));
+    const int count = listio::AsciiFldCtr(firstLines, jobdata::currentMailing().list);
     if (count <= 0)
-        throw listio::ListReadError(listio::couldNotReadMessage(jobdata::listPath));
+        throw listio::ListReadError(listio::couldNotReadMessage(pieces.listPath));
     return count;
 }
 
@@ -644,11 +660,6 @@ SeparateOutputFile openOutputFile()
     out.name = QFileInfo(name).absoluteFilePath();
     out.file = std::move(file);
     return out;
-}
-
-const OutputReport& lastOutputReport()
-{
-    return report;
 }
 
 // ---- the driver ----
@@ -735,123 +746,154 @@ QString listNotPutBackMessage(const QString& path)
         .arg(path, presort::jobFolder() + QStringLiteral("list"));
 }
 
+// The job's serials are spent before any of them reaches a file: a job killed after writing its
+// tracking numbers must not leave them for the next job to hand out again.
+void reserveSerials(const jobdata::PieceTable& pieces, qint64 first, qint64 limit)
+{
+    const qint64 reserved = first + qint64(pieces.pieceCount) - pieces.rejectCount;
+    jobdata::mailtype::nextSerial.set(QString::number(reserved > limit || reserved < 1 ? 1 : reserved));
+    jobdata::mailtypeList.save();
+}
+
+// The serial the next job starts from: the one after this job's last, or 1 past the limit.
+void keepNextSerial(qint64 serial, qint64 limit)
+{
+    if (serial > limit || serial < 1)
+        serial = 1;
+    jobdata::mailtype::nextSerial.set(QString::number(serial));
+    jobdata::mailtypeList.save();
+}
+
+// The sort information written into the list itself (sorted, or in list order), each kind of list
+// by its own writer, which writes the label data too. Returns whether to print the labels now.
+bool writeIntoList(OutputRun& run, qint64& serial, bool created, ListBackup& listBefore)
+{
+    jobdata::Mailing& mailing = run.mailing;
+    jobdata::addStatusLine(jobdata::prefs::saveResults.text() == u"0" ? QStringLiteral("Saving Sorted File and Labels")
+                                                                    : QStringLiteral("Saving Tracking #s and Labels"));
+    if (listio::listType == listio::kindPave) {
+        // A test deck gets its answer file beside it: no label data, no question.
+        OutFilePave(mailing);
+        run.written.list = mailing.pieces.listPath;
+        return false;
+    }
+    const bool excel = listio::listType == listio::kindExcel;
+    const bool dBase = listio::listType == listio::kindDBase;
+    if (!listio::isTextKind(listio::listType) && !excel && !dBase)
+        throw std::runtime_error(notWritableYetMessage(listio::listType).toStdString());
+    listBefore.keep(mailing.pieces.listPath);
+    const bool commandLineJob = run.request.commandLineJob;
+    const WriterResult written = excel   ? OutFileExcel(mailing, serial)
+                                 : dBase ? OutFiledBase(mailing, serial, commandLineJob)
+                                         : OutFileAscii(mailing, serial, commandLineJob);
+    run.labelsWritten = true;
+    run.written.list = mailing.pieces.listPath;
+    run.written.labelFile = labels::labelFilePath();
+    if (created)
+        serial = written.serial;
+    return written.printNow;
+}
+
+// Where the sort information goes, as the preferences say: into the list, or into a separate file
+// or nowhere beside the label data (always so in the USPS test run). Returns whether to print the
+// labels now; serial becomes the running serial after the job's last piece.
+bool writeSortInformation(OutputRun& run, qint64& serial, bool created, ListBackup& listBefore)
+{
+    const bool test = run.mailing.uspsTestMode;
+    const QString choice = jobdata::prefs::saveResults.text();
+    if (!test && (choice == u"0" || choice == u"1"))
+        return writeIntoList(run, serial, created, listBefore);
+    if (test || choice == u"2" || choice == u"3")
+        return separateOutputPath(run, serial);
+    return false;
+}
+
+// A job that failed keeps nothing: the list goes back to what it was, the last mailing's files
+// stay, and the job's serials are free again (serialsTaken: the job reserved or counted serials).
+void abandonJob(jobdata::Mailing& mailing, ListBackup& listBefore, bool serialsTaken,
+                const QString& serialBefore)
+{
+    const bool listBack = listBefore.putBack();
+    if (!listBack)
+        platform::warning(listNotPutBackMessage(mailing.pieces.listPath));
+    presort::discardJobFiles(mailing);
+    // Serials that stay in a list not put back are spent.
+    if (serialsTaken && listBack) {
+        jobdata::mailtype::nextSerial.set(serialBefore);
+        try {
+            jobdata::mailtypeList.save();
+        } catch (const platform::FileError&) {
+            // The serials stay spent; a number handed out twice is worse than one skipped.
+        }
+    }
+}
+
 } // namespace
 
 
-int OutFile(const OutputRequest& request)
+OutputResult OutFile(jobdata::Mailing& mailing, const OutputRequest& request)
 {
-    report = OutputReport();
     // The job's label data file and manifest are made in the job folder, beside its sort results
     // file, and replace the last mailing's only once every file of the job is written.
-    if (!presort::jobFilesOpen())
-        presort::openJobFiles();
+    if (!mailing.jobFilesOpen)
+        presort::openJobFiles(mailing);
 
-    const bool test = jobdata::uspsTestMode;
-    const bool created = serialsCreated();
-    qint64 serial = firstSerialOfJob();
+    const bool test = mailing.uspsTestMode;
+    const bool created = serialsCreated(mailing);
+    qint64 serial = firstSerialOfJob(mailing);
     const qint64 limit = serialLimit();
 
     // A test run steps through the certification combinations; the user's own class and extra
     // services come back afterwards, before the settings file is saved.
     std::optional<labels::TestCycleSnapshot> testSettings;
     if (test)
-        testSettings = labels::takeTestCycleSnapshot();
+        testSettings = labels::takeTestCycleSnapshot(mailing.category);
 
-    // The job's serials are spent before any of them reaches a file: a job killed after writing its
-    // tracking numbers must not leave them for the next job to hand out again.
     const QString serialBefore = jobdata::mailtype::nextSerial.text();
     const bool reserve = created && !test;
-    if (reserve) {
-        const qint64 reserved = serial + qint64(jobdata::pieceCount) - jobdata::rejectCount;
-        jobdata::mailtype::nextSerial.set(QString::number(reserved > limit || reserved < 1 ? 1 : reserved));
-        jobdata::mailtypeList.save();
-    }
+    if (reserve)
+        reserveSerials(mailing.pieces, serial, limit);
 
-    int result = 0;
-    bool labelsWritten = false;
+    OutputRun run{mailing, request, {}, false};
+    bool printNow = false;
     ListBackup listBefore;
-    const QString choice = jobdata::prefs::saveResults.text();
     try {
-        if (!test && (choice == u"0" || choice == u"1")) {
-            jobdata::addStatusLine(choice == u"0" ? QStringLiteral("Saving Sorted File and Labels")
-                                              : QStringLiteral("Saving Tracking #s and Labels"));
-            if (listio::listType == listio::kindPave) {
-                // A test deck gets its answer file beside it: no label data, no question.
-                OutFilePave();
-                report.list = jobdata::listPath;
-            } else {
-                const bool excel = listio::listType == listio::kindExcel;
-                const bool dBase = listio::listType == listio::kindDBase;
-                if (!listio::isTextKind(listio::listType) && !excel && !dBase)
-                    throw std::runtime_error(notWritableYetMessage(listio::listType).toStdString());
-                listBefore.keep(jobdata::listPath);
-                const WriterResult written = excel   ? OutFileExcel(serial)
-                                             : dBase ? OutFiledBase(serial, request.commandLineJob)
-                                                     : OutFileAscii(serial, request.commandLineJob);
-                labelsWritten = true;
-                report.list = jobdata::listPath;
-                report.labelFile = labels::labelFilePath();
-                if (created)
-                    serial = written.serial;
-                result = written.printNow ? 6 : 0;
-            }
-        } else if (test || choice == u"2" || choice == u"3") {
-            result = separateOutputPath(request, serial, labelsWritten);
-        }
+        printNow = writeSortInformation(run, serial, created, listBefore);
         if (testSettings) {
-            labels::restoreTestCycleSnapshot(*testSettings, true);
+            labels::restoreTestCycleSnapshot(mailing.category, *testSettings, true);
             testSettings.reset();
         }
-
-        if (created) {
-            if (serial > limit || serial < 1)
-                serial = 1;
-            jobdata::mailtype::nextSerial.set(QString::number(serial));
-            jobdata::mailtypeList.save();
-        }
+        if (created)
+            keepNextSerial(serial, limit);
 
         // Every record line has gone where it belongs; the manifest is made from the label data file
         // alone, so the lines (the largest part of a big mailing in memory) are let go before it.
-        jobdata::pieceRecord.clear();
+        mailing.pieces.pieceRecord.clear();
 
         // The manifest is made from this job's label data only.
-        if (labelsWritten && request.writeManifest)
+        if (run.labelsWritten && request.writeManifest)
             request.writeManifest();
 
-        presort::commitJobFiles();
-        report.labelFile = labelsWritten ? labels::labelFilePath() : QString();
+        presort::commitJobFiles(mailing);
+        run.written.labelFile = run.labelsWritten ? labels::labelFilePath() : QString();
     } catch (...) {
-        // Nothing of this job is kept: the list goes back to what it was, the last mailing's files
-        // stay, and the job's serials are free again.
-        report = OutputReport();
-        const bool listBack = listBefore.putBack();
-        if (!listBack)
-            platform::warning(listNotPutBackMessage(jobdata::listPath));
-        presort::discardJobFiles();
-        // Serials that stay in a list not put back are spent.
-        if ((created || reserve) && listBack) {
-            jobdata::mailtype::nextSerial.set(serialBefore);
-            try {
-                jobdata::mailtypeList.save();
-            } catch (const platform::FileError&) {
-                // The serials stay spent; a number handed out twice is worse than one skipped.
-            }
-        }
+        abandonJob(mailing, listBefore, created || reserve, serialBefore);
         if (testSettings)
-            labels::restoreTestCycleSnapshot(*testSettings, true);
+            labels::restoreTestCycleSnapshot(mailing.category, *testSettings, true);
         throw;
     }
-    return result == 6 ? 6 : 0;
+    return {printNow, run.written};
 }
 
-void emptyTables()
+void emptyTables(jobdata::Mailing& mailing)
 {
-    jobdata::emptyJobTables();
-    jobdata::pieceZip.assign(1, 0);
-    jobdata::pieceRecord.clear();
-    jobdata::serialNumberList.assign(1, 0);
-    jobdata::pieceCity = QStringList{QStringLiteral("0")};
-    jobdata::rejectList = QStringList{QString()};
+    jobdata::PieceTable& pieces = mailing.pieces;
+    mailing.tables.emptyJobTables();
+    pieces.pieceZip.assign(1, 0);
+    pieces.pieceRecord.clear();
+    pieces.serialNumberList.assign(1, 0);
+    pieces.pieceCity = QStringList{QStringLiteral("0")};
+    pieces.rejectList = QStringList{QString()};
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) && QGuiApplication::overrideCursor())
         QGuiApplication::changeOverrideCursor(QCursor(Qt::ArrowCursor));
     listio::releaseWorkbook();

@@ -2,6 +2,7 @@
 // After a sort: where the job's sort information goes (back into the list, into a separate output
 // file, or nowhere), the label data file of the job, the next tracking serial, and the emptying of
 // the job's tables at the end of every job and reprint.
+#include "jobdata/mailing.h"
 #include "labels/labels.h"
 
 #include <QSaveFile>
@@ -25,9 +26,9 @@ struct Placement {
     int placed() const { return int(order.size()); }
 };
 
-// The placement pass over the job tables and the piece table. A piece takes part when it is valid
-// and eligible[i] is true (eligible may be empty: every valid piece takes part).
-Placement placementPass(const std::vector<bool>& eligible = {});
+// The placement pass over the mailing's job tables and piece table. A piece takes part when it is
+// valid and eligible[i] is true (eligible may be empty: every valid piece takes part).
+Placement placementPass(const jobdata::Mailing& mailing, const std::vector<bool>& eligible = {});
 
 // What a list writer hands back: the running serial after the last placed piece (the next serial
 // when the program creates the serials) and whether the user wants the labels printed now.
@@ -40,30 +41,30 @@ struct WriterResult {
 // characters, 9,999,999 with any other.
 qint64 serialLimit();
 // Whether the program gives the serials (mailtype line 10 "0", or a USPS test-label run).
-bool serialsCreated();
+bool serialsCreated(const jobdata::Mailing& mailing);
 // The first tracking serial of the job: mailtype line 9 (1 when empty). When the program gives the
 // serials and the last piece's would pass the limit, the serials start again at 1 and line 9 reads
 // "1" (in memory). The job applies this before the sort as well, so that the sort results file
 // records the serial the pieces really start from.
-qint64 firstSerialOfJob();
-// The serial of piece i: its own from the list (serial sources "1" and "2"), else the running one.
-qint64 pieceSerial(int piece, qint64 running);
-// The same when whether the program gives the serials (serialsCreated) is known already.
-qint64 pieceSerial(int piece, qint64 running, bool created);
+qint64 firstSerialOfJob(const jobdata::Mailing& mailing);
+// The serial of piece i: the running one when the program gives the serials (serialsCreated), else
+// its own from the list (serial sources "1" and "2").
+qint64 pieceSerial(const jobdata::PieceTable& pieces, int piece, qint64 running, bool created);
 
 // The label list of the job before its pieces are placed: line 0 the header line, then one empty
 // line for every piece.
-QStringList emptyLabelList();
+QStringList emptyLabelList(const jobdata::Mailing& mailing);
 
-// The label data builder for the sorted job, with each container's code made once.
-labels::LabelJob labelJobOfSort();
+// The label data builder for the sorted mailing, with each container's code made once. It reads the
+// mailing's tables as it goes, so the mailing outlives it.
+labels::LabelJob labelJobOfSort(const jobdata::Mailing& mailing);
 // The ZIP code a piece's label and tracking number carry: the record's ZIP as the label builder
 // combines it, or, when the record's text does not give one (a ZIP that lost its leading zeros and
 // was repaired by the record check), the 5-digit ZIP code the check accepted.
-QString zipOfPiece(const QStringList& fields, int piece);
+QString zipOfPiece(const jobdata::PieceTable& pieces, const QStringList& fields, int piece);
 // The same written into zip, with the list's columns (labels::listColumns) given.
-QStringView zipOfPiece(const QStringList& fields, int piece, const labels::LabelColumns& columns,
-                       labels::ZipCode& zip);
+QStringView zipOfPiece(const jobdata::PieceTable& pieces, const QStringList& fields, int piece,
+                       const labels::LabelColumns& columns, labels::ZipCode& zip);
 // Characters 13 to 34 of the tracking string: the 22-digit tracking number.
 QString trackingNumber(const QString& zip9, qint64 serial);
 // The same of a tracking string made already.
@@ -85,12 +86,12 @@ QStringView fiveDigits(qint64 value, NumberText& text);
 // + what (the file, the workbook, the dBase file) + its name + " has changed since Zelmoro read
 // it, ...".
 QString listChangedMessage(const QString& what, const QString& fileName);
-// Throws ListReadError with listChangedMessage when the list at listPath is no longer the file
-// whose records were read (listio::listStampAsRead), so that nothing is written over it.
-void refuseListChangedSinceRead(const QString& what);
+// Throws ListReadError with listChangedMessage when the list at the pieces' listPath is no longer the
+// file whose records were read (listio::listStampAsRead), so that nothing is written over it.
+void refuseListChangedSinceRead(const jobdata::PieceTable& pieces, const QString& what);
 
 // The field count of the list that was read, from its header line and first records as read.
-int fieldCountOfReadList();
+int fieldCountOfReadList(const jobdata::PieceTable& pieces);
 
 // The separate output file, open from openOutputFile until the output driver has written it.
 struct SeparateOutputFile {
@@ -104,14 +105,13 @@ SeparateOutputFile openOutputFile();
 // The message when the separate output file cannot be created.
 QString outputFileMessage();
 
-// What the last OutFile wrote, for the command line's summary: the rewritten list, the separate
-// output file and the label data file (each empty when not written).
+// What OutFile wrote, for the command line's summary: the rewritten list, the separate output file
+// and the label data file (each empty when not written).
 struct OutputReport {
     QString list;
     QString separateFile;
     QString labelFile;
 };
-const OutputReport& lastOutputReport();
 
 // What the job hands the output driver.
 struct OutputRequest {
@@ -119,16 +119,21 @@ struct OutputRequest {
     std::function<void()> writeManifest;  // writes the manifest from the label data file
 };
 
-// The output driver: writes the sort information and the label data file, stores the next
-// tracking serial, asks whether to print the labels now and has the manifest written. Returns 6
-// when the labels are to be printed now. The label data file and the manifest of the previous
-// job are removed first, so that a job which writes none never passes the last job's off as its
-// own. The record lines of the piece table (pieceRecord) are let go once written, before the
-// manifest is made.
-int OutFile(const OutputRequest& request = {});
+// What the output driver hands back: whether the labels are to be printed now, and what it wrote.
+struct OutputResult {
+    bool printNow = false;
+    OutputReport written;
+};
 
-// Empties the job tables and the piece table to their placeholder rows (pieceRecord to none),
-// sets the cursor back to the arrow and forgets the list's kind. The counts stay as they are.
-void emptyTables();
+// The output driver: writes the mailing's sort information and label data file, stores the next
+// tracking serial, asks whether to print the labels now and has the manifest written. The label
+// data file and the manifest of the previous job are removed first, so that a job which writes
+// none never passes the last job's off as its own. The record lines of the piece table
+// (pieceRecord) are let go once written, before the manifest is made.
+OutputResult OutFile(jobdata::Mailing& mailing, const OutputRequest& request = {});
+
+// Empties the mailing's job tables and piece table to their placeholder rows (pieceRecord to
+// none), sets the cursor back to the arrow and forgets the list's kind. The counts stay as they are.
+void emptyTables(jobdata::Mailing& mailing);
 
 } // namespace output

@@ -3,6 +3,7 @@
 
 #include "jobdata/jobtables.h"
 #include "jobdata/mailcategory.h"
+#include "jobdata/mailing.h"
 #include "jobdata/piecetable.h"
 #include "jobdata/progress.h"
 #include "jobdata/settingslines.h"
@@ -46,9 +47,9 @@ QString headerLine(const QString& deckHeader)
 
 // What every line of a piece begins with: its deck record and the ZIP code of the post office of
 // mailing.
-QString pieceLineStart(int piece)
+QString pieceLineStart(const jobdata::PieceTable& pieces, int piece)
 {
-    return padded(jobdata::pieceRecord.at(piece), listio::deckRecordLength) + blanks(43)
+    return padded(pieces.pieceRecord.at(piece), listio::deckRecordLength) + blanks(43)
            + padded(jobdata::mailer::postOfficeZip.text(), 5);
 }
 
@@ -70,27 +71,28 @@ struct PlacedPiece {
     int package;
 };
 
-QString placedLine(const PlacedPiece& placed, const QString& classCode, int number)
+QString placedLine(const jobdata::Mailing& mailing, const PlacedPiece& placed, const QString& classCode, int number)
 {
-    const jobdata::Bag& bag = jobdata::bags.at(std::size_t(placed.container));
-    const jobdata::Package& package = jobdata::packages.at(std::size_t(placed.package));
+    const jobdata::Bag& bag = mailing.tables.bags.at(std::size_t(placed.container));
+    const jobdata::Package& package = mailing.tables.packages.at(std::size_t(placed.package));
     const qsizetype star = bag.bagLabel.indexOf(u'*');
     const QString labelLine = star < 0 ? bag.bagLabel : bag.bagLabel.left(star);
-    QString content = presort::cinVerbage(bag.bagLevel);
+    QString content = presort::cinVerbage(mailing.category, bag.bagLevel);
     if (star >= 0)
         content += u' ' + bag.bagLabel.mid(star + 1);
-    const QString type = jobdata::isMarketingMail || jobdata::isFirstClass ? QStringLiteral("R") : bag.bagType;
-    const int zip = std::abs(jobdata::pieceZip.at(std::size_t(placed.piece)) % 100000);
-    return pieceLineStart(placed.piece) + blanks(58) + zeroPadded(placed.container, 6) + padded(labelLine, 43)
-           + padded(type, 2) + padded(bag.bagLevel, 4) + padded(bag.bagDest, 5) + presort::cinCode(bag.bagLevel)
+    const QString type =
+        mailing.category.isMarketingMail || mailing.category.isFirstClass ? QStringLiteral("R") : bag.bagType;
+    const int zip = std::abs(mailing.pieces.pieceZip.at(std::size_t(placed.piece)) % 100000);
+    return pieceLineStart(mailing.pieces, placed.piece) + blanks(58) + zeroPadded(placed.container, 6) + padded(labelLine, 43)
+           + padded(type, 2) + padded(bag.bagLevel, 4) + padded(bag.bagDest, 5) + presort::cinCode(mailing.category, bag.bagLevel)
            + padded(content, 23) + u'G' + zeroPadded(placed.package, 6) + padded(package.pkgLevel, 4)
            + padded(package.pkgDest, 9) + packageZip(package.pkgLevel, zip) + padded(package.pkgPrice, 7)
            + blanks(4) + classCode + padded(package.pkgLabel, 30) + blanks(64) + zeroPadded(number, 7);
 }
 
-QString unplacedLine(int piece, int number)
+QString unplacedLine(const jobdata::PieceTable& pieces, int piece, int number)
 {
-    return pieceLineStart(piece) + blanks(182) + QStringLiteral("XX") + blanks(94) + zeroPadded(number, 7);
+    return pieceLineStart(pieces, piece) + blanks(182) + QStringLiteral("XX") + blanks(94) + zeroPadded(number, 7);
 }
 
 } // namespace
@@ -100,22 +102,24 @@ QString answerFilePath(const QString& deckPath)
     return deckPath.left(deckPath.size() - 3) + QStringLiteral("tst");
 }
 
-void OutFilePave()
+void OutFilePave(jobdata::Mailing& mailing)
 {
+    jobdata::PieceTable& pieces = mailing.pieces;
     jobdata::Envelope(5);
-    const QString path = answerFilePath(jobdata::listPath);
-    const QString classCode = jobdata::mailCategory == u"SMKP" ? QStringLiteral("BU")
-                              : jobdata::mailCategory == u"SIP" ? QStringLiteral("AN")
-                                                                : QString();
+    const QString path = answerFilePath(pieces.listPath);
+    const QString& category = mailing.category.mailCategory;
+    const QString classCode = category == u"SMKP" ? QStringLiteral("BU")
+                              : category == u"SIP" ? QStringLiteral("AN")
+                                                   : QString();
 
-    std::vector<bool> withRecord(std::size_t(jobdata::pieceCount + 1), false);
-    for (int i = 1; i <= jobdata::pieceCount && i < jobdata::pieceRecord.size(); ++i)
-        withRecord[std::size_t(i)] = !jobdata::pieceRecord.at(i).isEmpty();
-    const Placement placement = placementPass(withRecord);
+    std::vector<bool> withRecord(std::size_t(pieces.pieceCount + 1), false);
+    for (int i = 1; i <= pieces.pieceCount && i < pieces.pieceRecord.size(); ++i)
+        withRecord[std::size_t(i)] = !pieces.pieceRecord.at(i).isEmpty();
+    const Placement placement = placementPass(mailing, withRecord);
 
-    QByteArray bytes = headerLine(jobdata::pieceRecord.value(0)).toLatin1() + '\n';
+    QByteArray bytes = headerLine(pieces.pieceRecord.value(0)).toLatin1() + '\n';
     int number = 1;
-    const int containers = jobdata::bagCounter() - 1;
+    const int containers = mailing.tables.bagCounter() - 1;
     int step = 1;
     for (const int i : placement.order) {
         const int c = placement.container[std::size_t(i)];
@@ -123,17 +127,17 @@ void OutFilePave()
             ++step;
             jobdata::Envelope(6 - step);
         }
-        bytes += placedLine({i, c, placement.package[std::size_t(i)]}, classCode, number++).toLatin1() + '\n';
+        bytes += placedLine(mailing, {i, c, placement.package[std::size_t(i)]}, classCode, number++).toLatin1() + '\n';
     }
-    for (int i = 1; i <= jobdata::pieceCount; ++i) {
+    for (int i = 1; i <= pieces.pieceCount; ++i) {
         if (withRecord[std::size_t(i)] && placement.sequence[std::size_t(i)] == 0)
-            bytes += unplacedLine(i, number++).toLatin1() + '\n';
+            bytes += unplacedLine(pieces, i, number++).toLatin1() + '\n';
     }
     platform::writeFileAtomically(path, bytes);
 
     for (const int i : placement.order)
-        jobdata::pieceRecord[i] = QString();
-    jobdata::listPath = path;
+        pieces.pieceRecord[i] = QString();
+    pieces.listPath = path;
     platform::information(QStringLiteral("Zelmoro has sorted the file named \"") + QFileInfo(path).fileName()
                           + QStringLiteral("\"."));
 }

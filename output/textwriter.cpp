@@ -1,6 +1,7 @@
 // Writing the sort information back into a text mailing list.
 #include "output/textwriter.h"
 
+#include "jobdata/mailing.h"
 #include "jobdata/piecetable.h"
 #include "jobdata/progress.h"
 #include "jobdata/runstate.h"
@@ -194,13 +195,13 @@ std::vector<OutputColumn> writtenColumns(bool sortColumns)
 // The roles with the columns this program wrote into the list before: a written column that the
 // column identification did not take (its box hidden, or cleared) is found by the name it was
 // given, so that preparing a list again fills the same columns instead of adding more.
-listio::ColumnRoles withWrittenColumnsFound(listio::ColumnRoles roles, int fieldCount,
-                                            const std::vector<OutputColumn>& written)
+listio::ColumnRoles withWrittenColumnsFound(const jobdata::PieceTable& pieces, listio::ColumnRoles roles,
+                                            int fieldCount, const std::vector<OutputColumn>& written)
 {
     if (!listio::kindHasHeaderLine(listio::listType))
         return roles;
     const QStringList names =
-        listio::headerNamesOf(listio::columnNamesOfTextList({jobdata::mergeHeader}, listio::listType, fieldCount));
+        listio::headerNamesOf(listio::columnNamesOfTextList({pieces.mergeHeader}, listio::listType, fieldCount));
     const auto taken = [&roles](int column) {
         return std::find(roles.column.begin(), roles.column.end(), column) != roles.column.end();
     };
@@ -230,9 +231,9 @@ std::vector<OutputColumn> addedColumns(const std::vector<OutputColumn>& written,
 }
 
 // The list's heading line with the names of the added columns.
-QString headingWithAddedColumns(const std::vector<OutputColumn>& added)
+QString headingWithAddedColumns(const jobdata::PieceTable& pieces, const std::vector<OutputColumn>& added)
 {
-    QString heading = jobdata::mergeHeader;
+    QString heading = pieces.mergeHeader;
     // A heading whose last name opens a quote and never closes it would take the new names into
     // that one; the quote is closed first, which leaves the heading's own names as they read.
     if (listio::isCommaKind(listio::listType) && !added.empty()) {
@@ -305,11 +306,11 @@ private:
 };
 
 // The pieces that have a record line to write back; the others take no place in the sort order.
-std::vector<bool> piecesWithRecords()
+std::vector<bool> piecesWithRecords(const jobdata::PieceTable& pieces)
 {
-    std::vector<bool> eligible(std::size_t(jobdata::pieceCount + 1), false);
-    for (int i = 1; i <= jobdata::pieceCount && i < jobdata::pieceRecord.size(); ++i)
-        eligible[std::size_t(i)] = !jobdata::pieceRecord.at(i).isEmpty();
+    std::vector<bool> eligible(std::size_t(pieces.pieceCount + 1), false);
+    for (int i = 1; i <= pieces.pieceCount && i < pieces.pieceRecord.size(); ++i)
+        eligible[std::size_t(i)] = !pieces.pieceRecord.at(i).isEmpty();
     return eligible;
 }
 
@@ -320,12 +321,12 @@ std::vector<bool> piecesWithRecords()
 // compares their field counts (evenFirstTwoLines); all others go to disk as they come in order.
 class ListFile {
 public:
-    explicit ListFile(int pieceCount)
+    explicit ListFile(const jobdata::PieceTable& pieces)
         : m_firstRow(listio::kindHasHeaderLine(listio::listType) ? 0 : 1),
-          m_lines(pieceCount + 1 - m_firstRow),
-          m_file(jobdata::listPath, m_lines,
+          m_lines(pieces.pieceCount + 1 - m_firstRow),
+          m_file(pieces.listPath, m_lines,
                  listio::listEncoding == listio::ListEncoding::Utf8 ? platform::appendUtf8 : platform::appendWindows1252,
-                 listio::listEncoding == listio::ListEncoding::Utf8 && listStartsWithByteOrderMark(jobdata::listPath)
+                 listio::listEncoding == listio::ListEncoding::Utf8 && listStartsWithByteOrderMark(pieces.listPath)
                      ? QByteArrayView("\xEF\xBB\xBF")
                      : QByteArrayView(),
                  listio::listLineBreak.toLatin1())
@@ -377,6 +378,7 @@ private:
 // The list and label lines while the pieces are written, with the next sequence number and the
 // running tracking serial.
 struct ListWriting {
+    const jobdata::Mailing& mailing;
     int fieldCount;
     bool sortColumns;
     bool byLabelOrder;
@@ -411,10 +413,9 @@ void sortValues(ListWriting& w, qint64 container, qint64 package)
 // The records are taken in sort order, which is no order in memory: every record's string and
 // text would be a wait on memory. So each is asked for ahead of its turn: the string some pieces
 // ahead, and its text, once the string is at hand, a few pieces later.
-void prefetchRecord(const std::vector<int>& order, std::size_t n)
+void prefetchRecord(const QStringList& records, const std::vector<int>& order, std::size_t n)
 {
     constexpr std::size_t stringAhead = 16, textAhead = 8;
-    const QStringList& records = jobdata::pieceRecord;
     if (n + stringAhead < order.size()) {
         const auto i = qsizetype(order[n + stringAhead]);
         if (i < records.size())
@@ -436,26 +437,27 @@ void prefetchRecord(const std::vector<int>& order, std::size_t n)
 // order.
 void writePlacedPieces(ListWriting& w, const Placement& placement, const labels::LabelJob& labelJob)
 {
-    const int containers = jobdata::bagCounter() - 1;
+    const jobdata::PieceTable& pieces = w.mailing.pieces;
+    const int containers = w.mailing.tables.bagCounter() - 1;
     int k = 1;
     const std::vector<int>& order = placement.order;
     for (std::size_t n = 0; n < order.size(); ++n) {
         const int i = order[n];
-        prefetchRecord(order, n);
+        prefetchRecord(pieces.pieceRecord, order, n);
         const int c = placement.container[std::size_t(i)];
         const int p = placement.package[std::size_t(i)];
         while (containers > 0 && k < 6 && double(k) <= 5.0 * c / containers) {
             ++k;
             jobdata::Envelope(6 - k);
         }
-        const qint64 pieceSerialValue = pieceSerial(i, w.serial, w.created);
+        const qint64 pieceSerialValue = pieceSerial(pieces, i, w.serial, w.created);
         sortValues(w, c, p);
         // The sort columns never hold the ZIP code (the column identification sees to that), so it
         // is read from the record as it stands.
-        listio::allFieldsOfRecord(jobdata::pieceRecord.at(i), w.fieldCount, w.whole);
+        listio::allFieldsOfRecord(w.mailing.list, pieces.pieceRecord.at(i), w.fieldCount, w.whole);
         const QStringList& whole = w.whole;
         const QStringView barcode =
-            w.barcodes.make(zipOfPiece(whole, i, labelJob.columns, w.zip), pieceSerialValue);
+            w.barcodes.make(zipOfPiece(pieces, whole, i, labelJob.columns, w.zip), pieceSerialValue);
         w.values.emplace_back(listio::Role::tracking, trackingNumberIn(barcode));
         w.list.put(w.sortColumns ? w.seq : i, w.rebuilt(whole, w.values));
         labels::makeLabelLine(w.labelLine, labelJob, c, barcode, p, whole);
@@ -470,15 +472,16 @@ void writePlacedPieces(ListWriting& w, const Placement& placement, const labels:
 // no label.
 void writeUnplacedPieces(ListWriting& w, const Placement& placement)
 {
-    for (int i = 1; i <= jobdata::pieceCount && i < jobdata::pieceRecord.size(); ++i) {
-        if (placement.sequence[std::size_t(i)] != 0 || jobdata::pieceRecord.at(i).isEmpty())
+    const jobdata::PieceTable& pieces = w.mailing.pieces;
+    for (int i = 1; i <= pieces.pieceCount && i < pieces.pieceRecord.size(); ++i) {
+        if (placement.sequence[std::size_t(i)] != 0 || pieces.pieceRecord.at(i).isEmpty())
             continue;
         sortValues(w, 0, 0);
         w.values.emplace_back(listio::Role::tracking, QStringView());
         // A record that splits into more fields than the list's (a comma too many) is rejected
         // like any other and keeps its place: the values go where a placed record's would, its
         // fields beyond the list's after them.
-        w.list.put(w.sortColumns ? w.seq : i, w.rebuilt(wholeRecord(jobdata::pieceRecord.at(i), w.fieldCount), w.values));
+        w.list.put(w.sortColumns ? w.seq : i, w.rebuilt(wholeRecord(pieces.pieceRecord.at(i), w.fieldCount), w.values));
         ++w.seq;
     }
 }
@@ -487,7 +490,7 @@ void writeUnplacedPieces(ListWriting& w, const Placement& placement)
 
 QStringList wholeRecord(const QString& line, int fieldCount)
 {
-    return listio::allFieldsOfRecord(line, fieldCount);
+    return listio::allFieldsOfRecord(jobdata::currentMailing().list, line, fieldCount);
 }
 
 QString rebuildRecord(const QStringList& fields)
@@ -509,44 +512,45 @@ QString textListQuestion(const QString& listFileName, bool trackingWritten, bool
     return text + paragraph + printQuestionEnding();
 }
 
-WriterResult OutFileAscii(qint64 serial, bool commandLineJob)
+WriterResult OutFileAscii(const jobdata::Mailing& mailing, qint64 serial, bool commandLineJob)
 {
+    const jobdata::PieceTable& pieces = mailing.pieces;
     jobdata::Envelope(5);
-    const int fieldCount = fieldCountOfReadList();
+    const int fieldCount = fieldCountOfReadList(pieces);
     const bool sortColumns = jobdata::prefs::saveResults.text() == u"0";
     const bool addColumns = jobdata::statement::addSortColumns.text() == u"t";
     const bool byLabelOrder = jobdata::prefs::labelOrder.text() == u"0";
-    const bool created = serialsCreated();
+    const bool created = serialsCreated(mailing);
     const std::vector<OutputColumn> written = writtenColumns(sortColumns);
-    const listio::ColumnRoles roles = withWrittenColumnsFound(listio::TColumnRoles, fieldCount, written);
+    const listio::ColumnRoles roles = withWrittenColumnsFound(pieces, listio::TColumnRoles, fieldCount, written);
 
     const std::vector<OutputColumn> added = addedColumns(written, addColumns, roles);
     // Both files are written while the pieces are visited, each whole or not at all: the list is
     // put in place first, and the label data file only after it.
-    ListFile list(jobdata::pieceCount);
-    labels::LabelFileStream labelFile(jobdata::pieceCount);
-    labelFile.put(0, labels::saveLabelHeader());
-    ListWriting writing{fieldCount, sortColumns, byLabelOrder, created, RecordRebuilder(fieldCount, roles, added),
+    ListFile list(pieces);
+    labels::LabelFileStream labelFile(pieces.pieceCount);
+    labelFile.put(0, labels::saveLabelHeader(mailing));
+    ListWriting writing{mailing, fieldCount, sortColumns, byLabelOrder, created, RecordRebuilder(fieldCount, roles, added),
                         serial, list, labelFile};
     if (listio::kindHasHeaderLine(listio::listType))
-        list.put(0, headingWithAddedColumns(added));
+        list.put(0, headingWithAddedColumns(pieces, added));
 
-    const Placement placement = placementPass(piecesWithRecords());
-    writePlacedPieces(writing, placement, labelJobOfSort());
+    const Placement placement = placementPass(mailing, piecesWithRecords(pieces));
+    writePlacedPieces(writing, placement, labelJobOfSort(mailing));
     writeUnplacedPieces(writing, placement);
     // Another program may have changed the list while the job ran (while a print dialog waited):
     // its changes are not written over with the job's older copy.
-    refuseListChangedSinceRead(QStringLiteral("file"));
+    refuseListChangedSinceRead(pieces, QStringLiteral("file"));
     list.commit();
     labelFile.commit();
 
     WriterResult result;
     result.serial = writing.serial;
     result.printNow = commandLineJob
-                      || platform::information(textListQuestion(QFileInfo(jobdata::listPath).fileName(),
+                      || platform::information(textListQuestion(QFileInfo(pieces.listPath).fileName(),
                                                                 trackingWritten(roles, added), sortColumns),
                                                platform::PromptButtons::YesNo)
-                             == platform::ResultYes;
+                             == platform::Answer::Yes;
     return result;
 }
 

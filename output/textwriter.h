@@ -9,10 +9,10 @@
 
 namespace output {
 
-// Rewrites the list (prefs line 6 "0": container order with the sort columns; "1": its own order
+// Rewrites the mailing's list (prefs line 6 "0": container order with the sort columns; "1": its own order
 // with the tracking numbers), writes the label data file and asks the print question (not in a
 // command-line job). serial: the first tracking serial when the program creates them.
-WriterResult OutFileAscii(qint64 serial, bool commandLineJob);
+WriterResult OutFileAscii(const jobdata::Mailing& mailing, qint64 serial, bool commandLineJob);
 
 // All fields of a record line of the open list, as the reader splits it: at least fieldCount
 // entries, and the fields beyond fieldCount that the line holds as well.

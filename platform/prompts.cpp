@@ -41,75 +41,75 @@ QString printRangeText(const PrintDialogRange& range)
         .arg(range.copies == 1 ? QStringLiteral("y") : QStringLiteral("ies"));
 }
 
-QString promptAnswerName(int result)
+QString promptAnswerName(Answer result)
 {
     switch (result) {
-    case ResultOK: return QStringLiteral("OK");
-    case ResultCancel: return QStringLiteral("Cancel");
-    case ResultYes: return QStringLiteral("Yes");
-    case ResultNo: return QStringLiteral("No");
+    case Answer::Ok: return QStringLiteral("OK");
+    case Answer::Cancel: return QStringLiteral("Cancel");
+    case Answer::Yes: return QStringLiteral("Yes");
+    case Answer::No: return QStringLiteral("No");
     }
-    return QString::number(result);
+    return QString();
 }
 
-int neutralAnswer(PromptButtons buttons)
+Answer neutralAnswer(PromptButtons buttons)
 {
     switch (buttons) {
-    case PromptButtons::OK: return ResultOK;
-    case PromptButtons::YesNo: return ResultNo;
-    case PromptButtons::YesCancel: return ResultCancel;
-    case PromptButtons::OKNo: return ResultNo;
-    case PromptButtons::OKCancel: return ResultCancel;
+    case PromptButtons::OK: return Answer::Ok;
+    case PromptButtons::YesNo: return Answer::No;
+    case PromptButtons::YesCancel: return Answer::Cancel;
+    case PromptButtons::OKNo: return Answer::No;
+    case PromptButtons::OKCancel: return Answer::Cancel;
     }
-    return ResultCancel;
+    return Answer::Cancel;
 }
 
-int enterAnswer(PromptButtons buttons, PromptDefault enterGives)
+Answer enterAnswer(PromptButtons buttons, PromptDefault enterGives)
 {
     if (enterGives == PromptDefault::Neutral)
         return neutralAnswer(buttons);
     switch (buttons) {
     case PromptButtons::OK:
     case PromptButtons::OKNo:
-    case PromptButtons::OKCancel: return ResultOK;
+    case PromptButtons::OKCancel: return Answer::Ok;
     case PromptButtons::YesNo:
-    case PromptButtons::YesCancel: return ResultYes;
+    case PromptButtons::YesCancel: return Answer::Yes;
     }
-    return ResultOK;
+    return Answer::Ok;
 }
 
 namespace {
 
 // Whether an answer is one of the buttons offered.
-bool offered(PromptButtons buttons, int result)
+bool offered(PromptButtons buttons, std::optional<Answer> result)
 {
     switch (buttons) {
-    case PromptButtons::OK: return result == ResultOK;
-    case PromptButtons::YesNo: return result == ResultYes || result == ResultNo;
-    case PromptButtons::YesCancel: return result == ResultYes || result == ResultCancel;
-    case PromptButtons::OKNo: return result == ResultOK || result == ResultNo;
-    case PromptButtons::OKCancel: return result == ResultOK || result == ResultCancel;
+    case PromptButtons::OK: return result == Answer::Ok;
+    case PromptButtons::YesNo: return result == Answer::Yes || result == Answer::No;
+    case PromptButtons::YesCancel: return result == Answer::Yes || result == Answer::Cancel;
+    case PromptButtons::OKNo: return result == Answer::Ok || result == Answer::No;
+    case PromptButtons::OKCancel: return result == Answer::Ok || result == Answer::Cancel;
     }
     return false;
 }
 
-int resultOfName(const QString& name)
+std::optional<Answer> resultOfName(const QString& name)
 {
     const QString n = name.trimmed().toUpper();
-    if (n == u"OK") return ResultOK;
-    if (n == u"YES") return ResultYes;
-    if (n == u"NO") return ResultNo;
-    if (n == u"CANCEL") return ResultCancel;
-    return 0;
+    if (n == u"OK") return Answer::Ok;
+    if (n == u"YES") return Answer::Yes;
+    if (n == u"NO") return Answer::No;
+    if (n == u"CANCEL") return Answer::Cancel;
+    return std::nullopt;
 }
 
-QMessageBox::StandardButton standardButton(int result)
+QMessageBox::StandardButton standardButton(Answer result)
 {
     switch (result) {
-    case ResultOK: return QMessageBox::Ok;
-    case ResultYes: return QMessageBox::Yes;
-    case ResultNo: return QMessageBox::No;
-    case ResultCancel: return QMessageBox::Cancel;
+    case Answer::Ok: return QMessageBox::Ok;
+    case Answer::Yes: return QMessageBox::Yes;
+    case Answer::No: return QMessageBox::No;
+    case Answer::Cancel: return QMessageBox::Cancel;
     }
     return QMessageBox::NoButton;
 }
@@ -141,22 +141,22 @@ QMessageBox::StandardButtons standardButtons(PromptButtons buttons)
 }
 
 // What a print dialog's answer is recorded as.
-QString printAnswerText(int result, const PrintDialogRange& chosen)
+QString printAnswerText(Answer result, const PrintDialogRange& chosen)
 {
-    return result == ResultOK ? QStringLiteral("OK ") + printRangeText(chosen) : promptAnswerName(result);
+    return result == Answer::Ok ? QStringLiteral("OK ") + printRangeText(chosen) : promptAnswerName(result);
 }
 
 // A scripted print dialog answer: "OK" with an optional "pages a-b" and "copies n", or "Cancel".
-// Returns ResultOK with the range applied, or ResultCancel for Cancel, a missing answer, an answer
+// Returns Answer::Ok with the range applied, or Answer::Cancel for Cancel, a missing answer, an answer
 // the dialog does not offer or a range outside its limits.
-int scriptedPrintAnswer(const QString& answer, PrintDialogRange& range)
+Answer scriptedPrintAnswer(const QString& answer, PrintDialogRange& range)
 {
     static const QRegularExpression pattern(
         QStringLiteral(R"(^\s*OK(?:\s+pages\s+(\d+)\s*-\s*(\d+))?(?:\s+copies\s+(\d+))?\s*$)"),
         QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = pattern.match(answer);
     if (!m.hasMatch())
-        return ResultCancel;
+        return Answer::Cancel;
     PrintDialogRange chosen = range;
     if (m.capturedLength(1) > 0) {
         chosen.fromPage = m.captured(1).toInt();
@@ -166,9 +166,9 @@ int scriptedPrintAnswer(const QString& answer, PrintDialogRange& range)
         chosen.copies = m.captured(3).toInt();
     if (chosen.fromPage < 1 || chosen.toPage > chosen.maxPage || chosen.fromPage > chosen.toPage
         || chosen.copies < 1)
-        return ResultCancel;
+        return Answer::Cancel;
     range = chosen;
-    return ResultOK;
+    return Answer::Ok;
 }
 
 std::unique_ptr<Prompts>& current()
@@ -195,7 +195,7 @@ QString displayText(const QString& text)
 
 // ---- real dialogs ----
 
-int DialogPrompts::message(PromptKind kind, const QString& caption, const QString& text,
+Answer DialogPrompts::message(PromptKind kind, const QString& caption, const QString& text,
                            PromptButtons buttons, PromptDefault enterGives)
 {
     const QMessageBox::Icon icon = kind == PromptKind::Warning       ? QMessageBox::Warning
@@ -205,10 +205,10 @@ int DialogPrompts::message(PromptKind kind, const QString& caption, const QStrin
                     QApplication::activeWindow());
     box.setDefaultButton(standardButton(enterAnswer(buttons, enterGives)));
     switch (box.exec()) {
-    case QMessageBox::Ok: return ResultOK;
-    case QMessageBox::Yes: return ResultYes;
-    case QMessageBox::No: return ResultNo;
-    case QMessageBox::Cancel: return ResultCancel;
+    case QMessageBox::Ok: return Answer::Ok;
+    case QMessageBox::Yes: return Answer::Yes;
+    case QMessageBox::No: return Answer::No;
+    case QMessageBox::Cancel: return Answer::Cancel;
     default: return neutralAnswer(buttons); // closed with the window's close box
     }
 }
@@ -223,7 +223,7 @@ QString DialogPrompts::saveFile(const QString& caption, const QString& folder, c
     return QFileDialog::getSaveFileName(QApplication::activeWindow(), caption, folder, filter);
 }
 
-int DialogPrompts::printDialog(const QString& caption, QPrinter* printer, PrintDialogRange& range)
+Answer DialogPrompts::printDialog(const QString& caption, QPrinter* printer, PrintDialogRange& range)
 {
     QPrinter fallback;
     QPrinter* target = printer ? printer : &fallback;
@@ -248,17 +248,17 @@ int DialogPrompts::printDialog(const QString& caption, QPrinter* printer, PrintD
     target->setPrintRange(QPrinter::AllPages);
     target->setFromTo(0, 0);
     if (!accepted)
-        return ResultCancel;
+        return Answer::Cancel;
     range = chosen;
-    return ResultOK;
+    return Answer::Ok;
 }
 
-int DialogPrompts::pageSetupDialog(const QString& caption, QPrinter* printer)
+Answer DialogPrompts::pageSetupDialog(const QString& caption, QPrinter* printer)
 {
     QPrinter fallback;
     QPageSetupDialog dialog(printer ? printer : &fallback, QApplication::activeWindow());
     dialog.setWindowTitle(caption);
-    return dialog.exec() == QDialog::Accepted ? ResultOK : ResultCancel;
+    return dialog.exec() == QDialog::Accepted ? Answer::Ok : Answer::Cancel;
 }
 
 // ---- scripted answers ----
@@ -275,13 +275,13 @@ QString ScriptedPrompts::takeAnswer()
     return m_answers.isEmpty() ? QString() : m_answers.takeFirst();
 }
 
-int ScriptedPrompts::message(PromptKind kind, const QString& caption, const QString& text,
+Answer ScriptedPrompts::message(PromptKind kind, const QString& caption, const QString& text,
                              PromptButtons buttons, PromptDefault enterGives)
 {
     const bool hadAnswer = !m_answers.isEmpty();
-    int result = hadAnswer ? resultOfName(takeAnswer()) : 0;
-    if (!offered(buttons, result))
-        result = neutralAnswer(buttons); // an answer the box does not offer, or none left
+    const std::optional<Answer> named = hadAnswer ? resultOfName(takeAnswer()) : std::nullopt;
+    // An answer the box does not offer, or none left, gives the neutral one.
+    const Answer result = offered(buttons, named) ? *named : neutralAnswer(buttons);
     m_records.push_back({kind, caption, text, promptAnswerName(result), enterGives});
     return result;
 }
@@ -289,7 +289,7 @@ int ScriptedPrompts::message(PromptKind kind, const QString& caption, const QStr
 QString ScriptedPrompts::fileAnswer(PromptKind kind, const QString& caption)
 {
     QString answer = takeAnswer();
-    if (resultOfName(answer) == ResultCancel)
+    if (resultOfName(answer) == Answer::Cancel)
         answer.clear();
     m_records.push_back({kind, caption, QString(), answer, PromptDefault::FirstButton});
     return answer;
@@ -305,41 +305,40 @@ QString ScriptedPrompts::saveFile(const QString& caption, const QString&, const 
     return fileAnswer(PromptKind::SaveFile, caption);
 }
 
-int ScriptedPrompts::printDialog(const QString& caption, QPrinter*, PrintDialogRange& range)
+Answer ScriptedPrompts::printDialog(const QString& caption, QPrinter*, PrintDialogRange& range)
 {
     const QString preset = printRangeText(range);
-    const int result = scriptedPrintAnswer(takeAnswer(), range);
+    const Answer result = scriptedPrintAnswer(takeAnswer(), range);
     m_records.push_back(
         {PromptKind::Print, caption, preset, printAnswerText(result, range), PromptDefault::FirstButton});
     return result;
 }
 
-int ScriptedPrompts::pageSetupDialog(const QString& caption, QPrinter*)
+Answer ScriptedPrompts::pageSetupDialog(const QString& caption, QPrinter*)
 {
-    const int result = resultOfName(takeAnswer()) == ResultOK ? ResultOK : ResultCancel;
+    const Answer result = resultOfName(takeAnswer()) == Answer::Ok ? Answer::Ok : Answer::Cancel;
     m_records.push_back({PromptKind::PageSetup, caption, QString(), promptAnswerName(result),
                          PromptDefault::FirstButton});
     return result;
 }
 
-std::optional<int> ScriptedPrompts::answerWindow(const QString& caption, const QString& text,
+std::optional<Answer> ScriptedPrompts::answerWindow(const QString& caption, const QString& text,
                                                  PromptButtons buttons)
 {
     if (!m_unattended)
         return std::nullopt;
-    int result = resultOfName(takeAnswer());
-    if (!offered(buttons, result))
-        result = neutralAnswer(buttons);
+    const std::optional<Answer> named = resultOfName(takeAnswer());
+    const Answer result = offered(buttons, named) ? *named : neutralAnswer(buttons);
     m_records.push_back({PromptKind::Window, caption, text, promptAnswerName(result), PromptDefault::FirstButton});
     return result;
 }
 
 // ---- nobody at the screen ----
 
-int UnseenPrompts::message(PromptKind kind, const QString& caption, const QString& text,
+Answer UnseenPrompts::message(PromptKind kind, const QString& caption, const QString& text,
                            PromptButtons buttons, PromptDefault enterGives)
 {
-    const int result = enterAnswer(buttons, enterGives);
+    const Answer result = enterAnswer(buttons, enterGives);
     reportUnseen(kind, caption, text, promptAnswerName(result));
     return result;
 }
@@ -356,21 +355,21 @@ QString UnseenPrompts::saveFile(const QString& caption, const QString&, const QS
     return {};
 }
 
-int UnseenPrompts::printDialog(const QString& caption, QPrinter*, PrintDialogRange& range)
+Answer UnseenPrompts::printDialog(const QString& caption, QPrinter*, PrintDialogRange& range)
 {
-    reportUnseen(PromptKind::Print, caption, QString(), printAnswerText(ResultOK, range));
-    return ResultOK;
+    reportUnseen(PromptKind::Print, caption, QString(), printAnswerText(Answer::Ok, range));
+    return Answer::Ok;
 }
 
-int UnseenPrompts::pageSetupDialog(const QString& caption, QPrinter*)
+Answer UnseenPrompts::pageSetupDialog(const QString& caption, QPrinter*)
 {
-    reportUnseen(PromptKind::PageSetup, caption, QString(), promptAnswerName(ResultOK));
-    return ResultOK;
+    reportUnseen(PromptKind::PageSetup, caption, QString(), promptAnswerName(Answer::Ok));
+    return Answer::Ok;
 }
 
-std::optional<int> UnseenPrompts::answerWindow(const QString& caption, const QString& text, PromptButtons buttons)
+std::optional<Answer> UnseenPrompts::answerWindow(const QString& caption, const QString& text, PromptButtons buttons)
 {
-    const int result = enterAnswer(buttons, PromptDefault::FirstButton);
+    const Answer result = enterAnswer(buttons, PromptDefault::FirstButton);
     reportUnseen(PromptKind::Window, caption, text, promptAnswerName(result));
     return result;
 }
@@ -409,10 +408,10 @@ void LoggingPrompts::log(PromptKind kind, const QString& caption, const QString&
                        .toUtf8());
 }
 
-int LoggingPrompts::message(PromptKind kind, const QString& caption, const QString& text,
+Answer LoggingPrompts::message(PromptKind kind, const QString& caption, const QString& text,
                             PromptButtons buttons, PromptDefault enterGives)
 {
-    const int result = m_inner->message(kind, caption, text, buttons, enterGives);
+    const Answer result = m_inner->message(kind, caption, text, buttons, enterGives);
     log(kind, caption, text, promptAnswerName(result));
     return result;
 }
@@ -431,25 +430,25 @@ QString LoggingPrompts::saveFile(const QString& caption, const QString& folder, 
     return path;
 }
 
-int LoggingPrompts::printDialog(const QString& caption, QPrinter* printer, PrintDialogRange& range)
+Answer LoggingPrompts::printDialog(const QString& caption, QPrinter* printer, PrintDialogRange& range)
 {
     const QString preset = printRangeText(range);
-    const int result = m_inner->printDialog(caption, printer, range);
+    const Answer result = m_inner->printDialog(caption, printer, range);
     log(PromptKind::Print, caption, preset, printAnswerText(result, range));
     return result;
 }
 
-int LoggingPrompts::pageSetupDialog(const QString& caption, QPrinter* printer)
+Answer LoggingPrompts::pageSetupDialog(const QString& caption, QPrinter* printer)
 {
-    const int result = m_inner->pageSetupDialog(caption, printer);
+    const Answer result = m_inner->pageSetupDialog(caption, printer);
     log(PromptKind::PageSetup, caption, QString(), promptAnswerName(result));
     return result;
 }
 
-std::optional<int> LoggingPrompts::answerWindow(const QString& caption, const QString& text,
+std::optional<Answer> LoggingPrompts::answerWindow(const QString& caption, const QString& text,
                                                 PromptButtons buttons)
 {
-    const std::optional<int> result = m_inner->answerWindow(caption, text, buttons);
+    const std::optional<Answer> result = m_inner->answerWindow(caption, text, buttons);
     if (result)
         log(PromptKind::Window, caption, text, promptAnswerName(*result));
     return result;
@@ -515,22 +514,22 @@ QString defaultPromptCaption()
     return captionStore();
 }
 
-int warning(const QString& text, PromptButtons buttons, PromptDefault enterGives)
+Answer warning(const QString& text, PromptButtons buttons, PromptDefault enterGives)
 {
     return prompts().message(PromptKind::Warning, defaultPromptCaption(), text, buttons, enterGives);
 }
 
-int information(const QString& text, PromptButtons buttons, PromptDefault enterGives)
+Answer information(const QString& text, PromptButtons buttons, PromptDefault enterGives)
 {
     return prompts().message(PromptKind::Information, defaultPromptCaption(), text, buttons, enterGives);
 }
 
-int question(const QString& text, PromptButtons buttons, PromptDefault enterGives)
+Answer question(const QString& text, PromptButtons buttons, PromptDefault enterGives)
 {
     return prompts().message(PromptKind::Question, defaultPromptCaption(), text, buttons, enterGives);
 }
 
-std::optional<int> answerWindow(const QString& caption, const QString& text, PromptButtons buttons)
+std::optional<Answer> answerWindow(const QString& caption, const QString& text, PromptButtons buttons)
 {
     return prompts().answerWindow(caption, text, buttons);
 }
@@ -545,12 +544,12 @@ QString saveFileDialog(const QString& caption, const QString& folder, const QStr
     return prompts().saveFile(caption, folder, filter);
 }
 
-int printDialog(PrintDialogRange& range, QPrinter* printer, const QString& caption)
+Answer printDialog(PrintDialogRange& range, QPrinter* printer, const QString& caption)
 {
     return prompts().printDialog(caption, printer, range);
 }
 
-int pageSetupDialog(QPrinter* printer, const QString& caption)
+Answer pageSetupDialog(QPrinter* printer, const QString& caption)
 {
     return prompts().pageSetupDialog(caption, printer);
 }

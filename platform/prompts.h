@@ -11,8 +11,8 @@ class QPrinter;
 
 namespace platform {
 
-// The answers, numbered as the platform numbers them.
-enum PromptResult { ResultOK = 1, ResultCancel = 2, ResultYes = 6, ResultNo = 7 };
+// The button a prompt was answered with.
+enum class Answer { Ok, Cancel, Yes, No };
 
 enum class PromptButtons { OK, YesNo, YesCancel, OKNo, OKCancel };
 enum class PromptKind { Warning, Information, Question, OpenFile, SaveFile, Print, PageSetup, Window };
@@ -35,11 +35,11 @@ struct PrintDialogRange {
 QString printRangeText(const PrintDialogRange& range);
 
 QString promptKindName(PromptKind kind);
-QString promptAnswerName(int result);
+QString promptAnswerName(Answer answer);
 // The answer that changes nothing for a button set: Cancel, No, or OK when OK is the only button.
-int neutralAnswer(PromptButtons buttons);
+Answer neutralAnswer(PromptButtons buttons);
 // The answer Enter gives for a button set: the first button (OK, Yes) or the neutral one.
-int enterAnswer(PromptButtons buttons, PromptDefault enterGives);
+Answer enterAnswer(PromptButtons buttons, PromptDefault enterGives);
 
 // One shown prompt, as the scripted implementation records it.
 struct PromptRecord {
@@ -53,23 +53,23 @@ struct PromptRecord {
 class Prompts {
 public:
     virtual ~Prompts() = default;
-    // Shows a message with the given buttons; returns a PromptResult. enterGives names the
+    // Shows a message with the given buttons; returns the answer. enterGives names the
     // button Enter presses.
-    virtual int message(PromptKind kind, const QString& caption, const QString& text,
+    virtual Answer message(PromptKind kind, const QString& caption, const QString& text,
                         PromptButtons buttons, PromptDefault enterGives) = 0;
     // File dialogs return the chosen path, or an empty text when cancelled.
     virtual QString openFile(const QString& caption, const QString& folder, const QString& filter) = 0;
     virtual QString saveFile(const QString& caption, const QString& folder, const QString& filter) = 0;
-    // The system print dialog on a printer (nullptr: the default printer); returns ResultOK with the
-    // choice in range, or ResultCancel with range unchanged. The dialog may choose another printer.
-    virtual int printDialog(const QString& caption, QPrinter* printer, PrintDialogRange& range) = 0;
-    // The page setup dialog of a printer (nullptr: the default printer); ResultOK or ResultCancel.
-    virtual int pageSetupDialog(const QString& caption, QPrinter* printer) = 0;
+    // The system print dialog on a printer (nullptr: the default printer); returns Answer::Ok with the
+    // choice in range, or Answer::Cancel with range unchanged. The dialog may choose another printer.
+    virtual Answer printDialog(const QString& caption, QPrinter* printer, PrintDialogRange& range) = 0;
+    // The page setup dialog of a printer (nullptr: the default printer); Answer::Ok or Answer::Cancel.
+    virtual Answer pageSetupDialog(const QString& caption, QPrinter* printer) = 0;
     // A window of the program's own (a settings window, the label printer chooser) about to be
     // shown modally: with someone at the screen nothing (the caller shows the window); in an
-    // unattended run the answer in its place, a PromptResult of the buttons (the first of which
+    // unattended run the answer in its place, one of the buttons (the first of which
     // Enter presses), the window never shown.
-    virtual std::optional<int> answerWindow(const QString& caption, const QString& text, PromptButtons buttons)
+    virtual std::optional<Answer> answerWindow(const QString& caption, const QString& text, PromptButtons buttons)
     {
         (void)caption;
         (void)text;
@@ -84,12 +84,12 @@ public:
 // The real dialogs (Qt Widgets). Carriage returns in texts become line breaks for display.
 class DialogPrompts : public Prompts {
 public:
-    int message(PromptKind kind, const QString& caption, const QString& text,
+    Answer message(PromptKind kind, const QString& caption, const QString& text,
                 PromptButtons buttons, PromptDefault enterGives) override;
     QString openFile(const QString& caption, const QString& folder, const QString& filter) override;
     QString saveFile(const QString& caption, const QString& folder, const QString& filter) override;
-    int printDialog(const QString& caption, QPrinter* printer, PrintDialogRange& range) override;
-    int pageSetupDialog(const QString& caption, QPrinter* printer) override;
+    Answer printDialog(const QString& caption, QPrinter* printer, PrintDialogRange& range) override;
+    Answer pageSetupDialog(const QString& caption, QPrinter* printer) override;
 };
 
 // Answers from a queue and records every prompt. When the queue runs out each prompt gets the
@@ -103,15 +103,15 @@ public:
     explicit ScriptedPrompts(QStringList answers);
     void queue(const QString& answer);   // "OK", "Yes", "No", "Cancel" or a path
 
-    int message(PromptKind kind, const QString& caption, const QString& text,
+    Answer message(PromptKind kind, const QString& caption, const QString& text,
                 PromptButtons buttons, PromptDefault enterGives) override;
     QString openFile(const QString& caption, const QString& folder, const QString& filter) override;
     QString saveFile(const QString& caption, const QString& folder, const QString& filter) override;
-    int printDialog(const QString& caption, QPrinter* printer, PrintDialogRange& range) override;
-    int pageSetupDialog(const QString& caption, QPrinter* printer) override;
+    Answer printDialog(const QString& caption, QPrinter* printer, PrintDialogRange& range) override;
+    Answer pageSetupDialog(const QString& caption, QPrinter* printer) override;
     // In an unattended run the next line answers the window (the neutral answer when none is
     // left or the line names no button of it); otherwise the window is shown.
-    std::optional<int> answerWindow(const QString& caption, const QString& text, PromptButtons buttons) override;
+    std::optional<Answer> answerWindow(const QString& caption, const QString& text, PromptButtons buttons) override;
     bool unattended() const override { return m_unattended; }
     void setUnattended(bool unattended) { m_unattended = unattended; }
 
@@ -134,13 +134,13 @@ private:
 // as preset. Every prompt and its answer are written to standard error.
 class UnseenPrompts : public Prompts {
 public:
-    int message(PromptKind kind, const QString& caption, const QString& text,
+    Answer message(PromptKind kind, const QString& caption, const QString& text,
                 PromptButtons buttons, PromptDefault enterGives) override;
     QString openFile(const QString& caption, const QString& folder, const QString& filter) override;
     QString saveFile(const QString& caption, const QString& folder, const QString& filter) override;
-    int printDialog(const QString& caption, QPrinter* printer, PrintDialogRange& range) override;
-    int pageSetupDialog(const QString& caption, QPrinter* printer) override;
-    std::optional<int> answerWindow(const QString& caption, const QString& text, PromptButtons buttons) override;
+    Answer printDialog(const QString& caption, QPrinter* printer, PrintDialogRange& range) override;
+    Answer pageSetupDialog(const QString& caption, QPrinter* printer) override;
+    std::optional<Answer> answerWindow(const QString& caption, const QString& text, PromptButtons buttons) override;
     bool unattended() const override { return true; }
 };
 
@@ -150,13 +150,13 @@ public:
 class LoggingPrompts : public Prompts {
 public:
     LoggingPrompts(std::unique_ptr<Prompts> inner, QString logPath);
-    int message(PromptKind kind, const QString& caption, const QString& text,
+    Answer message(PromptKind kind, const QString& caption, const QString& text,
                 PromptButtons buttons, PromptDefault enterGives) override;
     QString openFile(const QString& caption, const QString& folder, const QString& filter) override;
     QString saveFile(const QString& caption, const QString& folder, const QString& filter) override;
-    int printDialog(const QString& caption, QPrinter* printer, PrintDialogRange& range) override;
-    int pageSetupDialog(const QString& caption, QPrinter* printer) override;
-    std::optional<int> answerWindow(const QString& caption, const QString& text, PromptButtons buttons) override;
+    Answer printDialog(const QString& caption, QPrinter* printer, PrintDialogRange& range) override;
+    Answer pageSetupDialog(const QString& caption, QPrinter* printer) override;
+    std::optional<Answer> answerWindow(const QString& caption, const QString& text, PromptButtons buttons) override;
 
     bool unattended() const override { return m_inner->unattended(); }
 
@@ -183,20 +183,20 @@ bool screenIsUnseen();
 // Shorthands used throughout the program. The caption defaults to the program title.
 void setDefaultPromptCaption(const QString& caption);
 QString defaultPromptCaption();
-int warning(const QString& text, PromptButtons buttons = PromptButtons::OK,
+Answer warning(const QString& text, PromptButtons buttons = PromptButtons::OK,
             PromptDefault enterGives = PromptDefault::FirstButton);
-int information(const QString& text, PromptButtons buttons = PromptButtons::OK,
+Answer information(const QString& text, PromptButtons buttons = PromptButtons::OK,
                 PromptDefault enterGives = PromptDefault::FirstButton);
-int question(const QString& text, PromptButtons buttons = PromptButtons::YesNo,
+Answer question(const QString& text, PromptButtons buttons = PromptButtons::YesNo,
              PromptDefault enterGives = PromptDefault::FirstButton);
 // A modal window of the program's own about to be shown: see Prompts::answerWindow.
-std::optional<int> answerWindow(const QString& caption, const QString& text,
+std::optional<Answer> answerWindow(const QString& caption, const QString& text,
                                 PromptButtons buttons = PromptButtons::OKCancel);
 QString openFileDialog(const QString& caption, const QString& folder, const QString& filter = {});
 QString saveFileDialog(const QString& caption, const QString& folder, const QString& filter = {});
-int printDialog(PrintDialogRange& range, QPrinter* printer = nullptr,
+Answer printDialog(PrintDialogRange& range, QPrinter* printer = nullptr,
                 const QString& caption = QStringLiteral("Print"));
-int pageSetupDialog(QPrinter* printer = nullptr, const QString& caption = QStringLiteral("Page Setup"));
+Answer pageSetupDialog(QPrinter* printer = nullptr, const QString& caption = QStringLiteral("Page Setup"));
 
 // A message text as shown on screen: carriage returns (and CR LF) become line breaks.
 QString displayText(const QString& text);

@@ -5,8 +5,7 @@
 // A chart value that names no label line of its list (0, or a line past the list's end) gives no
 // container: the packages stay for the later levels and end, at the latest, in the mixed
 // container, rather than travel in a sack tagged with the list's edition line.
-#include "jobdata/jobtables.h"
-#include "jobdata/mailcategory.h"
+#include "jobdata/mailing.h"
 #include "platform/text.h"
 #include "presort/levelbuild.h"
 #include "presort/levels.h"
@@ -24,17 +23,17 @@ int absolute(int v)
     return v < 0 ? -v : v;
 }
 
-bool bundleLabels()
+bool bundleLabels(const jobdata::JobTables& tables)
 {
-    return jobdata::levelMode.startsWith(QLatin1String("Bundles"));
+    return tables.levelMode.startsWith(QLatin1String("Bundles"));
 }
 
 // Every package whose price is still open gets the Bound Printed Matter price.
-void pricePresort()
+void pricePresort(jobdata::JobTables& tables)
 {
-    for (std::size_t p = 1; p < jobdata::packages.size(); ++p) {
-        if (jobdata::packages[p].pkgPrice.isEmpty())
-            jobdata::packages[p].pkgPrice = QStringLiteral("PRESORT");
+    for (std::size_t p = 1; p < tables.packages.size(); ++p) {
+        if (tables.packages[p].pkgPrice.isEmpty())
+            tables.packages[p].pkgPrice = QStringLiteral("PRESORT");
     }
 }
 
@@ -68,8 +67,9 @@ std::vector<int> eligibleScfs(const QString& kind)
     return eligible;
 }
 
-void marketingScfSort()
+void marketingScfSort(jobdata::Mailing& mailing)
 {
+    jobdata::JobTables& tables = mailing.tables;
     const int minimum = poundMinimum(pieceWeight());
     const QString kind = entryKind();
     const std::vector<int> eligible = eligibleScfs(kind);
@@ -83,8 +83,8 @@ void marketingScfSort()
     std::unordered_map<int, ScfGroups> groupsOf;
     for (const int s : eligible)
         groupsOf.try_emplace(s);
-    for (int g = 1; g <= jobdata::zipGroupTotal(); ++g) {
-        const jobdata::ZipGroup& z = jobdata::zipGroups[std::size_t(g)];
+    for (int g = 1; g <= tables.zipGroupTotal(); ++g) {
+        const jobdata::ZipGroup& z = tables.zipGroups[std::size_t(g)];
         if (z.zipGroupPkg > 0)
             continue;
         const auto it = groupsOf.find(chartValue(scfChart, prefixOf(z.zipGroupZip)));
@@ -107,7 +107,7 @@ void marketingScfSort()
         p.pkgPrice = QStringLiteral("SCF");
         p.pkgCount = int(found.pieces);
         p.pkgNeg = jobdata::PkgNeg::Empty;
-        const int pkg = jobdata::appendPackage(p, found.rows);
+        const int pkg = tables.appendPackage(p, found.rows);
         jobdata::Bag b;
         b.bagLevel = QStringLiteral("SCF");
         b.bagDest = p.pkgDest;
@@ -115,21 +115,21 @@ void marketingScfSort()
         b.bagType = QStringLiteral("S");
         b.bagCount = int(found.pieces);
         b.bagEntry = kind == u"1" ? QStringLiteral("DSCF") : QStringLiteral("DNDC");
-        jobdata::appendBag(std::move(b), {pkg});
+        tables.appendBag(std::move(b), {pkg});
     }
 }
 
 // ---- SCF level of Bound Printed Matter irregular parcels: containers only --------------------
 
-void boundPrintedScfSort()
+void boundPrintedScfSort(jobdata::Mailing& mailing)
 {
     const int containerMin = bpmSackMinimum(pieceWeight());
     const std::vector<KeyedPackages> gathered =
-        gatherPackagesWithoutContainer([](int, const jobdata::Package& pkg, int* key) {
+        gatherPackagesWithoutContainer(mailing.tables, [](int, const jobdata::Package& pkg, int* key) {
             *key = chartValue(scfChart, firstThreeValue(pkg.pkgDest));
             return *key != 0 && isLabelLine(scfList, absolute(*key));
         });
-    appendLevelSacks(gathered, containerMin, QStringLiteral("SCF"), [](int key) {
+    appendLevelSacks(mailing, gathered, containerMin, QStringLiteral("SCF"), [](int key) {
         const QString& line = scfList.at(absolute(key));
         BagNaming n;
         n.code = scfOrderCode(line);
@@ -142,56 +142,57 @@ void boundPrintedScfSort()
 
 } // namespace
 
-void threeSort()
+void threeSort(jobdata::Mailing& mailing)
 {
-    reportLevel(QStringLiteral("3-digit"));
+    jobdata::JobTables& tables = mailing.tables;
+    reportLevel(tables, QStringLiteral("3-digit"));
     EnvelopeSteps envelope;
     const double w = pieceWeight();
     const int packageMin = bpmBundleMinimum(w);
     const int containerMin = bpmSackMinimum(w);
-    const int total = jobdata::zipGroupTotal();
+    const int total = tables.zipGroupTotal();
 
     // Keys: the ZIP value divided by 100, sign kept, in the order they first appear.
-    jobdata::resetLevelRows();
+    tables.resetLevelRows();
     std::vector<int> rowOfKey(2 * 999 + 1, 0);  // index key + 999
     std::vector<int> keyRowOfGroup(std::size_t(total) + 1, 0);
     for (int g = 1; g <= total; ++g) {
-        const jobdata::ZipGroup& z = jobdata::zipGroups[std::size_t(g)];
+        const jobdata::ZipGroup& z = tables.zipGroups[std::size_t(g)];
         if (z.zipGroupPkg > 0)
             continue;
         const int key = z.zipGroupZip / 100;
         int& row = rowOfKey[std::size_t(key + 999)];
         if (row == 0) {
-            row = int(jobdata::levelRows.size());
-            jobdata::levelRows.push_back({key, 0, 0});
+            row = int(tables.levelRows.size());
+            tables.levelRows.push_back({key, 0, 0});
         }
-        jobdata::levelRows[std::size_t(row)].levelCounts += z.zipGroupCount;
+        tables.levelRows[std::size_t(row)].levelCounts += z.zipGroupCount;
         keyRowOfGroup[std::size_t(g)] = row;
     }
     envelope.stepTo(4);
 
     // A 3-digit package for every key that reaches the package minimum.
-    for (std::size_t r = 1; r < jobdata::levelRows.size(); ++r) {
-        jobdata::LevelKey& k = jobdata::levelRows[r];
+    for (std::size_t r = 1; r < tables.levelRows.size(); ++r) {
+        jobdata::LevelKey& k = tables.levelRows[r];
         if (k.levelCounts < packageMin)
             continue;
         jobdata::Package p;
         p.pkgLevel = QStringLiteral("3DG");
         p.pkgDest = padded(absolute(k.levelKeys), 3);
-        if (bundleLabels())
+        if (bundleLabels(tables))
             p.pkgLabel = QStringLiteral("3-DIGIT ") + p.pkgDest;
         p.pkgNeg = k.levelKeys <= 0 ? jobdata::PkgNeg::Yes : jobdata::PkgNeg::No;
         p.pkgCount = k.levelCounts;
-        k.levelPkgs = jobdata::appendPackage(std::move(p));
+        k.levelPkgs = tables.appendPackage(std::move(p));
     }
     envelope.stepTo(3);
 
     // The groups of a key below the minimum are marked for the ADC level.
     for (int g = 1; g <= total; ++g) {
-        jobdata::ZipGroup& z = jobdata::zipGroups[std::size_t(g)];
+        jobdata::ZipGroup& z = tables.zipGroups[std::size_t(g)];
         if (z.zipGroupPkg > 0)
             continue;
-        const int pkg = jobdata::levelRows[std::size_t(keyRowOfGroup[std::size_t(g)])].levelPkgs;
+        const int pkg = tables.levelRows[std::size_t(keyRowOfGroup[std::size_t(g)])].levelPkgs;
         z.zipGroupPkg = pkg > 0 ? pkg : -1;
     }
     envelope.stepTo(2);
@@ -199,11 +200,11 @@ void threeSort()
     // 3-digit containers: the 3-digit packages and the 5-digit bundles that found no 5-digit
     // container, by prefix.
     const std::vector<KeyedPackages> gathered =
-        gatherPackagesWithoutContainer([](int, const jobdata::Package& pkg, int* key) {
+        gatherPackagesWithoutContainer(tables, [](int, const jobdata::Package& pkg, int* key) {
             *key = firstThreeValue(pkg.pkgDest);
             return isLabelLine(threeDigitList, absolute(chartValue(threeDigitChart, *key)));
         });
-    appendLevelSacks(gathered, containerMin, QStringLiteral("3DG"), [](int key) {
+    appendLevelSacks(mailing, gathered, containerMin, QStringLiteral("3DG"), [](int key) {
         BagNaming n;
         n.code = key;
         n.dest = padded(key, 3);
@@ -213,24 +214,25 @@ void threeSort()
     });
     envelope.stepTo(1);
 
-    pricePresort();
+    pricePresort(tables);
     envelope.stepTo(0);
 }
 
-void scfSort()
+void scfSort(jobdata::Mailing& mailing)
 {
-    reportLevel(QStringLiteral("SCF"));
+    reportLevel(mailing.tables, QStringLiteral("SCF"));
     EnvelopeSteps envelope;
-    if (jobdata::mailCategory == u"BIP")
-        boundPrintedScfSort();
+    if (mailing.category.mailCategory == u"BIP")
+        boundPrintedScfSort(mailing);
     else
-        marketingScfSort();
+        marketingScfSort(mailing);
     envelope.stepTo(0);
 }
 
-void adcSort()
+void adcSort(jobdata::Mailing& mailing)
 {
-    reportLevel(QStringLiteral("ADC"));
+    jobdata::JobTables& tables = mailing.tables;
+    reportLevel(tables, QStringLiteral("ADC"));
     EnvelopeSteps envelope;
     const double w = pieceWeight();
     const int containerMin = bpmSackMinimum(w);
@@ -241,28 +243,28 @@ void adcSort()
     // while the level runs their destination is the ADC number. Groups below the minimum, or of
     // no ADC, return to the pool for the mixed level.
     const std::vector<KeyPackage> made = packageFacilityGroups(
-        adcChart, adcList, QStringLiteral("ADC"), packageMin, [](int) {},
+        tables, adcChart, adcList, QStringLiteral("ADC"), packageMin, [](int) {},
         [&](int passesDone) { envelope.stepTo(5 - passesDone); });
 
     // ADC containers: the ADC packages by their number, every other package still without
     // container by the ADC of its prefix.
     const std::vector<KeyedPackages> gathered =
-        gatherPackagesWithoutContainer([](int, const jobdata::Package& pkg, int* key) {
+        gatherPackagesWithoutContainer(tables, [](int, const jobdata::Package& pkg, int* key) {
             *key = pkg.pkgLevel == u"ADC" ? platform::integerValue(pkg.pkgDest)
                                           : chartValue(adcChart, firstThreeValue(pkg.pkgDest));
             return isLabelLine(adcList, *key);
         });
-    appendLevelSacks(gathered, containerMin, QStringLiteral("ADC"),
+    appendLevelSacks(mailing, gathered, containerMin, QStringLiteral("ADC"),
                      [](int key) { return facilityBagNaming(adcList.at(key)); });
     envelope.stepTo(1);
 
-    pricePresort();
+    pricePresort(tables);
 
     // The ADC packages show the ADC's code from now on, and in bundles their label.
     for (const KeyPackage& m : made) {
-        jobdata::Package& pkg = jobdata::packages[std::size_t(m.number)];
+        jobdata::Package& pkg = tables.packages[std::size_t(m.number)];
         pkg.pkgDest = lastWord(adcList.at(m.key));
-        pkg.pkgLabel = bundleLabels() ? QStringLiteral("ALL FOR ADC ") + pkg.pkgDest : QString();
+        pkg.pkgLabel = bundleLabels(tables) ? QStringLiteral("ALL FOR ADC ") + pkg.pkgDest : QString();
     }
     envelope.stepTo(0);
 }

@@ -8,9 +8,6 @@
 // costs time in proportion to the part that stays behind, not to the rows that follow.
 #include "presort/balancing.h"
 
-#include "jobdata/jobtables.h"
-#include "jobdata/mailcategory.h"
-#include "jobdata/runstate.h"
 #include "jobdata/settings.h"
 #include "jobdata/settingslines.h"
 #include "platform/text.h"
@@ -29,7 +26,7 @@ constexpr int nil = -1;
 
 class Surgery {
 public:
-    Surgery();
+    explicit Surgery(jobdata::JobTables& tables);
     void writeBack();
 
     // The first node of each table in row order and the node after a node.
@@ -65,6 +62,8 @@ public:
     int insertBagAfter(int b);
 
 private:
+    jobdata::JobTables& m_tables;  // copied in when made, written back by writeBack
+
     std::vector<jobdata::ZipGroup> m_groups;
     std::vector<int> m_groupNext;       // row order
     std::vector<int> m_groupNextInPkg;  // member lists of the packages, row order
@@ -89,23 +88,23 @@ private:
     std::vector<char> m_moved;
 };
 
-Surgery::Surgery()
+Surgery::Surgery(jobdata::JobTables& tables) : m_tables(tables)
 {
-    const int groupCount = jobdata::zipGroupTotal();
-    const int pkgCount = jobdata::pkgCounter() - 1;
-    const int bagCount = jobdata::bagCounter() - 1;
+    const int groupCount = tables.zipGroupTotal();
+    const int pkgCount = tables.pkgCounter() - 1;
+    const int bagCount = tables.bagCounter() - 1;
 
-    m_groups.assign(jobdata::zipGroups.begin() + 1, jobdata::zipGroups.end());
+    m_groups.assign(tables.zipGroups.begin() + 1, tables.zipGroups.end());
     m_groupNext.resize(std::size_t(groupCount));
     m_groupNextInPkg.assign(std::size_t(groupCount), nil);
     m_groupLoadedPkg.resize(std::size_t(groupCount));
-    m_packages.assign(jobdata::packages.begin() + 1, jobdata::packages.end());
+    m_packages.assign(tables.packages.begin() + 1, tables.packages.end());
     m_pkgNext.resize(std::size_t(pkgCount));
     m_pkgGroupHead.assign(std::size_t(pkgCount), nil);
     m_pkgNextInBag.assign(std::size_t(pkgCount), nil);
     m_pkgBag.assign(std::size_t(pkgCount), nil);
     m_pkgLoadedBag.resize(std::size_t(pkgCount));
-    m_bags.assign(jobdata::bags.begin() + 1, jobdata::bags.end());
+    m_bags.assign(tables.bags.begin() + 1, tables.bags.end());
     m_bagNext.resize(std::size_t(bagCount));
     m_bagHead.assign(std::size_t(bagCount), nil);
     m_bagMemberPieces.assign(std::size_t(bagCount), 0);
@@ -292,12 +291,12 @@ void Surgery::writeBack()
         newGroups.push_back(row);
     }
 
-    newBags[0] = std::move(jobdata::bags[0]);
-    newPackages[0] = std::move(jobdata::packages[0]);
-    newGroups[0] = jobdata::zipGroups[0];
-    jobdata::bags = std::move(newBags);
-    jobdata::packages = std::move(newPackages);
-    jobdata::zipGroups = std::move(newGroups);
+    newBags[0] = std::move(m_tables.bags[0]);
+    newPackages[0] = std::move(m_tables.packages[0]);
+    newGroups[0] = m_tables.zipGroups[0];
+    m_tables.bags = std::move(newBags);
+    m_tables.packages = std::move(newPackages);
+    m_tables.zipGroups = std::move(newGroups);
 }
 
 // The bundle rule: while a package holds more than mx pieces, split it; the part split off
@@ -317,18 +316,19 @@ int splitOverlong(Surgery& s, int p, int mx, int mm, bool inBag)
     return p;
 }
 
-int largestBundle()
+int largestBundle(const jobdata::MailCategory& category)
 {
-    return jobdata::maxPiecesPerPackage < 1 ? 1 : jobdata::maxPiecesPerPackage;
+    return category.maxPiecesPerPackage < 1 ? 1 : category.maxPiecesPerPackage;
 }
 
 } // namespace
 
-void bagShuffle()
+void bagShuffle(jobdata::Mailing& mailing)
 {
+    const jobdata::MailCategory& category = mailing.category;
     const double w = pieceWeight();
-    const bool bpm = jobdata::isBoundPrinted;
-    const bool bundleSplits = jobdata::mailCategory == u"BIP" && w < 160;
+    const bool bpm = category.isBoundPrinted;
+    const bool bundleSplits = category.mailCategory == u"BIP" && w < 160;
     const long long a = bpm ? bpmSackMinimum(w) : poundMinimum(w);
     const long long m = bundleSplits ? bpmBundleMinimum(w) : 1;
     double sackPounds = 0;
@@ -343,10 +343,10 @@ void bagShuffle()
     const long long C = capacity - m;
     if (C < 1)
         return;  // no number of sacks satisfies the rule: every container stays whole
-    const int mx = largestBundle();
+    const int mx = largestBundle(category);
     const int mm = int(std::min<long long>(m, mx));
 
-    Surgery s;
+    Surgery s(mailing.tables);
     // Containers passed on from a container whose bundles were already checked need no check.
     std::vector<char> bundlesChecked;
     for (int b = s.firstBag(); b != nil; b = s.nextBag(b)) {
@@ -410,20 +410,20 @@ void bagShuffle()
     s.writeBack();
 }
 
-void splitLongBundles()
+void splitLongBundles(jobdata::Mailing& mailing)
 {
     const double w = pieceWeight();
-    const int mx = largestBundle();
+    const int mx = largestBundle(mailing.category);
     const int mm = std::min(bpmBundleMinimum(w), mx);
-    Surgery s;
+    Surgery s(mailing.tables);
     for (int p = s.firstPackage(); p != nil; p = s.nextPackage(p))
         p = splitOverlong(s, p, mx, mm, s.loadedBagOf(p) != nil);
     s.writeBack();
 }
 
-void pkgSplit(int p, int n, int bag)
+void pkgSplit(jobdata::JobTables& tables, int p, int n, int bag)
 {
-    const jobdata::Package& source = jobdata::package(p);
+    const jobdata::Package& source = tables.package(p);
     if (n < 1 || n >= source.pkgCount)
         throw std::out_of_range("Cannot split " + std::to_string(n) + " pieces off package "
                                 + std::to_string(p) + " of " + std::to_string(source.pkgCount)
@@ -431,49 +431,49 @@ void pkgSplit(int p, int n, int bag)
     jobdata::Package made = source;
     made.pkgCount = n;
     made.pkgBag = bag;
-    jobdata::packages[std::size_t(p)].pkgCount -= n;
-    jobdata::packages.insert(jobdata::packages.begin() + p + 1, std::move(made));
-    for (int g = 1; g <= jobdata::zipGroupTotal(); ++g) {
-        if (jobdata::zipGroups[std::size_t(g)].zipGroupPkg > p)
-            ++jobdata::zipGroups[std::size_t(g)].zipGroupPkg;
+    tables.packages[std::size_t(p)].pkgCount -= n;
+    tables.packages.insert(tables.packages.begin() + p + 1, std::move(made));
+    for (int g = 1; g <= tables.zipGroupTotal(); ++g) {
+        if (tables.zipGroups[std::size_t(g)].zipGroupPkg > p)
+            ++tables.zipGroups[std::size_t(g)].zipGroupPkg;
     }
     int moved = 0;
-    for (int g = jobdata::zipGroupTotal(); g >= 1 && moved < n; --g) {
-        jobdata::ZipGroup& z = jobdata::zipGroups[std::size_t(g)];
+    for (int g = tables.zipGroupTotal(); g >= 1 && moved < n; --g) {
+        jobdata::ZipGroup& z = tables.zipGroups[std::size_t(g)];
         if (z.zipGroupPkg == p && z.zipGroupCount <= n - moved) {
             z.zipGroupPkg = p + 1;
             moved += z.zipGroupCount;
         }
     }
     if (moved < n)
-        splitZipGroup(p, n - moved);
+        splitZipGroup(tables, p, n - moved);
 }
 
-void splitZipGroup(int p, int n)
+void splitZipGroup(jobdata::JobTables& tables, int p, int n)
 {
-    int g = jobdata::zipGroupTotal();
-    while (g >= 1 && jobdata::zipGroups[std::size_t(g)].zipGroupPkg != p)
+    int g = tables.zipGroupTotal();
+    while (g >= 1 && tables.zipGroups[std::size_t(g)].zipGroupPkg != p)
         --g;
     if (g < 1)
         throw std::out_of_range("Package " + std::to_string(p) + " has no ZIP group.");
-    jobdata::ZipGroup& source = jobdata::zipGroups[std::size_t(g)];
+    jobdata::ZipGroup& source = tables.zipGroups[std::size_t(g)];
     if (n < 1 || n >= source.zipGroupCount)
         throw std::out_of_range("Cannot split " + std::to_string(n)
                                 + " pieces off a ZIP group of "
                                 + std::to_string(source.zipGroupCount) + ".");
     const jobdata::ZipGroup made{source.zipGroupZip, n, p + 1};
     source.zipGroupCount -= n;
-    jobdata::zipGroups.insert(jobdata::zipGroups.begin() + g + 1, made);
+    tables.zipGroups.insert(tables.zipGroups.begin() + g + 1, made);
 }
 
-void InsertEmptyBag(int b)
+void InsertEmptyBag(jobdata::JobTables& tables, int b)
 {
-    jobdata::Bag copy = jobdata::bag(b);
+    jobdata::Bag copy = tables.bag(b);
     copy.bagCount = 0;
-    jobdata::bags.insert(jobdata::bags.begin() + b + 1, std::move(copy));
-    for (int p = 1; p < jobdata::pkgCounter(); ++p) {
-        if (jobdata::packages[std::size_t(p)].pkgBag > b)
-            ++jobdata::packages[std::size_t(p)].pkgBag;
+    tables.bags.insert(tables.bags.begin() + b + 1, std::move(copy));
+    for (int p = 1; p < tables.pkgCounter(); ++p) {
+        if (tables.packages[std::size_t(p)].pkgBag > b)
+            ++tables.packages[std::size_t(p)].pkgBag;
     }
 }
 

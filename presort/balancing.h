@@ -2,6 +2,7 @@
 // Container balancing: sacks that hold more pieces than one sack may carry are split into sacks
 // of about equal size, packages and ZIP groups being split where a boundary falls inside them.
 // Also the table operations that do the surgery, row by row.
+#include "jobdata/mailing.h"
 
 namespace presort {
 
@@ -16,25 +17,25 @@ namespace presort {
 //
 // Works on the whole tables at once and renumbers the rows once at the end; the result is the
 // one the row operations below give when applied one split at a time.
-void bagShuffle();
+void bagShuffle(jobdata::Mailing& mailing);
 
 // Splits every Bound Printed Matter irregular package that holds more pieces than the largest
 // bundle (maxPiecesPerPackage): each split-off part follows its package in the same container.
 // Run by the presort driver after the levels for "BIP" below 160 ounces.
-void splitLongBundles();
+void splitLongBundles(jobdata::Mailing& mailing);
 
 // Splits package p: row p keeps its count - n pieces, a new package of n pieces (its other
 // columns copied from p) is made at row p+1 in container bag, and p's ZIP groups are divided:
 // whole groups move from the last row backwards while they fit, and a group is split when no
 // whole group fills the rest. Every later package number moves up by one. Throws
 // std::out_of_range unless 1 <= n < pkgCount of p.
-void pkgSplit(int p, int n, int bag);
+void pkgSplit(jobdata::JobTables& tables, int p, int n, int bag);
 
 // Moves n pieces of the last ZIP group of package p into a new group of package p+1 placed right
 // after it. Throws std::out_of_range when p has no ZIP group or n is not below its count.
-void splitZipGroup(int p, int n);
+void splitZipGroup(jobdata::JobTables& tables, int p, int n);
 
 // Makes an empty copy of container b at row b+1; every later container number moves up by one.
-void InsertEmptyBag(int b);
+void InsertEmptyBag(jobdata::JobTables& tables, int b);
 
 } // namespace presort

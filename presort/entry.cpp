@@ -1,7 +1,5 @@
 // Destination entry: whether a container earns a destination SCF or destination NDC price
 // because the mailer drives it to the facility that serves its destination.
-#include "jobdata/jobtables.h"
-#include "jobdata/mailcategory.h"
 #include "presort/levels.h"
 #include "presort/referencetables.h"
 
@@ -32,15 +30,16 @@ bool adcMatchesScf(int adc, int scf)
 
 } // namespace
 
-bool canEarnEntryPrice()
+bool canEarnEntryPrice(const jobdata::Mailing& mailing)
 {
-    return jobdata::isMarketingMail || jobdata::isLightweight
-           || (jobdata::isBoundPrinted && validPieces() > 299);
+    const jobdata::MailCategory& category = mailing.category;
+    return category.isMarketingMail || category.isLightweight
+           || (category.isBoundPrinted && validPieces(mailing.pieces) > 299);
 }
 
-QString entryDisc(const QString& level, const QString& dest)
+QString entryDisc(const jobdata::Mailing& mailing, const QString& level, const QString& dest)
 {
-    if (!canEarnEntryPrice())
+    if (!canEarnEntryPrice(mailing))
         return none;
     const QString kind = entryKind();
     if (kind == u"0")
@@ -73,11 +72,12 @@ QString entryDisc(const QString& level, const QString& dest)
         if (facility <= 0)
             return none;
         // Every ZIP group of the container being made must lie in the entry facility's area.
-        const int container = jobdata::bagCounter();
-        for (int g = 1; g <= jobdata::zipGroupTotal(); ++g) {
-            const jobdata::ZipGroup& z = jobdata::zipGroups[std::size_t(g)];
-            if (!jobdata::isPackage(z.zipGroupPkg)
-                || jobdata::packages[std::size_t(z.zipGroupPkg)].pkgBag != container)
+        const jobdata::JobTables& tables = mailing.tables;
+        const int container = tables.bagCounter();
+        for (int g = 1; g <= tables.zipGroupTotal(); ++g) {
+            const jobdata::ZipGroup& z = tables.zipGroups[std::size_t(g)];
+            if (!tables.isPackage(z.zipGroupPkg)
+                || tables.packages[std::size_t(z.zipGroupPkg)].pkgBag != container)
                 continue;
             const int q = prefixOf(z.zipGroupZip);
             const bool fails = asfEntry ? chartValue(asfChart, q) != facility

@@ -1,9 +1,6 @@
 // The 5-digit level: the ZIP groups of the mailing, and the 5-digit scheme and 5-digit packages
 // and containers; and the clean-up that returns packages without container to the pool.
-#include "jobdata/jobtables.h"
-#include "jobdata/mailcategory.h"
-#include "jobdata/piecetable.h"
-#include "jobdata/runstate.h"
+#include "jobdata/mailing.h"
 #include "jobdata/settings.h"
 #include "platform/text.h"
 #include "presort/levels.h"
@@ -33,16 +30,17 @@ struct GroupBuild {
     std::vector<int> firstPieceOf;  // by absolute ZIP value 0..99999; 0 when none
 };
 
-GroupBuild buildZipGroups(bool animate, EnvelopeSteps& envelope)
+GroupBuild buildZipGroups(const jobdata::Mailing& mailing, bool animate, EnvelopeSteps& envelope)
 {
+    const jobdata::PieceTable& pieces = mailing.pieces;
     GroupBuild build;
     build.firstPieceOf.assign(100000, 0);
     std::vector<int> groupOf(2 * 100000 - 1, -1);  // index z + 99999
-    const int pieces = std::min<int>(jobdata::pieceCount, int(jobdata::pieceZip.size()) - 1);
-    const long long toCount = (long long)jobdata::pieceCount - jobdata::piecesInPackages;
+    const int rows = std::min<int>(pieces.pieceCount, int(pieces.pieceZip.size()) - 1);
+    const long long toCount = (long long)pieces.pieceCount - mailing.tables.piecesInPackages;
     long long counted = 0;
-    for (int i = 1; i <= pieces; ++i) {
-        const int v = jobdata::pieceZip[std::size_t(i)];
+    for (int i = 1; i <= rows; ++i) {
+        const int v = pieces.pieceZip[std::size_t(i)];
         if (v <= -100000)
             continue;  // a rejected piece
         const int z = v % 100000;
@@ -79,9 +77,9 @@ bool qualifiesForEntry(const QString& destKey, const QString& kind)
     return chartValue(asfChart, dp) <= 0 && chartValue(ndcChart, dp) == chartValue(ndcChart, ep);
 }
 
-QString cityOfPiece(int piece)
+QString cityOfPiece(const jobdata::PieceTable& pieces, int piece)
 {
-    return jobdata::pieceCity.value(piece).toUpper();
+    return pieces.pieceCity.value(piece).toUpper();
 }
 
 // What the level's packages and containers take: the minimums by the mail class and weight, and
@@ -96,22 +94,23 @@ struct FiveDigitRules {
     bool packaging = false;
 };
 
-FiveDigitRules fiveDigitRules()
+FiveDigitRules fiveDigitRules(jobdata::Mailing& mailing)
 {
+    const jobdata::MailCategory& category = mailing.category;
     FiveDigitRules rules;
     const double w = pieceWeight();
-    rules.bpm = jobdata::isBoundPrinted;
-    rules.mmlw = jobdata::isMarketingMail || jobdata::isLightweight;
+    rules.bpm = category.isBoundPrinted;
+    rules.mmlw = category.isMarketingMail || category.isLightweight;
     rules.sackMin = rules.bpm ? bpmSackMinimum(w) : rules.mmlw ? poundMinimum(w) : 1;
-    rules.groupMin = jobdata::mailCategory == u"BIP" && w < 160 ? bpmBundleMinimum(w) : rules.sackMin;
-    rules.bundles = bundlesMode(w);
-    jobdata::levelMode = rules.bundles ? QStringLiteral("Bundles and Sacks") : QStringLiteral("Sacks");
+    rules.groupMin = category.mailCategory == u"BIP" && w < 160 ? bpmBundleMinimum(w) : rules.sackMin;
+    rules.bundles = bundlesMode(category, w);
+    mailing.tables.levelMode = rules.bundles ? QStringLiteral("Bundles and Sacks") : QStringLiteral("Sacks");
 
     rules.kind = entryKind();
     const bool entered = rules.kind == u"1" || rules.kind == u"2";
     // First-Class parcels, the USPS test-label run and Marketing Mail and Parcel Select
     // Lightweight entered at origin only get their ZIP groups here.
-    rules.packaging = !jobdata::uspsTestMode && (rules.bpm || (rules.mmlw && entered));
+    rules.packaging = !mailing.uspsTestMode && (rules.bpm || (rules.mmlw && entered));
     return rules;
 }
 
@@ -127,14 +126,15 @@ struct SchemeKeys {
     QHash<QString, std::vector<long long>> piecesFrom;
 };
 
-SchemeKeys schemeKeysOfGroups(int total)
+SchemeKeys schemeKeysOfGroups(const jobdata::JobTables& tables)
 {
+    const int total = tables.zipGroupTotal();
     SchemeKeys keys;
     keys.keyOf.resize(std::size_t(total) + 1);
     keys.schemeLineOf.resize(std::size_t(total) + 1);
     keys.positionInKey.assign(std::size_t(total) + 1, 0);
     for (int g = 1; g <= total; ++g) {
-        const int z = jobdata::zipGroups[std::size_t(g)].zipGroupZip;
+        const int z = tables.zipGroups[std::size_t(g)].zipGroupZip;
         const QString line = fiveSchemeFinder(QString::number(z));
         if (line.isEmpty())
             continue;
@@ -151,7 +151,7 @@ SchemeKeys schemeKeysOfGroups(int total)
         const std::vector<int>& rows = it.value();
         std::vector<long long> sums(rows.size() + 1, 0);
         for (std::size_t i = rows.size(); i-- > 0;)
-            sums[i] = sums[i + 1] + jobdata::zipGroups[std::size_t(rows[i])].zipGroupCount;
+            sums[i] = sums[i + 1] + tables.zipGroups[std::size_t(rows[i])].zipGroupCount;
         keys.piecesFrom.insert(it.key(), std::move(sums));
     }
     return keys;
@@ -167,12 +167,12 @@ struct PackageOrigins {
 // The 5-digit scheme and 5-digit packages: each group not yet packaged starts one when it (with
 // the rest of its scheme) reaches the package minimum and, for Marketing Mail and Parcel Select
 // Lightweight, earns its destination-entry price at the entry facility.
-PackageOrigins makeFiveDigitPackages(const FiveDigitRules& rules, SchemeKeys& keys)
+PackageOrigins makeFiveDigitPackages(jobdata::JobTables& tables, const FiveDigitRules& rules, SchemeKeys& keys)
 {
     PackageOrigins origins;
-    const int total = jobdata::zipGroupTotal();
+    const int total = tables.zipGroupTotal();
     for (int g = 1; g <= total; ++g) {
-        const jobdata::ZipGroup& group = jobdata::zipGroups[std::size_t(g)];
+        const jobdata::ZipGroup& group = tables.zipGroups[std::size_t(g)];
         if (group.zipGroupPkg != 0)
             continue;
         const QString& key = keys.keyOf[std::size_t(g)];
@@ -205,7 +205,7 @@ PackageOrigins makeFiveDigitPackages(const FiveDigitRules& rules, SchemeKeys& ke
         }
         p.pkgCount = int(n);
         p.pkgNeg = group.zipGroupZip < 0 ? jobdata::PkgNeg::Yes : jobdata::PkgNeg::No;
-        jobdata::appendPackage(std::move(p), rows);
+        tables.appendPackage(std::move(p), rows);
         origins.schemeLine.push_back(keys.schemeLineOf[std::size_t(g)]);
         origins.firstGroup.push_back(g);
     }
@@ -213,8 +213,8 @@ PackageOrigins makeFiveDigitPackages(const FiveDigitRules& rules, SchemeKeys& ke
 }
 
 // The tag line of a package's container: the scheme's name, or the city and ZIP code.
-QString containerLabel(const jobdata::Package& pkg, int p, const PackageOrigins& origins,
-                       const std::vector<int>& firstPieceOf)
+QString containerLabel(const jobdata::Mailing& mailing, const jobdata::Package& pkg, int p,
+                       const PackageOrigins& origins, const std::vector<int>& firstPieceOf)
 {
     if (pkg.pkgLevel == u"5DGS") {
         QString line = fiveSchemeFinder(pkg.pkgDest);
@@ -224,19 +224,21 @@ QString containerLabel(const jobdata::Package& pkg, int p, const PackageOrigins&
             line = origins.schemeLine[std::size_t(p)];
         return line.mid(6);
     }
-    const int zip = absolute(jobdata::zipGroups[std::size_t(origins.firstGroup[std::size_t(p)])].zipGroupZip);
-    QString city = cityOfPiece(firstPieceOf[std::size_t(zip)]);
+    const int zip =
+        absolute(mailing.tables.zipGroups[std::size_t(origins.firstGroup[std::size_t(p)])].zipGroupZip);
+    QString city = cityOfPiece(mailing.pieces, firstPieceOf[std::size_t(zip)]);
     if (firstPieceOf[std::size_t(zip)] == 0 || city.isEmpty() || city.startsWith(QLatin1String("  ")))
         city = cityNotRead;
     return city + u' ' + pkg.pkgDest;
 }
 
 // One container for each package that reaches the container minimum.
-void makeFiveDigitContainers(const FiveDigitRules& rules, const PackageOrigins& origins,
+void makeFiveDigitContainers(jobdata::Mailing& mailing, const FiveDigitRules& rules, const PackageOrigins& origins,
                              const std::vector<int>& firstPieceOf)
 {
-    for (int p = 1; p < jobdata::pkgCounter(); ++p) {
-        const jobdata::Package& pkg = jobdata::packages[std::size_t(p)];
+    jobdata::JobTables& tables = mailing.tables;
+    for (int p = 1; p < tables.pkgCounter(); ++p) {
+        const jobdata::Package& pkg = tables.packages[std::size_t(p)];
         if (pkg.pkgCount < rules.sackMin)
             continue;
         jobdata::Bag b;
@@ -244,24 +246,24 @@ void makeFiveDigitContainers(const FiveDigitRules& rules, const PackageOrigins& 
         b.bagDest = pkg.pkgDest;
         b.bagType = QStringLiteral("S");
         b.bagCount = pkg.pkgCount;
-        b.bagLabel = containerLabel(pkg, p, origins, firstPieceOf);
-        b.bagEntry = entryDisc(b.bagLevel, b.bagDest);
-        jobdata::appendBag(std::move(b), {p});
+        b.bagLabel = containerLabel(mailing, pkg, p, origins, firstPieceOf);
+        b.bagEntry = entryDisc(mailing, b.bagLevel, b.bagDest);
+        tables.appendBag(std::move(b), {p});
     }
 }
 
 // The price of the packages still without one: every Bound Printed Matter package is a presort
 // package; others earn the 5-digit price in a 5-digit container.
-void priceFiveDigitPackages(bool bpm)
+void priceFiveDigitPackages(jobdata::JobTables& tables, bool bpm)
 {
-    for (int p = 1; p < jobdata::pkgCounter(); ++p) {
-        jobdata::Package& pkg = jobdata::packages[std::size_t(p)];
+    for (int p = 1; p < tables.pkgCounter(); ++p) {
+        jobdata::Package& pkg = tables.packages[std::size_t(p)];
         if (!pkg.pkgPrice.isEmpty())
             continue;
         if (bpm) {
             pkg.pkgPrice = QStringLiteral("PRESORT");
-        } else if (jobdata::isBag(pkg.pkgBag)) {
-            const QString& level = jobdata::bags[std::size_t(pkg.pkgBag)].bagLevel;
+        } else if (tables.isBag(pkg.pkgBag)) {
+            const QString& level = tables.bags[std::size_t(pkg.pkgBag)].bagLevel;
             if (level == u"5DG" || level == u"5DGS")
                 pkg.pkgPrice = QStringLiteral("5D");
         }
@@ -270,58 +272,60 @@ void priceFiveDigitPackages(bool bpm)
 
 } // namespace
 
-void dSort()
+void dSort(jobdata::Mailing& mailing)
 {
-    const FiveDigitRules rules = fiveDigitRules();
+    jobdata::JobTables& tables = mailing.tables;
+    const FiveDigitRules rules = fiveDigitRules(mailing);
     if (rules.packaging)
-        reportLevel(QStringLiteral("5-digit"));
+        reportLevel(tables, QStringLiteral("5-digit"));
     EnvelopeSteps envelope;
 
-    GroupBuild build = buildZipGroups(rules.packaging, envelope);
-    jobdata::zipGroups.assign(1, jobdata::ZipGroup{});
-    jobdata::zipGroups.insert(jobdata::zipGroups.end(), build.groups.begin(), build.groups.end());
+    GroupBuild build = buildZipGroups(mailing, rules.packaging, envelope);
+    tables.zipGroups.assign(1, jobdata::ZipGroup{});
+    tables.zipGroups.insert(tables.zipGroups.end(), build.groups.begin(), build.groups.end());
     if (!rules.packaging)
         return;
 
-    jobdata::piecesInBags = 0;
-    SchemeKeys keys = schemeKeysOfGroups(jobdata::zipGroupTotal());
-    const PackageOrigins origins = makeFiveDigitPackages(rules, keys);
-    makeFiveDigitContainers(rules, origins, build.firstPieceOf);
-    priceFiveDigitPackages(rules.bpm);
+    tables.piecesInBags = 0;
+    SchemeKeys keys = schemeKeysOfGroups(tables);
+    const PackageOrigins origins = makeFiveDigitPackages(tables, rules, keys);
+    makeFiveDigitContainers(mailing, rules, origins, build.firstPieceOf);
+    priceFiveDigitPackages(tables, rules.bpm);
     envelope.stepTo(0);
 }
 
-QString cityLabels(const QString& zip)
+QString cityLabels(const jobdata::PieceTable& pieces, const QString& zip)
 {
     const int wanted = absolute(platform::integerValue(zip));
-    const int pieces = std::min<int>(jobdata::pieceCount, int(jobdata::pieceZip.size()) - 1);
-    for (int i = 1; i <= pieces; ++i) {
-        if (absolute(jobdata::pieceZip[std::size_t(i)]) == wanted)
-            return cityOfPiece(i);
+    const int rows = std::min<int>(pieces.pieceCount, int(pieces.pieceZip.size()) - 1);
+    for (int i = 1; i <= rows; ++i) {
+        if (absolute(pieces.pieceZip[std::size_t(i)]) == wanted)
+            return cityOfPiece(pieces, i);
     }
     return {};
 }
 
-void emptyPackages()
+void emptyPackages(jobdata::Mailing& mailing)
 {
-    if (jobdata::pkgCounter() <= 1)
+    jobdata::JobTables& tables = mailing.tables;
+    if (tables.pkgCounter() <= 1)
         return;
-    jobdata::piecesInPackages = jobdata::piecesInBags;
-    const int oldCounter = jobdata::pkgCounter();
+    tables.piecesInPackages = tables.piecesInBags;
+    const int oldCounter = tables.pkgCounter();
     std::vector<int> renumbered(std::size_t(oldCounter), 0);
     std::vector<jobdata::Package> kept;
-    kept.reserve(jobdata::packages.size());
-    kept.push_back(std::move(jobdata::packages[0]));
+    kept.reserve(tables.packages.size());
+    kept.push_back(std::move(tables.packages[0]));
     for (int p = 1; p < oldCounter; ++p) {
-        jobdata::Package& pkg = jobdata::packages[std::size_t(p)];
+        jobdata::Package& pkg = tables.packages[std::size_t(p)];
         if (pkg.pkgBag <= 0)
             continue;  // its ZIP groups return to the pool
         renumbered[std::size_t(p)] = int(kept.size());
         kept.push_back(std::move(pkg));
     }
-    jobdata::packages = std::move(kept);
-    for (int g = 1; g <= jobdata::zipGroupTotal(); ++g) {
-        int& pkg = jobdata::zipGroups[std::size_t(g)].zipGroupPkg;
+    tables.packages = std::move(kept);
+    for (int g = 1; g <= tables.zipGroupTotal(); ++g) {
+        int& pkg = tables.zipGroups[std::size_t(g)].zipGroupPkg;
         if (pkg > 0 && pkg < oldCounter)
             pkg = renumbered[std::size_t(pkg)];
     }

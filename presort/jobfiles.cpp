@@ -12,8 +12,6 @@ namespace presort {
 
 namespace {
 
-bool open = false;
-
 QString supportFile(const char* name)
 {
     return platform::folders().supportFolder + QLatin1String(name);
@@ -65,31 +63,26 @@ QString jobFolder()
     return platform::folders().supportFolder + QStringLiteral("job/");
 }
 
-QString workingFilePath(const char* name)
+QString workingFilePath(const jobdata::Mailing& mailing, const char* name)
 {
-    return open ? stagedFile(name) : supportFile(name);
+    return mailing.jobFilesOpen ? stagedFile(name) : supportFile(name);
 }
 
-bool jobFilesOpen()
+void openJobFiles(jobdata::Mailing& mailing)
 {
-    return open;
-}
-
-void openJobFiles()
-{
-    open = false;
+    mailing.jobFilesOpen = false;
     if (!QDir().mkpath(jobFolder()) || !emptyJobFolder())
         throw platform::FileError(QStringLiteral("Zelmoro could not prepare the folder \"%1\" for the files of this"
                                                  " mailing.")
                                       .arg(jobFolder()));
-    open = true;
+    mailing.jobFilesOpen = true;
 }
 
-void commitJobFiles()
+void commitJobFiles(jobdata::Mailing& mailing)
 {
-    if (!open)
+    if (!mailing.jobFilesOpen)
         return;
-    open = false;
+    mailing.jobFilesOpen = false;
     // The sort results first: reprints read it, and the label data and manifest follow it. A file
     // the job did not write is one it has none of; the last mailing's goes.
     for (const char* name : {sortResultsName, labelFileName, manifestName}) {
@@ -109,11 +102,11 @@ void commitJobFiles()
     }
 }
 
-void discardJobFiles()
+void discardJobFiles(jobdata::Mailing& mailing)
 {
-    if (!open)
+    if (!mailing.jobFilesOpen)
         return;
-    open = false;
+    mailing.jobFilesOpen = false;
     removeStagedFiles();
 }
 

@@ -4,6 +4,8 @@
 // job writes its own into the job folder (supportFolder + "job/") while it runs and puts them in
 // place of the last mailing's only once it has written all of them; a job that fails, or is
 // killed, leaves the last mailing's files as they were.
+#include "jobdata/mailing.h"
+
 #include <QString>
 
 namespace presort {
@@ -18,27 +20,24 @@ inline constexpr char jobLockName[] = "lock";
 // supportFolder + "job/".
 QString jobFolder();
 
-// Where the working file `name` is written and read: in the job folder while a job prepares its
-// files, in the support folder otherwise.
-QString workingFilePath(const char* name);
+// Where the working file `name` of the mailing is written and read: in the job folder while its job
+// prepares its files (mailing.jobFilesOpen), in the support folder otherwise.
+QString workingFilePath(const jobdata::Mailing& mailing, const char* name);
 
-// Whether a job's files are being prepared in the job folder.
-bool jobFilesOpen();
-
-// Starts a job's files: the job folder is made (or emptied of what a killed job left in it) and
-// the working files are written there from now on. Throws platform::FileError when the folder
-// cannot be made or emptied.
-void openJobFiles();
+// Starts the mailing's job files: the job folder is made (or emptied of what a killed job left in
+// it) and the working files are written there from now on. Throws platform::FileError when the
+// folder cannot be made or emptied.
+void openJobFiles(jobdata::Mailing& mailing);
 
 // Puts the job's files in place of the last mailing's: the sort results file when the job wrote
 // one, the label data file and the manifest when the job wrote them, and those it did not write
 // removed, so that the last mailing's never pass for this job's. The working files are then read
 // from the support folder again. Throws platform::FileError when a file cannot be put in place
 // (the job's files that are not yet in place are removed).
-void commitJobFiles();
+void commitJobFiles(jobdata::Mailing& mailing);
 
 // Forgets the job's files, leaving the last mailing's where they are (what else the job left in
 // the job folder goes when the next job starts). Never throws.
-void discardJobFiles();
+void discardJobFiles(jobdata::Mailing& mailing);
 
 } // namespace presort

@@ -7,7 +7,7 @@
 // are only its own. Making them first and adding them at the end in a stable order by code gives
 // the tables that inserting each container before the first of the level with a greater code
 // gives, without moving rows and renumbering packages once per container.
-#include "jobdata/jobtables.h"
+#include "jobdata/mailing.h"
 #include "platform/text.h"
 #include "presort/levels.h"
 #include "presort/referencetables.h"
@@ -33,12 +33,12 @@ struct KeyedPackages {
 // later levels). The sum of a key is the sum over all its packages, which is what the first of
 // them finds when it adds up the packages from itself to the last.
 template <typename KeyOf>
-std::vector<KeyedPackages> gatherPackagesWithoutContainer(KeyOf keyOf)
+std::vector<KeyedPackages> gatherPackagesWithoutContainer(const jobdata::JobTables& tables, KeyOf keyOf)
 {
     std::vector<KeyedPackages> gathered;
     std::unordered_map<int, std::size_t> slotOf;
-    for (int p = 1; p < jobdata::pkgCounter(); ++p) {
-        const jobdata::Package& pkg = jobdata::packages[std::size_t(p)];
+    for (int p = 1; p < tables.pkgCounter(); ++p) {
+        const jobdata::Package& pkg = tables.packages[std::size_t(p)];
         if (pkg.pkgBag > 0)
             continue;
         int key = 0;
@@ -64,12 +64,12 @@ struct PendingBag {
 
 // Adds a level's containers after the existing ones in ascending order of their codes, equal
 // codes in the order they were made; puts their packages in them and raises piecesInBags.
-inline void appendOrderedBags(std::vector<PendingBag> pending)
+inline void appendOrderedBags(jobdata::JobTables& tables, std::vector<PendingBag> pending)
 {
     std::stable_sort(pending.begin(), pending.end(),
                      [](const PendingBag& a, const PendingBag& b) { return a.code < b.code; });
     for (PendingBag& b : pending)
-        jobdata::appendBag(std::move(b.row), b.packages);
+        tables.appendBag(std::move(b.row), b.packages);
 }
 
 // How a level names one of its containers: the code that orders it among the level's containers,
@@ -97,7 +97,7 @@ inline BagNaming facilityBagNaming(const QString& line)
 // named by nameOf(key) (a BagNaming), holding the key's packages, added in ascending order of
 // their codes.
 template <typename NameOf>
-void appendLevelSacks(const std::vector<KeyedPackages>& gathered, long long minimum,
+void appendLevelSacks(jobdata::Mailing& mailing, const std::vector<KeyedPackages>& gathered, long long minimum,
                       const QString& level, NameOf nameOf)
 {
     std::vector<PendingBag> made;
@@ -112,11 +112,11 @@ void appendLevelSacks(const std::vector<KeyedPackages>& gathered, long long mini
         b.row.bagDest = std::move(name.dest);
         b.row.bagType = QStringLiteral("S");
         b.row.bagCount = int(k.pieces);
-        b.row.bagEntry = entryDisc(b.row.bagLevel, name.entryDest);
+        b.row.bagEntry = entryDisc(mailing, b.row.bagLevel, name.entryDest);
         b.packages = k.packages;
         made.push_back(std::move(b));
     }
-    appendOrderedBags(std::move(made));
+    appendOrderedBags(mailing.tables, std::move(made));
 }
 
 // Packages a level makes for its keys, added after the existing ones in ascending order of their
@@ -127,7 +127,8 @@ struct PendingPackage {
     jobdata::Package row;
 };
 
-inline std::vector<int> appendOrderedPackages(const std::vector<PendingPackage>& made)
+inline std::vector<int> appendOrderedPackages(jobdata::JobTables& tables,
+                                              const std::vector<PendingPackage>& made)
 {
     std::vector<std::size_t> order(made.size());
     for (std::size_t i = 0; i < order.size(); ++i)
@@ -137,7 +138,7 @@ inline std::vector<int> appendOrderedPackages(const std::vector<PendingPackage>&
     });
     std::vector<int> numbers(made.size(), 0);
     for (const std::size_t i : order)
-        numbers[i] = jobdata::appendPackage(made[i].row);
+        numbers[i] = tables.appendPackage(made[i].row);
     return numbers;
 }
 
@@ -159,23 +160,23 @@ struct KeyPackage {
 // passDone(n) follows the n-th of these three passes. Returns the packages made in the order of
 // their keys.
 template <typename Visited, typename PassDone>
-std::vector<KeyPackage> packageFacilityGroups(const Chart& chart, const QStringList& list,
+std::vector<KeyPackage> packageFacilityGroups(jobdata::JobTables& tables, const Chart& chart, const QStringList& list,
                                               const QString& level, int minimum, Visited visited,
                                               PassDone passDone)
 {
-    const int total = jobdata::zipGroupTotal();
-    jobdata::resetLevelRows();
+    const int total = tables.zipGroupTotal();
+    tables.resetLevelRows();
     std::unordered_map<int, int> rowOfKey;
     std::vector<int> keyRowOfGroup(std::size_t(total) + 1, 0);
     for (int g = 1; g <= total; ++g) {
-        const jobdata::ZipGroup& z = jobdata::zipGroups[std::size_t(g)];
+        const jobdata::ZipGroup& z = tables.zipGroups[std::size_t(g)];
         if (z.zipGroupPkg <= 0) {
             const int key = chartValue(chart, prefixOf(z.zipGroupZip));
             if (isLabelLine(list, key)) {
-                const auto [it, made] = rowOfKey.try_emplace(key, int(jobdata::levelRows.size()));
+                const auto [it, made] = rowOfKey.try_emplace(key, int(tables.levelRows.size()));
                 if (made)
-                    jobdata::levelRows.push_back({key, 0, 0});
-                jobdata::levelRows[std::size_t(it->second)].levelCounts += z.zipGroupCount;
+                    tables.levelRows.push_back({key, 0, 0});
+                tables.levelRows[std::size_t(it->second)].levelCounts += z.zipGroupCount;
                 keyRowOfGroup[std::size_t(g)] = it->second;
             }
         }
@@ -185,8 +186,8 @@ std::vector<KeyPackage> packageFacilityGroups(const Chart& chart, const QStringL
 
     std::vector<PendingPackage> pending;
     std::vector<std::size_t> rowOfPending;
-    for (std::size_t r = 1; r < jobdata::levelRows.size(); ++r) {
-        const jobdata::LevelKey& k = jobdata::levelRows[r];
+    for (std::size_t r = 1; r < tables.levelRows.size(); ++r) {
+        const jobdata::LevelKey& k = tables.levelRows[r];
         if (k.levelCounts < minimum)
             continue;
         PendingPackage p;
@@ -198,21 +199,21 @@ std::vector<KeyPackage> packageFacilityGroups(const Chart& chart, const QStringL
         pending.push_back(std::move(p));
         rowOfPending.push_back(r);
     }
-    const std::vector<int> numbers = appendOrderedPackages(pending);
+    const std::vector<int> numbers = appendOrderedPackages(tables, pending);
     std::vector<KeyPackage> made(numbers.size());
     for (std::size_t i = 0; i < numbers.size(); ++i) {
-        jobdata::LevelKey& k = jobdata::levelRows[rowOfPending[i]];
+        jobdata::LevelKey& k = tables.levelRows[rowOfPending[i]];
         k.levelPkgs = numbers[i];
         made[i] = {k.levelKeys, numbers[i]};
     }
     passDone(2);
 
     for (int g = 1; g <= total; ++g) {
-        jobdata::ZipGroup& z = jobdata::zipGroups[std::size_t(g)];
+        jobdata::ZipGroup& z = tables.zipGroups[std::size_t(g)];
         if (z.zipGroupPkg > 0)
             continue;
         const int row = keyRowOfGroup[std::size_t(g)];
-        const int pkg = row > 0 ? jobdata::levelRows[std::size_t(row)].levelPkgs : 0;
+        const int pkg = row > 0 ? tables.levelRows[std::size_t(row)].levelPkgs : 0;
         z.zipGroupPkg = pkg > 0 ? pkg : 0;
     }
     passDone(3);

@@ -1,9 +1,6 @@
 // What the level sorts share: settings, minimums, list-line codes and progress.
 #include "presort/levels.h"
 
-#include "jobdata/jobtables.h"
-#include "jobdata/mailcategory.h"
-#include "jobdata/piecetable.h"
 #include "jobdata/progress.h"
 #include "jobdata/settings.h"
 #include "jobdata/settingslines.h"
@@ -48,14 +45,14 @@ int postOfficePrefix()
     return firstThreeValue(jobdata::mailer::postOfficeZip.text());
 }
 
-int validPieces()
+int validPieces(const jobdata::PieceTable& pieces)
 {
-    return jobdata::pieceCount - jobdata::rejectCount;
+    return pieces.pieceCount - pieces.rejectCount;
 }
 
-bool piecesRemain()
+bool piecesRemain(const jobdata::Mailing& mailing)
 {
-    return jobdata::pieceCount - (jobdata::piecesInBags + jobdata::rejectCount) > 0;
+    return mailing.pieces.pieceCount - (mailing.tables.piecesInBags + mailing.pieces.rejectCount) > 0;
 }
 
 int prefixOf(int zip)
@@ -96,9 +93,9 @@ int bpmBundleMinimum(double w)
     return m < 2 ? 2 : m;
 }
 
-bool bundlesMode(double w)
+bool bundlesMode(const jobdata::MailCategory& category, double w)
 {
-    return jobdata::mailCategory == u"BIP" && w < 160;
+    return category.mailCategory == u"BIP" && w < 160;
 }
 
 bool isLabelLine(const QStringList& list, int k)
@@ -134,9 +131,9 @@ int scfOrderCode(const QString& line)
     return platform::integerValue(platform::lastChars(line, 3));
 }
 
-void reportLevel(const QString& name)
+void reportLevel(const jobdata::JobTables& tables, const QString& name)
 {
-    jobdata::addStatusLine(QStringLiteral("Building ") + name + u' ' + jobdata::levelMode);
+    jobdata::addStatusLine(QStringLiteral("Building ") + name + u' ' + tables.levelMode);
 }
 
 EnvelopeSteps::EnvelopeSteps()

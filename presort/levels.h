@@ -3,8 +3,10 @@
 // the mail categories, the ways a labeling-list line names its facility, and the progress report
 // every level gives.
 //
-// Every level takes no argument and works on the job tables (jobtables.h); the presort driver
-// (sortdriver.h) calls them in the order the mail category prescribes.
+// Every level takes the mailing it sorts and works on its job tables (jobtables.h); the presort
+// driver (sortdriver.h) calls them in the order the mail category prescribes.
+#include "jobdata/mailing.h"
+
 #include <QString>
 #include <QStringList>
 #include <stdexcept>
@@ -25,50 +27,50 @@ QString unknownCategoryMessage();
 
 // The 5-digit level: builds the ZIP groups from the piece table, sets levelMode, and makes the
 // 5-digit scheme and 5-digit packages and containers where the category allows them.
-void dSort();
+void dSort(jobdata::Mailing& mailing);
 // Drops the packages that found no container and renumbers the rest, so their ZIP groups
 // return to the pool of the later levels.
-void emptyPackages();
+void emptyPackages(jobdata::Mailing& mailing);
 // The city text of a 5-digit container's tag: the upper-cased pieceCity of the first piece with
 // that ZIP code (sign ignored); empty when no piece has it.
-QString cityLabels(const QString& zip);
+QString cityLabels(const jobdata::PieceTable& pieces, const QString& zip);
 // The 3-digit level (Bound Printed Matter irregular parcels): 3-digit packages of the ZIP groups
 // still without package, and 3-digit containers of the packages still without container, in
 // ascending order of their prefixes. Groups of a 3-digit area below the package minimum are
 // marked -1 for the ADC level.
-void threeSort();
+void threeSort(jobdata::Mailing& mailing);
 // The SCF level. Bound Printed Matter irregular parcels: SCF containers for the packages still
 // without container, in ascending order of the SCF's code. Marketing Mail and Parcel Select
 // Lightweight irregular parcels entered at an SCF or NDC: one SCF package with its own container
 // for every SCF that the entry facility serves and that reaches the minimum.
-void scfSort();
+void scfSort(jobdata::Mailing& mailing);
 // The ADC level (Bound Printed Matter irregular parcels): ADC packages of the ZIP groups still
 // without package and ADC containers of the packages still without container, both in ascending
 // order of the ADC's code.
-void adcSort();
+void adcSort(jobdata::Mailing& mailing);
 // The ASF/NDC entry level (entry kind "2"): one destination-entry container for the remaining
 // pieces that the entry ASF or NDC serves, when they reach the minimum.
-void asfndcEntrySort();
+void asfndcEntrySort(jobdata::Mailing& mailing);
 // The origin NDC level: one container for every remaining piece within the NDC of the post
 // office of mailing, at the mixed-NDC price.
-void originNDCSort();
+void originNDCSort(jobdata::Mailing& mailing);
 // The NDC level (Bound Printed Matter machinable parcels): NDC packages of the ZIP groups still
 // without package and NDC containers of the packages still without container, in ascending order
 // of the NDC's code, each reaching the minimum.
-void ndcSort();
+void ndcSort(jobdata::Mailing& mailing);
 // The mixed level: every remaining ZIP group into one mixed package, every package still
 // without container into one mixed container.
-void mixedSort();
+void mixedSort(jobdata::Mailing& mailing);
 
 // The destination-entry price code of a container being made ("DSCF", "DNDC" or "None") from
 // its level and destination code. For a mixed level the container is number bagCounter() and
 // its packages already carry that number.
-QString entryDisc(const QString& level, const QString& dest);
+QString entryDisc(const jobdata::Mailing& mailing, const QString& level, const QString& dest);
 // Whether the mailing can earn a destination-entry price at all: Marketing Mail, Parcel Select
 // Lightweight, and Bound Printed Matter of more than 299 valid pieces.
-bool canEarnEntryPrice();
+bool canEarnEntryPrice(const jobdata::Mailing& mailing);
 
-// ---- Settings and counts the levels read, each read afresh ---------------------------------
+// ---- Settings and counts the levels read, each read afresh ----------------------------------
 
 // Mailtype line 5, the piece weight in ounces. Throws platform::ConversionError when it is not
 // a number and SortError when it is not above 0 (every minimum divides by it).
@@ -80,9 +82,9 @@ int entryPrefix();
 // The integer value of the first three characters of mailer line 3.
 int postOfficePrefix();
 // pieceCount - rejectCount.
-int validPieces();
+int validPieces(const jobdata::PieceTable& pieces);
 // Whether valid pieces are still in no container: pieceCount - (piecesInBags + rejectCount) > 0.
-bool piecesRemain();
+bool piecesRemain(const jobdata::Mailing& mailing);
 
 // The 3-digit prefix of a ZIP group's value: |zip| div 100.
 int prefixOf(int zip);
@@ -104,7 +106,7 @@ int bpmSackMinimum(double w);
 // least 2.
 int bpmBundleMinimum(double w);
 // Whether packages are real bundles: "BIP" below 160 ounces.
-bool bundlesMode(double w);
+bool bundlesMode(const jobdata::MailCategory& category, double w);
 
 // ---- Labeling-list lines -------------------------------------------------------------------
 
@@ -128,7 +130,7 @@ int scfOrderCode(const QString& line);
 // ---- Progress ------------------------------------------------------------------------------
 
 // Appends "Building " + name + " " + levelMode to the status area.
-void reportLevel(const QString& name);
+void reportLevel(const jobdata::JobTables& tables, const QString& name);
 
 // The envelope animation of one level: frame 5 when made, then down one frame at a time to 0,
 // never more than six frames in all.

@@ -1,8 +1,6 @@
 // The mixed level, last of every sort: whatever no earlier level placed goes into one mixed
 // package and one mixed container for the mixed ADC or mixed NDC of the post office of mailing.
-#include "jobdata/jobtables.h"
-#include "jobdata/mailcategory.h"
-#include "jobdata/runstate.h"
+#include "jobdata/mailing.h"
 #include "jobdata/settings.h"
 #include "jobdata/settingslines.h"
 #include "presort/levels.h"
@@ -20,16 +18,16 @@ struct MixedCodes {
     const QStringList* list;
 };
 
-MixedCodes mixedCodes()
+MixedCodes mixedCodes(const jobdata::MailCategory& category)
 {
-    const QString& c = jobdata::mailCategory;
-    if (jobdata::isMarketingMail || jobdata::isLightweight)
+    const QString& c = category.mailCategory;
+    if (category.isMarketingMail || category.isLightweight)
         return {QStringLiteral("MNDC"), QStringLiteral("MNDC"), true, &ndcChart, &ndcList};
     if (c == u"BMP")
         return {QStringLiteral("MNDC"), QStringLiteral("PRESORT"), true, &ndcChart, &ndcList};
     if (c == u"BIP")
         return {QStringLiteral("MADC"), QStringLiteral("PRESORT"), true, &madcChart, &madcList};
-    if (jobdata::isFirstClass)
+    if (category.isFirstClass)
         return {QStringLiteral("MADC"), QStringLiteral("MD"), false, nullptr, nullptr};
     throw SortError(unknownCategoryMessage());
 }
@@ -53,18 +51,20 @@ QString mixedLabel(const MixedCodes& codes)
 
 } // namespace
 
-void mixedSort()
+void mixedSort(jobdata::Mailing& mailing)
 {
-    reportLevel(QStringLiteral("Mixed"));
+    jobdata::JobTables& tables = mailing.tables;
+    const jobdata::MailCategory& category = mailing.category;
+    reportLevel(tables, QStringLiteral("Mixed"));
     EnvelopeSteps envelope;
-    const bool bundles = bundlesMode(pieceWeight());
-    const MixedCodes codes = mixedCodes();
+    const bool bundles = bundlesMode(category, pieceWeight());
+    const MixedCodes codes = mixedCodes(category);
 
     // The mixed package: every ZIP group still without package.
     std::vector<int> rows;
     long long groupPieces = 0;
-    for (int g = 1; g <= jobdata::zipGroupTotal(); ++g) {
-        const jobdata::ZipGroup& z = jobdata::zipGroups[std::size_t(g)];
+    for (int g = 1; g <= tables.zipGroupTotal(); ++g) {
+        const jobdata::ZipGroup& z = tables.zipGroups[std::size_t(g)];
         if (z.zipGroupPkg <= 0) {
             rows.push_back(g);
             groupPieces += z.zipGroupCount;
@@ -75,15 +75,15 @@ void mixedSort()
         p.pkgLevel = codes.level;
         p.pkgCount = int(groupPieces);
         p.pkgNeg = jobdata::PkgNeg::No;
-        jobdata::appendPackage(std::move(p), rows);
+        tables.appendPackage(std::move(p), rows);
     }
 
     // The mixed container: every package still without container.
-    const int container = jobdata::bagCounter();
+    const int container = tables.bagCounter();
     std::vector<int> members;
     long long bagPieces = 0;
-    for (int p = jobdata::pkgCounter() - 1; p >= 1; --p) {
-        jobdata::Package& pkg = jobdata::packages[std::size_t(p)];
+    for (int p = tables.pkgCounter() - 1; p >= 1; --p) {
+        jobdata::Package& pkg = tables.packages[std::size_t(p)];
         if (pkg.pkgBag <= 0) {
             pkg.pkgBag = container;  // so that the entry test sees the container's groups
             members.push_back(p);
@@ -100,40 +100,40 @@ void mixedSort()
                 b.bagLabel = mixedLabel(codes);
         } catch (...) {
             for (const int p : members)
-                jobdata::packages[std::size_t(p)].pkgBag = 0;
+                tables.packages[std::size_t(p)].pkgBag = 0;
             throw;
         }
-        b.bagEntry = entryDisc(b.bagLevel, QString());
+        b.bagEntry = entryDisc(mailing, b.bagLevel, QString());
         if (codes.labelled) {
             b.bagDest = lastWord(b.bagLabel);
             for (const int p : members) {
-                jobdata::Package& pkg = jobdata::packages[std::size_t(p)];
+                jobdata::Package& pkg = tables.packages[std::size_t(p)];
                 if (!pkg.pkgDest.isEmpty())
                     continue;
                 pkg.pkgDest = b.bagDest;
-                if (bundles && !jobdata::uspsTestMode)
+                if (bundles && !mailing.uspsTestMode)
                     pkg.pkgLabel = QStringLiteral("MIXED ADC ") + b.bagDest;
             }
         }
-        jobdata::appendBag(std::move(b), members);
+        tables.appendBag(std::move(b), members);
     }
 
-    for (int p = 1; p < jobdata::pkgCounter(); ++p) {
-        jobdata::Package& pkg = jobdata::packages[std::size_t(p)];
+    for (int p = 1; p < tables.pkgCounter(); ++p) {
+        jobdata::Package& pkg = tables.packages[std::size_t(p)];
         if (!pkg.pkgPrice.isEmpty())
             continue;
-        if (jobdata::isBoundPrinted) {
+        if (category.isBoundPrinted) {
             pkg.pkgPrice = QStringLiteral("PRESORT");
             continue;
         }
-        if (!jobdata::isBag(pkg.pkgBag))
+        if (!tables.isBag(pkg.pkgBag))
             continue;
-        const QString& level = jobdata::bags[std::size_t(pkg.pkgBag)].bagLevel;
+        const QString& level = tables.bags[std::size_t(pkg.pkgBag)].bagLevel;
         if (level != u"MADC" && level != u"MAAD" && level != u"MNDC")
             continue;
-        if (jobdata::isFirstClass)
+        if (category.isFirstClass)
             pkg.pkgPrice = QStringLiteral("MD");
-        else if (jobdata::isMarketingMail || jobdata::isLightweight)
+        else if (category.isMarketingMail || category.isLightweight)
             pkg.pkgPrice = QStringLiteral("MNDC");
     }
     envelope.stepTo(0);

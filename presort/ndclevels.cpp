@@ -1,9 +1,7 @@
 // The NDC and ASF levels that gather the pieces the earlier levels left over by network
 // distribution center and auxiliary service facility: the ASF/NDC entry level, the origin NDC
 // level and the NDC level of Bound Printed Matter machinable parcels.
-#include "jobdata/jobtables.h"
-#include "jobdata/mailcategory.h"
-#include "jobdata/piecetable.h"
+#include "jobdata/mailing.h"
 #include "platform/text.h"
 #include "presort/levelbuild.h"
 #include "presort/levels.h"
@@ -17,17 +15,18 @@ namespace {
 
 // The pieces a level gathers before a container is made for them: for Bound Printed Matter
 // machinable parcels the sack minimum, for every other category a pound's worth of sacks.
-int ndcMinimum(double w)
+int ndcMinimum(const jobdata::MailCategory& category, double w)
 {
-    return jobdata::mailCategory == u"BMP" ? bpmSackMinimum(w) : poundMinimum(w);
+    return category.mailCategory == u"BMP" ? bpmSackMinimum(w) : poundMinimum(w);
 }
 
 } // namespace
 
-void asfndcEntrySort()
+void asfndcEntrySort(jobdata::Mailing& mailing)
 {
-    reportLevel(QStringLiteral("ASF/NDC Entry"));
-    GroupPassProgress progress(jobdata::pieceCount - jobdata::piecesInPackages);
+    jobdata::JobTables& tables = mailing.tables;
+    reportLevel(tables, QStringLiteral("ASF/NDC Entry"));
+    GroupPassProgress progress(mailing.pieces.pieceCount - tables.piecesInPackages);
 
     // The entry facility: the ASF of the post office when it lies in one, else its NDC. One whose
     // chart value names no line of its list (0 for none) makes nothing, rather than gather the
@@ -40,13 +39,13 @@ void asfndcEntrySort()
     const bool hasFacility = isLabelLine(list, key);
     // Bound Printed Matter entered at an NDC gets no entry container here; the NDC level takes
     // those pieces.
-    const bool bmp = jobdata::mailCategory == u"BMP";
+    const bool bmp = mailing.category.mailCategory == u"BMP";
 
     std::vector<int> rows;
     long long sum = 0;
-    const int total = jobdata::zipGroupTotal();
+    const int total = tables.zipGroupTotal();
     for (int g = 1; g <= total; ++g) {
-        const jobdata::ZipGroup& z = jobdata::zipGroups[std::size_t(g)];
+        const jobdata::ZipGroup& z = tables.zipGroups[std::size_t(g)];
         if (hasFacility && z.zipGroupPkg <= 0) {
             const int q = prefixOf(z.zipGroupZip);
             const bool qualifies = atAsf ? chartValue(asfChart, q) == key
@@ -59,7 +58,7 @@ void asfndcEntrySort()
         }
         progress.visited(g);
     }
-    if (sum > 0 && sum >= ndcMinimum(pieceWeight())) {
+    if (sum > 0 && sum >= ndcMinimum(mailing.category, pieceWeight())) {
         const QString line = list.at(key);
         jobdata::Package p;
         p.pkgLevel = QStringLiteral("NDC");
@@ -67,7 +66,7 @@ void asfndcEntrySort()
         p.pkgPrice = bmp ? QStringLiteral("PRESORT") : QStringLiteral("NDC");
         p.pkgCount = int(sum);
         p.pkgNeg = jobdata::PkgNeg::Empty;
-        const int pkg = jobdata::appendPackage(p, rows);
+        const int pkg = tables.appendPackage(p, rows);
         jobdata::Bag b;
         b.bagLevel = atAsf ? QStringLiteral("ASF") : QStringLiteral("NDC");
         b.bagDest = p.pkgDest;
@@ -76,16 +75,17 @@ void asfndcEntrySort()
         b.bagCount = int(sum);
         // The container goes to the entry facility, but Bound Printed Matter of 299 valid pieces
         // or fewer earns no entry price anywhere.
-        b.bagEntry = canEarnEntryPrice() ? QStringLiteral("DNDC") : QStringLiteral("None");
-        jobdata::appendBag(std::move(b), {pkg});
+        b.bagEntry = canEarnEntryPrice(mailing) ? QStringLiteral("DNDC") : QStringLiteral("None");
+        tables.appendBag(std::move(b), {pkg});
     }
     progress.finish();
 }
 
-void originNDCSort()
+void originNDCSort(jobdata::Mailing& mailing)
 {
-    reportLevel(QStringLiteral("Origin NDC"));
-    GroupPassProgress progress(jobdata::pieceCount - jobdata::piecesInPackages);
+    jobdata::JobTables& tables = mailing.tables;
+    reportLevel(tables, QStringLiteral("Origin NDC"));
+    GroupPassProgress progress(mailing.pieces.pieceCount - tables.piecesInPackages);
 
     // A post office whose prefix names no NDC line (0, negative, or past the list's end) has no
     // origin NDC: its pieces are left to the mixed level rather than gathered under the list's
@@ -95,9 +95,9 @@ void originNDCSort()
 
     std::vector<int> rows;
     long long sum = 0;
-    const int total = jobdata::zipGroupTotal();
+    const int total = tables.zipGroupTotal();
     for (int g = 1; g <= total; ++g) {
-        const jobdata::ZipGroup& z = jobdata::zipGroups[std::size_t(g)];
+        const jobdata::ZipGroup& z = tables.zipGroups[std::size_t(g)];
         if (hasOrigin && z.zipGroupPkg <= 0
             && chartValue(ndcChart, prefixOf(z.zipGroupZip)) == key) {
             rows.push_back(g);
@@ -113,7 +113,7 @@ void originNDCSort()
         p.pkgPrice = QStringLiteral("MNDC");
         p.pkgCount = int(sum);
         p.pkgNeg = jobdata::PkgNeg::Empty;
-        const int pkg = jobdata::appendPackage(p, rows);
+        const int pkg = tables.appendPackage(p, rows);
         jobdata::Bag b;
         b.bagLevel = QStringLiteral("NDC");
         b.bagDest = p.pkgDest;
@@ -121,7 +121,7 @@ void originNDCSort()
         b.bagType = QStringLiteral("S");
         b.bagCount = int(sum);
         b.bagEntry = QStringLiteral("None");
-        jobdata::appendBag(std::move(b), {pkg});
+        tables.appendBag(std::move(b), {pkg});
     }
     progress.finish();
 }
@@ -130,38 +130,39 @@ void originNDCSort()
 
 namespace presort {
 
-void ndcSort()
+void ndcSort(jobdata::Mailing& mailing)
 {
-    reportLevel(QStringLiteral("NDC"));
-    GroupPassProgress progress(jobdata::pieceCount - jobdata::piecesInPackages);
-    const int a = ndcMinimum(pieceWeight());
+    jobdata::JobTables& tables = mailing.tables;
+    reportLevel(tables, QStringLiteral("NDC"));
+    GroupPassProgress progress(mailing.pieces.pieceCount - tables.piecesInPackages);
+    const int a = ndcMinimum(mailing.category, pieceWeight());
 
     // NDC packages for the groups still without package, keyed by the NDC line of their prefix,
     // for the keys that reach the minimum, in ascending order of the NDC's facility number; while
     // the level runs their destination is the NDC line. Groups below the minimum, or of no NDC,
     // return to the pool for the mixed level.
     const std::vector<KeyPackage> made = packageFacilityGroups(
-        ndcChart, ndcList, QStringLiteral("NDC"), a, [&](int g) { progress.visited(g); },
+        tables, ndcChart, ndcList, QStringLiteral("NDC"), a, [&](int g) { progress.visited(g); },
         [](int) {});
 
     // NDC containers: the NDC packages by their line, every other package still without container
     // by the NDC of its prefix. A package whose prefix names no NDC is left to the mixed level.
     const std::vector<KeyedPackages> gathered =
-        gatherPackagesWithoutContainer([](int, const jobdata::Package& pkg, int* key) {
+        gatherPackagesWithoutContainer(tables, [](int, const jobdata::Package& pkg, int* key) {
             const int value = firstThreeValue(pkg.pkgDest);
             *key = pkg.pkgLevel == u"NDC" ? value : chartValue(ndcChart, value);
             return isLabelLine(ndcList, *key);
         });
-    appendLevelSacks(gathered, a, QStringLiteral("NDC"),
+    appendLevelSacks(mailing, gathered, a, QStringLiteral("NDC"),
                      [](int key) { return facilityBagNaming(ndcList.at(key)); });
 
-    for (std::size_t p = 1; p < jobdata::packages.size(); ++p) {
-        if (jobdata::packages[p].pkgPrice.isEmpty())
-            jobdata::packages[p].pkgPrice = QStringLiteral("PRESORT");
+    for (std::size_t p = 1; p < tables.packages.size(); ++p) {
+        if (tables.packages[p].pkgPrice.isEmpty())
+            tables.packages[p].pkgPrice = QStringLiteral("PRESORT");
     }
     // The NDC packages show the NDC's ZIP code from now on.
     for (const KeyPackage& m : made) {
-        jobdata::Package& pkg = jobdata::packages[std::size_t(m.number)];
+        jobdata::Package& pkg = tables.packages[std::size_t(m.number)];
         pkg.pkgDest = lastWord(ndcList.at(m.key));
         pkg.pkgLabel.clear();
     }

@@ -1,10 +1,7 @@
 // The presort driver and its table of levels by mail category.
 #include "presort/sortdriver.h"
 
-#include "jobdata/jobtables.h"
-#include "jobdata/mailcategory.h"
-#include "jobdata/piecetable.h"
-#include "jobdata/runstate.h"
+#include "jobdata/mailing.h"
 #include "jobdata/settings.h"
 #include "jobdata/settingslines.h"
 #include "jobdata/statementfile.h"
@@ -108,13 +105,13 @@ bool settingsAllow(const StepCondition& c, double w)
     return true;
 }
 
-bool stepRuns(const StepCondition& c, double w)
+bool stepRuns(const jobdata::Mailing& mailing, const StepCondition& c, double w)
 {
     if (!settingsAllow(c, w))
         return false;
-    if (c.piecesRemain && !piecesRemain())
+    if (c.piecesRemain && !piecesRemain(mailing))
         return false;
-    if (c.anyValidPiece && validPieces() <= 0)
+    if (c.anyValidPiece && validPieces(mailing.pieces) <= 0)
         return false;
     return true;
 }
@@ -203,20 +200,21 @@ const std::vector<SortStep>& sortSteps(const QString& category, bool testRun)
     return none;
 }
 
-void SortSequence(const QString& listPath)
+void SortSequence(jobdata::Mailing& mailing, const QString& listPath)
 {
-    const std::vector<SortStep>& steps = sortSteps(jobdata::mailCategory, jobdata::uspsTestMode);
+    jobdata::JobTables& tables = mailing.tables;
+    const std::vector<SortStep>& steps = sortSteps(mailing.category.mailCategory, mailing.uspsTestMode);
     if (steps.empty())
         throw SortError(unknownCategoryMessage());
 
-    jobdata::listFileName = QFileInfo(listPath).fileName();
-    jobdata::jobId = jobdata::mailer::jobId.text();
+    mailing.listFileName = QFileInfo(listPath).fileName();
+    mailing.jobId = jobdata::mailer::jobId.text();
     useTableSetFor(jobdata::mailingDate());
     const double w = pieceWeight();
 
-    jobdata::emptyJobTables();
-    jobdata::piecesInPackages = jobdata::rejectCount;
-    jobdata::piecesInBags = 0;
+    tables.emptyJobTables();
+    tables.piecesInPackages = mailing.pieces.rejectCount;
+    tables.piecesInBags = 0;
     try {
         // The footnotes change the charts and the entry kind for this sort only.
         FootnoteGuard footnotes;
@@ -225,12 +223,12 @@ void SortSequence(const QString& listPath)
                 ndcasffootnotes(step.name);
         }
         for (const SortStep& step : steps) {
-            if (!step.footnote && stepRuns(step.condition, w))
-                levelProcedure(step.name)();
+            if (!step.footnote && stepRuns(mailing, step.condition, w))
+                levelProcedure(step.name)(mailing);
         }
-        saveTables();
+        saveTables(mailing);
     } catch (...) {
-        jobdata::emptyJobTables();
+        tables.emptyJobTables();
         throw;
     }
 }

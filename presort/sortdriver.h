@@ -2,13 +2,15 @@
 // The presort driver: one presort of the pieces the record checks left in the piece table, with
 // the level sorts called in the order the mail category, the entry kind and the piece weight
 // prescribe, and the results saved to the sort results file.
+#include "jobdata/mailing.h"
+
 #include <QString>
 #include <vector>
 
 namespace presort {
 
-// A level sort: no argument, works on the job tables.
-using LevelProcedure = void (*)();
+// A level sort: works on the job tables of the mailing it is given.
+using LevelProcedure = void (*)(jobdata::Mailing&);
 
 // The level procedures the driver calls, by their names: "dSort", "emptyPackages",
 // "threeSort", "scfSort", "adcSort", "asfndcEntrySort", "originNDCSort", "ndcSort",
@@ -40,11 +42,11 @@ struct SortStep {
 // is set; empty for a category the table does not know.
 const std::vector<SortStep>& sortSteps(const QString& category, bool testRun);
 
-// Runs one presort: the job's identity from the list path and mailer line 5, the table set of
-// the mailing date, the footnotes of the category (undone on every way out), the levels, and
-// the sort results file. Throws SortError with a message for the user when the category is
+// Runs one presort of the mailing: its identity from the list path and mailer line 5, the table
+// set of the mailing date, the footnotes of the category (undone on every way out), the levels,
+// and the sort results file. Throws SortError with a message for the user when the category is
 // unknown (nothing is sorted or saved then), and passes on the errors of the levels and of
 // saving; after any failure the job tables are empty.
-void SortSequence(const QString& listPath);
+void SortSequence(jobdata::Mailing& mailing, const QString& listPath);
 
 } // namespace presort

@@ -18,9 +18,6 @@
 
 namespace presort {
 
-QString ssfTransactionNumber;
-qint64 firstPieceSerial = 0;
-
 namespace {
 
 qint64 serialValue(const QString& text)
@@ -85,15 +82,15 @@ constexpr int mostPieces = 10'000'000;
 
 } // namespace
 
-QString sortResultsPath()
+QString sortResultsPath(const jobdata::Mailing& mailing)
 {
-    return workingFilePath(sortResultsName);
+    return workingFilePath(mailing, sortResultsName);
 }
 
-QString createSSFTransactionNumber()
+QString createSSFTransactionNumber(jobdata::Mailing& mailing)
 {
-    ssfTransactionNumber = platform::now().toString(QStringLiteral("yyyyMMddHHmm"));
-    return ssfTransactionNumber;
+    mailing.ssfTransactionNumber = platform::now().toString(QStringLiteral("yyyyMMddHHmm"));
+    return mailing.ssfTransactionNumber;
 }
 
 QString noSortResultsMessage()
@@ -140,47 +137,50 @@ private:
 
 } // namespace
 
-QByteArray sortResultsFile(const QString& transactionNumber, const QString& firstPiece, const QString& firstBag)
+QByteArray sortResultsFile(const jobdata::Mailing& mailing, const QString& transactionNumber,
+                           const QString& firstPiece, const QString& firstBag)
 {
+    const jobdata::PieceTable& pieces = mailing.pieces;
+    const jobdata::JobTables& tables = mailing.tables;
     // The rejected pieces: those whose value carries a reject code; their count comes first.
-    const int pieces = std::min<int>(jobdata::pieceCount, int(jobdata::pieceZip.size()) - 1);
-    const auto rejectedAt = [](int i) {
-        const int v = jobdata::pieceZip[std::size_t(i)];
+    const int rows = std::min<int>(pieces.pieceCount, int(pieces.pieceZip.size()) - 1);
+    const auto rejectedAt = [&](int i) {
+        const int v = pieces.pieceZip[std::size_t(i)];
         return v > 99999 || v < -99999;
     };
     int rejected = 0;
-    for (int i = 1; i <= pieces; ++i)
+    for (int i = 1; i <= rows; ++i)
         rejected += rejectedAt(i);
 
-    ResultLines lines(12 + 6 * jobdata::bagCounter() + 7 * jobdata::pkgCounter() + 3 * jobdata::zipGroupTotal()
-                      + 3 * rejected + jobdata::rejectList.size() + 2);
-    lines << jobdata::listFileName << jobdata::mailer::jobId.text() << transactionNumber << firstPiece << firstBag
-          << jobdata::pieceCount << jobdata::rejectCount << jobdata::reservedCount << jobdata::mailCategory
-          << jobdata::zipGroupTotal() << jobdata::pkgCounter() << jobdata::bagCounter();
-    for (int b = 1; b < jobdata::bagCounter(); ++b) {
-        const jobdata::Bag& c = jobdata::bags[std::size_t(b)];
+    ResultLines lines(12 + 6 * tables.bagCounter() + 7 * tables.pkgCounter() + 3 * tables.zipGroupTotal()
+                      + 3 * rejected + pieces.rejectList.size() + 2);
+    lines << mailing.listFileName << jobdata::mailer::jobId.text() << transactionNumber << firstPiece << firstBag
+          << pieces.pieceCount << pieces.rejectCount << pieces.reservedCount << mailing.category.mailCategory
+          << tables.zipGroupTotal() << tables.pkgCounter() << tables.bagCounter();
+    for (int b = 1; b < tables.bagCounter(); ++b) {
+        const jobdata::Bag& c = tables.bags[std::size_t(b)];
         lines << c.bagLevel << c.bagDest << c.bagLabel << c.bagType << c.bagCount << c.bagEntry;
     }
-    for (int p = 1; p < jobdata::pkgCounter(); ++p) {
-        const jobdata::Package& k = jobdata::packages[std::size_t(p)];
+    for (int p = 1; p < tables.pkgCounter(); ++p) {
+        const jobdata::Package& k = tables.packages[std::size_t(p)];
         lines << k.pkgLevel << k.pkgDest << k.pkgCount << k.pkgBag << k.pkgLabel << k.pkgPrice << u"0";
     }
-    for (int g = 1; g <= jobdata::zipGroupTotal(); ++g) {
-        const jobdata::ZipGroup& z = jobdata::zipGroups[std::size_t(g)];
+    for (int g = 1; g <= tables.zipGroupTotal(); ++g) {
+        const jobdata::ZipGroup& z = tables.zipGroups[std::size_t(g)];
         lines << z.zipGroupZip << z.zipGroupCount << z.zipGroupPkg;
     }
     lines << rejected;
-    for (int i = 1; i <= pieces; ++i) {
+    for (int i = 1; i <= rows; ++i) {
         if (rejectedAt(i))
-            lines << i << jobdata::pieceZip[std::size_t(i)] << jobdata::pieceCity.value(i);
+            lines << i << pieces.pieceZip[std::size_t(i)] << pieces.pieceCity.value(i);
     }
-    lines << jobdata::rejectList.size();
-    for (qsizetype r = 1; r < jobdata::rejectList.size(); ++r)
-        lines << jobdata::rejectList.at(r);
+    lines << pieces.rejectList.size();
+    for (qsizetype r = 1; r < pieces.rejectList.size(); ++r)
+        lines << pieces.rejectList.at(r);
     return lines.bytes();
 }
 
-void saveTables()
+void saveTables(jobdata::Mailing& mailing)
 {
     // Every value is checked before anything is written or changed.
     QString pieceSerial = jobdata::mailtype::nextSerial.text();
@@ -202,7 +202,7 @@ void saveTables()
             " again."));
     }
     const qint64 limit = containerSerialLimit();
-    const qint64 containers = jobdata::bagCounter() - 1;
+    const qint64 containers = mailing.tables.bagCounter() - 1;
     // Serials start again at 1 when this sort's last container would pass the limit; a serial
     // below 1 names no container and starts again the same way.
     if (first + containers - 1 > limit || first < 1) {
@@ -210,12 +210,13 @@ void saveTables()
         first = 1;
     }
 
-    const QString transaction = createSSFTransactionNumber();
-    platform::writeFileAtomically(sortResultsPath(), sortResultsFile(transaction, pieceSerial, bagSerial));
+    const QString transaction = createSSFTransactionNumber(mailing);
+    platform::writeFileAtomically(sortResultsPath(mailing),
+                                  sortResultsFile(mailing, transaction, pieceSerial, bagSerial));
 
     jobdata::mailtype::nextSerial.set(pieceSerial);
-    firstPieceSerial = firstPiece;
-    jobdata::firstBagSerial = int(first);
+    mailing.firstPieceSerial = firstPiece;
+    mailing.tables.firstBagSerial = int(first);
     const qint64 next = first + containers;
     jobdata::prefs::nextContainerSerial.set(next > limit ? QStringLiteral("1") : QString::number(next));
     jobdata::prefsList.save();
@@ -368,39 +369,42 @@ bool readDetail(LineReader& in, const ResultsHead& head, ResultsDetail& detail)
 }
 
 // The file is whole: the job's tables become those of the file.
-void restoreTables(const ResultsHead& head, std::vector<jobdata::Bag> newBags, ResultsDetail* detail)
+void restoreTables(jobdata::Mailing& mailing, const ResultsHead& head, std::vector<jobdata::Bag> newBags,
+                   ResultsDetail* detail)
 {
-    jobdata::listFileName = head.fileName;
-    jobdata::jobId = head.job;
-    ssfTransactionNumber = head.transaction;
-    firstPieceSerial = head.pieceSerial;
-    jobdata::firstBagSerial = head.bagSerial;
-    jobdata::pieceCount = head.pieces;
-    jobdata::rejectCount = head.rejects;
-    jobdata::reservedCount = head.reserved;
-    jobdata::mailCategory = head.category;
-    jobdata::setMailtypeCategories();
-    jobdata::pieceZip.assign(std::size_t(head.pieces) + 1, 0);
-    jobdata::pieceCity = QStringList(head.pieces + 1, QStringLiteral("0"));
-    jobdata::emptyJobTables();
-    jobdata::bags = std::move(newBags);
+    jobdata::PieceTable& pieces = mailing.pieces;
+    jobdata::JobTables& tables = mailing.tables;
+    mailing.listFileName = head.fileName;
+    mailing.jobId = head.job;
+    mailing.ssfTransactionNumber = head.transaction;
+    mailing.firstPieceSerial = head.pieceSerial;
+    tables.firstBagSerial = head.bagSerial;
+    pieces.pieceCount = head.pieces;
+    pieces.rejectCount = head.rejects;
+    pieces.reservedCount = head.reserved;
+    mailing.category.mailCategory = head.category;
+    jobdata::setMailtypeCategories(mailing.category);
+    pieces.pieceZip.assign(std::size_t(head.pieces) + 1, 0);
+    pieces.pieceCity = QStringList(head.pieces + 1, QStringLiteral("0"));
+    tables.emptyJobTables();
+    tables.bags = std::move(newBags);
     if (detail) {
-        jobdata::packages = std::move(detail->packages);
-        jobdata::zipGroups = std::move(detail->groups);
+        tables.packages = std::move(detail->packages);
+        tables.zipGroups = std::move(detail->groups);
         for (std::size_t r = 0; r < detail->rejectedValues.size(); ++r) {
             const auto [piece, value] = detail->rejectedValues[r];
-            jobdata::pieceZip[std::size_t(piece)] = value;
-            jobdata::pieceCity[piece] = detail->rejectedCities.at(qsizetype(r));
+            pieces.pieceZip[std::size_t(piece)] = value;
+            pieces.pieceCity[piece] = detail->rejectedCities.at(qsizetype(r));
         }
-        jobdata::rejectList = detail->rejectRows;
+        pieces.rejectList = detail->rejectRows;
     }
 }
 
 } // namespace
 
-bool readTables(const QString& mode)
+bool readTables(jobdata::Mailing& mailing, const QString& mode)
 {
-    const QString path = sortResultsPath();
+    const QString path = sortResultsPath(mailing);
     if (!QFile::exists(path)) {
         platform::warning(noSortResultsMessage());
         return false;
@@ -428,7 +432,7 @@ bool readTables(const QString& mode)
     if (complete && !readDetail(in, head, detail))
         return unusable();
 
-    restoreTables(head, std::move(newBags), complete ? &detail : nullptr);
+    restoreTables(mailing, head, std::move(newBags), complete ? &detail : nullptr);
     return true;
 }
 

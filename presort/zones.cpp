@@ -56,14 +56,14 @@ QString zoneText(const std::array<bool, 10>& marked)
     return parts.join(u'/');
 }
 
-const jobdata::Package& packageOrPlaceholder(int p)
+const jobdata::Package& packageOrPlaceholder(const jobdata::JobTables& tables, int p)
 {
-    return p >= 0 && p < int(jobdata::packages.size()) ? jobdata::packages[std::size_t(p)] : jobdata::packages[0];
+    return p >= 0 && p < int(tables.packages.size()) ? tables.packages[std::size_t(p)] : tables.packages[0];
 }
 
-const jobdata::Bag& bagOrPlaceholder(int b)
+const jobdata::Bag& bagOrPlaceholder(const jobdata::JobTables& tables, int b)
 {
-    return b >= 0 && b < int(jobdata::bags.size()) ? jobdata::bags[std::size_t(b)] : jobdata::bags[0];
+    return b >= 0 && b < int(tables.bags.size()) ? tables.bags[std::size_t(b)] : tables.bags[0];
 }
 
 } // namespace
@@ -90,40 +90,40 @@ QString zoneFinder(int zip, bool merge)
     return QString::number(zone);
 }
 
-QString zonepkg(int pkg, const QString& price, const QString& entry)
+QString zonepkg(jobdata::JobTables& tables, int pkg, const QString& price, const QString& entry)
 {
     std::array<bool, 10> marked{};
-    for (int g = 1; g <= jobdata::zipGroupTotal(); ++g) {
-        const jobdata::ZipGroup& group = jobdata::zipGroups[std::size_t(g)];
+    for (int g = 1; g <= tables.zipGroupTotal(); ++g) {
+        const jobdata::ZipGroup& group = tables.zipGroups[std::size_t(g)];
         const int p = group.zipGroupPkg;
         if (pkg != 0 && pkg != p)
             continue;
-        const jobdata::Package& k = packageOrPlaceholder(p);
+        const jobdata::Package& k = packageOrPlaceholder(tables, p);
         if (!price.isEmpty() && k.pkgPrice != price)
             continue;
-        if (!entry.isEmpty() && bagOrPlaceholder(k.pkgBag).bagEntry != entry)
+        if (!entry.isEmpty() && bagOrPlaceholder(tables, k.pkgBag).bagEntry != entry)
             continue;
         const int slot = tallyEntry(zoneFinder(group.zipGroupZip, true), group.zipGroupZip);
-        jobdata::zonePieces[std::size_t(slot)] += group.zipGroupCount;
+        tables.zonePieces[std::size_t(slot)] += group.zipGroupCount;
         if (k.pkgNeg == jobdata::PkgNeg::Yes)
-            jobdata::zoneNegPieces[std::size_t(slot)] += group.zipGroupCount;
+            tables.zoneNegPieces[std::size_t(slot)] += group.zipGroupCount;
         marked[std::size_t(slot)] = true;
     }
     return zoneText(marked);
 }
 
-std::vector<QString> zonesOfEveryPackage()
+std::vector<QString> zonesOfEveryPackage(const jobdata::JobTables& tables)
 {
-    std::vector<std::array<bool, 10>> marked(jobdata::packages.size(), std::array<bool, 10>{});
-    for (int g = 1; g <= jobdata::zipGroupTotal(); ++g) {
-        const jobdata::ZipGroup& group = jobdata::zipGroups[std::size_t(g)];
-        if (!jobdata::isPackage(group.zipGroupPkg))
+    std::vector<std::array<bool, 10>> marked(tables.packages.size(), std::array<bool, 10>{});
+    for (int g = 1; g <= tables.zipGroupTotal(); ++g) {
+        const jobdata::ZipGroup& group = tables.zipGroups[std::size_t(g)];
+        if (!tables.isPackage(group.zipGroupPkg))
             continue;
         const int slot = tallyEntry(zoneFinder(group.zipGroupZip, true), group.zipGroupZip);
         marked[std::size_t(group.zipGroupPkg)][std::size_t(slot)] = true;
     }
-    std::vector<QString> texts(jobdata::packages.size());
-    for (std::size_t p = 1; p < jobdata::packages.size(); ++p)
+    std::vector<QString> texts(tables.packages.size());
+    for (std::size_t p = 1; p < tables.packages.size(); ++p)
         texts[p] = zoneText(marked[p]);
     return texts;
 }

@@ -1,6 +1,8 @@
 #pragma once
 // Zones: the distance band between the post office of mailing and a destination, read from the
 // local zone chart, and the zones present in a selection of the sorted pieces.
+#include "jobdata/jobtables.h"
+
 #include <QString>
 #include <vector>
 
@@ -18,11 +20,11 @@ QString zoneFinder(int zip, bool merge);
 // for packages marked negative, to zoneNegPieces) by zone, zones 1 and 2 together in the entry
 // of zone 2. A zone outside 1 to 9 on the chart throws platform::ConversionError rather than
 // leave pieces out of the tallies.
-QString zonepkg(int pkg, const QString& price, const QString& entry);
+QString zonepkg(jobdata::JobTables& tables, int pkg, const QString& price, const QString& entry);
 
 // The zone text of every package (index = package number, entry 0 empty) in one pass over the
 // ZIP groups, as zonepkg would give it for each package alone; the tallies are not touched. For
 // reports that list the zones of every package.
-std::vector<QString> zonesOfEveryPackage();
+std::vector<QString> zonesOfEveryPackage(const jobdata::JobTables& tables);
 
 } // namespace presort

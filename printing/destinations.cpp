@@ -128,7 +128,7 @@ bool askPrintDialog(PageRange& range, int maxPage, const QString& documentTitle)
     dialog.toPage = range.toPage;
     dialog.maxPage = maxPage;
     dialog.copies = range.copies;
-    if (platform::printDialog(dialog, canvas.printer()) != platform::ResultOK) {
+    if (platform::printDialog(dialog, canvas.printer()) != platform::Answer::Ok) {
         if (printerCanvas)
             printerCanvas->forgetDialogFile();
         return false;
@@ -145,7 +145,7 @@ bool askPrintDialog(PageRange& range, int maxPage, const QString& documentTitle)
 
 bool askPageSetup()
 {
-    return platform::pageSetupDialog(activeCanvas().printer()) == platform::ResultOK;
+    return platform::pageSetupDialog(activeCanvas().printer()) == platform::Answer::Ok;
 }
 
 QStringList takePrintedFiles()

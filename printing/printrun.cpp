@@ -9,6 +9,8 @@ namespace printing {
 
 int printPageCount = 0;
 bool printCancelled = false;
+// One per process: the print progress window's Cancel button, which stops whatever printout is
+// running in the program.
 bool cancelPrintClicked = false;
 
 PageRange printRunRange()

@@ -405,32 +405,54 @@ void drawBanner(Run& r)
                     banner.copy(0, 0, 375, 105));
 }
 
-void frontPage(Run& r)
-{
-    using namespace jobdata;
-    printing::Canvas& c = r.c();
-    r.out.pageInRange = r.out.range.fromPage <= printing::printPageCount && printing::printPageCount <= r.out.range.toPage;
-    const CategoryNames& names = namesOf(mailCategory);
-    const QString weight = mailtype::pieceWeight.text();
-    const qint64 valid = qint64(pieceCount) - rejectCount;
+// A line of the front page at a fixed place: its top in points, its font and where it stands
+// (centred on the page when x is 0).
+struct PageLine {
+    double y;
+    double size;
+    printing::FontStyles style;
+    double x;
+    QString text;
+};
 
+// Sets each line in its font at its place, in order.
+void pageLines(Run& r, std::initializer_list<PageLine> lines)
+{
+    for (const PageLine& line : lines) {
+        r.font(roboto, line.size, line.style);
+        if (line.x == 0) {
+            r.centred(line.y, line.text);
+        } else {
+            r.curY = r.dy(line.y);
+            r.text(line.x, line.text);
+        }
+    }
+}
+
+// The banner picture, the report's name, the list file and the day (with the job for the
+// instructions).
+void frontTitle(Run& r)
+{
     drawBanner(r);
-    r.font(roboto, 19, printing::Bold);
-    r.centred(36, r.instructions ? QStringLiteral("Mail Preparation Instructions") : QStringLiteral("Error Report"));
-    r.font(roboto, 13, printing::Italic);
-    QString file = QStringLiteral("File: ") + listFileName;
+    QString file = QStringLiteral("File: ") + jobdata::listFileName;
     if (file.size() > 45)
         file = file.left(45) + QStringLiteral("...");
-    r.centred(54, file);
     const QString today = QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat);
-    r.centred(66, r.instructions && !jobId.isEmpty() ? QStringLiteral("Job ID: ") + jobId + QStringLiteral(" - ") + today
-                                                     : today);
-    r.font(roboto, 16, printing::Bold);
-    r.curY = r.dy(99);
-    r.text(36, QStringLiteral("Software Settings:"));
-    // The heading's 16-point line reaches below 118, where the first of the lines under it begins.
-    const int headingBottom = r.curY + c.RndTextHeight(QStringLiteral("Software Settings:"));
-    r.font(roboto, 16, printing::Regular);
+    const QString& jobId = jobdata::jobId;
+    pageLines(r, {
+        {36, 19, printing::Bold, 0,
+         r.instructions ? QStringLiteral("Mail Preparation Instructions") : QStringLiteral("Error Report")},
+        {54, 13, printing::Italic, 0, file},
+        {66, 13, printing::Italic, 0,
+         r.instructions && !jobId.isEmpty() ? QStringLiteral("Job ID: ") + jobId + QStringLiteral(" - ") + today : today},
+    });
+}
+
+// The mail category with its prices, the stack count of light irregular Bound Printed Matter and
+// the piece weight.
+QString categoryLine(const CategoryNames& names, const QString& weight)
+{
+    using namespace jobdata;
     QString category = QString::fromLatin1(names.name);
     const QString priceCategory = mailtype::priceCategory.text();
     if (priceCategory == u"0")
@@ -439,7 +461,13 @@ void frontPage(Run& r)
         category += QStringLiteral(" - Nonprofit");
     if (mailCategory == u"BIP" && parseAmount(weight) < 160 * amountPerDollar)
         category += QStringLiteral(" - ") + mailtype::stackCount.text() + QStringLiteral(" pcs. per 5\" stack.");
-    category += QStringLiteral(" - ") + weight + QStringLiteral(" oz./pc.");
+    return category + QStringLiteral(" - ") + weight + QStringLiteral(" oz./pc.");
+}
+
+// The post office's ZIP code, the entry (but for First-Class) and the Mailer ID.
+QString originLine()
+{
+    using namespace jobdata;
     QString origin = QStringLiteral("Originating Zip: ") + mailer::postOfficeZip.text();
     if (!isFirstClassPackage()) {
         const QString kind = mailer::entryKind.text();
@@ -451,10 +479,27 @@ void frontPage(Run& r)
             origin += QStringLiteral(" - Entry: NDC");
     }
     const QString mailerId = mailer::mailerId.text();
-    origin += QStringLiteral(" - Mailer ID: ") + (mailerId.isEmpty() ? QStringLiteral("not provided") : mailerId);
+    return origin + QStringLiteral(" - Mailer ID: ") + (mailerId.isEmpty() ? QStringLiteral("not provided") : mailerId);
+}
+
+QString versionLine()
+{
+    using namespace jobdata;
     QString version = QStringLiteral("Zelmoro Version ") + versionNumber + QStringLiteral(" - Released ") + versionDate;
     if (isMarketingMail)
         version += QStringLiteral(" - PAVE GOLD certified");
+    return version;
+}
+
+// "Software Settings:" and the three lines under it.
+void softwareSettings(Run& r, const CategoryNames& names, const QString& weight)
+{
+    printing::Canvas& c = r.c();
+    pageLines(r, {{99, 16, printing::Bold, 36, QStringLiteral("Software Settings:")}});
+    // The heading's 16-point line reaches below 118, where the first of the lines under it begins.
+    const int headingBottom = r.curY + c.RndTextHeight(QStringLiteral("Software Settings:"));
+    r.font(roboto, 16, printing::Regular);
+    const QString lines[] = {categoryLine(names, weight), originLine(), versionLine()};
     // A long category line (irregular Bound Printed Matter with its stack height) is set smaller
     // rather than run off the paper.
     // The three lines take the 14-point rows from 118, 132 and 146 down, the first of them less
@@ -462,40 +507,53 @@ void frontPage(Run& r)
     // stand at the foot of their rows, so the first is not set smaller than the others to keep
     // clear of the heading, and the three stay evenly spaced.
     printing::shrinkToLineStep(c, std::min(r.dy(14), r.dy(132) - headingBottom));
-    const int lineHeight = c.RndTextHeight(category);
-    const QString lines[] = {category, origin, version};
+    const int lineHeight = c.RndTextHeight(lines[0]);
     for (int row = 0; row < 3; ++row) {
         r.curY = r.dy(132 + 14 * row) - lineHeight;
         fittedText(r, 54, lines[row], c.pageWidth(), 0);
     }
-    r.font(roboto, 16, printing::Bold);
-    r.curY = r.dy(166);
-    r.text(36, QStringLiteral("Rejected Pieces:"));
-    r.font(roboto, 16, printing::Regular);
-    r.curY = r.dy(185);
-    const int shownRejects = rejectCount - jobdata::headingRows();
-    r.text(54, QStringLiteral("Pieces rejected (not included in your mailing):  ") + QString::number(shownRejects));
+}
+
+// "Rejected Pieces:" and their count; the instructions add where they are listed.
+void rejectedPieces(Run& r)
+{
+    const int shownRejects = jobdata::rejectCount - jobdata::headingRows();
+    pageLines(r, {
+        {166, 16, printing::Bold, 36, QStringLiteral("Rejected Pieces:")},
+        {185, 16, printing::Regular, 54,
+         QStringLiteral("Pieces rejected (not included in your mailing):  ") + QString::number(shownRejects)},
+    });
     if (!r.instructions)
         return;
-
     r.c().setFontSize(13);
     r.curY = r.dy(201);
     r.text(54, QStringLiteral("See the listing at the end of this report for details of rejected pieces."));
-    r.font(roboto, 16, printing::Bold);
-    r.curY = r.dy(221);
-    const QString heading = QStringLiteral("Postage Form Information: ");
-    const int formX = r.dx(36) + c.RndTextWidth(heading);
-    r.text(36, heading);
-    r.font(roboto, 13, printing::Regular);
-    QString form;
+}
+
+// The postage statement form of the mailing's class and prices.
+QString formNote()
+{
+    using namespace jobdata;
     if (isFirstClass)
-        form = QStringLiteral("(Use Form 3600-FCM.)");
-    else if (isLightweight || isBoundPrinted)
-        form = QStringLiteral("(Use Form 3605.)");
-    else
-        form = priceCategory == u"0" ? QStringLiteral("(Use Form 3602-R.)") : QStringLiteral("(Use Form 3602-N.)");
+        return QStringLiteral("(Use Form 3600-FCM.)");
+    if (isLightweight || isBoundPrinted)
+        return QStringLiteral("(Use Form 3605.)");
+    return mailtype::priceCategory.text() == u"0" ? QStringLiteral("(Use Form 3602-R.)")
+                                                  : QStringLiteral("(Use Form 3602-N.)");
+}
+
+// "Postage Form Information:" with the form to use, the processing category, the totals of pieces,
+// weight and containers, and the part of the form the postage goes to.
+void formInformation(Run& r, const CategoryNames& names, qint64 valid, const QString& weight)
+{
+    using namespace jobdata;
+    printing::Canvas& c = r.c();
+    const QString heading = QStringLiteral("Postage Form Information: ");
+    pageLines(r, {{221, 16, printing::Bold, 36, heading}});
+    const int formX = r.dx(36) + c.RndTextWidth(heading);
+    r.font(roboto, 13, printing::Regular);
     if (r.out.drawing())
-        c.textOut(formX, r.curY + r.dy(2), form);
+        c.textOut(formX, r.curY + r.dy(2), formNote());
     r.gap(18);
     r.text(54, QStringLiteral("Processing Category:  ") + QString::fromLatin1(names.processing));
     r.gap(12);
@@ -510,26 +568,13 @@ void frontPage(Run& r)
     c.setFontSize(16);
     r.text(54, QStringLiteral("Postage Computation - Enter in Part ") + QString::fromLatin1(names.part));
     r.gap(18);
-    const PostageTable table = postageTable();
-    const Totals totals = frontPageTotals(table, valid, weight);
-    std::vector<TableColumn> postageCols = postageColumns(table);
-    std::vector<TableColumn> extrasCols = extrasColumns(totals.extras, table.decimals);
-    placeTables(r, postageCols, extrasCols, totals.amountTexts(table.decimals),
-                table.layout == PostageLayout::PoundImprint ? 13 : 16);
-    postageTableBlock(r, table, postageCols);
-    r.gap(2);
-    if (!printing::printCancelled)
-        r.rule(54, 540);
-    r.gap(6);
-    if (isBoundPrinted) {
-        r.text(72, QStringLiteral("For postage computation, please print the postage statement."));
-        return;
-    }
-    const TableColumn& total = postageCols[TotalCol];
-    r.room(30);
-    totalLine(r, 72, QStringLiteral("Part ") + QString::fromLatin1(names.part).left(1) + QStringLiteral(" Total:"), total,
-              currencyText(totals.part, table.decimals));
-    extrasBlock(r, totals.extras, table.decimals, extrasCols);
+}
+
+// The lines below the extra services: the subtotal with the extras, incentives and fees and the
+// total after them, and the savings against retail postage.
+void totalsBelowTable(Run& r, const Totals& totals, const TableColumn& total)
+{
+    printing::Canvas& c = r.c();
     if (totals.extras.total > 0) {
         r.room(30);
         r.gap(-8);
@@ -565,6 +610,50 @@ void frontPage(Run& r)
                   currencyText(*totals.savings, 2));
         c.setFontStyle(printing::Regular);
     }
+}
+
+// The postage table, its part total, the extra services and the totals below them; Bound Printed
+// Matter's postage is worked out on the statement.
+void postageComputation(Run& r, const CategoryNames& names, qint64 valid, const QString& weight)
+{
+    const PostageTable table = postageTable();
+    const Totals totals = frontPageTotals(table, valid, weight);
+    std::vector<TableColumn> postageCols = postageColumns(table);
+    std::vector<TableColumn> extrasCols = extrasColumns(totals.extras, table.decimals);
+    placeTables(r, postageCols, extrasCols, totals.amountTexts(table.decimals),
+                table.layout == PostageLayout::PoundImprint ? 13 : 16);
+    postageTableBlock(r, table, postageCols);
+    r.gap(2);
+    if (!printing::printCancelled)
+        r.rule(54, 540);
+    r.gap(6);
+    if (jobdata::isBoundPrinted) {
+        r.text(72, QStringLiteral("For postage computation, please print the postage statement."));
+        return;
+    }
+    const TableColumn& total = postageCols[TotalCol];
+    r.room(30);
+    totalLine(r, 72, QStringLiteral("Part ") + QString::fromLatin1(names.part).left(1) + QStringLiteral(" Total:"), total,
+              currencyText(totals.part, table.decimals));
+    extrasBlock(r, totals.extras, table.decimals, extrasCols);
+    totalsBelowTable(r, totals, total);
+}
+
+void frontPage(Run& r)
+{
+    using namespace jobdata;
+    r.out.pageInRange = r.out.range.fromPage <= printing::printPageCount && printing::printPageCount <= r.out.range.toPage;
+    const CategoryNames& names = namesOf(mailCategory);
+    const QString weight = mailtype::pieceWeight.text();
+    const qint64 valid = qint64(pieceCount) - rejectCount;
+
+    frontTitle(r);
+    softwareSettings(r, names, weight);
+    rejectedPieces(r);
+    if (!r.instructions)
+        return;
+    formInformation(r, names, valid, weight);
+    postageComputation(r, names, valid, weight);
 }
 
 // The problem text of a reject code.

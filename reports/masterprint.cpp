@@ -8,10 +8,7 @@
 #include "jobdata/settingslines.h"
 #include "platform/prompts.h"
 
-#include <QCheckBox>
-#include <QGroupBox>
-#include <QLabel>
-#include <QPushButton>
+#include <optional>
 
 namespace reports {
 
@@ -27,55 +24,29 @@ bool firstClassPackageService()
     return jobdata::mailCategory == u"FMP" || jobdata::mailCategory == u"FIP";
 }
 
-// Sets the dialog up for the report choice from the stored choice.
-void prepareDialog(TPrintSelectDlog& d)
+// The report choice of a run: the stored one in the command-line modes, the user's in the dialog.
+std::optional<ReportChoice> chooseReports()
 {
-    d.Tag = TPrintSelectDlog::ReportMode;
-    d.SortReport->show();
-    d.ReportSelect->show();
-    if (firstClassPackageService()) {
-        d.QualReport->hide();
-        d.TagReport->hide();
-        d.NoQualLabel->show();
-    } else {
-        d.QualReport->setText(jobdata::isBoundPrinted ? QStringLiteral("Qualification and Zone Reports")
-                                                      : QStringLiteral("Price Qualification Report"));
-        d.QualReport->show();
-        d.TagReport->show();
-        d.NoQualLabel->hide();
-    }
-    d.setWindowTitle(QStringLiteral("Sorting is complete. Ready to print reports."));
-    d.pdfwarninglabel->show();
-    d.CancelBtn->setText(QStringLiteral("Skip Printing"));
-    d.statement->setChecked(jobdata::prefs::printStatement.isTrue());
-    d.SortReport->setChecked(jobdata::prefs::printInstructions.isTrue());
-    d.QualReport->setChecked(jobdata::prefs::printQualification.isTrue());
-    d.TagReport->setChecked(jobdata::prefs::printTags.isTrue());
+    const QString word = commandLineWord();
+    if (word == u"NOSTOP" || word == u"NOWARN")
+        return storedReportChoice();
+    // Nobody is there to choose: nothing is printed and the stored choice stays.
+    if (platform::runIsUnattended())
+        return std::nullopt;
+    return askReportChoice(storedReportChoice());
 }
 
 // The title of the run's first document, the one whose PDF file the print dialog shows: the
 // first chosen report, titled as it titles its printout.
-QString firstDocumentTitle(bool statement, bool instructions, bool qualification, const RunReports& reports)
+QString firstDocumentTitle(const ReportChoice& choice, const RunReports& reports)
 {
-    if (statement && reports.statement)
+    if (choice.statement && reports.statement)
         return jobdata::printoutTitle(QStringLiteral("Postage Statement"));
-    if (instructions && reports.instructions)
+    if (choice.instructions && reports.instructions)
         return instructionsTitle(true);
-    if (qualification && reports.qualification && !firstClassPackageService())
+    if (choice.qualification && reports.qualification && !firstClassPackageService())
         return jobdata::printoutTitle(QStringLiteral("Qualification Report"));
     return jobdata::printoutTitle(QStringLiteral("Sack Tags"));
-}
-
-// Puts the dialog back as other callers expect it.
-void restoreDialog(TPrintSelectDlog& d)
-{
-    d.SortReport->hide();
-    d.QualReport->hide();
-    d.TagReport->hide();
-    d.ReportSelect->hide();
-    d.pdfwarninglabel->hide();
-    d.NoQualLabel->hide();
-    d.CancelBtn->setText(QStringLiteral("Cancel"));
 }
 
 // Prints one report of the run. A failure inside it ends that report only: the user is told which
@@ -105,40 +76,32 @@ QString reportFailedMessage(const QString& report, const QString& reason)
            + QStringLiteral("\r\rZelmoro goes on with the rest of the mailing.");
 }
 
+ReportChoice storedReportChoice()
+{
+    return {jobdata::prefs::printStatement.isTrue(), jobdata::prefs::printInstructions.isTrue(),
+            jobdata::prefs::printQualification.isTrue(), jobdata::prefs::printTags.isTrue()};
+}
+
 void MasterPrint(const RunReports& reports)
 {
-    TPrintSelectDlog& dialog = printSelectDlog();
-    prepareDialog(dialog);
-    bool chosen = false;
-    const QString word = commandLineWord();
-    if (word == u"NOSTOP" || word == u"NOWARN") {
-        chosen = true;  // the stored choice, as the boxes hold it
-    } else if (platform::runIsUnattended()) {
-        // Nobody is there to choose: nothing is printed and the stored choice stays.
-        chosen = false;
-    } else {
-        chosen = dialog.showModal() == QDialog::Accepted;
-    }
-    const bool statement = dialog.statement->isChecked();
-    const bool instructions = dialog.SortReport->isChecked();
-    const bool qualification = dialog.QualReport->isChecked();
-    const bool tags = dialog.TagReport->isChecked();
-    restoreDialog(dialog);
-    if (!chosen)
-        return;
+    if (const std::optional<ReportChoice> choice = chooseReports())
+        printRun(reports, *choice);
+}
 
+void printRun(const RunReports& reports, const ReportChoice& choice)
+{
     printAllMode = true;
     printing::printPageCount = 0;
-    jobdata::prefs::printStatement.set(flag(statement));
-    jobdata::prefs::printInstructions.set(flag(instructions));
-    jobdata::prefs::printQualification.set(flag(qualification));
-    jobdata::prefs::printTags.set(flag(tags));
+    jobdata::prefs::printStatement.set(flag(choice.statement));
+    jobdata::prefs::printInstructions.set(flag(choice.instructions));
+    jobdata::prefs::printQualification.set(flag(choice.qualification));
+    jobdata::prefs::printTags.set(flag(choice.tags));
     jobdata::prefsList.save();
-    if (!(statement || instructions || qualification || tags))
+    if (!choice.any())
         return;
 
     printing::PageRange run{1, 9999, 1};
-    if (!printing::askPrintDialog(run, 9999, firstDocumentTitle(statement, instructions, qualification, reports)))
+    if (!printing::askPrintDialog(run, 9999, firstDocumentTitle(choice, reports)))
         return;
     const int runToPage = run.toPage;
     const int runCopies = run.copies;
@@ -147,18 +110,18 @@ void MasterPrint(const RunReports& reports)
     for (int pass = 1; pass <= runCopies; ++pass) {
         // Each copy counts its pages from 1 again, so the last page asked for ends every copy alike.
         printing::printPageCount = 0;
-        if (statement && reports.statement)
+        if (choice.statement && reports.statement)
             printReport(reports.statement, QStringLiteral("Postage Statement"), failed);
-        if (instructions && beforeLastPage() && reports.instructions)
+        if (choice.instructions && beforeLastPage() && reports.instructions)
             printReport(reports.instructions, QStringLiteral("Mail Preparation Instructions"), failed);
         if (firstClassPackageService())
             continue;
-        if (qualification && beforeLastPage() && reports.qualification)
+        if (choice.qualification && beforeLastPage() && reports.qualification)
             printReport(reports.qualification,
                         jobdata::isBoundPrinted ? QStringLiteral("Qualification and Zone Reports")
                                                 : QStringLiteral("Price Qualification Report"),
                         failed);
-        if (tags && beforeLastPage() && reports.tags)
+        if (choice.tags && beforeLastPage() && reports.tags)
             printReport(reports.tags, QStringLiteral("Tray and Sack Tags"), failed);
     }
 }

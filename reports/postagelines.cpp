@@ -134,7 +134,7 @@ PostageTable postageTable()
     const Amount weight = parseAmount(b.weight);
     const Amount limit = parseAmount(QStringLiteral("3.3"));
 
-    statements::PiecesByLevel counts = statements::piecesByLevelAndEntry();
+    statements::PiecesByLevel counts = statements::piecesByLevelAndEntry(jobdata::currentMailing().tables);
     for (const auto& [key, n] : counts)
         b.table.pieces += n;
     const auto take = [&](const QString& level, const QString& entry) {

@@ -1,6 +1,7 @@
 #include "reports/printselect.h"
 
 #include "forms/widgets.h"
+#include "jobdata/mailcategory.h"
 #include "platform/prompts.h"
 #include "printing/destinations.h"
 
@@ -60,6 +61,45 @@ QCheckBox* checkBox(QWidget* parent, const QString& text, int x, int y, int w = 
     box->setGeometry(x, y, w, h);
     box->setFont(forms::robotoFont(10));
     return box;
+}
+
+// Sets the dialog up for the report choice of the print run, its boxes ticked as in preset.
+void prepareReportChoice(TPrintSelectDlog& d, const ReportChoice& preset)
+{
+    d.Tag = TPrintSelectDlog::ReportMode;
+    d.SortReport->show();
+    d.ReportSelect->show();
+    if (jobdata::mailCategory == u"FMP" || jobdata::mailCategory == u"FIP") {
+        // First-Class Package Service mailings have no qualification report and no tags.
+        d.QualReport->hide();
+        d.TagReport->hide();
+        d.NoQualLabel->show();
+    } else {
+        d.QualReport->setText(jobdata::isBoundPrinted ? QStringLiteral("Qualification and Zone Reports")
+                                                      : QStringLiteral("Price Qualification Report"));
+        d.QualReport->show();
+        d.TagReport->show();
+        d.NoQualLabel->hide();
+    }
+    d.setWindowTitle(QStringLiteral("Sorting is complete. Ready to print reports."));
+    d.pdfwarninglabel->show();
+    d.CancelBtn->setText(QStringLiteral("Skip Printing"));
+    d.statement->setChecked(preset.statement);
+    d.SortReport->setChecked(preset.instructions);
+    d.QualReport->setChecked(preset.qualification);
+    d.TagReport->setChecked(preset.tags);
+}
+
+// Puts the dialog back as its other callers expect it.
+void restoreAfterReportChoice(TPrintSelectDlog& d)
+{
+    d.SortReport->hide();
+    d.QualReport->hide();
+    d.TagReport->hide();
+    d.ReportSelect->hide();
+    d.pdfwarninglabel->hide();
+    d.NoQualLabel->hide();
+    d.CancelBtn->setText(QStringLiteral("Cancel"));
 }
 
 } // namespace
@@ -158,8 +198,8 @@ int TPrintSelectDlog::showModal()
     // Nobody can answer the window in an unattended run: the prompts answer in its place, with
     // the choice the window was preset to.
     const QString preset = Tag == PrinterMode ? printerlist->currentText() : QString();
-    if (const std::optional<int> answer = platform::answerWindow(windowTitle(), preset))
-        return *answer == platform::ResultOK ? QDialog::Accepted : QDialog::Rejected;
+    if (const std::optional<platform::Answer> answer = platform::answerWindow(windowTitle(), preset))
+        return *answer == platform::Answer::Ok ? QDialog::Accepted : QDialog::Rejected;
     return exec();
 }
 
@@ -178,10 +218,31 @@ TPrintSelectDlog& printSelectDlog()
     return *theDialog();
 }
 
-void createPrintSelectDlog(QWidget* mainWindowOfProgram)
+std::optional<ReportChoice> askReportChoice(const ReportChoice& preset)
+{
+    TPrintSelectDlog& dialog = printSelectDlog();
+    prepareReportChoice(dialog, preset);
+    const bool accepted = dialog.showModal() == QDialog::Accepted;
+    const ReportChoice ticked{dialog.statement->isChecked(), dialog.SortReport->isChecked(),
+                              dialog.QualReport->isChecked(), dialog.TagReport->isChecked()};
+    restoreAfterReportChoice(dialog);
+    if (!accepted)
+        return std::nullopt;
+    return ticked;
+}
+
+void createPrintSelectDlog(QWidget* mainWindowOfProgram, bool makeNow)
 {
     mainWindow() = mainWindowOfProgram;
-    makeDialog();
+    if (makeNow)
+        makeDialog();
+    else
+        theDialog().reset();
+}
+
+bool printSelectDlogMade()
+{
+    return theDialog() != nullptr;
 }
 
 void setPrintSelectAnswer(std::function<int(TPrintSelectDlog&)> answer)

@@ -3,8 +3,11 @@
 // the reports to print; in printer mode (Tag 2) the label printing lets the user pick the printer.
 // It is made once and reused; each caller sets Tag and the caption before showing it, and puts
 // back the controls it changed.
+#include "reports/reports.h"
+
 #include <QDialog>
 #include <functional>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -46,8 +49,14 @@ private:
 
 // The dialog of the program, made on first use.
 TPrintSelectDlog& printSelectDlog();
-// Makes the dialog at start-up; it centres itself on the program's main window.
-void createPrintSelectDlog(QWidget* mainWindowOfProgram);
+// Makes the dialog at start-up (or, with makeNow false, when it is first asked for); it centres
+// itself on the program's main window.
+void createPrintSelectDlog(QWidget* mainWindowOfProgram, bool makeNow = true);
+// Whether the dialog has been made (tests).
+bool printSelectDlogMade();
+// Shows the report choice of the post-sort print run, its boxes ticked as in preset; the reports
+// ticked on OK, nothing on "Skip Printing". The dialog is put back for its other callers.
+std::optional<ReportChoice> askReportChoice(const ReportChoice& preset);
 // Tests: answers the dialog instead of showing it (the function may tick boxes and returns
 // QDialog::Accepted or QDialog::Rejected); an empty function shows it again.
 void setPrintSelectAnswer(std::function<int(TPrintSelectDlog&)> answer);

@@ -6,6 +6,7 @@
 
 #include "jobdata/jobtables.h"
 #include "jobdata/mailcategory.h"
+#include "jobdata/mailing.h"
 #include "jobdata/piecetable.h"
 #include "jobdata/progress.h"
 #include "jobdata/runstate.h"
@@ -120,7 +121,7 @@ Index indexTables()
             ix.groupsOfPackage[std::size_t(p)].push_back(g);
     }
     if (jobdata::isBoundPrinted)
-        ix.zonesOfPackage = presort::zonesOfEveryPackage();
+        ix.zonesOfPackage = presort::zonesOfEveryPackage(jobdata::currentMailing().tables);
     return ix;
 }
 

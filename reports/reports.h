@@ -46,10 +46,26 @@ struct RunReports {
     std::function<void()> tags;
 };
 
-// After a sort: asks which reports to print (the stored choice in the command-line modes),
-// stores the choice in prefs.dat, asks for the last page and copies and prints the chosen reports
-// in their order, once per copy. "Skip Printing" prints nothing and keeps the stored choice.
+// Which reports a print run prints. The print selection dialog makes it from the user's ticks;
+// a command-line job takes the choice stored in prefs.dat.
+struct ReportChoice {
+    bool statement = false;
+    bool instructions = false;      // the Mail Preparation Instructions
+    bool qualification = false;     // the qualification report (and the zone report of Bound Printed Matter)
+    bool tags = false;              // the tray and sack tags
+    bool any() const { return statement || instructions || qualification || tags; }
+    friend bool operator==(const ReportChoice&, const ReportChoice&) = default;
+};
+// The choice kept in prefs.dat from the last print run.
+ReportChoice storedReportChoice();
+
+// After a sort: asks which reports to print (the stored choice in the command-line modes; nothing
+// when nobody can answer) and hands the choice to printRun. "Skip Printing" prints nothing and
+// keeps the stored choice.
 void MasterPrint(const RunReports& reports);
+// Prints a choice of reports: stores the choice in prefs.dat, asks for the last page and copies
+// and prints the chosen reports in their order, once per copy.
+void printRun(const RunReports& reports, const ReportChoice& choice);
 // The warning of a report of the run that failed, with the reason (may be empty).
 QString reportFailedMessage(const QString& report, const QString& reason);
 

@@ -5,6 +5,7 @@
 #include "reports/tagcard.h"
 
 #include "jobdata/jobtables.h"
+#include "jobdata/mailing.h"
 #include "jobdata/progress.h"
 #include "jobdata/settingslines.h"
 #include "labels/labels.h"
@@ -35,12 +36,12 @@ void drawTagCard(printing::Printout& out, int i, int x, int y, int& pieceSeq, Ta
     const auto dx = [&](double p) { return out.dx(p); };
     const auto dy = [&](double p) { return out.dy(p); };
 
-    QString contentLine = presort::cinVerbage(bag.bagLevel);
+    QString contentLine = presort::cinVerbage(jobdata::currentMailing().category, bag.bagLevel);
     if (const qsizetype star = bag.bagLabel.indexOf(u'*'); star >= 0)
         contentLine += u' ' + bag.bagLabel.mid(star + 1);
     const TagDestination destination = tagDestination(bag.bagLabel);
     const QString mailerId = jobdata::mailer::mailerId.text();
-    const QString code = labels::createSackCode(i);
+    const QString code = labels::createSackCode(jobdata::currentMailing(), i);
     const QString serialRange = QString::number(pieceSeq) + QStringLiteral(" - ")
                                 + QString::number(pieceSeq + bag.bagCount - 1);
     const QString containerLine = QStringLiteral("Sack # ") + QString::number(i) + QStringLiteral(":  ")
@@ -212,11 +213,11 @@ void traySackTags()
     if (printAllMode) {
         if (!jobdata::prefs::printTags.isTrue())
             return;
-        if (askForStock && platform::information(tagStockMessage(), platform::PromptButtons::OKCancel) != platform::ResultOK)
+        if (askForStock && platform::information(tagStockMessage(), platform::PromptButtons::OKCancel) != platform::Answer::Ok)
             return;
         out.range = printing::printRunRange();
     } else {
-        if (askForStock && platform::information(tagStockMessage(), platform::PromptButtons::OKCancel) != platform::ResultOK)
+        if (askForStock && platform::information(tagStockMessage(), platform::PromptButtons::OKCancel) != platform::Answer::Ok)
             return;
         if (!out.askRange(title))
             return;

@@ -6,6 +6,7 @@
 
 #include "jobdata/jobtables.h"
 #include "jobdata/mailcategory.h"
+#include "jobdata/mailing.h"
 #include "presort/zones.h"
 
 #include <array>
@@ -165,7 +166,7 @@ void zonesummary(QualPage& page, const QString& runningTotal)
 
     // The summary counts the whole mailing again, package by package.
     jobdata::resetZoneTallies();
-    presort::zonepkg(0, QString(), QString());
+    presort::zonepkg(jobdata::currentMailing().tables, 0, QString(), QString());
     zoneTotals(page, runningTotal);
 }
 

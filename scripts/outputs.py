@@ -126,7 +126,7 @@ def normalise(text, when):
     for d in (when, when - datetime.timedelta(minutes=1), when + datetime.timedelta(minutes=1),
               when + datetime.timedelta(minutes=2)):
         text = text.replace("<DATE>" + d.strftime("%H%M"), "<DATE><HHMM>")
-        text = re.sub(r"(\d{6})" + d.strftime("%H%M") + r"\d(?= )", r"\1<HHMM>#", text)
+        text = re.sub(r"^(H1\d{17})" + d.strftime("%H%M") + r"\d(?= )", r"\1<HHMM>#", text, flags=re.M)
     return text
     return text
 

@@ -14,6 +14,7 @@
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <optional>
 
 namespace shipping {
 
@@ -130,170 +131,251 @@ QString groupedPackageCode(const QString& tracking)
     return groups.join(u' ');
 }
 
+namespace {
+
+// A rectangle of the label in points from its top left corner.
+struct LabelBox {
+    double x1, y1, x2, y2;
+};
+
+// The First-Class icon: a frame with a bold "F" in it.
+constexpr LabelBox firstClassFrame{0, 0, 72, 72};
+constexpr LabelBox firstClassLetter[] = {{15, 9, 24, 63}, {24, 9, 54, 18}, {24, 32, 45, 41}};
+// Bound Printed Matter and Parcel Select Lightweight: a black square.
+constexpr LabelBox blackSquare{0, 0, 72, 72};
+constexpr LabelBox labelFrame{0, 0, 285.84, 429.84};
+constexpr LabelBox imprintFrame{180, 7.2, 266.4, 64.8};
+// The thick rules above the service banner and below the package code.
+constexpr LabelBox bannerRule{0, 291.6, 285.84, 295.2};
+constexpr LabelBox footerRule{0, 403.92, 285.84, 407.52};
+
+// One label on the canvas as it is drawn: its top left corner in device units, and y, the line
+// where the next of the packed blocks (return address, services, recipient) begins.
+struct CanvasLabel {
+    printing::Canvas& c;
+    const printing::PrintScale& s;
+    const QStringList& f;
+    const QStringList& header;
+    const QString classCode;
+    const ClassTexts texts;
+    int lx = 0;
+    int ly = 0;
+    int y = 0;
+
+    int X(double p) const { return lx + s.dx(p); }
+    QRect rect(const LabelBox& b) const
+    {
+        return QRect(QPoint(X(b.x1), ly + s.dy(b.y1)), QPoint(X(b.x2) - 1, ly + s.dy(b.y2) - 1));
+    }
+    // A text centred on a point cx of the label's width.
+    void centred(double cx, int atY, const QString& text)
+    {
+        c.textOut(printing::roundHalfEven(lx + cx * double(s.x)) - printing::roundHalfEven(c.RndTextWidth(text) / 2.0),
+                  atY, text);
+    }
+    void rule(int atY) { c.drawLine(QPoint(lx, atY), QPoint(X(285.84), atY)); }
+};
+
+// The frame of the label and the icon of its class.
+void drawClassIcon(CanvasLabel& l)
+{
+    l.c.setFillColor(Qt::black);
+    l.c.setStroke(printing::Stroke{Qt::black, 1.0, Qt::SolidLine});
+    l.c.setFont(arial, 12, printing::Regular);
+    l.c.drawRect(l.rect(labelFrame));
+    if (l.classCode == u"1") {
+        l.c.drawRect(l.rect(firstClassFrame));
+        for (const LabelBox& b : firstClassLetter)
+            l.c.fillRect(l.rect(b));
+    } else if (l.classCode == u"3" || l.classCode == u"4") {
+        l.c.fillRect(l.rect(blackSquare));
+    }
+}
+
+// The permit imprint in its frame at the top right, for imprint payment and test runs.
+void drawImprint(CanvasLabel& l)
+{
+    if (l.header.value(labels::HeaderPaymentMethod) != u"imprint" && !jobdata::uspsTestMode)
+        return;
+    l.c.drawRect(l.rect(imprintFrame));
+    const QStringList imprint =
+        imprintLines(l.texts.imprintLine1, l.header.value(labels::HeaderPermitCity),
+                     l.header.value(labels::HeaderPermitState), l.header.value(labels::HeaderPermitNumber));
+    // One size for the whole imprint: the largest that lets its widest line fit the box and
+    // each line the 10 points to the next. "U.S. POSTAGE PAID" is no smaller than the rest.
+    l.c.setFont(arial, 32.0 / 3, printing::Bold);
+    printing::shrinkToLineStep(l.c, l.s.dy(10));
+    printing::shrinkToWidth(l.c, imprint, l.s.dx(86.4) - l.s.dx(2));
+    int y = l.ly + l.s.dy(10.8);
+    for (const QString& line : imprint) {
+        l.centred(223.2, y, line);
+        y += l.s.dy(10);
+    }
+}
+
+// The class banner between two rules, set smaller where it would run over the label's edge.
+void drawClassBanner(CanvasLabel& l)
+{
+    l.y = l.ly + l.s.dy(72);
+    l.rule(l.y);
+    l.y += l.s.dy(5);
+    setFittedFont(l.c, l.texts.banner == u"USPS BOUND PRINTED MATTER" ? QStringLiteral("Arial Narrow") : arial,
+                  80.0 / 3, printing::Regular, l.texts.banner, l.s.dx(285.84) - l.s.dx(7.2));
+    l.centred(144, l.y, l.texts.banner);
+    l.y += l.s.dy(25);
+    l.rule(l.y);
+}
+
+// The return address: always four line places, 11 points apart, set small enough to keep apart.
+void drawReturnAddress(CanvasLabel& l)
+{
+    l.c.setFont(arial, 12, printing::Regular);
+    printing::shrinkToLineStep(l.c, l.s.dy(11));
+    l.y += l.s.dy(10);
+    int empty = 0;
+    for (int k = labels::HeaderReturnName; k <= labels::HeaderReturnCityStZip; ++k) {
+        if (l.header.value(k).isEmpty()) {
+            ++empty;
+            continue;
+        }
+        l.c.textOut(l.X(10.8), l.y, l.header.value(k));
+        l.y += l.s.dy(11);
+    }
+    l.y += empty * l.s.dy(11);
+    l.y += l.s.dy(11);
+    l.y += l.s.dy(0.25);
+}
+
+// The endorsement and the extra services, packed; what follows stays in place.
+void drawServices(CanvasLabel& l)
+{
+    const QString endorsement = l.header.value(labels::HeaderEndorsement);
+    const bool receipt = jobdata::extras::returnReceipt.isTrue() || jobdata::extras::returnReceiptMerchandise.isTrue();
+    if (!endorsement.isEmpty()) {
+        l.c.textOut(l.X(10.8), l.y, endorsement);
+        l.y += l.s.dy(11);
+    }
+    if (receipt) {
+        l.c.textOut(l.X(10.8), l.y, QStringLiteral("RETURN RECEIPT REQUESTED"));
+        l.y += l.s.dy(11);
+    }
+    if (jobdata::extras::restrictedDelivery.isTrue())
+        l.c.textOut(l.X(10.8), l.y, QStringLiteral("RESTRICTED DELIVERY"));
+    if (endorsement.isEmpty())
+        l.y += l.s.dy(11);
+    if (!receipt)
+        l.y += l.s.dy(11);
+    l.y += l.s.dy(5);
+}
+
+// The package label, right-aligned, stars in front up to 108 points.
+void drawPackageLabel(CanvasLabel& l)
+{
+    if (l.f.at(labels::FieldPackageLabel).isEmpty())
+        return;
+    QString text = u' ' + l.f.at(labels::FieldPackageLabel);
+    while (l.c.RndTextWidth(text) < 108 * double(l.s.x))
+        text.prepend(u'*');
+    l.c.textOut(l.X(265.464) - l.c.RndTextWidth(text), l.y, text);
+}
+
+// The recipient's name, cut from the end to fit: a full name whole, else the first name first
+// and then the last name.
+QString fittedName(const QStringList& f, const std::function<bool(const QString&)>& fits)
+{
+    const QString& fullName = f.at(labels::FieldFullName);
+    if (!fullName.isEmpty())
+        return shortened(fullName, fits);
+    const QString last = f.at(labels::FieldLastName);
+    const QString first =
+        shortened(f.at(labels::FieldFirstName), [&](const QString& t) { return fits(t + u' ' + last); });
+    return first + u' ' + shortened(last, [&](const QString& t) { return fits(first + u' ' + t); });
+}
+
+// The recipient's lines, 14 points apart, each cut to the width between the corner marks; the
+// city line gives way before the state and ZIP.
+void drawRecipientLines(CanvasLabel& l, int tx)
+{
+    const QStringList& f = l.f;
+    const int w = l.s.dx(277.2) + l.lx - l.s.dx(3.6) - l.s.dx(7) - tx;
+    const auto fits = [&](const QString& t) { return l.c.RndTextWidth(t) <= w; };
+    l.c.textOut(tx, l.y, fittedName(f, fits));
+    if (!f.at(labels::FieldFullName).isEmpty() || !f.at(labels::FieldFirstName).isEmpty()
+        || !f.at(labels::FieldLastName).isEmpty())
+        l.y += l.s.dy(14);
+    for (const int k : {labels::FieldCompany, labels::FieldAddress, labels::FieldAddress2}) {
+        if (f.at(k).isEmpty())
+            continue;
+        l.c.textOut(tx, l.y, shortened(f.at(k), fits));
+        l.y += l.s.dy(14);
+    }
+    const CityLine city = cityLine(f);
+    const QString stateZip = u' ' + city.state + u' ' + city.zip;
+    const QString cityText = shortened(city.city, [&](const QString& t) { return fits(t + stateZip); });
+    l.c.textOut(tx, l.y, cityText + u' ' + city.state + u' ');
+    l.c.textOut(tx + l.c.RndTextWidth(cityText + u' ' + city.state + u' '), l.y, city.zip);
+}
+
+// The recipient between corner marks.
+void drawRecipient(CanvasLabel& l)
+{
+    const printing::PrintScale& s = l.s;
+    l.y += s.dy(13);
+    l.c.fillRect(QRect(QPoint(l.X(32), l.y), QPoint(l.X(45.536) - 1, l.y + s.dy(3.6) - 1)));
+    l.c.fillRect(QRect(QPoint(l.X(32), l.y), QPoint(l.X(35.6) - 1, l.y + s.dy(13.536) - 1)));
+    l.y += s.dy(7);
+    l.c.setFont(arial, 44.0 / 3, printing::Regular);
+    // The lines stand 14 points apart: the size keeps them from running into each other.
+    printing::shrinkToLineStep(l.c, s.dy(14));
+    drawRecipientLines(l, l.X(39));
+    l.y += s.dy(18);
+    l.c.fillRect(QRect(QPoint(l.X(275.4), l.y - s.dy(13.536)), QPoint(l.X(279) - 1, l.y - 1)));
+    l.c.fillRect(QRect(QPoint(l.X(265.464), l.y - s.dy(3.6)), QPoint(l.X(279) - 1, l.y - 1)));
+}
+
+// The service banner, the barcode and its digits between thick rules.
+void drawServiceBanner(CanvasLabel& l)
+{
+    l.c.fillRect(l.rect(bannerRule));
+    l.c.setFont(arial, 12, printing::Bold);
+    QString banner = l.header.value(labels::HeaderBanner);
+    if (banner == u"USPS CERTIFIED MAIL" || banner == u"USPS REGISTERED MAIL")
+        banner += QStringLiteral("\u2122");
+    l.centred(144, l.ly + l.s.dy(298.8), banner);
+    const QString& tracking = l.f.at(labels::FieldTracking);
+    code128labels(l.c, l.s, tracking, printing::roundHalfEven(l.lx + 144 * double(l.s.x)), l.ly + l.s.dy(320.76));
+    l.centred(144, l.ly + l.s.dy(387.72), groupedPackageCode(tracking));
+    l.c.fillRect(l.rect(footerRule));
+}
+
+// The footer, right-aligned; the order information gives way to the sack and sheet.
+void drawFooter(CanvasLabel& l, int sheet)
+{
+    l.c.setFont(arial, 32.0 / 3, printing::Regular);
+    const QString footer = footerText(l.f, l.classCode, sheet);
+    const int footerWidth = l.c.RndTextWidth(footer);
+    const QString order = shortened(l.f.at(labels::FieldOrderInfo), [&](const QString& t) {
+        return t.isEmpty() || l.c.RndTextWidth(t) + footerWidth <= l.s.dx(270);
+    });
+    const int orderWidth = order.isEmpty() ? 0 : l.c.RndTextWidth(order);
+    l.c.textOut(l.X(279) - orderWidth - footerWidth, l.ly + l.s.dy(415.52), order + footer);
+}
+
+} // namespace
+
 void labelDetails(printing::Canvas& c, const printing::PrintScale& s, const QString& pieceLine,
                   const QStringList& header, int position, int sheet)
 {
     const QStringList f = labels::splitLabelLine(pieceLine, labels::labelFieldCount);
     const QString classCode = header.value(labels::HeaderClass);
     const QPointF off = c.getoffsets();
-    const int lx = s.dx(position == 1 || position == 3 ? 19 : 309) - s.dx(off.x());
-    const int ly = s.dy(position <= 2 ? 73 : 508) - s.dy(off.y());
-    const auto X = [&](double p) { return lx + s.dx(p); };
-    const auto box = [&](double x1, double y1, double x2, double y2) {
-        return QRect(QPoint(X(x1), ly + s.dy(y1)), QPoint(X(x2) - 1, ly + s.dy(y2) - 1));
-    };
-    const auto centred = [&](double cx, int y, const QString& text) {
-        c.textOut(printing::roundHalfEven(lx + cx * double(s.x)) - printing::roundHalfEven(c.RndTextWidth(text) / 2.0),
-                  y, text);
-    };
-
-    c.setFillColor(Qt::black);
-    c.setStroke(printing::Stroke{Qt::black, 1.0, Qt::SolidLine});
-    c.setFont(arial, 12, printing::Regular);
-    c.drawRect(box(0, 0, 285.84, 429.84));
-
-    // Class icon.
-    const ClassTexts texts = classTexts(classCode);
-    if (classCode == u"1") {
-        c.drawRect(box(0, 0, 72, 72));
-        c.fillRect(box(15, 9, 24, 63));
-        c.fillRect(box(24, 9, 54, 18));
-        c.fillRect(box(24, 32, 45, 41));
-    } else if (classCode == u"3" || classCode == u"4") {
-        c.fillRect(box(0, 0, 72, 72));
-    }
-
-    // Permit imprint.
-    if (header.value(labels::HeaderPaymentMethod) == u"imprint" || jobdata::uspsTestMode) {
-        c.drawRect(box(180, 7.2, 266.4, 64.8));
-        const QStringList imprint =
-            imprintLines(texts.imprintLine1, header.value(labels::HeaderPermitCity),
-                         header.value(labels::HeaderPermitState), header.value(labels::HeaderPermitNumber));
-        // One size for the whole imprint: the largest that lets its widest line fit the box and
-        // each line the 10 points to the next. "U.S. POSTAGE PAID" is no smaller than the rest.
-        c.setFont(arial, 32.0 / 3, printing::Bold);
-        printing::shrinkToLineStep(c, s.dy(10));
-        printing::shrinkToWidth(c, imprint, s.dx(86.4) - s.dx(2));
-        int y = ly + s.dy(10.8);
-        for (const QString& line : imprint) {
-            centred(223.2, y, line);
-            y += s.dy(10);
-        }
-    }
-
-    int y = ly + s.dy(72);
-    c.drawLine(QPoint(lx, y), QPoint(X(285.84), y));
-    y += s.dy(5);
-    setFittedFont(c, texts.banner == u"USPS BOUND PRINTED MATTER" ? QStringLiteral("Arial Narrow") : arial,
-                  80.0 / 3, printing::Regular, texts.banner, s.dx(285.84) - s.dx(7.2));
-    centred(144, y, texts.banner);
-    y += s.dy(25);
-    c.drawLine(QPoint(lx, y), QPoint(X(285.84), y));
-
-    // Return address: always four line places, 11 points apart, set small enough to keep apart.
-    c.setFont(arial, 12, printing::Regular);
-    printing::shrinkToLineStep(c, s.dy(11));
-    y += s.dy(10);
-    int empty = 0;
-    for (int k = labels::HeaderReturnName; k <= labels::HeaderReturnCityStZip; ++k) {
-        if (header.value(k).isEmpty()) {
-            ++empty;
-            continue;
-        }
-        c.textOut(X(10.8), y, header.value(k));
-        y += s.dy(11);
-    }
-    y += empty * s.dy(11);
-    y += s.dy(11);
-    y += s.dy(0.25);
-
-    // Endorsement and extra services, packed; what follows stays in place.
-    const QString endorsement = header.value(labels::HeaderEndorsement);
-    const bool receipt = jobdata::extras::returnReceipt.isTrue() || jobdata::extras::returnReceiptMerchandise.isTrue();
-    if (!endorsement.isEmpty()) {
-        c.textOut(X(10.8), y, endorsement);
-        y += s.dy(11);
-    }
-    if (receipt) {
-        c.textOut(X(10.8), y, QStringLiteral("RETURN RECEIPT REQUESTED"));
-        y += s.dy(11);
-    }
-    if (jobdata::extras::restrictedDelivery.isTrue())
-        c.textOut(X(10.8), y, QStringLiteral("RESTRICTED DELIVERY"));
-    if (endorsement.isEmpty())
-        y += s.dy(11);
-    if (!receipt)
-        y += s.dy(11);
-    y += s.dy(5);
-
-    // Package label, right-aligned, stars in front up to 108 points.
-    if (!f.at(labels::FieldPackageLabel).isEmpty()) {
-        QString text = u' ' + f.at(labels::FieldPackageLabel);
-        while (c.RndTextWidth(text) < 108 * double(s.x))
-            text.prepend(u'*');
-        c.textOut(X(265.464) - c.RndTextWidth(text), y, text);
-    }
-
-    // Recipient between corner marks.
-    y += s.dy(13);
-    c.fillRect(QRect(QPoint(X(32), y), QPoint(X(45.536) - 1, y + s.dy(3.6) - 1)));
-    c.fillRect(QRect(QPoint(X(32), y), QPoint(X(35.6) - 1, y + s.dy(13.536) - 1)));
-    const int tx = X(39);
-    y += s.dy(7);
-    c.setFont(arial, 44.0 / 3, printing::Regular);
-    // The lines stand 14 points apart: the size keeps them from running into each other.
-    printing::shrinkToLineStep(c, s.dy(14));
-    const int w = s.dx(277.2) + lx - s.dx(3.6) - s.dx(7) - tx;
-    const auto fits = [&](const QString& t) { return c.RndTextWidth(t) <= w; };
-    const QString& fullName = f.at(labels::FieldFullName);
-    QString name;
-    if (!fullName.isEmpty()) {
-        name = shortened(fullName, fits);
-    } else {
-        const QString last = f.at(labels::FieldLastName);
-        const QString first =
-            shortened(f.at(labels::FieldFirstName), [&](const QString& t) { return fits(t + u' ' + last); });
-        name = first + u' ' + shortened(last, [&](const QString& t) { return fits(first + u' ' + t); });
-    }
-    c.textOut(tx, y, name);
-    if (!fullName.isEmpty() || !f.at(labels::FieldFirstName).isEmpty() || !f.at(labels::FieldLastName).isEmpty())
-        y += s.dy(14);
-    for (const int k : {labels::FieldCompany, labels::FieldAddress, labels::FieldAddress2}) {
-        if (f.at(k).isEmpty())
-            continue;
-        c.textOut(tx, y, shortened(f.at(k), fits));
-        y += s.dy(14);
-    }
-    const CityLine city = cityLine(f);
-    const QString stateZip = u' ' + city.state + u' ' + city.zip;
-    const QString cityText = shortened(city.city, [&](const QString& t) { return fits(t + stateZip); });
-    c.textOut(tx, y, cityText + u' ' + city.state + u' ');
-    c.textOut(tx + c.RndTextWidth(cityText + u' ' + city.state + u' '), y, city.zip);
-    y += s.dy(18);
-    c.fillRect(QRect(QPoint(X(275.4), y - s.dy(13.536)), QPoint(X(279) - 1, y - 1)));
-    c.fillRect(QRect(QPoint(X(265.464), y - s.dy(3.6)), QPoint(X(279) - 1, y - 1)));
-
-    // Service banner, barcode and its digits between thick rules.
-    c.fillRect(box(0, 291.6, 285.84, 295.2));
-    c.setFont(arial, 12, printing::Bold);
-    QString banner = header.value(labels::HeaderBanner);
-    if (banner == u"USPS CERTIFIED MAIL" || banner == u"USPS REGISTERED MAIL")
-        banner += QStringLiteral("\u2122");
-    centred(144, ly + s.dy(298.8), banner);
-    const QString& tracking = f.at(labels::FieldTracking);
-    code128labels(c, s, tracking, printing::roundHalfEven(lx + 144 * double(s.x)), ly + s.dy(320.76));
-    centred(144, ly + s.dy(387.72), groupedPackageCode(tracking));
-    c.fillRect(box(0, 403.92, 285.84, 407.52));
-
-    // Footer, right-aligned; the order information gives way to the sack and sheet.
-    c.setFont(arial, 32.0 / 3, printing::Regular);
-    const QString footer = footerText(f, classCode, sheet);
-    const int footerWidth = c.RndTextWidth(footer);
-    const QString order = shortened(f.at(labels::FieldOrderInfo), [&](const QString& t) {
-        return t.isEmpty() || c.RndTextWidth(t) + footerWidth <= s.dx(270);
-    });
-    const int orderWidth = order.isEmpty() ? 0 : c.RndTextWidth(order);
-    c.textOut(X(279) - orderWidth - footerWidth, ly + s.dy(415.52), order + footer);
+    CanvasLabel l{c, s, f, header, classCode, classTexts(classCode)};
+    l.lx = s.dx(position == 1 || position == 3 ? 19 : 309) - s.dx(off.x());
+    l.ly = s.dy(position <= 2 ? 73 : 508) - s.dy(off.y());
+    for (const auto step : {drawClassIcon, drawImprint, drawClassBanner, drawReturnAddress, drawServices,
+                            drawPackageLabel, drawRecipient, drawServiceBanner})
+        step(l);
+    drawFooter(l, sheet);
 }
 
 QString noLabelFileMessage()
@@ -465,33 +547,180 @@ QString labelsLeftOutMessage(int leftOut, int labelCount, int fromPage, int toPa
         .arg(toPage);
 }
 
-int PrintLabels(bool appendStatus, bool answerUploadYes)
+namespace {
+
+// The number of labels in the label data file; none (the reason shown) when it cannot be read.
+std::optional<int> countLabels()
 {
     if (!QFile::exists(labels::labelFilePath())) {
         platform::warning(noLabelFileMessage());
-        return 0;
+        return std::nullopt;
     }
-    // Counted before the print dialog, which offers every page the labels take; the lines are read
-    // only for a print that goes ahead (a whole mailing's labels are tens of megabytes as text).
-    int labelCount = 0;
     try {
-        labelCount = labels::labelLineCount();
+        return labels::labelLineCount();
     } catch (const platform::FileError& e) {
         platform::warning(QString::fromStdString(e.what()));
-        return 0;
+        return std::nullopt;
     }
+}
+
+QString labelsTitle()
+{
     const QString jobId = jobdata::mailer::jobId.text();
-    const QString title = jobId.isEmpty() ? QStringLiteral("Zelmoro Shipping Labels")
-                                          : QStringLiteral("Job ") + jobId + QStringLiteral(" Shipping Labels");
-    LabelPrinter printer;
-    if (!printer.choose(title, legalPaperMessage(), std::max(1, labelCount)))
+    return jobId.isEmpty() ? QStringLiteral("Zelmoro Shipping Labels")
+                           : QStringLiteral("Job ") + jobId + QStringLiteral(" Shipping Labels");
+}
+
+// The lines of the label data file; none (the reason shown) when it cannot be read.
+std::optional<QStringList> readLabelLines()
+{
+    try {
+        return labels::loadLabelFile();
+    } catch (const platform::FileError& e) {
+        platform::warning(QString::fromStdString(e.what()));
+        return std::nullopt;
+    }
+}
+
+// The header of the label data file, and for a test run (class "USPS") the class and services of
+// each test piece in turn; the saved settings come back when the run ends.
+class LabelHeader {
+public:
+    explicit LabelHeader(const QString& headerLine)
+        : fields_(labels::splitLabelLine(headerLine, labels::headerFieldCount)),
+          testRun_(fields_.at(labels::HeaderClass) == u"USPS")
+    {
+        if (testRun_)
+            jobdata::uspsTestMode = true;
+        snapshot_ = labels::takeTestCycleSnapshot(jobdata::currentMailing().category);
+    }
+    ~LabelHeader()
+    {
+        if (testRun_)
+            labels::restoreTestCycleSnapshot(jobdata::currentMailing().category, snapshot_, false);
+    }
+    LabelHeader(const LabelHeader&) = delete;
+    LabelHeader& operator=(const LabelHeader&) = delete;
+
+    // The header for the piece of line i of the label data file.
+    const QStringList& forPiece(int i)
+    {
+        if (testRun_) {
+            labels::uspstestcycle(jobdata::currentMailing().category,
+                                  labels::testCycleNumber(jobdata::currentMailing().pieces, i));
+            fields_[labels::HeaderClass] = jobdata::mailtype::mailClass.text();
+            fields_[labels::HeaderBanner] = labels::createbarcodebanner();
+        }
+        return fields_;
+    }
+
+private:
+    QStringList fields_;
+    bool testRun_;
+    labels::TestCycleSnapshot snapshot_;
+};
+
+// Each copy of the labels of the pages chosen, one label a page, sent to the label printer.
+void printZebraLabels(LabelPrinter& printer, const QStringList& lines, LabelHeader& header)
+{
+    const printing::PageRange& range = printer.out.range;
+    printing::cancelPrintClicked = false;
+    for (int copy = 1; copy <= range.copies; ++copy) {
+        QStringList zpl;
+        int sheet = 1;
+        for (int i = 1; i < lines.size() && sheet <= range.toPage; ++i) {
+            if (lines.at(i).isEmpty())
+                continue;
+            const QStringList& fields = header.forPiece(i);
+            if (sheet >= range.fromPage)
+                labelDetailsZebra(zpl, lines.at(i), fields, sheet);
+            ++sheet;
+        }
+        if (!printer.sendZebra(zpl))
+            break;
+    }
+}
+
+// Each copy of the labels, four to a legal sheet, up to the last sheet chosen.
+void printSheetLabels(printing::Printout& out, const QString& title, const QStringList& lines, LabelHeader& header)
+{
+    out.printCopies(title, false, [&] {
+        int position = 1;
+        int sheet = 1;
+        for (int i = 1; i < lines.size(); ++i) {
+            if (lines.at(i).isEmpty())
+                continue;
+            if (position == 1) {
+                if (sheet > out.range.toPage)
+                    break;
+                out.startPage(sheet == 1);
+            }
+            const QStringList& fields = header.forPiece(i);
+            if (out.drawing())
+                labelDetails(out.canvas(), out.scale, lines.at(i), fields, position, sheet);
+            if (++position > 4) {
+                position = 1;
+                ++sheet;
+            }
+        }
+    });
+}
+
+// Prints the labels on the printer chosen; false (the reason shown) when the run failed.
+bool printLabelLines(LabelPrinter& printer, const QString& title, const QStringList& lines, LabelHeader& header)
+{
+    try {
+        if (printer.zebra)
+            printZebraLabels(printer, lines, header);
+        else
+            printSheetLabels(printer.out, title, lines, header);
+    } catch (const printing::PrintError& e) {
+        platform::warning(e.message());
+        return false;
+    } catch (const std::exception& e) {
+        platform::warning(trackingFailure(e));
+        return false;
+    }
+    return true;
+}
+
+// After the labels: pages that leave labels out are the user's choice, but a mailing short of
+// labels must not go unnoticed. Then the upload question, when a manifest waits.
+int afterLabels(const LabelPrinter& printer, int labelCount, bool answerUploadYes)
+{
+    const printing::PageRange& range = printer.out.range;
+    const int leftOut = labelCount - labelsInPages(labelCount, printer.zebra, range.fromPage, range.toPage);
+    if (leftOut > 0 && !printing::cancelPrintClicked)
+        platform::information(labelsLeftOutMessage(leftOut, labelCount, range.fromPage, range.toPage));
+
+    if (!QFile::exists(platform::folders().supportFolder + QStringLiteral("ssfFile.manifest")))
         return 0;
-    printing::Printout& out = printer.out;
+    if (answerUploadYes)
+        return 6;
+    // Enter never uploads: the file goes to USPS only when the user says so.
+    return platform::information(uploadQuestion(jobdata::uspsTestMode), platform::PromptButtons::YesNo,
+                                 platform::PromptDefault::Neutral) == platform::Answer::Yes ? 6 : 7;
+}
+
+} // namespace
+
+int PrintLabels(bool appendStatus, bool answerUploadYes)
+{
+    // Counted before the print dialog, which offers every page the labels take; the lines are read
+    // only for a print that goes ahead (a whole mailing's labels are tens of megabytes as text).
+    const std::optional<int> labelCount = countLabels();
+    if (!labelCount)
+        return 0;
+    const QString title = labelsTitle();
+    LabelPrinter printer;
+    if (!printer.choose(title, legalPaperMessage(), std::max(1, *labelCount)))
+        return 0;
     // A range past the last label would send an empty job to the printer (which a print queue
     // refuses with a message of its own): say so instead.
-    const int filledPages = labelPages(labelCount, printer.zebra);
-    if (out.range.fromPage > filledPages) {
-        platform::warning(noLabelsInRangeMessage(out.range.fromPage, out.range.toPage, filledPages));
+    const printing::PageRange& range = printer.out.range;
+    const int filledPages = labelPages(*labelCount, printer.zebra);
+    if (range.fromPage > filledPages) {
+        platform::warning(noLabelsInRangeMessage(range.fromPage, range.toPage, filledPages));
         return 0;
     }
 
@@ -500,91 +729,14 @@ int PrintLabels(bool appendStatus, bool answerUploadYes)
     else
         jobdata::setStatusText(QStringLiteral("Printing Shipping Labels"));
     BusyCursor busy;
-    QStringList lines;
-    try {
-        lines = labels::loadLabelFile();
-    } catch (const platform::FileError& e) {
-        platform::warning(QString::fromStdString(e.what()));
+    const std::optional<QStringList> lines = readLabelLines();
+    if (!lines)
         return 0;
-    }
-
-    QStringList header = labels::splitLabelLine(lines.value(0), labels::headerFieldCount);
-    const bool testRun = header.at(labels::HeaderClass) == u"USPS";
-    if (testRun)
-        jobdata::uspsTestMode = true;
-    // A test run changes the class and services piece by piece; the saved settings come back after.
-    const labels::TestCycleSnapshot snapshot = labels::takeTestCycleSnapshot();
-    const auto restore = qScopeGuard([&] {
-        if (testRun)
-            labels::restoreTestCycleSnapshot(snapshot, false);
-    });
-    const auto prepareTestPiece = [&](int i) {
-        if (!testRun)
-            return;
-        labels::uspstestcycle(labels::testCycleNumber(i));
-        header[labels::HeaderClass] = jobdata::mailtype::mailClass.text();
-        header[labels::HeaderBanner] = labels::createbarcodebanner();
-    };
-
-    try {
-        if (printer.zebra) {
-            printing::cancelPrintClicked = false;
-            for (int copy = 1; copy <= out.range.copies; ++copy) {
-                QStringList zpl;
-                int sheet = 1;
-                for (int i = 1; i < lines.size() && sheet <= out.range.toPage; ++i) {
-                    if (lines.at(i).isEmpty())
-                        continue;
-                    prepareTestPiece(i);
-                    if (sheet >= out.range.fromPage)
-                        labelDetailsZebra(zpl, lines.at(i), header, sheet);
-                    ++sheet;
-                }
-                if (!printer.sendZebra(zpl))
-                    break;
-            }
-        } else {
-            out.printCopies(title, false, [&] {
-                int position = 1;
-                int sheet = 1;
-                for (int i = 1; i < lines.size(); ++i) {
-                    if (lines.at(i).isEmpty())
-                        continue;
-                    if (position == 1) {
-                        if (sheet > out.range.toPage)
-                            break;
-                        out.startPage(sheet == 1);
-                    }
-                    prepareTestPiece(i);
-                    if (out.drawing())
-                        labelDetails(out.canvas(), out.scale, lines.at(i), header, position, sheet);
-                    if (++position > 4) {
-                        position = 1;
-                        ++sheet;
-                    }
-                }
-            });
-        }
-    } catch (const printing::PrintError& e) {
-        platform::warning(e.message());
+    // A test run's settings come back only once the run is over, the upload question included.
+    LabelHeader header(lines->value(0));
+    if (!printLabelLines(printer, title, *lines, header))
         return 0;
-    } catch (const std::exception& e) {
-        platform::warning(trackingFailure(e));
-        return 0;
-    }
-    // Pages that leave labels out are the user's choice, but a mailing short of labels must not
-    // go unnoticed.
-    const int leftOut = labelCount - labelsInPages(labelCount, printer.zebra, out.range.fromPage, out.range.toPage);
-    if (leftOut > 0 && !printing::cancelPrintClicked)
-        platform::information(labelsLeftOutMessage(leftOut, labelCount, out.range.fromPage, out.range.toPage));
-
-    if (!QFile::exists(platform::folders().supportFolder + QStringLiteral("ssfFile.manifest")))
-        return 0;
-    if (answerUploadYes)
-        return platform::ResultYes;
-    // Enter never uploads: the file goes to USPS only when the user says so.
-    return platform::information(uploadQuestion(jobdata::uspsTestMode), platform::PromptButtons::YesNo,
-                                 platform::PromptDefault::Neutral);
+    return afterLabels(printer, *labelCount, answerUploadYes);
 }
 
 QString sampleBarcodeData()

@@ -4,6 +4,7 @@
 
 #include "jobdata/extrafees.h"
 #include "jobdata/jobtables.h"
+#include "jobdata/mailing.h"
 #include "jobdata/money.h"
 #include "jobdata/piecetable.h"
 #include "jobdata/pricetables.h"
@@ -89,6 +90,7 @@ struct Terms {
     QString extras;          // the codes of the chosen extra services
     QString fees;            // their fees, six digits each, for the first five codes
     QString insuredValue;    // positions 444-450
+    bool uspsTestRun = false;  // the mailing is the USPS test-label run
 };
 
 bool isMarketing(const Terms& t) { return t.mailClass == u"0"; }
@@ -119,7 +121,7 @@ QString insuredValueField()
     return zeroFilled(*cents, 7);
 }
 
-Terms currentTerms()
+Terms currentTerms(const jobdata::Mailing& mailing)
 {
     Terms t;
     t.mailClass = jobdata::mailtype::mailClass.text();
@@ -133,6 +135,7 @@ Terms currentTerms()
         t.fees += code.size() == 3 ? extrasRate(code) : QStringLiteral("000000");
     }
     t.insuredValue = insuredValueField();
+    t.uspsTestRun = mailing.uspsTestMode;
     return t;
 }
 
@@ -177,14 +180,14 @@ struct ContainerTerms {
 };
 
 // The terms of every container of the sort, by number (entry 0 unused).
-std::vector<ContainerTerms> containerTerms()
+std::vector<ContainerTerms> containerTerms(const jobdata::JobTables& tables)
 {
-    std::vector<ContainerTerms> out(std::size_t(std::max(jobdata::bagCounter(), 1)));
-    for (int b = 1; b < jobdata::bagCounter(); ++b)
-        out[std::size_t(b)].entry = jobdata::bag(b).bagEntry;
+    std::vector<ContainerTerms> out(std::size_t(std::max(tables.bagCounter(), 1)));
+    for (int b = 1; b < tables.bagCounter(); ++b)
+        out[std::size_t(b)].entry = tables.bag(b).bagEntry;
     std::vector<bool> found(out.size(), false);
-    for (int p = 1; p < jobdata::pkgCounter(); ++p) {
-        const jobdata::Package& pkg = jobdata::package(p);
+    for (int p = 1; p < tables.pkgCounter(); ++p) {
+        const jobdata::Package& pkg = tables.package(p);
         if (pkg.pkgBag >= 1 && pkg.pkgBag < int(out.size()) && !found[std::size_t(pkg.pkgBag)]) {
             found[std::size_t(pkg.pkgBag)] = true;
             out[std::size_t(pkg.pkgBag)].level = pkg.pkgPrice;
@@ -411,7 +414,7 @@ QString detailTemplate(const Terms& t)
     put(jobdata::mailer::permitZip.text(), 287, 291);
     put(QStringLiteral("P"), 325, 325);
     put(QStringLiteral("1"), 362, 362);
-    put(t.size == u"3" || jobdata::uspsTestMode ? QStringLiteral("3") : QStringLiteral("4"), 372, 372);
+    put(t.size == u"3" || t.uspsTestRun ? QStringLiteral("3") : QStringLiteral("4"), 372, 372);
     put(QStringLiteral("00"), 376, 377);
     put(QStringLiteral("00000"), 378, 382);
     put(QStringLiteral("00000"), 383, 387);
@@ -595,8 +598,8 @@ const ContainerTerms& containerOf(const std::vector<ContainerTerms>& containers,
 }
 
 // What every detail record of one file is made from besides its piece line.
-struct Mailing {
-    Mailing(const Terms& terms, const std::vector<ContainerTerms>& containers, const QString& weight, int count)
+struct DetailBasis {
+    DetailBasis(const Terms& terms, const std::vector<ContainerTerms>& containers, const QString& weight, int count)
         : terms(terms), containers(containers), weight(weight), count(count), record(recordOf(terms, weight))
     {
     }
@@ -619,7 +622,7 @@ private:
 };
 
 // The postage, rate indicator and entry of container c's pieces over the mailing's record.
-RateFields rateFieldsOf(const Mailing& m, const ContainerTerms& c)
+RateFields rateFieldsOf(const DetailBasis& m, const ContainerTerms& c)
 {
     QByteArray r = m.record;
     if (!m.boundPrinted) {
@@ -634,7 +637,7 @@ RateFields rateFieldsOf(const Mailing& m, const ContainerTerms& c)
 }
 
 // The postage and zone of a piece of Bound Printed Matter, which its zone decides.
-void placeZonePricing(char* r, const Mailing& m, const ContainerTerms& c, QByteArrayView five)
+void placeZonePricing(char* r, const DetailBasis& m, const ContainerTerms& c, QByteArrayView five)
 {
     const QString zip = platform::fromWindows1252(five);
     const QString postage = postageField(ratePrice(m.terms, c, zip, weightTenThousandths(m.weight), m.count));
@@ -643,7 +646,7 @@ void placeZonePricing(char* r, const Mailing& m, const ContainerTerms& c, QByteA
 }
 
 // Places the postage, rate indicator, entry and zone of a piece in container c.
-void placeRateFields(char* r, const Mailing& m, const ContainerTerms& c, QByteArrayView five)
+void placeRateFields(char* r, const DetailBasis& m, const ContainerTerms& c, QByteArrayView five)
 {
     if (!c.rateFields)
         c.rateFields = rateFieldsOf(m, c);
@@ -672,7 +675,7 @@ void placeAddress(char* r, const PieceFields& f)
 }
 
 // Places the piece's own fields into its record, a copy of the mailing's template.
-void placePiece(char* r, const Mailing& m, QByteArrayView line)
+void placePiece(char* r, const DetailBasis& m, QByteArrayView line)
 {
     const PieceFields f = pieceFieldsOf(line);
     const QByteArrayView tracking = f[labels::FieldTracking];
@@ -691,7 +694,7 @@ void placePiece(char* r, const Mailing& m, QByteArrayView line)
 
 QString pendingManifestPath()
 {
-    return presort::workingFilePath(presort::manifestName);
+    return presort::workingFilePath(jobdata::currentMailing(), presort::manifestName);
 }
 
 QString fixedinsert(const QString& value, const QString& record, int first, int last)
@@ -706,9 +709,9 @@ QString fixedinsert(const QString& value, const QString& record, int first, int 
     return r;
 }
 
-QString manifestWeightText()
+QString manifestWeightText(const jobdata::Mailing& mailing)
 {
-    if (jobdata::uspsTestMode)
+    if (mailing.uspsTestMode)
         return QStringLiteral("000005000");
     const QString ounces = jobdata::mailtype::pieceWeight.text();
     if (ounces.isEmpty())
@@ -753,7 +756,7 @@ QString ssfheader(int count)
     put(QStringLiteral("0000"), 58, 61);
     put(QStringLiteral("000000"), 67, 72);
     put(QStringLiteral("017"), 75, 77);
-    put(presort::ssfTransactionNumber, 78, 89);
+    put(jobdata::currentMailing().ssfTransactionNumber, 78, 89);
     put(QStringLiteral("9130"), 90, 93);
     put(u'M' + jobdata::versionNumber, 94, 101);
     put(zeroFilled(count, 9), 102, 110);
@@ -761,21 +764,22 @@ QString ssfheader(int count)
     return r;
 }
 
-QString ssfdetail(const QString& line, const QString& weight, int count)
+QString ssfdetail(const jobdata::Mailing& mailing, const QString& line, const QString& weight, int count)
 {
-    const Terms t = currentTerms();
-    const std::vector<ContainerTerms> containers = containerTerms();
-    const Mailing mailing(t, containers, weight, count);
-    QByteArray r = mailing.record;
-    placePiece(r.data(), mailing, platform::toWindows1252(line));
+    const Terms t = currentTerms(mailing);
+    const std::vector<ContainerTerms> containers = containerTerms(mailing.tables);
+    const DetailBasis basis(t, containers, weight, count);
+    QByteArray r = basis.record;
+    placePiece(r.data(), basis, platform::toWindows1252(line));
     r.chop(1);  // its line feed
     return platform::fromWindows1252(r);
 }
 
-QString ssfRateCalc(const QString& container, const QString& zip, const QString& weight, int count)
+QString ssfRateCalc(const jobdata::Mailing& mailing, const QString& container, const QString& zip,
+                    const QString& weight, int count)
 {
-    const Terms t = currentTerms();
-    const std::vector<ContainerTerms> containers = containerTerms();
+    const Terms t = currentTerms(mailing);
+    const std::vector<ContainerTerms> containers = containerTerms(mailing.tables);
     return postageField(ratePrice(t, containerOf(containers, container), zip, weightTenThousandths(weight), count));
 }
 
@@ -930,50 +934,51 @@ private:
 using LabelLines = std::function<void(const std::function<void(qsizetype, QByteArrayView)>& take)>;
 
 // Writes the manifest of `lines`, of which `nonEmpty` are not empty (the header among them).
-void writeManifest(int nonEmpty, const LabelLines& lines, const std::function<void(QByteArrayView)>& write)
+void writeManifest(jobdata::Mailing& mailing, int nonEmpty, const LabelLines& lines,
+                   const std::function<void(QByteArrayView)>& write)
 {
-    const QString weight = manifestWeightText();
-    const std::vector<ContainerTerms> containers = containerTerms();
+    const QString weight = manifestWeightText(mailing);
+    const std::vector<ContainerTerms> containers = containerTerms(mailing.tables);
 
     RecordSink out(write);
     out.append(platform::toWindows1252(ssfheader(nonEmpty)) + '\n');
-    if (jobdata::uspsTestMode) {
+    if (mailing.uspsTestMode) {
         // Each test piece carries its own class and services; the user's settings come back after.
-        const labels::TestCycleSnapshot saved = labels::takeTestCycleSnapshot();
+        const labels::TestCycleSnapshot saved = labels::takeTestCycleSnapshot(mailing.category);
         try {
             lines([&](qsizetype i, QByteArrayView line) {
                 if (i < 1)
                     return;
-                labels::uspstestcycle(labels::testCycleNumber(int(i)));
+                labels::uspstestcycle(mailing.category, labels::testCycleNumber(mailing.pieces, int(i)));
                 if (line.isEmpty())
                     return;
                 // Fresh containers too: what a container gives its pieces depends on the terms.
-                const Terms t = currentTerms();
+                const Terms t = currentTerms(mailing);
                 const std::vector<ContainerTerms> ownContainers = containers;
-                const Mailing mailing(t, ownContainers, weight, nonEmpty);
-                placePiece(out.append(mailing.record), mailing, line);
+                const DetailBasis basis(t, ownContainers, weight, nonEmpty);
+                placePiece(out.append(basis.record), basis, line);
             });
         } catch (...) {
-            labels::restoreTestCycleSnapshot(saved, true);
+            labels::restoreTestCycleSnapshot(mailing.category, saved, true);
             throw;
         }
-        labels::restoreTestCycleSnapshot(saved, true);
+        labels::restoreTestCycleSnapshot(mailing.category, saved, true);
         out.flush();
         return;
     }
     // Each record is the mailing's template with the piece's fields placed into it.
-    const Terms t = currentTerms();
-    const Mailing mailing(t, containers, weight, nonEmpty);
+    const Terms t = currentTerms(mailing);
+    const DetailBasis basis(t, containers, weight, nonEmpty);
     lines([&](qsizetype i, QByteArrayView line) {
         if (i >= 1 && !line.isEmpty())
-            placePiece(out.append(mailing.record), mailing, line);
+            placePiece(out.append(basis.record), basis, line);
     });
     out.flush();
 }
 
 } // namespace
 
-QByteArray manifestBytes(const QStringList& labelLines)
+QByteArray manifestBytes(jobdata::Mailing& mailing, const QStringList& labelLines)
 {
     int nonEmpty = 0;
     for (const QString& line : labelLines)
@@ -983,13 +988,13 @@ QByteArray manifestBytes(const QStringList& labelLines)
             take(i, platform::toWindows1252(labelLines.at(i)));
     };
     QByteArray all;
-    writeManifest(nonEmpty, lines, [&all](QByteArrayView bytes) { all.append(bytes); });
+    writeManifest(mailing, nonEmpty, lines, [&all](QByteArrayView bytes) { all.append(bytes); });
     return all;
 }
 
-void createSsfFile()
+void createSsfFile(jobdata::Mailing& mailing)
 {
-    if (!QFile::exists(presort::sortResultsPath()))
+    if (!QFile::exists(presort::sortResultsPath(jobdata::currentMailing())))
         return;
     // The label data file is read twice, a block at a time, never whole: once to count its records
     // for the header, once to write them.
@@ -1003,7 +1008,7 @@ void createSsfFile()
     if (!file.open(QIODevice::WriteOnly))
         throw failed();
     const LabelLines lines = labels::forEachLabelLine;
-    writeManifest(nonEmpty, lines, [&](QByteArrayView bytes) {
+    writeManifest(mailing, nonEmpty, lines, [&](QByteArrayView bytes) {
         if (file.write(bytes.data(), bytes.size()) != bytes.size())
             throw failed();
     });

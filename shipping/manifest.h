@@ -1,8 +1,10 @@
 #pragma once
 // The manifest USPS wants before a parcel mailing arrives: a fixed-width text file with one header
 // record and one detail record per piece, made from the label data file z$labels, the settings
-// and the job tables of the sort still in memory. It stays in the support folder as the pending
+// and the job tables of the sorted mailing. It stays in the support folder as the pending
 // manifest until an upload is accepted.
+#include "jobdata/mailing.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -29,33 +31,36 @@ QString pendingManifestPath();
 QString fixedinsert(const QString& value, const QString& record, int first, int last);
 
 // The piece weight in pounds with four implied decimals, nine digits ("000005000" for 8 ounces);
-// "000005000" in a USPS test run and "000000000" when no weight is set. Throws ManifestError for a
-// weight of 100,000 pounds or more, which nine digits cannot carry.
-QString manifestWeightText();
+// "000005000" when the mailing is the USPS test run and "000000000" when no weight is set. Throws
+// ManifestError for a weight of 100,000 pounds or more, which nine digits cannot carry.
+QString manifestWeightText(const jobdata::Mailing& mailing);
 
 // The header record of a manifest of `count` records (header included).
 QString ssfheader(int count);
-// The detail record of one piece line of the label data file, as the manifest carries it: in the
-// file's code page, so that a character it does not have reads as '?'.
-QString ssfdetail(const QString& line, const QString& weight, int count);
+// The detail record of one piece line of the mailing's label data file, as the manifest carries
+// it: in the file's code page, so that a character it does not have reads as '?'.
+QString ssfdetail(const jobdata::Mailing& mailing, const QString& line, const QString& weight, int count);
 
-// The postage of one piece in tenths of a cent, seven digits: rounded up to the next tenth of a
-// cent unless within 0.00001 dollars above one. "0000000" when the class, level and entry of the
-// piece have no price.
-QString ssfRateCalc(const QString& container, const QString& zip, const QString& weight, int count);
+// The postage of one piece of the mailing in tenths of a cent, seven digits: rounded up to the next
+// tenth of a cent unless within 0.00001 dollars above one. "0000000" when the class, level and
+// entry of the piece have no price.
+QString ssfRateCalc(const jobdata::Mailing& mailing, const QString& container, const QString& zip,
+                    const QString& weight, int count);
 // The three-digit codes of the chosen extra services, in their fixed order.
 QString createExtras();
 // The fee of one extra service for one piece, in cents, six digits. Throws ManifestError when the
 // service needs a value that is not set, or when the code is unknown.
 QString extrasRate(const QString& code);
 
-// The whole manifest for the lines of a label data file (line 0 its header).
-QByteArray manifestBytes(const QStringList& labelLines);
+// The whole manifest of the mailing for the lines of its label data file (line 0 its header). In
+// the USPS test run each piece's class and services are set in turn, and the mailing's mail
+// category and the settings are put back afterwards.
+QByteArray manifestBytes(jobdata::Mailing& mailing, const QStringList& labelLines);
 
 // Writes the pending manifest from the label data file, whole and atomically, when the sort
 // results file exists (otherwise nothing happens). Throws platform::FileError when a file cannot
 // be read or written and ManifestError when the label data does not belong to the sorted mailing;
-// the previous pending manifest then stays as it was.
-void createSsfFile();
+// the previous pending manifest then stays as it was. The mailing comes back as it was handed in.
+void createSsfFile(jobdata::Mailing& mailing);
 
 } // namespace shipping

@@ -185,7 +185,8 @@ const QString signUpText = QStringLiteral(
 
 } // namespace
 
-TPostssfDlog::TPostssfDlog(QWidget* mainWindow) : QDialog(mainWindow), m_main(mainWindow)
+TPostssfDlog::TPostssfDlog(const jobdata::Mailing& mailing, QWidget* mainWindow)
+    : QDialog(mainWindow), m_mailing(mailing), m_main(mainWindow)
 {
     setObjectName(QStringLiteral("postssfDlog"));
     setWindowTitle(QStringLiteral("Upload SSF File"));
@@ -302,7 +303,7 @@ void TPostssfDlog::FormShow()
         bcgusername->setText(jobdata::prefs::uploadUser.text());
         bcgpassword->setText(jobdata::prefs::uploadPassword.text());
         savepassword->setChecked(jobdata::prefs::keepPassword.isTrue());
-        if (jobdata::uspsTestMode) {
+        if (m_mailing.uspsTestMode) {
             setenvironment(1);
             environment->setEnabled(false);
         } else {
@@ -388,9 +389,9 @@ void TPostssfDlog::postSsfFile(const QString& fileName)
     QFile::remove(pendingManifestPath());
 }
 
-int showUploadDialog(QWidget* mainWindow, int tag)
+int showUploadDialog(QWidget* mainWindow, const jobdata::Mailing& mailing, int tag)
 {
-    TPostssfDlog dialog(mainWindow);
+    TPostssfDlog dialog(mailing, mainWindow);
     dialog.Tag = tag;
     dialog.FormShow();
     int result = 0;

@@ -2,6 +2,8 @@
 // Sending the pending manifest to USPS: the dated copy that carries the date and time of mailing,
 // the HTTPS post to the parcel data exchange, what USPS's answers mean to the user, and the upload
 // window that asks for the login, the environment and the date of mailing.
+#include "jobdata/mailing.h"
+
 #include <QDate>
 #include <QDialog>
 #include <QList>
@@ -65,11 +67,12 @@ inline const QString acceptedMessage = QStringLiteral(
     "Outbound Files section of the Parcel Data Exchange of the USPS Business Customer Gateway, typically "
     "after about an hour.");
 
-// The upload window. Tag 1: after the labels were printed; 2: from the upload command.
+// The upload window for the manifest of a mailing, which must outlive it. Tag 1: after the labels
+// were printed; 2: from the upload command.
 class TPostssfDlog : public QDialog {
     Q_OBJECT
 public:
-    explicit TPostssfDlog(QWidget* mainWindow = nullptr);
+    explicit TPostssfDlog(const jobdata::Mailing& mailing, QWidget* mainWindow = nullptr);
 
     int Tag = 0;
 
@@ -100,10 +103,13 @@ public:
     QPushButton* cancelbtn = nullptr;
 
 private:
+    // The mailing whose manifest is sent: a USPS test run may only go to the test environment.
+    const jobdata::Mailing& m_mailing;
     QWidget* m_main;
 };
 
-// Shows the upload window modally with the given Tag; 1 when the user sent the manifest.
-int showUploadDialog(QWidget* mainWindow, int tag);
+// Shows the upload window of the mailing's manifest modally with the given Tag; 1 when the user
+// sent the manifest.
+int showUploadDialog(QWidget* mainWindow, const jobdata::Mailing& mailing, int tag);
 
 } // namespace shipping

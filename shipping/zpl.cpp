@@ -25,115 +25,164 @@ QString zplField(const QString& text)
     return out + QStringLiteral("^FS");
 }
 
+namespace {
+
+// One label's ZPL as it is written: the piece's fields, the header and the texts of its class.
+struct ZplLabel {
+    QStringList& lines;
+    const QStringList& f;
+    const QStringList& header;
+    const QString classCode;
+    ClassTexts texts;
+
+    // A text at a place in a font ("0N,30": font 0, normal, 30 dots high).
+    void text(int x, int y, const char* font, const QString& value)
+    {
+        lines << QStringLiteral("^FO%1,%2^A%3").arg(x).arg(y).arg(QLatin1String(font)) << zplField(value);
+    }
+    // A text set in a one-line block of the given width, aligned "L", "C" or "R".
+    void block(int x, int y, const char* font, int width, char align, const QString& value)
+    {
+        lines << QStringLiteral("^FO%1,%2^A%3").arg(x).arg(y).arg(QLatin1String(font))
+              << QStringLiteral("^FB%1,1,,%2").arg(width).arg(QLatin1Char(align)) << zplField(value);
+    }
+    // A text field of a piece or header line, in the column of the label it belongs to.
+    void rows(int x, int& y, int step, const char* font, const QStringList& values)
+    {
+        for (const QString& value : values) {
+            if (value.isEmpty())
+                continue;
+            text(x, y, font, value);
+            y += step;
+        }
+    }
+};
+
+// The class icon of First-Class (an "F" in a frame) and of Bound Printed Matter and Parcel Select
+// Lightweight (a black square); the banners of these classes differ from the canvas label's.
+void zplClassIcon(ZplLabel& l)
+{
+    if (l.classCode == u"1") {
+        l.lines << QStringLiteral("^FO0,0^GB203,204,5^FS") << QStringLiteral("^FO42,25^GB23,152,28^FS")
+                << QStringLiteral("^FO68,25^GB85,25,23^FS") << QStringLiteral("^FO68,90^GB59,25,23^FS");
+        l.texts.banner = QStringLiteral("USPS FIRST CLASS PKG");
+    } else if (l.classCode == u"3" || l.classCode == u"4") {
+        l.lines << QStringLiteral("^FO0,0^GB,,204^FS");
+        if (l.classCode == u"4")
+            l.texts.banner = QStringLiteral("USPS PS LIGHTWEIGHT\u00A9");
+    }
+}
+
+// The permit imprint in its frame at the top right, for imprint payment and test runs.
+void zplImprint(ZplLabel& l)
+{
+    if (l.header.value(labels::HeaderPaymentMethod) != u"imprint" && !jobdata::uspsTestMode)
+        return;
+    const QStringList imprint =
+        imprintLines(l.texts.imprintLine1, l.header.value(labels::HeaderPermitCity),
+                     l.header.value(labels::HeaderPermitState), l.header.value(labels::HeaderPermitNumber));
+    for (int k = 0; k < imprint.size(); ++k)
+        l.block(485, 33 + 30 * k, "QN,28", 240, 'C', imprint.at(k));
+    l.lines << QStringLiteral("^FO483,20^GB244,163,5^FS");
+}
+
+// The class banner between two rules; First-Class carries the trademark sign after it.
+void zplClassBanner(ZplLabel& l)
+{
+    l.lines << QStringLiteral("^FO0,203^GB812,,3^FS");
+    l.block(0, 220, "0N,56", 812, 'C', l.texts.banner);
+    if (l.classCode == u"1")
+        l.lines << QStringLiteral("^FO690,217") << QStringLiteral("^GSN,56,56^FDC^FS");
+    l.lines << QStringLiteral("^FO0,275^GB812,,3^FS");
+}
+
+// The return address, packed from the top, then the endorsement and the extra services from a
+// fixed line, packed too.
+void zplSender(ZplLabel& l)
+{
+    int y = 301;
+    QStringList address;
+    for (int k = labels::HeaderReturnName; k <= labels::HeaderReturnCityStZip; ++k)
+        address << l.header.value(k);
+    l.rows(34, y, 31, "0N,30", address);
+    y = 444;
+    l.rows(34, y, 31, "0N,30", {l.header.value(labels::HeaderEndorsement)});
+    if (jobdata::extras::returnReceipt.isTrue() || jobdata::extras::returnReceiptMerchandise.isTrue()) {
+        l.lines << QStringLiteral("^FO34,%1^A0N,30").arg(y) << QStringLiteral("^FDRETURN RECEIPT REQUESTED^FS");
+        y += 31;
+    }
+    if (jobdata::extras::restrictedDelivery.isTrue())
+        l.lines << QStringLiteral("^FO34,%1^A0N,30").arg(y) << QStringLiteral("^FDRESTRICTED DELIVERY^FS");
+}
+
+// The package label, right-aligned with stars in front to 20 characters.
+void zplPackageLabel(ZplLabel& l)
+{
+    if (l.f.at(labels::FieldPackageLabel).isEmpty())
+        return;
+    l.block(300, 520, "0N,30", 448, 'R', (u' ' + l.f.at(labels::FieldPackageLabel)).rightJustified(20, u'*'));
+}
+
+// The recipient between corner marks: the name line (always, even empty), the company and the
+// address lines that are filled, the city line.
+void zplRecipient(ZplLabel& l)
+{
+    const QStringList& f = l.f;
+    l.lines << QStringLiteral("^FO94,557^GB38,,10^FS") << QStringLiteral("^FO94,557^GB0,38,10^FS");
+    int y = 579;
+    const QString& fullName = f.at(labels::FieldFullName);
+    l.text(113, y, "0N,36",
+           fullName.isEmpty() ? f.at(labels::FieldFirstName) + u' ' + f.at(labels::FieldLastName) : fullName);
+    if (!fullName.isEmpty() || !f.at(labels::FieldFirstName).isEmpty() || !f.at(labels::FieldLastName).isEmpty())
+        y += 41;
+    l.rows(113, y, 41, "0N,36", {f.at(labels::FieldCompany), f.at(labels::FieldAddress), f.at(labels::FieldAddress2)});
+    const CityLine city = cityLine(f);
+    l.text(113, y, "0N,36", city.city + u' ' + city.state + u' ' + city.zip);
+    l.lines << QStringLiteral("^FO780,767^GB0,38,10^FS") << QStringLiteral("^FO752,795^GB38,,10^FS");
+    l.lines << QStringLiteral("^FO0,827^GB812,,10^FS");
+}
+
+// The service banner; certified and registered mail carry the trademark sign after it.
+void zplServiceBanner(ZplLabel& l)
+{
+    const QString banner = l.header.value(labels::HeaderBanner);
+    l.block(0, 850, "0N,30", 812, 'C', banner);
+    if (banner == u"USPS CERTIFIED MAIL" || banner == u"USPS REGISTERED MAIL")
+        l.lines << QStringLiteral("^FO554,850") << QStringLiteral("^GSN,32,32^FDC^FS");
+}
+
+// The barcode: subset C, FNC1, routing part, FNC1, package code; the printer adds the check
+// character. Only digits go into the field. The package code in groups below it, then a rule.
+void zplBarcode(ZplLabel& l)
+{
+    QString digits;
+    for (const QChar c : l.f.at(labels::FieldTracking))
+        if (c >= u'0' && c <= u'9')
+            digits += c;
+    l.lines << QStringLiteral("^FO39,911^A0N,24") << QStringLiteral("^BY3,4,152") << QStringLiteral("^BCN,152,N,N,,")
+            << QStringLiteral("^FD>;>8") + digits.left(12) + QStringLiteral(">8") + digits.mid(12) + QStringLiteral("^FS");
+    l.block(0, 1103, "0N,30", 812, 'C', groupedPackageCode(digits));
+    l.lines << QStringLiteral("^FO0,1144^GB812,,10^FS");
+}
+
+// The order information with the sack and sheet, right-aligned at the foot.
+void zplFooter(ZplLabel& l, int sheet)
+{
+    l.block(0, 1176, "0N,24", 753, 'R', l.f.at(labels::FieldOrderInfo) + footerText(l.f, l.classCode, sheet));
+}
+
+} // namespace
+
 void labelDetailsZebra(QStringList& lines, const QString& pieceLine, const QStringList& header, int sheet)
 {
     const QStringList f = labels::splitLabelLine(pieceLine, labels::labelFieldCount);
     const QString classCode = header.value(labels::HeaderClass);
-    const QString& tracking = f.at(labels::FieldTracking);
-    const auto at = [](int x, int y) { return QStringLiteral("^FO%1,%2").arg(x).arg(y); };
-
+    ZplLabel l{lines, f, header, classCode, classTexts(classCode)};
     lines << QStringLiteral("^XA") << QStringLiteral("^CI28") << QStringLiteral("^LH9,9");
-
-    // Class icon and texts.
-    ClassTexts texts = classTexts(classCode);
-    if (classCode == u"1") {
-        lines << QStringLiteral("^FO0,0^GB203,204,5^FS") << QStringLiteral("^FO42,25^GB23,152,28^FS")
-              << QStringLiteral("^FO68,25^GB85,25,23^FS") << QStringLiteral("^FO68,90^GB59,25,23^FS");
-        texts.banner = QStringLiteral("USPS FIRST CLASS PKG");
-    } else if (classCode == u"3" || classCode == u"4") {
-        lines << QStringLiteral("^FO0,0^GB,,204^FS");
-        if (classCode == u"4")
-            texts.banner = QStringLiteral("USPS PS LIGHTWEIGHT\u00A9");
-    }
-
-    // Permit imprint.
-    if (header.value(labels::HeaderPaymentMethod) == u"imprint" || jobdata::uspsTestMode) {
-        const QStringList imprint =
-            imprintLines(texts.imprintLine1, header.value(labels::HeaderPermitCity),
-                         header.value(labels::HeaderPermitState), header.value(labels::HeaderPermitNumber));
-        for (int k = 0; k < imprint.size(); ++k)
-            lines << QStringLiteral("^FO485,%1^AQN,28").arg(33 + 30 * k) << QStringLiteral("^FB240,1,,C")
-                  << zplField(imprint.at(k));
-        lines << QStringLiteral("^FO483,20^GB244,163,5^FS");
-    }
-    lines << QStringLiteral("^FO0,203^GB812,,3^FS");
-
-    // Class banner.
-    lines << QStringLiteral("^FO0,220^A0N,56") << QStringLiteral("^FB812,1,,C") << zplField(texts.banner);
-    if (classCode == u"1")
-        lines << QStringLiteral("^FO690,217") << QStringLiteral("^GSN,56,56^FDC^FS");
-    lines << QStringLiteral("^FO0,275^GB812,,3^FS");
-
-    // Return address, packed.
-    int y = 301;
-    for (int k = labels::HeaderReturnName; k <= labels::HeaderReturnCityStZip; ++k) {
-        if (header.value(k).isEmpty())
-            continue;
-        lines << at(34, y) + QStringLiteral("^A0N,30") << zplField(header.value(k));
-        y += 31;
-    }
-
-    // Endorsement and extra services.
-    y = 444;
-    const QString endorsement = header.value(labels::HeaderEndorsement);
-    if (!endorsement.isEmpty()) {
-        lines << at(34, y) + QStringLiteral("^A0N,30") << zplField(endorsement);
-        y += 31;
-    }
-    if (jobdata::extras::returnReceipt.isTrue() || jobdata::extras::returnReceiptMerchandise.isTrue()) {
-        lines << at(34, y) + QStringLiteral("^A0N,30") << QStringLiteral("^FDRETURN RECEIPT REQUESTED^FS");
-        y += 31;
-    }
-    if (jobdata::extras::restrictedDelivery.isTrue())
-        lines << at(34, y) + QStringLiteral("^A0N,30") << QStringLiteral("^FDRESTRICTED DELIVERY^FS");
-
-    // Package label.
-    if (!f.at(labels::FieldPackageLabel).isEmpty()) {
-        const QString text = (u' ' + f.at(labels::FieldPackageLabel)).rightJustified(20, u'*');
-        lines << QStringLiteral("^FO300,520^A0N,30") << QStringLiteral("^FB448,1,,R") << zplField(text);
-    }
-
-    // Recipient between corner marks.
-    lines << QStringLiteral("^FO94,557^GB38,,10^FS") << QStringLiteral("^FO94,557^GB0,38,10^FS");
-    y = 579;
-    const QString& fullName = f.at(labels::FieldFullName);
-    const QString name = fullName.isEmpty()
-                             ? f.at(labels::FieldFirstName) + u' ' + f.at(labels::FieldLastName)
-                             : fullName;
-    lines << at(113, y) + QStringLiteral("^A0N,36") << zplField(name);
-    if (!fullName.isEmpty() || !f.at(labels::FieldFirstName).isEmpty() || !f.at(labels::FieldLastName).isEmpty())
-        y += 41;
-    for (const int k : {labels::FieldCompany, labels::FieldAddress, labels::FieldAddress2}) {
-        if (f.at(k).isEmpty())
-            continue;
-        lines << at(113, y) + QStringLiteral("^A0N,36") << zplField(f.at(k));
-        y += 41;
-    }
-    const CityLine city = cityLine(f);
-    lines << at(113, y) + QStringLiteral("^A0N,36") << zplField(city.city + u' ' + city.state + u' ' + city.zip);
-    lines << QStringLiteral("^FO780,767^GB0,38,10^FS") << QStringLiteral("^FO752,795^GB38,,10^FS");
-    lines << QStringLiteral("^FO0,827^GB812,,10^FS");
-
-    // Service banner.
-    const QString banner = header.value(labels::HeaderBanner);
-    lines << QStringLiteral("^FO0,850^A0N,30") << QStringLiteral("^FB812,1,,C") << zplField(banner);
-    if (banner == u"USPS CERTIFIED MAIL" || banner == u"USPS REGISTERED MAIL")
-        lines << QStringLiteral("^FO554,850") << QStringLiteral("^GSN,32,32^FDC^FS");
-
-    // Barcode: subset C, FNC1, routing part, FNC1, package code; the printer adds the check
-    // character. Only digits go into the field.
-    QString digits;
-    for (const QChar c : tracking)
-        if (c >= u'0' && c <= u'9')
-            digits += c;
-    lines << QStringLiteral("^FO39,911^A0N,24") << QStringLiteral("^BY3,4,152") << QStringLiteral("^BCN,152,N,N,,")
-          << QStringLiteral("^FD>;>8") + digits.left(12) + QStringLiteral(">8") + digits.mid(12) + QStringLiteral("^FS");
-    lines << QStringLiteral("^FO0,1103^A0N,30") << QStringLiteral("^FB812,1,,C") << zplField(groupedPackageCode(digits));
-    lines << QStringLiteral("^FO0,1144^GB812,,10^FS");
-
-    // Footer.
-    lines << QStringLiteral("^FO0,1176^A0N,24") << QStringLiteral("^FB753,1,,R")
-          << zplField(f.at(labels::FieldOrderInfo) + footerText(f, classCode, sheet));
+    for (const auto step : {zplClassIcon, zplImprint, zplClassBanner, zplSender, zplPackageLabel, zplRecipient,
+                            zplServiceBanner, zplBarcode})
+        step(l);
+    zplFooter(l, sheet);
     lines << QStringLiteral("^XZ");
 }
 

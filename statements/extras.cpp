@@ -1,8 +1,5 @@
 #include "statements/extras.h"
 
-#include "jobdata/extrafees.h"
-#include "jobdata/mailcategory.h"
-#include "jobdata/piecetable.h"
 #include "jobdata/pricetables.h"
 #include "jobdata/settingslines.h"
 
@@ -31,31 +28,44 @@ QString registeredFee(const QString& value)
     return jobdata::registeredFeeFor(v < 0 ? 0 : v);
 }
 
-ExtrasTable extrascalc(int decimals)
+jobdata::ExtrasClass extrasClassOf(const jobdata::MailCategory& category)
 {
-    using namespace jobdata;
+    using jobdata::ExtrasClass;
+    if (category.isMarketingMail)
+        return ExtrasClass::Marketing;
+    if (category.isFirstClass)
+        return ExtrasClass::FirstClass;
+    if (category.isBoundPrinted)
+        return ExtrasClass::BoundPrinted;
+    if (category.isLightweight)
+        return ExtrasClass::Lightweight;
+    return ExtrasClass::Other;
+}
+
+ExtrasTable extrascalc(const jobdata::Mailing& mailing, int decimals)
+{
     ExtrasTable t;
-    const qint64 n = pieceCount - rejectCount;
-    const ExtraFees fees = extraServiceFees(extrasClassOfCategory());
+    const qint64 n = mailing.pieces.pieceCount - mailing.pieces.rejectCount;
+    const jobdata::ExtraFees fees = jobdata::extraServiceFees(extrasClassOf(mailing.category));
     const auto fill = [&](int row, const QString& fee, bool counted) {
         const Amount amount = parseAmount(fee) * n;
-        t.rows[std::size_t(row)] = {fee, QString::number(n), fixedText(amount + 100, decimals)};
+        t.rows[std::size_t(row)] = {fee, QString::number(n), jobdata::fixedText(amount + 100, decimals)};
         if (counted)
             t.total += amount;
     };
     // Every charged service has its row; certified mail or signature confirmation bought with
     // restricted delivery is charged once, at the combined fee, on the restricted delivery row, and
     // its own row is neither counted nor printed.
-    for (int row = TrackingService; row <= ElectronicReceiptService; ++row) {
-        if (row == RestrictedService && fees.charged(row))
+    for (int row = jobdata::TrackingService; row <= jobdata::ElectronicReceiptService; ++row) {
+        if (row == jobdata::RestrictedService && fees.charged(row))
             fill(row, fees.restrictedRowFee(), true);
-        else if (row != RestrictedService && fees.charged(row))
+        else if (row != jobdata::RestrictedService && fees.charged(row))
             fill(row, fees[row].fee, !fees.folded(row));
     }
-    t.restrictedWith = fees.charged(RestrictedService) ? fees.restrictedWith : 0;
+    t.restrictedWith = fees.charged(jobdata::RestrictedService) ? fees.restrictedWith : 0;
     if (!fees.charged(t.restrictedWith))
         t.restrictedWith = 0;
-    t.signatureWithRestricted = fees.folded(SignatureService);
+    t.signatureWithRestricted = fees.folded(jobdata::SignatureService);
     return t;
 }
 

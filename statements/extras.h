@@ -2,6 +2,8 @@
 // The extra services of the postage statement (Part S of the form): one row per service the
 // mailing uses with its fee per piece, pieces and amount, their total, and the form line each row
 // is printed on.
+#include "jobdata/extrafees.h"
+#include "jobdata/mailing.h"
 #include "jobdata/money.h"
 
 #include <QString>
@@ -35,7 +37,10 @@ struct ExtrasTable {
 
 // The extra services of the settings for the sorted mailing's valid pieces, amounts with the given
 // decimals (4 with permit imprint, else 3).
-ExtrasTable extrascalc(int decimals);
+ExtrasTable extrascalc(const jobdata::Mailing& mailing, int decimals);
+
+// The class whose extra services a mail category offers, by its class flags.
+jobdata::ExtrasClass extrasClassOf(const jobdata::MailCategory& category);
 
 // The insurance fee for an insured value, and the registered mail fee for a declared value, as
 // fee texts.

@@ -3,6 +3,7 @@
 
 #include "jobdata/jobtables.h"
 #include "jobdata/mailcategory.h"
+#include "jobdata/mailing.h"
 #include "jobdata/piecetable.h"
 #include "jobdata/pricetables.h"
 #include "jobdata/settingslines.h"
@@ -35,11 +36,11 @@ Amount poundsAmount(qint64 tenThousandths)
 }
 
 // The zone tallies of one destination entry, zones 1 and 2 in slot 2.
-std::array<int, 10> zoneTally(const QString& entry)
+std::array<int, 10> zoneTally(jobdata::JobTables& tables, const QString& entry)
 {
-    jobdata::resetZoneTallies();
-    presort::zonepkg(0, QStringLiteral("PRESORT"), entry);
-    return jobdata::zonePieces;
+    tables.resetZoneTallies();
+    presort::zonepkg(tables, 0, QStringLiteral("PRESORT"), entry);
+    return tables.zonePieces;
 }
 
 // The price column of a zone slot: zones 1&2 in column 1 ... zone 8 in column 7; zone 9 pays the
@@ -151,12 +152,12 @@ void PriceLines::append(const QString& pieces, const QString& gross, const QStri
     priceLinePiecePrice.append(piecePrice);
 }
 
-PiecesByLevel piecesByLevelAndEntry()
+PiecesByLevel piecesByLevelAndEntry(const jobdata::JobTables& tables)
 {
     PiecesByLevel counts;
-    for (int p = 1; p < jobdata::pkgCounter(); ++p) {
-        const jobdata::Package& pkg = jobdata::package(p);
-        const QString entry = jobdata::isBag(pkg.pkgBag) ? jobdata::bag(pkg.pkgBag).bagEntry : QString();
+    for (int p = 1; p < tables.pkgCounter(); ++p) {
+        const jobdata::Package& pkg = tables.package(p);
+        const QString entry = tables.isBag(pkg.pkgBag) ? tables.bag(pkg.pkgBag).bagEntry : QString();
         counts[{pkg.pkgPrice, entry}] += pkg.pkgCount;
     }
     return counts;
@@ -196,7 +197,7 @@ int bpmNonPresortRow(qint64 w)
     return half ? int(2 * whole - 1) : int(2 * whole - 2);
 }
 
-Amount bpmZoneCalc(PriceLines& lines, const QString& weight)
+Amount bpmZoneCalc(PriceLines& lines, jobdata::JobTables& tables, const QString& weight)
 {
     qint64 w = jobdata::poundsPerPiece(weight, true);
     if (w < 10000)
@@ -204,7 +205,7 @@ Amount bpmZoneCalc(PriceLines& lines, const QString& weight)
     static const char* const entries[3] = {"None", "DNDC", "DSCF"};
     Amount total = 0;
     for (int e = 0; e < 3; ++e) {
-        const std::array<int, 10> tally = zoneTally(QString::fromLatin1(entries[e]));
+        const std::array<int, 10> tally = zoneTally(tables, QString::fromLatin1(entries[e]));
         const Amount piecePrice = parseAmount(jobdata::priceEntry(jobdata::bpmParcelPiecePrices, e));
         for (int z = 2; z <= 9; ++z) {
             const qint64 n = tally[std::size_t(z)];
@@ -223,10 +224,10 @@ Amount bpmZoneCalc(PriceLines& lines, const QString& weight)
     return total;
 }
 
-Amount bpmNPZoneCalc(PriceLines& lines, const QString& weight)
+Amount bpmNPZoneCalc(PriceLines& lines, jobdata::JobTables& tables, const QString& weight)
 {
     const int row = bpmNonPresortRow(jobdata::poundsPerPiece(weight, true));
-    const std::array<int, 10> tally = zoneTally(QStringLiteral("None"));
+    const std::array<int, 10> tally = zoneTally(tables, QStringLiteral("None"));
     Amount total = 0;
     for (int z = 2; z <= 9; ++z) {
         const qint64 n = tally[std::size_t(z)];
@@ -244,26 +245,26 @@ bool heavyMarketing()
            && parseAmount(jobdata::mailtype::pieceWeight.text()) > parseAmount(QStringLiteral("3.3"));
 }
 
-PricePart statementPriceLines()
+PricePart statementPriceLines(jobdata::Mailing& mailing)
 {
-    using namespace jobdata;
     PricePart out;
     RateContext context;
-    context.permitImprint = statement::postageType.text() == jobdata::postageImprint;
-    context.weight = mailtype::pieceWeight.text();
-    context.pieces = piecesByLevelAndEntry();
-    context.piecePriceColumn = isFirstClass || isLightweight;
-    const QString& category = mailCategory;
-    const bool nonprofit = mailtype::priceCategory.text() != u"0";
+    context.permitImprint = jobdata::statement::postageType.text() == jobdata::postageImprint;
+    context.weight = jobdata::mailtype::pieceWeight.text();
+    context.pieces = piecesByLevelAndEntry(mailing.tables);
+    context.piecePriceColumn = mailing.category.isFirstClass || mailing.category.isLightweight;
+    const QString& category = mailing.category.mailCategory;
+    const bool nonprofit = jobdata::mailtype::priceCategory.text() != u"0";
     const auto each = [](const Line* begin, const Line* end, const auto& line) {
         for (const Line* l = begin; l != end; ++l)
             line(QString::fromLatin1(l->level), QString::fromLatin1(l->entry));
     };
 
-    if (isBoundPrinted) {
+    if (mailing.category.isBoundPrinted) {
         out.part = QStringLiteral("A");
-        out.presorted = pieceCount - rejectCount > 299;
-        out.total = out.presorted ? bpmZoneCalc(out.lines, context.weight) : bpmNPZoneCalc(out.lines, context.weight);
+        out.presorted = mailing.pieces.pieceCount - mailing.pieces.rejectCount > 299;
+        out.total = out.presorted ? bpmZoneCalc(out.lines, mailing.tables, context.weight)
+                                  : bpmNPZoneCalc(out.lines, mailing.tables, context.weight);
     } else if (category == u"FMP" || category == u"FIP") {
         out.part = QStringLiteral("C");
         // Single-piece prices: every valid piece pays them, whatever its level or entry.
@@ -271,17 +272,18 @@ PricePart statementPriceLines()
         for (const auto& [key, n] : context.pieces)
             all += n;
         context.pieces = {{{QStringLiteral("MD"), QStringLiteral("None")}, all}};
-        const int k = wholeOunces(context.weight);
+        const int k = jobdata::wholeOunces(context.weight);
         out.total += ratecalc(out.lines, context, false, QStringLiteral("MD"), QStringLiteral("None"),
-                              priceEntry(fcPackagePrices, k - 1));
+                              jobdata::priceEntry(jobdata::fcPackagePrices, k - 1));
         if (category == u"FIP")
             out.total += ratecalc(out.lines, context, false, QStringLiteral("MD"), QStringLiteral("None"),
-                                  priceEntry(fcPackagePrices, 17));
+                                  jobdata::priceEntry(jobdata::fcPackagePrices, 17));
     } else if (category == u"LMP" || category == u"LIP") {
         out.part = QStringLiteral("E");
-        const int row = wholeOunces(context.weight);
+        const int row = jobdata::wholeOunces(context.weight);
         const auto line = [&](const QString& level, const QString& entry) {
-            out.total += ratecalc(out.lines, context, false, level, entry, cell(pslwPrices, 7, row, lightweightColumn(level, entry)));
+            out.total += ratecalc(out.lines, context, false, level, entry,
+                                  cell(jobdata::pslwPrices, 7, row, lightweightColumn(level, entry)));
         };
         const bool noScf = category == u"LMP";
         const Line* begin = noScf ? std::begin(noScfLines) : std::begin(allLines);
@@ -294,8 +296,8 @@ PricePart statementPriceLines()
         if (out.heavy) {
             const int heavyRow = category == u"SMP" ? 17 : category == u"SIP" ? 16 : nonprofit ? 15 : 5;
             const auto line = [&](const QString& level, const QString& entry) {
-                const QString& piece = cell(mmHeavyPrices, 7, heavyRow, heavyPieceColumn(level));
-                const QString& pound = cell(mmHeavyPrices, 7, heavyRow, 5 + entryRow(entry));
+                const QString& piece = cell(jobdata::mmHeavyPrices, 7, heavyRow, heavyPieceColumn(level));
+                const QString& pound = cell(jobdata::mmHeavyPrices, 7, heavyRow, 5 + entryRow(entry));
                 if (context.permitImprint) {
                     const Amount lineTotal = ratecalc(out.lines, context, false, level, entry, piece)
                                              + ratecalc(out.lines, context, true, level, entry, pound);
@@ -312,11 +314,12 @@ PricePart statementPriceLines()
             each(begin, end, line);
         } else {
             foldIntoLines(context.pieces, std::begin(allLines), std::end(allLines));
-            const PriceTable& table = category == u"SIP" ? mmOtherParcelPrices : mmParcelPrices;
+            const jobdata::PriceTable& table =
+                category == u"SIP" ? jobdata::mmOtherParcelPrices : jobdata::mmParcelPrices;
             const int offset = nonprofit ? 40 : 0;
             each(std::begin(allLines), std::end(allLines), [&](const QString& level, const QString& entry) {
                 out.total += ratecalc(out.lines, context, false, level, entry,
-                                      priceEntry(table, 4 * entryRow(entry) + parcelColumn(level) + offset));
+                                      jobdata::priceEntry(table, 4 * entryRow(entry) + parcelColumn(level) + offset));
             });
         }
     }

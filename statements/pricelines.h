@@ -3,6 +3,7 @@
 // category): one row per price level and destination entry of the category with its pieces (or
 // pounds), amounts and postage, computed from the sorted mailing in the job tables and the
 // built-in prices. Amounts are exact decimal money; the texts are what the form shows.
+#include "jobdata/mailing.h"
 #include "jobdata/money.h"
 
 #include <QString>
@@ -32,7 +33,7 @@ struct PriceLines {
 // Pieces of the sorted mailing by price level of their package and destination entry of their
 // container, counted in one pass over the packages.
 using PiecesByLevel = std::map<std::pair<QString, QString>, qint64>;
-PiecesByLevel piecesByLevelAndEntry();
+PiecesByLevel piecesByLevelAndEntry(const jobdata::JobTables& tables);
 
 // Pieces at a price level and entry that the paper has no line for are priced on the line the
 // form gives them: without destination entry the 5-digit and SCF levels pay the NDC price, and a
@@ -60,10 +61,10 @@ Amount ratecalc(PriceLines& lines, RateContext& context, bool isPound, const QSt
 
 // Bound Printed Matter, all zone rows of the three entries (presorted, more than 299 pieces) or of
 // entry "None" at the single-piece prices (299 or fewer); each ends with a total row. The tallies
-// of zonepkg give the pieces per zone. Returns the part total (the sum of the zone amounts in
-// cents).
-Amount bpmZoneCalc(PriceLines& lines, const QString& weight);
-Amount bpmNPZoneCalc(PriceLines& lines, const QString& weight);
+// of zonepkg give the pieces per zone (they are the tables' zone tallies, set anew here). Returns
+// the part total (the sum of the zone amounts in cents).
+Amount bpmZoneCalc(PriceLines& lines, jobdata::JobTables& tables, const QString& weight);
+Amount bpmNPZoneCalc(PriceLines& lines, jobdata::JobTables& tables, const QString& weight);
 
 // The single-piece price row of Bound Printed Matter: 0 for 1 pound, 1 for 1.5 pounds, ... up
 // to 5 pounds in half pounds, then whole pounds. poundsPerPiece in ten-thousandths of a pound.
@@ -83,9 +84,10 @@ struct PricePart {
 // weight is entered and above 3.3 ounces.
 bool heavyMarketing();
 
-// The price part of the mailing category in the job tables, with the settings' weight, price
-// category and postage payment. Throws platform::ConversionError for a weight that is not a
-// number and std::out_of_range for a weight the price tables do not reach.
-PricePart statementPriceLines();
+// The price part of the mailing's category and job tables, with the settings' weight, price
+// category and postage payment. Bound Printed Matter counts its pieces per zone in the tables'
+// zone tallies. Throws platform::ConversionError for a weight that is not a number and
+// std::out_of_range for a weight the price tables do not reach.
+PricePart statementPriceLines(jobdata::Mailing& mailing);
 
 } // namespace statements

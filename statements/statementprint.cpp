@@ -4,6 +4,7 @@
 
 #include "jobdata/jobtables.h"
 #include "jobdata/mailcategory.h"
+#include "jobdata/mailing.h"
 #include "jobdata/piecetable.h"
 #include "jobdata/progress.h"
 #include "jobdata/runstate.h"
@@ -98,136 +99,190 @@ QString permitNumberText()
     return jobdata::mailer::permitNumber.text();
 }
 
-// The fields of page 1 other than the totals.
-std::vector<FieldText> frontFields(StatementForm form, const QString& part, Amount extrasTotal)
+// A field of page 1 that prints its statement.dat line as it stands.
+struct LineField {
+    const char* field;
+    const jobdata::SettingsLine* line;
+};
+
+namespace st = jobdata::statement;
+
+// The mailer's information above the postage payment, in page order.
+constexpr LineField partiesFields[] = {
+    {"holder_name", &st::holderName},         {"holder_address", &st::holderAddress},
+    {"holder_citystzip", &st::holderCityStZip}, {"holder_caps", &st::holderCaps},
+    {"holder_crid", &st::holderCrid},         {"holder_phone", &st::holderPhone},
+    {"agent_name", &st::agentName},           {"agent_address", &st::agentAddress},
+    {"agent_citystzip", &st::agentCityStZip}, {"agent_crid", &st::agentCrid},
+    {"agent_phone", &st::agentPhone},         {"owner_name", &st::ownerName},
+    {"owner_address", &st::ownerAddress},     {"owner_citystzip", &st::ownerCityStZip},
+    {"owner_crid", &st::ownerCrid},           {"postoffice", &st::postOffice},
+    {"mailing_date", &st::mailingDate},       {"fedcode", &st::fedCode},
+    {"seq_no", &st::seqNo},
+};
+
+// The address quality dates, the signature and the incentive, in page order.
+constexpr LineField signatureFields[] = {
+    {"cass_month", &st::cassMonth},         {"cass_day", &st::cassDay},
+    {"cass_year", &st::cassYear},           {"signature_name", &st::signatureName},
+    {"signature_phone", &st::signaturePhone}, {"incentive_type", &st::incentiveType},
+};
+
+// Only PS Form 3602 carries these.
+constexpr LineField marketingFields[] = {
+    {"stats_month", &st::statsMonth}, {"stats_day", &st::statsDay},
+    {"stats_year", &st::statsYear},   {"fee_type", &st::feeType},
+};
+
+// The values of page 1 as they are gathered; a field with an empty value prints nothing.
+struct FrontFields {
+    std::vector<FieldText> list;
+
+    void add(const char* field, const QString& text)
+    {
+        if (!text.isEmpty())
+            list.push_back({QString::fromLatin1(field), text});
+    }
+    template <std::size_t N>
+    void addLines(const LineField (&table)[N])
+    {
+        for (const LineField& row : table)
+            add(row.field, row.line->text());
+    }
+};
+
+const QString cross = QStringLiteral(" x");
+
+// The pieces, their weight and the containers.
+void addCounts(FrontFields& f, StatementForm form)
 {
     using namespace jobdata;
-    namespace st = jobdata::statement;
-    std::vector<FieldText> f;
-    const auto add = [&](const char* field, const QString& text) {
-        if (!text.isEmpty())
-            f.push_back({QString::fromLatin1(field), text});
-    };
-    const QString type = st::postageType.text();
-    const QString x = QStringLiteral(" x");
-
-    add("holder_name", st::holderName.text());
-    add("holder_address", st::holderAddress.text());
-    add("holder_citystzip", st::holderCityStZip.text());
-    add("holder_caps", st::holderCaps.text());
-    add("holder_crid", st::holderCrid.text());
-    add("holder_phone", st::holderPhone.text());
-    add("agent_name", st::agentName.text());
-    add("agent_address", st::agentAddress.text());
-    add("agent_citystzip", st::agentCityStZip.text());
-    add("agent_crid", st::agentCrid.text());
-    add("agent_phone", st::agentPhone.text());
-    add("owner_name", st::ownerName.text());
-    add("owner_address", st::ownerAddress.text());
-    add("owner_citystzip", st::ownerCityStZip.text());
-    add("owner_crid", st::ownerCrid.text());
-    add("postoffice", st::postOffice.text());
-    add("mailing_date", st::mailingDate.text());
-    add("fedcode", st::fedCode.text());
-    add("seq_no", st::seqNo.text());
-    add("ssf", presort::ssfTransactionNumber);
-    add("postage_imprint", form == StatementForm::PS3605 ? QStringLiteral(" X") : mark(type, postageImprint));
-    add("permit_no", permitNumberText());
-    add("cass_month", st::cassMonth.text());
-    add("cass_day", st::cassDay.text());
-    add("cass_year", st::cassYear.text());
-    add("signature_name", st::signatureName.text());
-    add("signature_phone", st::signaturePhone.text());
-    add("incentive_type", st::incentiveType.text());
-
     const int valid = pieceCount - rejectCount;
-    add("pc_total", QString::number(valid));
+    f.add("pc_total", QString::number(valid));
     if (mailtype::weightFlag.text() == u"1") {
         const qint64 w = poundsPerPiece(mailtype::pieceWeight.text(), false);
-        add("pc_wt", pieceWeightText(w));
-        add("wt_total", fixedText(Amount(w) * valid * 10000, 4));
+        f.add("pc_wt", pieceWeightText(w));
+        f.add("wt_total", fixedText(Amount(w) * valid * 10000, 4));
     }
     const QString firstType = isBag(1) ? bag(1).bagType : QString();
     const bool sacks = form == StatementForm::PS3605 || firstType == u"S"
                        || (form == StatementForm::PS3600 && firstType == u"T");
     if (sacks)
-        add("sacks", QString::number(bagCounter() - 1));
+        f.add("sacks", QString::number(bagCounter() - 1));
+}
 
-    const QString& category = mailCategory;
+// PS Form 3602: the e-mail field and the nonprofit authorizations by the prices, the postage kind,
+// the sample and the processing category of sacked parcels.
+void addMarketingFields(FrontFields& f, const QString& type)
+{
+    const bool nonprofit = nonprofitPrices();
+    f.add(nonprofit ? "holder_email_short" : "holder_email_long", st::holderEmail.text());
+    if (nonprofit) {
+        f.add("holder_nonprofit", st::holderNonprofit.text());
+        f.add("owner_nonprofit", st::ownerNonprofit.text());
+    }
+    f.add("postage_precancel", mark(type, jobdata::postagePrecancel));
+    f.add("postage_meter", mark(type, jobdata::postageMeter));
+    f.add("sample_check", box(st::sampleCheck.text()));
+    f.add("sample_percent", st::samplePercent.text());
+    f.addLines(marketingFields);
+    if (!jobdata::isBag(1) || jobdata::bag(1).bagType != u"S")
+        return;
+    const QString& category = jobdata::mailCategory;
+    if (category == u"SMKP")
+        f.add("cat_market", cross);
+    else if (category == u"SIP")
+        f.add("cat_irreg", cross);
+    else if (category == u"SMP")
+        f.add("cat_mach", cross);
+}
+
+// Bound Printed Matter's packaging, based on piece count, weight or both, by the piece weight in
+// ounces.
+const char* packagingField()
+{
+    using namespace jobdata;
+    const Amount w = parseAmount(mailtype::pieceWeight.text());
+    const Amount oz16 = 16 * amountPerDollar;
+    const Amount oz32 = 32 * amountPerDollar;
+    if (mailCategory == u"BMP")
+        return w <= oz32 ? "pkg_based_pc" : "pkg_based_wt";
+    return w <= oz16 ? "pkg_based_pc" : w <= oz32 ? "pkg_based_both" : "pkg_based_wt";
+}
+
+// PS Form 3605: the extra services, the processing category and the packaging.
+void addLightweightFields(FrontFields& f)
+{
+    const QString& category = jobdata::mailCategory;
+    f.add("holder_email", st::holderEmail.text());
+    f.add("fee_type", st::feeType.text());
+    f.add("del_con", box(st::delCon.text()));
+    f.add("sig_con", box(st::sigCon.text()));
+    f.add("hpu", st::holdForPickup.text());
+    if (category == u"LMP" || category == u"BMP")
+        f.add("cat_mach", cross);
+    else if (category == u"LIP" || category == u"BIP")
+        f.add("cat_irreg", cross);
+    if (jobdata::isBoundPrinted)
+        f.add(packagingField(), cross);
+}
+
+// A Yes / No pair of boxes: exactly one of them marked.
+void addYesNo(FrontFields& f, const char* yesField, const char* noField, bool yes)
+{
+    f.add(yesField, yes ? QStringLiteral("X") : QString());
+    f.add(noField, yes ? QString() : QStringLiteral("X"));
+}
+
+// PS Forms 3602 and 3600: the disc, the political and election mail answers and the move update
+// method.
+void addContentAndMoveUpdate(FrontFields& f)
+{
+    f.add("dvd", box(st::dvd.text()));
+    addYesNo(f, "political_yes", "political_no", st::political.text() == jobdata::answerYes);
+    addYesNo(f, "election_yes", "election_no", st::election.text() == jobdata::answerYes);
+    const MoveUpdateMarks m = moveUpdateSetup();
+    f.add("move_ancillary", m.ancillary);
+    f.add("move_ncoa", m.ncoa);
+    f.add("move_acs", m.acs);
+    f.add("move_alternative", m.alternative);
+    f.add("move_multiple", m.multiple);
+    f.add("move_onecode", m.onecode);
+    f.add("move_na", m.na);
+    if (jobdata::moveUpdate::directlyAcquired.isTrue()) {
+        f.add("move_alternative_type_1", QStringLiteral("directly"));
+        f.add("move_alternative_type_2", QStringLiteral("acquired"));
+    }
+}
+
+// The fields of page 1 other than the totals.
+std::vector<FieldText> frontFields(StatementForm form, const QString& part, Amount extrasTotal)
+{
+    FrontFields f;
+    const QString type = st::postageType.text();
+    f.addLines(partiesFields);
+    f.add("ssf", jobdata::currentMailing().ssfTransactionNumber);
+    f.add("postage_imprint",
+          form == StatementForm::PS3605 ? QStringLiteral(" X") : mark(type, jobdata::postageImprint));
+    f.add("permit_no", permitNumberText());
+    f.addLines(signatureFields);
+    addCounts(f, form);
     if (form == StatementForm::PS3602) {
-        const bool nonprofit = nonprofitPrices();
-        add(nonprofit ? "holder_email_short" : "holder_email_long", st::holderEmail.text());
-        if (nonprofit) {
-            add("holder_nonprofit", st::holderNonprofit.text());
-            add("owner_nonprofit", st::ownerNonprofit.text());
-        }
-        add("postage_precancel", mark(type, postagePrecancel));
-        add("postage_meter", mark(type, postageMeter));
-        add("sample_check", box(st::sampleCheck.text()));
-        add("sample_percent", st::samplePercent.text());
-        add("stats_month", st::statsMonth.text());
-        add("stats_day", st::statsDay.text());
-        add("stats_year", st::statsYear.text());
-        add("fee_type", st::feeType.text());
-        if (firstType == u"S") {
-            if (category == u"SMKP")
-                add("cat_market", x);
-            else if (category == u"SIP")
-                add("cat_irreg", x);
-            else if (category == u"SMP")
-                add("cat_mach", x);
-        }
+        addMarketingFields(f, type);
     } else if (form == StatementForm::PS3600) {
-        add("holder_email_long", st::holderEmail.text());
-        add("postage_meter", mark(type, postageMeter));
-        add("cat_parcel", x);
+        f.add("holder_email_long", st::holderEmail.text());
+        f.add("postage_meter", mark(type, jobdata::postageMeter));
+        f.add("cat_parcel", cross);
     } else {
-        add("holder_email", st::holderEmail.text());
-        add("fee_type", st::feeType.text());
-        add("del_con", box(st::delCon.text()));
-        add("sig_con", box(st::sigCon.text()));
-        add("hpu", st::holdForPickup.text());
-        if (category == u"LMP" || category == u"BMP")
-            add("cat_mach", x);
-        else if (category == u"LIP" || category == u"BIP")
-            add("cat_irreg", x);
-        if (isBoundPrinted) {
-            // Packaging based on piece count, weight or both, by the piece weight in ounces.
-            const Amount w = parseAmount(mailtype::pieceWeight.text());
-            const Amount oz16 = 16 * amountPerDollar;
-            const Amount oz32 = 32 * amountPerDollar;
-            if (category == u"BMP")
-                add(w <= oz32 ? "pkg_based_pc" : "pkg_based_wt", x);
-            else
-                add(w <= oz16 ? "pkg_based_pc" : w <= oz32 ? "pkg_based_both" : "pkg_based_wt", x);
-        }
+        addLightweightFields(f);
     }
-    if (form != StatementForm::PS3605) {
-        add("dvd", box(st::dvd.text()));
-        const bool politicalYes = st::political.text() == answerYes;
-        add("political_yes", politicalYes ? QStringLiteral("X") : QString());
-        add("political_no", politicalYes ? QString() : QStringLiteral("X"));
-        const bool electionYes = st::election.text() == answerYes;
-        add("election_yes", electionYes ? QStringLiteral("X") : QString());
-        add("election_no", electionYes ? QString() : QStringLiteral("X"));
-        const MoveUpdateMarks m = moveUpdateSetup();
-        add("move_ancillary", m.ancillary);
-        add("move_ncoa", m.ncoa);
-        add("move_acs", m.acs);
-        add("move_alternative", m.alternative);
-        add("move_multiple", m.multiple);
-        add("move_onecode", m.onecode);
-        add("move_na", m.na);
-        if (moveUpdate::directlyAcquired.isTrue()) {
-            add("move_alternative_type_1", QStringLiteral("directly"));
-            add("move_alternative_type_2", QStringLiteral("acquired"));
-        }
-    }
-    f.push_back({QStringLiteral("part_") + part.toLower(), x});
+    if (form != StatementForm::PS3605)
+        addContentAndMoveUpdate(f);
+    f.list.push_back({QStringLiteral("part_") + part.toLower(), cross});
     if (extrasTotal > 0)
-        add("part_s", x);
-    add("version", versionNotice());
-    return f;
+        f.add("part_s", cross);
+    f.add("version", versionNotice());
+    return std::move(f.list);
 }
 
 // The price page's mark, rows and part total.
@@ -241,15 +296,15 @@ struct PricePage {
     PartLayout layout;
 };
 
-PricePage pricePage(const PricePart& prices, bool imprint)
+PricePage pricePage(const PricePart& prices, bool imprint, const jobdata::MailCategory& category)
 {
     PricePage p;
-    const QString& category = jobdata::mailCategory;
+    const QString& mailCategory = category.mailCategory;
     p.layout.part = prices.part;
     p.layout.heavy = prices.heavy;
     p.layout.permitImprint = imprint;
     p.layout.presorted = prices.presorted;
-    p.layout.piecePriceColumn = jobdata::isFirstClass || jobdata::isLightweight;
+    p.layout.piecePriceColumn = category.isFirstClass || category.isLightweight;
     const auto rowsTo = [&](int first, int last, const std::function<int(int)>& line) {
         for (int r = first; r <= last; ++r)
             p.rows.push_back({r, line(r)});
@@ -257,13 +312,13 @@ PricePage pricePage(const PricePart& prices, bool imprint)
     const int decimals = imprint ? 4 : 3;
     p.totalText = jobdata::currencyText(prices.total + 100, decimals);
     if (prices.part == u"G" || prices.part == u"I" || prices.part == u"J") {
-        const bool smp = category == u"SMP";
-        p.markX = smp ? 224 : category == u"SIP" ? 210 : 222;
+        const bool smp = mailCategory == u"SMP";
+        p.markX = smp ? 224 : mailCategory == u"SIP" ? 210 : 222;
         p.markY = smp ? 389 : 76;
         if (prices.heavy) {
             p.rowSize = 9;
             p.totalX = 554;
-            p.totalY = {smp ? 578.0 : category == u"SIP" ? 449.0 : 447.0};
+            p.totalY = {smp ? 578.0 : mailCategory == u"SIP" ? 449.0 : 447.0};
             if (imprint)
                 rowsTo(0, smp ? 14 : 20, [&](int r) { return r / 3 + (smp ? 1 : 10); });
             else
@@ -276,7 +331,7 @@ PricePage pricePage(const PricePart& prices, bool imprint)
         p.markX = 152;
         p.markY = 76;
         p.totalY = {359};
-        if (category == u"LMP")
+        if (mailCategory == u"LMP")
             rowsTo(0, 4, [](int r) { return r + 1; });
         else
             rowsTo(0, 6, [](int r) { return r + 7; });
@@ -284,7 +339,7 @@ PricePage pricePage(const PricePart& prices, bool imprint)
         p.markX = 153;
         p.markY = 76;
         p.totalY = {331};
-        rowsTo(0, category == u"FIP" ? 1 : 0, [](int r) { return r + 1; });
+        rowsTo(0, mailCategory == u"FIP" ? 1 : 0, [](int r) { return r + 1; });
     } else {
         p.layout.part = QStringLiteral("BA");
         p.markX = 321;
@@ -306,9 +361,9 @@ PricePage pricePage(const PricePart& prices, bool imprint)
 
 class StatementPrinter {
 public:
-    StatementPrinter(printing::Printout& out, const FacsimileDrawer& background)
-        : m_out(out), m_canvas(out.canvas()), m_background(background), m_g(out.scale), m_form(statementForm()),
-          m_pages(formPages())
+    StatementPrinter(printing::Printout& out, const jobdata::Mailing& mailing, const FacsimileDrawer& background)
+        : m_out(out), m_canvas(out.canvas()), m_background(background), m_category(mailing.category), m_g(out.scale),
+          m_form(statementForm(mailing.category)), m_pages(formPages(mailing.category))
     {
     }
 
@@ -473,7 +528,7 @@ private:
 
     void printPrices(const PricePart& prices, bool imprint)
     {
-        const PricePage p = pricePage(prices, imprint);
+        const PricePage p = pricePage(prices, imprint, m_category);
         drawPicture(m_pages.prices);
         markAt(p.markX, p.markY, p.markSize);
         m_canvas.setFontSize(p.rowSize);
@@ -490,16 +545,16 @@ private:
         PartLayout layout;
         layout.part = QStringLiteral("S");
         double markX = 90, markY = 76, totalY = 537;
-        if (jobdata::isMarketingMail && !nonprofitPrices()) {
+        if (m_category.isMarketingMail && !nonprofitPrices()) {
             layout.extrasForm = ExtrasForm::MarketingCommercial;
             markX = 258;
             markY = 521;
             totalY = 647;
-        } else if (jobdata::isMarketingMail) {
+        } else if (m_category.isMarketingMail) {
             layout.extrasForm = ExtrasForm::MarketingNonprofit;
             markX = 259;
             totalY = 284;
-        } else if (jobdata::isFirstClass) {
+        } else if (m_category.isFirstClass) {
             layout.extrasForm = ExtrasForm::FirstClass;
         } else {
             layout.extrasForm = ExtrasForm::PackageServices;
@@ -519,6 +574,7 @@ private:
     printing::Printout& m_out;
     printing::Canvas& m_canvas;
     const FacsimileDrawer& m_background;
+    const jobdata::MailCategory& m_category;
     Geometry m_g;
     StatementForm m_form;
     FormPages m_pages;
@@ -526,24 +582,24 @@ private:
 
 } // namespace
 
-StatementForm statementForm()
+StatementForm statementForm(const jobdata::MailCategory& category)
 {
-    if (jobdata::isFirstClass)
+    if (category.isFirstClass)
         return StatementForm::PS3600;
-    if (jobdata::isBoundPrinted || jobdata::isLightweight)
+    if (category.isBoundPrinted || category.isLightweight)
         return StatementForm::PS3605;
     return StatementForm::PS3602;
 }
 
-FormPages formPages()
+FormPages formPages(const jobdata::MailCategory& category)
 {
-    const QString& c = jobdata::mailCategory;
+    const QString& c = category.mailCategory;
     const bool commercial = !nonprofitPrices();
-    if (jobdata::isFirstClass)
+    if (category.isFirstClass)
         return {QStringLiteral("3600fcm_p1"), QStringLiteral("3600fcm_p4"), QStringLiteral("3600fcm_p6")};
-    if (jobdata::isBoundPrinted)
+    if (category.isBoundPrinted)
         return {QStringLiteral("3605_p1"), QStringLiteral("3605_p4"), QStringLiteral("3605_p9")};
-    if (jobdata::isLightweight)
+    if (category.isLightweight)
         return {QStringLiteral("3605_p1"), QStringLiteral("3605_p8"), QStringLiteral("3605_p9")};
     FormPages p;
     p.front = commercial ? QStringLiteral("3602r_p1") : QStringLiteral("3602n_p1");
@@ -563,9 +619,9 @@ QString versionNotice()
            + jobdata::versionDate + QStringLiteral(" Facsimile");
 }
 
-void pstate(bool inPrintRun, const FacsimileDrawer& background)
+void pstate(jobdata::Mailing& mailing, bool inPrintRun, const FacsimileDrawer& background)
 {
-    const QString title = jobdata::printoutTitle(QStringLiteral("Postage Statement"));
+    const QString title = mailing.printoutTitle(QStringLiteral("Postage Statement"));
     printing::Printout out(printing::ScaleModule::Statement);
     if (inPrintRun) {
         if (!jobdata::prefs::printStatement.isTrue())
@@ -581,11 +637,11 @@ void pstate(bool inPrintRun, const FacsimileDrawer& background)
 
     // Every copy prints the same values: they are computed once, before the first page.
     const bool imprint = jobdata::statement::postageType.text() == jobdata::postageImprint;
-    const PricePart prices = statementPriceLines();
-    const ExtrasTable extras = extrascalc(imprint ? 4 : 3);
-    const FrontTotals totals = frontTotals(prices.total + extras.total, totalsInput(prices.lowestPiecePrice));
+    const PricePart prices = statementPriceLines(mailing);
+    const ExtrasTable extras = extrascalc(mailing, imprint ? 4 : 3);
+    const FrontTotals totals = frontTotals(prices.total + extras.total, totalsInput(mailing, prices.lowestPiecePrice));
     out.printCopies(title, inPrintRun, [&] {
-        StatementPrinter printer(out, background);
+        StatementPrinter printer(out, mailing, background);
         printer.printCopy(prices, extras, totals, imprint);
     });
 }

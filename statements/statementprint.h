@@ -3,6 +3,7 @@
 // (First-Class Package Service) or 3605 (Bound Printed Matter, Parcel Select Lightweight), each
 // page drawn over a facsimile of the form with the mailer's information, the price lines, the
 // totals and the extra services page filled in.
+#include "jobdata/mailing.h"
 #include "printing/printing.h"
 #include "statements/fieldlayout.h"
 
@@ -16,24 +17,26 @@ namespace statements {
 // (device units) before the values are printed over it.
 using FacsimileDrawer = std::function<void(printing::Canvas& canvas, const QString& page, const QRect& target)>;
 
-// The form of the mailing category in the job tables.
-StatementForm statementForm();
-// The names of the form pages of the mailing: page 1, the price page and the extra services page.
+// The form of a mail category.
+StatementForm statementForm(const jobdata::MailCategory& category);
+// The names of the form pages of a mail category with the settings' price category: page 1, the
+// price page and the extra services page.
 struct FormPages {
     QString front;
     QString prices;
     QString extras;
 };
-FormPages formPages();
+FormPages formPages(const jobdata::MailCategory& category);
 
 // The footer printed on every page of the statement.
 QString versionNotice();
 
-// Prints the postage statement of the sorted mailing in the job tables. Inside the post-sort
-// print run (inPrintRun) it prints only when the statement is ticked in the report choice, with
-// pages 1 to 999 and one copy, its pages counted on from the run; otherwise it asks the print
-// dialog for the range and copies. background draws each page's form facsimile (nothing when
-// empty). A price that cannot be read throws; nothing of the failed copy is kept.
-void pstate(bool inPrintRun, const FacsimileDrawer& background = {});
+// Prints the postage statement of the sorted mailing. Inside the post-sort print run (inPrintRun)
+// it prints only when the statement is ticked in the report choice, with pages 1 to 999 and one
+// copy, its pages counted on from the run; otherwise it asks the print dialog for the range and
+// copies. background draws each page's form facsimile (nothing when empty). A price that cannot be
+// read throws; nothing of the failed copy is kept. The mailing's zone tallies are used to price
+// Bound Printed Matter.
+void pstate(jobdata::Mailing& mailing, bool inPrintRun, const FacsimileDrawer& background = {});
 
 } // namespace statements

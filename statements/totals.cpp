@@ -1,7 +1,5 @@
 #include "statements/totals.h"
 
-#include "jobdata/mailcategory.h"
-#include "jobdata/piecetable.h"
 #include "jobdata/settingslines.h"
 #include "jobdata/statementfile.h"
 
@@ -29,21 +27,22 @@ Amount claimed(const QString& text)
 
 } // namespace
 
-TotalsInput totalsInput(Amount lowestPiecePrice)
+TotalsInput totalsInput(const jobdata::Mailing& mailing, Amount lowestPiecePrice)
 {
-    using namespace jobdata;
+    namespace st = jobdata::statement;
+    const jobdata::MailCategory& category = mailing.category;
     TotalsInput in;
-    in.postageType = statement::postageType.text();
-    in.affixedChoice = statement::affixedPrice.text();
-    in.incentive = statement::incentiveAmt.text();
-    in.fee = statement::feeAmt.text();
-    in.permitDueText = statement::permitDue.text();
+    in.postageType = st::postageType.text();
+    in.affixedChoice = st::affixedPrice.text();
+    in.incentive = st::incentiveAmt.text();
+    in.fee = st::feeAmt.text();
+    in.permitDueText = st::permitDue.text();
     in.lowestPiecePrice = lowestPiecePrice;
-    in.validPieces = pieceCount - rejectCount;
-    in.firstClass = isFirstClass;
-    in.nonprofit = mailtype::priceCategory.text() != u"0";
-    in.sizeCategoryOne = mailtype::sizeCategory.text() == u"1";
-    in.imprintOnly = isBoundPrinted || isLightweight;
+    in.validPieces = mailing.pieces.pieceCount - mailing.pieces.rejectCount;
+    in.firstClass = category.isFirstClass;
+    in.nonprofit = jobdata::mailtype::priceCategory.text() != u"0";
+    in.sizeCategoryOne = jobdata::mailtype::sizeCategory.text() == u"1";
+    in.imprintOnly = category.isBoundPrinted || category.isLightweight;
     return in;
 }
 

@@ -2,6 +2,7 @@
 // The money totals of page 1 of the postage statement: the total postage, the incentive and fee
 // the mailer entered, the net amount due and, when postage is not paid by permit imprint, the
 // postage affixed to the pieces with what is still due at the permit.
+#include "jobdata/mailing.h"
 #include "jobdata/money.h"
 
 #include <QString>
@@ -40,8 +41,8 @@ struct FrontTotals {
     Amount netDueAmount = 0;  // the net due in whole cents
 };
 
-// The statement's inputs from the settings and the piece counts.
-TotalsInput totalsInput(Amount lowestPiecePrice);
+// The statement's inputs from the settings and the mailing's piece counts and category.
+TotalsInput totalsInput(const jobdata::Mailing& mailing, Amount lowestPiecePrice);
 
 // The totals for a total postage of T (the price lines plus the extra services).
 FrontTotals frontTotals(Amount total, const TotalsInput& in);

@@ -103,167 +103,248 @@ void parseBracket(Section& section, const QString& inside)
     }
 }
 
-Section parseSection(const QString& code)
+// The date or time part a run of n same letters stands for ("m" as month: minutes are told later).
+Part dateRunPart(QChar lower, int n)
 {
-    Section s;
-    std::vector<Token>& t = s.tokens;
-    const QStringView v(code);
-    for (qsizetype i = 0; i < code.size(); ++i) {
-        const QChar c = code[i];
-        const QChar lower = c.toLower();
-        if (c == u'"') {
-            qsizetype end = code.indexOf(u'"', i + 1);
-            if (end < 0)
-                end = code.size();
-            addLiteral(t, code.mid(i + 1, end - i - 1));
-            i = end;
-        } else if (c == u'\\') {
-            if (i + 1 < code.size())
-                addLiteral(t, code.mid(++i, 1));
-        } else if (c == u'_') {
-            ++i; // the width of the next character: a blank
-            addLiteral(t, QStringLiteral(" "));
-        } else if (c == u'*') {
-            ++i; // repeated to fill the column: nothing in the text
-        } else if (c == u'[') {
-            qsizetype end = code.indexOf(u']', i + 1);
-            if (end < 0)
-                end = code.size();
-            parseBracket(s, code.mid(i + 1, end - i - 1));
-            i = end;
-        } else if (c == u'0') {
-            t.push_back({Part::Zero, {}, 0});
-        } else if (c == u'#') {
-            t.push_back({Part::Hash, {}, 0});
-        } else if (c == u'?') {
-            t.push_back({Part::Question, {}, 0});
-        } else if (c == u'.') {
-            // After seconds, ".0" shows tenths of a second.
-            if (!t.empty() && (t.back().part == Part::Second || t.back().part == Part::Second2
-                               || t.back().part == Part::ElapsedSeconds)
-                && i + 1 < code.size() && code[i + 1] == u'0') {
-                int digits = 0;
-                while (i + 1 < code.size() && code[i + 1] == u'0') {
-                    ++digits;
-                    ++i;
-                }
-                t.push_back({Part::SecondFraction, {}, std::min(digits, 3)});
-            } else {
-                t.push_back({Part::Point, {}, 0});
-            }
-        } else if (c == u',') {
-            t.push_back({Part::Comma, {}, 0});
-        } else if (c == u'%') {
-            t.push_back({Part::Percent, {}, 0});
-        } else if (lower == u'e' && i + 1 < code.size() && (code[i + 1] == u'+' || code[i + 1] == u'-')) {
-            t.push_back({Part::Exponent, code.mid(i + 1, 1), 0});
-            ++i;
-        } else if (c == u'@') {
-            t.push_back({Part::At, {}, 0});
-        } else if (startsWithNoCase(v, i, u"general")) {
-            t.push_back({Part::General, {}, 0});
-            i += 6;
-        } else if (startsWithNoCase(v, i, u"am/pm")) {
-            t.push_back({Part::AmPm, code.mid(i, 5), 0});
-            i += 4;
-        } else if (startsWithNoCase(v, i, u"a/p")) {
-            t.push_back({Part::AP, code.mid(i, 3), 0});
-            i += 2;
-        } else if (lower == u'y' || lower == u'm' || lower == u'd' || lower == u'h' || lower == u's') {
-            int n = 1;
-            while (i + 1 < code.size() && code[i + 1].toLower() == lower) {
-                ++n;
-                ++i;
-            }
-            Part p = Part::Literal;
-            if (lower == u'y')
-                p = n <= 2 ? Part::Year2 : Part::Year4;
-            else if (lower == u'm')
-                p = n == 1 ? Part::Month : n == 2 ? Part::Month2 : n == 3 ? Part::MonthAbbr
-                    : n == 4                      ? Part::MonthName
-                                                  : Part::MonthLetter;
-            else if (lower == u'd')
-                p = n == 1 ? Part::Day : n == 2 ? Part::Day2 : n == 3 ? Part::DayAbbr : Part::DayName;
-            else if (lower == u'h')
-                p = n == 1 ? Part::Hour : Part::Hour2;
-            else
-                p = n == 1 ? Part::Second : Part::Second2;
-            t.push_back({p, {}, n});
-        } else {
-            addLiteral(t, QString(c));
-        }
-    }
+    if (lower == u'y')
+        return n <= 2 ? Part::Year2 : Part::Year4;
+    if (lower == u'm')
+        return n == 1 ? Part::Month : n == 2 ? Part::Month2 : n == 3 ? Part::MonthAbbr
+               : n == 4                      ? Part::MonthName
+                                             : Part::MonthLetter;
+    if (lower == u'd')
+        return n == 1 ? Part::Day : n == 2 ? Part::Day2 : n == 3 ? Part::DayAbbr : Part::DayName;
+    if (lower == u'h')
+        return n == 1 ? Part::Hour : Part::Hour2;
+    return n == 1 ? Part::Second : Part::Second2;
+}
 
-    bool date = false, text = false, general = false, digits = false;
+// Reads the run of the date letter at i; returns where the run's last letter stands.
+qsizetype readDateRun(std::vector<Token>& t, const QString& code, qsizetype i)
+{
+    const QChar lower = code[i].toLower();
+    int n = 1;
+    while (i + 1 < code.size() && code[i + 1].toLower() == lower) {
+        ++n;
+        ++i;
+    }
+    t.push_back({dateRunPart(lower, n), {}, n});
+    return i;
+}
+
+// Reads the point at i: after seconds, ".0" shows tenths of a second. Returns where its last
+// character stands.
+qsizetype readPoint(std::vector<Token>& t, const QString& code, qsizetype i)
+{
+    const bool afterSeconds = !t.empty()
+                              && (t.back().part == Part::Second || t.back().part == Part::Second2
+                                  || t.back().part == Part::ElapsedSeconds);
+    if (!afterSeconds || i + 1 >= code.size() || code[i + 1] != u'0') {
+        t.push_back({Part::Point, {}, 0});
+        return i;
+    }
+    int digits = 0;
+    while (i + 1 < code.size() && code[i + 1] == u'0') {
+        ++digits;
+        ++i;
+    }
+    t.push_back({Part::SecondFraction, {}, std::min(digits, 3)});
+    return i;
+}
+
+// Where the text enclosed from i + 1 ends: at the closing character, or at the end of the code.
+qsizetype enclosedEnd(const QString& code, qsizetype i, QChar closing)
+{
+    const qsizetype end = code.indexOf(closing, i + 1);
+    return end < 0 ? code.size() : end;
+}
+
+// Reads the quoted text, escape, blank, fill or bracket at i. Returns where its last character
+// stands, or -1 when i holds none of them.
+qsizetype readEnclosed(Section& s, const QString& code, qsizetype i)
+{
+    const QChar c = code[i];
+    if (c == u'"') {
+        const qsizetype end = enclosedEnd(code, i, u'"');
+        addLiteral(s.tokens, code.mid(i + 1, end - i - 1));
+        return end;
+    }
+    if (c == u'\\') {
+        if (i + 1 < code.size())
+            addLiteral(s.tokens, code.mid(++i, 1));
+        return i;
+    }
+    if (c == u'_') {
+        addLiteral(s.tokens, QStringLiteral(" ")); // the width of the next character: a blank
+        return i + 1;
+    }
+    if (c == u'*')
+        return i + 1; // the next character repeated to fill the column: nothing in the text
+    if (c == u'[') {
+        const qsizetype end = enclosedEnd(code, i, u']');
+        parseBracket(s, code.mid(i + 1, end - i - 1));
+        return end;
+    }
+    return -1;
+}
+
+// Reads the one-character placeholder or mark at i; false when i holds none.
+bool readMark(std::vector<Token>& t, QChar c)
+{
+    static const std::pair<char16_t, Part> marks[] = {{u'0', Part::Zero},     {u'#', Part::Hash},
+                                                      {u'?', Part::Question}, {u',', Part::Comma},
+                                                      {u'%', Part::Percent},  {u'@', Part::At}};
+    for (const auto& [mark, part] : marks)
+        if (c == mark) {
+            t.push_back({part, {}, 0});
+            return true;
+        }
+    return false;
+}
+
+// Reads the word (General, AM/PM, A/P) or exponent at i. Returns where its last character stands,
+// or -1 when i holds none of them.
+qsizetype readWord(std::vector<Token>& t, const QString& code, qsizetype i)
+{
+    const QStringView v(code);
+    if (code[i].toLower() == u'e' && i + 1 < code.size() && (code[i + 1] == u'+' || code[i + 1] == u'-')) {
+        t.push_back({Part::Exponent, code.mid(i + 1, 1), 0});
+        return i + 1;
+    }
+    if (startsWithNoCase(v, i, u"general")) {
+        t.push_back({Part::General, {}, 0});
+        return i + 6;
+    }
+    if (startsWithNoCase(v, i, u"am/pm")) {
+        t.push_back({Part::AmPm, code.mid(i, 5), 0});
+        return i + 4;
+    }
+    if (startsWithNoCase(v, i, u"a/p")) {
+        t.push_back({Part::AP, code.mid(i, 3), 0});
+        return i + 2;
+    }
+    return -1;
+}
+
+// Reads the element of a section's code at i into its tokens; returns where its last character
+// stands.
+qsizetype readElement(Section& s, const QString& code, qsizetype i)
+{
+    std::vector<Token>& t = s.tokens;
+    const QChar c = code[i];
+    const QChar lower = c.toLower();
+    if (const qsizetype end = readEnclosed(s, code, i); end >= 0)
+        return end;
+    if (c == u'.')
+        return readPoint(t, code, i);
+    if (readMark(t, c))
+        return i;
+    if (const qsizetype end = readWord(t, code, i); end >= 0)
+        return end;
+    if (lower == u'y' || lower == u'm' || lower == u'd' || lower == u'h' || lower == u's')
+        return readDateRun(t, code, i);
+    addLiteral(t, QString(c));
+    return i;
+}
+
+Kind sectionKind(const std::vector<Token>& t)
+{
+    bool date = false, text = false, digits = false;
     for (const Token& token : t) {
         date = date || isDatePart(token.part);
         text = text || token.part == Part::At;
-        general = general || token.part == Part::General;
         digits = digits || isDigitPlaceholder(token.part);
     }
-    s.kind = date ? Kind::Date : text ? Kind::Text : digits ? Kind::Number : Kind::General;
-    if (s.kind == Kind::Date) {
-        // Number punctuation in a date is shown as it stands.
-        for (Token& token : t) {
-            static const std::pair<Part, char16_t> punctuation[] = {
-                {Part::Comma, u','}, {Part::Point, u'.'}, {Part::Percent, u'%'},
-                {Part::Zero, u'0'}, {Part::Hash, u'#'}, {Part::Question, u'?'}};
-            for (const auto& [part, c] : punctuation)
-                if (token.part == part)
-                    token = {Part::Literal, QString(QChar(c)), 0};
-        }
-        // "m" is minutes right after hours or right before seconds.
-        for (std::size_t i = 0; i < t.size(); ++i) {
-            if (t[i].part != Part::Month && t[i].part != Part::Month2)
-                continue;
-            bool minutes = false;
-            for (std::size_t j = i; j-- > 0;) {
-                if (!isDatePart(t[j].part))
-                    continue;
-                minutes = t[j].part == Part::Hour || t[j].part == Part::Hour2
-                          || t[j].part == Part::ElapsedHours;
-                break;
-            }
-            for (std::size_t j = i + 1; !minutes && j < t.size(); ++j) {
-                if (!isDatePart(t[j].part))
-                    continue;
-                minutes = t[j].part == Part::Second || t[j].part == Part::Second2
-                          || t[j].part == Part::ElapsedSeconds;
-                break;
-            }
-            if (minutes)
-                t[i].part = t[i].part == Part::Month ? Part::Minute : Part::Minute2;
-        }
-        for (const Token& token : t)
-            s.twelveHour = s.twelveHour || token.part == Part::AmPm || token.part == Part::AP;
+    return date ? Kind::Date : text ? Kind::Text : digits ? Kind::Number : Kind::General;
+}
+
+// Number punctuation in a date is shown as it stands.
+void showPunctuationAsLiteral(std::vector<Token>& t)
+{
+    static const std::pair<Part, char16_t> punctuation[] = {{Part::Comma, u','}, {Part::Point, u'.'},
+                                                            {Part::Percent, u'%'}, {Part::Zero, u'0'},
+                                                            {Part::Hash, u'#'}, {Part::Question, u'?'}};
+    for (Token& token : t)
+        for (const auto& [part, c] : punctuation)
+            if (token.part == part)
+                token = {Part::Literal, QString(QChar(c)), 0};
+}
+
+// Whether the month at i is minutes: right after hours or right before seconds, other date parts
+// not between.
+bool isMinutes(const std::vector<Token>& t, std::size_t i)
+{
+    for (std::size_t j = i; j-- > 0;) {
+        if (!isDatePart(t[j].part))
+            continue;
+        if (t[j].part == Part::Hour || t[j].part == Part::Hour2 || t[j].part == Part::ElapsedHours)
+            return true;
+        break;
     }
-    if (s.kind == Kind::Number) {
-        bool seenPoint = false;
-        for (std::size_t i = 0; i < t.size(); ++i) {
-            const Part p = t[i].part;
-            if (p == Part::Percent)
-                ++s.percents;
-            if (p == Part::Point)
-                seenPoint = true;
-            if (p == Part::Literal && t[i].text.contains(u'/') && i > 0 && isDigitPlaceholder(t[i - 1].part))
-                s.fraction = true;
-            if (p != Part::Comma || seenPoint)
-                continue;
-            // A comma between digit placeholders groups thousands; after the last one it scales.
-            bool before = false, after = false;
-            for (std::size_t j = 0; j < i; ++j)
-                before = before || isDigitPlaceholder(t[j].part);
-            for (std::size_t j = i + 1; j < t.size() && t[j].part != Part::Point
-                                        && t[j].part != Part::Exponent; ++j)
-                after = after || isDigitPlaceholder(t[j].part);
-            if (before && after)
-                s.grouping = true;
-            else if (before)
-                ++s.scale;
-            else
-                t[i] = {Part::Literal, QStringLiteral(","), 0};
-        }
+    for (std::size_t j = i + 1; j < t.size(); ++j) {
+        if (!isDatePart(t[j].part))
+            continue;
+        return t[j].part == Part::Second || t[j].part == Part::Second2 || t[j].part == Part::ElapsedSeconds;
     }
+    return false;
+}
+
+void settleDateSection(Section& s)
+{
+    std::vector<Token>& t = s.tokens;
+    showPunctuationAsLiteral(t);
+    for (std::size_t i = 0; i < t.size(); ++i)
+        if ((t[i].part == Part::Month || t[i].part == Part::Month2) && isMinutes(t, i))
+            t[i].part = t[i].part == Part::Month ? Part::Minute : Part::Minute2;
+    for (const Token& token : t)
+        s.twelveHour = s.twelveHour || token.part == Part::AmPm || token.part == Part::AP;
+}
+
+// A comma before the point: between digit placeholders it groups thousands; after the last one
+// it scales; before the first it is shown as it stands.
+void settleComma(Section& s, std::size_t i)
+{
+    std::vector<Token>& t = s.tokens;
+    bool before = false, after = false;
+    for (std::size_t j = 0; j < i; ++j)
+        before = before || isDigitPlaceholder(t[j].part);
+    for (std::size_t j = i + 1; j < t.size() && t[j].part != Part::Point && t[j].part != Part::Exponent; ++j)
+        after = after || isDigitPlaceholder(t[j].part);
+    if (before && after)
+        s.grouping = true;
+    else if (before)
+        ++s.scale;
+    else
+        t[i] = {Part::Literal, QStringLiteral(","), 0};
+}
+
+void settleNumberSection(Section& s)
+{
+    const std::vector<Token>& t = s.tokens;
+    bool seenPoint = false;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        const Part p = t[i].part;
+        if (p == Part::Percent)
+            ++s.percents;
+        if (p == Part::Point)
+            seenPoint = true;
+        if (p == Part::Literal && t[i].text.contains(u'/') && i > 0 && isDigitPlaceholder(t[i - 1].part))
+            s.fraction = true;
+        if (p == Part::Comma && !seenPoint)
+            settleComma(s, i);
+    }
+}
+
+Section parseSection(const QString& code)
+{
+    Section s;
+    for (qsizetype i = 0; i < code.size(); ++i)
+        i = readElement(s, code, i);
+    s.kind = sectionKind(s.tokens);
+    if (s.kind == Kind::Date)
+        settleDateSection(s);
+    if (s.kind == Kind::Number)
+        settleNumberSection(s);
     return s;
 }
 

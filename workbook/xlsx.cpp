@@ -670,255 +670,361 @@ bool readPlainCell(QByteArrayView data, qsizetype at, PlainCell& cell)
     return true;
 }
 
+// Reads the rows and cells of a worksheet part into its sheet, with the places of its sheet data
+// and dimension elements.
+class WorksheetReader {
+public:
+    // arriving: the part's bytes as they are unpacked, when they are (data then is their room).
+    WorksheetReader(Workbook::Book& book, Sheet& sheet, const QByteArray& data, std::uint32_t sharedCount,
+                    ArrivingBytes* arriving)
+        : m_book(book), m_sheet(sheet), m_sharedCount(sharedCount), m_partName(QString::fromUtf8(sheet.part)),
+          m_xml(arriving ? XmlScanner(*arriving, m_partName) : XmlScanner(data, m_partName)),
+          m_store(book.strings.addStore(data))
+    {
+    }
+
+    void read()
+    {
+        for (;;) {
+            if (readPlainCellsHere())
+                continue;
+            const XmlScanner::Token token = m_xml.next();
+            if (token == XmlScanner::EndOfDocument)
+                break;
+            if (token == XmlScanner::StartElement)
+                startElement();
+            else if (token == XmlScanner::Text)
+                addText();
+            else
+                endElement();
+        }
+        if (!m_sawSheetData)
+            throw Error(QStringLiteral("The workbook is damaged: the worksheet %1 has no sheet data.").arg(m_partName));
+    }
+
+private:
+    enum class In { Other, Value, Inline };
+
+    // Inside a row the cells are mostly in their plain form, and read straight from the bytes; any
+    // other form is read token by token. True when a plain cell was read here, or when more bytes
+    // are to come that may show one.
+    bool readPlainCellsHere()
+    {
+        if (!m_row || m_xml.depth() != 3 || !m_sheet.prefix.isEmpty())
+            return false;
+        const qsizetype at = m_xml.position();
+        if (at >= 0 && readPlainCell(m_xml.bytes(), at, m_plain)) {
+            takePlainCell(at);
+            return true;
+        }
+        return at >= 0 && m_plain.ranOut && m_xml.awaitMore(at); // the cell may yet prove plain
+    }
+
+    void takePlainCell(qsizetype at)
+    {
+        startCell(m_plain.r, m_plain.s, m_plain.t, at);
+        m_hasValue = m_plain.content == PlainCell::Value;
+        m_hasInline = m_plain.content == PlainCell::Inline;
+        if (!m_plain.text.isEmpty())
+            m_text.takePlace(m_plain.textBegin, m_plain.text);
+        endCell(m_plain.endTag, m_plain.end);
+        m_xml.resumeAt(m_plain.end);
+    }
+
+    void startElement()
+    {
+        const int depth = m_xml.depth();
+        const QByteArrayView name = m_xml.name();
+        if (depth == 1) {
+            if (!is(name, "worksheet"))
+                m_xml.fail(QStringLiteral("the worksheet is missing"), m_xml.begin());
+        } else if (depth == 2) {
+            startWorksheetChild(name);
+        } else if (m_inSheetData && depth == 3 && is(name, "row")) {
+            startRow();
+        } else if (m_row && depth == 4 && is(name, "c")) {
+            startCell(m_xml.attribute("r"), m_xml.attribute("s"), m_xml.attribute("t"), m_xml.begin());
+        } else if (m_row && depth == 5) {
+            startCellChild(name);
+        } else if (m_in == In::Inline && depth >= 6) {
+            if (is(name, "rPh"))
+                ++m_phonetic;
+            else if (is(name, "t") && !m_phonetic)
+                m_capture = true;
+        }
+    }
+
+    void startWorksheetChild(QByteArrayView name)
+    {
+        if (is(name, "sheetData")) {
+            if (m_sawSheetData)
+                m_xml.fail(QStringLiteral("there are two sheet data elements"), m_xml.begin());
+            m_inSheetData = m_sawSheetData = true;
+            m_sheet.sheetDataBegin = m_xml.begin();
+            m_sheet.prefix = m_xml.qualifiedName().first(m_xml.qualifiedName().size() - name.size()).toByteArray();
+        } else if (is(name, "dimension") && !m_sawSheetData) {
+            m_sheet.dimensionBegin = m_xml.begin();
+        }
+    }
+
+    void startRow()
+    {
+        int number = m_lastRow + 1;
+        const QByteArrayView r = m_xml.attribute("r");
+        if (!r.isNull() && !parseInt(r, maxRows, number))
+            m_xml.fail(QStringLiteral("the row number \"%1\" is not between 1 and %2")
+                           .arg(QString::fromUtf8(clip(r, 20)))
+                           .arg(maxRows),
+                       m_xml.begin());
+        if (number <= m_lastRow)
+            m_xml.fail(QStringLiteral("row %1 comes after row %2").arg(number).arg(m_lastRow), m_xml.begin());
+        m_lastRow = number;
+        m_lastColumn = 0;
+        Row& added = m_sheet.rows.emplace_back();
+        added.number = number;
+        added.rawBegin = std::uint32_t(m_xml.begin());
+        added.rawLength = std::uint32_t(m_xml.end() - (m_xml.selfClosing() ? 2 : 1) - m_xml.begin());
+        m_row = &added;
+    }
+
+    void startCellChild(QByteArrayView name)
+    {
+        if (is(name, "v")) {
+            m_in = In::Value;
+            m_hasValue = m_capture = true;
+        } else if (is(name, "is")) {
+            m_in = In::Inline;
+            m_hasInline = true;
+        } else if (is(name, "f")) {
+            m_sheet.hasFormulas = true;
+        }
+    }
+
+    void addText()
+    {
+        if (m_capture)
+            m_text.add(m_xml, m_xml.bytes());
+    }
+
+    // An end tag: the depth is that of its parent.
+    void endElement()
+    {
+        const int depth = m_xml.depth();
+        const QByteArrayView name = m_xml.name();
+        if (depth == 1 && is(name, "sheetData")) {
+            m_inSheetData = false;
+            m_row = nullptr;
+            m_sheet.sheetDataEnd = m_xml.end();
+        } else if (depth == 1 && is(name, "dimension") && m_sheet.dimensionBegin >= 0 && m_sheet.dimensionEnd < 0) {
+            m_sheet.dimensionEnd = m_xml.end();
+        } else if (m_row && depth == 2 && is(name, "row")) {
+            keepCells(*m_row);
+            m_row = nullptr;
+        } else if (m_row && depth == 3 && is(name, "c")) {
+            endCell(m_xml.begin(), m_xml.end());
+        } else if (m_row && depth == 4) {
+            m_capture = false;
+            m_in = In::Other;
+        } else if (m_in == In::Inline && depth >= 5) {
+            if (is(name, "rPh"))
+                --m_phonetic;
+            else if (is(name, "t"))
+                m_capture = false;
+        }
+    }
+
+    // Keeps the cells gathered in one allocation for the row. A row gets room for as many cells
+    // as the widest row before it (up to 64), so that the columns a list writer fills in later
+    // seldom move a row's cells again.
+    void keepCells(Row& into)
+    {
+        if (m_rowCells.empty())
+            return;
+        m_widest = std::max(m_widest, m_rowCells.size());
+        into.cells.reserve(std::max(m_rowCells.size(), std::min<std::size_t>(m_widest, 64)));
+        into.cells.assign(m_rowCells.begin(), m_rowCells.end());
+        m_rowCells.clear();
+    }
+
+    void cellFailure(const QString& what)
+    {
+        m_xml.fail(QStringLiteral("cell %1 %2").arg(QString::fromLatin1(cellName(m_cellRow, m_cell.column)), what),
+                   m_cellAt);
+    }
+
+    // The column of a cell starting at begin, from its reference r when it has one.
+    int cellColumn(QByteArrayView r, qsizetype begin)
+    {
+        int column = m_lastColumn + 1;
+        if (!r.isNull()) {
+            int refRow = 0;
+            if (!parseReference(r, refRow, column))
+                m_xml.fail(QStringLiteral("the cell reference \"%1\" lies beyond row %2 or column %3")
+                               .arg(QString::fromUtf8(clip(r, 20)))
+                               .arg(maxRows)
+                               .arg(maxColumns),
+                           begin);
+            if (refRow != m_row->number)
+                m_xml.fail(QStringLiteral("the cell %1 lies outside its row %2")
+                               .arg(QString::fromUtf8(clip(r, 20)))
+                               .arg(m_row->number),
+                           begin);
+        }
+        if (column > maxColumns)
+            m_xml.fail(QStringLiteral("row %1 has a cell beyond column %2").arg(m_row->number).arg(maxColumns), begin);
+        if (column <= m_lastColumn)
+            m_xml.fail(QStringLiteral("the cells of row %1 are out of order").arg(m_row->number), begin);
+        return column;
+    }
+
+    // A cell's start tag at begin, with its attributes r, s and t (null when missing).
+    void startCell(QByteArrayView r, QByteArrayView s, QByteArrayView t, qsizetype begin)
+    {
+        m_cell = Cell();
+        m_cellRow = m_row->number;
+        m_cellAt = begin;
+        const int column = cellColumn(r, begin);
+        m_lastColumn = column;
+        m_cell.column = std::uint16_t(column);
+        m_cell.rawBegin = std::uint32_t(begin);
+        int xf = 0;
+        if (!s.isNull() && !is(s, "0") && !parseInt(s, 2147483647, xf))
+            cellFailure(QStringLiteral("has a bad style number"));
+        m_cell.xf = std::uint32_t(xf);
+        m_type = t;
+        m_text.clear();
+        m_hasValue = m_hasInline = m_capture = false;
+        m_phonetic = 0;
+        m_in = In::Other;
+    }
+
+    // The cell's end tag from endTag to end.
+    void endCell(qsizetype endTag, qsizetype end)
+    {
+        m_cellAt = endTag;
+        takeCellValue();
+        m_cell.rawLength = std::uint32_t(end - m_cell.rawBegin);
+        m_rowCells.push_back(m_cell);
+    }
+
+    // Gives the cell its value as its type tells.
+    void takeCellValue()
+    {
+        const QByteArrayView t = m_type;
+        if (is(t, "s")) {
+            if (m_hasValue)
+                takeSharedString();
+        } else if (is(t, "inlineStr")) {
+            if (m_hasInline)
+                takeText();
+        } else if (is(t, "str")) {
+            if (m_hasValue)
+                takeText();
+        } else if (is(t, "b")) {
+            if (m_hasValue)
+                takeBool();
+        } else if (is(t, "e")) {
+            if (m_hasValue)
+                takeError();
+        } else if (is(t, "d")) {
+            if (m_hasValue)
+                takeDate();
+        } else if (t.isEmpty() || is(t, "n")) {
+            takeNumber();
+        } else {
+            cellFailure(QStringLiteral("has the unknown type \"%1\"").arg(QString::fromUtf8(clip(t, 20))));
+        }
+    }
+
+    void takeSharedString()
+    {
+        int index = 0;
+        const QByteArrayView digits = m_text.bytes().trimmed();
+        if (is(digits, "0"))
+            index = 0;
+        else if (!parseInt(digits, 2147483647, index))
+            cellFailure(QStringLiteral("has a bad shared string number"));
+        if (std::uint32_t(index) >= m_sharedCount)
+            cellFailure(QStringLiteral("refers to shared string %1, but there are only %2").arg(index).arg(m_sharedCount));
+        m_cell.kind = CellKind::Text;
+        m_cell.value.index = std::uint32_t(index);
+    }
+
+    void takeText()
+    {
+        m_cell.kind = CellKind::Text;
+        m_cell.value.index = m_text.addTo(m_book.strings, m_store);
+    }
+
+    void takeBool()
+    {
+        const QByteArrayView value = m_text.bytes().trimmed();
+        m_cell.kind = CellKind::Bool;
+        m_cell.value.index = is(value, "1") || is(value, "true") ? 1 : 0;
+    }
+
+    void takeError()
+    {
+        m_cell.kind = CellKind::Error;
+        m_cell.value.index = m_book.addString(QString::fromUtf8(m_text.bytes().trimmed()));
+    }
+
+    // A date as ISO text becomes its serial number; a date that cannot be read stays text.
+    void takeDate()
+    {
+        const QString value = QString::fromUtf8(m_text.bytes().trimmed());
+        bool ok = false;
+        const double serial = serialFromIsoDate(value, m_book.date1904, ok);
+        if (ok) {
+            m_cell.kind = CellKind::Number;
+            m_cell.value.number = serial;
+        } else {
+            m_cell.kind = CellKind::Text;
+            m_cell.value.index = m_book.addString(value);
+        }
+    }
+
+    void takeNumber()
+    {
+        const QByteArrayView number = m_text.bytes().trimmed();
+        if (!m_hasValue || number.isEmpty())
+            return;
+        double v = 0;
+        const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), v);
+        if (ec != std::errc() || end != number.data() + number.size())
+            cellFailure(QStringLiteral("holds \"%1\" where a number belongs").arg(QString::fromUtf8(clip(number, 40))));
+        m_cell.kind = CellKind::Number;
+        m_cell.value.number = v;
+    }
+
+    Workbook::Book& m_book;
+    Sheet& m_sheet;
+    const std::uint32_t m_sharedCount;
+    const QString m_partName;
+    XmlScanner m_xml;
+    const std::uint32_t m_store;
+    GatheredText m_text; // of the cell's value, inline string or formula text
+    bool m_inSheetData = false, m_sawSheetData = false;
+    Row* m_row = nullptr;
+    std::vector<Cell> m_rowCells; // of the row being read
+    std::size_t m_widest = 0;
+    int m_lastRow = 0, m_lastColumn = 0;
+    PlainCell m_plain;
+    // The cell being read.
+    Cell m_cell;
+    int m_cellRow = 0;
+    QByteArrayView m_type; // a view into the part's bytes, which outlive the scanner's tokens
+    bool m_hasValue = false, m_hasInline = false, m_capture = false;
+    int m_phonetic = 0;
+    In m_in = In::Other;
+    qsizetype m_cellAt = 0; // where a fault of the cell is reported: its start tag, then its end tag
+};
+
 // arriving: the part's bytes as they are unpacked, when they are (data then is their room).
 void readWorksheet(Workbook::Book& book, Sheet& sheet, const QByteArray& data, std::uint32_t sharedCount,
                    ArrivingBytes* arriving)
 {
-    const QString partName = QString::fromUtf8(sheet.part);
-    XmlScanner xml = arriving ? XmlScanner(*arriving, partName) : XmlScanner(data, partName);
-    const std::uint32_t store = book.strings.addStore(data);
-    GatheredText text; // of the cell's value, inline string or formula text
-    bool inSheetData = false, sawSheetData = false;
-    Row* row = nullptr;
-    // The cells of the row being read, gathered here and kept in one allocation per row. A row
-    // gets room for as many cells as the widest row before it (up to 64), so that the columns a
-    // list writer fills in later seldom move a row's cells again.
-    std::vector<Cell> rowCells;
-    std::size_t widest = 0;
-    const auto keepCells = [&](Row& into) {
-        if (rowCells.empty())
-            return;
-        widest = std::max(widest, rowCells.size());
-        into.cells.reserve(std::max(rowCells.size(), std::min<std::size_t>(widest, 64)));
-        into.cells.assign(rowCells.begin(), rowCells.end());
-        rowCells.clear();
-    };
-    int lastRow = 0, lastColumn = 0;
-    // The cell being read.
-    Cell cell;
-    int cellRow = 0;
-    QByteArrayView type; // a view into data, which outlives the scanner's tokens
-    bool hasValue = false, hasInline = false, capture = false;
-    int phonetic = 0;
-    enum class In { Other, Value, Inline } in = In::Other;
-
-    qsizetype cellAt = 0; // where a fault of the cell is reported: its start tag, then its end tag
-    auto cellFailure = [&](const QString& what) {
-        xml.fail(QStringLiteral("cell %1 %2").arg(QString::fromLatin1(cellName(cellRow, cell.column)), what),
-                 cellAt);
-    };
-    // A cell's start tag at begin, with its attributes r, s and t (null when missing).
-    auto startCell = [&](QByteArrayView r, QByteArrayView s, QByteArrayView t, qsizetype begin) {
-        cell = Cell();
-        cellRow = row->number;
-        cellAt = begin;
-        int column = lastColumn + 1;
-        if (!r.isNull()) {
-            int refRow = 0;
-            if (!parseReference(r, refRow, column))
-                xml.fail(QStringLiteral("the cell reference \"%1\" lies beyond row %2 or column %3")
-                             .arg(QString::fromUtf8(clip(r, 20)))
-                             .arg(maxRows)
-                             .arg(maxColumns),
-                         begin);
-            if (refRow != row->number)
-                xml.fail(QStringLiteral("the cell %1 lies outside its row %2")
-                             .arg(QString::fromUtf8(clip(r, 20)))
-                             .arg(row->number),
-                         begin);
-        }
-        if (column > maxColumns)
-            xml.fail(QStringLiteral("row %1 has a cell beyond column %2").arg(row->number).arg(maxColumns), begin);
-        if (column <= lastColumn)
-            xml.fail(QStringLiteral("the cells of row %1 are out of order").arg(row->number), begin);
-        lastColumn = column;
-        cell.column = std::uint16_t(column);
-        cell.rawBegin = std::uint32_t(begin);
-        int xf = 0;
-        if (!s.isNull() && !is(s, "0") && !parseInt(s, 2147483647, xf))
-            cellFailure(QStringLiteral("has a bad style number"));
-        cell.xf = std::uint32_t(xf);
-        type = t;
-        text.clear();
-        hasValue = hasInline = capture = false;
-        phonetic = 0;
-        in = In::Other;
-    };
-    auto finishCell = [&]() {
-        const QByteArrayView t = type;
-        const QByteArrayView value = text.bytes();
-        if (is(t, "s")) {
-            if (hasValue) {
-                int index = 0;
-                const QByteArrayView digits = value.trimmed();
-                if (is(digits, "0"))
-                    index = 0;
-                else if (!parseInt(digits, 2147483647, index))
-                    cellFailure(QStringLiteral("has a bad shared string number"));
-                if (std::uint32_t(index) >= sharedCount)
-                    cellFailure(QStringLiteral("refers to shared string %1, but there are only %2")
-                                    .arg(index)
-                                    .arg(sharedCount));
-                cell.kind = CellKind::Text;
-                cell.value.index = std::uint32_t(index);
-            }
-        } else if (is(t, "inlineStr")) {
-            if (hasInline) {
-                cell.kind = CellKind::Text;
-                cell.value.index = text.addTo(book.strings, store);
-            }
-        } else if (is(t, "str")) {
-            if (hasValue) {
-                cell.kind = CellKind::Text;
-                cell.value.index = text.addTo(book.strings, store);
-            }
-        } else if (is(t, "b")) {
-            if (hasValue) {
-                cell.kind = CellKind::Bool;
-                cell.value.index = is(value.trimmed(), "1") || is(value.trimmed(), "true") ? 1 : 0;
-            }
-        } else if (is(t, "e")) {
-            if (hasValue) {
-                cell.kind = CellKind::Error;
-                cell.value.index = book.addString(QString::fromUtf8(value.trimmed()));
-            }
-        } else if (is(t, "d")) {
-            if (hasValue) {
-                bool ok = false;
-                const double serial = serialFromIsoDate(QString::fromUtf8(value.trimmed()), book.date1904, ok);
-                if (ok) {
-                    cell.kind = CellKind::Number;
-                    cell.value.number = serial;
-                } else {
-                    cell.kind = CellKind::Text;
-                    cell.value.index = book.addString(QString::fromUtf8(value.trimmed()));
-                }
-            }
-        } else if (t.isEmpty() || is(t, "n")) {
-            const QByteArrayView number = value.trimmed();
-            if (hasValue && !number.isEmpty()) {
-                double v = 0;
-                const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), v);
-                if (ec != std::errc() || end != number.data() + number.size())
-                    cellFailure(QStringLiteral("holds \"%1\" where a number belongs")
-                                    .arg(QString::fromUtf8(clip(number, 40))));
-                cell.kind = CellKind::Number;
-                cell.value.number = v;
-            }
-        } else {
-            cellFailure(QStringLiteral("has the unknown type \"%1\"").arg(QString::fromUtf8(clip(t, 20))));
-        }
-    };
-    // The cell's end tag from endTag to end.
-    auto endCell = [&](qsizetype endTag, qsizetype end) {
-        cellAt = endTag;
-        finishCell();
-        cell.rawLength = std::uint32_t(end - cell.rawBegin);
-        rowCells.push_back(cell);
-    };
-
-    // Inside a row the cells are mostly in their plain form, and read straight from the bytes;
-    // any other form is read token by token.
-    PlainCell plain;
-    for (;;) {
-        if (row && xml.depth() == 3 && sheet.prefix.isEmpty()) {
-            const qsizetype at = xml.position();
-            if (at >= 0 && readPlainCell(xml.bytes(), at, plain)) {
-                startCell(plain.r, plain.s, plain.t, at);
-                hasValue = plain.content == PlainCell::Value;
-                hasInline = plain.content == PlainCell::Inline;
-                if (!plain.text.isEmpty())
-                    text.takePlace(plain.textBegin, plain.text);
-                endCell(plain.endTag, plain.end);
-                xml.resumeAt(plain.end);
-                continue;
-            }
-            if (at >= 0 && plain.ranOut && xml.awaitMore(at))
-                continue; // the cell may yet prove plain
-        }
-        const XmlScanner::Token token = xml.next();
-        if (token == XmlScanner::EndOfDocument)
-            break;
-        const int depth = xml.depth();
-        if (token == XmlScanner::StartElement) {
-            const QByteArrayView name = xml.name();
-            if (depth == 1) {
-                if (!is(name, "worksheet"))
-                    xml.fail(QStringLiteral("the worksheet is missing"), xml.begin());
-            } else if (depth == 2) {
-                if (is(name, "sheetData")) {
-                    if (sawSheetData)
-                        xml.fail(QStringLiteral("there are two sheet data elements"), xml.begin());
-                    inSheetData = sawSheetData = true;
-                    sheet.sheetDataBegin = xml.begin();
-                    sheet.prefix = xml.qualifiedName().first(xml.qualifiedName().size() - name.size()).toByteArray();
-                } else if (is(name, "dimension") && !sawSheetData) {
-                    sheet.dimensionBegin = xml.begin();
-                }
-            } else if (inSheetData && depth == 3 && is(name, "row")) {
-                int number = lastRow + 1;
-                const QByteArrayView r = xml.attribute("r");
-                if (!r.isNull() && !parseInt(r, maxRows, number))
-                    xml.fail(QStringLiteral("the row number \"%1\" is not between 1 and %2")
-                                 .arg(QString::fromUtf8(clip(r, 20)))
-                                 .arg(maxRows),
-                             xml.begin());
-                if (number <= lastRow)
-                    xml.fail(QStringLiteral("row %1 comes after row %2").arg(number).arg(lastRow), xml.begin());
-                lastRow = number;
-                lastColumn = 0;
-                Row& added = sheet.rows.emplace_back();
-                added.number = number;
-                added.rawBegin = std::uint32_t(xml.begin());
-                added.rawLength = std::uint32_t(xml.end() - (xml.selfClosing() ? 2 : 1) - xml.begin());
-                row = &added;
-            } else if (row && depth == 4 && is(name, "c")) {
-                startCell(xml.attribute("r"), xml.attribute("s"), xml.attribute("t"), xml.begin());
-            } else if (row && depth == 5) {
-                if (is(name, "v")) {
-                    in = In::Value;
-                    hasValue = capture = true;
-                } else if (is(name, "is")) {
-                    in = In::Inline;
-                    hasInline = true;
-                } else if (is(name, "f")) {
-                    sheet.hasFormulas = true;
-                }
-            } else if (in == In::Inline && depth >= 6) {
-                if (is(name, "rPh"))
-                    ++phonetic;
-                else if (is(name, "t") && !phonetic)
-                    capture = true;
-            }
-        } else if (token == XmlScanner::Text) {
-            if (capture)
-                text.add(xml, xml.bytes());
-        } else { // EndElement: depth is that of the parent
-            const QByteArrayView name = xml.name();
-            if (depth == 1 && is(name, "sheetData")) {
-                inSheetData = false;
-                row = nullptr;
-                sheet.sheetDataEnd = xml.end();
-            } else if (depth == 1 && is(name, "dimension") && sheet.dimensionBegin >= 0 && sheet.dimensionEnd < 0) {
-                sheet.dimensionEnd = xml.end();
-            } else if (row && depth == 2 && is(name, "row")) {
-                keepCells(*row);
-                row = nullptr;
-            } else if (row && depth == 3 && is(name, "c")) {
-                endCell(xml.begin(), xml.end());
-            } else if (row && depth == 4) {
-                capture = false;
-                in = In::Other;
-            } else if (in == In::Inline && depth >= 5) {
-                if (is(name, "rPh"))
-                    --phonetic;
-                else if (is(name, "t"))
-                    capture = false;
-            }
-        }
-    }
-    if (!sawSheetData)
-        throw Error(QStringLiteral("The workbook is damaged: the worksheet %1 has no sheet data.").arg(partName));
+    WorksheetReader(book, sheet, data, sharedCount, arriving).read();
 }
 
 // The text of a sheet part being written, put straight into the packer's blocks with plain
@@ -1400,33 +1506,38 @@ bool followThrough(QByteArrayView text, FollowContext context, const std::vector
     return true;
 }
 
-// Follows the formulas of a sheet through the moves. Gives the new element of each cell whose
-// formula changes in out (when given) and returns a reason when a formula cannot follow. A shared
-// formula is written out cell by cell when one of its cells changes, and always in a sheet whose
-// rows moved, since its cells no longer stand where the group says; the cells of each group written
-// out so are given in groups (when given).
-QString followSheetFormulas(const Sheet& sheet, QByteArrayView source, const std::vector<Moved>& moves,
-                            RewrittenCells* out, ExpandedGroups* groups = nullptr)
+// The move of the sheet's own rows among the moves; null when its rows stay.
+const RowMove* ownMoveOf(const Sheet& sheet, const std::vector<Moved>& moves)
 {
     const RowMove* ownMove = nullptr;
     for (const Moved& m : moves)
         if (m.sheet == sheet.name)
             ownMove = m.move;
+    return ownMove;
+}
+
+// A formula cell of a sheet and what following the moves makes of its formula.
+struct FoundFormula {
+    const Cell* cell;
+    QByteArrayView raw;
+    int row, column;
+    FormulaElement f;
+    QByteArray followed;
+    bool changed = false;
+};
+
+// The cell that holds a shared formula's text, and that text.
+struct SharedMaster {
+    int row, column;
+    QByteArray text;
+};
+using SharedMasters = QHash<QByteArray, SharedMaster>; // by the group's si
+
+// The formula cells of a sheet, and the masters of its shared formulas.
+std::vector<FoundFormula> findSheetFormulas(const Sheet& sheet, QByteArrayView source, SharedMasters& masters)
+{
     const QByteArray fTag = "<" + sheet.prefix + "f";
-    struct Found {
-        const Cell* cell;
-        QByteArrayView raw;
-        int row, column;
-        FormulaElement f;
-        QByteArray followed;
-        bool changed = false;
-    };
-    struct Master {
-        int row, column;
-        QByteArray text;
-    };
-    std::vector<Found> found;
-    QHash<QByteArray, Master> masters;
+    std::vector<FoundFormula> found;
     for (const Row& row : sheet.rows)
         for (const Cell& cell : row.cells) {
             if (!cell.rawLength)
@@ -1446,80 +1557,115 @@ QString followSheetFormulas(const Sheet& sheet, QByteArrayView source, const std
                 masters.insert(f.si.toByteArray(), {r, c, xmlDecoded(f.text)});
             found.push_back({&cell, raw, r, c, f, {}, false});
         }
-    QSet<QByteArray> expanded; // shared groups written out cell by cell
-    for (Found& x : found) {
-        FollowContext context;
-        context.ownSheet = sheet.name;
-        QByteArray text;
-        if (is(x.f.type, "shared")) {
-            const auto master = masters.constFind(x.f.si.toByteArray());
-            if (master == masters.constEnd())
-                return cellOfSheet(sheet.name, x.row, x.column) + QStringLiteral(" shares a formula the worksheet does not hold");
-            text = master->text;
-            context.rowShift = x.row - master->row;
-            context.columnShift = x.column - master->column;
-            if (ownMove)
-                expanded.insert(x.f.si.toByteArray());
-        } else if (is(x.f.type, "dataTable")) {
-            if (ownMove)
-                return QStringLiteral("the worksheet \"%1\" holds a data table").arg(sheet.name);
-            continue;
-        } else {
-            text = xmlDecoded(x.f.text);
-        }
-        QByteArray unmoved;
-        if (!followFormula(text, context, unmoved)) // the shared formula taken to this cell only
-            return cellOfSheet(sheet.name, x.row, x.column) + QStringLiteral(" cannot be read");
-        if (!followThrough(text, context, moves, x.followed))
-            return cutThrough(cellOfSheet(sheet.name, x.row, x.column));
-        x.changed = x.followed != unmoved;
-        if (x.changed && is(x.f.type, "shared"))
+    return found;
+}
+
+// Follows one formula through the moves into x.followed, noting in expanded a shared group that
+// is to be written out cell by cell. Returns a reason when it cannot follow.
+QString followFoundFormula(const Sheet& sheet, FoundFormula& x, const SharedMasters& masters,
+                           const std::vector<Moved>& moves, const RowMove* ownMove, QSet<QByteArray>& expanded)
+{
+    FollowContext context;
+    context.ownSheet = sheet.name;
+    QByteArray text;
+    if (is(x.f.type, "shared")) {
+        const auto master = masters.constFind(x.f.si.toByteArray());
+        if (master == masters.constEnd())
+            return cellOfSheet(sheet.name, x.row, x.column) + QStringLiteral(" shares a formula the worksheet does not hold");
+        text = master->text;
+        context.rowShift = x.row - master->row;
+        context.columnShift = x.column - master->column;
+        if (ownMove)
             expanded.insert(x.f.si.toByteArray());
-        if (is(x.f.type, "array") && ownMove && !x.f.ref.isNull()) {
-            QByteArray ref;
-            if (!followRangeList(x.f.ref, *ownMove, ref))
-                return cutThrough(cellOfSheet(sheet.name, x.row, x.column));
-        }
+    } else if (is(x.f.type, "dataTable")) {
+        if (ownMove)
+            return QStringLiteral("the worksheet \"%1\" holds a data table").arg(sheet.name);
+        return {};
+    } else {
+        text = xmlDecoded(x.f.text);
     }
+    QByteArray unmoved;
+    if (!followFormula(text, context, unmoved)) // the shared formula taken to this cell only
+        return cellOfSheet(sheet.name, x.row, x.column) + QStringLiteral(" cannot be read");
+    if (!followThrough(text, context, moves, x.followed))
+        return cutThrough(cellOfSheet(sheet.name, x.row, x.column));
+    x.changed = x.followed != unmoved;
+    if (x.changed && is(x.f.type, "shared"))
+        expanded.insert(x.f.si.toByteArray());
+    if (is(x.f.type, "array") && ownMove && !x.f.ref.isNull()) {
+        QByteArray ref;
+        if (!followRangeList(x.f.ref, *ownMove, ref))
+            return cutThrough(cellOfSheet(sheet.name, x.row, x.column));
+    }
+    return {};
+}
+
+// The formula element of a cell as it is written after the moves: a shared formula written out
+// for its cell alone, an array's range following its rows.
+QByteArray followedFormulaElement(const FoundFormula& x, const QByteArray& prefix, bool shared, bool array,
+                                  const RowMove* ownMove)
+{
+    QByteArray element = "<" + prefix + "f";
+    forEachAttribute(x.f.startTag, [&](QByteArrayView name, QByteArrayView value, qsizetype) {
+        if (shared && (name == "t" || name == "ref" || name == "si"))
+            return;
+        element += ' ';
+        element += name;
+        element += "=\"";
+        if (array && name == "ref") {
+            QByteArray ref;
+            followRangeList(value, *ownMove, ref);
+            element += ref;
+        } else {
+            element += value;
+        }
+        element += '"';
+    });
+    element += '>';
+    element += xmlEncoded(x.followed);
+    element += "</" + prefix + "f>";
+    return element;
+}
+
+// Notes a cell of a shared group written out in its group's place in groups.
+void noteExpandedCell(const FoundFormula& x, ExpandedGroups& groups, QHash<QByteArray, std::size_t>& groupOf)
+{
+    const QByteArray si = x.f.si.toByteArray();
+    auto group = groupOf.constFind(si);
+    if (group == groupOf.constEnd()) {
+        group = groupOf.insert(si, groups.size());
+        groups.emplace_back();
+    }
+    groups[*group].push_back({x.row, x.column});
+}
+
+// Follows the formulas of a sheet through the moves. Gives the new element of each cell whose
+// formula changes in out (when given) and returns a reason when a formula cannot follow. A shared
+// formula is written out cell by cell when one of its cells changes, and always in a sheet whose
+// rows moved, since its cells no longer stand where the group says; the cells of each group written
+// out so are given in groups (when given).
+QString followSheetFormulas(const Sheet& sheet, QByteArrayView source, const std::vector<Moved>& moves,
+                            RewrittenCells* out, ExpandedGroups* groups = nullptr)
+{
+    const RowMove* ownMove = ownMoveOf(sheet, moves);
+    SharedMasters masters;
+    std::vector<FoundFormula> found = findSheetFormulas(sheet, source, masters);
+    QSet<QByteArray> expanded; // shared groups written out cell by cell
+    for (FoundFormula& x : found)
+        if (QString reason = followFoundFormula(sheet, x, masters, moves, ownMove, expanded); !reason.isEmpty())
+            return reason;
     if (!out)
         return {};
-    const QByteArray& p = sheet.prefix;
     QHash<QByteArray, std::size_t> groupOf; // a written-out group's place in groups, by its si
-    for (const Found& x : found) {
+    for (const FoundFormula& x : found) {
         const bool shared = is(x.f.type, "shared");
         const bool array = is(x.f.type, "array") && ownMove && !x.f.ref.isNull();
         if (!(shared ? expanded.contains(x.f.si.toByteArray()) : x.changed || array))
             continue;
-        if (shared && groups) {
-            const QByteArray si = x.f.si.toByteArray();
-            auto group = groupOf.constFind(si);
-            if (group == groupOf.constEnd()) {
-                group = groupOf.insert(si, groups->size());
-                groups->emplace_back();
-            }
-            (*groups)[*group].push_back({x.row, x.column});
-        }
-        QByteArray element = "<" + p + "f";
-        forEachAttribute(x.f.startTag, [&](QByteArrayView name, QByteArrayView value, qsizetype) {
-            if (shared && (name == "t" || name == "ref" || name == "si"))
-                return;
-            element += ' ';
-            element += name;
-            element += "=\"";
-            if (array && name == "ref") {
-                QByteArray ref;
-                followRangeList(value, *ownMove, ref);
-                element += ref;
-            } else {
-                element += value;
-            }
-            element += '"';
-        });
-        element += '>';
-        element += xmlEncoded(x.followed);
-        element += "</" + p + "f>";
+        if (shared && groups)
+            noteExpandedCell(x, *groups, groupOf);
         QByteArray cellElement = x.raw.first(x.f.begin).toByteArray();
-        cellElement += element;
+        cellElement += followedFormulaElement(x, sheet.prefix, shared, array, ownMove);
         cellElement += x.raw.sliced(x.f.end);
         out->emplace(x.cell, std::move(cellElement));
     }
@@ -2342,167 +2488,244 @@ QString xlsxWhyRowsCannotMove(Workbook::Book& book, std::size_t sheet, const Row
     return whyCannotFollow(book, moves);
 }
 
-void saveXlsx(Workbook::Book& book)
-{
-    const QString fileName = fileNameOf(book.path);
-    const auto changedMeanwhile = [&] {
-        return Error(QStringLiteral("The workbook %1 could not be saved: it was changed by another program "
-                                    "since it was opened.")
-                         .arg(fileName));
-    };
+namespace {
+
+// Saves an opened workbook: rows moved since the last save are followed by every formula, merge,
+// hyperlink, note and calculation chain that refers to them, every changed sheet is packed before
+// the file is touched, and the package is then written whole beside the file and put in its place.
+class XlsxSaver {
+public:
+    explicit XlsxSaver(Workbook::Book& book)
+        : m_book(book), m_fileName(fileNameOf(book.path)), m_reader{book}, m_moves(movesOf(book)),
+          m_rewritten(book.sheets.size()), m_expanded(book.sheets.size()), m_tails(book.sheets.size()),
+          m_sources(book.sheets.size())
+    {
+    }
+
+    void save()
+    {
+        for (std::size_t k = 0; k < m_book.sheets.size() && !m_moves.empty(); ++k)
+            if (m_book.sheets[k].worksheet)
+                followMovesIn(k);
+        if (!m_moves.empty())
+            followCalculationChain();
+        if (!findChangedSheets())
+            return;
+        const QFileInfo info(m_book.path);
+        if (info.size() != m_book.fileSize || info.lastModified().toMSecsSinceEpoch() != m_book.fileModified)
+            throw changedMeanwhile();
+        writeFile(packedParts());
+        reopen();
+    }
+
+private:
+    // A changed sheet part and its new text.
     struct Written {
         Sheet* sheet;
         zip_int64_t index;
         NewLayout layout;
         std::unique_ptr<PartPacker> packer;
     };
-    std::vector<Written> written;
-    const PartReader reader{book};
 
-    // Rows moved since the last save: every formula, merge, hyperlink and note that refers to them
-    // follows them.
-    const std::vector<Moved> moves = movesOf(book);
-    std::vector<RewrittenCells> rewritten(book.sheets.size());
-    std::vector<ExpandedGroups> expanded(book.sheets.size());
-    std::vector<std::optional<QByteArray>> tails(book.sheets.size());
-    // The notes and the calculation chain, when they follow the rows.
-    std::vector<std::pair<zip_int64_t, std::unique_ptr<PartPacker>>> otherParts;
-    const auto packed = [](const QByteArray& text) {
+    Error changedMeanwhile() const
+    {
+        return Error(QStringLiteral("The workbook %1 could not be saved: it was changed by another program "
+                                    "since it was opened.")
+                         .arg(m_fileName));
+    }
+
+    Error cannotFollow(const QString& reason) const
+    {
+        return Error(QStringLiteral("The workbook %1 could not be saved: %2.").arg(m_fileName, reason));
+    }
+
+    static std::unique_ptr<PartPacker> packed(const QByteArray& text)
+    {
         auto packer = std::make_unique<PartPacker>();
         packer->add(text);
         packer->finish();
         return packer;
-    };
-    const auto cannotFollow = [&](const QString& reason) {
-        return Error(QStringLiteral("The workbook %1 could not be saved: %2.").arg(fileName, reason));
-    };
-    // A sheet part read here is unpacked once: it serves its formulas, its tail and, when the sheet
-    // changes, its writing below.
-    std::vector<QByteArray> sources(book.sheets.size());
-    for (std::size_t k = 0; k < book.sheets.size() && !moves.empty(); ++k) {
-        Sheet& sheet = book.sheets[k];
-        if (!sheet.worksheet)
-            continue;
-        const QByteArray source = sheetSource(reader, sheet);
-        if (sheet.hasFormulas) {
-            const QString reason = followSheetFormulas(sheet, source, moves, &rewritten[k], &expanded[k]);
-            if (!reason.isEmpty())
-                throw cannotFollow(reason);
-            if (!rewritten[k].empty())
-                sheet.changed = true;
-        }
-        if (sheet.move.isEmpty()) {
-            // Hyperlinks of a sheet whose rows stay may lead to moved rows.
-            QByteArray tail;
-            const QString reason = followOtherSheetTail(QByteArrayView(source).sliced(sheet.sheetDataEnd), sheet.name, moves, &tail);
-            if (!reason.isEmpty())
-                throw cannotFollow(reason);
-            if (!tail.isNull()) {
-                tails[k] = std::move(tail);
-                sheet.changed = true;
-            }
-        }
-        if (sheet.changed)
-            sources[k] = source;
+    }
+
+    // Follows the moves through sheet k. Its part is unpacked once here: it serves its formulas,
+    // its tail and, when the sheet changes, its writing.
+    void followMovesIn(std::size_t k)
+    {
+        Sheet& sheet = m_book.sheets[k];
+        const QByteArray source = sheetSource(m_reader, sheet);
+        if (sheet.hasFormulas)
+            followFormulasOf(k, source);
         if (sheet.move.isEmpty())
-            continue;
+            followLinksOfStayingSheet(k, source);
+        if (sheet.changed)
+            m_sources[k] = source;
+        if (sheet.move.isEmpty())
+            return;
         QByteArray tail;
-        QString reason = followSheetTail(QByteArrayView(source).sliced(sheet.sheetDataEnd), sheet.name, sheet.move, &tail);
+        const QString reason = followSheetTail(QByteArrayView(source).sliced(sheet.sheetDataEnd), sheet.name, sheet.move, &tail);
         if (!reason.isEmpty())
             throw cannotFollow(reason);
-        tails[k] = std::move(tail);
-        for (const Relationship& r : readRelationships(reader, sheet.part, false)) {
+        m_tails[k] = std::move(tail);
+        followNotesOf(sheet);
+    }
+
+    void followFormulasOf(std::size_t k, const QByteArray& source)
+    {
+        Sheet& sheet = m_book.sheets[k];
+        const QString reason = followSheetFormulas(sheet, source, m_moves, &m_rewritten[k], &m_expanded[k]);
+        if (!reason.isEmpty())
+            throw cannotFollow(reason);
+        if (!m_rewritten[k].empty())
+            sheet.changed = true;
+    }
+
+    // Hyperlinks of a sheet whose rows stay may lead to moved rows.
+    void followLinksOfStayingSheet(std::size_t k, const QByteArray& source)
+    {
+        Sheet& sheet = m_book.sheets[k];
+        QByteArray tail;
+        const QString reason = followOtherSheetTail(QByteArrayView(source).sliced(sheet.sheetDataEnd), sheet.name, m_moves, &tail);
+        if (!reason.isEmpty())
+            throw cannotFollow(reason);
+        if (!tail.isNull()) {
+            m_tails[k] = std::move(tail);
+            sheet.changed = true;
+        }
+    }
+
+    // The notes of a sheet whose rows moved, and the shapes that show them, follow its rows.
+    void followNotesOf(const Sheet& sheet)
+    {
+        for (const Relationship& r : readRelationships(m_reader, sheet.part, false)) {
             const bool notes = r.type.endsWith(u"/comments"), shapes = r.type.endsWith(u"/vmlDrawing");
             if (r.external || !(notes || shapes))
                 continue;
             const QByteArray part = resolveTarget(sheet.part, r.target);
-            const zip_int64_t index = part.isEmpty() ? -1 : reader.find(part);
+            const zip_int64_t index = part.isEmpty() ? -1 : m_reader.find(part);
             if (index < 0)
                 continue;
             QByteArray followed;
             if (notes) {
-                reason = followNotes(reader.read(index, part), sheet.move, &followed);
+                const QString reason = followNotes(m_reader.read(index, part), sheet.move, &followed);
                 if (!reason.isEmpty())
                     throw cannotFollow(reason);
             } else {
-                followed = followNoteShapes(reader.read(index, part), sheet.move);
+                followed = followNoteShapes(m_reader.read(index, part), sheet.move);
             }
-            otherParts.emplace_back(index, packed(followed));
+            m_otherParts.emplace_back(index, packed(followed));
         }
     }
+
     // The calculation chain names the formula cells by their places.
-    if (!moves.empty())
-        for (const Relationship& r : readRelationships(reader, book.workbookPart, false)) {
+    void followCalculationChain()
+    {
+        for (const Relationship& r : readRelationships(m_reader, m_book.workbookPart, false)) {
             const QByteArray part = r.external || !r.type.endsWith(u"/calcChain") ? QByteArray()
-                                                                                 : resolveTarget(book.workbookPart, r.target);
-            const zip_int64_t index = part.isEmpty() ? -1 : reader.find(part);
+                                                                                 : resolveTarget(m_book.workbookPart, r.target);
+            const zip_int64_t index = part.isEmpty() ? -1 : m_reader.find(part);
             if (index < 0)
                 continue;
-            const QByteArray chain = reader.read(index, part);
-            const QByteArray followed = followCalcChain(chain, chainSheetsOf(book, reader, expanded));
+            const QByteArray chain = m_reader.read(index, part);
+            const QByteArray followed = followCalcChain(chain, chainSheetsOf(m_book, m_reader, m_expanded));
             if (followed != chain)
-                otherParts.emplace_back(index, packed(followed));
+                m_otherParts.emplace_back(index, packed(followed));
         }
-    for (Sheet& sheet : book.sheets) {
-        if (!sheet.changed)
-            continue;
-        const zip_int64_t index = reader.find(sheet.part);
-        if (index < 0)
-            throw changedMeanwhile();
-        written.push_back({&sheet, index, {}, std::make_unique<PartPacker>()});
     }
-    if (written.empty())
-        return;
-    const QFileInfo info(book.path);
-    if (info.size() != book.fileSize || info.lastModified().toMSecsSinceEpoch() != book.fileModified)
-        throw changedMeanwhile();
 
-    // Every changed sheet is packed before the file is touched; the package is then written whole
-    // beside the file and put in its place.
-    std::map<std::int64_t, const PartPacker*> replaced;
-    try {
-        for (Written& w : written) {
-            const std::size_t k = std::size_t(w.sheet - book.sheets.data());
-            const QByteArray source = !sources[k].isNull()        ? std::exchange(sources[k], QByteArray())
-                                      : w.sheet->text.isNull() ? reader.read(w.index, w.sheet->part)
-                                                               : w.sheet->text;
-            if (source.size() != w.sheet->partSize)
+    // Whether any sheet changed; notes each changed sheet to be written.
+    bool findChangedSheets()
+    {
+        for (Sheet& sheet : m_book.sheets) {
+            if (!sheet.changed)
+                continue;
+            const zip_int64_t index = m_reader.find(sheet.part);
+            if (index < 0)
                 throw changedMeanwhile();
-            // Worksheet text packs some 8 to 10 times at the fastest level; the sort values
-            // written make it longer.
-            w.packer->reserve(source.size() / 6);
-            SheetOutput output(*w.packer, w.sheet->name);
-            writeSheet(book, *w.sheet, source, w.layout, output, rewritten[k], tails[k] ? &*tails[k] : nullptr);
-            w.packer->finish();
-            replaced.emplace(w.index, w.packer.get());
+            m_written.push_back({&sheet, index, {}, std::make_unique<PartPacker>()});
         }
-        for (const auto& [index, packer] : otherParts)
-            replaced.emplace(index, packer.get());
-    } catch (const std::bad_alloc&) {
-        throw Error(QStringLiteral("The workbook %1 could not be saved: there is not enough memory.").arg(fileName));
+        return !m_written.empty();
     }
-    QSaveFile file(book.path);
-    // Unbuffered: a buffered QSaveFile commits a short file when its last flush fails.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw Error(QStringLiteral("The workbook %1 could not be saved: %2.").arg(fileName, file.errorString()));
-    try {
-        writePackage(book.archive, replaced, file);
-    } catch (const Error& e) {
-        file.cancelWriting();
-        throw Error(QStringLiteral("The workbook %1 could not be saved: %2.").arg(fileName, QString::fromUtf8(e.what())));
+
+    void packSheet(Written& w)
+    {
+        const std::size_t k = std::size_t(w.sheet - m_book.sheets.data());
+        const QByteArray source = !m_sources[k].isNull()  ? std::exchange(m_sources[k], QByteArray())
+                                  : w.sheet->text.isNull() ? m_reader.read(w.index, w.sheet->part)
+                                                           : w.sheet->text;
+        if (source.size() != w.sheet->partSize)
+            throw changedMeanwhile();
+        // Worksheet text packs some 8 to 10 times at the fastest level; the sort values written
+        // make it longer.
+        w.packer->reserve(source.size() / 6);
+        SheetOutput output(*w.packer, w.sheet->name);
+        writeSheet(m_book, *w.sheet, source, w.layout, output, m_rewritten[k], m_tails[k] ? &*m_tails[k] : nullptr);
+        w.packer->finish();
     }
-    if (!file.commit())
-        throw Error(QStringLiteral("The workbook %1 could not be saved: %2.").arg(fileName, file.errorString()));
+
+    // Every changed part packed, by its index in the package.
+    std::map<std::int64_t, const PartPacker*> packedParts()
+    {
+        std::map<std::int64_t, const PartPacker*> replaced;
+        try {
+            for (Written& w : m_written) {
+                packSheet(w);
+                replaced.emplace(w.index, w.packer.get());
+            }
+            for (const auto& [index, packer] : m_otherParts)
+                replaced.emplace(index, packer.get());
+        } catch (const std::bad_alloc&) {
+            throw Error(QStringLiteral("The workbook %1 could not be saved: there is not enough memory.").arg(m_fileName));
+        }
+        return replaced;
+    }
+
+    void writeFile(const std::map<std::int64_t, const PartPacker*>& replaced)
+    {
+        QSaveFile file(m_book.path);
+        // Unbuffered: a buffered QSaveFile commits a short file when its last flush fails.
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            throw Error(QStringLiteral("The workbook %1 could not be saved: %2.").arg(m_fileName, file.errorString()));
+        try {
+            writePackage(m_book.archive, replaced, file);
+        } catch (const Error& e) {
+            file.cancelWriting();
+            throw Error(QStringLiteral("The workbook %1 could not be saved: %2.").arg(m_fileName, QString::fromUtf8(e.what())));
+        }
+        if (!file.commit())
+            throw Error(QStringLiteral("The workbook %1 could not be saved: %2.").arg(m_fileName, file.errorString()));
+    }
 
     // The package now read is the one just written.
-    zip_discard(book.archive);
-    book.archive = nullptr;
-    for (Written& w : written)
-        applyLayout(*w.sheet, w.layout);
-    for (Sheet& sheet : book.sheets)
-        sheet.move = RowMove();
-    book.archive = openArchive(book.path);
-    noteFileState(book);
+    void reopen()
+    {
+        zip_discard(m_book.archive);
+        m_book.archive = nullptr;
+        for (Written& w : m_written)
+            applyLayout(*w.sheet, w.layout);
+        for (Sheet& sheet : m_book.sheets)
+            sheet.move = RowMove();
+        m_book.archive = openArchive(m_book.path);
+        noteFileState(m_book);
+    }
+
+    Workbook::Book& m_book;
+    const QString m_fileName;
+    const PartReader m_reader;
+    const std::vector<Moved> m_moves; // rows moved since the last save
+    std::vector<RewrittenCells> m_rewritten;
+    std::vector<ExpandedGroups> m_expanded;
+    std::vector<std::optional<QByteArray>> m_tails;
+    std::vector<QByteArray> m_sources; // of the sheets read while following the moves
+    // The notes and the calculation chain, when they follow the rows.
+    std::vector<std::pair<zip_int64_t, std::unique_ptr<PartPacker>>> m_otherParts;
+    std::vector<Written> m_written;
+};
+
+} // namespace
+
+void saveXlsx(Workbook::Book& book)
+{
+    XlsxSaver(book).save();
 }
 
 } // namespace workbook

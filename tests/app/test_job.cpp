@@ -125,7 +125,7 @@ protected:
         app::commandLine.clear();
         jobdata::uspsTestMode = false;
         platform::setClock(std::nullopt);
-        output::emptyTables();
+        output::emptyTables(jobdata::currentMailing());
         jobdata::clearPieceTable();
     }
 
@@ -251,7 +251,7 @@ TEST_F(Job, AWholeJobFromTheMenuRunsEveryStageAndFinishes)
     EXPECT_TRUE(tablesEmpty());
 
     // The sort results, the labels and the list all describe the five pieces.
-    EXPECT_TRUE(QFile::exists(presort::sortResultsPath()));
+    EXPECT_TRUE(QFile::exists(presort::sortResultsPath(jobdata::currentMailing())));
     EXPECT_EQ(labels::loadLabelFile().size(), 6);
     const QList<QByteArray> list = testsupport::readFile(path).split('\n');
     EXPECT_EQ(list.size(), 7);
@@ -267,7 +267,7 @@ TEST_F(Job, AnswersThatStopTheJobEndItAsCancelled)
     prompts().queue(QStringLiteral("Cancel"));
     app::SortOneFileClick();
     EXPECT_EQ(messages(), QStringList{smallFirstClass});
-    EXPECT_FALSE(QFile::exists(presort::sortResultsPath()));
+    EXPECT_FALSE(QFile::exists(presort::sortResultsPath(jobdata::currentMailing())));
     EXPECT_FALSE(display.stages.contains(QStringLiteral("Sorting Pieces+")));
     EXPECT_EQ(lastStatusLine(), QStringLiteral("Preparation Cancelled"));
     EXPECT_TRUE(tablesEmpty());
@@ -426,7 +426,7 @@ TEST_F(Job, AFailingSortIsShownAndEndsTheJobAsCancelled)
 {
     const QString path = writeList(houstonList(5));
     const presort::LevelProcedure real = presort::setLevelProcedure(
-        QStringLiteral("dSort"), [] { throw presort::SortError(QStringLiteral("The sort could not go on.")); });
+        QStringLiteral("dSort"), [](jobdata::Mailing&) { throw presort::SortError(QStringLiteral("The sort could not go on.")); });
     shelltest::QuitRecorder quit;
     app::commandLine = QStringList{QStringLiteral("zelmoro"), path, QStringLiteral("NOWARN")};
     app::SortOneFileClick();
@@ -572,7 +572,7 @@ TEST_F(Job, SerialsThatWouldPassTheLimitStartAgainAndTheSortResultsSaySo)
     app::SortOneFileClick();
     ASSERT_EQ(lastStatusLine(), QStringLiteral("Finished"));
 
-    const QList<QByteArray> sortResults = testsupport::readFile(presort::sortResultsPath()).split('\n');
+    const QList<QByteArray> sortResults = testsupport::readFile(presort::sortResultsPath(jobdata::currentMailing())).split('\n');
     EXPECT_EQ(sortResults.value(3), "1");   // the serial the pieces start from
     const QStringList labelLines = labels::loadLabelFile();
     ASSERT_EQ(labelLines.size(), 6);
@@ -591,7 +591,7 @@ TEST_F(Job, AReportThatFailsInThePrintRunEndsAloneAndTheJobStillWritesItsLabelsA
     s.PrintMailPrep = recorded.PrintMailPrep;
     s.traySackTags = recorded.traySackTags;
     s.qualification = [] { throw printing::PrintError(QStringLiteral("The printer ran out of paper.")); };
-    s.createSsfFile = &shipping::createSsfFile;
+    s.createSsfFile = [] { shipping::createSsfFile(jobdata::currentMailing()); };
     app::setJobServices(s);
     jobdata::loadPriceTables();   // the manifest's postage
     jobdata::prefs::printStatement.set(QStringLiteral("f"));

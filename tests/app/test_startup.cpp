@@ -1,15 +1,18 @@
 // Start-up: folders, settings files, sample list, table set, its failures, and the command line.
 #include "app/mainwindow.h"
+#include "app/pricedlog.h"
 #include "app/shell.h"
 #include "app/startup.h"
 #include "app/welcome.h"
 #include "jobdata/settings.h"
 #include "jobdata/settingslines.h"
 #include "platform/platform.h"
+#include "reports/printselect.h"
 #include "shellfixture.h"
 
 #include <QAction>
 #include <QLabel>
+#include <QPushButton>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -177,6 +180,35 @@ TEST(Startup, MakingTheWindowsRunsStartUpInsideTheWelcomeDialog)
     EXPECT_EQ(windows.main->windowTitle(), QStringLiteral("Zelmoro Version 3.1.1 - Updated Nov. 2018"));
     EXPECT_EQ(windows.welcome->versionLabel->text(), QStringLiteral("Zelmoro Version 3.1.1 - Updated Nov. 2018"));
     EXPECT_EQ(windows.welcome->Tag, app::TWelcomeDlog::FirstCreation);
+}
+
+TEST(Startup, ACommandLineJobMakesOnlyTheWindowsItShows)
+{
+    // A job started from the command line never shows the price windows; the program started by
+    // the user makes them with the main window. The report choice is made in every run.
+    struct Case {
+        QStringList args;
+        bool windowsMade;
+    } cases[] = {
+        {{u"zelmoro"_qs}, true},
+        {{u"zelmoro"_qs, u"/lists/clients.csv"_qs}, true},
+        {{u"zelmoro"_qs, u"/lists/clients.csv"_qs, u"sort"_qs}, true},
+        {{u"zelmoro"_qs, u"/lists/clients.csv"_qs, u"NOWARN"_qs}, false},
+        {{u"zelmoro"_qs, u"/lists/clients.csv"_qs, u"nostop"_qs}, false},
+        {{u"zelmoro"_qs, u"/lists/clients.csv"_qs, u"IDATA"_qs}, false},
+    };
+    for (const Case& c : cases) {
+        Installation install;
+        app::commandLine = c.args;
+        const app::Windows windows = app::createWindows(install.binFolder());
+        app::commandLine.clear();
+        ASSERT_FALSE(app::startupFailed);
+        const qsizetype priceWindows = windows.main->findChildren<app::TPriceDlog*>().size();
+        EXPECT_EQ(priceWindows, c.windowsMade ? 6 : 0) << c.args.join(u' ').toStdString();
+        EXPECT_TRUE(reports::printSelectDlogMade()) << c.args.join(u' ').toStdString();
+        // The report choice is still there when a command asks for it.
+        EXPECT_EQ(reports::printSelectDlog().CancelBtn->text(), u"Cancel");
+    }
 }
 
 TEST(CommandLine, TheModeWordIsReadInAnyLetterCase)

@@ -46,7 +46,7 @@ protected:
     static void testJob()
     {
         EXPECT_TRUE(jobdata::uspsTestMode);
-        labels::uspstestcycle(35);
+        labels::uspstestcycle(jobdata::currentMailing().category, 35);
         jobdata::mailtype::nextSerial.set(QStringLiteral("570"));
         jobdata::mailtypeList.save();
     }
@@ -98,7 +98,7 @@ TEST_F(UspsTest, ACancelledOrFailedRunLeavesNothingBehind)
 
     EXPECT_THROW(app::runUspsTest([](bool) { return 1; },
                                   [] {
-                                      labels::uspstestcycle(64);
+                                      labels::uspstestcycle(jobdata::currentMailing().category, 64);
                                       throw std::runtime_error("stopped");
                                   }),
                  std::runtime_error);

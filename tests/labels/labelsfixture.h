@@ -1,7 +1,9 @@
 #pragma once
-// Settings in a known state for the label tests, put back as they were afterwards.
+// Settings in a known state for the label tests, put back as they were afterwards, and a mailing
+// of the test's own.
 #include "app/app.h"
 #include "jobdata/jobdata.h"
+#include "jobdata/mailing.h"
 #include "jobdata/settingslines.h"
 
 #include <QStringList>
@@ -16,11 +18,6 @@ protected:
             m_saved.append(list->lines());
             list->setLines(jobdata::defaultSettingsLines(list->fileName()));
         }
-        m_savedTestMode = jobdata::uspsTestMode;
-        m_savedCategory = jobdata::mailCategory;
-        jobdata::uspsTestMode = false;
-        jobdata::mailCategory.clear();
-        jobdata::setMailtypeCategories();
     }
 
     void TearDown() override
@@ -28,9 +25,6 @@ protected:
         int i = 0;
         for (jobdata::SettingsList* list : jobdata::allSettingsLists())
             list->setLines(m_saved.at(i++));
-        jobdata::uspsTestMode = m_savedTestMode;
-        jobdata::mailCategory = m_savedCategory;
-        jobdata::setMailtypeCategories();
     }
 
     // Mail class (mailtype line 1) and size category (line 3).
@@ -51,8 +45,8 @@ protected:
 
     static void setMailerId(const char* id) { jobdata::mailer::mailerId.set(QString::fromLatin1(id)); }
 
+    jobdata::Mailing mailing;
+
 private:
     QList<QStringList> m_saved;
-    bool m_savedTestMode = false;
-    QString m_savedCategory;
 };

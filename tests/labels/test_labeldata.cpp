@@ -12,8 +12,9 @@
 
 namespace {
 
-// A sorted job of three containers and four packages; package 4 carries a bundle label.
-labels::LabelJob sampleJob()
+// A sorted job of three containers and four packages; package 4 carries a bundle label. The
+// container codes are those of the mailing's container serials.
+labels::LabelJob sampleJob(const jobdata::Mailing& mailing)
 {
     static const std::vector<QString> bagLabel = {
         QString(), QStringLiteral("NDC DALLAS TX 750"), QStringLiteral("HOUSTON TX 77001"),
@@ -21,9 +22,9 @@ labels::LabelJob sampleJob()
     static const std::vector<QString> pkgLabel = {QString(), QString(), QString(), QString(),
                                                   QStringLiteral("5D 77001")};
     labels::LabelJob job;
-    job.containerCode = [](int container) {
+    job.containerCode = [&mailing](int container) {
         const QString cin = container == 1 ? QStringLiteral("68307") : QStringLiteral("68007");
-        return labels::createSackCode(container, bagLabel.at(std::size_t(container)), cin, 100);
+        return labels::createSackCode(mailing, container, bagLabel.at(std::size_t(container)), cin);
     };
     job.packageLabel = [](int package) { return pkgLabel.at(std::size_t(package)); };
     return job;
@@ -54,6 +55,7 @@ protected:
         setMailerId("912345678");
         setClass("3"); // Bound Printed Matter
         setExtras({1}); // with USPS Tracking: 419
+        mailing.tables.firstBagSerial = 100;
     }
 };
 
@@ -69,18 +71,19 @@ TEST_F(LabelData, HeaderLineHoldsTheMailingWideValues)
     jobdata::mailer::permitNumber.set(QStringLiteral(" ab12 "));
     jobdata::statement::postageType.set(QStringLiteral("meter"));
 
-    EXPECT_EQ(labels::saveLabelHeader(17),
+    mailing.tables.firstBagSerial = 17;
+    EXPECT_EQ(labels::saveLabelHeader(mailing),
               u"3\tUSPS TRACKING #\tReturn Service Requested\tACME INC\t12 MAIN ST\t\t"
               "SPRINGFIELD IL 62701\tmeter\tHOUSTON\tTX\tab12\t17");
 
-    jobdata::uspsTestMode = true;
-    EXPECT_TRUE(labels::saveLabelHeader(17).startsWith(u"USPS\tUSPS TRACKING #\t"));
-    jobdata::uspsTestMode = false;
+    mailing.uspsTestMode = true;
+    EXPECT_TRUE(labels::saveLabelHeader(mailing).startsWith(u"USPS\tUSPS TRACKING #\t"));
+    mailing.uspsTestMode = false;
 
     // A combination without a code leaves the banner empty; the field is still there.
     setExtras({});
     setClass("1");
-    const QStringList fields = labels::saveLabelHeader(1).split(u'\t');
+    const QStringList fields = labels::saveLabelHeader(mailing).split(u'\t');
     ASSERT_EQ(fields.size(), labels::headerFieldCount);
     EXPECT_EQ(fields[labels::HeaderClass], u"1");
     EXPECT_EQ(fields[labels::HeaderBanner], QString());
@@ -90,7 +93,7 @@ TEST_F(LabelData, HeaderValuesCannotShiftTheFields)
 {
     jobdata::mailer::returnName.set(QStringLiteral("acme\tinc|east"));
     jobdata::extras::endorsement.set(QStringLiteral("line one\rline two"));
-    const QStringList fields = labels::saveLabelHeader(1).split(u'\t');
+    const QStringList fields = labels::saveLabelHeader(mailing).split(u'\t');
     ASSERT_EQ(fields.size(), labels::headerFieldCount);
     EXPECT_EQ(fields[labels::HeaderReturnName], u"ACME INC EAST");
     EXPECT_EQ(fields[labels::HeaderEndorsement], u"line one line two");
@@ -98,7 +101,7 @@ TEST_F(LabelData, HeaderValuesCannotShiftTheFields)
 
 TEST_F(LabelData, PieceLineOfASackedMailingWithoutBundleLabels)
 {
-    labels::LabelJob job = sampleJob();
+    labels::LabelJob job = sampleJob(mailing);
     job.columns = addressColumns();
     const QStringList cells = {QStringLiteral(" ann "), QStringLiteral("lee"), QStringLiteral("acme inc"),
                                QStringLiteral("12 main st"), QStringLiteral("houston"),
@@ -119,7 +122,7 @@ TEST_F(LabelData, PieceLineOfASackedMailingWithoutBundleLabels)
 
 TEST_F(LabelData, PieceLineEndsInThePackageAndItsLabelWhenThePackageHasOne)
 {
-    labels::LabelJob job = sampleJob();
+    labels::LabelJob job = sampleJob(mailing);
     job.columns.fullName = 0;
     job.columns.zip = 1;
     const QStringList cells = {QStringLiteral("Ann Lee"), QStringLiteral("77001")};
@@ -132,7 +135,7 @@ TEST_F(LabelData, PieceLineEndsInThePackageAndItsLabelWhenThePackageHasOne)
 TEST_F(LabelData, FirstClassPiecesCarryNoContainerCode)
 {
     setClass("1");
-    labels::LabelJob job = sampleJob();
+    labels::LabelJob job = sampleJob(mailing);
     job.columns.zip = 0;
     // First-Class containers are never looked up, so a container without a row does no harm.
     job.containerCode = [](int) -> QString { throw std::out_of_range("no container"); };
@@ -147,7 +150,7 @@ TEST_F(LabelData, FirstClassPiecesCarryNoContainerCode)
 
 TEST_F(LabelData, ZipAndDeliveryPointFieldsArePaddedOrCut)
 {
-    labels::LabelJob job = sampleJob();
+    labels::LabelJob job = sampleJob(mailing);
     job.columns.zip5 = 0;
     job.columns.zip4 = 1;
     job.columns.dp = 2;
@@ -178,7 +181,7 @@ TEST_F(LabelData, ZipAndDeliveryPointFieldsArePaddedOrCut)
 
 TEST_F(LabelData, SeparatorsAndLineBreaksInsideCellsBecomeBlanks)
 {
-    labels::LabelJob job = sampleJob();
+    labels::LabelJob job = sampleJob(mailing);
     job.columns = addressColumns();
     const QStringList cells = {QStringLiteral("ann"), QStringLiteral("lee"),
                                QStringLiteral("acme\tinc"), QStringLiteral("12 main st|apt 4"),
@@ -201,7 +204,7 @@ TEST_F(LabelData, SeparatorsAndLineBreaksInsideCellsBecomeBlanks)
 // blanks that stand for separators.
 TEST_F(LabelData, LettersBeyondAsciiGetTheirCapitals)
 {
-    labels::LabelJob job = sampleJob();
+    labels::LabelJob job = sampleJob(mailing);
     job.columns = addressColumns();
     const QStringList cells = {QString::fromUtf8(" josé "), QStringLiteral("lee"), QString::fromUtf8("müller\tgmbh"),
                                QString::fromUtf8("12 hauptstraße"), QStringLiteral("houston"),
@@ -219,7 +222,7 @@ TEST_F(LabelData, LettersBeyondAsciiGetTheirCapitals)
 // the five bytes the code page leaves undefined as themselves, and capitals found beyond Latin-1.
 TEST_F(LabelData, PieceLineMadeAsBytesIsTheTextLineInTheWindowsCodePage)
 {
-    labels::LabelJob job = sampleJob();
+    labels::LabelJob job = sampleJob(mailing);
     job.columns = addressColumns();
     job.columns.zip5 = 9;
     job.packageLabel = [](int) { return QString::fromUtf8("5D \u201c77001\u201d"); };
@@ -264,7 +267,7 @@ TEST_F(LabelData, PieceLineMadeAsBytesIsTheTextLineInTheWindowsCodePage)
 
 TEST_F(LabelData, ShortRecordsAndMissingRowsAreHandled)
 {
-    labels::LabelJob job = sampleJob();
+    labels::LabelJob job = sampleJob(mailing);
     job.columns = addressColumns();
     // A record with fewer cells than columns: the missing cells are empty.
     const QStringList fields = labels::saveLabelData(job, 1, 1, QStringLiteral("77001"),

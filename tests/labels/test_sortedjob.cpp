@@ -7,8 +7,8 @@
 
 namespace {
 
-// A Bound Printed Matter job of two containers and two packages in the job tables, and a list of
-// three columns.
+// A Bound Printed Matter mailing of two containers and two packages in its job tables, and a list
+// of three columns.
 class SortedJob : public LabelSettingsTest {
 protected:
     void SetUp() override
@@ -17,28 +17,29 @@ protected:
         setMailerId("912345678");
         setClass("3");
         setExtras({1});
-        jobdata::mailCategory = QStringLiteral("BMP");
-        jobdata::setMailtypeCategories();
+        mailing.category.mailCategory = QStringLiteral("BMP");
+        jobdata::setMailtypeCategories(mailing.category);
+        // The content identifiers are still looked up in the category of the mailing in hand.
+        m_savedCategory = jobdata::currentMailing().category;
+        jobdata::currentMailing().category = mailing.category;
 
-        m_savedFirstSerial = jobdata::firstBagSerial;
         m_savedRoles = listio::TColumnRoles;
-        jobdata::emptyJobTables();
         jobdata::Package plain;
         plain.pkgLevel = QStringLiteral("NDC");
         jobdata::Package bundle;
         bundle.pkgLevel = QStringLiteral("5DG");
         bundle.pkgLabel = QStringLiteral("5D 77001");
-        const int p1 = jobdata::appendPackage(plain);
-        const int p2 = jobdata::appendPackage(bundle);
+        const int p1 = mailing.tables.appendPackage(plain);
+        const int p2 = mailing.tables.appendPackage(bundle);
         jobdata::Bag ndc;
         ndc.bagLevel = QStringLiteral("NDC");
         ndc.bagLabel = QStringLiteral("NDC DALLAS TX 750");
         jobdata::Bag fiveDigit;
         fiveDigit.bagLevel = QStringLiteral("5DG");
         fiveDigit.bagLabel = QStringLiteral("HOUSTON TX 77001");
-        jobdata::appendBag(ndc, {p1});
-        jobdata::appendBag(fiveDigit, {p2});
-        jobdata::firstBagSerial = 100;
+        mailing.tables.appendBag(ndc, {p1});
+        mailing.tables.appendBag(fiveDigit, {p2});
+        mailing.tables.firstBagSerial = 100;
 
         listio::TColumnRoles = listio::ColumnRoles();
         listio::TColumnRoles[listio::Role::fullName] = 0;
@@ -48,15 +49,14 @@ protected:
 
     void TearDown() override
     {
-        jobdata::emptyJobTables();
-        jobdata::firstBagSerial = m_savedFirstSerial;
         listio::TColumnRoles = m_savedRoles;
+        jobdata::currentMailing().category = m_savedCategory;
         LabelSettingsTest::TearDown();
     }
 
 private:
-    int m_savedFirstSerial = 0;
     listio::ColumnRoles m_savedRoles;
+    jobdata::MailCategory m_savedCategory;
 };
 
 } // namespace
@@ -68,22 +68,22 @@ TEST_F(SortedJob, BuildersReadTheJobTablesAndTheListsColumns)
     const QString zip = labels::combineZipCode(cells);
     EXPECT_EQ(zip, u"770011234");
 
-    EXPECT_EQ(labels::createSackCode(1), u"750006837912345678001008");
-    EXPECT_EQ(labels::createSackCode(2), u"770016807912345678001018");
-    EXPECT_TRUE(labels::saveLabelHeader().endsWith(u"\t100"));
+    EXPECT_EQ(labels::createSackCode(mailing, 1), u"750006837912345678001008");
+    EXPECT_EQ(labels::createSackCode(mailing, 2), u"770016807912345678001018");
+    EXPECT_TRUE(labels::saveLabelHeader(mailing).endsWith(u"\t100"));
 
-    EXPECT_EQ(labels::saveLabelData(2, 1, zip, QStringLiteral("2"), cells),
+    EXPECT_EQ(labels::saveLabelData(mailing, 2, 1, zip, QStringLiteral("2"), cells),
               u"\t\tANN LEE\t\t\t\t\t\t\t77001-1234\t\t\t\tORD 1\t2\t770016807912345678001018\t"
               "4207700112349241991234567800000011\t2\t5D 77001");
-    EXPECT_TRUE(labels::saveLabelData(1, 2, zip, QStringLiteral("1"), cells)
+    EXPECT_TRUE(labels::saveLabelData(mailing, 1, 2, zip, QStringLiteral("1"), cells)
                     .endsWith(u"\t750006837912345678001008\t4207700112349241991234567800000028\t\t"));
 }
 
 TEST_F(SortedJob, ANumberWithoutARowIsRefused)
 {
     const QStringList cells = {QStringLiteral("ann lee"), QStringLiteral("77001")};
-    EXPECT_THROW(labels::createSackCode(3), std::out_of_range);
-    EXPECT_THROW(labels::createSackCode(0), std::out_of_range);
-    EXPECT_THROW(labels::saveLabelData(1, 1, QStringLiteral("77001"), QStringLiteral("3"), cells),
+    EXPECT_THROW(labels::createSackCode(mailing, 3), std::out_of_range);
+    EXPECT_THROW(labels::createSackCode(mailing, 0), std::out_of_range);
+    EXPECT_THROW(labels::saveLabelData(mailing, 1, 1, QStringLiteral("77001"), QStringLiteral("3"), cells),
                  std::out_of_range);
 }

@@ -14,16 +14,16 @@ TEST_F(TestCycle, SeventyPiecesCarryEveryServiceTypeCode)
         "955 979 980 988").split(u' ');
     ASSERT_EQ(expected.size(), 70);
     for (int i = 1; i <= 70; ++i) {
-        labels::uspstestcycle(i);
+        labels::uspstestcycle(mailing.category, i);
         EXPECT_EQ(labels::createStc(true), expected[i - 1]) << "piece " << i;
         EXPECT_FALSE(labels::createbarcodebanner().isEmpty()) << "piece " << i;
     }
-    labels::uspstestcycle(71);
+    labels::uspstestcycle(mailing.category, 71);
     EXPECT_EQ(labels::createStc(true), u"748");
-    EXPECT_EQ(jobdata::mailCategory, u"LMP");
-    labels::uspstestcycle(0);
+    EXPECT_EQ(mailing.category.mailCategory, u"LMP");
+    labels::uspstestcycle(mailing.category, 0);
     EXPECT_EQ(labels::createStc(true), u"001");
-    EXPECT_EQ(jobdata::mailCategory, u"FMP");
+    EXPECT_EQ(mailing.category.mailCategory, u"FMP");
 }
 
 TEST_F(TestCycle, EachRangeSetsItsClassAndCategory)
@@ -44,31 +44,31 @@ TEST_F(TestCycle, EachRangeSetsItsClassAndCategory)
     for (const Case& c : cases) {
         jobdata::mailtype::priceCategory.set(QStringLiteral("7"));
         jobdata::mailtype::pieceWeight.set(QStringLiteral("1.0000"));
-        labels::uspstestcycle(c.piece);
-        EXPECT_EQ(jobdata::mailCategory, QString::fromLatin1(c.category)) << c.piece;
+        labels::uspstestcycle(mailing.category, c.piece);
+        EXPECT_EQ(mailing.category.mailCategory, QString::fromLatin1(c.category)) << c.piece;
         EXPECT_EQ(jobdata::mailtype::mailClass.text(), QString::fromLatin1(c.mailClass)) << c.piece;
         EXPECT_EQ(jobdata::mailtype::priceCategory.text(), QString::fromLatin1(c.price)) << c.piece;
         EXPECT_EQ(jobdata::mailtype::sizeCategory.text(), QString::fromLatin1(c.size)) << c.piece;
         EXPECT_EQ(jobdata::mailtype::pieceWeight.text(), u"8.0000") << c.piece;
     }
-    labels::uspstestcycle(50);
-    EXPECT_TRUE(jobdata::isBoundPrinted);
-    EXPECT_FALSE(jobdata::isFirstClass);
+    labels::uspstestcycle(mailing.category, 50);
+    EXPECT_TRUE(mailing.category.isBoundPrinted);
+    EXPECT_FALSE(mailing.category.isFirstClass);
 }
 
 TEST_F(TestCycle, InsuredAndRegisteredValuesFollowTheFlags)
 {
     jobdata::extras::insuredValue.set(QStringLiteral("123.00"));
     jobdata::extras::registeredValue.set(QStringLiteral("9.00"));
-    labels::uspstestcycle(35); // Marketing Mail, insurance over $500: 248
+    labels::uspstestcycle(mailing.category, 35); // Marketing Mail, insurance over $500: 248
     EXPECT_EQ(labels::createStc(true), u"248");
     EXPECT_EQ(jobdata::extras::insuredValue.text(), u"600.00");
     EXPECT_EQ(jobdata::extras::registeredValue.text(), u"50.00");
     EXPECT_EQ(jobdata::extrasList.lines().mid(1, 10).join(QString()), u"fftfffffff");
 
-    labels::uspstestcycle(12); // First-Class, insurance $500 or less: 164
+    labels::uspstestcycle(mailing.category, 12); // First-Class, insurance $500 or less: 164
     EXPECT_EQ(jobdata::extras::insuredValue.text(), u"50.00");
-    labels::uspstestcycle(64); // Parcel Select Lightweight with USPS Tracking only
+    labels::uspstestcycle(mailing.category, 64); // Parcel Select Lightweight with USPS Tracking only
     EXPECT_EQ(labels::createStc(true), u"748");
     EXPECT_EQ(jobdata::extras::insuredValue.text(), u"50.00");
 }
@@ -81,27 +81,27 @@ TEST_F(TestCycle, SnapshotPutsTheUsersSettingsBackButKeepsTheSpentSerials)
     jobdata::mailtype::nextSerial.set(QStringLiteral("100"));
     setExtras({1});
     jobdata::extras::insuredValue.set(QStringLiteral("10.00"));
-    jobdata::mailCategory = QStringLiteral("SMKP");
-    jobdata::setMailtypeCategories();
+    mailing.category.mailCategory = QStringLiteral("SMKP");
+    jobdata::setMailtypeCategories(mailing.category);
     const QStringList mailtype = jobdata::mailtypeList.lines();
     const QStringList extras = jobdata::extrasList.lines();
 
-    const labels::TestCycleSnapshot snapshot = labels::takeTestCycleSnapshot();
+    const labels::TestCycleSnapshot snapshot = labels::takeTestCycleSnapshot(mailing.category);
     for (int i = 1; i <= 70; ++i)
-        labels::uspstestcycle(i);
+        labels::uspstestcycle(mailing.category, i);
     jobdata::mailtype::nextSerial.set(QStringLiteral("170"));
-    labels::restoreTestCycleSnapshot(snapshot, true);
+    labels::restoreTestCycleSnapshot(mailing.category, snapshot, true);
 
     QStringList expectedMailtype = mailtype;
     expectedMailtype[9] = QStringLiteral("170");
     EXPECT_EQ(jobdata::mailtypeList.lines(), expectedMailtype);
     EXPECT_EQ(jobdata::extrasList.lines(), extras);
-    EXPECT_EQ(jobdata::mailCategory, u"SMKP");
-    EXPECT_TRUE(jobdata::isMarketingMail);
-    EXPECT_FALSE(jobdata::isLightweight);
+    EXPECT_EQ(mailing.category.mailCategory, u"SMKP");
+    EXPECT_TRUE(mailing.category.isMarketingMail);
+    EXPECT_FALSE(mailing.category.isLightweight);
 
-    labels::uspstestcycle(3);
-    labels::restoreTestCycleSnapshot(snapshot, false);
+    labels::uspstestcycle(mailing.category, 3);
+    labels::restoreTestCycleSnapshot(mailing.category, snapshot, false);
     EXPECT_EQ(jobdata::mailtypeList.lines(), mailtype);
 }
 
@@ -109,23 +109,22 @@ TEST_F(TestCycle, SnapshotPutsTheUsersSettingsBackButKeepsTheSpentSerials)
 // from the record below it, so the last two still carry 980 and 988, not one code further on.
 TEST_F(TestCycle, PiecesAreCountedFromTheRecordBelowAWorkbooksHeadingRow)
 {
-    jobdata::clearPieceTable();
-    jobdata::pieceZip.push_back(jobdata::pieceValueOf(jobdata::rejectExcelHeading, 0));
+    mailing.pieces.pieceZip.push_back(jobdata::pieceValueOf(jobdata::rejectExcelHeading, 0));
     for (int i = 0; i < 70; ++i)
-        jobdata::pieceZip.push_back(77001);
-    EXPECT_EQ(jobdata::headingRows(), 1);
+        mailing.pieces.pieceZip.push_back(77001);
+    EXPECT_EQ(mailing.pieces.headingRows(), 1);
     const struct {
         int record;
         const char* code;
     } cases[] = {{2, "001"}, {3, "001"}, {4, "021"}, {70, "980"}, {71, "988"}};
     for (const auto& c : cases) {
-        labels::uspstestcycle(labels::testCycleNumber(c.record));
+        labels::uspstestcycle(mailing.category, labels::testCycleNumber(mailing.pieces, c.record));
         EXPECT_EQ(labels::createStc(true), QLatin1String(c.code)) << "record " << c.record;
     }
 
     // A list without a heading row counts from its first record.
-    jobdata::pieceZip[1] = 77001;
-    EXPECT_EQ(jobdata::headingRows(), 0);
-    labels::uspstestcycle(labels::testCycleNumber(70));
+    mailing.pieces.pieceZip[1] = 77001;
+    EXPECT_EQ(mailing.pieces.headingRows(), 0);
+    labels::uspstestcycle(mailing.category, labels::testCycleNumber(mailing.pieces, 70));
     EXPECT_EQ(labels::createStc(true), u"988");
 }

@@ -5,7 +5,16 @@
 #include <vector>
 
 using TrackingNumber = LabelSettingsTest;
-using ContainerCode = LabelSettingsTest;
+
+// Container codes of the fixture's mailing, whose first container serial each case sets.
+class ContainerCode : public LabelSettingsTest {
+protected:
+    QString sackCode(int container, const QString& bagLabel, const QString& cinCode, int firstBagSerial)
+    {
+        mailing.tables.firstBagSerial = firstBagSerial;
+        return labels::createSackCode(mailing, container, bagLabel, cinCode);
+    }
+};
 
 TEST(Mod10, CheckDigitsWorkedByHand)
 {
@@ -173,7 +182,7 @@ TEST_F(ContainerCode, DestinationIsReadFromTheContainerLabel)
     struct Case {
         const char* label;
         const char* cin;
-        qint64 firstSerial;
+        int firstSerial;
         int container;
         const char* code;
     };
@@ -189,7 +198,7 @@ TEST_F(ContainerCode, DestinationIsReadFromTheContainerLabel)
         {"HOUSTON TX 77001*NOTE 123", "68007", 1, 1, "770016807912345678000018"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(labels::createSackCode(c.container, QString::fromLatin1(c.label),
+        EXPECT_EQ(sackCode(c.container, QString::fromLatin1(c.label),
                                          QString::fromLatin1(c.cin), c.firstSerial),
                   QString::fromLatin1(c.code))
             << c.label;
@@ -199,7 +208,7 @@ TEST_F(ContainerCode, DestinationIsReadFromTheContainerLabel)
 TEST_F(ContainerCode, SixDigitMailerIdTakesAnEightDigitSerialAndFinalOne)
 {
     setMailerId("123456");
-    EXPECT_EQ(labels::createSackCode(1, QStringLiteral("NDC DALLAS TX 750"), QStringLiteral("67307"),
+    EXPECT_EQ(sackCode(1, QStringLiteral("NDC DALLAS TX 750"), QStringLiteral("67307"),
                                      12345678),
               u"750006737123456123456781");
 }
@@ -209,34 +218,34 @@ TEST_F(ContainerCode, SerialsWrapRoundInsideTheirField)
     const QString label = QStringLiteral("HOUSTON TX 77001");
     const QString cin = QStringLiteral("68007");
     setMailerId("912345678");
-    EXPECT_EQ(labels::createSackCode(1, label, cin, 99999).mid(18, 5), u"99999");
-    EXPECT_EQ(labels::createSackCode(1, label, cin, 100000).mid(18, 5), u"00001");
-    EXPECT_EQ(labels::createSackCode(1, label, cin, 199999).mid(18, 5), u"00001");
-    EXPECT_EQ(labels::createSackCode(2, label, cin, 199999).mid(18, 5), u"00002");
-    EXPECT_EQ(labels::createSackCode(1, label, cin, 250000).size(), 24);
+    EXPECT_EQ(sackCode(1, label, cin, 99999).mid(18, 5), u"99999");
+    EXPECT_EQ(sackCode(1, label, cin, 100000).mid(18, 5), u"00001");
+    EXPECT_EQ(sackCode(1, label, cin, 199999).mid(18, 5), u"00001");
+    EXPECT_EQ(sackCode(2, label, cin, 199999).mid(18, 5), u"00002");
+    EXPECT_EQ(sackCode(1, label, cin, 250000).size(), 24);
     setMailerId("123456");
-    EXPECT_EQ(labels::createSackCode(1, label, cin, 100000000).mid(15, 8), u"00000001");
-    EXPECT_EQ(labels::createSackCode(1, label, cin, 99999999).mid(15, 8), u"99999999");
+    EXPECT_EQ(sackCode(1, label, cin, 100000000).mid(15, 8), u"00000001");
+    EXPECT_EQ(sackCode(1, label, cin, 99999999).mid(15, 8), u"99999999");
 }
 
 TEST_F(ContainerCode, UspsTestRunTakesTheFixedSerialOfTheCategory)
 {
     setMailerId("912345678");
-    jobdata::uspsTestMode = true;
+    mailing.uspsTestMode = true;
     const std::vector<std::pair<const char*, const char*>> cases = {
         {"FMP", "01001"}, {"SMKP", "01002"}, {"SMP", "01003"}, {"BMP", "01004"}, {"LMP", "01005"}};
     for (const auto& [category, serial] : cases) {
-        jobdata::mailCategory = QString::fromLatin1(category);
+        mailing.category.mailCategory = QString::fromLatin1(category);
         for (const int container : {1, 7}) {
-            const QString code = labels::createSackCode(container, QStringLiteral("HOUSTON TX 77001"),
+            const QString code = sackCode(container, QStringLiteral("HOUSTON TX 77001"),
                                                         QStringLiteral("68007"), 40);
             EXPECT_EQ(code, QStringLiteral("770016807912345678") + QString::fromLatin1(serial) + u'8')
                 << category;
         }
     }
-    jobdata::uspsTestMode = false;
-    jobdata::mailCategory = QStringLiteral("BMP");
-    EXPECT_EQ(labels::createSackCode(7, QStringLiteral("HOUSTON TX 77001"), QStringLiteral("68007"), 40)
+    mailing.uspsTestMode = false;
+    mailing.category.mailCategory = QStringLiteral("BMP");
+    EXPECT_EQ(sackCode(7, QStringLiteral("HOUSTON TX 77001"), QStringLiteral("68007"), 40)
                   .mid(18, 5),
               u"00046");
 }
@@ -244,8 +253,8 @@ TEST_F(ContainerCode, UspsTestRunTakesTheFixedSerialOfTheCategory)
 TEST_F(ContainerCode, ShortLabelsAreReadWithoutRunningOffTheText)
 {
     setMailerId("912345678");
-    EXPECT_EQ(labels::createSackCode(1, QStringLiteral("770"), QStringLiteral("68007"), 1),
+    EXPECT_EQ(sackCode(1, QStringLiteral("770"), QStringLiteral("68007"), 1),
               u"7706807912345678000018");
-    EXPECT_EQ(labels::createSackCode(1, QString(), QStringLiteral("68007"), 1),
+    EXPECT_EQ(sackCode(1, QString(), QStringLiteral("68007"), 1),
               u"6807912345678000018");
 }

@@ -99,6 +99,9 @@ protected:
 
     testsupport::TempHome home;
     RecordingProgress progress;
+    // The mailing of the tests that read into one of their own; the list reader's command still
+    // reads into the program's.
+    jobdata::Mailing mailing;
 };
 
 } // namespace listiotest

@@ -189,7 +189,6 @@ protected:
         dialog.reset();
         platform::timings().blinkMs = savedBlink;
         platform::setUrlOpener(nullptr);
-        listio::fieldWidths.clear();
         ListTest::TearDown();
     }
 
@@ -457,7 +456,7 @@ TEST_F(ColumnDialog, ABDaseTableIsBrowsedByItsFieldWidths)
     EXPECT_EQ(dialog->CurrentRecordLabel->text(), QStringLiteral("Column Names"));
     const QStringList names{"NAME", "ADDRESS", "CITY", "STATE", "ZIP", "TRACKING", "SORT"};
     EXPECT_EQ(items(Role::fullName), names);
-    EXPECT_EQ(listio::fieldWidths, (std::vector<int>{20, 25, 15, 2, 10, 20, 5}));
+    EXPECT_EQ(dialog->fieldWidths(), (std::vector<int>{20, 25, 15, 2, 10, 20, 5}));
     EXPECT_EQ(shown(), "fullName=0 address=1 city=2 state=3 zip=4 tracking=5 sort=6");
 
     dialog->nextRecordBtn->click();

@@ -67,12 +67,12 @@ TEST_F(DBaseList, TheHeaderGivesNamesWidthsAndRecordsAsTheTableHoldsThem)
     EXPECT_EQ(header.widths, (std::vector<int>{12, 5, 6}));
 
     // The column dialog browses every record, deleted ones too, with the fields as wide as they are.
-    const auto browsed = listio::openBrowsedList(listio::kindDBase, path, 3);
+    const auto browsed = listio::openBrowsedList(listio::kindDBase, listio::ListEncoding::Utf8, path, 3);
     EXPECT_EQ(browsed->columnNames(), header.names);
     EXPECT_EQ(browsed->row(1), (QStringList{"ann         ", "77002", "  1.50"}));
     EXPECT_EQ(browsed->row(2), (QStringList{"bo          ", "77005", "    12"}));
     EXPECT_EQ(browsed->row(3), (QStringList{"", "", ""}));
-    EXPECT_THROW(listio::openBrowsedList(listio::kindDBase, path, 4), listio::ListReadError);
+    EXPECT_THROW(listio::openBrowsedList(listio::kindDBase, listio::ListEncoding::Utf8, path, 4), listio::ListReadError);
 }
 
 // What the reader says about a table it cannot take, after a warning, with the file left as it was.
@@ -198,4 +198,21 @@ TEST_F(DBaseList, AMemoFileChosenInsteadOfItsTableNamesTheTable)
             EXPECT_EQ(jobdata::pieceCount, 0);
         }
     }
+}
+
+TEST_F(DBaseList, TheHeaderAsReadIsNotedInTheMailingWhoseRecordsAreRead)
+{
+    const QString path = platform::folders().listFolder + QStringLiteral("noted.dbf");
+    dbasetables::writeTable(path, {{"NAME", 'C', 12}, {"ZIP", 'C', 5}}, {{{"ann", "77002"}}, {{"bo", "77005"}}});
+    const listio::DBaseHeader header = listio::readDBaseHeader(path);
+    ASSERT_EQ(testsupport::readFile(path).left(header.headerLength), header.bytes);
+    mailing.list.type = listio::kindDBase;
+    listio::TColumnRoles[listio::Role::zip] = 1;
+    mailing.pieces.pieceCount = 2;
+    const QByteArray programHeader = jobdata::currentMailing().list.dBaseHeader;
+    listio::ckLeadingZeroes(mailing, path, 2, 2);
+    listio::inputRdr(mailing, path, 2, 2);
+    EXPECT_EQ(mailing.pieces.pieceZip, (std::vector<int>{0, 77002, 77005}));
+    EXPECT_EQ(mailing.list.dBaseHeader, header.bytes);
+    EXPECT_EQ(jobdata::currentMailing().list.dBaseHeader, programHeader) << "the program's mailing read nothing";
 }

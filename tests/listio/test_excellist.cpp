@@ -64,8 +64,8 @@ TEST_P(ExcelList, CellsReadAsDisplayedAndTheFileIsNeverWritten)
     const QByteArray before = testsupport::readFile(path);
 
     ASSERT_EQ(read(path, QStringLiteral("verify")), path) << shownTexts().join(u'\n').toStdString();
-    EXPECT_EQ(listio::listType, listio::kindExcel);
-    EXPECT_EQ(listio::sheetName, QStringLiteral("Mailing"));
+    EXPECT_EQ(jobdata::currentMailing().list.type, listio::kindExcel);
+    EXPECT_EQ(jobdata::currentMailing().list.sheetName, QStringLiteral("Mailing"));
     // The heading row is record 1; the five formatted empty rows at the end are no records.
     EXPECT_EQ(jobdata::pieceCount, 4);
     EXPECT_EQ(jobdata::rejectCount, 1);
@@ -95,7 +95,7 @@ TEST_P(ExcelList, TheColumnIdentificationBrowsesTheWorksheet)
     exceltest::writeWorkbook(path, records);
     std::vector<QStringList> seen;
     listio::setColumnDialog([&](listio::ColumnHandOver& handOver) {
-        auto rows = listio::openBrowsedList(handOver.listType, handOver.path, handOver.fieldCount);
+        auto rows = listio::openBrowsedList(handOver.listType, jobdata::currentMailing().list.encoding, handOver.path, handOver.fieldCount);
         seen = {rows->columnNames(), rows->row(1), rows->row(2), rows->row(handOver.recordCount + 1)};
         handOver.Tag = 0;   // cancelled
     });
@@ -138,7 +138,7 @@ TEST_P(ExcelList, WorksheetChosenByTheCommandLineOrTheChooser)
         // The column dialog sees the sheet in use.
         QString inUse;
         listio::setColumnDialog([&](listio::ColumnHandOver& handOver) {
-            inUse = listio::sheetName;
+            inUse = jobdata::currentMailing().list.sheetName;
             handOver.roles = roles();
             handOver.Tag = handOver.Tag == 2 ? 2 : 1000;
         });
@@ -152,11 +152,11 @@ TEST_P(ExcelList, WorksheetChosenByTheCommandLineOrTheChooser)
     // A worksheet that reads: its own cells, not those of the first sheet.
     listio::setSheetChooser([](const QStringList&) { return 2; });
     int fields = 0;
-    EXPECT_EQ(listio::openExcelList(path, {QStringLiteral("NOWARN"), QString()}, &fields), 4);
-    EXPECT_EQ(listio::sheetName, QStringLiteral("Mailing"));
-    EXPECT_EQ(listio::sheetIndex, 3);
+    EXPECT_EQ(listio::openExcelList(mailing.list, path, {QStringLiteral("NOWARN"), QString()}, &fields), 4);
+    EXPECT_EQ(mailing.list.sheetName, QStringLiteral("Mailing"));
+    EXPECT_EQ(mailing.list.sheetIndex, 3);
     EXPECT_EQ(listio::workbookRow(2, 1), QStringList{"Ann Lee"});
-    EXPECT_EQ(listio::openExcelList(path, {QStringLiteral("NOSTOP"), QStringLiteral("second")}, &fields), 1);
+    EXPECT_EQ(listio::openExcelList(mailing.list, path, {QStringLiteral("NOSTOP"), QStringLiteral("second")}, &fields), 1);
     EXPECT_EQ(listio::workbookRow(1, 1), QStringList{"other Second"});
 }
 

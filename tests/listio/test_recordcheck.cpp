@@ -18,7 +18,7 @@ protected:
     void SetUp() override
     {
         ListTest::SetUp();
-        listio::listType = listio::kindAsciiMerge;
+        mailing.list.type = listio::kindAsciiMerge;
         presort::threeDigitChart[999] = 0;   // prefix 999 is not in use
         listio::TColumnRoles[Role::zip] = zipColumn;
     }
@@ -34,15 +34,15 @@ protected:
                   int recordNumber = 1)
     {
         fields.resize(5);
-        const qsizetype rejectsBefore = jobdata::rejectList.size();
-        const size_t rowsBefore = jobdata::pieceZip.size();
-        listio::badZipFinder(fields, state, recordNumber);
-        EXPECT_EQ(jobdata::pieceZip.size(), rowsBefore + 1);
-        EXPECT_EQ(jobdata::serialNumberList.size(), rowsBefore + 1);
-        Outcome out{jobdata::pieceZip.back(), jobdata::serialNumberList.back(), QString()};
-        if (jobdata::rejectList.size() > rejectsBefore)
-            out.rejectLine = jobdata::rejectList.back();
-        EXPECT_LE(jobdata::rejectList.size(), rejectsBefore + 1);
+        const qsizetype rejectsBefore = mailing.pieces.rejectList.size();
+        const size_t rowsBefore = mailing.pieces.pieceZip.size();
+        listio::badZipFinder(mailing, fields, state, recordNumber);
+        EXPECT_EQ(mailing.pieces.pieceZip.size(), rowsBefore + 1);
+        EXPECT_EQ(mailing.pieces.serialNumberList.size(), rowsBefore + 1);
+        Outcome out{mailing.pieces.pieceZip.back(), mailing.pieces.serialNumberList.back(), QString()};
+        if (mailing.pieces.rejectList.size() > rejectsBefore)
+            out.rejectLine = mailing.pieces.rejectList.back();
+        EXPECT_LE(mailing.pieces.rejectList.size(), rejectsBefore + 1);
         return out;
     }
 
@@ -110,8 +110,8 @@ TEST_F(RecordCheck, ZipCodesTheirRepairAndTheirForms)
         {"501", "1234", "NY", false, false, 501, ""},
     };
     for (const Case& c : cases) {
-        jobdata::zipKeepsLeadingZero = c.zipKeepsZero;
-        jobdata::zip4KeepsLeadingZero = c.zip4KeepsZero;
+        mailing.pieces.zipKeepsLeadingZero = c.zipKeepsZero;
+        mailing.pieces.zip4KeepsLeadingZero = c.zip4KeepsZero;
         listio::TColumnRoles = listio::ColumnRoles();
         if (c.zip4) {
             listio::TColumnRoles[Role::zip5] = zipColumn;
@@ -136,11 +136,11 @@ TEST_F(RecordCheck, FieldsAreTrimmedAndPaddedInPlace)
     listio::TColumnRoles[Role::dp] = dpColumn;
     std::vector<QString> fields{QStringLiteral(" 501 "), QStringLiteral(" 89 "), QStringLiteral(" 12 "),
                                 QString(), QString()};
-    listio::badZipFinder(fields, QStringLiteral("NY"), 1);
+    listio::badZipFinder(mailing, fields, QStringLiteral("NY"), 1);
     EXPECT_EQ(fields[0], QStringLiteral("501"));    // trimmed, but not repaired
     EXPECT_EQ(fields[1], QStringLiteral("0089"));
     EXPECT_EQ(fields[2], QStringLiteral("12"));
-    EXPECT_EQ(jobdata::pieceZip.back(), 501);
+    EXPECT_EQ(mailing.pieces.pieceZip.back(), 501);
 }
 
 TEST_F(RecordCheck, DeliveryPoints)
@@ -175,8 +175,8 @@ TEST_F(RecordCheck, DeliveryPoints)
         {"12345", "12A", false, false, false},
     };
     for (const Case& c : cases) {
-        jobdata::dpHasThreeDigits = c.hasThreeDigits;
-        jobdata::dpKeepsLeadingZero = c.keepsZero;
+        mailing.pieces.dpHasThreeDigits = c.hasThreeDigits;
+        mailing.pieces.dpKeepsLeadingZero = c.keepsZero;
         const Outcome out = check({QString::fromUtf8(c.zip), QString(), QString::fromUtf8(c.dp)});
         const int zip5 = QString::fromUtf8(c.zip).left(5).toInt();
         if (c.passes) {
@@ -191,18 +191,18 @@ TEST_F(RecordCheck, DeliveryPoints)
 
 TEST_F(RecordCheck, WorkbookHeadingRow)
 {
-    listio::listType = listio::kindExcel;
+    mailing.list.type = listio::kindExcel;
     Outcome out = check({QStringLiteral("Zip Code")}, QStringLiteral("  "), 1);
     EXPECT_EQ(out.pieceValue, -300000);
     EXPECT_TRUE(out.rejectLine.isEmpty());
-    EXPECT_EQ(jobdata::rejectCount, 1);
+    EXPECT_EQ(mailing.pieces.rejectCount, 1);
     // The same heading further down is an ordinary reject.
     out = check({QStringLiteral("Zip Code")}, QStringLiteral("  "), 2);
     EXPECT_EQ(out.pieceValue, -200000);
     EXPECT_EQ(out.rejectLine, QStringLiteral("2\tZip Code\t\t-2"));
-    EXPECT_EQ(jobdata::rejectCount, 2);
+    EXPECT_EQ(mailing.pieces.rejectCount, 2);
     // In a text list the first record is not a heading.
-    listio::listType = listio::kindAsciiComma;
+    mailing.list.type = listio::kindAsciiComma;
     out = check({QStringLiteral("POSTAL")}, QStringLiteral("  "), 1);
     EXPECT_EQ(out.pieceValue, -200000);
     EXPECT_EQ(out.rejectLine, QStringLiteral("1\tPOSTAL\t\t-2"));
@@ -295,10 +295,10 @@ TEST_F(RecordCheck, SerialNumbersFromEarlierTrackingNumbers)
     }
 
     // A USPS test-label run makes its own numbers: the column is not checked.
-    jobdata::uspsTestMode = true;
+    mailing.uspsTestMode = true;
     Outcome out = check({QStringLiteral("60601"), QString(), QString(), QString(), QStringLiteral("x")});
     EXPECT_EQ(out.pieceValue, 60601);
-    jobdata::uspsTestMode = false;
+    mailing.uspsTestMode = false;
 }
 
 TEST_F(RecordCheck, ARejectedZipCodeSkipsTheSerialCheck)
@@ -313,11 +313,11 @@ TEST_F(RecordCheck, ARejectedZipCodeSkipsTheSerialCheck)
     out = check({QStringLiteral("60601"), QString(), QString(), QStringLiteral("55")}, QStringLiteral("IL"), 2);
     EXPECT_EQ(out.pieceValue, 60601);
     EXPECT_EQ(out.serial, 55);
-    EXPECT_EQ(jobdata::rejectList, (QStringList{QString(), QStringLiteral("1\t1234\t\t-2")}));
-    EXPECT_EQ(jobdata::rejectCount, 1);
+    EXPECT_EQ(mailing.pieces.rejectList, (QStringList{QString(), QStringLiteral("1\t1234\t\t-2")}));
+    EXPECT_EQ(mailing.pieces.rejectCount, 1);
 
     // After the table is emptied for the next job, the same serial is new again.
-    jobdata::clearPieceTable();
+    mailing.pieces.clear();
     out = check({QStringLiteral("60601"), QString(), QString(), QStringLiteral("55")}, QStringLiteral("IL"), 1);
     EXPECT_EQ(out.serial, 55);
 }
@@ -370,8 +370,8 @@ TEST_F(ListTest, CityAndState)
 
 TEST_F(ListTest, PrePassLearnsWhetherTheListKeepsItsLeadingZeros)
 {
-    listio::listType = listio::kindAsciiMerge;
-    listio::listEncoding = listio::ListEncoding::Utf8;
+    mailing.list.type = listio::kindAsciiMerge;
+    mailing.list.encoding = listio::ListEncoding::Utf8;
     struct Case {
         const char* list;
         bool zip, zip4, dp3, dpZero;
@@ -389,27 +389,27 @@ TEST_F(ListTest, PrePassLearnsWhetherTheListKeepsItsLeadingZeros)
         listio::TColumnRoles[Role::zip] = 0;
         listio::TColumnRoles[Role::dp] = 1;
         const int records = QString::fromUtf8(c.list).count(u'\n') - 1;
-        listio::ckLeadingZeroes(path, records, 2);
-        EXPECT_EQ(jobdata::zipKeepsLeadingZero, c.zip) << c.list;
-        EXPECT_EQ(jobdata::dpHasThreeDigits, c.dp3) << c.list;
-        EXPECT_EQ(jobdata::dpKeepsLeadingZero, c.dpZero) << c.list;
-        EXPECT_EQ(jobdata::mergeHeader, QStringLiteral("ZIP,DP"));
-        EXPECT_EQ(jobdata::listPath, path);
+        listio::ckLeadingZeroes(mailing, path, records, 2);
+        EXPECT_EQ(mailing.pieces.zipKeepsLeadingZero, c.zip) << c.list;
+        EXPECT_EQ(mailing.pieces.dpHasThreeDigits, c.dp3) << c.list;
+        EXPECT_EQ(mailing.pieces.dpKeepsLeadingZero, c.dpZero) << c.list;
+        EXPECT_EQ(mailing.pieces.mergeHeader, QStringLiteral("ZIP,DP"));
+        EXPECT_EQ(mailing.pieces.listPath, path);
     }
     // The ZIP code in two columns: the add-on's zeros are learnt as well.
     const QString path = writeList(QStringLiteral("split.csv"), "ZIP,ZIP4\n501,89\n01234,0089\n");
     listio::TColumnRoles = listio::ColumnRoles();
     listio::TColumnRoles[Role::zip5] = 0;
     listio::TColumnRoles[Role::zip4] = 1;
-    listio::ckLeadingZeroes(path, 2, 2);
-    EXPECT_TRUE(jobdata::zipKeepsLeadingZero);
-    EXPECT_TRUE(jobdata::zip4KeepsLeadingZero);
+    listio::ckLeadingZeroes(mailing, path, 2, 2);
+    EXPECT_TRUE(mailing.pieces.zipKeepsLeadingZero);
+    EXPECT_TRUE(mailing.pieces.zip4KeepsLeadingZero);
 }
 
 TEST_F(ListTest, ReadingLoopFillsThePieceTableAndReportsProgress)
 {
-    listio::listType = listio::kindAsciiComma;
-    listio::listEncoding = listio::ListEncoding::Utf8;
+    mailing.list.type = listio::kindAsciiComma;
+    mailing.list.encoding = listio::ListEncoding::Utf8;
     QByteArray bytes;
     for (int i = 1; i <= 10; ++i)
         bytes += QByteArray("NAME ") + QByteArray::number(i) + ",CHICAGO,IL," + (i == 4 ? "1234" : "60601") + "\n";
@@ -418,9 +418,9 @@ TEST_F(ListTest, ReadingLoopFillsThePieceTableAndReportsProgress)
     listio::TColumnRoles[Role::city] = 1;
     listio::TColumnRoles[Role::state] = 2;
     listio::TColumnRoles[Role::zip] = 3;
-    jobdata::pieceCount = 10;
-    listio::ckLeadingZeroes(path, 10, 4);
-    listio::inputRdr(path, 10, 4);
+    mailing.pieces.pieceCount = 10;
+    listio::ckLeadingZeroes(mailing, path, 10, 4);
+    listio::inputRdr(mailing, path, 10, 4);
 
     EXPECT_EQ(progress.frames, (std::vector<int>{5, 4, 3, 2, 1, 0}));
     EXPECT_EQ(progress.status, QStringLiteral("Reading Mailing List File"));
@@ -428,14 +428,64 @@ TEST_F(ListTest, ReadingLoopFillsThePieceTableAndReportsProgress)
     EXPECT_EQ(progress.stageChanges, (std::vector<bool>{true, false}));
     EXPECT_EQ(progress.panelShown, 1);
 
-    ASSERT_EQ(jobdata::pieceZip.size(), 11u);
-    EXPECT_EQ(jobdata::pieceZip[1], 60601);
-    EXPECT_EQ(jobdata::pieceZip[4], -200000);
-    EXPECT_EQ(jobdata::pieceCity[1], QStringLiteral("CHICAGO IL"));
-    EXPECT_EQ(jobdata::pieceCity[0], QStringLiteral("0"));
-    EXPECT_EQ(jobdata::pieceRecord[1], QStringLiteral("NAME 1,CHICAGO,IL,60601"));
-    EXPECT_EQ(jobdata::pieceRecord.size(), 11);
-    EXPECT_EQ(jobdata::rejectList, (QStringList{QString(), QStringLiteral("4\t1234\t\t-2")}));
-    EXPECT_EQ(jobdata::rejectCount, 1);
-    EXPECT_EQ(jobdata::pieceCount, 10);
+    ASSERT_EQ(mailing.pieces.pieceZip.size(), 11u);
+    EXPECT_EQ(mailing.pieces.pieceZip[1], 60601);
+    EXPECT_EQ(mailing.pieces.pieceZip[4], -200000);
+    EXPECT_EQ(mailing.pieces.pieceCity[1], QStringLiteral("CHICAGO IL"));
+    EXPECT_EQ(mailing.pieces.pieceCity[0], QStringLiteral("0"));
+    EXPECT_EQ(mailing.pieces.pieceRecord[1], QStringLiteral("NAME 1,CHICAGO,IL,60601"));
+    EXPECT_EQ(mailing.pieces.pieceRecord.size(), 11);
+    EXPECT_EQ(mailing.pieces.rejectList, (QStringList{QString(), QStringLiteral("4\t1234\t\t-2")}));
+    EXPECT_EQ(mailing.pieces.rejectCount, 1);
+    EXPECT_EQ(mailing.pieces.pieceCount, 10);
+}
+
+TEST_F(ListTest, TheReadingLoopFillsTheMailingItIsHandedAndNoOther)
+{
+    // A CR LF list: the line break and the stamp the writer goes by are noted in that mailing's
+    // list file, and the program's own mailing is left as it was.
+    const QString path = writeList(QStringLiteral("crlf.csv"), "NAME,ZIP\r\nANN,60601\r\nBOB,1234\r\n");
+    mailing.list.type = listio::kindAsciiMerge;
+    listio::TColumnRoles[Role::fullName] = 0;
+    listio::TColumnRoles[Role::zip] = 1;
+    mailing.pieces.pieceCount = 2;
+    // Other tests may have read lists into the program's mailing: it must only stay as it was.
+    const jobdata::Mailing before = jobdata::currentMailing();
+    listio::ckLeadingZeroes(mailing, path, 2, 2);
+    listio::inputRdr(mailing, path, 2, 2);
+
+    EXPECT_EQ(mailing.pieces.pieceZip, (std::vector<int>{0, 60601, -200000}));
+    EXPECT_EQ(mailing.pieces.pieceRecord, (QStringList{QString(), "ANN,60601", "BOB,1234"}));
+    EXPECT_EQ(mailing.pieces.rejectList, (QStringList{QString(), QStringLiteral("2\t1234\t\t-2")}));
+    EXPECT_EQ(mailing.pieces.mergeHeader, QStringLiteral("NAME,ZIP"));
+    EXPECT_EQ(mailing.list.lineBreak, QStringLiteral("\r\n"));
+    EXPECT_EQ(mailing.list.stampAsRead, listio::fileStampOf(path));
+
+    const jobdata::Mailing& program = jobdata::currentMailing();
+    EXPECT_EQ(program.pieces.pieceZip, before.pieces.pieceZip);
+    EXPECT_EQ(program.pieces.pieceRecord, before.pieces.pieceRecord);
+    EXPECT_EQ(program.pieces.mergeHeader, before.pieces.mergeHeader);
+    EXPECT_EQ(program.list.lineBreak, before.list.lineBreak);
+    EXPECT_EQ(program.list.stampAsRead, before.list.stampAsRead);
+}
+
+TEST_F(ListTest, SerialsSeenEarlierInTheSameMailingAreDuplicatesAndThoseOfAnotherAreNot)
+{
+    jobdata::mailtype::serialSource.set(QStringLiteral("2"));
+    mailing.list.type = listio::kindAsciiMerge;
+    listio::TColumnRoles[Role::zip] = 0;
+    listio::TColumnRoles[Role::serialread] = 1;
+    std::vector<QString> fields{QStringLiteral("60601"), QStringLiteral("55")};
+    listio::badZipFinder(mailing, fields, u"IL", 1);
+    fields = {QStringLiteral("60601"), QStringLiteral("55")};
+    listio::badZipFinder(mailing, fields, u"IL", 2);
+    EXPECT_EQ(mailing.pieces.serialNumberList, (std::vector<qint64>{0, 55, 0}));
+    EXPECT_EQ(mailing.pieces.pieceZip, (std::vector<int>{0, 60601, -960601}));
+
+    // Another mailing has its own serials.
+    jobdata::Mailing other;
+    fields = {QStringLiteral("60601"), QStringLiteral("55")};
+    listio::badZipFinder(other, fields, u"IL", 1);
+    EXPECT_EQ(other.pieces.serialNumberList, (std::vector<qint64>{0, 55}));
+    EXPECT_EQ(other.pieces.pieceZip, (std::vector<int>{0, 60601}));
 }

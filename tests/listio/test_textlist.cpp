@@ -20,10 +20,8 @@ const QString fieldCountMessage = QStringLiteral(
 
 QStringList split(const QString& kind, ListEncoding encoding, int fieldCount, const QString& line)
 {
-    listio::listType = kind;
-    listio::listEncoding = encoding;
     QStringList fields{QStringLiteral("stale")};
-    listio::parseAsciiRecord(fieldCount, line, fields);
+    listio::parseAsciiRecord(listio::listFileOf(kind, encoding), fieldCount, line, fields);
     return fields;
 }
 
@@ -249,7 +247,8 @@ TEST_F(ListTest, AsciiTypeMessages)
     for (const Case& c : cases) {
         prompts().clear();
         const QString path = writeList(QStringLiteral("kind%1.txt").arg(i++), c.bytes);
-        EXPECT_EQ(listio::asciiType(path), c.kind) << c.bytes.toStdString();
+        jobdata::ListFile list;
+        EXPECT_EQ(listio::asciiType(path, list), c.kind) << c.bytes.toStdString();
         EXPECT_EQ(shownTexts(), c.messages) << c.bytes.toStdString();
     }
 }
@@ -259,67 +258,68 @@ TEST_F(ListTest, EncodingsLineEndsAndByteOrderMark)
     // UTF-8, with a byte-order mark and CR-only line ends (old Mac files).
     QString path = writeList(QStringLiteral("utf8.csv"),
                              "\xEF\xBB\xBFZIP,NAME\r60601,JOS\xC3\x89\r60602,\"\xC3\x93SCAR\"\r");
-    EXPECT_EQ(listio::asciiType(path), listio::kindAsciiMerge);
-    EXPECT_EQ(listio::listEncoding, ListEncoding::Utf8);
-    listio::listType = listio::kindAsciiMerge;
-    listio::TextFile file = listio::readTextFile(path, listio::listEncoding);
+    jobdata::ListFile list;
+    EXPECT_EQ(listio::asciiType(path, list), listio::kindAsciiMerge);
+    EXPECT_EQ(list.encoding, ListEncoding::Utf8);
+    list.type = listio::kindAsciiMerge;
+    listio::TextFile file = listio::readTextFile(path, list);
     ASSERT_EQ(file.lines.size(), 3);
     EXPECT_EQ(file.lines.at(0), QStringLiteral("ZIP,NAME"));   // no mark in the first column name
     QStringList fields;
-    listio::parseAsciiRecord(2, file.lines.at(1), fields);
+    listio::parseAsciiRecord(list, 2, file.lines.at(1), fields);
     EXPECT_EQ(fields.at(1), QStringLiteral("JOSÉ"));
-    listio::parseAsciiRecord(2, file.lines.at(2), fields);
+    listio::parseAsciiRecord(list, 2, file.lines.at(2), fields);
     EXPECT_EQ(fields.at(1), QStringLiteral("ÓSCAR"));          // the quotes are straight ones
 
     // Windows-1252: é is one byte, and the curly quotes of Mac text read as Ò and Ó.
     path = writeList(QStringLiteral("ansi.csv"),
                      "ZIP,NAME\r\n60601,JOS\xC9\r\n60602,\xD2SMITH, JOHN\xD3\r\n");
-    EXPECT_EQ(listio::asciiType(path), listio::kindAsciiMerge);
-    EXPECT_EQ(listio::listEncoding, ListEncoding::Ansi);
-    file = listio::readTextFile(path, listio::listEncoding);
+    EXPECT_EQ(listio::asciiType(path, list), listio::kindAsciiMerge);
+    EXPECT_EQ(list.encoding, ListEncoding::Ansi);
+    file = listio::readTextFile(path, list);
     ASSERT_EQ(file.lines.size(), 3);
-    listio::parseAsciiRecord(2, file.lines.at(1), fields);
+    listio::parseAsciiRecord(list, 2, file.lines.at(1), fields);
     EXPECT_EQ(fields.at(1), QStringLiteral("JOSÉ"));
-    EXPECT_EQ(listio::AsciiFldCtr(file.lines), 2);
-    listio::parseAsciiRecord(2, file.lines.at(2), fields);
+    EXPECT_EQ(listio::AsciiFldCtr(file.lines, list), 2);
+    listio::parseAsciiRecord(list, 2, file.lines.at(2), fields);
     EXPECT_EQ(fields.at(1), QStringLiteral("SMITH, JOHN"));
 
     // A 1252 byte that is a character of its own (0x80 is the euro sign).
     path = writeList(QStringLiteral("euro.txt"), "ZIP\tPRICE\n60601\t\x80 5\n");
-    EXPECT_EQ(listio::asciiType(path), listio::kindAsciiTabMerge);
-    EXPECT_EQ(listio::readTextFile(path, listio::listEncoding).lines.at(1), QStringLiteral("60601\t€ 5"));
+    EXPECT_EQ(listio::asciiType(path, list), listio::kindAsciiTabMerge);
+    list.type = listio::kindAsciiTabMerge;
+    EXPECT_EQ(listio::readTextFile(path, list).lines.at(1), QStringLiteral("60601\t€ 5"));
 }
 
 TEST_F(ListTest, FieldCountCheck)
 {
-    listio::listType = listio::kindAsciiMerge;
-    listio::listEncoding = ListEncoding::Utf8;
+    jobdata::ListFile list = listio::listFileOf(listio::kindAsciiMerge, ListEncoding::Utf8);
     const QString twelve = QStringLiteral("A,B,C,D,E,F,G,H,I,J,K,ZIP");
     const QString eleven = QStringLiteral("1,2,3,4,5,6,7,8,9,10,11");
-    EXPECT_EQ(listio::AsciiFldCtr(QStringList{twelve, eleven}), 0);
+    EXPECT_EQ(listio::AsciiFldCtr(QStringList{twelve, eleven}, list), 0);
     EXPECT_EQ(shownTexts(), QStringList{fieldCountMessage});
 
     prompts().clear();
     // A comma inside a quoted name is no separator; the second line has as many fields.
     EXPECT_EQ(listio::AsciiFldCtr(QStringList{QStringLiteral("NAME,ZIP"),
-                                              QStringLiteral("\"SMITH, JOHN\",60601")}), 2);
+                                              QStringLiteral("\"SMITH, JOHN\",60601")}, list), 2);
     // A list of one line is a list of one record, not an unreadable file.
-    EXPECT_EQ(listio::AsciiFldCtr(QStringList{QStringLiteral("NAME,ZIP")}), 2);
+    EXPECT_EQ(listio::AsciiFldCtr(QStringList{QStringLiteral("NAME,ZIP")}, list), 2);
     // Lines the splitter reads with the heading's fields are not refused: a bare value holding a
     // quote in a comma list, a "|" in the data of a tab list, a bar record without its last bar.
     EXPECT_EQ(listio::AsciiFldCtr(QStringList{QStringLiteral("NAME,ADDRESS,ZIP"),
-                                              QStringLiteral("Dan O\"Neil,4 Ash St,78702")}), 3);
-    listio::listType = listio::kindAsciiTab;
-    EXPECT_EQ(listio::AsciiFldCtr(QStringList{QStringLiteral("A\tB"), QStringLiteral("A|X\tB")}), 2);
-    listio::listType = listio::kindAsciiBar;
-    EXPECT_EQ(listio::AsciiFldCtr(QStringList{QStringLiteral("NAME|ZIP|"), QStringLiteral("A|60601")}), 2);
+                                              QStringLiteral("Dan O\"Neil,4 Ash St,78702")}, list), 3);
+    list.type = listio::kindAsciiTab;
+    EXPECT_EQ(listio::AsciiFldCtr(QStringList{QStringLiteral("A\tB"), QStringLiteral("A|X\tB")}, list), 2);
+    list.type = listio::kindAsciiBar;
+    EXPECT_EQ(listio::AsciiFldCtr(QStringList{QStringLiteral("NAME|ZIP|"), QStringLiteral("A|60601")}, list), 2);
     EXPECT_EQ(shownTexts(), QStringList());
 
     // A line that splits into more fields than the heading is refused, even when its extra field
     // comes from text after a closing quote (the splitter would put the ZIP code in a third column).
-    listio::listType = listio::kindAsciiMerge;
+    list.type = listio::kindAsciiMerge;
     EXPECT_EQ(listio::AsciiFldCtr(QStringList{QStringLiteral("NAME,ZIP"),
-                                              QStringLiteral("\"SMITH\" JR,60601")}), 0);
+                                              QStringLiteral("\"SMITH\" JR,60601")}, list), 0);
     EXPECT_EQ(shownTexts(), QStringList{fieldCountMessage});
 }
 
@@ -380,9 +380,9 @@ TEST_F(ListTest, AQuotedFieldOfACommaListMayRunOverLineBreaks)
     };
     int i = 0;
     for (const Case& c : cases) {
-        listio::listType = QString::fromLatin1(c.kind);
         const QString path = writeList(QStringLiteral("multi%1.csv").arg(i++), c.bytes);
-        const listio::TextFile file = listio::readTextFile(path, ListEncoding::Utf8);
+        const listio::TextFile file =
+            listio::readTextFile(path, listio::listFileOf(QString::fromLatin1(c.kind), ListEncoding::Utf8));
         EXPECT_EQ(file.lines, c.records) << c.bytes.toStdString();
         EXPECT_EQ(file.lineBreak, QLatin1String(c.lineBreak)) << c.bytes.toStdString();
     }
@@ -413,5 +413,5 @@ TEST_F(ListTest, AListWithAMultiLineAddressIsReadAsItsRecords)
     EXPECT_EQ(jobdata::pieceRecord.mid(1),
               (QStringList{"\"Ann Lee\",\"SHIPPING DEPT\n1 Oak St\",\"Austin\",\"TX\",\"78701\"",
                            "\"Bob Ray\",\"2 Elm St\",\"Dallas\",\"TX\",\"75201\""}));
-    EXPECT_EQ(listio::listLineBreak, QStringLiteral("\r\n"));
+    EXPECT_EQ(jobdata::currentMailing().list.lineBreak, QStringLiteral("\r\n"));
 }

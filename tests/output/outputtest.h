@@ -70,26 +70,29 @@ protected:
         jobdata::prefs::saveResults.set(QStringLiteral("0"));
         jobdata::prefs::labelOrder.set(QStringLiteral("0"));
         jobdata::statement::addSortColumns.set(QStringLiteral("t"));
-        jobdata::mailCategory = QStringLiteral("FMP");
-        jobdata::setMailtypeCategories();
-        jobdata::emptyJobTables();
-        jobdata::firstBagSerial = 41;
+        mailing.category.mailCategory = QStringLiteral("FMP");
+        jobdata::setMailtypeCategories(mailing.category);
+        mailing.tables.emptyJobTables();
+        mailing.tables.firstBagSerial = 41;
     }
 
     void TearDown() override
     {
-        jobdata::emptyJobTables();
-        jobdata::mailCategory.clear();
-        jobdata::setMailtypeCategories();
+        mailing.tables.emptyJobTables();
+        mailing.category.mailCategory.clear();
+        jobdata::setMailtypeCategories(mailing.category);
         ListTest::TearDown();
     }
+
+    // The mailing the writers write out: the one the list readers fill, as a job's.
+    jobdata::Mailing& mailing = jobdata::currentMailing();
 
     // Reads the list as a command-line job does (no dialogs); afterwards the program counts as
     // started without a command, so that the writers ask their questions.
     void readList(const QString& path)
     {
-        jobdata::pieceRecord = QStringList{QString()};
-        jobdata::readSetUp();
+        mailing.pieces.pieceRecord = QStringList{QString()};
+        mailing.pieces.readSetUp();
         ASSERT_EQ(listio::fileReader({QStringLiteral("sort"), path, QStringLiteral("NOSTOP")}), path)
             << shownTexts().join(u'\n').toStdString();
     }
@@ -109,33 +112,34 @@ protected:
     {
         prompts().clear();
         prompts().queue(path);
-        jobdata::pieceRecord = QStringList{QString()};
-        jobdata::readSetUp();
+        mailing.pieces.pieceRecord = QStringList{QString()};
+        mailing.pieces.readSetUp();
         ASSERT_EQ(listio::fileReader({QStringLiteral("sort"), {}, {}}), path) << shownTexts().join(u'\n').toStdString();
         prompts().clear();
         jobdata::setStatusText(QString());
     }
 
-    static void setJob(const std::vector<BagRow>& bags, const std::vector<int>& pkgBag,
-                       const std::vector<GroupRow>& groups)
+    void setJob(const std::vector<BagRow>& bags, const std::vector<int>& pkgBag,
+                const std::vector<GroupRow>& groups)
     {
-        jobdata::emptyJobTables();
+        jobdata::JobTables& tables = mailing.tables;
+        tables.emptyJobTables();
         for (const BagRow& b : bags) {
             jobdata::Bag bag;
             bag.bagLevel = b.level;
             bag.bagLabel = b.label;
             bag.bagType = QStringLiteral("S");
             bag.bagEntry = QStringLiteral("None");
-            jobdata::bags.push_back(bag);
+            tables.bags.push_back(bag);
         }
         for (const int bag : pkgBag) {
             jobdata::Package p;
             p.pkgBag = bag;
-            jobdata::packages.push_back(p);
+            tables.packages.push_back(p);
         }
         for (const GroupRow& g : groups) {
-            jobdata::zipGroups.push_back({g.zip, g.count, g.package});
-            jobdata::packages[std::size_t(g.package)].pkgCount += g.count;
+            tables.zipGroups.push_back({g.zip, g.count, g.package});
+            tables.packages[std::size_t(g.package)].pkgCount += g.count;
         }
     }
 
@@ -149,9 +153,9 @@ protected:
     int manifestsMade = 0;
 
     // The output driver as the job calls it, with a manifest writer that counts.
-    int outFile(bool commandLineJob = false)
+    output::OutputResult outFile(bool commandLineJob = false)
     {
-        return output::OutFile({commandLineJob, [this] { ++manifestsMade; }});
+        return output::OutFile(mailing, {commandLineJob, [this] { ++manifestsMade; }});
     }
 };
 

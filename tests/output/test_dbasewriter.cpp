@@ -87,9 +87,9 @@ protected:
 TEST_F(DBaseWriter, TheSortFieldsOfEveryLiveRecordAreWrittenInPlace)
 {
     readTable();
-    ASSERT_EQ(jobdata::pieceCount, 6);
+    ASSERT_EQ(mailing.pieces.pieceCount, 6);
     prompts().queue(QStringLiteral("Yes"));
-    EXPECT_EQ(outFile(), 6);
+    EXPECT_TRUE(outFile().printNow);
 
     // Placed in container order: Ann and Cy (78701), Dan (78702), then Bob and Fay (75201); Eve last.
     const std::vector<QStringList> live = liveRecords();
@@ -164,7 +164,7 @@ TEST_F(DBaseWriter, TrackingOnlyWritesTheSameFieldsAndSaysSo)
         roles[Role::sort] = c.sequenceField ? 5 : -1;
         readTable();
         prompts().queue(QStringLiteral("No"));
-        EXPECT_EQ(outFile(), 0);
+        EXPECT_FALSE(outFile().printNow);
         const std::vector<QStringList> live = liveRecords();
         ASSERT_EQ(live.size(), 6u);
         EXPECT_EQ(live[1], expected(1, c.sequenceField ? "000004" : "999999", "00002", "00002", tracking(4)));
@@ -211,7 +211,7 @@ TEST_F(DBaseWriter, ATableThatCannotBeReplacedIsLeftAsItWasAndTheFailureShown)
         GTEST_SKIP() << "this file system takes names longer than 255 bytes";
     readTable(name);
     prompts().queue(QStringLiteral("Yes"));
-    EXPECT_EQ(outFile(), 0) << "no labels are printed now";
+    EXPECT_FALSE(outFile().printNow) << "no labels are printed now";
     EXPECT_EQ(testsupport::readFile(path), before);
     EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("Sorry, Zelmoro could not save the sorting information in the file ")
                                         + name
@@ -229,7 +229,7 @@ TEST_F(DBaseWriter, LabelsOnlyLeavesTheTableAsItWas)
     jobdata::prefs::saveResults.set(QStringLiteral("3"));
     roles[Role::sort] = roles[Role::tray] = roles[Role::bundle] = roles[Role::tracking] = -1;
     readTable();
-    EXPECT_EQ(outFile(true), 6);
+    EXPECT_TRUE(outFile(true).printNow);
     EXPECT_EQ(testsupport::readFile(path), before);
     const QStringList labels = QString::fromLatin1(labelFile()).split(u'\n');
     ASSERT_EQ(labels.size(), 8);
@@ -271,7 +271,7 @@ TEST_F(DBaseWriter, ATableWithoutATrackingFieldIsToldWhereTheTrackingNumbersAre)
         roles[Role::bundle] = c.sortFields ? 7 : -1;
         readTable();
         prompts().queue(QStringLiteral("Yes"));
-        EXPECT_EQ(outFile(), 6);
+        EXPECT_TRUE(outFile().printNow);
         EXPECT_EQ(shownTexts(), QStringList{c.question + noTracking + questionEnding});
         const std::vector<QStringList> live = liveRecords();
         ASSERT_EQ(live.size(), 6u);

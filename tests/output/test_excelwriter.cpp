@@ -53,7 +53,7 @@ protected:
     }
 
     // Containers 1 (Austin) and 2 (Boston and Dallas).
-    static void austinAndDallasJob()
+    void austinAndDallasJob()
     {
         setJob({{QStringLiteral("5DG"), QStringLiteral("AUSTIN TX 78701")},
                 {QStringLiteral("MADC"), QStringLiteral("ADC DALLAS TX 752")}},
@@ -79,11 +79,12 @@ TEST_P(ExcelWriter, ContainerOrderMovesTheRowsBehindTheHeadingAndKeepsEveryCell)
 {
     const QString path = makeList();
     readForSort(path);
-    ASSERT_EQ(jobdata::pieceCount, 7);
+    ASSERT_EQ(mailing.pieces.pieceCount, 7);
     austinAndDallasJob();
     prompts().queue(QStringLiteral("Yes"));
 
-    EXPECT_EQ(outFile(), 6);
+    const output::OutputResult result = outFile();
+    EXPECT_TRUE(result.printNow);
 
     const QString t = QStringLiteral("|||");   // Plus4 and Joined empty
     EXPECT_EQ(exceltest::sheetRows(path),
@@ -103,7 +104,7 @@ TEST_P(ExcelWriter, ContainerOrderMovesTheRowsBehindTheHeadingAndKeepsEveryCell)
                                         + QLatin1String(GetParam()) + u'"' + endOfQuestion()});
     EXPECT_EQ(jobdata::mailtype::nextSerial.text(), QStringLiteral("6"));
     EXPECT_EQ(manifestsMade, 1);
-    EXPECT_EQ(output::lastOutputReport().list, path);
+    EXPECT_EQ(result.written.list, path);
     EXPECT_EQ(QDir(platform::folders().listFolder).entryList(QDir::Files),
               QStringList{QFileInfo(path).fileName()});
 }
@@ -117,7 +118,7 @@ TEST_P(ExcelWriter, ListOrderWritesTheCellsAndKeepsTheRows)
     austinAndDallasJob();
     prompts().queue(QStringLiteral("No"));
 
-    EXPECT_EQ(outFile(), 0);
+    EXPECT_FALSE(outFile().printNow);
 
     const QString t = QStringLiteral("|||");
     EXPECT_EQ(exceltest::sheetRows(path),
@@ -184,11 +185,11 @@ TEST_P(ExcelWriter, AFailedSaveSaysSoAndLeavesTheFileAsItWas)
     const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     rlimit small{3000, old.rlim_max};
     setrlimit(RLIMIT_FSIZE, &small);
-    const int result = outFile();
+    const bool printNow = outFile().printNow;
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
 
-    EXPECT_EQ(result, 0);
+    EXPECT_FALSE(printNow);
     EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("Sorry, Zelmoro could not save the sorting information in the"
                                                        " file mailing.")
                                         + QLatin1String(GetParam())
@@ -214,7 +215,7 @@ TEST_P(ExcelWriter, ASeparateOutputFileLeavesTheWorkbookAsItWas)
     const QByteArray before = testsupport::readFile(path);
     prompts().queue(QStringLiteral("No"));
 
-    EXPECT_EQ(outFile(), 0);
+    EXPECT_FALSE(outFile().printNow);
 
     EXPECT_EQ(testsupport::readFile(path), before);
     // One line per row of the list, the heading row and the reject with empty values; the labels
@@ -281,7 +282,7 @@ protected:
     }
 
     // Austin's container 1, Dallas's container 2.
-    static void twoContainers()
+    void twoContainers()
     {
         setJob({{QStringLiteral("5DG"), QStringLiteral("AUSTIN TX 78701")},
                 {QStringLiteral("5DG"), QStringLiteral("DALLAS TX 75201")}},
@@ -314,7 +315,7 @@ TEST_P(ExcelWriter, TheBundleColumnHoldsThePackageNumber)
             {QStringLiteral("MADC"), QStringLiteral("ADC DALLAS TX 752")}},
            {1, 1, 2}, {{78701, 2, 1}, {2138, 1, 2}, {75201, 2, 3}});
     prompts().queue(QStringLiteral("No"));
-    EXPECT_EQ(outFile(), 0);
+    EXPECT_FALSE(outFile().printNow);
 
     const QString t = QStringLiteral("|||");
     EXPECT_EQ(exceltest::sheetRows(path),
@@ -355,10 +356,10 @@ TEST_P(WorksheetWithoutSortColumns, GetsTheSortColumnsAfterItsLastUsedColumnWhen
 {
     const QString path = makePlainList();
     readForSort(path);
-    ASSERT_EQ(jobdata::pieceCount, 5);
+    ASSERT_EQ(mailing.pieces.pieceCount, 5);
     twoContainers();
     prompts().queue(QStringLiteral("Yes"));
-    EXPECT_EQ(outFile(), 6);
+    EXPECT_TRUE(outFile().printNow);
 
     // This mailing makes no bundles: it gets no bundle column.
     const QString added = QStringLiteral("|sack|sequence|tracking");
@@ -377,7 +378,7 @@ TEST_P(WorksheetWithoutSortColumns, GetsTheSortColumnsAfterItsLastUsedColumnWhen
     jobdata::mailtype::nextSerial.set(QStringLiteral("1"));
     readForSort(path);
     twoContainers();
-    EXPECT_EQ(outFile(), 0);
+    EXPECT_FALSE(outFile().printNow);
     const QStringList again = exceltest::sheetRows(path);
     ASSERT_EQ(again.size(), 5);
     EXPECT_EQ(again.at(0), "Name|Address|City|State|Zip Code|" + added);
@@ -394,7 +395,7 @@ TEST_P(WorksheetWithoutSortColumns, GetsTheSortColumnsAfterItsLastUsedColumnWhen
     jobdata::mailtype::nextSerial.set(QStringLiteral("1"));
     readForSort(path);
     twoContainers();
-    EXPECT_EQ(outFile(), 0);
+    EXPECT_FALSE(outFile().printNow);
     EXPECT_EQ(exceltest::sheetRows(path), again);
     answerColumns(outputtest::nameAddressCityStateZip());
 
@@ -406,7 +407,7 @@ TEST_P(WorksheetWithoutSortColumns, GetsTheSortColumnsAfterItsLastUsedColumnWhen
     jobdata::mailtype::nextSerial.set(QStringLiteral("1"));
     readForSort(second);
     twoContainers();
-    EXPECT_EQ(outFile(), 0);
+    EXPECT_FALSE(outFile().printNow);
     EXPECT_EQ(exceltest::sheetRows(second),
               (QStringList{"Name|Address|City|State|Zip Code||tracking",
                            "Ann Lee|1 Oak St|Austin|TX|78701|gate code 12|" + tracking(1),
@@ -420,7 +421,7 @@ TEST_P(WorksheetWithoutSortColumns, IsToldWhereTheTrackingNumbersAreWhenListsGet
     readForSort(path);
     twoContainers();
     prompts().queue(QStringLiteral("Yes"));
-    EXPECT_EQ(outFile(), 6);
+    EXPECT_TRUE(outFile().printNow);
     // The rows are sorted; no column is added.
     EXPECT_EQ(exceltest::sheetRows(path),
               (QStringList{"Name|Address|City|State|Zip Code", "Ann Lee|1 Oak St|Austin|TX|78701|gate code 12",
@@ -437,7 +438,7 @@ TEST_P(WorksheetWithoutSortColumns, IsToldWhereTheTrackingNumbersAreWhenListsGet
     readForSort(untouched);
     twoContainers();
     prompts().queue(QStringLiteral("No"));
-    EXPECT_EQ(outFile(), 0);
+    EXPECT_FALSE(outFile().printNow);
     EXPECT_EQ(testsupport::readFile(untouched), before);
     EXPECT_EQ(shownTexts(), QStringList{noTrackingQuestion(QStringLiteral("Zelmoro has prepared your mailing from"))});
 }

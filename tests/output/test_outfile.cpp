@@ -47,7 +47,7 @@ protected:
     }
 
     // Container 1 holds package 1 (Austin), container 2 package 2 (Dallas).
-    static void austinAndDallasJob()
+    void austinAndDallasJob()
     {
         setJob({{QStringLiteral("5DG"), QStringLiteral("AUSTIN TX 78701")},
                 {QStringLiteral("5DG"), QStringLiteral("DALLAS TX 75201")}},
@@ -72,7 +72,7 @@ TEST_F(OutputDriver, SeparateCommaFileFollowsTheListAndLabelsFollowTheContainers
     jobdata::prefs::saveResults.set(QStringLiteral("2"));
     prompts().queue(QStringLiteral("No"));
 
-    EXPECT_EQ(outFile(), 0);
+    EXPECT_FALSE(outFile().printNow);
 
     // Sequence is the ZIP group's row; serials follow the list.
     EXPECT_EQ(testsupport::readFile(defaultOutput()),
@@ -117,7 +117,7 @@ TEST_F(OutputDriver, SplitZipGroupsTakeThePiecesInListOrderInTheTabFile)
     jobdata::prefs::saveResults.set(QStringLiteral("2"));
     jobdata::prefs::outputFileFormat.set(QStringLiteral("1"));
 
-    EXPECT_EQ(outFile(true), 6);   // a command-line job asks nothing
+    EXPECT_TRUE(outFile(true).printNow);   // a command-line job asks nothing
 
     EXPECT_EQ(testsupport::readFile(defaultOutput()),
               "sack\tbundle\tsequence\ttracking\n"
@@ -143,7 +143,7 @@ TEST_F(OutputDriver, LabelsOnlyWritesNoListAndAsksInItsOwnWords)
     jobdata::prefs::labelOrder.set(QStringLiteral("1"));
     prompts().queue(QStringLiteral("Yes"));
 
-    EXPECT_EQ(outFile(), 6);
+    EXPECT_TRUE(outFile().printNow);
     EXPECT_EQ(testsupport::readFile(path), list);
     EXPECT_FALSE(QFile::exists(defaultOutput()));
     const QStringList labels = labelLines();
@@ -191,7 +191,8 @@ TEST_F(OutputDriver, AnOutputFileThatCannotBeMadeEndsWithoutLabelsOrManifest)
     testsupport::writeFile(support("ssfFile.manifest"), "the last job's manifest\n");
     prompts().queue(home.path() + QStringLiteral("/no such folder/out.txt"));
 
-    EXPECT_EQ(outFile(), 0);
+    const output::OutputResult result = outFile();
+    EXPECT_FALSE(result.printNow);
     ASSERT_EQ(prompts().records().size(), 2u);
     EXPECT_EQ(prompts().records().at(1).kind, platform::PromptKind::Warning);
     EXPECT_EQ(prompts().records().at(1).text, QStringLiteral("Zelmoro could not create this output file."));
@@ -199,7 +200,7 @@ TEST_F(OutputDriver, AnOutputFileThatCannotBeMadeEndsWithoutLabelsOrManifest)
     EXPECT_FALSE(QFile::exists(labels::labelFilePath()));
     EXPECT_FALSE(QFile::exists(support("ssfFile.manifest")));
     EXPECT_EQ(manifestsMade, 0);
-    EXPECT_TRUE(output::lastOutputReport().labelFile.isEmpty());
+    EXPECT_TRUE(result.written.labelFile.isEmpty());
 }
 
 TEST_F(OutputDriver, TheNextSerialWrapsAtTheMailerIdsLimit)
@@ -263,7 +264,7 @@ TEST_F(OutputDriver, AnUnknownOutputChoiceWritesNothing)
     austinAndDallasJob();
     jobdata::prefs::saveResults.set(QStringLiteral("7"));
     testsupport::writeFile(labels::labelFilePath(), "the last job's labels\n");
-    EXPECT_EQ(outFile(), 0);
+    EXPECT_FALSE(outFile().printNow);
     EXPECT_TRUE(shownTexts().isEmpty());
     EXPECT_EQ(testsupport::readFile(path), list);
     EXPECT_FALSE(QFile::exists(labels::labelFilePath()));
@@ -274,18 +275,18 @@ TEST_F(OutputDriver, EmptyTablesLeavesOnlyThePlaceholderRowsAndTheCounts)
 {
     read(list);
     austinAndDallasJob();
-    output::emptyTables();
-    EXPECT_EQ(jobdata::zipGroupTotal(), 0);
-    EXPECT_EQ(jobdata::pkgCounter(), 1);
-    EXPECT_EQ(jobdata::bagCounter(), 1);
-    EXPECT_EQ(jobdata::pieceZip, std::vector<int>{0});
-    EXPECT_EQ(jobdata::serialNumberList, std::vector<qint64>{0});
-    EXPECT_EQ(jobdata::pieceCity, QStringList{QStringLiteral("0")});
-    EXPECT_EQ(jobdata::rejectList, QStringList{QString()});
-    EXPECT_TRUE(jobdata::pieceRecord.isEmpty());
+    output::emptyTables(mailing);
+    EXPECT_EQ(mailing.tables.zipGroupTotal(), 0);
+    EXPECT_EQ(mailing.tables.pkgCounter(), 1);
+    EXPECT_EQ(mailing.tables.bagCounter(), 1);
+    EXPECT_EQ(mailing.pieces.pieceZip, std::vector<int>{0});
+    EXPECT_EQ(mailing.pieces.serialNumberList, std::vector<qint64>{0});
+    EXPECT_EQ(mailing.pieces.pieceCity, QStringList{QStringLiteral("0")});
+    EXPECT_EQ(mailing.pieces.rejectList, QStringList{QString()});
+    EXPECT_TRUE(mailing.pieces.pieceRecord.isEmpty());
     EXPECT_TRUE(listio::listType.isEmpty());
-    EXPECT_EQ(jobdata::pieceCount, 6);
-    EXPECT_EQ(jobdata::rejectCount, 1);
+    EXPECT_EQ(mailing.pieces.pieceCount, 6);
+    EXPECT_EQ(mailing.pieces.rejectCount, 1);
 }
 
 TEST_F(OutputDriver, PlacementFollowsContainersPackagesAndGroups)
@@ -295,14 +296,14 @@ TEST_F(OutputDriver, PlacementFollowsContainersPackagesAndGroups)
     setJob({{QStringLiteral("5DG"), QStringLiteral("AUSTIN TX 78701")},
             {QStringLiteral("5DG"), QStringLiteral("AUSTIN TX 78701")}},
            {2, 1}, {{78701, 2, 1}, {78701, 3, 2}});
-    const output::Placement p = output::placementPass();
+    const output::Placement p = output::placementPass(mailing);
     EXPECT_EQ(p.order, (std::vector<int>{1, 2, 3, 4, 5}));
     EXPECT_EQ(p.container, (std::vector<int>{0, 1, 1, 1, 2, 2}));
     EXPECT_EQ(p.package, (std::vector<int>{0, 2, 2, 2, 1, 1}));
     EXPECT_EQ(p.sequence, (std::vector<int>{0, 1, 2, 3, 4, 5}));
 
     // A piece left out of the pass is not placed; the group takes the next one of its ZIP.
-    const output::Placement q = output::placementPass({false, true, false, true, true, true});
+    const output::Placement q = output::placementPass(mailing, {false, true, false, true, true, true});
     EXPECT_EQ(q.order, (std::vector<int>{1, 3, 4, 5}));
     EXPECT_EQ(q.sequence[2], 0);
 }
@@ -312,9 +313,40 @@ TEST_F(OutputDriver, AGroupOfAZipCodeNoPieceHasPlacesNothing)
     read(listOf(3, "78701"));
     // A ZIP beyond five digits, then the pieces' own: only the second group takes pieces.
     setJob({{QStringLiteral("5DG"), QStringLiteral("AUSTIN TX 78701")}}, {1, 1}, {{178701, 3, 1}, {78701, 2, 2}});
-    const output::Placement p = output::placementPass();
+    const output::Placement p = output::placementPass(mailing);
     EXPECT_EQ(p.order, (std::vector<int>{1, 2}));
     EXPECT_EQ(p.package, (std::vector<int>{0, 2, 2, 0}));
+}
+
+// The placement and the label data builder work on the mailing they are handed, not on the mailing
+// of the job in hand: a reprint or a second job beside the first places its own pieces.
+TEST(PlacementOfAMailing, PlacesThePiecesOfTheMailingItIsHanded)
+{
+    jobdata::Mailing mailing;
+    jobdata::PieceTable& pieces = mailing.pieces;
+    pieces.pieceZip = {0, 78701, 75201, jobdata::pieceValueOf(jobdata::rejectZipForm, 78701), 78701, 75201};
+    pieces.pieceCount = 5;
+    pieces.rejectCount = 1;
+    // Container 1 holds package 1 (both Dallas pieces), container 2 package 2 (one Austin piece of two).
+    jobdata::JobTables& tables = mailing.tables;
+    tables.bags.resize(3);
+    tables.packages.resize(3);
+    tables.packages[1].pkgBag = 1;
+    tables.packages[1].pkgLabel = QStringLiteral("DALLAS");
+    tables.packages[2].pkgBag = 2;
+    tables.packages[2].pkgLabel = QStringLiteral("AUSTIN");
+    tables.zipGroups.push_back({75201, 2, 1});
+    tables.zipGroups.push_back({78701, 1, 2});
+
+    const output::Placement p = output::placementPass(mailing);
+    EXPECT_EQ(p.order, (std::vector<int>{2, 5, 1}));
+    EXPECT_EQ(p.container, (std::vector<int>{0, 2, 1, 0, 0, 1}));
+    EXPECT_EQ(p.package, (std::vector<int>{0, 2, 1, 0, 0, 1}));
+    EXPECT_EQ(p.sequence, (std::vector<int>{0, 3, 1, 0, 0, 2}));
+
+    const labels::LabelJob job = output::labelJobOfSort(mailing);
+    EXPECT_EQ(job.packageLabel(1), QStringLiteral("DALLAS"));
+    EXPECT_EQ(job.packageLabel(2), QStringLiteral("AUSTIN"));
 }
 
 TEST(FiveDigits, PadsWithZerosToFiveAndKeepsLongerNumbersWhole)
@@ -337,12 +369,12 @@ TEST_F(OutputDriver, ATestLabelRunStepsThroughItsCombinationsAndKeepsTheUsersSet
     // The user's own mailing: Marketing Mail parcels, written back into the list.
     jobdata::mailtype::mailClass.set(QStringLiteral("0"));
     jobdata::mailtype::sizeCategory.set(QStringLiteral("3"));
-    jobdata::mailCategory = QStringLiteral("SMKP");
-    jobdata::uspsTestMode = true;
+    mailing.category.mailCategory = QStringLiteral("SMKP");
+    mailing.uspsTestMode = true;
     prompts().queue(QStringLiteral("No"));
 
     outFile();
-    jobdata::uspsTestMode = false;
+    mailing.uspsTestMode = false;
 
     // Labels only, in list order; pieces 1 and 2 carry USPS Tracking (001), piece 3 signature
     // tracking (021): 9 3 0 2 1 1 2 3 4 5 6 weigh 80, and serial 3 adds 9, so the check digit is 1.
@@ -358,7 +390,7 @@ TEST_F(OutputDriver, ATestLabelRunStepsThroughItsCombinationsAndKeepsTheUsersSet
     // The user's class and services are back, in memory and in the saved file; the serials are spent.
     EXPECT_EQ(jobdata::mailtype::mailClass.text(), QStringLiteral("0"));
     EXPECT_EQ(jobdata::mailtype::sizeCategory.text(), QStringLiteral("3"));
-    EXPECT_EQ(jobdata::mailCategory, QStringLiteral("SMKP"));
+    EXPECT_EQ(mailing.category.mailCategory, QStringLiteral("SMKP"));
     EXPECT_EQ(jobdata::extras::tracking.text(), QStringLiteral("t"));
     EXPECT_EQ(jobdata::mailtype::nextSerial.text(), QStringLiteral("4"));
     const QList<QByteArray> saved = savedMailtype().split('\n');
@@ -372,19 +404,19 @@ TEST_F(OutputDriver, ATestLabelRunStepsThroughItsCombinationsAndKeepsTheUsersSet
 TEST_F(OutputDriver, TestRunContainerCodesCarryTheSerialOfEachPiecesCategory)
 {
     setJob({{QStringLiteral("MADC"), QStringLiteral("ADC DALLAS TX 752")}}, {1}, {{78701, 3, 1}});
-    jobdata::uspsTestMode = true;
-    const labels::LabelJob job = output::labelJobOfSort();
+    mailing.uspsTestMode = true;
+    const labels::LabelJob job = output::labelJobOfSort(mailing);
     const struct {
         int piece;
         const char* serial;
     } cases[] = {{1, "000010011"}, {33, "000010021"}, {40, "000010031"}, {50, "000010041"}, {65, "000010051"},
                  {2, "000010011"}};
     for (const auto& c : cases) {
-        labels::uspstestcycle(c.piece);
+        labels::uspstestcycle(jobdata::currentMailing().category, c.piece);
         EXPECT_TRUE(job.containerCode(1).endsWith(QLatin1String(c.serial)))
             << "piece " << c.piece << ": " << job.containerCode(1).toStdString();
     }
-    jobdata::uspsTestMode = false;
+    mailing.uspsTestMode = false;
 }
 
 TEST_F(OutputDriver, KindsWithoutAWriterAreRefusedBeforeAnythingIsWritten)
@@ -462,7 +494,7 @@ TEST_F(OutputDriver, AJobWhoseManifestFailsLeavesTheListAndTheLastMailingAsTheyW
         listWritten = testsupport::readFile(path) != list;
         throw platform::FileError(QStringLiteral("the manifest could not be written"));
     };
-    EXPECT_THROW(output::OutFile({true, failingManifest}), platform::FileError);
+    EXPECT_THROW(output::OutFile(mailing, {true, failingManifest}), platform::FileError);
     EXPECT_TRUE(listWritten) << "the manifest came before the list was written";
     EXPECT_EQ(testsupport::readFile(path), list);
     EXPECT_EQ(testsupport::readFile(labels::labelFilePath()), "the last job's labels\n");
@@ -472,7 +504,7 @@ TEST_F(OutputDriver, AJobWhoseManifestFailsLeavesTheListAndTheLastMailingAsTheyW
 
     read(list);
     austinAndDallasJob();
-    EXPECT_EQ(output::OutFile({true, [this] { ++manifestsMade; }}), 6);
+    EXPECT_TRUE(output::OutFile(mailing, {true, [this] { ++manifestsMade; }}).printNow);
     EXPECT_EQ(manifestsMade, 1);
     EXPECT_TRUE(testsupport::readFile(path).contains(tracking(1).toLatin1()));
     EXPECT_TRUE(labelFile().contains(tracking(1).toLatin1()));

@@ -48,23 +48,23 @@ protected:
                          deckHeader + "\n" + deckLine(1, "60601") + "\n" + deckLine(2, "60602") + "\n"
                              + deckLine(3, "60601") + "\n" + deckLine(4, "99999") + "\n" + deckLine(5, "60601") + "\n");
         deckBytes = testsupport::readFile(deck);
-        jobdata::mailCategory = category;
-        jobdata::setMailtypeCategories();
+        mailing.category.mailCategory = category;
+        jobdata::setMailtypeCategories(mailing.category);
         readList(deck);
-        jobdata::mailCategory = category;   // the reader sets the category from the settings
-        jobdata::setMailtypeCategories();
+        mailing.category.mailCategory = category;   // the reader sets the category from the settings
+        jobdata::setMailtypeCategories(mailing.category);
         setJob({{QStringLiteral("5DG"), QStringLiteral("CHICAGO IL 606*EXTRA")},
                 {QStringLiteral("AADC"), QStringLiteral("CHICAGO IL 606")}},
                {1, 2}, {{60601, 2, 1}, {60602, 1, 2}});
-        jobdata::bags[1].bagDest = QStringLiteral("60601");
-        jobdata::bags[2].bagDest = QStringLiteral("606");
-        jobdata::bags[2].bagType = QStringLiteral("T");
-        jobdata::Package& one = jobdata::packages[1];
+        mailing.tables.bags[1].bagDest = QStringLiteral("60601");
+        mailing.tables.bags[2].bagDest = QStringLiteral("606");
+        mailing.tables.bags[2].bagType = QStringLiteral("T");
+        jobdata::Package& one = mailing.tables.packages[1];
         one.pkgLevel = QStringLiteral("5DGS");
         one.pkgDest = QStringLiteral("60601");
         one.pkgPrice = QStringLiteral("5D");
         one.pkgLabel = QStringLiteral("PKG ONE");
-        jobdata::Package& two = jobdata::packages[2];
+        jobdata::Package& two = mailing.tables.packages[2];
         two.pkgLevel = QStringLiteral("5DG");
         two.pkgDest = QStringLiteral("60602");
         two.pkgPrice = QStringLiteral("PRESORT");
@@ -84,8 +84,9 @@ protected:
 TEST_F(AnswerFile, MarketingMailDeckLinesCarryContainerPackageAndContent)
 {
     readDeckAndSort(QStringLiteral("SMKP"));
-    ASSERT_EQ(jobdata::pieceCount, 5);
-    EXPECT_EQ(outFile(), 0);
+    ASSERT_EQ(mailing.pieces.pieceCount, 5);
+    const output::OutputResult result = outFile();
+    EXPECT_FALSE(result.printNow);
 
     const QStringList lines = answerLines();
     ASSERT_EQ(lines.size(), 6);
@@ -120,12 +121,12 @@ TEST_F(AnswerFile, MarketingMailDeckLinesCarryContainerPackageAndContent)
 
     EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("Zelmoro has sorted the file named \"TEST1.tst\".")});
     EXPECT_EQ(testsupport::readFile(deck), deckBytes);
-    EXPECT_EQ(jobdata::listPath, platform::folders().listFolder + QStringLiteral("TEST1.tst"));
-    EXPECT_EQ(output::lastOutputReport().list, jobdata::listPath);
+    EXPECT_EQ(mailing.pieces.listPath, platform::folders().listFolder + QStringLiteral("TEST1.tst"));
+    EXPECT_EQ(result.written.list, mailing.pieces.listPath);
     EXPECT_FALSE(QFile::exists(labels::labelFilePath())) << "a deck gets no label data";
     EXPECT_EQ(manifestsMade, 0);
     // Every record line has gone into the answer file; none is held after it.
-    EXPECT_TRUE(jobdata::pieceRecord.isEmpty());
+    EXPECT_TRUE(mailing.pieces.pieceRecord.isEmpty());
 }
 
 TEST_F(AnswerFile, TheCategoryDecidesTheContainerTypeAndTheClassCode)

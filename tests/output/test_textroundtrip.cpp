@@ -118,15 +118,16 @@ protected:
     {
         prompts().clear();
         ListRead read;
-        read.kind = listio::asciiType(path);
-        read.encoding = listio::listEncoding;
+        jobdata::ListFile list;
+        read.kind = listio::asciiType(path, list);
+        read.encoding = list.encoding;
         if (!read.kind.isEmpty()) {
-            listio::listType = read.kind;
-            read.fieldCount = listio::AsciiFldCtr(path);
-            const QStringList lines = listio::readTextFile(path, read.encoding).lines;
+            list.type = read.kind;
+            read.fieldCount = listio::AsciiFldCtr(path, list);
+            const QStringList lines = listio::readTextFile(path, list).lines;
             for (qsizetype i = listio::kindHasHeaderLine(read.kind) ? 1 : 0; i < lines.size(); ++i) {
                 QStringList fields;
-                listio::parseAsciiRecord(read.fieldCount, lines.at(i), fields);
+                listio::parseAsciiRecord(list, read.fieldCount, lines.at(i), fields);
                 read.records.append(fields);
             }
         }
@@ -152,7 +153,7 @@ protected:
 
     // Container 1 holds the Austin records (78701), container 2 the Dallas ones (75201), so a sort
     // in container order puts the Austin records first. Tracking serials start at 1.
-    static void austinFirstJob(int austin, int dallas)
+    void austinFirstJob(int austin, int dallas)
     {
         jobdata::mailtype::nextSerial.set(QStringLiteral("1"));
         setJob({{QStringLiteral("5DG"), QStringLiteral("AUSTIN TX 78701")},
@@ -228,10 +229,10 @@ TEST_F(TextRoundTrip, ASortedListReadsBackWithTheFieldsItWasReadWith)
                 SCOPED_TRACE(kind.kind.toStdString() + ", " + encodingName(encoding) + ", value "
                              + back.toStdString());
                 readForSort(path);
-                ASSERT_EQ(jobdata::pieceCount, 3);
+                ASSERT_EQ(mailing.pieces.pieceCount, 3);
                 austinFirstJob(1, 2);
                 outFile();
-                output::emptyTables();
+                output::emptyTables(mailing);
 
                 const ListRead read = readBack(path);
                 EXPECT_EQ(read.messages.join(u'\n').toStdString(), "");
@@ -263,10 +264,10 @@ TEST_F(TextRoundTrip, ARecordWithFieldsBeyondTheListMayComeFirst)
                                              {"Bob", "2 Elm St", "Dallas", "TX", "75201", ""},
                                              {"Cy", "3 Pine St", "Austin", "TX", "78701", "", "extra"}});
         readForSort(path);
-        ASSERT_EQ(jobdata::pieceCount, 3);
+        ASSERT_EQ(mailing.pieces.pieceCount, 3);
         austinFirstJob(1, 2);
         outFile();
-        output::emptyTables();
+        output::emptyTables(mailing);
 
         const ListRead read = readBack(path);
         EXPECT_EQ(read.messages.join(u'\n').toStdString(), "");
@@ -313,7 +314,7 @@ TEST_F(TextRoundTrip, AUserListWithQuotesAndBarsInsideValuesIsSortedAndReadAgain
     readForSort(commas);
     austinFirstJob(1, 1);
     outFile();
-    output::emptyTables();
+    output::emptyTables(mailing);
     EXPECT_EQ(testsupport::readFile(commas),
               "Name,Address,City,State,Zip,sack,bundle,sequence,tracking\r\n"
               "\"Dan O\"\"Neil\",\"Apt 4, 1 Oak St\",\"Austin\",\"TX\",\"78701\",\"00001\",\"00001\",\"00001\","

@@ -43,7 +43,7 @@ protected:
     }
 
     // Containers 1 (Austin) and 2 (Dallas and Boston); ZIP 2138 is the first group of package 2.
-    static void austinAndDallasJob()
+    void austinAndDallasJob()
     {
         setJob({{QStringLiteral("5DG"), QStringLiteral("AUSTIN TX 78701")},
                 {QStringLiteral("MADC"), QStringLiteral("ADC DALLAS TX 752")}},
@@ -60,12 +60,12 @@ TEST_F(TextWriter, ContainerOrderWritesEverySortColumnAndAddsTheMissingOnes)
 {
     const QString path = writeList(QStringLiteral("mailing.csv"), mergeList);
     readForSort(path);
-    ASSERT_EQ(jobdata::pieceCount, 7);
-    ASSERT_EQ(jobdata::rejectCount, 1);
+    ASSERT_EQ(mailing.pieces.pieceCount, 7);
+    ASSERT_EQ(mailing.pieces.rejectCount, 1);
     austinAndDallasJob();
     prompts().queue(QStringLiteral("Yes"));
 
-    EXPECT_EQ(outFile(), 6);
+    EXPECT_TRUE(outFile().printNow);
 
     EXPECT_EQ(testsupport::readFile(path),
               "Name,Address,City,State,Zip,sack,bundle,sequence,tracking\n"
@@ -115,7 +115,7 @@ TEST_F(TextWriter, ListOrderWritesOnlyTheTrackingNumbers)
     austinAndDallasJob();
     prompts().queue(QStringLiteral("No"));
 
-    EXPECT_EQ(outFile(), 0);
+    EXPECT_FALSE(outFile().printNow);
 
     // Serials follow the containers; the records keep their places, the reject too.
     EXPECT_EQ(testsupport::readFile(path),
@@ -141,7 +141,7 @@ TEST_F(TextWriter, TheRewrittenListReadsBackWithTheSameFields)
     readForSort(path);
     austinAndDallasJob();
     outFile();
-    output::emptyTables();
+    output::emptyTables(mailing);
 
     // The second reading sees the sort columns as columns 5 to 8 and every value as first written.
     roles[Role::tray] = 5;
@@ -150,14 +150,14 @@ TEST_F(TextWriter, TheRewrittenListReadsBackWithTheSameFields)
     roles[Role::tracking] = 8;
     readForSort(path);
     EXPECT_EQ(listio::listType, listio::kindAsciiMerge);
-    EXPECT_EQ(jobdata::pieceCount, 7);
-    EXPECT_EQ(jobdata::rejectCount, 1);
-    const QStringList dan = output::wholeRecord(jobdata::pieceRecord.at(3), 9);
+    EXPECT_EQ(mailing.pieces.pieceCount, 7);
+    EXPECT_EQ(mailing.pieces.rejectCount, 1);
+    const QStringList dan = output::wholeRecord(mailing.pieces.pieceRecord.at(3), 9);
     EXPECT_EQ(dan, (QStringList{QStringLiteral("Dan O\"Neil"), QStringLiteral("4 Ash St"), QStringLiteral("Austin"),
                                 QStringLiteral("TX"), QStringLiteral("78702"), QStringLiteral("00001"),
                                 QStringLiteral("00001"), QStringLiteral("00003"), tracking(3)}));
-    EXPECT_EQ(output::wholeRecord(jobdata::pieceRecord.at(2), 9).at(1), QStringLiteral("3 Pine, Apt 4"));
-    EXPECT_EQ(output::wholeRecord(jobdata::pieceRecord.at(6), 9).last(), QStringLiteral("EXTRA"));
+    EXPECT_EQ(output::wholeRecord(mailing.pieces.pieceRecord.at(2), 9).at(1), QStringLiteral("3 Pine, Apt 4"));
+    EXPECT_EQ(output::wholeRecord(mailing.pieces.pieceRecord.at(6), 9).last(), QStringLiteral("EXTRA"));
 
     // Sorting it again writes into the columns it now has and adds none.
     austinAndDallasJob();
@@ -197,7 +197,7 @@ TEST_F(TextWriter, SplitFieldsOfEachKindComeBackAsTheyWereRead)
         listio::listType = QLatin1String(c.kind);
         const QStringList fields = output::wholeRecord(QLatin1String(c.line), c.fieldCount);
         EXPECT_EQ(fields, c.fields) << c.kind << " " << c.line;
-        listio::allFieldsOfRecord(QLatin1String(c.line), c.fieldCount, reused);
+        listio::allFieldsOfRecord(jobdata::currentMailing().list, QLatin1String(c.line), c.fieldCount, reused);
         ASSERT_EQ(reused, c.fields) << c.kind << " " << c.line;
         for (qsizetype k = 0; k < fields.size(); ++k)
             EXPECT_EQ(reused.at(k).isNull(), fields.at(k).isNull()) << c.line << " field " << k;
@@ -297,15 +297,15 @@ TEST_F(TextWriter, SpreadsheetQuotesComeBackAsTheyWereAndASecondRunFillsTheSameC
         "\"9300112345600000000026\"\n"
         "\"Cy \"\"Ace\"\" Dee\",\"3 Pine St\",\" Apt 4\",\"Austin\",\"TX\",\"00000\",\"00000\",\"00003\",\"\","
         "\"78701\"\n";
-    const auto job = [] {
+    const auto job = [this] {
         setJob({{QStringLiteral("5DG"), QStringLiteral("AUSTIN TX 78701")},
                 {QStringLiteral("5DG"), QStringLiteral("DALLAS TX 75201")}},
                {1, 2}, {{78701, 1, 1}, {75201, 1, 2}});
     };
     const QString path = writeList(QStringLiteral("spreadsheet.csv"), list);
     readForSort(path);
-    ASSERT_EQ(jobdata::pieceCount, 3);
-    ASSERT_EQ(jobdata::rejectCount, 1);
+    ASSERT_EQ(mailing.pieces.pieceCount, 3);
+    ASSERT_EQ(mailing.pieces.rejectCount, 1);
     job();
     outFile();
     EXPECT_EQ(testsupport::readFile(path), written);
@@ -315,7 +315,7 @@ TEST_F(TextWriter, SpreadsheetQuotesComeBackAsTheyWereAndASecondRunFillsTheSameC
     // names (bundle has no box for this mailing, yet gets no second column).
     jobdata::mailtype::nextSerial.set(QStringLiteral("1"));
     readForSort(path);
-    ASSERT_EQ(jobdata::pieceCount, 3);
+    ASSERT_EQ(mailing.pieces.pieceCount, 3);
     job();
     outFile();
     EXPECT_EQ(testsupport::readFile(path), written);
@@ -340,7 +340,7 @@ TEST_F(TextWriter, AListWithoutHeadingKeepsItsBlankLine)
                             "Bob Ray\t2 Elm St\tDallas\tTX\t75201\n"
                             "\n"
                             "Cy Dee\t3 Pine St\tAustin\tTX\t78701\n";
-    const auto job = [] {
+    const auto job = [this] {
         setJob({{QStringLiteral("5DG"), QStringLiteral("AUSTIN TX 78701")},
                 {QStringLiteral("5DG"), QStringLiteral("DALLAS TX 75201")}},
                {1, 2}, {{75201, 1, 2}, {78701, 2, 1}});
@@ -351,7 +351,7 @@ TEST_F(TextWriter, AListWithoutHeadingKeepsItsBlankLine)
     const QString path = writeList(QStringLiteral("plain.txt"), list);
     readForSort(path);
     ASSERT_EQ(listio::listType, listio::kindAsciiTab);
-    ASSERT_EQ(jobdata::pieceCount, 4);
+    ASSERT_EQ(mailing.pieces.pieceCount, 4);
     job();
     outFile();
     EXPECT_EQ(testsupport::readFile(path),
@@ -457,8 +457,8 @@ TEST_F(TextWriter, ASpreadsheetExportKeepsItsLineBreaksAndItsMultiLineAddresses)
         jobdata::prefs::saveResults.set(QLatin1String(choice));
         const QString path = writeList(QStringLiteral("export.csv"), exported);
         readForSort(path);
-        ASSERT_EQ(jobdata::pieceCount, 3);
-        ASSERT_EQ(jobdata::rejectCount, 0);
+        ASSERT_EQ(mailing.pieces.pieceCount, 3);
+        ASSERT_EQ(mailing.pieces.rejectCount, 0);
         outFile();
         const QByteArray ann = "\"Ann Lee\",\"1 Oak St\",\"Austin\",\"TX\",\"78701\"";
         const QByteArray cy = "\"Cy \"\"Doc\"\" Dee\",\"3 Pine\nApt 4\",\"Austin\",\"TX\",\"78701\"";
@@ -479,7 +479,8 @@ TEST_F(TextWriter, ASpreadsheetExportKeepsItsLineBreaksAndItsMultiLineAddresses)
 
         // Read again, the list gives the same three records and their two-line addresses.
         listio::listType = listio::kindAsciiMerge;
-        const listio::TextFile again = listio::readTextFile(path, listio::ListEncoding::Utf8);
+        const listio::TextFile again =
+            listio::readTextFile(path, listio::listFileOf(listio::kindAsciiMerge, listio::ListEncoding::Utf8));
         ASSERT_EQ(again.lines.size(), 4);
         EXPECT_EQ(output::wholeRecord(again.lines.at(3), 5).mid(0, 5),
                   QLatin1String(choice) == u"0" ? (QStringList{"Bob Ray", "SHIPPING DEPT\n2 Elm St", "Dallas", "TX", "75201"})
@@ -517,8 +518,8 @@ TEST_F(TextWriter, ARecordRejectedForAFieldTooManyKeepsItsPlaceAndGetsTheUnplace
         jobdata::prefs::saveResults.set(QLatin1String(choice));
         const QString path = writeList(QStringLiteral("extra.csv"), list);
         readForSort(path);
-        ASSERT_EQ(jobdata::pieceCount, 8);
-        ASSERT_EQ(jobdata::rejectCount, 2);
+        ASSERT_EQ(mailing.pieces.pieceCount, 8);
+        ASSERT_EQ(mailing.pieces.rejectCount, 2);
         austinAndDallasJob();
         outFile();
         const QList<QByteArray> lines = testsupport::readFile(path).split('\n');
@@ -578,7 +579,7 @@ TEST_F(TextWriter, AListWithoutATrackingColumnIsToldWhereTheTrackingNumbersAre)
         readForSort(path);
         austinAndDallasJob();
         prompts().queue(QStringLiteral("Yes"));
-        EXPECT_EQ(outFile(), 6);
+        EXPECT_TRUE(outFile().printNow);
         EXPECT_EQ(shownTexts(), QStringList{(QLatin1String(choice) == u"0"
                                                  ? QStringLiteral("Zelmoro has sorted your file named \"mailing.csv\"")
                                                  : QStringLiteral("Zelmoro has prepared your mailing from your file"

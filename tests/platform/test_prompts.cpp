@@ -9,15 +9,15 @@ using namespace platform;
 TEST(Prompts, ScriptedAnswersComeFromTheQueueThenChangeNothing)
 {
     ScriptedPrompts p({QStringLiteral("Yes"), QStringLiteral("No"), QStringLiteral("OK")});
-    EXPECT_EQ(p.message(PromptKind::Question, "c", "first", PromptButtons::YesNo, PromptDefault::FirstButton), ResultYes);
-    EXPECT_EQ(p.message(PromptKind::Question, "c", "second", PromptButtons::OKNo, PromptDefault::FirstButton), ResultNo);
+    EXPECT_EQ(p.message(PromptKind::Question, "c", "first", PromptButtons::YesNo, PromptDefault::FirstButton), Answer::Yes);
+    EXPECT_EQ(p.message(PromptKind::Question, "c", "second", PromptButtons::OKNo, PromptDefault::FirstButton), Answer::No);
     // An answer the box does not offer counts as none.
-    EXPECT_EQ(p.message(PromptKind::Question, "c", "third", PromptButtons::YesCancel, PromptDefault::FirstButton), ResultCancel);
+    EXPECT_EQ(p.message(PromptKind::Question, "c", "third", PromptButtons::YesCancel, PromptDefault::FirstButton), Answer::Cancel);
     // The queue is empty: each button set gets the answer that changes nothing.
-    EXPECT_EQ(p.message(PromptKind::Warning, "c", "w", PromptButtons::OK, PromptDefault::FirstButton), ResultOK);
-    EXPECT_EQ(p.message(PromptKind::Question, "c", "q", PromptButtons::YesNo, PromptDefault::FirstButton), ResultNo);
-    EXPECT_EQ(p.message(PromptKind::Question, "c", "q", PromptButtons::YesCancel, PromptDefault::FirstButton), ResultCancel);
-    EXPECT_EQ(p.message(PromptKind::Question, "c", "q", PromptButtons::OKNo, PromptDefault::FirstButton), ResultNo);
+    EXPECT_EQ(p.message(PromptKind::Warning, "c", "w", PromptButtons::OK, PromptDefault::FirstButton), Answer::Ok);
+    EXPECT_EQ(p.message(PromptKind::Question, "c", "q", PromptButtons::YesNo, PromptDefault::FirstButton), Answer::No);
+    EXPECT_EQ(p.message(PromptKind::Question, "c", "q", PromptButtons::YesCancel, PromptDefault::FirstButton), Answer::Cancel);
+    EXPECT_EQ(p.message(PromptKind::Question, "c", "q", PromptButtons::OKNo, PromptDefault::FirstButton), Answer::No);
     EXPECT_EQ(p.openFile("Open", "/tmp", {}), QString());
     EXPECT_EQ(p.texts().first(), QStringLiteral("first"));
     ASSERT_EQ(p.records().size(), 8u);
@@ -37,12 +37,12 @@ TEST(Prompts, ScriptFileAndLogFromTheEnvironment)
     qunsetenv("ZELMORO_PROMPT_LOG");
 
     setDefaultPromptCaption(QStringLiteral("Zelmoro Version 3.1.1 - Updated Nov. 2018"));
-    EXPECT_EQ(question(QStringLiteral("Print now?\r\rYes or No."), PromptButtons::YesNo), ResultYes);
+    EXPECT_EQ(question(QStringLiteral("Print now?\r\rYes or No."), PromptButtons::YesNo), Answer::Yes);
     EXPECT_EQ(openFileDialog(QStringLiteral("Open a List"), QStringLiteral("/tmp")),
               QStringLiteral("/tmp/list.csv"));
     EXPECT_EQ(saveFileDialog(QStringLiteral("Save"), QStringLiteral("/tmp")), QString());
-    EXPECT_EQ(warning(QStringLiteral("Sorry, no.")), ResultOK);
-    EXPECT_EQ(question(QStringLiteral("Again?"), PromptButtons::YesCancel), ResultCancel);
+    EXPECT_EQ(warning(QStringLiteral("Sorry, no.")), Answer::Ok);
+    EXPECT_EQ(question(QStringLiteral("Again?"), PromptButtons::YesCancel), Answer::Cancel);
     setDefaultPromptCaption(QStringLiteral("Zelmoro"));
 
     EXPECT_EQ(testsupport::readFile(log),
@@ -65,18 +65,18 @@ TEST(Prompts, NobodyAtTheScreenTakesWhatEnterGivesButNeverUploadsDeletesOrOverwr
     struct Case {
         PromptButtons buttons;
         PromptDefault enterGives;
-        int expected;
+        Answer expected;
     };
     const Case cases[] = {
-        {PromptButtons::OK, PromptDefault::FirstButton, ResultOK},
-        {PromptButtons::YesNo, PromptDefault::FirstButton, ResultYes},
-        {PromptButtons::YesCancel, PromptDefault::FirstButton, ResultYes},
-        {PromptButtons::OKNo, PromptDefault::FirstButton, ResultOK},
-        {PromptButtons::OKCancel, PromptDefault::FirstButton, ResultOK},
+        {PromptButtons::OK, PromptDefault::FirstButton, Answer::Ok},
+        {PromptButtons::YesNo, PromptDefault::FirstButton, Answer::Yes},
+        {PromptButtons::YesCancel, PromptDefault::FirstButton, Answer::Yes},
+        {PromptButtons::OKNo, PromptDefault::FirstButton, Answer::Ok},
+        {PromptButtons::OKCancel, PromptDefault::FirstButton, Answer::Ok},
         // A question whose Yes would upload, delete or overwrite: Enter gives the neutral answer.
-        {PromptButtons::YesNo, PromptDefault::Neutral, ResultNo},
-        {PromptButtons::OKCancel, PromptDefault::Neutral, ResultCancel},
-        {PromptButtons::OK, PromptDefault::Neutral, ResultOK},
+        {PromptButtons::YesNo, PromptDefault::Neutral, Answer::No},
+        {PromptButtons::OKCancel, PromptDefault::Neutral, Answer::Cancel},
+        {PromptButtons::OK, PromptDefault::Neutral, Answer::Ok},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(p.message(PromptKind::Question, "c", "q", c.buttons, c.enterGives), c.expected) << int(c.buttons);
@@ -86,10 +86,10 @@ TEST(Prompts, NobodyAtTheScreenTakesWhatEnterGivesButNeverUploadsDeletesOrOverwr
     EXPECT_EQ(p.openFile("Open", "/tmp", {}), QString());
     EXPECT_EQ(p.saveFile("Save", "/tmp", {}), QString());
     PrintDialogRange range{2, 5, 9999, 3};
-    EXPECT_EQ(p.printDialog("Print", nullptr, range), ResultOK);
+    EXPECT_EQ(p.printDialog("Print", nullptr, range), Answer::Ok);
     EXPECT_EQ(printRangeText(range), QStringLiteral("pages 2 to 5, 3 copies"));
-    EXPECT_EQ(p.pageSetupDialog("Page Setup", nullptr), ResultOK);
-    EXPECT_EQ(p.answerWindow("Choose", "Save as PDF", PromptButtons::OKCancel), std::optional<int>(ResultOK));
+    EXPECT_EQ(p.pageSetupDialog("Page Setup", nullptr), Answer::Ok);
+    EXPECT_EQ(p.answerWindow("Choose", "Save as PDF", PromptButtons::OKCancel), std::optional<platform::Answer>(Answer::Ok));
 }
 
 TEST(Prompts, AWindowIsAnsweredFromTheScriptOnlyInAnUnattendedRun)
@@ -100,9 +100,9 @@ TEST(Prompts, AWindowIsAnsweredFromTheScriptOnlyInAnUnattendedRun)
 
     ScriptedPrompts script({QStringLiteral("OK"), QStringLiteral("Yes")});
     script.setUnattended(true);
-    EXPECT_EQ(script.answerWindow("w", "Zebra", PromptButtons::OKCancel), std::optional<int>(ResultOK));
-    EXPECT_EQ(script.answerWindow("w", "t", PromptButtons::OKCancel), std::optional<int>(ResultCancel));  // not offered
-    EXPECT_EQ(script.answerWindow("w", "t", PromptButtons::OKCancel), std::optional<int>(ResultCancel));  // none left
+    EXPECT_EQ(script.answerWindow("w", "Zebra", PromptButtons::OKCancel), std::optional<platform::Answer>(Answer::Ok));
+    EXPECT_EQ(script.answerWindow("w", "t", PromptButtons::OKCancel), std::optional<platform::Answer>(Answer::Cancel));  // not offered
+    EXPECT_EQ(script.answerWindow("w", "t", PromptButtons::OKCancel), std::optional<platform::Answer>(Answer::Cancel));  // none left
     ASSERT_EQ(script.records().size(), 3u);
     EXPECT_EQ(script.records()[0].kind, PromptKind::Window);
     EXPECT_EQ(script.records()[0].text, QStringLiteral("Zebra"));
@@ -113,7 +113,7 @@ TEST(Prompts, AWindowIsAnsweredFromTheScriptOnlyInAnUnattendedRun)
     inner->setUnattended(true);
     LoggingPrompts logging(std::move(inner), log);
     EXPECT_EQ(logging.answerWindow("Choose the printer", "Save as PDF", PromptButtons::OKCancel),
-              std::optional<int>(ResultOK));
+              std::optional<platform::Answer>(Answer::Ok));
     EXPECT_EQ(testsupport::readFile(log), QByteArray("window\tChoose the printer\tSave as PDF\tOK\n"));
 }
 
@@ -126,6 +126,6 @@ TEST(Prompts, WithoutAScriptOnAScreenNobodySeesTheUnseenPromptsAnswer)
     installPromptsFromEnvironment();
     EXPECT_TRUE(runIsUnattended());
     EXPECT_NE(dynamic_cast<UnseenPrompts*>(&prompts()), nullptr);
-    EXPECT_EQ(question(QStringLiteral("Go on?"), PromptButtons::YesCancel), ResultYes);
-    EXPECT_EQ(question(QStringLiteral("Upload?"), PromptButtons::YesNo, PromptDefault::Neutral), ResultNo);
+    EXPECT_EQ(question(QStringLiteral("Go on?"), PromptButtons::YesCancel), Answer::Yes);
+    EXPECT_EQ(question(QStringLiteral("Upload?"), PromptButtons::YesNo, PromptDefault::Neutral), Answer::No);
 }

@@ -4,6 +4,7 @@
 // category, so a test can run the levels or a whole sort and read what the user would see.
 #include "app/startup.h"
 #include "jobdata/mailcategory.h"
+#include "jobdata/mailing.h"
 #include "jobdata/piecetable.h"
 #include "jobdata/progress.h"
 #include "jobdata/settings.h"
@@ -69,13 +70,6 @@ protected:
         jobdata::prefs::nextContainerSerial.set(QStringLiteral("41"));
         jobdata::statementList.setLines(QStringList(81));
         jobdata::setStatusText(QString());
-        jobdata::uspsTestMode = false;
-        jobdata::maxPiecesPerPackage = 120;
-        jobdata::emptyJobTables();
-        jobdata::piecesInPackages = 0;
-        jobdata::piecesInBags = 0;
-        jobdata::levelMode.clear();
-        jobdata::clearPieceTable();
     }
 
     void TearDown() override
@@ -85,18 +79,13 @@ protected:
         jobdata::prefsList.setLines({});
         jobdata::statementList.setLines({});
         jobdata::setStatusText(QString());
-        jobdata::uspsTestMode = false;
-        jobdata::mailCategory.clear();
-        jobdata::setMailtypeCategories();
-        jobdata::emptyJobTables();
-        jobdata::clearPieceTable();
         TablesTest::TearDown();
     }
 
-    static void useCategory(const char* code)
+    void useCategory(const char* code)
     {
-        jobdata::mailCategory = QLatin1String(code);
-        jobdata::setMailtypeCategories();
+        mailing.category.mailCategory = QLatin1String(code);
+        jobdata::setMailtypeCategories(mailing.category);
     }
     static void setWeight(const char* ounces) { jobdata::mailtype::pieceWeight.set(QLatin1String(ounces)); }
     static void setEntry(const char* kind) { jobdata::mailer::entryKind.set(QLatin1String(kind)); }
@@ -105,42 +94,43 @@ protected:
 
     // Fills the piece table as the record reading leaves it; the counts and, for the listed
     // rejects, the reject list lines.
-    static void setPieces(const std::vector<Piece>& pieces)
+    void setPieces(const std::vector<Piece>& pieces)
     {
-        jobdata::clearPieceTable();
+        jobdata::PieceTable& table = mailing.pieces;
+        table.clear();
         for (std::size_t i = 0; i < pieces.size(); ++i) {
             const Piece& p = pieces[i];
-            jobdata::pieceZip.push_back(jobdata::pieceValueOf(p.rejectCode, p.zip));
-            jobdata::pieceCity.append(p.city);
+            table.pieceZip.push_back(jobdata::pieceValueOf(p.rejectCode, p.zip));
+            table.pieceCity.append(p.city);
             if (p.rejectCode < 0) {
-                ++jobdata::rejectCount;
-                jobdata::rejectList.append(QStringLiteral("%1\t%2\t\t%3")
+                ++table.rejectCount;
+                table.rejectList.append(QStringLiteral("%1\t%2\t\t%3")
                                               .arg(i + 1)
                                               .arg(p.zip, 5, 10, QLatin1Char('0'))
                                               .arg(p.rejectCode));
             }
         }
-        jobdata::pieceCount = int(pieces.size());
+        table.pieceCount = int(pieces.size());
     }
 
     // What a sort driver does before the first level.
-    static void startSort()
+    void startSort()
     {
-        jobdata::emptyJobTables();
-        jobdata::piecesInPackages = jobdata::rejectCount;
-        jobdata::piecesInBags = 0;
+        mailing.tables.emptyJobTables();
+        mailing.tables.piecesInPackages = mailing.pieces.rejectCount;
+        mailing.tables.piecesInBags = 0;
     }
 
     // The start of a sort and its ZIP groups, for a test of a later level.
-    static void groupsOnly()
+    void groupsOnly()
     {
         startSort();
-        presort::dSort();
+        presort::dSort(mailing);
     }
 
-    static QString sortResultsText()
+    QString sortResultsText() const
     {
-        QFile file(presort::sortResultsPath());
+        QFile file(presort::sortResultsPath(mailing));
         if (!file.open(QIODevice::ReadOnly))
             return QStringLiteral("<no sort results file>");
         return QString::fromUtf8(file.readAll());
@@ -154,14 +144,16 @@ protected:
             lines.removeFirst();
         return lines;
     }
+
+    jobdata::Mailing mailing;
 };
 
 // The tables as text rows, for comparisons whose failures read well.
-inline QStringList bagRows()
+inline QStringList bagRows(const jobdata::JobTables& tables)
 {
     QStringList rows;
-    for (int b = 1; b < jobdata::bagCounter(); ++b) {
-        const jobdata::Bag& c = jobdata::bags[std::size_t(b)];
+    for (int b = 1; b < tables.bagCounter(); ++b) {
+        const jobdata::Bag& c = tables.bags[std::size_t(b)];
         rows << QStringList({c.bagLevel, c.bagDest, c.bagLabel, c.bagType,
                              QString::number(c.bagCount), c.bagEntry})
                     .join(u'|');
@@ -169,11 +161,11 @@ inline QStringList bagRows()
     return rows;
 }
 
-inline QStringList packageRows()
+inline QStringList packageRows(const jobdata::JobTables& tables)
 {
     QStringList rows;
-    for (int p = 1; p < jobdata::pkgCounter(); ++p) {
-        const jobdata::Package& k = jobdata::packages[std::size_t(p)];
+    for (int p = 1; p < tables.pkgCounter(); ++p) {
+        const jobdata::Package& k = tables.packages[std::size_t(p)];
         rows << QStringList({k.pkgLevel, k.pkgDest, QString::number(k.pkgCount),
                              QString::number(k.pkgBag), k.pkgLabel, k.pkgPrice,
                              jobdata::pkgNegText(k.pkgNeg)})
@@ -182,11 +174,11 @@ inline QStringList packageRows()
     return rows;
 }
 
-inline QStringList groupRows()
+inline QStringList groupRows(const jobdata::JobTables& tables)
 {
     QStringList rows;
-    for (int g = 1; g <= jobdata::zipGroupTotal(); ++g) {
-        const jobdata::ZipGroup& z = jobdata::zipGroups[std::size_t(g)];
+    for (int g = 1; g <= tables.zipGroupTotal(); ++g) {
+        const jobdata::ZipGroup& z = tables.zipGroups[std::size_t(g)];
         rows << QStringLiteral("%1|%2|%3").arg(z.zipGroupZip).arg(z.zipGroupCount).arg(z.zipGroupPkg);
     }
     return rows;

@@ -83,11 +83,9 @@ const std::vector<Expected> table = {
 class ContentIdTest : public ::testing::Test {
 protected:
     void SetUp() override { jobdata::mailtypeList.setLines(QStringList(20)); }
-    void TearDown() override
-    {
-        jobdata::mailtypeList.setLines({});
-        jobdata::mailCategory.clear();
-    }
+    void TearDown() override { jobdata::mailtypeList.setLines({}); }
+
+    jobdata::MailCategory category;
 };
 
 } // namespace
@@ -96,15 +94,15 @@ TEST_F(ContentIdTest, NumberAndContentLineOfEveryLevelAndCategory)
 {
     for (const Expected& row : table) {
         for (std::size_t m = 0; m < mailings.size(); ++m) {
-            jobdata::mailCategory = QLatin1String(mailings[m].category);
+            category.mailCategory = QLatin1String(mailings[m].category);
             jobdata::mailtype::pieceWeight.set(QLatin1String(mailings[m].weight));
             const QString where = QStringLiteral("%1 for %2 at %3 oz")
-                                      .arg(QLatin1String(row.level), jobdata::mailCategory,
+                                      .arg(QLatin1String(row.level), category.mailCategory,
                                            QLatin1String(mailings[m].weight));
-            EXPECT_EQ(presort::cinCode(QLatin1String(row.level)),
+            EXPECT_EQ(presort::cinCode(category, QLatin1String(row.level)),
                       QLatin1String(row.number[m]) + QStringLiteral("07"))
                 << where.toStdString();
-            EXPECT_EQ(presort::cinVerbage(QLatin1String(row.level)), QLatin1String(row.line[m]))
+            EXPECT_EQ(presort::cinVerbage(category, QLatin1String(row.level)), QLatin1String(row.line[m]))
                 << where.toStdString();
         }
     }
@@ -112,7 +110,7 @@ TEST_F(ContentIdTest, NumberAndContentLineOfEveryLevelAndCategory)
 
 TEST_F(ContentIdTest, SixOuncesIsMachinableForMarketingMailParcels)
 {
-    jobdata::mailCategory = QStringLiteral("SMKP");
+    category.mailCategory = QStringLiteral("SMKP");
     const std::vector<std::tuple<const char*, const char*, const char*>> cases = {
         {"6.0000", "67307", "STD MACH NDC"},
         {"5.9999", "57007", "STD IRREG NDC"},
@@ -121,17 +119,17 @@ TEST_F(ContentIdTest, SixOuncesIsMachinableForMarketingMailParcels)
     };
     for (const auto& [weight, number, line] : cases) {
         jobdata::mailtype::pieceWeight.set(QLatin1String(weight));
-        EXPECT_EQ(presort::cinCode(QStringLiteral("NDC")), QLatin1String(number)) << weight;
-        EXPECT_EQ(presort::cinVerbage(QStringLiteral("NDC")), QLatin1String(line)) << weight;
+        EXPECT_EQ(presort::cinCode(category, QStringLiteral("NDC")), QLatin1String(number)) << weight;
+        EXPECT_EQ(presort::cinVerbage(category, QStringLiteral("NDC")), QLatin1String(line)) << weight;
     }
 }
 
 TEST_F(ContentIdTest, AMarketingMailParcelWeightThatIsNoNumberIsAConversionError)
 {
-    jobdata::mailCategory = QStringLiteral("SMKP");
+    category.mailCategory = QStringLiteral("SMKP");
     jobdata::mailtype::pieceWeight.set(QStringLiteral("six"));
-    EXPECT_THROW(presort::cinCode(QStringLiteral("NDC")), platform::ConversionError);
+    EXPECT_THROW(presort::cinCode(category, QStringLiteral("NDC")), platform::ConversionError);
     // Other categories do not read the weight.
-    jobdata::mailCategory = QStringLiteral("SIP");
-    EXPECT_EQ(presort::cinCode(QStringLiteral("NDC")), "57007");
+    category.mailCategory = QStringLiteral("SIP");
+    EXPECT_EQ(presort::cinCode(category, QStringLiteral("NDC")), "57007");
 }

@@ -5,10 +5,10 @@ namespace {
 
 class EntryTest : public presorttest::PresortTest {
 protected:
-    static void setValidPieces(int n)
+    void setValidPieces(int n)
     {
-        jobdata::pieceCount = n + 1;
-        jobdata::rejectCount = 1;
+        mailing.pieces.pieceCount = n + 1;
+        mailing.pieces.rejectCount = 1;
     }
 };
 
@@ -60,7 +60,7 @@ TEST_F(EntryTest, ContainersThatAreNotMixed)
         setEntry(c.entry);
         setPostOffice(c.postOffice);
         setValidPieces(c.validPieces);
-        EXPECT_EQ(presort::entryDisc(QLatin1String(c.level), QLatin1String(c.dest)),
+        EXPECT_EQ(presort::entryDisc(mailing, QLatin1String(c.level), QLatin1String(c.dest)),
                   QLatin1String(c.expected));
     }
 }
@@ -70,9 +70,9 @@ TEST_F(EntryTest, ChartValuesCompareWithTheirSign)
     useCategory("SMKP");
     setEntry("1");
     presort::scfChart[773] = -5;  // the office's SCF number with the opposite sign
-    EXPECT_EQ(presort::entryDisc(QStringLiteral("5DG"), QStringLiteral("77301")), "None");
+    EXPECT_EQ(presort::entryDisc(mailing, QStringLiteral("5DG"), QStringLiteral("77301")), "None");
     presort::scfChart[773] = 5;
-    EXPECT_EQ(presort::entryDisc(QStringLiteral("5DG"), QStringLiteral("77301")), "DSCF");
+    EXPECT_EQ(presort::entryDisc(mailing, QStringLiteral("5DG"), QStringLiteral("77301")), "DSCF");
 }
 
 TEST_F(EntryTest, AnOfficeInNoAsfAndNoNdc)
@@ -82,42 +82,42 @@ TEST_F(EntryTest, AnOfficeInNoAsfAndNoNdc)
     presort::ndcChart[770] = 0;
     // A destination in no NDC and no ASF shares the office's value 0: a container that is not
     // mixed earns DNDC; a mixed one never does when the office names no facility.
-    EXPECT_EQ(presort::entryDisc(QStringLiteral("5DG"), QStringLiteral("50001")), "DNDC");
-    EXPECT_EQ(presort::entryDisc(QStringLiteral("MNDC"), QString()), "None");
+    EXPECT_EQ(presort::entryDisc(mailing, QStringLiteral("5DG"), QStringLiteral("50001")), "DNDC");
+    EXPECT_EQ(presort::entryDisc(mailing, QStringLiteral("MNDC"), QString()), "None");
 }
 
 TEST_F(EntryTest, AMixedContainerEarnsDndcOnlyWhenEveryGroupIsInTheEntryArea)
 {
     // Container 1 is being made: packages 1 and 2 point at it, package 3 is in none.
-    const auto build = [](std::initializer_list<jobdata::ZipGroup> groups) {
-        jobdata::emptyJobTables();
-        jobdata::zipGroups.insert(jobdata::zipGroups.end(), groups);
+    const auto build = [this](std::initializer_list<jobdata::ZipGroup> groups) {
+        mailing.tables.emptyJobTables();
+        mailing.tables.zipGroups.insert(mailing.tables.zipGroups.end(), groups);
         for (const int bag : {1, 1, 0}) {
             jobdata::Package p;
             p.pkgBag = bag;
-            jobdata::packages.push_back(p);
+            mailing.tables.packages.push_back(p);
         }
     };
     useCategory("LIP");
     setEntry("2");
 
     build({{77001, 3, 1}, {77301, 2, 2}, {10001, 4, 3}});  // 100 is only in package 3
-    EXPECT_EQ(presort::entryDisc(QStringLiteral("MNDC"), QString()), "DNDC");
+    EXPECT_EQ(presort::entryDisc(mailing, QStringLiteral("MNDC"), QString()), "DNDC");
     build({{77001, 3, 1}, {10001, 2, 2}});
-    EXPECT_EQ(presort::entryDisc(QStringLiteral("MNDC"), QString()), "None");
+    EXPECT_EQ(presort::entryDisc(mailing, QStringLiteral("MNDC"), QString()), "None");
 
     // SCF entry never gives a mixed container an entry price.
     setEntry("1");
     build({{77001, 3, 1}});
-    EXPECT_EQ(presort::entryDisc(QStringLiteral("MADC"), QString()), "None");
+    EXPECT_EQ(presort::entryDisc(mailing, QStringLiteral("MADC"), QString()), "None");
 
     // At an ASF: every group in the ASF.
     setEntry("2");
     setPostOffice("14001");
     build({{14001, 3, 1}, {14002, 1, 2}});
-    EXPECT_EQ(presort::entryDisc(QStringLiteral("MNDC"), QString()), "DNDC");
+    EXPECT_EQ(presort::entryDisc(mailing, QStringLiteral("MNDC"), QString()), "DNDC");
     build({{14001, 3, 1}, {14201, 1, 2}});
-    EXPECT_EQ(presort::entryDisc(QStringLiteral("MNDC"), QString()), "None");
+    EXPECT_EQ(presort::entryDisc(mailing, QStringLiteral("MNDC"), QString()), "None");
 }
 
 TEST_F(EntryTest, NdcEntryOutsideEveryAsfLeavesOutTheAsfsOfItsOwnNdc)
@@ -129,22 +129,22 @@ TEST_F(EntryTest, NdcEntryOutsideEveryAsfLeavesOutTheAsfsOfItsOwnNdc)
     setValidPieces(1);
     ASSERT_EQ(presort::asfChart[770], 0);
     ASSERT_EQ(presort::ndcChart[773], presort::ndcChart[770]);
-    ASSERT_EQ(presort::entryDisc(QStringLiteral("5DG"), QStringLiteral("77301")), "DNDC");
+    ASSERT_EQ(presort::entryDisc(mailing, QStringLiteral("5DG"), QStringLiteral("77301")), "DNDC");
 
     // Once an ASF of that NDC serves 773, the NDC is not where its mail is entered.
     presort::asfChart[773] = 7;
     for (const char* level : {"5DG", "5DGS", "SCF", "3DG"}) {
         const QString destination = QLatin1String(level).startsWith(u'5') ? QStringLiteral("77301") : QStringLiteral("773");
-        EXPECT_EQ(presort::entryDisc(QLatin1String(level), destination), "None") << level;
+        EXPECT_EQ(presort::entryDisc(mailing, QLatin1String(level), destination), "None") << level;
     }
     // Nor does a mixed container with a ZIP group there earn it.
-    jobdata::emptyJobTables();
-    jobdata::zipGroups.push_back({77001, 3, 1});
-    jobdata::zipGroups.push_back({77301, 2, 1});
+    mailing.tables.emptyJobTables();
+    mailing.tables.zipGroups.push_back({77001, 3, 1});
+    mailing.tables.zipGroups.push_back({77301, 2, 1});
     jobdata::Package package;
     package.pkgBag = 1;
-    jobdata::packages.push_back(package);
-    EXPECT_EQ(presort::entryDisc(QStringLiteral("MNDC"), QString()), "None");
+    mailing.tables.packages.push_back(package);
+    EXPECT_EQ(presort::entryDisc(mailing, QStringLiteral("MNDC"), QString()), "None");
     presort::asfChart[773] = 0;
-    EXPECT_EQ(presort::entryDisc(QStringLiteral("MNDC"), QString()), "DNDC");
+    EXPECT_EQ(presort::entryDisc(mailing, QStringLiteral("MNDC"), QString()), "DNDC");
 }

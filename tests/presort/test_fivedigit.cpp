@@ -22,14 +22,14 @@ TEST_F(FiveDigitTest, ZipGroupsCountTheValidPiecesInAscendingZipOrder)
                {77002, "Houston TX"}, {99501, "Anchorage AK"}, {501, "Holtsville NY"},
                {0, "", -3}});
     groupsOnly();
-    EXPECT_EQ(groupRows(), QStringList({"501|2|0", "77002|2|0", "99501|1|0"}));
-    EXPECT_EQ(jobdata::pkgCounter(), 1);
-    EXPECT_EQ(jobdata::bagCounter(), 1);
+    EXPECT_EQ(groupRows(mailing.tables), QStringList({"501|2|0", "77002|2|0", "99501|1|0"}));
+    EXPECT_EQ(mailing.tables.pkgCounter(), 1);
+    EXPECT_EQ(mailing.tables.bagCounter(), 1);
     EXPECT_TRUE(statusLines().isEmpty());  // First-Class: counted silently
 
     setPieces(repeat(7, 14201, "Buffalo NY"));
     groupsOnly();
-    EXPECT_EQ(groupRows(), QStringList({"14201|7|0"}));
+    EXPECT_EQ(groupRows(mailing.tables), QStringList({"14201|7|0"}));
 }
 
 TEST_F(FiveDigitTest, MarketingParcelsAtOriginEntryOnlyGetTheirGroups)
@@ -38,11 +38,11 @@ TEST_F(FiveDigitTest, MarketingParcelsAtOriginEntryOnlyGetTheirGroups)
     setEntry("0");
     setPieces(repeat(400, 77010, "Houston TX"));
     groupsOnly();
-    EXPECT_EQ(groupRows(), QStringList({"77010|400|0"}));
-    EXPECT_EQ(jobdata::pkgCounter(), 1);
-    EXPECT_EQ(jobdata::bagCounter(), 1);
+    EXPECT_EQ(groupRows(mailing.tables), QStringList({"77010|400|0"}));
+    EXPECT_EQ(mailing.tables.pkgCounter(), 1);
+    EXPECT_EQ(mailing.tables.bagCounter(), 1);
     EXPECT_TRUE(statusLines().isEmpty());
-    EXPECT_EQ(jobdata::levelMode, "Sacks");
+    EXPECT_EQ(mailing.tables.levelMode, "Sacks");
 }
 
 TEST_F(FiveDigitTest, BoundPrintedMatterIrregularMinimumsFollowTheWeight)
@@ -68,19 +68,19 @@ TEST_F(FiveDigitTest, BoundPrintedMatterIrregularMinimumsFollowTheWeight)
         setPieces(repeat(c.pieces, 10001, "New York NY"));
         groupsOnly();
         const bool bundles = QLatin1String(c.weight) != QLatin1String("160");
-        EXPECT_EQ(jobdata::levelMode, bundles ? "Bundles and Sacks" : "Sacks");
-        EXPECT_EQ(statusLines(), QStringList({QStringLiteral("Building 5-digit ") + jobdata::levelMode}));
+        EXPECT_EQ(mailing.tables.levelMode, bundles ? "Bundles and Sacks" : "Sacks");
+        EXPECT_EQ(statusLines(), QStringList({QStringLiteral("Building 5-digit ") + mailing.tables.levelMode}));
         QStringList packages;
         if (c.bundle)
             packages << QStringLiteral("5DG|10001|%1|%2|%3|PRESORT|0")
                             .arg(c.pieces)
                             .arg(c.sack ? 1 : 0)
                             .arg(bundles ? "5-DIGIT 10001" : "");
-        EXPECT_EQ(packageRows(), packages);
+        EXPECT_EQ(packageRows(mailing.tables), packages);
         QStringList sacks;
         if (c.sack)
             sacks << QStringLiteral("5DG|10001|NEW YORK NY 10001|S|%1|None").arg(c.pieces);
-        EXPECT_EQ(bagRows(), sacks);
+        EXPECT_EQ(bagRows(mailing.tables), sacks);
     }
 }
 
@@ -93,17 +93,17 @@ TEST_F(FiveDigitTest, MarketingParcelsNeedTheContainerMinimumAndTheEntryFacility
     append(pieces, repeat(160, 77301, "Conroe TX"));  // another SCF
     setPieces(pieces);
     groupsOnly();
-    EXPECT_EQ(packageRows(), QStringList({"5DG|77020|160|1||5D|0"}));
-    EXPECT_EQ(bagRows(), QStringList({"5DG|77020|HOUSTON TX 77020|S|160|DSCF"}));
-    EXPECT_EQ(groupRows(), QStringList({"77010|159|0", "77020|160|1", "77301|160|0"}));
-    EXPECT_EQ(jobdata::piecesInPackages, 160);
-    EXPECT_EQ(jobdata::piecesInBags, 160);
+    EXPECT_EQ(packageRows(mailing.tables), QStringList({"5DG|77020|160|1||5D|0"}));
+    EXPECT_EQ(bagRows(mailing.tables), QStringList({"5DG|77020|HOUSTON TX 77020|S|160|DSCF"}));
+    EXPECT_EQ(groupRows(mailing.tables), QStringList({"77010|159|0", "77020|160|1", "77301|160|0"}));
+    EXPECT_EQ(mailing.tables.piecesInPackages, 160);
+    EXPECT_EQ(mailing.tables.piecesInBags, 160);
 
     // At NDC entry the NDC of the post office serves 773 as well.
     setEntry("2");
     setPieces(pieces);
     groupsOnly();
-    EXPECT_EQ(bagRows(), QStringList({"5DG|77020|HOUSTON TX 77020|S|160|DNDC",
+    EXPECT_EQ(bagRows(mailing.tables), QStringList({"5DG|77020|HOUSTON TX 77020|S|160|DNDC",
                                       "5DG|77301|CONROE TX 77301|S|160|DNDC"}));
 }
 
@@ -119,15 +119,15 @@ TEST_F(FiveDigitTest, ASchemeGathersItsZipCodesWhereverTheyStand)
     append(pieces, repeat(2, 77009, "Houston TX"));
     setPieces(pieces);
     groupsOnly();
-    EXPECT_EQ(packageRows(), QStringList({"5DGS|77001|10|1||PRESORT|0"}));
-    EXPECT_EQ(bagRows(), QStringList({"5DGS|77001|HOUSTON TX 77001|S|10|None"}));
-    EXPECT_EQ(groupRows(), QStringList({"77001|4|1", "77003|3|0", "77005|4|1", "77009|2|1"}));
+    EXPECT_EQ(packageRows(mailing.tables), QStringList({"5DGS|77001|10|1||PRESORT|0"}));
+    EXPECT_EQ(bagRows(mailing.tables), QStringList({"5DGS|77001|HOUSTON TX 77001|S|10|None"}));
+    EXPECT_EQ(groupRows(mailing.tables), QStringList({"77001|4|1", "77003|3|0", "77005|4|1", "77009|2|1"}));
 
     // From the second ZIP code on the scheme holds only 6 pieces: no package is made for them
     // once the first fell short.
     setPieces({{77001, "Houston TX"}, {77005, "Houston TX"}, {77009, "Houston TX"}});
     groupsOnly();
-    EXPECT_EQ(jobdata::pkgCounter(), 1);
+    EXPECT_EQ(mailing.tables.pkgCounter(), 1);
 }
 
 TEST_F(FiveDigitTest, ASchemeWithoutALineOfItsOwnIsLabelledFromItsMember)
@@ -137,7 +137,7 @@ TEST_F(FiveDigitTest, ASchemeWithoutALineOfItsOwnIsLabelledFromItsMember)
     setWeight("16");
     setPieces(repeat(12, 77005, "Houston TX"));
     groupsOnly();
-    EXPECT_EQ(bagRows(), QStringList({"5DGS|77001|HOUSTON TX 77001|S|12|None"}));
+    EXPECT_EQ(bagRows(mailing.tables), QStringList({"5DGS|77001|HOUSTON TX 77001|S|12|None"}));
 }
 
 TEST_F(FiveDigitTest, TheTagLineTakesTheCityOfTheFirstPiece)
@@ -160,46 +160,46 @@ TEST_F(FiveDigitTest, TheTagLineTakesTheCityOfTheFirstPiece)
         append(pieces, repeat(9, 77010, "Other City TX"));
         setPieces(pieces);
         groupsOnly();
-        ASSERT_EQ(jobdata::bagCounter(), 2);
-        EXPECT_EQ(jobdata::bags[1].bagLabel, QLatin1String(c.tag));
+        ASSERT_EQ(mailing.tables.bagCounter(), 2);
+        EXPECT_EQ(mailing.tables.bags[1].bagLabel, QLatin1String(c.tag));
     }
     setPieces({{12345, "Reject City", -5}, {501, "Holtsville NY"}});
-    EXPECT_EQ(presort::cityLabels(QStringLiteral("00501")), "HOLTSVILLE NY");
-    EXPECT_EQ(presort::cityLabels(QStringLiteral("12345")), "");
+    EXPECT_EQ(presort::cityLabels(mailing.pieces, QStringLiteral("00501")), "HOLTSVILLE NY");
+    EXPECT_EQ(presort::cityLabels(mailing.pieces, QStringLiteral("12345")), "");
 }
 
 TEST_F(FiveDigitTest, EmptyPackagesDropsPackagesWithoutContainerAndRenumbers)
 {
     // Groups of packages 1 to 4; packages 2 and 4 found no container.
-    jobdata::zipGroups = {{}, {501, 3, 1}, {10001, 2, 2}, {10002, 4, 3}, {77001, 5, 4},
+    mailing.tables.zipGroups = {{}, {501, 3, 1}, {10001, 2, 2}, {10002, 4, 3}, {77001, 5, 4},
                           {77002, 1, 3}, {77010, 6, -1}};
     for (const auto& [count, bag] : std::vector<std::pair<int, int>>{{3, 1}, {2, 0}, {5, 2}, {5, 0}}) {
         jobdata::Package p;
         p.pkgLevel = QStringLiteral("5DG");
         p.pkgCount = count;
         p.pkgBag = bag;
-        jobdata::packages.push_back(p);
+        mailing.tables.packages.push_back(p);
     }
-    jobdata::bags.resize(3);
-    jobdata::piecesInPackages = 15;
-    jobdata::piecesInBags = 8;
+    mailing.tables.bags.resize(3);
+    mailing.tables.piecesInPackages = 15;
+    mailing.tables.piecesInBags = 8;
 
-    presort::emptyPackages();
+    presort::emptyPackages(mailing);
 
-    EXPECT_EQ(groupRows(), QStringList({"501|3|1", "10001|2|0", "10002|4|2", "77001|5|0",
+    EXPECT_EQ(groupRows(mailing.tables), QStringList({"501|3|1", "10001|2|0", "10002|4|2", "77001|5|0",
                                         "77002|1|2", "77010|6|-1"}));
-    EXPECT_EQ(packageRows(), QStringList({"5DG||3|1|||0", "5DG||5|2|||0"}));
-    EXPECT_EQ(jobdata::piecesInPackages, 8);
+    EXPECT_EQ(packageRows(mailing.tables), QStringList({"5DG||3|1|||0", "5DG||5|2|||0"}));
+    EXPECT_EQ(mailing.tables.piecesInPackages, 8);
 
     // Every package in a container: only the running total changes.
-    jobdata::piecesInPackages = 99;
-    presort::emptyPackages();
-    EXPECT_EQ(jobdata::pkgCounter(), 3);
-    EXPECT_EQ(jobdata::piecesInPackages, 8);
+    mailing.tables.piecesInPackages = 99;
+    presort::emptyPackages(mailing);
+    EXPECT_EQ(mailing.tables.pkgCounter(), 3);
+    EXPECT_EQ(mailing.tables.piecesInPackages, 8);
 
     // No package at all: nothing happens.
-    jobdata::emptyJobTables();
-    jobdata::piecesInPackages = 99;
-    presort::emptyPackages();
-    EXPECT_EQ(jobdata::piecesInPackages, 99);
+    mailing.tables.emptyJobTables();
+    mailing.tables.piecesInPackages = 99;
+    presort::emptyPackages(mailing);
+    EXPECT_EQ(mailing.tables.piecesInPackages, 99);
 }

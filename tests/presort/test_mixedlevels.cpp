@@ -27,10 +27,10 @@ TEST_F(MixedLevelsTest, OriginNdcTakesEvenASinglePiece)
     useCategory("SIP");
     setPieces({{77301, "Conroe TX"}, {10001, "New York NY"}});
     groupsOnly();
-    presort::originNDCSort();
-    EXPECT_EQ(packageRows(), QStringList({"NDC|752|1|1||MNDC|"}));
-    EXPECT_EQ(bagRows(), QStringList({"NDC|752|NDC DALLAS TX 752|S|1|None"}));
-    EXPECT_EQ(groupRows(), QStringList({"10001|1|0", "77301|1|1"}));
+    presort::originNDCSort(mailing);
+    EXPECT_EQ(packageRows(mailing.tables), QStringList({"NDC|752|1|1||MNDC|"}));
+    EXPECT_EQ(bagRows(mailing.tables), QStringList({"NDC|752|NDC DALLAS TX 752|S|1|None"}));
+    EXPECT_EQ(groupRows(mailing.tables), QStringList({"10001|1|0", "77301|1|1"}));
     EXPECT_EQ(statusLines(), QStringList({"Building Origin NDC Sacks"}));
 }
 
@@ -57,11 +57,11 @@ TEST_F(MixedLevelsTest, FacilityCodesOfListLines)
     useCategory("LMP");
     setPieces({{77301, "Conroe TX"}, {10001, "New York NY"}});
     groupsOnly();
-    presort::originNDCSort();
-    presort::mixedSort();
-    EXPECT_EQ(bagRows(), QStringList({"NDC|75299|NDC DALLAS TX 75299|S|1|None",
+    presort::originNDCSort(mailing);
+    presort::mixedSort(mailing);
+    EXPECT_EQ(bagRows(mailing.tables), QStringList({"NDC|75299|NDC DALLAS TX 75299|S|1|None",
                                       "MNDC|75299|MXD NDC DALLAS TX 75299|S|1|None"}));
-    EXPECT_EQ(packageRows(), QStringList({"NDC|75299|1|1||MNDC|", "MNDC|75299|1|2||MNDC|0"}));
+    EXPECT_EQ(packageRows(mailing.tables), QStringList({"NDC|75299|1|1||MNDC|", "MNDC|75299|1|2||MNDC|0"}));
 }
 
 TEST_F(MixedLevelsTest, AnOriginPrefixThatNamesNoNdcLineLeavesItsPiecesToTheMixedLevel)
@@ -75,15 +75,15 @@ TEST_F(MixedLevelsTest, AnOriginPrefixThatNamesNoNdcLineLeavesItsPiecesToTheMixe
         setPieces({{77301, "Conroe TX"}, {77010, "Houston TX"}, {10001, "New York NY"}});
         jobdata::setStatusText(QString());
         groupsOnly();
-        presort::originNDCSort();
-        EXPECT_EQ(jobdata::pkgCounter(), 1);
-        EXPECT_EQ(jobdata::bagCounter(), 1);
-        EXPECT_EQ(groupRows(), QStringList({"10001|1|0", "77010|1|0", "77301|1|0"}));
+        presort::originNDCSort(mailing);
+        EXPECT_EQ(mailing.tables.pkgCounter(), 1);
+        EXPECT_EQ(mailing.tables.bagCounter(), 1);
+        EXPECT_EQ(groupRows(mailing.tables), QStringList({"10001|1|0", "77010|1|0", "77301|1|0"}));
         EXPECT_EQ(statusLines(), QStringList({"Building Origin NDC Sacks"}));
 
         // The mixed sack cannot be labelled either: the sort stops with a message.
         try {
-            presort::mixedSort();
+            presort::mixedSort(mailing);
             ADD_FAILURE() << "a mixed sack was made without a label";
         } catch (const presort::SortError& e) {
             EXPECT_EQ(QString::fromUtf8(e.what()),
@@ -91,19 +91,19 @@ TEST_F(MixedLevelsTest, AnOriginPrefixThatNamesNoNdcLineLeavesItsPiecesToTheMixe
                       "77001, so the mixed sack cannot be labelled. Please check the post office "
                       "ZIP code in the mailer settings.");
         }
-        EXPECT_EQ(jobdata::bagCounter(), 1);
+        EXPECT_EQ(mailing.tables.bagCounter(), 1);
     }
 }
 
 TEST_F(MixedLevelsTest, WholeSortStopsWhenThePostOfficeHasNoMixedAdc)
 {
     useCategory("BIP");
-    jobdata::uspsTestMode = true;
+    mailing.uspsTestMode = true;
     setWeight("20");
     presort::madcChart[770] = 0;
     setPieces({{10001, "New York NY"}});
     try {
-        presort::SortSequence(QStringLiteral("list.txt"));
+        presort::SortSequence(mailing, QStringLiteral("list.txt"));
         ADD_FAILURE() << "sorted";
     } catch (const presort::SortError& e) {
         EXPECT_EQ(QString::fromUtf8(e.what()),
@@ -112,19 +112,19 @@ TEST_F(MixedLevelsTest, WholeSortStopsWhenThePostOfficeHasNoMixedAdc)
                   "code in the mailer settings.");
     }
     EXPECT_EQ(sortResultsText(), "<no sort results file>");
-    EXPECT_EQ(jobdata::bagCounter(), 1);
+    EXPECT_EQ(mailing.tables.bagCounter(), 1);
 }
 
 TEST_F(MixedLevelsTest, PackagesLeftWithoutContainerShareTheMixedSack)
 {
     useCategory("SMKP");
-    jobdata::zipGroups = {{}, {77010, 5, 1}, {77020, 3, 2}};
-    jobdata::appendPackage(fiveDigitPackage("77010", 5, "5D"), {1});
-    jobdata::appendPackage(fiveDigitPackage("77020", 3), {2});
-    presort::mixedSort();
-    EXPECT_EQ(packageRows(), QStringList({"5DG|77010|5|1||5D|0", "5DG|77020|3|1||MNDC|0"}));
-    EXPECT_EQ(bagRows(), QStringList({"MNDC|752|MXD NDC DALLAS TX 752|S|8|None"}));
-    EXPECT_EQ(jobdata::piecesInBags, 8);
+    mailing.tables.zipGroups = {{}, {77010, 5, 1}, {77020, 3, 2}};
+    mailing.tables.appendPackage(fiveDigitPackage("77010", 5, "5D"), {1});
+    mailing.tables.appendPackage(fiveDigitPackage("77020", 3), {2});
+    presort::mixedSort(mailing);
+    EXPECT_EQ(packageRows(mailing.tables), QStringList({"5DG|77010|5|1||5D|0", "5DG|77020|3|1||MNDC|0"}));
+    EXPECT_EQ(bagRows(mailing.tables), QStringList({"MNDC|752|MXD NDC DALLAS TX 752|S|8|None"}));
+    EXPECT_EQ(mailing.tables.piecesInBags, 8);
 }
 
 TEST_F(MixedLevelsTest, MixedBundlesOfBoundPrintedMatterAreLabelledForTheMixedAdc)
@@ -140,13 +140,13 @@ TEST_F(MixedLevelsTest, MixedBundlesOfBoundPrintedMatterAreLabelledForTheMixedAd
     for (const Case& c : cases) {
         SCOPED_TRACE(c.weight);
         setWeight(c.weight);
-        jobdata::uspsTestMode = c.testRun;
+        mailing.uspsTestMode = c.testRun;
         setPieces({{10001, "New York NY"}, {96910, "Barrigada GU"}});
         groupsOnly();
-        presort::mixedSort();
-        EXPECT_EQ(packageRows(), QStringList({QStringLiteral("MADC|752|2|1|%1|PRESORT|0")
+        presort::mixedSort(mailing);
+        EXPECT_EQ(packageRows(mailing.tables), QStringList({QStringLiteral("MADC|752|2|1|%1|PRESORT|0")
                                                   .arg(QLatin1String(c.label))}));
-        EXPECT_EQ(bagRows(), QStringList({"MADC|752|MXD ADC DALLAS TX 752|S|2|None"}));
+        EXPECT_EQ(bagRows(mailing.tables), QStringList({"MADC|752|MXD ADC DALLAS TX 752|S|2|None"}));
     }
 }
 
@@ -155,9 +155,9 @@ TEST_F(MixedLevelsTest, FirstClassMixedSackHasNoLabelAndItsPackagesTheMixedPrice
     useCategory("FIP");
     setPieces({{10001, "New York NY"}, {96910, "Barrigada GU"}});
     groupsOnly();
-    presort::mixedSort();
-    EXPECT_EQ(packageRows(), QStringList({"MADC||2|1||MD|0"}));
-    EXPECT_EQ(bagRows(), QStringList({"MADC|||S|2|None"}));
+    presort::mixedSort(mailing);
+    EXPECT_EQ(packageRows(mailing.tables), QStringList({"MADC||2|1||MD|0"}));
+    EXPECT_EQ(bagRows(mailing.tables), QStringList({"MADC|||S|2|None"}));
     EXPECT_EQ(statusLines(), QStringList({"Building Mixed Sacks"}));
 }
 
@@ -167,11 +167,11 @@ TEST_F(MixedLevelsTest, MixedSackEnteredAtTheNdcEarnsDndcWhenAllItsPiecesAreInTh
     setEntry("2");
     setPieces({{77010, "Houston TX"}, {77301, "Conroe TX"}});
     groupsOnly();
-    presort::mixedSort();
-    EXPECT_EQ(bagRows(), QStringList({"MNDC|752|MXD NDC DALLAS TX 752|S|2|DNDC"}));
+    presort::mixedSort(mailing);
+    EXPECT_EQ(bagRows(mailing.tables), QStringList({"MNDC|752|MXD NDC DALLAS TX 752|S|2|DNDC"}));
 
     setPieces({{77010, "Houston TX"}, {10001, "New York NY"}});
     groupsOnly();
-    presort::mixedSort();
-    EXPECT_EQ(bagRows(), QStringList({"MNDC|752|MXD NDC DALLAS TX 752|S|2|None"}));
+    presort::mixedSort(mailing);
+    EXPECT_EQ(bagRows(mailing.tables), QStringList({"MNDC|752|MXD NDC DALLAS TX 752|S|2|None"}));
 }

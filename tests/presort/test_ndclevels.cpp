@@ -27,16 +27,16 @@ TEST_F(NdcLevelsTest, EntryLevelNeedsTheMinimumOfPiecesTheEntryAsfServes)
         setPieces(pieces({{14001, 10}, {14002, count}, {14201, 15}}));
         jobdata::setStatusText(QString());
         groupsOnly();
-        presort::asfndcEntrySort();
+        presort::asfndcEntrySort(mailing);
         if (count == 9) {
-            EXPECT_EQ(jobdata::pkgCounter(), 1);
-            EXPECT_EQ(jobdata::bagCounter(), 1);
+            EXPECT_EQ(mailing.tables.pkgCounter(), 1);
+            EXPECT_EQ(mailing.tables.bagCounter(), 1);
             continue;
         }
-        EXPECT_EQ(packageRows(), QStringList({"NDC|140|20|1||NDC|"}));
-        EXPECT_EQ(bagRows(), QStringList({"ASF|140|ASF BUFFALO NY 140|S|20|DNDC"}));
-        EXPECT_EQ(groupRows(), QStringList({"14001|10|1", "14002|10|1", "14201|15|0"}));
-        EXPECT_EQ(jobdata::piecesInBags, 20);
+        EXPECT_EQ(packageRows(mailing.tables), QStringList({"NDC|140|20|1||NDC|"}));
+        EXPECT_EQ(bagRows(mailing.tables), QStringList({"ASF|140|ASF BUFFALO NY 140|S|20|DNDC"}));
+        EXPECT_EQ(groupRows(mailing.tables), QStringList({"14001|10|1", "14002|10|1", "14201|15|0"}));
+        EXPECT_EQ(mailing.tables.piecesInBags, 20);
         EXPECT_EQ(statusLines(), QStringList({"Building 5-digit Sacks", "Building ASF/NDC Entry Sacks"}));
     }
 }
@@ -53,10 +53,10 @@ TEST_F(NdcLevelsTest, EntryLevelOfBoundPrintedMatter)
         SCOPED_TRACE(others);
         setPieces(pieces({{10001, others}, {14001, 5}, {14002, 5}}));
         groupsOnly();
-        presort::asfndcEntrySort();
-        EXPECT_EQ(packageRows(), QStringList({QStringLiteral("5DG|10001|%1|1||PRESORT|0").arg(others),
+        presort::asfndcEntrySort(mailing);
+        EXPECT_EQ(packageRows(mailing.tables), QStringList({QStringLiteral("5DG|10001|%1|1||PRESORT|0").arg(others),
                                               "NDC|140|10|2||PRESORT|"}));
-        EXPECT_EQ(bagRows().value(1),
+        EXPECT_EQ(bagRows(mailing.tables).value(1),
                   QStringLiteral("ASF|140|ASF BUFFALO NY 140|S|10|%1")
                       .arg(others == 289 ? QStringLiteral("None") : QStringLiteral("DNDC")));
     }
@@ -65,9 +65,9 @@ TEST_F(NdcLevelsTest, EntryLevelOfBoundPrintedMatter)
     setPostOffice("77001");
     setPieces(pieces({{77010, 5}, {77020, 5}, {77301, 9}}));
     groupsOnly();
-    presort::asfndcEntrySort();
-    EXPECT_EQ(jobdata::pkgCounter(), 1);
-    EXPECT_EQ(jobdata::bagCounter(), 1);
+    presort::asfndcEntrySort(mailing);
+    EXPECT_EQ(mailing.tables.pkgCounter(), 1);
+    EXPECT_EQ(mailing.tables.bagCounter(), 1);
 }
 
 TEST_F(NdcLevelsTest, EntryLevelAtAnNdcTakesThePiecesOfTheNdcOutsideEveryAsf)
@@ -78,9 +78,9 @@ TEST_F(NdcLevelsTest, EntryLevelAtAnNdcTakesThePiecesOfTheNdcOutsideEveryAsf)
     setPostOffice("77001");
     setPieces(pieces({{75201, 5}, {77010, 15}, {14201, 25}, {96701, 30}}));
     groupsOnly();
-    presort::asfndcEntrySort();
-    EXPECT_EQ(packageRows(), QStringList({"NDC|752|20|1||NDC|"}));
-    EXPECT_EQ(bagRows(), QStringList({"NDC|752|NDC DALLAS TX 752|S|20|DNDC"}));
+    presort::asfndcEntrySort(mailing);
+    EXPECT_EQ(packageRows(mailing.tables), QStringList({"NDC|752|20|1||NDC|"}));
+    EXPECT_EQ(bagRows(mailing.tables), QStringList({"NDC|752|NDC DALLAS TX 752|S|20|DNDC"}));
 
     // An entry office whose prefix names no facility gathers nothing, rather than the pieces of
     // every prefix in no NDC under the list's edition line.
@@ -88,9 +88,9 @@ TEST_F(NdcLevelsTest, EntryLevelAtAnNdcTakesThePiecesOfTheNdcOutsideEveryAsf)
     presort::ndcChart[773] = 0;
     setPieces(pieces({{77301, 15}, {77302, 10}}));
     groupsOnly();
-    presort::asfndcEntrySort();
-    EXPECT_EQ(jobdata::pkgCounter(), 1);
-    EXPECT_EQ(jobdata::bagCounter(), 1);
+    presort::asfndcEntrySort(mailing);
+    EXPECT_EQ(mailing.tables.pkgCounter(), 1);
+    EXPECT_EQ(mailing.tables.bagCounter(), 1);
 }
 
 TEST_F(NdcLevelsTest, NdcPackagesAndSacksStandInTheOrderOfTheFacilityNumbers)
@@ -105,13 +105,13 @@ TEST_F(NdcLevelsTest, NdcPackagesAndSacksStandInTheOrderOfTheFacilityNumbers)
     setPieces(pieces({{501, 3}, {10001, 4}, {10002, 3}, {14001, 5}, {14201, 5}, {77010, 6},
                       {77020, 4}, {96701, 9}}));
     groupsOnly();
-    presort::ndcSort();
-    EXPECT_EQ(packageRows(), QStringList({"NDC|33610|10|1||PRESORT|0", "NDC|606|10|2||PRESORT|0",
+    presort::ndcSort(mailing);
+    EXPECT_EQ(packageRows(mailing.tables), QStringList({"NDC|33610|10|1||PRESORT|0", "NDC|606|10|2||PRESORT|0",
                                           "NDC|752|10|3||PRESORT|0"}));
-    EXPECT_EQ(bagRows(), QStringList({"NDC|33610|NDC PITTSBURGH PA 33610|S|10|None",
+    EXPECT_EQ(bagRows(mailing.tables), QStringList({"NDC|33610|NDC PITTSBURGH PA 33610|S|10|None",
                                       "NDC|606|NDC DALLAS TX 606|S|10|None",
                                       "NDC|752|NDC NEW JERSEY NJ 752|S|10|None"}));
-    EXPECT_EQ(groupRows(), QStringList({"501|3|3", "10001|4|3", "10002|3|3", "14001|5|1",
+    EXPECT_EQ(groupRows(mailing.tables), QStringList({"501|3|3", "10001|4|3", "10002|3|3", "14001|5|1",
                                         "14201|5|1", "77010|6|2", "77020|4|2", "96701|9|0"}));
     EXPECT_EQ(statusLines(), QStringList({"Building 5-digit Sacks", "Building NDC Sacks"}));
 }
@@ -119,16 +119,16 @@ TEST_F(NdcLevelsTest, NdcPackagesAndSacksStandInTheOrderOfTheFacilityNumbers)
 TEST_F(NdcLevelsTest, NdcMinimumFollowsThePieceWeight)
 {
     useCategory("BMP");
-    jobdata::levelMode = QStringLiteral("Sacks");
+    mailing.tables.levelMode = QStringLiteral("Sacks");
     for (const auto& [weight, a] : std::vector<std::pair<const char*, int>>{{"40", 8}, {"32", 10}, {"33", 10}}) {
         SCOPED_TRACE(weight);
         setWeight(weight);
         startSort();
-        jobdata::zipGroups = {{}, {10001, a - 1, 0}, {77010, a, -1}};
-        presort::ndcSort();
-        EXPECT_EQ(packageRows(), QStringList({QStringLiteral("NDC|752|%1|1||PRESORT|0").arg(a)}));
-        EXPECT_EQ(bagRows(), QStringList({QStringLiteral("NDC|752|NDC DALLAS TX 752|S|%1|None").arg(a)}));
-        EXPECT_EQ(groupRows(), QStringList({QStringLiteral("10001|%1|0").arg(a - 1),
+        mailing.tables.zipGroups = {{}, {10001, a - 1, 0}, {77010, a, -1}};
+        presort::ndcSort(mailing);
+        EXPECT_EQ(packageRows(mailing.tables), QStringList({QStringLiteral("NDC|752|%1|1||PRESORT|0").arg(a)}));
+        EXPECT_EQ(bagRows(mailing.tables), QStringList({QStringLiteral("NDC|752|NDC DALLAS TX 752|S|%1|None").arg(a)}));
+        EXPECT_EQ(groupRows(mailing.tables), QStringList({QStringLiteral("10001|%1|0").arg(a - 1),
                                             QStringLiteral("77010|%1|1").arg(a)}));
     }
 }
@@ -137,30 +137,30 @@ TEST_F(NdcLevelsTest, PackagesWithoutSackJoinTheSackOfTheirNdc)
 {
     useCategory("BMP");
     setWeight("16");
-    jobdata::levelMode = QStringLiteral("Sacks");
-    jobdata::zipGroups = {{}, {14001, 4, 1}, {77010, 3, 2}, {77020, 10, 0}};
+    mailing.tables.levelMode = QStringLiteral("Sacks");
+    mailing.tables.zipGroups = {{}, {14001, 4, 1}, {77010, 3, 2}, {77020, 10, 0}};
     jobdata::Package p;
     p.pkgLevel = QStringLiteral("5DG");
     p.pkgDest = QStringLiteral("14001");
     p.pkgCount = 4;
-    jobdata::appendPackage(p, {1});
+    mailing.tables.appendPackage(p, {1});
     p.pkgDest = QStringLiteral("77010");
     p.pkgCount = 3;
-    jobdata::appendPackage(p, {2});
-    presort::ndcSort();
+    mailing.tables.appendPackage(p, {2});
+    presort::ndcSort(mailing);
     // The 3 pieces of 77010 and the NDC package of Dallas together; Pittsburgh's 4 pieces stay
     // for the mixed level.
-    EXPECT_EQ(packageRows(), QStringList({"5DG|14001|4|0||PRESORT|0", "5DG|77010|3|1||PRESORT|0",
+    EXPECT_EQ(packageRows(mailing.tables), QStringList({"5DG|14001|4|0||PRESORT|0", "5DG|77010|3|1||PRESORT|0",
                                           "NDC|752|10|1||PRESORT|0"}));
-    EXPECT_EQ(bagRows(), QStringList({"NDC|752|NDC DALLAS TX 752|S|13|None"}));
+    EXPECT_EQ(bagRows(mailing.tables), QStringList({"NDC|752|NDC DALLAS TX 752|S|13|None"}));
 
     // A package whose prefix names no NDC is left to the mixed level as well.
-    jobdata::emptyJobTables();
+    mailing.tables.emptyJobTables();
     presort::ndcChart[770] = 0;
-    jobdata::zipGroups = {{}, {77010, 12, 1}};
+    mailing.tables.zipGroups = {{}, {77010, 12, 1}};
     p.pkgCount = 12;
-    jobdata::appendPackage(p, {1});
-    presort::ndcSort();
-    EXPECT_EQ(jobdata::bagCounter(), 1);
-    EXPECT_EQ(packageRows(), QStringList({"5DG|77010|12|0||PRESORT|0"}));
+    mailing.tables.appendPackage(p, {1});
+    presort::ndcSort(mailing);
+    EXPECT_EQ(mailing.tables.bagCounter(), 1);
+    EXPECT_EQ(packageRows(mailing.tables), QStringList({"5DG|77010|12|0||PRESORT|0"}));
 }

@@ -23,17 +23,17 @@ class LevelSpies {
 public:
     LevelSpies()
     {
-        install("dSort", [] { record("dSort"); });
-        install("emptyPackages", [] { record("emptyPackages"); });
-        install("threeSort", [] { record("threeSort"); });
-        install("scfSort", [] { record("scfSort"); });
-        install("adcSort", [] { record("adcSort"); });
-        install("asfndcEntrySort", [] { record("asfndcEntrySort"); });
-        install("originNDCSort", [] { record("originNDCSort"); });
-        install("ndcSort", [] { record("ndcSort"); });
-        install("mixedSort", [] { record("mixedSort"); });
-        install("bagShuffle", [] { record("bagShuffle"); });
-        install("splitLongBundles", [] { record("splitLongBundles"); });
+        install("dSort", [](jobdata::Mailing&) { record("dSort"); });
+        install("emptyPackages", [](jobdata::Mailing&) { record("emptyPackages"); });
+        install("threeSort", [](jobdata::Mailing&) { record("threeSort"); });
+        install("scfSort", [](jobdata::Mailing&) { record("scfSort"); });
+        install("adcSort", [](jobdata::Mailing&) { record("adcSort"); });
+        install("asfndcEntrySort", [](jobdata::Mailing&) { record("asfndcEntrySort"); });
+        install("originNDCSort", [](jobdata::Mailing&) { record("originNDCSort"); });
+        install("ndcSort", [](jobdata::Mailing&) { record("ndcSort"); });
+        install("mixedSort", [](jobdata::Mailing&) { record("mixedSort"); });
+        install("bagShuffle", [](jobdata::Mailing&) { record("bagShuffle"); });
+        install("splitLongBundles", [](jobdata::Mailing&) { record("splitLongBundles"); });
         calls.clear();
     }
     ~LevelSpies()
@@ -64,10 +64,10 @@ protected:
     // What must hold after a sort that was refused or failed.
     void expectNothingLeftBehind()
     {
-        EXPECT_FALSE(QFile::exists(presort::sortResultsPath()));
-        EXPECT_EQ(jobdata::zipGroupTotal(), 0);
-        EXPECT_EQ(jobdata::pkgCounter(), 1);
-        EXPECT_EQ(jobdata::bagCounter(), 1);
+        EXPECT_FALSE(QFile::exists(presort::sortResultsPath(mailing)));
+        EXPECT_EQ(mailing.tables.zipGroupTotal(), 0);
+        EXPECT_EQ(mailing.tables.pkgCounter(), 1);
+        EXPECT_EQ(mailing.tables.bagCounter(), 1);
         EXPECT_EQ(jobdata::prefs::nextContainerSerial.text(), "41");
     }
 };
@@ -129,8 +129,8 @@ TEST_F(SortDriverTest, EachCategoryRunsItsLevelsInOrder)
         useCategory(c.category);
         setEntry(c.entry);
         setWeight(c.weight);
-        jobdata::uspsTestMode = c.testRun;
-        presort::SortSequence(QStringLiteral("list.txt"));
+        mailing.uspsTestMode = c.testRun;
+        presort::SortSequence(mailing, QStringLiteral("list.txt"));
         EXPECT_EQ(QStringList(calls.begin(), calls.end()), c.levels);
     }
 }
@@ -153,14 +153,14 @@ TEST_F(SortDriverTest, LevelsThatNeedRemainingPiecesAreSkippedOnceAllAreInContai
     for (const Case& c : cases) {
         SCOPED_TRACE(c.category);
         LevelSpies spies;
-        spies.install("dSort", [] {
+        spies.install("dSort", [](jobdata::Mailing& sorted) {
             record("dSort");
-            jobdata::piecesInBags = presort::validPieces();
+            sorted.tables.piecesInBags = presort::validPieces(sorted.pieces);
         });
         calls.clear();
         useCategory(c.category);
         setEntry(c.entry);
-        presort::SortSequence(QStringLiteral("list.txt"));
+        presort::SortSequence(mailing, QStringLiteral("list.txt"));
         EXPECT_EQ(QStringList(calls.begin(), calls.end()), c.levels);
     }
 }
@@ -170,14 +170,14 @@ TEST_F(SortDriverTest, FirstClassWithoutValidPiecesSkipsTheMixedLevel)
     LevelSpies spies;
     useCategory("FIP");
     setPieces({{12345, "", -5}});
-    presort::SortSequence(QStringLiteral("list.txt"));
+    presort::SortSequence(mailing, QStringLiteral("list.txt"));
     EXPECT_EQ(QStringList(calls.begin(), calls.end()), QStringList({"dSort", "bagShuffle"}));
 }
 
 TEST_F(SortDriverTest, SanJuanFootnoteTurnsScfEntryIntoNdcEntryForTheSortOnly)
 {
     LevelSpies spies;
-    spies.install("asfndcEntrySort", [] {
+    spies.install("asfndcEntrySort", [](jobdata::Mailing&) {
         record(jobdata::mailer::entryKind.text() == u"2" ? "asfndcEntrySort at NDC entry" : "wrong entry");
     });
     calls.clear();
@@ -185,7 +185,7 @@ TEST_F(SortDriverTest, SanJuanFootnoteTurnsScfEntryIntoNdcEntryForTheSortOnly)
     setEntry("1");
     setWeight("8");
     setPostOffice("00901");
-    presort::SortSequence(QStringLiteral("list.txt"));
+    presort::SortSequence(mailing, QStringLiteral("list.txt"));
     EXPECT_EQ(QStringList(calls.begin(), calls.end()),
               QStringList({"dSort", "asfndcEntrySort at NDC entry", "originNDCSort", "mixedSort",
                            "bagShuffle"}));
@@ -196,11 +196,11 @@ TEST_F(SortDriverTest, AnUnknownCategorySortsNothing)
 {
     for (const bool testRun : {false, true}) {
         SCOPED_TRACE(testRun ? "test run" : "job");
-        jobdata::uspsTestMode = testRun;
+        mailing.uspsTestMode = testRun;
         for (const char* category : {"", "XYZ"}) {
             useCategory(category);
             try {
-                presort::SortSequence(QStringLiteral("list.txt"));
+                presort::SortSequence(mailing, QStringLiteral("list.txt"));
                 ADD_FAILURE() << "an unknown category was sorted";
             } catch (const presort::SortError& e) {
                 EXPECT_EQ(QString::fromUtf8(e.what()),
@@ -217,15 +217,15 @@ TEST_F(SortDriverTest, ALevelThatFailsLeavesNoTablesNoFileAndNoFootnotes)
 {
     LevelSpies spies;
     spies.install("dSort", &presort::dSort);
-    spies.install("originNDCSort", [] {
-        jobdata::zipGroups.push_back({77001, 1, 0});
+    spies.install("originNDCSort", [](jobdata::Mailing& sorted) {
+        sorted.tables.zipGroups.push_back({77001, 1, 0});
         throw platform::ConversionError(QStringLiteral("'x' is not a valid integer value."));
     });
     useCategory("SMP");
     setEntry("0");
     setPostOffice("00701");  // the San Juan footnote applies
     const QStringList ndcListBefore = presort::ndcList;
-    EXPECT_THROW(presort::SortSequence(QStringLiteral("list.txt")), platform::ConversionError);
+    EXPECT_THROW(presort::SortSequence(mailing, QStringLiteral("list.txt")), platform::ConversionError);
     expectNothingLeftBehind();
     EXPECT_EQ(presort::ndcList, ndcListBefore);
     EXPECT_EQ(presort::chartValue(presort::ndcChart, 7), 2);
@@ -235,12 +235,12 @@ TEST_F(SortDriverTest, ThePieceWeightMustBeANumberAboveZero)
 {
     useCategory("FMP");
     setWeight("heavy");
-    EXPECT_THROW(presort::SortSequence(QStringLiteral("list.txt")), platform::ConversionError);
+    EXPECT_THROW(presort::SortSequence(mailing, QStringLiteral("list.txt")), platform::ConversionError);
     expectNothingLeftBehind();
     for (const char* weight : {"0", "-2", "0.0000"}) {
         setWeight(weight);
         try {
-            presort::SortSequence(QStringLiteral("list.txt"));
+            presort::SortSequence(mailing, QStringLiteral("list.txt"));
             ADD_FAILURE() << weight;
         } catch (const presort::SortError& e) {
             EXPECT_EQ(QString::fromUtf8(e.what()),
@@ -255,8 +255,8 @@ TEST_F(SortDriverTest, TheSortUsesTheTableSetOfTheMailingDate)
 {
     startWith("firsttables");
     useCategory("FMP");
-    presort::SortSequence(QStringLiteral("/home/someone/Documents/spring mailing.csv"));
+    presort::SortSequence(mailing, QStringLiteral("/home/someone/Documents/spring mailing.csv"));
     EXPECT_EQ(presort::loadedTableFolder(), setFolder("secondtables"));
-    EXPECT_EQ(jobdata::listFileName, "spring mailing.csv");
-    EXPECT_TRUE(QFile::exists(presort::sortResultsPath()));
+    EXPECT_EQ(mailing.listFileName, "spring mailing.csv");
+    EXPECT_TRUE(QFile::exists(presort::sortResultsPath(mailing)));
 }

@@ -25,7 +25,7 @@ TEST_F(SortGoldenTest, FirstClassGoesIntoOneUnlabelledMixedSack)
     setPieces({{77002, "Houston TX"}, {501, "Holtsville NY"}, {12345, "Nowhere ZZ", -5},
                {77002, "Houston TX"}, {14201, "Buffalo NY"}, {77001, "Houston TX"}});
 
-    presort::SortSequence(QStringLiteral("/lists/golden list.txt"));
+    presort::SortSequence(mailing, QStringLiteral("/lists/golden list.txt"));
 
     EXPECT_EQ(sortResultsText(),
               fileText({"golden list.txt", "JOB7", "202503050807", "1001", "41", "6", "1", "0",
@@ -42,11 +42,11 @@ TEST_F(SortGoldenTest, FirstClassGoesIntoOneUnlabelledMixedSack)
                         "2", "3\t12345\t\t-5"}));
     EXPECT_EQ(statusLines(), QStringList({"Building Mixed Sacks"}));
     EXPECT_EQ(jobdata::prefs::nextContainerSerial.text(), "42");
-    EXPECT_EQ(jobdata::firstBagSerial, 41);
-    EXPECT_EQ(presort::firstPieceSerial, 1001);
-    EXPECT_EQ(presort::ssfTransactionNumber, "202503050807");
-    EXPECT_EQ(jobdata::listFileName, "golden list.txt");
-    EXPECT_EQ(jobdata::jobId, "JOB7");
+    EXPECT_EQ(mailing.tables.firstBagSerial, 41);
+    EXPECT_EQ(mailing.firstPieceSerial, 1001);
+    EXPECT_EQ(mailing.ssfTransactionNumber, "202503050807");
+    EXPECT_EQ(mailing.listFileName, "golden list.txt");
+    EXPECT_EQ(mailing.jobId, "JOB7");
 }
 
 TEST_F(SortGoldenTest, MarketingParcelsAtOriginGoToTheOriginNdcAndTheMixedNdc)
@@ -57,7 +57,7 @@ TEST_F(SortGoldenTest, MarketingParcelsAtOriginGoToTheOriginNdcAndTheMixedNdc)
                {96910, "Barrigada GU"}, {77002, "Houston TX"}, {14201, "Buffalo NY"},
                {0, "", -2}});
 
-    presort::SortSequence(QStringLiteral("origin.csv"));
+    presort::SortSequence(mailing, QStringLiteral("origin.csv"));
 
     EXPECT_EQ(sortResultsText(),
               fileText({"origin.csv", "JOB7", "202503050807", "1001", "41", "7", "1", "0", "SMKP",
@@ -91,7 +91,7 @@ TEST_F(SortGoldenTest, MarketingParcelsEnteredAtTheScfMakeFiveDigitSacksAndBalan
     append(pieces, {{0, "Houston TX", -2}});
     setPieces(pieces);
 
-    presort::SortSequence(QStringLiteral("scf.txt"));
+    presort::SortSequence(mailing, QStringLiteral("scf.txt"));
 
     EXPECT_EQ(sortResultsText(),
               fileText({"scf.txt", "JOB7", "202503050807", "1001", "41", "221", "1", "0", "SMKP",
@@ -127,7 +127,7 @@ TEST_F(SortGoldenTest, PuertoRicoFootnoteGathersTheIslandUnderSanJuanForThisSort
                {801, "St Thomas VI"}});
     const QStringList ndcListBefore = presort::ndcList;
 
-    presort::SortSequence(QStringLiteral("pr.txt"));
+    presort::SortSequence(mailing, QStringLiteral("pr.txt"));
 
     EXPECT_EQ(sortResultsText(),
               fileText({"pr.txt", "JOB7", "202503050807", "1001", "41", "4", "0", "0", "SMKP",
@@ -151,8 +151,8 @@ TEST_F(SortGoldenTest, UspsTestRunSortsHeavyBundlesIntoBalancedMixedSacks)
     // a 70-pound sack carries 11 pieces, so 9 after the bundle minimum; bundles of at most 10.
     useCategory("BIP");
     setWeight("100");
-    jobdata::maxPiecesPerPackage = 10;
-    jobdata::uspsTestMode = true;
+    mailing.category.maxPiecesPerPackage = 10;
+    mailing.uspsTestMode = true;
     std::vector<Piece> pieces = repeat(6, 10001, "New York NY");
     append(pieces, repeat(4, 14201, "Buffalo NY"));
     append(pieces, repeat(9, 77001, "Houston TX"));
@@ -161,7 +161,7 @@ TEST_F(SortGoldenTest, UspsTestRunSortsHeavyBundlesIntoBalancedMixedSacks)
     jobdata::prefs::nextContainerSerial.set(QString());
     jobdata::mailtype::nextSerial.set(QString());
 
-    presort::SortSequence(QStringLiteral("test deck.txt"));
+    presort::SortSequence(mailing, QStringLiteral("test deck.txt"));
 
     EXPECT_EQ(sortResultsText(),
               fileText({"test deck.txt", "JOB7", "202503050807", "1", "1", "25", "0", "0", "BIP",
@@ -207,7 +207,7 @@ TEST_F(SortGoldenTest, BoundPrintedMachinableSplitsALargeFiveDigitSackAndOrdersI
     append(pieces, {{12345, "Nowhere ZZ", -5}});
     setPieces(pieces);
 
-    presort::SortSequence(QStringLiteral("bmp.txt"));
+    presort::SortSequence(mailing, QStringLiteral("bmp.txt"));
 
     EXPECT_EQ(sortResultsText(),
               fileText({"bmp.txt", "JOB7", "202503050807", "1001", "41", "301", "1", "0", "BMP",
@@ -250,7 +250,7 @@ TEST_F(SortGoldenTest, BoundPrintedIrregularBundlesThroughThreeDigitScfAdcAndMix
     // 20 ounces: bundles of 8 pieces or more, sacks of 10 or more, bundles of at most 15.
     useCategory("BIP");
     setWeight("20");
-    jobdata::maxPiecesPerPackage = 15;
+    mailing.category.maxPiecesPerPackage = 15;
     std::vector<Piece> pieces = repeat(40, 77010, "Houston TX");  // 5-digit sack, bundles 15/15/10
     append(pieces, repeat(9, 77020, "Houston TX"));   // 5-digit bundle without a 5-digit sack
     append(pieces, repeat(5, 77003, "Houston TX"));   // 3-digit bundle 770 of 9
@@ -270,7 +270,7 @@ TEST_F(SortGoldenTest, BoundPrintedIrregularBundlesThroughThreeDigitScfAdcAndMix
     append(pieces, repeat(3, 99501, "Anchorage AK"));  // below the ADC minimum
     setPieces(pieces);
 
-    presort::SortSequence(QStringLiteral("bip.txt"));
+    presort::SortSequence(mailing, QStringLiteral("bip.txt"));
 
     EXPECT_EQ(sortResultsText(),
               fileText({"bip.txt", "JOB7", "202503050807", "1001", "41", "113", "0", "0", "BIP",
@@ -326,7 +326,7 @@ TEST_F(SortGoldenTest, MarketingIrregularParcelsEnteredAtTheScfGetAnScfSack)
     append(pieces, repeat(1, 96701, "Honolulu HI"));
     setPieces(pieces);
 
-    presort::SortSequence(QStringLiteral("scf entry.txt"));
+    presort::SortSequence(mailing, QStringLiteral("scf entry.txt"));
 
     EXPECT_EQ(sortResultsText(),
               fileText({"scf entry.txt", "JOB7", "202503050807", "1001", "41", "142", "0", "0",
@@ -364,7 +364,7 @@ TEST_F(SortGoldenTest, LightweightIrregularParcelsEnteredAtTheNdcGetScfAndEntryS
     append(pieces, repeat(3, 10001, "New York NY"));
     setPieces(pieces);
 
-    presort::SortSequence(QStringLiteral("lw ndc.txt"));
+    presort::SortSequence(mailing, QStringLiteral("lw ndc.txt"));
 
     EXPECT_EQ(sortResultsText(),
               fileText({"lw ndc.txt", "JOB7", "202503050807", "1001", "41", "99", "0", "0", "LIP",
@@ -403,7 +403,7 @@ TEST_F(SortGoldenTest, MarketingIrregularParcelsEnteredAtAnAsfGetTheAsfSack)
     append(pieces, repeat(2, 77010, "Houston TX"));
     setPieces(pieces);
 
-    presort::SortSequence(QStringLiteral("asf.txt"));
+    presort::SortSequence(mailing, QStringLiteral("asf.txt"));
 
     EXPECT_EQ(sortResultsText(),
               fileText({"asf.txt", "JOB7", "202503050807", "1001", "41", "54", "0", "0", "SIP",

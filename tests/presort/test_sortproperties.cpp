@@ -105,8 +105,11 @@ protected:
     void checkCompletedSort(const std::vector<Piece>& pieces, double w, double sackPounds)
     {
         using namespace presort;
-        using namespace jobdata;
-        EXPECT_EQ(jobTableProblems(jobdata::pieceCount, jobdata::rejectCount), QStringList());
+        using jobdata::Bag;
+        using jobdata::Package;
+        using jobdata::ZipGroup;
+        jobdata::JobTables& jobTables = mailing.tables;
+        EXPECT_EQ(jobTables.jobTableProblems(mailing.pieces.pieceCount, mailing.pieces.rejectCount), QStringList());
 
         // Every valid piece is in exactly one ZIP group of its ZIP code.
         std::map<int, int> piecesOfZip;
@@ -115,16 +118,16 @@ protected:
                 ++piecesOfZip[p.zip];
         }
         std::map<int, int> groupedOfZip;
-        for (int g = 1; g <= zipGroupTotal(); ++g)
-            groupedOfZip[zipGroups[std::size_t(g)].zipGroupZip] += zipGroups[std::size_t(g)].zipGroupCount;
+        for (int g = 1; g <= jobTables.zipGroupTotal(); ++g)
+            groupedOfZip[jobTables.zipGroups[std::size_t(g)].zipGroupZip] += jobTables.zipGroups[std::size_t(g)].zipGroupCount;
         EXPECT_EQ(groupedOfZip, piecesOfZip);
 
         // Every ZIP group travels in a container for its own destination.
-        for (int g = 1; g <= zipGroupTotal(); ++g) {
-            const ZipGroup& z = zipGroups[std::size_t(g)];
-            if (!isPackage(z.zipGroupPkg) || !isBag(packages[std::size_t(z.zipGroupPkg)].pkgBag))
+        for (int g = 1; g <= jobTables.zipGroupTotal(); ++g) {
+            const ZipGroup& z = jobTables.zipGroups[std::size_t(g)];
+            if (!jobTables.isPackage(z.zipGroupPkg) || !jobTables.isBag(jobTables.packages[std::size_t(z.zipGroupPkg)].pkgBag))
                 continue;  // reported above
-            const Bag& c = bags[std::size_t(packages[std::size_t(z.zipGroupPkg)].pkgBag)];
+            const Bag& c = jobTables.bags[std::size_t(jobTables.packages[std::size_t(z.zipGroupPkg)].pkgBag)];
             EXPECT_TRUE(groupBelongsIn(z, c))
                 << "ZIP " << z.zipGroupZip << " in " << c.bagLevel.toStdString() << " "
                 << c.bagLabel.toStdString();
@@ -132,12 +135,12 @@ protected:
 
         // Every package has its price; a bundle of Bound Printed Matter irregular parcels never
         // holds more than the largest bundle.
-        const bool bundles = jobdata::mailCategory == u"BIP" && w < 160;
-        for (int p = 1; p < pkgCounter(); ++p) {
-            const Package& k = packages[std::size_t(p)];
+        const bool bundles = mailing.category.mailCategory == u"BIP" && w < 160;
+        for (int p = 1; p < jobTables.pkgCounter(); ++p) {
+            const Package& k = jobTables.packages[std::size_t(p)];
             EXPECT_FALSE(k.pkgPrice.isEmpty()) << "package " << p;
-            if (bundles && !jobdata::uspsTestMode) {
-                EXPECT_LE(k.pkgCount, std::max(1, jobdata::maxPiecesPerPackage)) << "package " << p;
+            if (bundles && !mailing.uspsTestMode) {
+                EXPECT_LE(k.pkgCount, std::max(1, mailing.category.maxPiecesPerPackage)) << "package " << p;
             }
         }
 
@@ -145,14 +148,14 @@ protected:
         // The containers of a level stand together, the 5-digit ones first, and within the
         // 3-digit, SCF, ADC and NDC levels of Bound Printed Matter in ascending order of their
         // facility codes. Entry prices only where the mailing can earn them.
-        const long long a = jobdata::isBoundPrinted ? bpmSackMinimum(w) : poundMinimum(w);
+        const long long a = mailing.category.isBoundPrinted ? bpmSackMinimum(w) : poundMinimum(w);
         const long long m = bundles ? bpmBundleMinimum(w) : 1;
         const long long C = (long long)std::trunc(sackPounds * 16 / w) - m;
-        const bool entryPrices = canEarnEntryPrice() && entryKind() != u"0";
+        const bool entryPrices = canEarnEntryPrice(mailing) && entryKind() != u"0";
         QStringList blocks;
         long long lastCode = -1;
-        for (int b = 1; b < bagCounter(); ++b) {
-            const Bag& c = bags[std::size_t(b)];
+        for (int b = 1; b < jobTables.bagCounter(); ++b) {
+            const Bag& c = jobTables.bags[std::size_t(b)];
             EXPECT_GT(c.bagCount, 0) << "container " << b;
             if (c.bagCount * w > sackPounds * 16) {
                 EXPECT_TRUE(c.bagCount < 2 * a || C < 1) << "container " << b << " of " << c.bagCount;
@@ -165,8 +168,8 @@ protected:
                 blocks << block;
                 lastCode = -1;
             }
-            const bool ordered = (jobdata::mailCategory == u"BIP" && (block == u"3DG" || block == u"SCF" || block == u"ADC"))
-                                 || (jobdata::mailCategory == u"BMP" && block == u"NDC");
+            const bool ordered = (mailing.category.mailCategory == u"BIP" && (block == u"3DG" || block == u"SCF" || block == u"ADC"))
+                                 || (mailing.category.mailCategory == u"BMP" && block == u"NDC");
             if (ordered) {
                 const long long code = orderCode(c);
                 EXPECT_GE(code, lastCode) << "container " << b << " " << c.bagLabel.toStdString();
@@ -178,25 +181,25 @@ protected:
         }
 
         // Saving and reading back give the same tables.
-        for (Package& p : packages) {
+        for (Package& p : jobTables.packages) {
             if (p.pkgNeg == jobdata::PkgNeg::Empty)
                 p.pkgNeg = jobdata::PkgNeg::No;
         }
-        const QStringList tables = groupRows() + packageRows() + bagRows();
-        const std::vector<int> values = jobdata::pieceZip;
-        const QStringList rejects = jobdata::rejectList;
-        const int pieceCount = jobdata::pieceCount;
-        const int rejectCount = jobdata::rejectCount;
-        emptyJobTables();
-        jobdata::clearPieceTable();
-        ASSERT_TRUE(readTables(QStringLiteral("complete")));
-        EXPECT_EQ(groupRows() + packageRows() + bagRows(), tables);
-        EXPECT_EQ(jobdata::pieceCount, pieceCount);
-        EXPECT_EQ(jobdata::rejectCount, rejectCount);
-        EXPECT_EQ(jobdata::rejectList, rejects);
-        ASSERT_EQ(jobdata::pieceZip.size(), values.size());
+        const QStringList tables = groupRows(jobTables) + packageRows(jobTables) + bagRows(jobTables);
+        const std::vector<int> values = mailing.pieces.pieceZip;
+        const QStringList rejects = mailing.pieces.rejectList;
+        const int pieceCount = mailing.pieces.pieceCount;
+        const int rejectCount = mailing.pieces.rejectCount;
+        jobTables.emptyJobTables();
+        mailing.pieces.clear();
+        ASSERT_TRUE(readTables(mailing, QStringLiteral("complete")));
+        EXPECT_EQ(groupRows(jobTables) + packageRows(jobTables) + bagRows(jobTables), tables);
+        EXPECT_EQ(mailing.pieces.pieceCount, pieceCount);
+        EXPECT_EQ(mailing.pieces.rejectCount, rejectCount);
+        EXPECT_EQ(mailing.pieces.rejectList, rejects);
+        ASSERT_EQ(mailing.pieces.pieceZip.size(), values.size());
         for (std::size_t i = 1; i < values.size(); ++i)
-            EXPECT_EQ(jobdata::pieceZip[i], values[i] < -99999 ? values[i] : 0) << "piece " << i;
+            EXPECT_EQ(mailing.pieces.pieceZip[i], values[i] < -99999 ? values[i] : 0) << "piece " << i;
     }
 };
 
@@ -232,34 +235,34 @@ TEST_F(SortPropertiesTest, EveryCategoryEntryKindAndWeight)
         mailings.push_back(std::move(m));
     }
     std::map<QString, int> levelsSeen;
-    for (std::size_t mailing = 0; mailing < mailings.size(); ++mailing) {
-        const auto& [pieces, weight, sackPounds, postOffice, largestBundle] = mailings[mailing];
+    for (std::size_t m = 0; m < mailings.size(); ++m) {
+        const auto& [pieces, weight, sackPounds, postOffice, largestBundle] = mailings[m];
         for (const QString& category : categories) {
             for (const char* entry : {"0", "1", "2"}) {
                 for (const bool testRun : {false, true}) {
                     if (testRun && QLatin1String(entry) != QLatin1String("0"))
                         continue;
                     SCOPED_TRACE(QStringLiteral("mailing %1 (%2 pieces): %3 entry %4 %5 oz %6 lb at %7, bundles of %8%9")
-                                     .arg(mailing)
+                                     .arg(m)
                                      .arg(pieces.size())
                                      .arg(category, QLatin1String(entry), QLatin1String(weight),
                                           QLatin1String(sackPounds), QLatin1String(postOffice))
                                      .arg(largestBundle)
                                      .arg(testRun ? " test run" : "")
                                      .toStdString());
-                    QFile::remove(presort::sortResultsPath());
+                    QFile::remove(presort::sortResultsPath(mailing));
                     useCategory(category.toLatin1().constData());
                     setEntry(entry);
                     setWeight(weight);
                     setSackPounds(sackPounds);
                     setPostOffice(postOffice);
-                    jobdata::uspsTestMode = testRun;
-                    jobdata::maxPiecesPerPackage = largestBundle;
+                    mailing.uspsTestMode = testRun;
+                    mailing.category.maxPiecesPerPackage = largestBundle;
                     setPieces(pieces);
-                    ASSERT_NO_THROW(presort::SortSequence(QStringLiteral("random.txt")));
+                    ASSERT_NO_THROW(presort::SortSequence(mailing, QStringLiteral("random.txt")));
                     EXPECT_EQ(jobdata::mailer::entryKind.text(), QLatin1String(entry));
-                    for (int b = 1; b < jobdata::bagCounter(); ++b)
-                        ++levelsSeen[category + u' ' + jobdata::bags[std::size_t(b)].bagLevel];
+                    for (int b = 1; b < mailing.tables.bagCounter(); ++b)
+                        ++levelsSeen[category + u' ' + mailing.tables.bags[std::size_t(b)].bagLevel];
                     checkCompletedSort(pieces, QString(QLatin1String(weight)).toDouble(),
                                        QString(QLatin1String(sackPounds)).toDouble());
                 }

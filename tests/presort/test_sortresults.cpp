@@ -18,10 +18,10 @@ using presorttest::repeat;
 class SortResultsTest : public presorttest::PresortTest {
 protected:
     // Containers only, enough for the serial rules.
-    static void makeContainers(int n)
+    void makeContainers(int n)
     {
-        jobdata::emptyJobTables();
-        jobdata::bags.resize(std::size_t(n) + 1);
+        mailing.tables.emptyJobTables();
+        mailing.tables.bags.resize(std::size_t(n) + 1);
     }
 
     // A sorted mailing with every kind of row: 5-digit, origin NDC and mixed containers, a split
@@ -37,21 +37,21 @@ protected:
         append(pieces, repeat(3, 10001, "New York NY"));
         append(pieces, {{0, "", -2}});
         setPieces(pieces);
-        presort::SortSequence(QStringLiteral("mailing.txt"));
+        presort::SortSequence(mailing, QStringLiteral("mailing.txt"));
     }
 
     // Empties what a reprint finds emptied, and more, so that a restore must bring it all back.
-    static void forgetTheSort()
+    void forgetTheSort()
     {
-        jobdata::emptyJobTables();
-        jobdata::clearPieceTable();
-        jobdata::mailCategory.clear();
-        jobdata::setMailtypeCategories();
-        jobdata::listFileName.clear();
-        jobdata::jobId.clear();
-        presort::ssfTransactionNumber.clear();
-        jobdata::firstBagSerial = 0;
-        presort::firstPieceSerial = 0;
+        mailing.tables.emptyJobTables();
+        mailing.pieces.clear();
+        mailing.category.mailCategory.clear();
+        jobdata::setMailtypeCategories(mailing.category);
+        mailing.listFileName.clear();
+        mailing.jobId.clear();
+        mailing.ssfTransactionNumber.clear();
+        mailing.tables.firstBagSerial = 0;
+        mailing.firstPieceSerial = 0;
     }
 
     QStringList prompts() { return home.prompts().texts(); }
@@ -87,10 +87,10 @@ TEST_F(SortResultsTest, ContainerSerialsStartAgainPastTheirLimit)
         jobdata::mailer::mailerId.set(QLatin1String(c.mailerId));
         jobdata::prefs::nextContainerSerial.set(QLatin1String(c.next));
         makeContainers(c.containers);
-        presort::saveTables();
-        EXPECT_EQ(platform::readTextLines(presort::sortResultsPath()).value(4), QLatin1String(c.written));
+        presort::saveTables(mailing);
+        EXPECT_EQ(platform::readTextLines(presort::sortResultsPath(mailing)).value(4), QLatin1String(c.written));
         EXPECT_EQ(jobdata::prefs::nextContainerSerial.text(), QLatin1String(c.nextAfter));
-        EXPECT_EQ(jobdata::firstBagSerial, QString(QLatin1String(c.written)).toInt());
+        EXPECT_EQ(mailing.tables.firstBagSerial, QString(QLatin1String(c.written)).toInt());
         // prefs.dat holds the serial of the next sort.
         EXPECT_EQ(platform::readTextLines(jobdata::prefsList.path()).value(4), QLatin1String(c.nextAfter));
     }
@@ -99,23 +99,23 @@ TEST_F(SortResultsTest, ContainerSerialsStartAgainPastTheirLimit)
 TEST_F(SortResultsTest, AnEmptyTrackingSerialStartsAtOne)
 {
     jobdata::mailtype::nextSerial.set(QString());
-    presort::saveTables();
-    EXPECT_EQ(platform::readTextLines(presort::sortResultsPath()).value(3), "1");
+    presort::saveTables(mailing);
+    EXPECT_EQ(platform::readTextLines(presort::sortResultsPath(mailing)).value(3), "1");
     EXPECT_EQ(jobdata::mailtype::nextSerial.text(), "1");
-    EXPECT_EQ(presort::firstPieceSerial, 1);
+    EXPECT_EQ(mailing.firstPieceSerial, 1);
 }
 
 TEST_F(SortResultsTest, NothingIsWrittenOrAdvancedWhenASerialIsNoNumber)
 {
     jobdata::prefs::nextContainerSerial.set(QStringLiteral("4x"));
-    EXPECT_THROW(presort::saveTables(), platform::ConversionError);
-    EXPECT_FALSE(QFile::exists(presort::sortResultsPath()));
+    EXPECT_THROW(presort::saveTables(mailing), platform::ConversionError);
+    EXPECT_FALSE(QFile::exists(presort::sortResultsPath(mailing)));
     EXPECT_EQ(jobdata::prefs::nextContainerSerial.text(), "4x");
 
     jobdata::prefs::nextContainerSerial.set(QStringLiteral("41"));
     jobdata::mailtype::nextSerial.set(QStringLiteral("next"));
-    EXPECT_THROW(presort::saveTables(), platform::ConversionError);
-    EXPECT_FALSE(QFile::exists(presort::sortResultsPath()));
+    EXPECT_THROW(presort::saveTables(mailing), platform::ConversionError);
+    EXPECT_FALSE(QFile::exists(presort::sortResultsPath(mailing)));
 }
 
 TEST_F(SortResultsTest, AFailedWriteDoesNotAdvanceTheContainerSerial)
@@ -124,7 +124,7 @@ TEST_F(SortResultsTest, AFailedWriteDoesNotAdvanceTheContainerSerial)
     testsupport::writeFile(blocker, "x");
     platform::folders().supportFolder = blocker + u'/';
     makeContainers(3);
-    EXPECT_THROW(presort::saveTables(), platform::FileError);
+    EXPECT_THROW(presort::saveTables(mailing), platform::FileError);
     EXPECT_EQ(jobdata::prefs::nextContainerSerial.text(), "41");
     EXPECT_FALSE(QFile::exists(jobdata::prefsList.path()));
 }
@@ -132,98 +132,98 @@ TEST_F(SortResultsTest, AFailedWriteDoesNotAdvanceTheContainerSerial)
 TEST_F(SortResultsTest, TransactionNumberIsYearMonthDayHourMinute)
 {
     platform::setClock(QDateTime(QDate(2026, 12, 31), QTime(23, 59, 58)));
-    EXPECT_EQ(presort::createSSFTransactionNumber(), "202612312359");
+    EXPECT_EQ(presort::createSSFTransactionNumber(mailing), "202612312359");
     platform::setClock(QDateTime(QDate(2025, 3, 5), QTime(8, 7)));
-    EXPECT_EQ(presort::createSSFTransactionNumber(), "202503050807");
-    EXPECT_EQ(presort::ssfTransactionNumber, "202503050807");
+    EXPECT_EQ(presort::createSSFTransactionNumber(mailing), "202503050807");
+    EXPECT_EQ(mailing.ssfTransactionNumber, "202503050807");
 }
 
 TEST_F(SortResultsTest, RejectListWithoutRows)
 {
     setPieces({{10001, "New York NY"}});
-    presort::saveTables();
-    EXPECT_EQ(platform::readTextLines(presort::sortResultsPath()).mid(12), QStringList({"0", "1"}));
-    jobdata::rejectList.clear();
-    presort::saveTables();
-    EXPECT_EQ(platform::readTextLines(presort::sortResultsPath()).mid(12), QStringList({"0", "0"}));
+    presort::saveTables(mailing);
+    EXPECT_EQ(platform::readTextLines(presort::sortResultsPath(mailing)).mid(12), QStringList({"0", "1"}));
+    mailing.pieces.rejectList.clear();
+    presort::saveTables(mailing);
+    EXPECT_EQ(platform::readTextLines(presort::sortResultsPath(mailing)).mid(12), QStringList({"0", "0"}));
 }
 
 TEST_F(SortResultsTest, CompleteRestoreGivesBackTheSortedTables)
 {
     sortAMailing();
     // The origin NDC package leaves its negative mark open; the file restores every mark as "0".
-    for (jobdata::Package& p : jobdata::packages) {
+    for (jobdata::Package& p : mailing.tables.packages) {
         if (p.pkgNeg == jobdata::PkgNeg::Empty)
             p.pkgNeg = jobdata::PkgNeg::No;
     }
-    const QStringList groups = groupRows();
-    const QStringList packages = packageRows();
-    const QStringList containers = bagRows();
-    const QStringList rejects = jobdata::rejectList;
+    const QStringList groups = groupRows(mailing.tables);
+    const QStringList packages = packageRows(mailing.tables);
+    const QStringList containers = bagRows(mailing.tables);
+    const QStringList rejects = mailing.pieces.rejectList;
     ASSERT_GT(containers.size(), 3);
 
     forgetTheSort();
-    ASSERT_TRUE(presort::readTables(QStringLiteral("complete")));
+    ASSERT_TRUE(presort::readTables(mailing, QStringLiteral("complete")));
     EXPECT_TRUE(prompts().isEmpty());
 
-    EXPECT_EQ(groupRows(), groups);
-    EXPECT_EQ(packageRows(), packages);
-    EXPECT_EQ(bagRows(), containers);
-    EXPECT_EQ(jobdata::rejectList, rejects);
-    EXPECT_EQ(jobdata::pieceCount, 177);
-    EXPECT_EQ(jobdata::rejectCount, 2);
-    ASSERT_EQ(jobdata::pieceZip.size(), 178u);
-    ASSERT_EQ(jobdata::pieceCity.size(), 178);
+    EXPECT_EQ(groupRows(mailing.tables), groups);
+    EXPECT_EQ(packageRows(mailing.tables), packages);
+    EXPECT_EQ(bagRows(mailing.tables), containers);
+    EXPECT_EQ(mailing.pieces.rejectList, rejects);
+    EXPECT_EQ(mailing.pieces.pieceCount, 177);
+    EXPECT_EQ(mailing.pieces.rejectCount, 2);
+    ASSERT_EQ(mailing.pieces.pieceZip.size(), 178u);
+    ASSERT_EQ(mailing.pieces.pieceCity.size(), 178);
     // Only the rejected pieces carry their values again.
-    EXPECT_EQ(jobdata::pieceZip[1], 0);
-    EXPECT_EQ(jobdata::pieceZip[23], -512345);
-    EXPECT_EQ(jobdata::pieceCity[23], "Nowhere ZZ");
-    EXPECT_EQ(jobdata::pieceZip[177], -200000);
-    EXPECT_EQ(jobdata::pieceCity[177], "");
-    EXPECT_EQ(jobdata::pieceCity[1], "0");
-    EXPECT_EQ(jobdata::mailCategory, "SMKP");
-    EXPECT_TRUE(jobdata::isMarketingMail);
-    EXPECT_EQ(jobdata::listFileName, "mailing.txt");
-    EXPECT_EQ(jobdata::jobId, "JOB7");
-    EXPECT_EQ(presort::ssfTransactionNumber, "202503050807");
-    EXPECT_EQ(jobdata::firstBagSerial, 41);
-    EXPECT_EQ(presort::firstPieceSerial, 1001);
+    EXPECT_EQ(mailing.pieces.pieceZip[1], 0);
+    EXPECT_EQ(mailing.pieces.pieceZip[23], -512345);
+    EXPECT_EQ(mailing.pieces.pieceCity[23], "Nowhere ZZ");
+    EXPECT_EQ(mailing.pieces.pieceZip[177], -200000);
+    EXPECT_EQ(mailing.pieces.pieceCity[177], "");
+    EXPECT_EQ(mailing.pieces.pieceCity[1], "0");
+    EXPECT_EQ(mailing.category.mailCategory, "SMKP");
+    EXPECT_TRUE(mailing.category.isMarketingMail);
+    EXPECT_EQ(mailing.listFileName, "mailing.txt");
+    EXPECT_EQ(mailing.jobId, "JOB7");
+    EXPECT_EQ(mailing.ssfTransactionNumber, "202503050807");
+    EXPECT_EQ(mailing.tables.firstBagSerial, 41);
+    EXPECT_EQ(mailing.firstPieceSerial, 1001);
 }
 
 TEST_F(SortResultsTest, TagsRestoreBringsBackTheContainersOnly)
 {
     sortAMailing();
-    const QStringList containers = bagRows();
+    const QStringList containers = bagRows(mailing.tables);
     forgetTheSort();
-    jobdata::rejectList = QStringList({QString(), QStringLiteral("kept")});
-    ASSERT_TRUE(presort::readTables(QStringLiteral("tags")));
-    EXPECT_EQ(bagRows(), containers);
-    EXPECT_EQ(jobdata::pkgCounter(), 1);
-    EXPECT_EQ(jobdata::zipGroupTotal(), 0);
-    EXPECT_EQ(jobdata::pieceZip, std::vector<int>(178, 0));
-    EXPECT_EQ(jobdata::rejectList, QStringList({QString(), QStringLiteral("kept")}));
-    EXPECT_EQ(jobdata::firstBagSerial, 41);
+    mailing.pieces.rejectList = QStringList({QString(), QStringLiteral("kept")});
+    ASSERT_TRUE(presort::readTables(mailing, QStringLiteral("tags")));
+    EXPECT_EQ(bagRows(mailing.tables), containers);
+    EXPECT_EQ(mailing.tables.pkgCounter(), 1);
+    EXPECT_EQ(mailing.tables.zipGroupTotal(), 0);
+    EXPECT_EQ(mailing.pieces.pieceZip, std::vector<int>(178, 0));
+    EXPECT_EQ(mailing.pieces.rejectList, QStringList({QString(), QStringLiteral("kept")}));
+    EXPECT_EQ(mailing.tables.firstBagSerial, 41);
 }
 
 TEST_F(SortResultsTest, WithoutASortThereIsNothingToReprint)
 {
-    EXPECT_FALSE(presort::readTables(QStringLiteral("tags")));
+    EXPECT_FALSE(presort::readTables(mailing, QStringLiteral("tags")));
     EXPECT_EQ(prompts(), QStringList({"You must sort a file before you print sack tags or a report."}));
 }
 
 TEST_F(SortResultsTest, AFileCutShortAtAnyLineIsRefusedWithTheUpdateMessage)
 {
     sortAMailing();
-    const QStringList whole = platform::readTextLines(presort::sortResultsPath());
-    const int containerEnd = 12 + 6 * (jobdata::bagCounter() - 1);
+    const QStringList whole = platform::readTextLines(presort::sortResultsPath(mailing));
+    const int containerEnd = 12 + 6 * (mailing.tables.bagCounter() - 1);
     for (int cut = 0; cut < whole.size(); ++cut) {
         SCOPED_TRACE(cut);
-        platform::writeTextLines(presort::sortResultsPath(), whole.mid(0, cut));
+        platform::writeTextLines(presort::sortResultsPath(mailing), whole.mid(0, cut));
         for (const char* mode : {"complete", "tags"}) {
             forgetTheSort();
             home.prompts().clear();
             const bool restorable = QLatin1String(mode) == QLatin1String("tags") && cut >= containerEnd;
-            EXPECT_EQ(presort::readTables(QLatin1String(mode)), restorable) << mode;
+            EXPECT_EQ(presort::readTables(mailing, QLatin1String(mode)), restorable) << mode;
             if (restorable) {
                 EXPECT_TRUE(prompts().isEmpty());
                 continue;
@@ -235,9 +235,9 @@ TEST_F(SortResultsTest, AFileCutShortAtAnyLineIsRefusedWithTheUpdateMessage)
                                    "us for assistance."}))
                 << mode;
             // Nothing of the damaged file was taken over.
-            EXPECT_EQ(jobdata::bagCounter(), 1);
-            EXPECT_EQ(jobdata::pieceCount, 0);
-            EXPECT_EQ(jobdata::mailCategory, "");
+            EXPECT_EQ(mailing.tables.bagCounter(), 1);
+            EXPECT_EQ(mailing.pieces.pieceCount, 0);
+            EXPECT_EQ(mailing.category.mailCategory, "");
         }
     }
 }
@@ -245,10 +245,10 @@ TEST_F(SortResultsTest, AFileCutShortAtAnyLineIsRefusedWithTheUpdateMessage)
 TEST_F(SortResultsTest, ADamagedFileIsRefusedWithTheUpdateMessage)
 {
     sortAMailing();
-    const QStringList whole = platform::readTextLines(presort::sortResultsPath());
+    const QStringList whole = platform::readTextLines(presort::sortResultsPath(mailing));
     ASSERT_EQ(whole.value(whole.size() - 3), "3");  // the reject list's count
-    const int packagesAt = 12 + 6 * (jobdata::bagCounter() - 1);
-    const int groupsAt = packagesAt + 7 * (jobdata::pkgCounter() - 1);
+    const int packagesAt = 12 + 6 * (mailing.tables.bagCounter() - 1);
+    const int groupsAt = packagesAt + 7 * (mailing.tables.pkgCounter() - 1);
     struct Damage {
         int line;  // 0-based
         const char* value;
@@ -270,23 +270,48 @@ TEST_F(SortResultsTest, ADamagedFileIsRefusedWithTheUpdateMessage)
         SCOPED_TRACE(QStringLiteral("line %1 \"%2\"").arg(d.line + 1).arg(QLatin1String(d.value)).toStdString());
         QStringList damaged = whole;
         damaged[d.line] = QLatin1String(d.value);
-        platform::writeTextLines(presort::sortResultsPath(), damaged);
+        platform::writeTextLines(presort::sortResultsPath(mailing), damaged);
         forgetTheSort();
         home.prompts().clear();
-        EXPECT_FALSE(presort::readTables(QStringLiteral("complete")));
+        EXPECT_FALSE(presort::readTables(mailing, QStringLiteral("complete")));
         EXPECT_EQ(prompts().size(), 1);
         EXPECT_TRUE(prompts().value(0).startsWith(QStringLiteral("After installing this update")));
-        EXPECT_EQ(jobdata::bagCounter(), 1);
+        EXPECT_EQ(mailing.tables.bagCounter(), 1);
     }
 
     // Counts that add up but name more records than any list holds.
     QStringList damaged = whole;
     damaged[5] = QString::number(2000000000 + whole[5].toInt() - whole[6].toInt());
     damaged[6] = QStringLiteral("2000000000");
-    platform::writeTextLines(presort::sortResultsPath(), damaged);
+    platform::writeTextLines(presort::sortResultsPath(mailing), damaged);
     for (const char* mode : {"tags", "complete"}) {
         forgetTheSort();
-        EXPECT_FALSE(presort::readTables(QLatin1String(mode))) << mode;
-        EXPECT_EQ(jobdata::pieceZip.size(), 1u);
+        EXPECT_FALSE(presort::readTables(mailing, QLatin1String(mode))) << mode;
+        EXPECT_EQ(mailing.pieces.pieceZip.size(), 1u);
     }
+}
+
+TEST_F(SortResultsTest, AReprintBesideAJobReadsTheLastMailingsFileUntilTheJobPutsItsOwnInPlace)
+{
+    sortAMailing();
+    const QStringList lastMailing = bagRows(mailing.tables);
+    ASSERT_FALSE(lastMailing.isEmpty());
+
+    // A job under way writes its sort results into the job folder.
+    jobdata::Mailing job;
+    presort::openJobFiles(job);
+    EXPECT_EQ(presort::sortResultsPath(job), presort::jobFolder() + QStringLiteral("z$print"));
+    presort::saveTables(job);
+
+    jobdata::Mailing reprint;
+    ASSERT_TRUE(presort::readTables(reprint, QStringLiteral("tags")));
+    EXPECT_EQ(bagRows(reprint.tables), lastMailing);
+    EXPECT_EQ(reprint.ssfTransactionNumber, "202503050807");
+
+    presort::commitJobFiles(job);
+    EXPECT_FALSE(job.jobFilesOpen);
+    jobdata::Mailing afterTheJob;
+    ASSERT_TRUE(presort::readTables(afterTheJob, QStringLiteral("tags")));
+    EXPECT_EQ(bagRows(afterTheJob.tables), QStringList());
+    EXPECT_EQ(presort::sortResultsPath(afterTheJob), platform::folders().supportFolder + QStringLiteral("z$print"));
 }

@@ -28,17 +28,15 @@ protected:
         presort::zoneChart = chartWith({{1, "1"}, {2, "2"}, {5, "3"}, {969, "4"}, {100, "1"}, {101, "2"},
                                     {300, "3"}, {400, "4"}, {500, "5"}, {600, "6"}, {700, "7"},
                                     {800, "8"}, {900, "9"}});
-        jobdata::emptyJobTables();
-        jobdata::resetZoneTallies();
     }
 
     void TearDown() override
     {
         jobdata::mailerList.setLines({});
         presort::zoneChart.clear();
-        jobdata::emptyJobTables();
-        jobdata::resetZoneTallies();
     }
+
+    jobdata::JobTables tables;
 };
 
 } // namespace
@@ -104,15 +102,15 @@ namespace {
 // Package 1 ("PRESORT", container 1 "DNDC"): ZIP groups in zones 2, 5 and 3.
 // Package 2 ("PRESORT", container 2 "DSCF"): zone 4 only, marked negative.
 // Package 3 ("NDC", container 2 "DSCF"): zone 1.
-void buildSort()
+void buildSort(jobdata::JobTables& tables)
 {
     using jobdata::ZipGroup;
-    jobdata::zipGroups.push_back(ZipGroup{10101, 4, 1});   // zone 2
-    jobdata::zipGroups.push_back(ZipGroup{10150, 1, 3});   // zone 2, package 3
-    jobdata::zipGroups.push_back(ZipGroup{30001, 2, 1});   // zone 3
-    jobdata::zipGroups.push_back(ZipGroup{40001, 7, 2});   // zone 4
-    jobdata::zipGroups.push_back(ZipGroup{50001, 3, 1});   // zone 5
-    jobdata::zipGroups.push_back(ZipGroup{10001, 6, 3});   // zone 1, package 3
+    tables.zipGroups.push_back(ZipGroup{10101, 4, 1});   // zone 2
+    tables.zipGroups.push_back(ZipGroup{10150, 1, 3});   // zone 2, package 3
+    tables.zipGroups.push_back(ZipGroup{30001, 2, 1});   // zone 3
+    tables.zipGroups.push_back(ZipGroup{40001, 7, 2});   // zone 4
+    tables.zipGroups.push_back(ZipGroup{50001, 3, 1});   // zone 5
+    tables.zipGroups.push_back(ZipGroup{10001, 6, 3});   // zone 1, package 3
     jobdata::Package p1;
     p1.pkgPrice = "PRESORT";
     p1.pkgCount = 9;
@@ -122,17 +120,17 @@ void buildSort()
     jobdata::Package p3 = p1;
     p3.pkgPrice = "NDC";
     p3.pkgCount = 7;
-    jobdata::appendPackage(p1);
-    jobdata::appendPackage(p2);
-    jobdata::appendPackage(p3);
+    tables.appendPackage(p1);
+    tables.appendPackage(p2);
+    tables.appendPackage(p3);
     jobdata::Bag dndc;
     dndc.bagEntry = "DNDC";
     dndc.bagCount = 9;
     jobdata::Bag dscf;
     dscf.bagEntry = "DSCF";
     dscf.bagCount = 14;
-    jobdata::appendBag(dndc, {1});
-    jobdata::appendBag(dscf, {2, 3});
+    tables.appendBag(dndc, {1});
+    tables.appendBag(dscf, {2, 3});
 }
 
 std::vector<int> tally(const std::array<int, 10>& t)
@@ -144,7 +142,7 @@ std::vector<int> tally(const std::array<int, 10>& t)
 
 TEST_F(ZonesTest, ZonepkgListsTheZonesOfASelectionAndAddsItsPiecesToTheTallies)
 {
-    buildSort();
+    buildSort(tables);
     struct Case {
         int pkg;
         const char* price;
@@ -167,39 +165,39 @@ TEST_F(ZonesTest, ZonepkgListsTheZonesOfASelectionAndAddsItsPiecesToTheTallies)
         {1, "NDC", "", "", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
-        jobdata::resetZoneTallies();
-        EXPECT_EQ(presort::zonepkg(c.pkg, QLatin1String(c.price), QLatin1String(c.entry)),
+        tables.resetZoneTallies();
+        EXPECT_EQ(presort::zonepkg(tables, c.pkg, QLatin1String(c.price), QLatin1String(c.entry)),
                   QLatin1String(c.zones))
             << c.pkg << " " << c.price << " " << c.entry;
-        EXPECT_EQ(tally(jobdata::zonePieces), c.pieces) << c.pkg << " " << c.price << " " << c.entry;
-        EXPECT_EQ(tally(jobdata::zoneNegPieces), c.negative);
-        EXPECT_EQ(jobdata::zoneScfPieces, 0);
-        EXPECT_EQ(jobdata::zoneAdcPieces, 0);
+        EXPECT_EQ(tally(tables.zonePieces), c.pieces) << c.pkg << " " << c.price << " " << c.entry;
+        EXPECT_EQ(tally(tables.zoneNegPieces), c.negative);
+        EXPECT_EQ(tables.zoneScfPieces, 0);
+        EXPECT_EQ(tables.zoneAdcPieces, 0);
     }
 }
 
 TEST_F(ZonesTest, ZonepkgOnlyAddsToTheTallies)
 {
-    buildSort();
-    presort::zonepkg(2, QString(), QString());
-    presort::zonepkg(2, QString(), QString());
-    EXPECT_EQ(jobdata::zonePieces[4], 14);
-    EXPECT_EQ(jobdata::zoneNegPieces[4], 14);
+    buildSort(tables);
+    presort::zonepkg(tables, 2, QString(), QString());
+    presort::zonepkg(tables, 2, QString(), QString());
+    EXPECT_EQ(tables.zonePieces[4], 14);
+    EXPECT_EQ(tables.zoneNegPieces[4], 14);
 }
 
 TEST_F(ZonesTest, ZonepkgWithoutZipGroupsIsEmpty)
 {
-    EXPECT_EQ(presort::zonepkg(0, QString(), QString()), "");
-    EXPECT_EQ(tally(jobdata::zonePieces), std::vector<int>(10, 0));
+    EXPECT_EQ(presort::zonepkg(tables, 0, QString(), QString()), "");
+    EXPECT_EQ(tally(tables.zonePieces), std::vector<int>(10, 0));
 }
 
 TEST_F(ZonesTest, AZoneOutsideOneToNineStopsZonepkgInsteadOfLosingPieces)
 {
-    buildSort();
+    buildSort(tables);
     presort::zoneChart[400] = QStringLiteral("0");
     EXPECT_EQ(presort::zoneFinder(40001, true), "0");
     try {
-        presort::zonepkg(0, QString(), QString());
+        presort::zonepkg(tables, 0, QString(), QString());
         ADD_FAILURE() << "zone 0 was accepted";
     } catch (const platform::ConversionError& e) {
         EXPECT_STREQ(e.what(), "The local zone chart gives zone 0 for ZIP code 40001; zones run from 1 to 9.");
@@ -208,11 +206,11 @@ TEST_F(ZonesTest, AZoneOutsideOneToNineStopsZonepkgInsteadOfLosingPieces)
 
 TEST_F(ZonesTest, TheZonesOfEveryPackageMatchZonepkgAndLeaveTheTalliesAlone)
 {
-    buildSort();
-    const std::vector<QString> zones = presort::zonesOfEveryPackage();
+    buildSort(tables);
+    const std::vector<QString> zones = presort::zonesOfEveryPackage(tables);
     ASSERT_EQ(zones.size(), 4u);
     EXPECT_EQ(zones[0], "");
-    EXPECT_EQ(tally(jobdata::zonePieces), std::vector<int>(10, 0));
+    EXPECT_EQ(tally(tables.zonePieces), std::vector<int>(10, 0));
     for (int p = 1; p <= 3; ++p)
-        EXPECT_EQ(zones[std::size_t(p)], presort::zonepkg(p, QString(), QString())) << p;
+        EXPECT_EQ(zones[std::size_t(p)], presort::zonepkg(tables, p, QString(), QString())) << p;
 }

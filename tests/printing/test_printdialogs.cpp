@@ -14,25 +14,25 @@ TEST(PrintDialogScript, AnswersGiveRangeAndCopiesOrCancel)
 {
     struct Case {
         const char* answer;  // nullptr: the script has run out
-        int result;
+        platform::Answer result;
         PrintDialogRange chosen;
         const char* recorded;
     };
     const PrintDialogRange preset{1, 9999, 9999, 1};
     const std::vector<Case> cases = {
-        {"OK", platform::ResultOK, preset, "OK pages 1 to 9999, 1 copy"},
-        {"ok pages 2-3", platform::ResultOK, {2, 3, 9999, 1}, "OK pages 2 to 3, 1 copy"},
-        {"OK copies 4", platform::ResultOK, {1, 9999, 9999, 4}, "OK pages 1 to 9999, 4 copies"},
-        {" OK  pages 5 - 5  copies 2 ", platform::ResultOK, {5, 5, 9999, 2}, "OK pages 5 to 5, 2 copies"},
-        {"Cancel", platform::ResultCancel, preset, "Cancel"},
+        {"OK", platform::Answer::Ok, preset, "OK pages 1 to 9999, 1 copy"},
+        {"ok pages 2-3", platform::Answer::Ok, {2, 3, 9999, 1}, "OK pages 2 to 3, 1 copy"},
+        {"OK copies 4", platform::Answer::Ok, {1, 9999, 9999, 4}, "OK pages 1 to 9999, 4 copies"},
+        {" OK  pages 5 - 5  copies 2 ", platform::Answer::Ok, {5, 5, 9999, 2}, "OK pages 5 to 5, 2 copies"},
+        {"Cancel", platform::Answer::Cancel, preset, "Cancel"},
         // what the dialog cannot give counts as Cancel
-        {"OK pages 0-3", platform::ResultCancel, preset, "Cancel"},
-        {"OK pages 5-2", platform::ResultCancel, preset, "Cancel"},
-        {"OK pages 1-10000", platform::ResultCancel, preset, "Cancel"},
-        {"OK copies 0", platform::ResultCancel, preset, "Cancel"},
-        {"Yes", platform::ResultCancel, preset, "Cancel"},
-        {"OK pages two", platform::ResultCancel, preset, "Cancel"},
-        {nullptr, platform::ResultCancel, preset, "Cancel"},
+        {"OK pages 0-3", platform::Answer::Cancel, preset, "Cancel"},
+        {"OK pages 5-2", platform::Answer::Cancel, preset, "Cancel"},
+        {"OK pages 1-10000", platform::Answer::Cancel, preset, "Cancel"},
+        {"OK copies 0", platform::Answer::Cancel, preset, "Cancel"},
+        {"Yes", platform::Answer::Cancel, preset, "Cancel"},
+        {"OK pages two", platform::Answer::Cancel, preset, "Cancel"},
+        {nullptr, platform::Answer::Cancel, preset, "Cancel"},
     };
     for (const Case& c : cases) {
         platform::ScriptedPrompts prompts;
@@ -54,9 +54,9 @@ TEST(PrintDialogScript, AnswersGiveRangeAndCopiesOrCancel)
 TEST(PrintDialogScript, PageSetupAnswersOkOrCancel)
 {
     platform::ScriptedPrompts prompts({QStringLiteral("OK"), QStringLiteral("Yes")});
-    EXPECT_EQ(prompts.pageSetupDialog(QStringLiteral("Page Setup"), nullptr), platform::ResultOK);
-    EXPECT_EQ(prompts.pageSetupDialog(QStringLiteral("Page Setup"), nullptr), platform::ResultCancel);
-    EXPECT_EQ(prompts.pageSetupDialog(QStringLiteral("Page Setup"), nullptr), platform::ResultCancel);
+    EXPECT_EQ(prompts.pageSetupDialog(QStringLiteral("Page Setup"), nullptr), platform::Answer::Ok);
+    EXPECT_EQ(prompts.pageSetupDialog(QStringLiteral("Page Setup"), nullptr), platform::Answer::Cancel);
+    EXPECT_EQ(prompts.pageSetupDialog(QStringLiteral("Page Setup"), nullptr), platform::Answer::Cancel);
     ASSERT_EQ(prompts.records().size(), 3u);
     EXPECT_EQ(prompts.records()[0].kind, platform::PromptKind::PageSetup);
     EXPECT_EQ(prompts.records()[0].answer, QStringLiteral("OK"));

@@ -194,7 +194,7 @@ TEST_F(ExtraServicesTest, EveryCombinationPrintsRowsThatAddUpToWhatTheStatementC
             }
             ASSERT_EQ(reports::fixedText(printed, 2), reports::fixedText(s.total, 2)) << rows(s).join(u'|').toStdString();
             ASSERT_LE(restricted, 1) << rows(s).join(u'|').toStdString();
-            ASSERT_EQ(reports::fixedText(statements::extrascalc(4).total, 2), reports::fixedText(s.total, 2))
+            ASSERT_EQ(reports::fixedText(statements::extrascalc(jobdata::currentMailing(), 4).total, 2), reports::fixedText(s.total, 2))
                 << rows(s).join(u'|').toStdString();
         }
     }

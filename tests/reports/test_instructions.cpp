@@ -211,7 +211,8 @@ TEST_F(Instructions, BodyListsEveryContainerWithItsTagPictureBundlesZipsAndRejec
             continue;
         QStringList codes = reportstest::decodedBarcodes(pdfs().value(0), 2);
         codes.sort();
-        EXPECT_EQ(codes, (QStringList{labels::createSackCode(1), labels::createSackCode(2)}));
+        EXPECT_EQ(codes, (QStringList{labels::createSackCode(jobdata::currentMailing(), 1),
+                                      labels::createSackCode(jobdata::currentMailing(), 2)}));
     }
 
     // The reject listing follows the body.

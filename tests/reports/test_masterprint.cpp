@@ -130,6 +130,46 @@ TEST_F(MasterPrint, CommandLineModesUseTheStoredChoiceWithoutTheDialog)
     EXPECT_EQ(prompts().records()[0].kind, platform::PromptKind::Print);
 }
 
+TEST_F(MasterPrint, ARunPrintsTheChoiceItIsHandedWithoutTheDialog)
+{
+    // The choice comes as a value: whatever the stored choice and the dialog's boxes say, the run
+    // prints and stores what it was handed.
+    reports::setPrintSelectAnswer([](reports::TPrintSelectDlog&) -> int {
+        ADD_FAILURE() << "the report choice must not be shown";
+        return QDialog::Rejected;
+    });
+    struct Case {
+        reports::ReportChoice choice;
+        QStringList order;
+        const char* stored;
+    } cases[] = {
+        {{false, true, false, true}, {"instructions", "tags"}, "ftft"},
+        {{true, false, true, false}, {"statement", "qualification"}, "tftf"},
+        {{false, false, false, true}, {"tags"}, "ffft"},
+    };
+    for (const Case& c : cases) {
+        printed.clear();
+        prompts().clear();
+        prompts().queue(QStringLiteral("OK"));
+        reports::printRun(noting(), c.choice);
+        EXPECT_EQ(printed, c.order) << c.stored;
+        EXPECT_EQ(storedChoice(), QString::fromLatin1(c.stored));
+        EXPECT_EQ(prefsFileLines(), QString::fromLatin1(c.stored));
+        EXPECT_EQ(reports::storedReportChoice(), c.choice);
+    }
+}
+
+TEST_F(MasterPrint, ACommandLineRunDoesNotMakeTheDialog)
+{
+    reports::createPrintSelectDlog(nullptr, false);
+    reports::setCommandLineWord([] { return QStringLiteral("NOSTOP"); });
+    jobdata::prefs::printQualification.set(QStringLiteral("f"));
+    prompts().queue(QStringLiteral("OK"));
+    reports::MasterPrint(noting());
+    EXPECT_EQ(printed, (QStringList{u"statement"_qs, u"instructions"_qs, u"tags"_qs}));
+    EXPECT_FALSE(reports::printSelectDlogMade());
+}
+
 TEST_F(MasterPrint, FirstClassPackageServiceOffersOnlyStatementAndInstructions)
 {
     jobdata::mailCategory = QStringLiteral("FMP");

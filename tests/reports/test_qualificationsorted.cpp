@@ -38,6 +38,8 @@ protected:
     {
         printing::setInstalledPrinters(std::nullopt);
         printing::takePrintedFiles();
+        // The reprint restores the sort into the program's mailing, which the report reads.
+        jobdata::currentMailing() = jobdata::Mailing();
         PresortTest::TearDown();
     }
 
@@ -102,13 +104,13 @@ TEST_F(SortedQualification, EveryCategoryReportsTheCountsOfItsSortResults)
         useCategory(c.category);
         setWeight(c.ounces);
         setPieces(pieces);
-        presort::SortSequence(QStringLiteral("spring.csv"));
+        presort::SortSequence(mailing, QStringLiteral("spring.csv"));
 
         // The reprint's way: the tables from the sort results file, then the report.
         jobdata::emptyJobTables();
         jobdata::pieceCount = 0;
         jobdata::rejectCount = 0;
-        ASSERT_TRUE(presort::readTables(QStringLiteral("complete")));
+        ASSERT_TRUE(presort::readTables(jobdata::currentMailing(), QStringLiteral("complete")));
         ASSERT_EQ(jobdata::pieceCount - jobdata::rejectCount, 204);
         const Expected e = totalsOfTables();
         ASSERT_EQ(e.all, 204);

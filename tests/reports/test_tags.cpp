@@ -1,5 +1,6 @@
 // Tray and sack tags: the card's texts and its container barcode read back from the PDF, the rows
 // of ten to a sheet, the destination and entry texts, and what stops the printout.
+#include "jobdata/mailing.h"
 #include "labels/labels.h"
 #include "presort/contentid.h"
 #include "reportstest.h"
@@ -76,11 +77,11 @@ TEST_F(Tags, EveryContainerGetsOneTagWhoseBarcodeIsItsContainerCode)
     // The company, cut to leave room for the entry facility, and the Mailer ID beside it.
     EXPECT_EQ(text.count(QRegularExpression(QStringLiteral("ACME P[A-Z ]* HOUSTON TX 77001 123456"))), 7);
     EXPECT_FALSE(text.contains(u"SAN JUAN PR 006")) << "the prefix is printed large, not in the destination line";
-    EXPECT_TRUE(text.contains(presort::cinVerbage(QStringLiteral("MNDC")) + QStringLiteral(" LATE")));
+    EXPECT_TRUE(text.contains(presort::cinVerbage(jobdata::currentMailing().category, QStringLiteral("MNDC")) + QStringLiteral(" LATE")));
 
     // Container 1: ZIP 10001, its content identifier and 7, Mailer ID 123456, serial 1200 as
     // 8 digits and the final 1, printed in groups of 9, 6 and 9.
-    const QString first = labels::createSackCode(1);
+    const QString first = labels::createSackCode(jobdata::currentMailing(), 1);
     EXPECT_TRUE(first.startsWith(u"10001") && first.endsWith(u"123456000012001")) << first.toStdString();
     EXPECT_TRUE(text.contains(first.left(9) + u' ' + first.mid(9, 6) + u' ' + first.mid(15)));
 
@@ -88,16 +89,16 @@ TEST_F(Tags, EveryContainerGetsOneTagWhoseBarcodeIsItsContainerCode)
     // content identifier here, gets its card with the digits but no barcode.
     QStringList expected;
     for (int i = 1; i < jobdata::bagCounter(); ++i)
-        if (labels::createSackCode(i).size() == 24)
-            expected << labels::createSackCode(i);
+        if (labels::createSackCode(jobdata::currentMailing(), i).size() == 24)
+            expected << labels::createSackCode(jobdata::currentMailing(), i);
     EXPECT_EQ(expected.size(), 6);
-    EXPECT_EQ(labels::createSackCode(6), u"7520007123456000012051");
+    EXPECT_EQ(labels::createSackCode(jobdata::currentMailing(), 6), u"7520007123456000012051");
     EXPECT_TRUE(text.contains(u"7520007123456000012051"));
     QStringList decoded = reportstest::decodedBarcodes(files[0]);
     decoded.sort();
     expected.sort();
     EXPECT_EQ(decoded, expected);
-    EXPECT_TRUE(expected.contains(QStringLiteral("00600") + presort::cinCode(QStringLiteral("3DG")).left(3) + u'7'
+    EXPECT_TRUE(expected.contains(QStringLiteral("00600") + presort::cinCode(jobdata::currentMailing().category, QStringLiteral("3DG")).left(3) + u'7'
                                   + QStringLiteral("123456000012031")))
         << "the 3-digit sack of 006! 009 is coded for prefix 006";
 }
@@ -119,7 +120,7 @@ TEST_F(Tags, TwelveContainersFillASheetAndContinueOnTheNext)
     EXPECT_TRUE(pages[0].contains(u"Sack # 10:") && !pages[0].contains(u"Sack # 11:"));
     EXPECT_TRUE(pages[1].contains(u"Sack # 11: 2 pc, #21 - 22") && pages[1].contains(u"Sack # 12: 2 pc, #23 - 24"));
     // A 9-digit Mailer ID: the serial in 5 digits and the final 8, digits in groups of 9, 9 and 6.
-    const QString code = labels::createSackCode(12);
+    const QString code = labels::createSackCode(jobdata::currentMailing(), 12);
     EXPECT_TRUE(code.endsWith(u"912345678012118")) << code.toStdString();
     EXPECT_TRUE(pages[1].contains(code.left(9) + u' ' + code.mid(9, 9) + u' ' + code.mid(18)));
     QStringList decoded = reportstest::decodedBarcodes(files[0]);

@@ -1,7 +1,9 @@
 #pragma once
 // Shared set-up of the manifest and upload tests: a temporary home with its support folder, the
-// default settings in memory, the built-in prices, job tables made by hand and a fixed clock.
+// default settings in memory, the built-in prices, a mailing whose job tables are made by hand and
+// a fixed clock.
 #include "jobdata/jobdata.h"
+#include "jobdata/mailing.h"
 #include "jobdata/settingslines.h"
 #include "platform/platform.h"
 #include "presort/presort.h"
@@ -47,11 +49,10 @@ protected:
             list->pad();
         }
         jobdata::loadPriceTables();
-        jobdata::uspsTestMode = false;
         jobdata::versionNumber = QStringLiteral("3.1.1");
         jobdata::mailer::mailerId.set(QStringLiteral("123456"));
         jobdata::emptyJobTables();
-        presort::ssfTransactionNumber = QStringLiteral("202602140905");
+        jobdata::currentMailing().ssfTransactionNumber = QStringLiteral("202602140905");
         // Day 45 of the year, 09:07.
         platform::setClock(QDateTime(QDate(2026, 2, 14), QTime(9, 7, 30)));
         presort::zoneChart = QStringList(1001, QStringLiteral("5"));
@@ -65,8 +66,6 @@ protected:
     void TearDown() override
     {
         platform::setClock(std::nullopt);
-        jobdata::uspsTestMode = false;
-        jobdata::emptyJobTables();
     }
 
     // Mail class (mailtype line 1) and size category (line 3).
@@ -85,10 +84,10 @@ protected:
             jobdata::extrasList.setLine(n, QStringLiteral("t"));
     }
 
-    // Containers 1, 2, ... with one package for each price level listed.
-    static void setContainers(std::initializer_list<ContainerRow> rows)
+    // The mailing's containers 1, 2, ... with one package for each price level listed.
+    void setContainers(std::initializer_list<ContainerRow> rows)
     {
-        jobdata::emptyJobTables();
+        mailing.tables.emptyJobTables();
         for (const ContainerRow& row : rows) {
             std::vector<int> packages;
             for (const char* price : row.packagePrices) {
@@ -96,14 +95,14 @@ protected:
                 p.pkgLevel = QStringLiteral("5DG");
                 p.pkgPrice = QString::fromLatin1(price);
                 p.pkgCount = 1;
-                packages.push_back(jobdata::appendPackage(p));
+                packages.push_back(mailing.tables.appendPackage(p));
             }
             jobdata::Bag b;
             b.bagLevel = QStringLiteral("5DG");
             b.bagEntry = QString::fromLatin1(row.entry);
             b.bagType = QStringLiteral("S");
             b.bagCount = int(packages.size());
-            jobdata::appendBag(b, packages);
+            mailing.tables.appendBag(b, packages);
         }
     }
 
@@ -121,6 +120,7 @@ protected:
     }
 
     testsupport::TempHome home;
+    jobdata::Mailing mailing;
 };
 
 // A piece line of the label data file: the 19 fields joined by TAB.

@@ -62,7 +62,7 @@ TEST_F(Manifest, MarketingParcelsMailingIsWrittenRecordByRecord)
                    {16, "4207700200009300112345600000000040"}}),
     });
 
-    shipping::createSsfFile();
+    shipping::createSsfFile(mailing);
 
     const QByteArray header = record(130, {{1, "H1"}, {3, "93"}, {5, "750"}, {8, "123456"}, {14, "0000450907"},
                                            {24, "2"}, {37, "2"}, {52, "S"}, {53, "77001"}, {58, "0000"},
@@ -129,7 +129,7 @@ TEST_F(Manifest, FirstClassMeteredMailingWithNineDigitMailerId)
                    {15, "990100016800790123456700001"}, {16, "4201000100009290390123456700000014"}}),
     });
 
-    shipping::createSsfFile();
+    shipping::createSsfFile(mailing);
 
     const QByteArray header = record(130, {{1, "H1"}, {3, "92"}, {5, "750"}, {8, "901234567"}, {17, "0450907"},
                                            {24, "7"}, {37, "2"}, {53, "77001"}, {58, "0000"}, {67, "000000"},
@@ -163,7 +163,7 @@ TEST_F(Manifest, BoundPrintedMatterWritesTheZoneAndTheHalfPoundStep)
     writeJobFiles({"3", pieceLine({{2, "PAT"}, {4, "5 SEA RD"}, {9, "77301"}, {14, "1"},
                                    {15, "990773016800712345600041"}, {16, "4207730100009392012345600000000019"}})});
 
-    shipping::createSsfFile();
+    shipping::createSsfFile(mailing);
 
     const QList<QByteArray> lines = pending().split('\n');
     ASSERT_EQ(lines.size(), 3);
@@ -185,7 +185,7 @@ TEST_F(Manifest, CountHeaderEmptyLinesAndNoSortResults)
     setContainers({{"None", {""}}});
     const QByteArray piece = pieceLine({{2, "A"}, {9, "10001"}, {14, "1"}, {16, "4201000100009300112345600000000019"}});
     writeJobFiles({"1", piece, "", piece});
-    shipping::createSsfFile();
+    shipping::createSsfFile(mailing);
     const QList<QByteArray> lines = pending().split('\n');
     ASSERT_EQ(lines.size(), 4);  // header, two details, nothing after the last line feed
     EXPECT_EQ(lines[0].mid(101, 9), "000000003");
@@ -198,7 +198,7 @@ TEST_F(Manifest, CountHeaderEmptyLinesAndNoSortResults)
     // Without the sort results file nothing is written.
     QFile::remove(support(QStringLiteral("z$print")));
     QFile::remove(shipping::pendingManifestPath());
-    shipping::createSsfFile();
+    shipping::createSsfFile(mailing);
     EXPECT_FALSE(QFile::exists(shipping::pendingManifestPath()));
 }
 
@@ -220,7 +220,7 @@ TEST_F(Manifest, NamesAndAddressesKeepTheirWindows1252Letters)
                    {16, "4201000100009300112345600000000033"}}),
     };
     writeJobFiles(lines);
-    shipping::createSsfFile();
+    shipping::createSsfFile(mailing);
     const QList<QByteArray> records = pending().split('\n');
     ASSERT_EQ(records.size(), 5);
     struct Case {
@@ -239,7 +239,7 @@ TEST_F(Manifest, NamesAndAddressesKeepTheirWindows1252Letters)
     QStringList text;
     for (const QByteArray& line : lines)
         text.append(platform::fromWindows1252(line));
-    EXPECT_EQ(shipping::manifestBytes(text), pending());
+    EXPECT_EQ(shipping::manifestBytes(mailing, text), pending());
 }
 
 // A TAB or a "|" ends a field, in any mix; text after the last field is ignored. The container is
@@ -262,7 +262,7 @@ TEST_F(Manifest, FieldsEndAtTabOrBarAndContainersAreFoundByTheirNumber)
         mixed,
         pieceLine({{2, "CY"}, {9, "77401"}, {14, " 1 "}, {16, "4207740100009300112345600000000033"}}),
     });
-    shipping::createSsfFile();
+    shipping::createSsfFile(mailing);
     const QList<QByteArray> records = pending().split('\n');
     ASSERT_EQ(records.size(), 5);
     struct Case {
@@ -305,7 +305,7 @@ TEST_F(Manifest, UndefinedBytesBecomeQuestionMarksAnywhereInAField)
         pieceLine({{3, "ACME\x9D\x81\x8D\x8F\x90 AND SONS \x93LTD\x94"}, {4, "2 ELM"}, {5, "SUITE \x81"},
                    {9, "10001"}, {14, "1"}, {16, "4201000100009300112345600000000026"}}),
     });
-    shipping::createSsfFile();
+    shipping::createSsfFile(mailing);
     const QList<QByteArray> records = pending().split('\n');
     ASSERT_EQ(records.size(), 4);
     EXPECT_EQ(records[1].mid(578, 48), QByteArray("?JO SMITH-JONES ?").leftJustified(48, ' '));
@@ -329,7 +329,7 @@ TEST_F(Manifest, RecordsAcrossTheWriteBlocksStayWholeAndInOrder)
                                 {16, "42010001000093001123456000000" + number}}));
     }
     writeJobFiles(lines);
-    shipping::createSsfFile();
+    shipping::createSsfFile(mailing);
     const QByteArray file = pending();
     ASSERT_EQ(file.size(), 131 + pieces * 889);
     for (int i = 0; i < pieces; ++i) {
@@ -351,7 +351,7 @@ TEST_F(Manifest, LabelDataOfAnotherSortIsRefusedAndTheFileLeftAlone)
     writeJobFiles({"1", pieceLine({{2, "A"}, {9, "10001"}, {14, "7"}, {16, "4201000100009300112345600000000019"}})});
     testsupport::writeFile(shipping::pendingManifestPath(), "earlier\n");
     try {
-        shipping::createSsfFile();
+        shipping::createSsfFile(mailing);
         FAIL() << "a container the sort does not have was accepted";
     } catch (const shipping::ManifestError& e) {
         EXPECT_STREQ(e.what(), "The label data file names container \"7\", which the sorted mailing does not have, "
@@ -379,7 +379,7 @@ TEST_F(Manifest, MissingInsuredOrRegisteredValueStopsWithAMessage)
         jobdata::extras::insuredValue.set(QString());
         jobdata::extras::registeredValue.set(QString());
         try {
-            shipping::createSsfFile();
+            shipping::createSsfFile(mailing);
             ADD_FAILURE() << "flag " << c.flag;
         } catch (const shipping::ManifestError& e) {
             EXPECT_EQ(QString::fromUtf8(e.what()), QString::fromLatin1(c.text));
@@ -420,11 +420,11 @@ TEST_F(Manifest, WeightTextInPoundsWithFourImpliedDecimals)
     for (const Case& c : {Case{"1.0000", "000000625"}, Case{"16", "000010000"}, Case{"", "000000000"},
                           Case{"3.3", "000002063"}, Case{"3.4", "000002125"}, Case{"8", "000005000"}}) {
         jobdata::mailtype::pieceWeight.set(QString::fromLatin1(c.ounces));
-        EXPECT_EQ(shipping::manifestWeightText(), QString::fromLatin1(c.text)) << c.ounces;
+        EXPECT_EQ(shipping::manifestWeightText(mailing), QString::fromLatin1(c.text)) << c.ounces;
     }
-    jobdata::uspsTestMode = true;
+    mailing.uspsTestMode = true;
     jobdata::mailtype::pieceWeight.set(QStringLiteral("12"));
-    EXPECT_EQ(shipping::manifestWeightText(), QStringLiteral("000005000"));
+    EXPECT_EQ(shipping::manifestWeightText(mailing), QStringLiteral("000005000"));
 }
 
 // A weight nine digits cannot carry stops the manifest with a message of a readable length, however
@@ -439,7 +439,7 @@ TEST_F(Manifest, AWeightTooLargeForNineDigitsIsRefusedInAShortMessage)
                           Case{"1.7976931348623157e308", "1.79769313486232e+308"}}) {
         jobdata::mailtype::pieceWeight.set(QString::fromLatin1(c.ounces));
         try {
-            shipping::manifestWeightText();
+            shipping::manifestWeightText(mailing);
             ADD_FAILURE() << c.ounces << " gave a weight text";
         } catch (const shipping::ManifestError& e) {
             EXPECT_EQ(QString::fromStdString(e.what()),
@@ -451,7 +451,7 @@ TEST_F(Manifest, AWeightTooLargeForNineDigitsIsRefusedInAShortMessage)
     }
     // The heaviest weight the field carries still goes in.
     jobdata::mailtype::pieceWeight.set(QStringLiteral("1599999.9984"));
-    EXPECT_EQ(shipping::manifestWeightText(), QStringLiteral("999999999"));
+    EXPECT_EQ(shipping::manifestWeightText(mailing), QStringLiteral("999999999"));
 }
 
 TEST_F(Manifest, ReturnAddressAndZipForms)
@@ -469,7 +469,7 @@ TEST_F(Manifest, ReturnAddressAndZipForms)
                           Case{"SPRINGFIELD IL 62701", "SPRINGFIELD", "IL", "62701"},
                           Case{"NEW YORK NY 10001", "NEW YORK", "NY", "10001"}}) {
         jobdata::mailer::returnCityStZip.set(QString::fromLatin1(c.returnLine));
-        const QString d = shipping::ssfdetail(QString::fromLatin1(pieceLine({{9, "12345-6789"}, {14, "1"}})),
+        const QString d = shipping::ssfdetail(mailing, QString::fromLatin1(pieceLine({{9, "12345-6789"}, {14, "1"}})),
                                               QStringLiteral("000000625"), 2);
         EXPECT_EQ(d.mid(750, 28), QString::fromLatin1(c.city).leftJustified(28)) << c.returnLine;
         EXPECT_EQ(d.mid(778, 2), QString::fromLatin1(c.state));
@@ -536,11 +536,12 @@ TEST_F(Manifest, PostageOfEachClassLevelEntryAndWeight)
         jobdata::mailtype::machinability.set(QString::fromLatin1(c.irregular));
         jobdata::mailtype::pieceWeight.set(QString::fromLatin1(c.ounces));
         setContainers({{c.entry, {c.level}}});
-        const QString weight = shipping::manifestWeightText();
-        EXPECT_EQ(shipping::ssfRateCalc(QStringLiteral("1"), QString::fromLatin1(c.zip), weight, c.pieces + 1),
+        const QString weight = shipping::manifestWeightText(mailing);
+        EXPECT_EQ(shipping::ssfRateCalc(mailing, QStringLiteral("1"), QString::fromLatin1(c.zip), weight,
+                                        c.pieces + 1),
                   QString::fromLatin1(c.postage))
             << c.what;
-        const QString d = shipping::ssfdetail(QString::fromLatin1(pieceLine({{9, c.zip}, {14, "1"}})), weight,
+        const QString d = shipping::ssfdetail(mailing, QString::fromLatin1(pieceLine({{9, c.zip}, {14, "1"}})), weight,
                                               c.pieces + 1);
         EXPECT_EQ(d.mid(372, 2), QString::fromLatin1(c.indicator)) << c.what;
     }
@@ -559,7 +560,8 @@ TEST_F(Manifest, PostageRoundsUpToTheNextTenthOfACent)
                           Case{"1.23401", "0001234"}, Case{"1.234011", "0001235"}, Case{"0", "0000000"},
                           Case{"", "0000000"}}) {
         jobdata::fcPackagePrices[0] = QString::fromLatin1(c.price);
-        EXPECT_EQ(shipping::ssfRateCalc(QStringLiteral("1"), QStringLiteral("77301"), QStringLiteral("000000625"), 2),
+        EXPECT_EQ(shipping::ssfRateCalc(mailing, QStringLiteral("1"), QStringLiteral("77301"),
+                                        QStringLiteral("000000625"), 2),
                   QString::fromLatin1(c.postage))
             << c.price;
     }
@@ -644,7 +646,7 @@ TEST_F(Manifest, OnlyTheFirstFiveServicesAndTheInsuredValueAreWritten)
     setExtras({1, 2, 4, 5, 6, 8, 9});
     jobdata::extras::insuredValue.set(QStringLiteral("600"));
     jobdata::extras::registeredValue.set(QStringLiteral("0"));
-    const QString d = shipping::ssfdetail(QString::fromLatin1(pieceLine({{9, "77301"}, {14, "1"}})),
+    const QString d = shipping::ssfdetail(mailing, QString::fromLatin1(pieceLine({{9, "77301"}, {14, "1"}})),
                                           QStringLiteral("000005000"), 2);
     EXPECT_EQ(d.mid(398, 45), QStringLiteral("920000039930000915921000255910000345940001190"));
     // $600 in cents, even when typed without decimals.
@@ -658,14 +660,17 @@ TEST_F(Manifest, TestRunDescribesEachTestPieceAndPutsTheSettingsBack)
     setClass("1", "4");
     jobdata::mailtype::pieceWeight.set(QStringLiteral("12"));
     setExtras({});
-    jobdata::uspsTestMode = true;
+    mailing.uspsTestMode = true;
+    mailing.category.mailCategory = QStringLiteral("SMP");
+    jobdata::setMailtypeCategories(mailing.category);
+    const QString categoryInHand = jobdata::currentMailing().category.mailCategory;
     setContainers({{"None", {"5D"}}});
     const QByteArray piece = pieceLine({{2, "A"}, {9, "77301"}, {14, "1"}, {16, "4207730100009300112345600000000019"}});
     writeJobFiles({"USPS", piece, piece, piece, piece, piece, piece});
     const QStringList mailtypeBefore = jobdata::mailtypeList.lines();
     const QStringList extrasBefore = jobdata::extrasList.lines();
 
-    shipping::createSsfFile();
+    shipping::createSsfFile(mailing);
 
     const QList<QByteArray> lines = pending().split('\n');
     ASSERT_EQ(lines.size(), 8);
@@ -679,6 +684,12 @@ TEST_F(Manifest, TestRunDescribesEachTestPieceAndPutsTheSettingsBack)
     EXPECT_EQ(lines[6].mid(398, 12), "910000345955");
     EXPECT_EQ(jobdata::mailtypeList.lines().mid(1, 8), mailtypeBefore.mid(1, 8));
     EXPECT_EQ(jobdata::extrasList.lines(), extrasBefore);
+    // The test cycle's categories went to the mailing written and it has its own back; no other
+    // mailing took them.
+    EXPECT_EQ(mailing.category.mailCategory, u"SMP");
+    EXPECT_TRUE(mailing.category.isMarketingMail);
+    EXPECT_FALSE(mailing.category.isFirstClass);
+    EXPECT_EQ(jobdata::currentMailing().category.mailCategory, categoryInHand);
 }
 
 // The test cycle changes the class from piece to piece: pieces of one container get the rate
@@ -687,7 +698,7 @@ TEST_F(Manifest, TestRunPiecesOfOneContainerTakeTheirOwnClassRate)
 {
     setClass("1", "4");
     setExtras({});
-    jobdata::uspsTestMode = true;
+    mailing.uspsTestMode = true;
     setContainers({{"DSCF", {"5D"}}});
     const QByteArray piece = pieceLine({{2, "A"}, {9, "77301"}, {14, "1"}, {16, "4207730100009300112345600000000019"}});
     QList<QByteArray> lines = {"USPS"};
@@ -695,7 +706,7 @@ TEST_F(Manifest, TestRunPiecesOfOneContainerTakeTheirOwnClassRate)
         lines.append(piece);
     writeJobFiles(lines);
 
-    shipping::createSsfFile();
+    shipping::createSsfFile(mailing);
 
     const QList<QByteArray> records = pending().split('\n');
     ASSERT_EQ(records.size(), 38);

@@ -87,7 +87,7 @@ protected:
     // Shows the dialog, fills it in, presses Send and lets it close as the window would.
     int send(const char* user = "mailer", const char* password = "secret", bool keep = false, int env = 0, int tag = 2)
     {
-        shipping::TPostssfDlog d;
+        shipping::TPostssfDlog d(mailing);
         d.Tag = tag;
         d.FormShow();
         fill(d, user, password, keep, env);
@@ -159,7 +159,7 @@ TEST_F(Upload, TheLoginIsKeptOnlyWhenAskedAndOnlyForTheOwner)
         EXPECT_FALSE(QFile::exists(shipping::pendingManifestPath()));
     }
     // Without saving, the next window offers the user name alone.
-    shipping::TPostssfDlog d;
+    shipping::TPostssfDlog d(mailing);
     d.Tag = 2;
     testsupport::writeFile(shipping::pendingManifestPath(), pendingBytes());
     jobdata::prefs::uploadPassword.set(QString());
@@ -317,7 +317,7 @@ TEST_F(Upload, ALoginMissingKeepsTheWindowOpen)
           Case{"mailer", "",
                QStringLiteral("You must fill in your user password for the USPS Business Customer Gateway.")}}) {
         home.prompts().clear();
-        shipping::TPostssfDlog d;
+        shipping::TPostssfDlog d(mailing);
         d.Tag = 2;
         d.FormShow();
         fill(d, c.user, c.password);
@@ -331,7 +331,7 @@ TEST_F(Upload, ALoginMissingKeepsTheWindowOpen)
 TEST_F(Upload, CancelWritesNothing)
 {
     jobdata::setStatusText(QStringLiteral("Finished sorting"));
-    shipping::TPostssfDlog d;
+    shipping::TPostssfDlog d(mailing);
     d.Tag = 1;
     d.FormShow();
     fill(d, "mailer", "secret", true);
@@ -347,13 +347,13 @@ TEST_F(Upload, CancelWritesNothing)
 TEST_F(Upload, ATestRunUsesTheTestEnvironmentOnly)
 {
     jobdata::prefs::uploadEnvironment.set(QStringLiteral("0"));
-    jobdata::uspsTestMode = true;
-    shipping::TPostssfDlog d;
+    mailing.uspsTestMode = true;
+    shipping::TPostssfDlog d(mailing);
     d.Tag = 1;
     d.FormShow();
     EXPECT_TRUE(d.tem->isChecked());
     EXPECT_FALSE(d.environment->isEnabled());
-    jobdata::uspsTestMode = false;
+    mailing.uspsTestMode = false;
     d.Tag = 1;
     d.FormShow();
     EXPECT_TRUE(d.submit->isChecked());
@@ -363,7 +363,7 @@ TEST_F(Upload, ATestRunUsesTheTestEnvironmentOnly)
 TEST_F(Upload, UnattendedRunsDoNotWaitForALogin)
 {
     home.prompts().setUnattended(true);
-    EXPECT_EQ(shipping::showUploadDialog(nullptr, 1), 0);
+    EXPECT_EQ(shipping::showUploadDialog(nullptr, mailing, 1), 0);
     EXPECT_EQ(messages(),
               QStringList{QStringLiteral("Sorry, no one is at the screen to give the login for the USPS Business "
                                          "Customer Gateway, so the file was not sent. It stays ready to send from "
@@ -389,7 +389,7 @@ TEST(UploadMessages, TheFirstKeyFoundDecides)
 
 TEST_F(Upload, TheWindowShowsItsControlsInside)
 {
-    shipping::TPostssfDlog d;
+    shipping::TPostssfDlog d(mailing);
     d.Tag = 2;
     d.FormShow();
     const QImage shot = d.grab().toImage();

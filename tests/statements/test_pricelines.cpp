@@ -106,7 +106,7 @@ TEST_F(PriceLines, EveryCategoryGivesItsRowsTotalAndLowestPiecePrice)
         SCOPED_TRACE(c.name);
         jobdata::emptyJobTables();
         mailing(c.category, c.weight, c.priceCategory, c.payment, c.pkgs);
-        const statements::PricePart part = statements::statementPriceLines();
+        const statements::PricePart part = statements::statementPriceLines(jobdata::currentMailing());
         EXPECT_EQ(part.part, QString::fromLatin1(c.part));
         EXPECT_EQ(part.heavy, c.heavy);
         expectRows(part, c.rows);
@@ -133,7 +133,7 @@ TEST_F(PriceLines, HeavinessStartsAboveThreePointThreeOuncesWithAWeightEntered)
 TEST_F(PriceLines, NoPiecesLeaveTheLowestPriceAtFiftyDollars)
 {
     mailing("SMKP", "3", "0", "imprint", {});
-    const statements::PricePart part = statements::statementPriceLines();
+    const statements::PricePart part = statements::statementPriceLines(jobdata::currentMailing());
     EXPECT_EQ(part.total, 0);
     EXPECT_EQ(jobdata::fixedText(part.lowestPiecePrice, 3), QStringLiteral("50.000"));
 }
@@ -143,7 +143,7 @@ TEST_F(PriceLines, AWeightThatIsNotANumberStopsTheStatement)
     mailing("SMKP", "3", "0", "imprint", {{"NDC", "None", 1}});
     jobdata::mailtype::pieceWeight.set(QStringLiteral("abc"));
     jobdata::mailtype::weightFlag.set(QStringLiteral("1"));
-    EXPECT_THROW(statements::statementPriceLines(), platform::ConversionError);
+    EXPECT_THROW(statements::statementPriceLines(jobdata::currentMailing()), platform::ConversionError);
 }
 
 TEST(BoundPrintedMatterRows, SinglePiecePriceRowFollowsTheWeight)
@@ -161,7 +161,7 @@ TEST_F(PriceLines, BoundPrintedMatterOfFewPiecesPaysSinglePiecePricesByZone)
     // 20 oz is 1.25 lb: the 1.5 lb row. Zone 9 pays the zone 8 price.
     mailing("BIP", "20", "0", "imprint",
             {{"PRESORT", "None", 10, {{77002, 2}, {77301, 1}, {75001, 4}, {90001, 1}, {99501, 2}}}});
-    const statements::PricePart part = statements::statementPriceLines();
+    const statements::PricePart part = statements::statementPriceLines(jobdata::currentMailing());
     EXPECT_EQ(part.part, QStringLiteral("A"));
     EXPECT_FALSE(part.presorted);
     expectRows(part, {{"2", "5.240", "$5.24"}, {"1", "2.690", "$2.69"}, {"0", "0.000", "$0.00"},
@@ -178,7 +178,7 @@ TEST_F(PriceLines, PresortedBoundPrintedMatterSumsTheRoundedZoneAmounts)
             {{"PRESORT", "None", 103, {{77002, 100}, {90001, 3}}},
              {"PRESORT", "DNDC", 200, {{75001, 200}}},
              {"PRESORT", "DSCF", 97, {{77003, 97}}}});
-    const statements::PricePart part = statements::statementPriceLines();
+    const statements::PricePart part = statements::statementPriceLines(jobdata::currentMailing());
     EXPECT_TRUE(part.presorted);
     ASSERT_EQ(part.lines.rows(), 73);
     struct At {
@@ -211,7 +211,7 @@ TEST_F(PriceLines, ThreeHundredValidPiecesArePresortedAndTwoHundredNinetyNineAre
     for (const auto& [valid, presorted] : {std::pair{300, true}, std::pair{299, false}}) {
         jobdata::emptyJobTables();
         mailing("BMP", "8", "0", "imprint", {{"PRESORT", "None", 1, {{77002, 1}}}}, valid);
-        EXPECT_EQ(statements::statementPriceLines().presorted, presorted) << valid;
+        EXPECT_EQ(statements::statementPriceLines(jobdata::currentMailing()).presorted, presorted) << valid;
     }
 }
 
@@ -245,7 +245,7 @@ TEST_F(PriceLines, StatementAndFrontPageAgreeOnThePostageOfEveryPiece)
         SCOPED_TRACE(c.name);
         jobdata::emptyJobTables();
         mailing(c.category, c.weight, c.priceCategory, "imprint", c.pkgs);
-        const statements::PricePart part = statements::statementPriceLines();
+        const statements::PricePart part = statements::statementPriceLines(jobdata::currentMailing());
         EXPECT_EQ(jobdata::fixedText(part.total, 4), QString::fromLatin1(c.total));
         EXPECT_EQ(jobdata::fixedText(reports::postageTable().subtotal, 4), QString::fromLatin1(c.total));
     }

@@ -260,7 +260,7 @@ TEST_F(Extras, FeesAmountsTotalAndFormLinesOfEachService)
         category(c.category);
         jobdata::pieceCount = c.pieces + 2;
         jobdata::rejectCount = 2;
-        const statements::ExtrasTable t = statements::extrascalc(c.decimals);
+        const statements::ExtrasTable t = statements::extrascalc(jobdata::currentMailing(), c.decimals);
         int filled = 0;
         for (const auto& [row, fee, amount] : c.rows) {
             SCOPED_TRACE(row);
@@ -305,9 +305,9 @@ TEST_F(Extras, InsuranceWithoutAValueIsLeftOut)
     jobdata::extras::insuredValue.set(QString());
     category("FMP");
     jobdata::pieceCount = 5;
-    EXPECT_FALSE(statements::extrascalc(4).any());
+    EXPECT_FALSE(statements::extrascalc(jobdata::currentMailing(), 4).any());
     jobdata::extras::insuredValue.set(QStringLiteral("650.00"));
-    const statements::ExtrasTable t = statements::extrascalc(4);
+    const statements::ExtrasTable t = statements::extrascalc(jobdata::currentMailing(), 4);
     EXPECT_EQ(t.rows[2].fee, QStringLiteral("10.45"));
     EXPECT_EQ(t.rows[2].amount, QStringLiteral("52.2500"));
 }
