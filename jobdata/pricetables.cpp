@@ -307,6 +307,32 @@ void PriceTables::loadBpmrates()
     place(bpmParcelPiecePrices, noEntry, {"1.469", "1.367", ".921"});
 }
 
+PriceTables::PriceTables()
+{
+    // Each table is named after its member: an entry out of range is a fault of the program, and
+    // the message names the table it read.
+    mmLetterMachPrices.name = "mmLetterMachPrices";
+    mmLetterBarcodedPrices.name = "mmLetterBarcodedPrices";
+    mmLetterNonmachPrices.name = "mmLetterNonmachPrices";
+    mmFlatNonbarcodedPrices.name = "mmFlatNonbarcodedPrices";
+    mmFlatBarcodedPrices.name = "mmFlatBarcodedPrices";
+    mmParcelPrices.name = "mmParcelPrices";
+    mmOtherParcelPrices.name = "mmOtherParcelPrices";
+    mmHeavyPrices.name = "mmHeavyPrices";
+    fcLetterPrices.name = "fcLetterPrices";
+    fcLetterBarcodedPrices.name = "fcLetterBarcodedPrices";
+    fcFlatPresortPrices.name = "fcFlatPresortPrices";
+    fcFlatPrices.name = "fcFlatPrices";
+    fcPackagePrices.name = "fcPackagePrices";
+    pslwPrices.name = "pslwPrices";
+    extraServicePrices.name = "extraServicePrices";
+    bpmNonPresortPrices.name = "bpmNonPresortPrices";
+    bpmFlatPoundPrices.name = "bpmFlatPoundPrices";
+    bpmFlatPiecePrices.name = "bpmFlatPiecePrices";
+    bpmParcelPoundPrices.name = "bpmParcelPoundPrices";
+    bpmParcelPiecePrices.name = "bpmParcelPiecePrices";
+}
+
 void PriceTables::loadPriceTables()
 {
     loadstdltrrates();
@@ -318,48 +344,11 @@ void PriceTables::loadPriceTables()
     loadBpmrates();
 }
 
-namespace {
-
-const char* tableName(const PriceTable& table)
-{
-    struct Named { const PriceTable* table; const char* name; };
-    // The names of the tables in hand: an entry out of range is a fault of the program, and the
-    // message names the table it read.
-    const PriceTables& t = currentPriceTables();
-    const Named names[] = {
-        {&t.mmLetterMachPrices, "mmLetterMachPrices"},
-        {&t.mmLetterBarcodedPrices, "mmLetterBarcodedPrices"},
-        {&t.mmLetterNonmachPrices, "mmLetterNonmachPrices"},
-        {&t.mmFlatNonbarcodedPrices, "mmFlatNonbarcodedPrices"},
-        {&t.mmFlatBarcodedPrices, "mmFlatBarcodedPrices"},
-        {&t.mmParcelPrices, "mmParcelPrices"},
-        {&t.mmOtherParcelPrices, "mmOtherParcelPrices"},
-        {&t.mmHeavyPrices, "mmHeavyPrices"},
-        {&t.fcLetterPrices, "fcLetterPrices"},
-        {&t.fcLetterBarcodedPrices, "fcLetterBarcodedPrices"},
-        {&t.fcFlatPresortPrices, "fcFlatPresortPrices"},
-        {&t.fcFlatPrices, "fcFlatPrices"},
-        {&t.fcPackagePrices, "fcPackagePrices"},
-        {&t.pslwPrices, "pslwPrices"},
-        {&t.extraServicePrices, "extraServicePrices"},
-        {&t.bpmNonPresortPrices, "bpmNonPresortPrices"},
-        {&t.bpmFlatPoundPrices, "bpmFlatPoundPrices"},
-        {&t.bpmFlatPiecePrices, "bpmFlatPiecePrices"},
-        {&t.bpmParcelPoundPrices, "bpmParcelPoundPrices"},
-        {&t.bpmParcelPiecePrices, "bpmParcelPiecePrices"},
-    };
-    for (const Named& n : names)
-        if (n.table == &table)
-            return n.name;
-    return "(not a built-in table)";
-}
-
-} // namespace
 
 const QString& priceEntry(const PriceTable& table, int entry)
 {
     if (entry < 0 || static_cast<std::size_t>(entry) >= table.size())
-        throw std::out_of_range("Price table " + std::string(tableName(table)) + " has no entry "
+        throw std::out_of_range("Price table " + std::string(table.name) + " has no entry "
                                 + std::to_string(entry) + "; it holds " + std::to_string(table.size())
                                 + " entries.");
     return table[static_cast<std::size_t>(entry)];

@@ -14,7 +14,12 @@
 
 namespace jobdata {
 
-using PriceTable = std::vector<QString>;
+// One table: its entries, and the name an out-of-range read reports (a built-in table carries its
+// member's name; a table made elsewhere has none).
+struct PriceTable : std::vector<QString> {
+    using std::vector<QString>::vector;
+    const char* name = "(not a built-in table)";
+};
 
 // The twenty tables.
 struct PriceTables {
@@ -62,6 +67,8 @@ struct PriceTables {
 
     // Runs the seven loaders in start-up order.
     void loadPriceTables();
+
+    PriceTables();
 };
 
 // While some code still reaches the price tables by name: the tables of the context in hand

@@ -16,39 +16,39 @@ namespace {
 
 struct TableInfo {
     const char* name;
-    jobdata::PriceTable* table;
+    jobdata::PriceTable jobdata::PriceTables::*table;
     int size;    // number of entries
     int filled;  // entries that hold a price (including "0")
 };
 
 const TableInfo allTables[] = {
-    {"mmLetterMachPrices", &jobdata::mmLetterMachPrices, 26, 10},
-    {"mmLetterBarcodedPrices", &jobdata::mmLetterBarcodedPrices, 56, 18},
-    {"mmLetterNonmachPrices", &jobdata::mmLetterNonmachPrices, 52, 22},
-    {"mmFlatNonbarcodedPrices", &jobdata::mmFlatNonbarcodedPrices, 52, 22},
-    {"mmFlatBarcodedPrices", &jobdata::mmFlatBarcodedPrices, 52, 22},
-    {"mmParcelPrices", &jobdata::mmParcelPrices, 52, 14},
-    {"mmOtherParcelPrices", &jobdata::mmOtherParcelPrices, 52, 7},
-    {"mmHeavyPrices", &jobdata::mmHeavyPrices, 126, 57},
-    {"fcLetterPrices", &jobdata::fcLetterPrices, 5, 5},
-    {"fcLetterBarcodedPrices", &jobdata::fcLetterBarcodedPrices, 24, 16},
-    {"fcFlatPresortPrices", &jobdata::fcFlatPresortPrices, 13, 13},
-    {"fcFlatPrices", &jobdata::fcFlatPrices, 56, 52},
-    {"fcPackagePrices", &jobdata::fcPackagePrices, 18, 18},
-    {"pslwPrices", &jobdata::pslwPrices, 119, 113},
-    {"extraServicePrices", &jobdata::extraServicePrices, 56, 21},
-    {"bpmNonPresortPrices", &jobdata::bpmNonPresortPrices, 240, 133},
-    {"bpmFlatPoundPrices", &jobdata::bpmFlatPoundPrices, 24, 21},
-    {"bpmFlatPiecePrices", &jobdata::bpmFlatPiecePrices, 9, 4},
-    {"bpmParcelPoundPrices", &jobdata::bpmParcelPoundPrices, 24, 21},
-    {"bpmParcelPiecePrices", &jobdata::bpmParcelPiecePrices, 3, 3},
+    {"mmLetterMachPrices", &jobdata::PriceTables::mmLetterMachPrices, 26, 10},
+    {"mmLetterBarcodedPrices", &jobdata::PriceTables::mmLetterBarcodedPrices, 56, 18},
+    {"mmLetterNonmachPrices", &jobdata::PriceTables::mmLetterNonmachPrices, 52, 22},
+    {"mmFlatNonbarcodedPrices", &jobdata::PriceTables::mmFlatNonbarcodedPrices, 52, 22},
+    {"mmFlatBarcodedPrices", &jobdata::PriceTables::mmFlatBarcodedPrices, 52, 22},
+    {"mmParcelPrices", &jobdata::PriceTables::mmParcelPrices, 52, 14},
+    {"mmOtherParcelPrices", &jobdata::PriceTables::mmOtherParcelPrices, 52, 7},
+    {"mmHeavyPrices", &jobdata::PriceTables::mmHeavyPrices, 126, 57},
+    {"fcLetterPrices", &jobdata::PriceTables::fcLetterPrices, 5, 5},
+    {"fcLetterBarcodedPrices", &jobdata::PriceTables::fcLetterBarcodedPrices, 24, 16},
+    {"fcFlatPresortPrices", &jobdata::PriceTables::fcFlatPresortPrices, 13, 13},
+    {"fcFlatPrices", &jobdata::PriceTables::fcFlatPrices, 56, 52},
+    {"fcPackagePrices", &jobdata::PriceTables::fcPackagePrices, 18, 18},
+    {"pslwPrices", &jobdata::PriceTables::pslwPrices, 119, 113},
+    {"extraServicePrices", &jobdata::PriceTables::extraServicePrices, 56, 21},
+    {"bpmNonPresortPrices", &jobdata::PriceTables::bpmNonPresortPrices, 240, 133},
+    {"bpmFlatPoundPrices", &jobdata::PriceTables::bpmFlatPoundPrices, 24, 21},
+    {"bpmFlatPiecePrices", &jobdata::PriceTables::bpmFlatPiecePrices, 9, 4},
+    {"bpmParcelPoundPrices", &jobdata::PriceTables::bpmParcelPoundPrices, 24, 21},
+    {"bpmParcelPiecePrices", &jobdata::PriceTables::bpmParcelPiecePrices, 3, 3},
 };
 
-const jobdata::PriceTable& tableNamed(const std::string& name)
+const jobdata::PriceTable& tableNamed(const jobdata::PriceTables& prices, const std::string& name)
 {
     for (const TableInfo& t : allTables)
         if (name == t.name)
-            return *t.table;
+            return prices.*t.table;
     throw std::invalid_argument("test names an unknown table " + name);
 }
 
@@ -63,16 +63,17 @@ std::vector<std::string> texts(const jobdata::PriceTable& table)
 
 class PriceTables : public ::testing::Test {
 protected:
-    void SetUp() override { jobdata::loadPriceTables(); }
+    void SetUp() override { prices.loadPriceTables(); }
+    jobdata::PriceTables prices;
 };
 
 TEST_F(PriceTables, EveryTableHasItsEntryCountAndNumberOfPrices)
 {
     for (const TableInfo& t : allTables) {
         SCOPED_TRACE(t.name);
-        ASSERT_EQ(static_cast<int>(t.table->size()), t.size);
+        ASSERT_EQ(static_cast<int>((prices.*t.table).size()), t.size);
         int filled = 0;
-        for (const QString& entry : *t.table)
+        for (const QString& entry : prices.*t.table)
             filled += entry.isEmpty() ? 0 : 1;
         EXPECT_EQ(filled, t.filled);
     }
@@ -236,7 +237,7 @@ TEST_F(PriceTables, EntriesHoldTheirPriceTexts)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.table) + " entry " + std::to_string(c.entry));
-        EXPECT_EQ(jobdata::priceEntry(tableNamed(c.table), c.entry).toStdString(), c.text);
+        EXPECT_EQ(jobdata::priceEntry(tableNamed(prices, c.table), c.entry).toStdString(), c.text);
     }
 }
 
@@ -264,20 +265,20 @@ TEST_F(PriceTables, CombinationsWithoutPriceAreEmpty)
         {"bpmParcelPoundPrices", 0, 16, 8, "zone column 0"},
     };
     for (const Range& r : ranges) {
-        const jobdata::PriceTable& table = tableNamed(r.table);
+        const jobdata::PriceTable& table = tableNamed(prices, r.table);
         for (int entry = r.first; entry <= r.last; entry += r.stride)
             EXPECT_TRUE(jobdata::priceEntry(table, entry).isEmpty()) << r.table << " entry " << entry << ", " << r.what;
     }
     // Above 5 pounds only whole pounds are priced: every odd row from 9 on is empty, every even one full.
     for (int row = 9; row < 30; ++row)
         for (int zone = 1; zone <= 7; ++zone)
-            EXPECT_EQ(jobdata::bpmNonPresortPrices.at(8 * row + zone).isEmpty(), row % 2 == 1) << "row " << row << " zone " << zone;
+            EXPECT_EQ(prices.bpmNonPresortPrices.at(8 * row + zone).isEmpty(), row % 2 == 1) << "row " << row << " zone " << zone;
 }
 
 // In the presorted pound tables a zero price is the text "0", never the empty text.
 TEST_F(PriceTables, BpmPoundTablesHoldZeroWhereThePriceIsZero)
 {
-    for (const jobdata::PriceTable* table : {&jobdata::bpmFlatPoundPrices, &jobdata::bpmParcelPoundPrices}) {
+    for (const jobdata::PriceTable* table : {&prices.bpmFlatPoundPrices, &prices.bpmParcelPoundPrices}) {
         for (int zone = 1; zone <= 7; ++zone) {
             const bool dndcZero = zone >= 5;  // columns 5-7: zones 6 to 9
             const bool dscfZero = zone >= 2;  // columns 2-7: zones 3 to 9
@@ -293,12 +294,12 @@ TEST_F(PriceTables, BpmPoundTablesHoldZeroWhereThePriceIsZero)
 TEST_F(PriceTables, EqualPricesForTheLightWeightSteps)
 {
     for (int step = 1; step < 4; ++step) {
-        EXPECT_EQ(jobdata::fcLetterPrices.at(step), jobdata::fcLetterPrices.at(0));
-        EXPECT_EQ(jobdata::fcPackagePrices.at(step), jobdata::fcPackagePrices.at(0));
+        EXPECT_EQ(prices.fcLetterPrices.at(step), prices.fcLetterPrices.at(0));
+        EXPECT_EQ(prices.fcPackagePrices.at(step), prices.fcPackagePrices.at(0));
         for (int column = 0; column < 7; ++column)
-            EXPECT_EQ(jobdata::pslwPrices.at(7 * step + column), jobdata::pslwPrices.at(column)) << "step " << step;
+            EXPECT_EQ(prices.pslwPrices.at(7 * step + column), prices.pslwPrices.at(column)) << "step " << step;
         for (int column = 0; column < 4; ++column)
-            EXPECT_EQ(jobdata::fcLetterBarcodedPrices.at(4 * step + column), jobdata::fcLetterBarcodedPrices.at(column));
+            EXPECT_EQ(prices.fcLetterBarcodedPrices.at(4 * step + column), prices.fcLetterBarcodedPrices.at(column));
     }
 }
 
@@ -309,8 +310,8 @@ TEST_F(PriceTables, EveryPriceIsACLocaleDecimal)
     const QRegularExpression shape(QStringLiteral(R"(^(0|[1-9][0-9]*\.[0-9]+|\.[0-9]+)$)"));
     const QLocale c = QLocale::c();
     for (const TableInfo& t : allTables) {
-        for (std::size_t entry = 0; entry < t.table->size(); ++entry) {
-            const QString& text = (*t.table)[entry];
+        for (std::size_t entry = 0; entry < (prices.*t.table).size(); ++entry) {
+            const QString& text = (prices.*t.table)[entry];
             if (text.isEmpty())
                 continue;
             bool ok = false;
@@ -328,27 +329,27 @@ TEST_F(PriceTables, EachLoaderFillsItsOwnTables)
 {
     struct Loader { const char* name; std::function<void()> load; std::vector<std::string> tables; };
     const Loader loaders[] = {
-        {"loadstdltrrates", [] { jobdata::currentPriceTables().loadstdltrrates(); },
+        {"loadstdltrrates", [this] { prices.loadstdltrrates(); },
          {"mmLetterMachPrices", "mmLetterBarcodedPrices", "mmLetterNonmachPrices"}},
-        {"loadstdnlrates", [] { jobdata::currentPriceTables().loadstdnlrates(); },
+        {"loadstdnlrates", [this] { prices.loadstdnlrates(); },
          {"mmFlatNonbarcodedPrices", "mmFlatBarcodedPrices", "mmParcelPrices", "mmOtherParcelPrices"}},
-        {"loadstdpclbrates", [] { jobdata::currentPriceTables().loadstdpclbrates(); }, {"mmHeavyPrices"}},
-        {"loadfcrates", [] { jobdata::currentPriceTables().loadfcrates(); },
+        {"loadstdpclbrates", [this] { prices.loadstdpclbrates(); }, {"mmHeavyPrices"}},
+        {"loadfcrates", [this] { prices.loadfcrates(); },
          {"fcLetterPrices", "fcLetterBarcodedPrices", "fcFlatPresortPrices", "fcFlatPrices", "fcPackagePrices"}},
-        {"loadltwrates", [] { jobdata::currentPriceTables().loadltwrates(); }, {"pslwPrices"}},
-        {"loadextrassrates", [] { jobdata::currentPriceTables().loadextrassrates(); }, {"extraServicePrices"}},
-        {"loadBpmrates", [] { jobdata::currentPriceTables().loadBpmrates(); },
+        {"loadltwrates", [this] { prices.loadltwrates(); }, {"pslwPrices"}},
+        {"loadextrassrates", [this] { prices.loadextrassrates(); }, {"extraServicePrices"}},
+        {"loadBpmrates", [this] { prices.loadBpmrates(); },
          {"bpmNonPresortPrices", "bpmFlatPoundPrices", "bpmFlatPiecePrices", "bpmParcelPoundPrices",
           "bpmParcelPiecePrices"}},
     };
     for (const Loader& loader : loaders) {
         SCOPED_TRACE(loader.name);
         for (const TableInfo& t : allTables)
-            t.table->clear();
+            (prices.*t.table).clear();
         loader.load();
         for (const TableInfo& t : allTables) {
             const bool own = std::find(loader.tables.begin(), loader.tables.end(), t.name) != loader.tables.end();
-            EXPECT_EQ(static_cast<int>(t.table->size()), own ? t.size : 0) << t.name;
+            EXPECT_EQ(static_cast<int>((prices.*t.table).size()), own ? t.size : 0) << t.name;
         }
     }
 }
@@ -357,29 +358,29 @@ TEST_F(PriceTables, LoadingAgainRestoresTheSameTables)
 {
     std::vector<std::vector<std::string>> before;
     for (const TableInfo& t : allTables)
-        before.push_back(texts(*t.table));
+        before.push_back(texts(prices.*t.table));
 
     // Disturb the tables: wrong sizes, stray texts, an emptied price.
-    jobdata::mmHeavyPrices.assign(3, QStringLiteral("9.99"));
-    jobdata::pslwPrices.push_back(QStringLiteral("1.00"));
-    jobdata::bpmFlatPoundPrices[13] = QString();
-    jobdata::extraServicePrices[2] = QStringLiteral("7.77");
+    prices.mmHeavyPrices.assign(3, QStringLiteral("9.99"));
+    prices.pslwPrices.push_back(QStringLiteral("1.00"));
+    prices.bpmFlatPoundPrices[13] = QString();
+    prices.extraServicePrices[2] = QStringLiteral("7.77");
 
-    jobdata::loadPriceTables();
+    prices.loadPriceTables();
     for (std::size_t i = 0; i < std::size(allTables); ++i)
-        EXPECT_EQ(texts(*allTables[i].table), before[i]) << allTables[i].name;
+        EXPECT_EQ(texts(prices.*allTables[i].table), before[i]) << allTables[i].name;
 }
 
 TEST_F(PriceTables, PriceEntryRejectsNumbersOutsideTheTable)
 {
     for (const TableInfo& t : allTables) {
         SCOPED_TRACE(t.name);
-        const int size = static_cast<int>(t.table->size());
-        EXPECT_NO_THROW(jobdata::priceEntry(*t.table, 0));
-        EXPECT_NO_THROW(jobdata::priceEntry(*t.table, size - 1));
+        const int size = static_cast<int>((prices.*t.table).size());
+        EXPECT_NO_THROW(jobdata::priceEntry(prices.*t.table, 0));
+        EXPECT_NO_THROW(jobdata::priceEntry(prices.*t.table, size - 1));
         for (int entry : {-1, size}) {
             try {
-                jobdata::priceEntry(*t.table, entry);
+                jobdata::priceEntry(prices.*t.table, entry);
                 ADD_FAILURE() << "no exception for entry " << entry;
             } catch (const std::out_of_range& e) {
                 EXPECT_EQ(std::string(e.what()),
