@@ -1,5 +1,10 @@
 #include "jobdata/context.h"
 
+#include "jobdata/extrafees.h"
+#include "jobdata/mailcategory.h"
+#include "jobdata/mailing.h"
+#include "jobdata/statementfile.h"
+
 namespace jobdata {
 
 Context& currentContext()
@@ -64,6 +69,86 @@ void loadSettingsLists()
 void padRepairAndSaveSettings(void (*afterMailtype)())
 {
     padRepairAndSaveSettings(currentSettings(), afterMailtype);
+}
+
+void setMailtype(MailCategory& category)
+{
+    setMailtype(category, currentSettings());
+}
+
+void setuptraysizes(MailCategory& category)
+{
+    setuptraysizes(category, currentSettings());
+}
+
+ExtrasClass extrasClassOfCategory()
+{
+    return extrasClassOfCategory(currentMailing().category);
+}
+
+ExtraFees extraServiceFees(ExtrasClass mailClass)
+{
+    return extraServiceFees(mailClass, currentContext());
+}
+
+QString insuranceFeeFor(Amount value)
+{
+    return insuranceFeeFor(value, currentPriceTables());
+}
+
+QString registeredFeeFor(Amount value)
+{
+    return registeredFeeFor(value, currentPriceTables());
+}
+
+QString holderName()
+{
+    return holderName(currentSettings());
+}
+
+QString postageType()
+{
+    return postageType(currentSettings());
+}
+
+QString affixedPrice()
+{
+    return affixedPrice(currentSettings());
+}
+
+QString ownerCrid()
+{
+    return ownerCrid(currentSettings());
+}
+
+QString fedCode()
+{
+    return fedCode(currentSettings());
+}
+
+QString incentiveAmount()
+{
+    return incentiveAmount(currentSettings());
+}
+
+QString feeAmount()
+{
+    return feeAmount(currentSettings());
+}
+
+QString columnName(int role)
+{
+    return columnName(currentSettings(), role);
+}
+
+bool addSortColumns()
+{
+    return addSortColumns(currentSettings());
+}
+
+QDate mailingDate(const QLocale& locale)
+{
+    return mailingDate(currentSettings(), locale);
 }
 
 void loadPriceTables()

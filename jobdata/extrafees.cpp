@@ -1,5 +1,6 @@
 #include "jobdata/extrafees.h"
 
+#include "jobdata/context.h"
 #include "jobdata/mailcategory.h"
 #include "jobdata/pricetables.h"
 #include "jobdata/settingslines.h"
@@ -11,9 +12,9 @@ namespace jobdata {
 
 namespace {
 
-const QString& cell(int entry)
+const QString& cell(const PriceTables& prices, int entry)
 {
-    return priceEntry(extraServicePrices, entry);
+    return priceEntry(prices.extraServicePrices, entry);
 }
 
 Amount dollars(qint64 whole)
@@ -23,16 +24,16 @@ Amount dollars(qint64 whole)
 
 // A value of the extra services settings in dollars; nullopt when the line is empty. A text that
 // is no amount of money throws, with a message that says which value to mend.
-std::optional<Amount> valueOf(const SettingsLine& line, const char* what)
+std::optional<Amount> valueOf(const SettingsLine& line, const Settings& settings, const char* what)
 {
-    if (line.text().trimmed().isEmpty())
+    if (line.text(settings).trimmed().isEmpty())
         return std::nullopt;
     try {
-        return parseAmount(line.text());
+        return parseAmount(line.text(settings));
     } catch (const platform::ConversionError&) {
         throw platform::ConversionError(QStringLiteral("The %1 value in the extra services, \"%2\", is not an amount of"
                                                        " money. Please set it in the extra services and print again.")
-                                            .arg(QLatin1String(what), line.text()));
+                                            .arg(QLatin1String(what), line.text(settings)));
     }
 }
 
@@ -59,15 +60,15 @@ bool offeredFor(int service, ExtrasClass c)
 
 } // namespace
 
-ExtrasClass extrasClassOfCategory()
+ExtrasClass extrasClassOfCategory(const MailCategory& category)
 {
-    if (isMarketingMail)
+    if (category.isMarketingMail)
         return ExtrasClass::Marketing;
-    if (isFirstClass)
+    if (category.isFirstClass)
         return ExtrasClass::FirstClass;
-    if (isBoundPrinted)
+    if (category.isBoundPrinted)
         return ExtrasClass::BoundPrinted;
-    if (isLightweight)
+    if (category.isLightweight)
         return ExtrasClass::Lightweight;
     return ExtrasClass::Other;
 }
@@ -85,28 +86,28 @@ ExtrasClass extrasClassOfLine(const QString& mailClass)
     return ExtrasClass::Other;
 }
 
-QString insuranceFeeFor(Amount v)
+QString insuranceFeeFor(Amount v, const PriceTables& prices)
 {
     static const qint64 upTo[] = {50, 100, 200, 300, 400, 500, 600};
     for (int i = 0; i < 7; ++i)
         if (v <= dollars(upTo[i]))
-            return cell(8 + i);
+            return cell(prices, 8 + i);
     // Each further $100 started above $500.01 adds its fee.
     const qint64 further = (v - parseAmount(QStringLiteral("500.01"))) / dollars(100);
-    return fixedText(parseAmount(cell(14)) + further * parseAmount(cell(15)), 2);
+    return fixedText(parseAmount(cell(prices, 14)) + further * parseAmount(cell(prices, 15)), 2);
 }
 
-QString registeredFeeFor(Amount v)
+QString registeredFeeFor(Amount v, const PriceTables& prices)
 {
     if (v == 0)
-        return cell(40);
+        return cell(prices, 40);
     static const qint64 upTo[] = {100, 500, 1000};
     for (int i = 0; i < 3; ++i)
         if (v <= dollars(upTo[i]))
-            return cell(41 + i);
+            return cell(prices, 41 + i);
     // Each further $1000 started adds its fee.
     const qint64 further = (v - parseAmount(QStringLiteral("0.01"))) / dollars(1000);
-    return fixedText(parseAmount(cell(43)) + further * parseAmount(cell(44)), 2);
+    return fixedText(parseAmount(cell(prices, 43)) + further * parseAmount(cell(prices, 44)), 2);
 }
 
 bool ExtraFees::charged(int service) const
@@ -124,7 +125,7 @@ bool ExtraFees::folded(int service) const
 Amount ExtraFees::withRestricted(int service) const
 {
     if (service == CertifiedService)
-        return parseAmount(cell(1));
+        return certifiedWithRestricted;
     return (*this)[service].amount + (*this)[RestrictedService].amount;
 }
 
@@ -148,9 +149,13 @@ Amount ExtraFees::perPiece() const
     return sum;
 }
 
-ExtraFees extraServiceFees(ExtrasClass mailClass)
+ExtraFees extraServiceFees(ExtrasClass mailClass, const Context& context)
 {
+    const Settings& settings = context.settings;
+    const PriceTables& prices = context.prices;
     ExtraFees f;
+    const QString& combined = cell(prices, 1);
+    f.certifiedWithRestricted = combined.isEmpty() ? 0 : parseAmount(combined);
     const auto set = [&](int service, bool chosen, const QString& fee) {
         ExtraFee& e = f.services[std::size_t(service)];
         e.offered = offeredFor(service, mailClass);
@@ -158,30 +163,30 @@ ExtraFees extraServiceFees(ExtrasClass mailClass)
         e.chosen = chosen && !fee.isEmpty();
         e.amount = fee.isEmpty() ? 0 : parseAmount(fee);
     };
-    set(TrackingService, extras::tracking.isTrue(), cell(48));
+    set(TrackingService, extras::tracking.isTrue(settings), cell(prices, 48));
 
-    const bool insured = extras::insuredUpTo500.isTrue() || extras::insuredOver500.isTrue();
-    const std::optional<Amount> insuredValue = insured ? valueOf(extras::insuredValue, "insured") : std::nullopt;
-    set(InsuranceService, insured, insuredValue ? insuranceFeeFor(*insuredValue) : QString());
+    const bool insured = extras::insuredUpTo500.isTrue(settings) || extras::insuredOver500.isTrue(settings);
+    const std::optional<Amount> insuredValue = insured ? valueOf(extras::insuredValue, settings, "insured") : std::nullopt;
+    set(InsuranceService, insured, insuredValue ? insuranceFeeFor(*insuredValue, prices) : QString());
 
-    set(SignatureService, extras::signature.isTrue(), cell(32));
-    set(CertifiedService, extras::certified.isTrue(), cell(0));
+    set(SignatureService, extras::signature.isTrue(settings), cell(prices, 32));
+    set(CertifiedService, extras::certified.isTrue(settings), cell(prices, 0));
 
-    const bool registered = extras::registered.isTrue();
-    const std::optional<Amount> registeredValue = registered ? valueOf(extras::registeredValue, "registered") : std::nullopt;
+    const bool registered = extras::registered.isTrue(settings);
+    const std::optional<Amount> registeredValue = registered ? valueOf(extras::registeredValue, settings, "registered") : std::nullopt;
     if (registeredValue && *registeredValue < 0)
         throw platform::ConversionError(QStringLiteral("The registered value in the extra services, \"%1\", is below"
                                                        " zero. Please set it in the extra services and print again.")
-                                            .arg(extras::registeredValue.text()));
-    set(RegisteredService, registered, registeredValue ? registeredFeeFor(*registeredValue) : QString());
+                                            .arg(extras::registeredValue.text(settings)));
+    set(RegisteredService, registered, registeredValue ? registeredFeeFor(*registeredValue, prices) : QString());
 
-    set(RestrictedService, extras::restrictedDelivery.isTrue(), cell(16));
-    set(MerchandiseReceiptService, extras::returnReceiptMerchandise.isTrue(), cell(26));
-    set(ReturnReceiptService, extras::returnReceipt.isTrue(), cell(24));
-    set(ElectronicReceiptService, extras::electronicReturnReceipt.isTrue(), cell(25));
+    set(RestrictedService, extras::restrictedDelivery.isTrue(settings), cell(prices, 16));
+    set(MerchandiseReceiptService, extras::returnReceiptMerchandise.isTrue(settings), cell(prices, 26));
+    set(ReturnReceiptService, extras::returnReceipt.isTrue(settings), cell(prices, 24));
+    set(ElectronicReceiptService, extras::electronicReturnReceipt.isTrue(settings), cell(prices, 25));
 
     if (f[RestrictedService].chosen) {
-        const bool insuredOver500 = extras::insuredOver500.isTrue() && f[InsuranceService].chosen;
+        const bool insuredOver500 = extras::insuredOver500.isTrue(settings) && f[InsuranceService].chosen;
         if (f[CertifiedService].chosen)
             f.restrictedWith = CertifiedService;
         else if (f[RegisteredService].chosen)

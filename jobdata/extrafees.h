@@ -9,6 +9,10 @@
 
 namespace jobdata {
 
+struct Context;
+struct MailCategory;
+struct PriceTables;
+
 // The services, numbered as the extra services blocks show them (3 and 11 are never used).
 enum ExtraService {
     TrackingService = 1,
@@ -26,7 +30,7 @@ enum ExtraService {
 enum class ExtrasClass { Marketing, FirstClass, BoundPrinted, Lightweight, Other };
 
 // The class of the mailing's category (the class flags), and of a mail class line ("0", "1", "3", "4").
-ExtrasClass extrasClassOfCategory();
+ExtrasClass extrasClassOfCategory(const MailCategory& category);
 ExtrasClass extrasClassOfLine(const QString& mailClass);
 
 struct ExtraFee {
@@ -43,6 +47,8 @@ struct ExtraFees {
     // confirmation or insurance of more than $500, in that order of preference; 0 when it
     // accompanies none of them. Restricted delivery is charged once per piece whatever it accompanies.
     int restrictedWith = 0;
+    // Certified mail with restricted delivery has a combined price of its own.
+    Amount certifiedWithRestricted = 0;
 
     const ExtraFee& operator[](int service) const { return services[std::size_t(service)]; }
     // The papers charge the service: chosen and offered.
@@ -65,9 +71,15 @@ struct ExtraFees {
 // The fees for the extra services settings and the mailing's class. Throws
 // platform::ConversionError with a message for the user when a chosen service's insured or
 // registered value is not an amount of money, or the registered value is below zero.
-ExtraFees extraServiceFees(ExtrasClass mailClass);
+ExtraFees extraServiceFees(ExtrasClass mailClass, const Context& context);
 
 // The fee for insuring a value, and for registering one, as fee texts.
+QString insuranceFeeFor(Amount value, const PriceTables& prices);
+QString registeredFeeFor(Amount value, const PriceTables& prices);
+
+// The same for the mailing and the context in hand, while some code still reads them so.
+ExtrasClass extrasClassOfCategory();
+ExtraFees extraServiceFees(ExtrasClass mailClass);
 QString insuranceFeeFor(Amount value);
 QString registeredFeeFor(Amount value);
 

@@ -10,14 +10,14 @@
 
 namespace jobdata {
 
-void setMailtype(MailCategory& category)
+void setMailtype(MailCategory& category, const Settings& settings)
 {
     QString& mailCategory = category.mailCategory;
-    const int mailClass = platform::integerValue(mailtype::mailClass.text());
-    const bool machinable = mailtype::machinability.text() == u"0";
+    const int mailClass = platform::integerValue(mailtype::mailClass.text(settings));
+    const bool machinable = mailtype::machinability.text(settings) == u"0";
     switch (mailClass) {
     case 0: {
-        const int size = platform::integerValue(mailtype::sizeCategory.text());
+        const int size = platform::integerValue(mailtype::sizeCategory.text(settings));
         if (size == 3)
             mailCategory = QStringLiteral("SMKP");
         else if (size == 4)
@@ -47,10 +47,10 @@ void setMailtypeCategories(MailCategory& category)
     category.isLightweight = c == u"LIP" || c == u"LMP";
 }
 
-void setuptraysizes(MailCategory& category)
+void setuptraysizes(MailCategory& category, const Settings& settings)
 {
     // A bundle may be 1.2 times the 5-inch stack. Whole counts are computed exactly in integers.
-    const double stack = platform::decimalValue(mailtype::stackCount.text());
+    const double stack = platform::decimalValue(mailtype::stackCount.text(settings));
     long long most;
     if (stack == std::floor(stack) && std::fabs(stack) < 1e9)
         most = static_cast<long long>(stack) * 6 / 5;
@@ -58,9 +58,9 @@ void setuptraysizes(MailCategory& category)
         most = static_cast<long long>(std::floor(stack * 1.2 + 1e-9));
 
     // Irregular Bound Printed Matter: a bundle weighs no more than 20 pounds (320 ounces).
-    const QString weightText = mailtype::pieceWeight.text();
-    if (!weightText.isEmpty() && mailtype::mailClass.text() == u"3" && mailtype::sizeCategory.text() == u"4"
-        && mailtype::machinability.text() == u"1" && mailtype::weightFlag.text() == u"1") {
+    const QString weightText = mailtype::pieceWeight.text(settings);
+    if (!weightText.isEmpty() && mailtype::mailClass.text(settings) == u"3" && mailtype::sizeCategory.text(settings) == u"4"
+        && mailtype::machinability.text(settings) == u"1" && mailtype::weightFlag.text(settings) == u"1") {
         const double weight = platform::decimalValue(weightText);
         if (weight > 0 && weight < 160 && double(most) * weight > 320)
             most = static_cast<long long>(std::floor(320.0 / weight));

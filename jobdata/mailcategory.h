@@ -5,6 +5,8 @@
 
 namespace jobdata {
 
+struct Settings;
+
 // The mail category of one mailing.
 struct MailCategory {
     // One of "SMKP", "SIP", "SMP", "LIP", "LMP", "BIP", "BMP", "FIP", "FMP"; empty until first set.
@@ -19,11 +21,11 @@ struct MailCategory {
 
 // Sets mailCategory from mailtypeList (class, size category, machinability); a class or size the
 // categories do not know leaves it unchanged.
-void setMailtype(MailCategory& category);
+void setMailtype(MailCategory& category, const Settings& settings);
 // Sets the four class flags from mailCategory.
 void setMailtypeCategories(MailCategory& category);
 // Sets maxPiecesPerPackage from the stack count and, for irregular Bound Printed Matter, the weight.
-void setuptraysizes(MailCategory& category);
+void setuptraysizes(MailCategory& category, const Settings& settings);
 
 
 // While some stages still reach the mail category by name: the category of the mailing in hand
@@ -37,5 +39,8 @@ extern int& maxPiecesPerPackage;
 void setMailtype();
 void setMailtypeCategories();
 void setuptraysizes();
+// The same reading the settings in hand (jobdata/context.h).
+void setMailtype(MailCategory& category);
+void setuptraysizes(MailCategory& category);
 
 } // namespace jobdata

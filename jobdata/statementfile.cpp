@@ -9,13 +9,13 @@
 
 namespace jobdata {
 
-QString holderName() { return statement::holderName.text(); }
-QString postageType() { return statement::postageType.text(); }
-QString affixedPrice() { return statement::affixedPrice.text(); }
-QString ownerCrid() { return statement::ownerCrid.text(); }
-QString fedCode() { return statement::fedCode.text(); }
-QString incentiveAmount() { return statement::incentiveAmt.text(); }
-QString feeAmount() { return statement::feeAmt.text(); }
+QString holderName(const Settings& settings) { return statement::holderName.text(settings); }
+QString postageType(const Settings& settings) { return statement::postageType.text(settings); }
+QString affixedPrice(const Settings& settings) { return statement::affixedPrice.text(settings); }
+QString ownerCrid(const Settings& settings) { return statement::ownerCrid.text(settings); }
+QString fedCode(const Settings& settings) { return statement::fedCode.text(settings); }
+QString incentiveAmount(const Settings& settings) { return statement::incentiveAmt.text(settings); }
+QString feeAmount(const Settings& settings) { return statement::feeAmt.text(settings); }
 
 int columnNameLine(int role)
 {
@@ -24,14 +24,14 @@ int columnNameLine(int role)
     return statement::firstColumnName.number + role;
 }
 
-QString columnName(int role)
+QString columnName(const Settings& settings, int role)
 {
-    return statementList.line(columnNameLine(role));
+    return settings.statementList.line(columnNameLine(role));
 }
 
-bool addSortColumns()
+bool addSortColumns(const Settings& settings)
 {
-    return statement::addSortColumns.isTrue();
+    return statement::addSortColumns.isTrue(settings);
 }
 
 QString padMonthOrDay(const QString& text)
@@ -126,9 +126,9 @@ QDate mailingDateFrom(const QString& text, const QDate& today, const QLocale& lo
     return date.isValid() && date >= today ? date : today;
 }
 
-QDate mailingDate(const QLocale& locale)
+QDate mailingDate(const Settings& settings, const QLocale& locale)
 {
-    return mailingDateFrom(statement::mailingDate.text(), platform::today(), locale);
+    return mailingDateFrom(statement::mailingDate.text(settings), platform::today(), locale);
 }
 
 QString statementDateText(const QDate& date, const QLocale& locale)

@@ -29,19 +29,19 @@ inline const QString answerNo = QStringLiteral("n");
 inline const QString noColumnName = QStringLiteral("-1");
 
 // Readers of single lines of statementList.
-QString holderName();
-QString postageType();       // as stored
-QString affixedPrice();      // as stored
-QString ownerCrid();
-QString fedCode();
-QString incentiveAmount();
-QString feeAmount();
+QString holderName(const Settings& settings);
+QString postageType(const Settings& settings);       // as stored
+QString affixedPrice(const Settings& settings);      // as stored
+QString ownerCrid(const Settings& settings);
+QString fedCode(const Settings& settings);
+QString incentiveAmount(const Settings& settings);
+QString feeAmount(const Settings& settings);
 // The remembered header name of column role r (0-based, 0 to 18); throws std::out_of_range.
-QString columnName(int role);
+QString columnName(const Settings& settings, int role);
 // The line that holds the header name of column role r (0-based); throws std::out_of_range.
 int columnNameLine(int role);
 // Line 80 is "t".
-bool addSortColumns();
+bool addSortColumns(const Settings& settings);
 
 // Date parts as the dialogs store them: a month or day of one character gets a leading "0";
 // a year of one character gets a leading "0" and then a year of two characters a leading
@@ -56,12 +56,24 @@ QDate parseStatementDate(const QString& text, const QLocale& locale = QLocale::s
 
 // The mailing date of the statement (line 14): the day it names, or today when the line is
 // empty, cannot be read or names a day before today.
-QDate mailingDate(const QLocale& locale = QLocale::system());
+QDate mailingDate(const Settings& settings, const QLocale& locale = QLocale::system());
 QDate mailingDateFrom(const QString& text, const QDate& today,
                       const QLocale& locale = QLocale::system());
 
 // A date in the locale's short format with a four-digit year, so that a later reading cannot put
 // it in another century.
 QString statementDateText(const QDate& date, const QLocale& locale = QLocale::system());
+
+// The same for the settings in hand, while some code still reads them so.
+QString holderName();
+QString postageType();
+QString affixedPrice();
+QString ownerCrid();
+QString fedCode();
+QString incentiveAmount();
+QString feeAmount();
+QString columnName(int role);
+bool addSortColumns();
+QDate mailingDate(const QLocale& locale = QLocale::system());
 
 } // namespace jobdata
