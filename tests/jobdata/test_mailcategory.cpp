@@ -1,22 +1,26 @@
 #include "app/app.h"
 #include "jobdata/jobdata.h"
+#include "jobdata/mailcategory.h"
+#include "jobdata/settings.h"
 #include "jobdata/settingslines.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-void setMailtypeLines(const char* mailClass, const char* size, const char* machinability,
-                      const char* weight = "1.0000", const char* stack = "100")
+void setMailtypeLines(jobdata::Settings& settings, const char* mailClass, const char* size,
+                      const char* machinability, const char* weight = "1.0000", const char* stack = "100")
 {
     QStringList lines{"", mailClass, "0", size, "1", weight, stack, "70", machinability, "1", "0"};
-    jobdata::mailtypeList.setLines(lines);
+    settings.mailtypeList.setLines(lines);
 }
 
 } // namespace
 
 TEST(MailCategory, CodesAndFlags)
 {
+    jobdata::Settings settings;
+    jobdata::MailCategory category;
     struct Case {
         const char* mailClass; const char* size; const char* machinability; const char* before;
         const char* expected; bool marketing; bool firstClass; bool bound; bool lightweight;
@@ -37,20 +41,22 @@ TEST(MailCategory, CodesAndFlags)
         {"9", "4", "0", "", "", false, false, false, false},
     };
     for (const Case& c : cases) {
-        jobdata::mailCategory = QString::fromUtf8(c.before);
-        setMailtypeLines(c.mailClass, c.size, c.machinability);
-        jobdata::setMailtype();
-        jobdata::setMailtypeCategories();
-        EXPECT_EQ(jobdata::mailCategory, QString::fromUtf8(c.expected)) << c.mailClass << c.size << c.machinability;
-        EXPECT_EQ(jobdata::isMarketingMail, c.marketing) << c.expected;
-        EXPECT_EQ(jobdata::isFirstClass, c.firstClass) << c.expected;
-        EXPECT_EQ(jobdata::isBoundPrinted, c.bound) << c.expected;
-        EXPECT_EQ(jobdata::isLightweight, c.lightweight) << c.expected;
+        category.mailCategory = QString::fromUtf8(c.before);
+        setMailtypeLines(settings, c.mailClass, c.size, c.machinability);
+        jobdata::setMailtype(category, settings);
+        jobdata::setMailtypeCategories(category);
+        EXPECT_EQ(category.mailCategory, QString::fromUtf8(c.expected)) << c.mailClass << c.size << c.machinability;
+        EXPECT_EQ(category.isMarketingMail, c.marketing) << c.expected;
+        EXPECT_EQ(category.isFirstClass, c.firstClass) << c.expected;
+        EXPECT_EQ(category.isBoundPrinted, c.bound) << c.expected;
+        EXPECT_EQ(category.isLightweight, c.lightweight) << c.expected;
     }
 }
 
 TEST(MailCategory, LargestBundle)
 {
+    jobdata::Settings settings;
+    jobdata::MailCategory category;
     struct Case {
         const char* mailClass; const char* machinability; const char* weight; const char* stack; int expected;
     };
@@ -70,12 +76,12 @@ TEST(MailCategory, LargestBundle)
         {"3", "1", "400", "1", 1},
     };
     for (const Case& c : cases) {
-        setMailtypeLines(c.mailClass, "4", c.machinability, c.weight, c.stack);
-        jobdata::setuptraysizes();
-        EXPECT_EQ(jobdata::maxPiecesPerPackage, c.expected) << c.mailClass << " " << c.weight << " " << c.stack;
+        setMailtypeLines(settings, c.mailClass, "4", c.machinability, c.weight, c.stack);
+        jobdata::setuptraysizes(category, settings);
+        EXPECT_EQ(category.maxPiecesPerPackage, c.expected) << c.mailClass << " " << c.weight << " " << c.stack;
     }
-    setMailtypeLines("3", "4", "1", "4.0", "100");
-    jobdata::mailtype::weightFlag.set(QStringLiteral("0"));   // the weight rules apply only while line 4 is "1"
-    jobdata::setuptraysizes();
-    EXPECT_EQ(jobdata::maxPiecesPerPackage, 120);
+    setMailtypeLines(settings, "3", "4", "1", "4.0", "100");
+    jobdata::mailtype::weightFlag.set(settings, QStringLiteral("0"));   // the weight rules apply only while line 4 is "1"
+    jobdata::setuptraysizes(category, settings);
+    EXPECT_EQ(category.maxPiecesPerPackage, 120);
 }

@@ -296,25 +296,26 @@ Expected byNumberedRow(const char* name, int firstPrice, int width, int offset =
 
 class PriceLists : public ::testing::Test {
 protected:
-    void SetUp() override { jobdata::loadPriceTables(); }
+    void SetUp() override { prices.loadPriceTables(); }
+    jobdata::PriceTables prices;
 };
 
 } // namespace
 
 TEST_F(PriceLists, MarketingMailTablesHoldTheListedPrices)
 {
-    expectTable("mmLetterMachPrices", jobdata::mmLetterMachPrices, 26, byBlockAndEntryRow("mmLetterMachPrices", 20, 2));
+    expectTable("mmLetterMachPrices", prices.mmLetterMachPrices, 26, byBlockAndEntryRow("mmLetterMachPrices", 20, 2));
 
     Expected barcoded = byBlockAndEntryRow("mmLetterBarcodedPrices", 40, 4);
     barcoded[12] = barcoded[52] = QStringLiteral(".001");  // full-service discount, commercial and nonprofit
-    expectTable("mmLetterBarcodedPrices", jobdata::mmLetterBarcodedPrices, 56, barcoded);
+    expectTable("mmLetterBarcodedPrices", prices.mmLetterBarcodedPrices, 56, barcoded);
 
-    expectTable("mmLetterNonmachPrices", jobdata::mmLetterNonmachPrices, 52, byBlockAndEntryRow("mmLetterNonmachPrices", 40, 4));
-    expectTable("mmFlatNonbarcodedPrices", jobdata::mmFlatNonbarcodedPrices, 52,
+    expectTable("mmLetterNonmachPrices", prices.mmLetterNonmachPrices, 52, byBlockAndEntryRow("mmLetterNonmachPrices", 40, 4));
+    expectTable("mmFlatNonbarcodedPrices", prices.mmFlatNonbarcodedPrices, 52,
                 byBlockAndEntryRow("mmFlatNonbarcodedPrices", 40, 4));
-    expectTable("mmFlatBarcodedPrices", jobdata::mmFlatBarcodedPrices, 52, byBlockAndEntryRow("mmFlatBarcodedPrices", 40, 4));
-    expectTable("mmParcelPrices", jobdata::mmParcelPrices, 52, byBlockAndEntryRow("mmParcelPrices", 40, 4));
-    expectTable("mmOtherParcelPrices", jobdata::mmOtherParcelPrices, 52, byBlockAndEntryRow("mmOtherParcelPrices", 40, 4));
+    expectTable("mmFlatBarcodedPrices", prices.mmFlatBarcodedPrices, 52, byBlockAndEntryRow("mmFlatBarcodedPrices", 40, 4));
+    expectTable("mmParcelPrices", prices.mmParcelPrices, 52, byBlockAndEntryRow("mmParcelPrices", 40, 4));
+    expectTable("mmOtherParcelPrices", prices.mmOtherParcelPrices, 52, byBlockAndEntryRow("mmOtherParcelPrices", 40, 4));
 
     // Heavy pieces: the group number heads each row, then kind and block, then 4 piece and 3 pound prices.
     Expected heavy;
@@ -326,7 +327,7 @@ TEST_F(PriceLists, MarketingMailTablesHoldTheListedPrices)
                 heavy[7 * group + (c - 3)] = row[c];
     }
     heavy[49] = heavy[119] = QStringLiteral(".058");  // parcel nonbarcode surcharge
-    expectTable("mmHeavyPrices", jobdata::mmHeavyPrices, 126, heavy);
+    expectTable("mmHeavyPrices", prices.mmHeavyPrices, 126, heavy);
 }
 
 TEST_F(PriceLists, FirstClassAndLightweightTablesHoldTheListedPrices)
@@ -336,11 +337,11 @@ TEST_F(PriceLists, FirstClassAndLightweightTablesHoldTheListedPrices)
     ASSERT_EQ(letterRows.size(), 1u);
     for (int c = 1; c < letterRows[0].size(); ++c)
         letters[c - 1] = letterRows[0][c];
-    expectTable("fcLetterPrices", jobdata::fcLetterPrices, 5, letters);
+    expectTable("fcLetterPrices", prices.fcLetterPrices, 5, letters);
 
     Expected barcoded = byNumberedRow("fcLetterBarcodedPrices", 2, 4);
     barcoded[20] = QStringLiteral(".003");
-    expectTable("fcLetterBarcodedPrices", jobdata::fcLetterBarcodedPrices, 24, barcoded);
+    expectTable("fcLetterBarcodedPrices", prices.fcLetterBarcodedPrices, 24, barcoded);
 
     // Flats by the ounce: the presort price, then four sort columns.
     Expected presort, flats;
@@ -350,20 +351,20 @@ TEST_F(PriceLists, FirstClassAndLightweightTablesHoldTheListedPrices)
         for (int c = 2; c < row.size(); ++c)
             flats[4 * (ounces - 1) + (c - 2)] = row[c];
     }
-    expectTable("fcFlatPresortPrices", jobdata::fcFlatPresortPrices, 13, presort);
-    expectTable("fcFlatPrices", jobdata::fcFlatPrices, 56, flats);
+    expectTable("fcFlatPresortPrices", prices.fcFlatPresortPrices, 13, presort);
+    expectTable("fcFlatPrices", prices.fcFlatPrices, 56, flats);
 
-    expectTable("fcPackagePrices", jobdata::fcPackagePrices, 18, byNumberedRow("fcPackagePrices", 2, 1));
+    expectTable("fcPackagePrices", prices.fcPackagePrices, 18, byNumberedRow("fcPackagePrices", 2, 1));
 
     Expected lightweight = byNumberedRow("pslwPrices", 2, 7);
     lightweight[112] = QStringLiteral(".20");  // IMpb noncompliant fee
-    expectTable("pslwPrices", jobdata::pslwPrices, 119, lightweight);
+    expectTable("pslwPrices", prices.pslwPrices, 119, lightweight);
 }
 
 TEST_F(PriceLists, ExtraServiceAndBoundPrintedMatterTablesHoldTheListedPrices)
 {
-    expectTable("extraServicePrices", jobdata::extraServicePrices, 56, byNumberedRow("extraServicePrices", 2, 1));
-    expectTable("bpmNonPresortPrices", jobdata::bpmNonPresortPrices, 240, byNumberedRow("bpmNonPresortPrices", 2, 8, 1));
+    expectTable("extraServicePrices", prices.extraServicePrices, 56, byNumberedRow("extraServicePrices", 2, 1));
+    expectTable("bpmNonPresortPrices", prices.bpmNonPresortPrices, 240, byNumberedRow("bpmNonPresortPrices", 2, 8, 1));
 
     Expected flatPound, parcelPound;
     for (const QStringList& row : rowsOf("bpmFlatPoundPrices")) {
@@ -371,8 +372,8 @@ TEST_F(PriceLists, ExtraServiceAndBoundPrintedMatterTablesHoldTheListedPrices)
         for (int c = 2; c < row.size(); ++c)
             e[8 * entryRowOf(row[1]) + 1 + (c - 2)] = row[c];
     }
-    expectTable("bpmFlatPoundPrices", jobdata::bpmFlatPoundPrices, 24, flatPound);
-    expectTable("bpmParcelPoundPrices", jobdata::bpmParcelPoundPrices, 24, parcelPound);
+    expectTable("bpmFlatPoundPrices", prices.bpmFlatPoundPrices, 24, flatPound);
+    expectTable("bpmParcelPoundPrices", prices.bpmParcelPoundPrices, 24, parcelPound);
 
     Expected flatPiece, parcelPiece;
     for (const QStringList& row : rowsOf("bpmFlatPiecePrices")) {
@@ -381,6 +382,6 @@ TEST_F(PriceLists, ExtraServiceAndBoundPrintedMatterTablesHoldTheListedPrices)
             if (!row[c].isEmpty())
                 e[c - 1] = row[c];
     }
-    expectTable("bpmFlatPiecePrices", jobdata::bpmFlatPiecePrices, 9, flatPiece);
-    expectTable("bpmParcelPiecePrices", jobdata::bpmParcelPiecePrices, 3, parcelPiece);
+    expectTable("bpmFlatPiecePrices", prices.bpmFlatPiecePrices, 9, flatPiece);
+    expectTable("bpmParcelPiecePrices", prices.bpmParcelPiecePrices, 3, parcelPiece);
 }

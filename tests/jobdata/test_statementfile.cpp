@@ -14,53 +14,47 @@ class StatementFile : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_saved = jobdata::statementList.lines();
-        jobdata::statementList.setLines(jobdata::defaultSettingsLines(QStringLiteral("statement.dat")));
+        settings.statementList.setLines(jobdata::defaultSettingsLines(QStringLiteral("statement.dat")));
     }
-    void TearDown() override
-    {
-        jobdata::statementList.setLines(m_saved);
-        platform::setClock(std::nullopt);
-    }
+    void TearDown() override { platform::setClock(std::nullopt); }
 
-private:
-    QStringList m_saved;
+    jobdata::Settings settings;
 };
 
 } // namespace
 
 TEST_F(StatementFile, LineMapReadsTheLinesOtherPartsUse)
 {
-    EXPECT_EQ(jobdata::statementLineCount, jobdata::statementList.lineCount());
+    EXPECT_EQ(jobdata::statementLineCount, settings.statementList.lineCount());
     EXPECT_EQ(jobdata::rememberedColumnCount, 19);
 
     // The demo file's values, read through the line map.
-    EXPECT_EQ(jobdata::holderName(), u"My Company");
-    EXPECT_EQ(jobdata::postageType(), jobdata::postageImprint);
-    EXPECT_EQ(jobdata::affixedPrice(), jobdata::affixedNeither);
-    EXPECT_EQ(jobdata::statement::permitNo.text(), u"0");
-    EXPECT_EQ(jobdata::statement::political.text(), jobdata::answerNo);
-    EXPECT_EQ(jobdata::statement::kept49.text(), u"Postal News");
-    EXPECT_EQ(jobdata::statement::kept54.text(), u"Kim Sample");
-    EXPECT_EQ(jobdata::columnName(0), jobdata::noColumnName);
-    EXPECT_EQ(jobdata::columnName(18), jobdata::noColumnName);
-    EXPECT_FALSE(jobdata::addSortColumns());
+    EXPECT_EQ(jobdata::holderName(settings), u"My Company");
+    EXPECT_EQ(jobdata::postageType(settings), jobdata::postageImprint);
+    EXPECT_EQ(jobdata::affixedPrice(settings), jobdata::affixedNeither);
+    EXPECT_EQ(jobdata::statement::permitNo.text(settings), u"0");
+    EXPECT_EQ(jobdata::statement::political.text(settings), jobdata::answerNo);
+    EXPECT_EQ(jobdata::statement::kept49.text(settings), u"Postal News");
+    EXPECT_EQ(jobdata::statement::kept54.text(settings), u"Kim Sample");
+    EXPECT_EQ(jobdata::columnName(settings, 0), jobdata::noColumnName);
+    EXPECT_EQ(jobdata::columnName(settings, 18), jobdata::noColumnName);
+    EXPECT_FALSE(jobdata::addSortColumns(settings));
 
-    jobdata::statement::ownerCrid.set(QStringLiteral("CRID30"));
-    jobdata::statement::fedCode.set(QStringLiteral("FED31"));
-    jobdata::statement::incentiveAmt.set(QStringLiteral("1.50"));
-    jobdata::statement::feeAmt.set(QStringLiteral("2.25"));
-    jobdata::statement::lastColumnName.set(QStringLiteral("Order"));
-    jobdata::statement::addSortColumns.set(QStringLiteral("t"));
-    EXPECT_EQ(jobdata::ownerCrid(), u"CRID30");
-    EXPECT_EQ(jobdata::fedCode(), u"FED31");
-    EXPECT_EQ(jobdata::incentiveAmount(), u"1.50");
-    EXPECT_EQ(jobdata::feeAmount(), u"2.25");
-    EXPECT_EQ(jobdata::columnName(18), u"Order");
+    jobdata::statement::ownerCrid.set(settings, QStringLiteral("CRID30"));
+    jobdata::statement::fedCode.set(settings, QStringLiteral("FED31"));
+    jobdata::statement::incentiveAmt.set(settings, QStringLiteral("1.50"));
+    jobdata::statement::feeAmt.set(settings, QStringLiteral("2.25"));
+    jobdata::statement::lastColumnName.set(settings, QStringLiteral("Order"));
+    jobdata::statement::addSortColumns.set(settings, QStringLiteral("t"));
+    EXPECT_EQ(jobdata::ownerCrid(settings), u"CRID30");
+    EXPECT_EQ(jobdata::fedCode(settings), u"FED31");
+    EXPECT_EQ(jobdata::incentiveAmount(settings), u"1.50");
+    EXPECT_EQ(jobdata::feeAmount(settings), u"2.25");
+    EXPECT_EQ(jobdata::columnName(settings, 18), u"Order");
     EXPECT_EQ(jobdata::columnNameLine(0), 61);
-    EXPECT_TRUE(jobdata::addSortColumns());
+    EXPECT_TRUE(jobdata::addSortColumns(settings));
 
-    EXPECT_THROW(jobdata::columnName(19), std::out_of_range);
+    EXPECT_THROW(jobdata::columnName(settings, 19), std::out_of_range);
     EXPECT_THROW(jobdata::columnNameLine(-1), std::out_of_range);
 }
 
@@ -120,8 +114,8 @@ TEST_F(StatementFile, MailingDateIsTodayUnlessTheLineNamesALaterDay)
         {"13/45/2018", QDate(2026, 6, 10)},     // no such day
     };
     for (const auto& [line, date] : cases) {
-        jobdata::statement::mailingDate.set(QString::fromLatin1(line));
-        EXPECT_EQ(jobdata::mailingDate(us), date) << line;
+        jobdata::statement::mailingDate.set(settings, QString::fromLatin1(line));
+        EXPECT_EQ(jobdata::mailingDate(settings, us), date) << line;
     }
 }
 
