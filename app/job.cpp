@@ -195,7 +195,7 @@ bool runJob(JobSummary& summary, JobLock& lock)
     presort::openJobFiles(jobdata::currentMailing());
     {
         ActiveStage stage(jobdata::Stage::SortingPieces);
-        presort::SortSequence(jobdata::currentMailing(), fileName);
+        presort::SortSequence(jobdata::currentMailing(), jobdata::currentContext(), fileName);
     }
 
     // 6. Reports.

@@ -3,6 +3,7 @@
 #include "app/mainwindow.h"
 #include "app/shell.h"
 #include "forms/widgets.h"
+#include "jobdata/context.h"
 #include "jobdata/runstate.h"
 #include "jobdata/settingslines.h"
 #include "platform/platform.h"
@@ -277,7 +278,7 @@ void TMlrInfoDlog::PostOfficeSetup()
     if (!QRegularExpression(QStringLiteral("^\\d{5}$")).match(z).hasMatch())
         return;
     m_lookedUp = z;
-    const presort::EntryFacilities f = presort::lookUpEntryFacilities(z);
+    const presort::EntryFacilities f = presort::lookUpEntryFacilities(jobdata::currentContext().references, z);
     if (!f.valid) {
         platform::warning(QStringLiteral("Sorry, ") + z + QStringLiteral(" is not a valid home zip code."));
         homeZip->setFocus();
@@ -365,7 +366,7 @@ void TMlrInfoDlog::writeFields()
 
 void TMlrInfoDlog::afterSave()
 {
-    presort::InstallLocalZoneChart();
+    presort::InstallLocalZoneChart(jobdata::currentContext().references, jobdata::currentSettings());
 }
 
 TMlrInfoDlog& mlrInfoDlog()

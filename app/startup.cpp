@@ -137,15 +137,11 @@ void FreeTables()
     if (!listsMade)
         return;
     listsMade = false;
-    for (presort::Chart* chart : {&presort::threeDigitChart, &presort::scfChart, &presort::threeSchemeChart,
-                                  &presort::adcChart, &presort::madcChart, &presort::ndcChart,
-                                  &presort::asfChart})
-        presort::Chart().swap(*chart);
-    for (QStringList* list : {&presort::threeDigitList, &presort::scfList, &presort::threeSchemeList,
-                              &presort::adcList, &presort::madcList, &presort::ndcList, &presort::asfList,
-                              &presort::fiveSchemeList, &presort::zoneList})
-        list->clear();
-    presort::zoneChart.clear();
+    // The tables give their memory back; the folder of the set stays named as before.
+    jobdata::ReferenceTables& references = jobdata::currentContext().references;
+    jobdata::ReferenceTables emptied;
+    emptied.loadedFolder = references.loadedFolder;
+    references = std::move(emptied);
     jobdata::emptyJobTables();
     jobdata::clearPieceTable();
     // The settings lists are kept as they are: they are only ever saved whole, and an emptied
@@ -170,8 +166,8 @@ void setupfiles()
 
     // A table file that is there but damaged counts as a broken installation too.
     try {
-        presort::loadReferenceTables(f.tableFolder);
-        presort::loadZoneChart();
+        presort::loadReferenceTables(jobdata::currentContext().references, f.tableFolder);
+        presort::loadZoneChart(jobdata::currentContext().references);
     } catch (const std::exception& e) {
         platform::warning(QStringLiteral("Zelmoro was not installed properly.")
                           + QStringLiteral("Zelmoro will close. Please uninstall Zelmoro and start "
@@ -186,7 +182,7 @@ void setupfiles()
     jobdata::padRepairAndSaveSettings(&afterMailtypeSaved);
     jobdata::setuptraysizes();
 
-    presort::bringZoneChartUpToDate();
+    presort::bringZoneChartUpToDate(jobdata::currentContext().references, jobdata::currentSettings());
 
     // The per-job tables start empty, each with its placeholder row 0.
     jobdata::clearPieceTable();

@@ -47,7 +47,7 @@ QString combineZipCode(const QStringList& cells)
 QString createSackCode(const jobdata::Mailing& mailing, int container)
 {
     const jobdata::Bag& bag = mailing.tables.bag(container);
-    return createSackCode(mailing, container, bag.bagLabel, presort::cinCode(mailing.category, bag.bagLevel));
+    return createSackCode(mailing, container, bag.bagLabel, presort::cinCode(mailing.category, jobdata::currentSettings(), bag.bagLevel));
 }
 
 QString saveLabelData(const jobdata::Mailing& mailing, int container, qint64 serial, const QString& zip,

@@ -186,7 +186,7 @@ int zipRejectCode(const QString& zip, int zip5, int recordNumber, const QString&
             code = jobdata::rejectExcelHeading;
     }
 
-    if (code == 0 && (zip5 < 500 || presort::chartValue(presort::threeDigitChart, zip5 / 100) == 0))
+    if (code == 0 && (zip5 < 500 || presort::chartValue(jobdata::currentContext().references.threeDigitChart, zip5 / 100) == 0))
         code = jobdata::rejectZipPrefix;
     return code;
 }

@@ -77,14 +77,14 @@ QString placedLine(const jobdata::Mailing& mailing, const PlacedPiece& placed, c
     const jobdata::Package& package = mailing.tables.packages.at(std::size_t(placed.package));
     const qsizetype star = bag.bagLabel.indexOf(u'*');
     const QString labelLine = star < 0 ? bag.bagLabel : bag.bagLabel.left(star);
-    QString content = presort::cinVerbage(mailing.category, bag.bagLevel);
+    QString content = presort::cinVerbage(mailing.category, jobdata::currentSettings(), bag.bagLevel);
     if (star >= 0)
         content += u' ' + bag.bagLabel.mid(star + 1);
     const QString type =
         mailing.category.isMarketingMail || mailing.category.isFirstClass ? QStringLiteral("R") : bag.bagType;
     const int zip = std::abs(mailing.pieces.pieceZip.at(std::size_t(placed.piece)) % 100000);
     return pieceLineStart(mailing.pieces, placed.piece) + blanks(58) + zeroPadded(placed.container, 6) + padded(labelLine, 43)
-           + padded(type, 2) + padded(bag.bagLevel, 4) + padded(bag.bagDest, 5) + presort::cinCode(mailing.category, bag.bagLevel)
+           + padded(type, 2) + padded(bag.bagLevel, 4) + padded(bag.bagDest, 5) + presort::cinCode(mailing.category, jobdata::currentSettings(), bag.bagLevel)
            + padded(content, 23) + u'G' + zeroPadded(placed.package, 6) + padded(package.pkgLevel, 4)
            + padded(package.pkgDest, 9) + packageZip(package.pkgLevel, zip) + padded(package.pkgPrice, 7)
            + blanks(4) + classCode + padded(package.pkgLabel, 30) + blanks(64) + zeroPadded(number, 7);

@@ -42,37 +42,40 @@ void pricePresort(jobdata::JobTables& tables)
 // The SCF numbers the entry facility serves, in list order: at an SCF the SCF of the post office;
 // at an ASF every SCF whose facility lies in that ASF; at an NDC every SCF whose facility lies in
 // that NDC and in no ASF. An entry office whose chart names no facility serves none.
-std::vector<int> eligibleScfs(const QString& kind)
+std::vector<int> eligibleScfs(const jobdata::Context& context, const QString& kind)
 {
-    const int ep = postOfficePrefix();
+    const jobdata::ReferenceTables& references = context.references;
+    const int ep = postOfficePrefix(context.settings);
     std::vector<int> eligible;
     if (kind != u"2") {
-        const int s = chartValue(scfChart, ep);
+        const int s = chartValue(references.scfChart, ep);
         if (s != 0)
             eligible.push_back(s);
         return eligible;
     }
-    const int asf = chartValue(asfChart, ep);
+    const int asf = chartValue(references.asfChart, ep);
     const bool atAsf = asf > 0;
-    const int facility = atAsf ? asf : chartValue(ndcChart, ep);
+    const int facility = atAsf ? asf : chartValue(references.ndcChart, ep);
     if (facility <= 0)
         return eligible;
-    for (int i = 1; i < int(scfList.size()); ++i) {
-        const int c = platform::integerValue(platform::lastChars(scfList.at(i), 3));
-        const bool served = atAsf ? chartValue(asfChart, c) == facility
-                                  : chartValue(asfChart, c) == 0 && chartValue(ndcChart, c) == facility;
+    for (int i = 1; i < int(references.scfList.size()); ++i) {
+        const int c = platform::integerValue(platform::lastChars(references.scfList.at(i), 3));
+        const bool served = atAsf ? chartValue(references.asfChart, c) == facility
+                                  : chartValue(references.asfChart, c) == 0
+                                        && chartValue(references.ndcChart, c) == facility;
         if (served)
             eligible.push_back(i);
     }
     return eligible;
 }
 
-void marketingScfSort(jobdata::Mailing& mailing)
+void marketingScfSort(jobdata::Mailing& mailing, const jobdata::Context& context)
 {
+    const jobdata::ReferenceTables& references = context.references;
     jobdata::JobTables& tables = mailing.tables;
-    const int minimum = poundMinimum(pieceWeight());
-    const QString kind = entryKind();
-    const std::vector<int> eligible = eligibleScfs(kind);
+    const int minimum = poundMinimum(pieceWeight(context.settings));
+    const QString kind = entryKind(context.settings);
+    const std::vector<int> eligible = eligibleScfs(context, kind);
 
     // The ZIP groups still without package by their SCF number; each group has one number, so
     // no two eligible SCFs compete for a group.
@@ -87,7 +90,7 @@ void marketingScfSort(jobdata::Mailing& mailing)
         const jobdata::ZipGroup& z = tables.zipGroups[std::size_t(g)];
         if (z.zipGroupPkg > 0)
             continue;
-        const auto it = groupsOf.find(chartValue(scfChart, prefixOf(z.zipGroupZip)));
+        const auto it = groupsOf.find(chartValue(references.scfChart, prefixOf(z.zipGroupZip)));
         if (it == groupsOf.end())
             continue;
         it->second.rows.push_back(g);
@@ -98,9 +101,9 @@ void marketingScfSort(jobdata::Mailing& mailing)
         const ScfGroups& found = groupsOf[s];
         // A negative chart value names the line of its absolute value, as everywhere else.
         const int line = absolute(s);
-        if (found.pieces < minimum || !isLabelLine(scfList, line))
+        if (found.pieces < minimum || !isLabelLine(references.scfList, line))
             continue;
-        const QString label = scfList.at(line);
+        const QString label = references.scfList.at(line);
         jobdata::Package p;
         p.pkgLevel = QStringLiteral("SCF");
         p.pkgDest = platform::lastChars(label, 3);
@@ -121,16 +124,17 @@ void marketingScfSort(jobdata::Mailing& mailing)
 
 // ---- SCF level of Bound Printed Matter irregular parcels: containers only --------------------
 
-void boundPrintedScfSort(jobdata::Mailing& mailing)
+void boundPrintedScfSort(jobdata::Mailing& mailing, const jobdata::Context& context)
 {
-    const int containerMin = bpmSackMinimum(pieceWeight());
+    const jobdata::ReferenceTables& references = context.references;
+    const int containerMin = bpmSackMinimum(pieceWeight(context.settings));
     const std::vector<KeyedPackages> gathered =
-        gatherPackagesWithoutContainer(mailing.tables, [](int, const jobdata::Package& pkg, int* key) {
-            *key = chartValue(scfChart, firstThreeValue(pkg.pkgDest));
-            return *key != 0 && isLabelLine(scfList, absolute(*key));
+        gatherPackagesWithoutContainer(mailing.tables, [&](int, const jobdata::Package& pkg, int* key) {
+            *key = chartValue(references.scfChart, firstThreeValue(pkg.pkgDest));
+            return *key != 0 && isLabelLine(references.scfList, absolute(*key));
         });
-    appendLevelSacks(mailing, gathered, containerMin, QStringLiteral("SCF"), [](int key) {
-        const QString& line = scfList.at(absolute(key));
+    appendLevelSacks(mailing, context, gathered, containerMin, QStringLiteral("SCF"), [&](int key) {
+        const QString& line = references.scfList.at(absolute(key));
         BagNaming n;
         n.code = scfOrderCode(line);
         n.label = QStringLiteral("SCF ") + line;
@@ -142,12 +146,13 @@ void boundPrintedScfSort(jobdata::Mailing& mailing)
 
 } // namespace
 
-void threeSort(jobdata::Mailing& mailing)
+void threeSort(jobdata::Mailing& mailing, const jobdata::Context& context)
 {
     jobdata::JobTables& tables = mailing.tables;
+    const jobdata::ReferenceTables& references = context.references;
     reportLevel(tables, QStringLiteral("3-digit"));
     EnvelopeSteps envelope;
-    const double w = pieceWeight();
+    const double w = pieceWeight(context.settings);
     const int packageMin = bpmBundleMinimum(w);
     const int containerMin = bpmSackMinimum(w);
     const int total = tables.zipGroupTotal();
@@ -200,15 +205,17 @@ void threeSort(jobdata::Mailing& mailing)
     // 3-digit containers: the 3-digit packages and the 5-digit bundles that found no 5-digit
     // container, by prefix.
     const std::vector<KeyedPackages> gathered =
-        gatherPackagesWithoutContainer(tables, [](int, const jobdata::Package& pkg, int* key) {
+        gatherPackagesWithoutContainer(tables, [&](int, const jobdata::Package& pkg, int* key) {
             *key = firstThreeValue(pkg.pkgDest);
-            return isLabelLine(threeDigitList, absolute(chartValue(threeDigitChart, *key)));
+            return isLabelLine(references.threeDigitList,
+                               absolute(chartValue(references.threeDigitChart, *key)));
         });
-    appendLevelSacks(mailing, gathered, containerMin, QStringLiteral("3DG"), [](int key) {
+    appendLevelSacks(mailing, context, gathered, containerMin, QStringLiteral("3DG"), [&](int key) {
         BagNaming n;
         n.code = key;
         n.dest = padded(key, 3);
-        n.label = threeDigitList.at(absolute(chartValue(threeDigitChart, key))) + u' ' + n.dest;
+        n.label = references.threeDigitList.at(absolute(chartValue(references.threeDigitChart, key)))
+                  + u' ' + n.dest;
         n.entryDest = platform::lastChars(n.label, 3);
         return n;
     });
@@ -218,23 +225,24 @@ void threeSort(jobdata::Mailing& mailing)
     envelope.stepTo(0);
 }
 
-void scfSort(jobdata::Mailing& mailing)
+void scfSort(jobdata::Mailing& mailing, const jobdata::Context& context)
 {
     reportLevel(mailing.tables, QStringLiteral("SCF"));
     EnvelopeSteps envelope;
     if (mailing.category.mailCategory == u"BIP")
-        boundPrintedScfSort(mailing);
+        boundPrintedScfSort(mailing, context);
     else
-        marketingScfSort(mailing);
+        marketingScfSort(mailing, context);
     envelope.stepTo(0);
 }
 
-void adcSort(jobdata::Mailing& mailing)
+void adcSort(jobdata::Mailing& mailing, const jobdata::Context& context)
 {
     jobdata::JobTables& tables = mailing.tables;
+    const jobdata::ReferenceTables& references = context.references;
     reportLevel(tables, QStringLiteral("ADC"));
     EnvelopeSteps envelope;
-    const double w = pieceWeight();
+    const double w = pieceWeight(context.settings);
     const int containerMin = bpmSackMinimum(w);
     const int packageMin = w < 160 ? bpmBundleMinimum(w) : containerMin;
 
@@ -243,19 +251,19 @@ void adcSort(jobdata::Mailing& mailing)
     // while the level runs their destination is the ADC number. Groups below the minimum, or of
     // no ADC, return to the pool for the mixed level.
     const std::vector<KeyPackage> made = packageFacilityGroups(
-        tables, adcChart, adcList, QStringLiteral("ADC"), packageMin, [](int) {},
+        tables, references.adcChart, references.adcList, QStringLiteral("ADC"), packageMin, [](int) {},
         [&](int passesDone) { envelope.stepTo(5 - passesDone); });
 
     // ADC containers: the ADC packages by their number, every other package still without
     // container by the ADC of its prefix.
     const std::vector<KeyedPackages> gathered =
-        gatherPackagesWithoutContainer(tables, [](int, const jobdata::Package& pkg, int* key) {
+        gatherPackagesWithoutContainer(tables, [&](int, const jobdata::Package& pkg, int* key) {
             *key = pkg.pkgLevel == u"ADC" ? platform::integerValue(pkg.pkgDest)
-                                          : chartValue(adcChart, firstThreeValue(pkg.pkgDest));
-            return isLabelLine(adcList, *key);
+                                          : chartValue(references.adcChart, firstThreeValue(pkg.pkgDest));
+            return isLabelLine(references.adcList, *key);
         });
-    appendLevelSacks(mailing, gathered, containerMin, QStringLiteral("ADC"),
-                     [](int key) { return facilityBagNaming(adcList.at(key)); });
+    appendLevelSacks(mailing, context, gathered, containerMin, QStringLiteral("ADC"),
+                     [&](int key) { return facilityBagNaming(references.adcList.at(key)); });
     envelope.stepTo(1);
 
     pricePresort(tables);
@@ -263,7 +271,7 @@ void adcSort(jobdata::Mailing& mailing)
     // The ADC packages show the ADC's code from now on, and in bundles their label.
     for (const KeyPackage& m : made) {
         jobdata::Package& pkg = tables.packages[std::size_t(m.number)];
-        pkg.pkgDest = lastWord(adcList.at(m.key));
+        pkg.pkgDest = lastWord(references.adcList.at(m.key));
         pkg.pkgLabel = bundleLabels(tables) ? QStringLiteral("ALL FOR ADC ") + pkg.pkgDest : QString();
     }
     envelope.stepTo(0);

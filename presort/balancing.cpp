@@ -323,17 +323,17 @@ int largestBundle(const jobdata::MailCategory& category)
 
 } // namespace
 
-void bagShuffle(jobdata::Mailing& mailing)
+void bagShuffle(jobdata::Mailing& mailing, const jobdata::Context& context)
 {
     const jobdata::MailCategory& category = mailing.category;
-    const double w = pieceWeight();
+    const double w = pieceWeight(context.settings);
     const bool bpm = category.isBoundPrinted;
     const bool bundleSplits = category.mailCategory == u"BIP" && w < 160;
     const long long a = bpm ? bpmSackMinimum(w) : poundMinimum(w);
     const long long m = bundleSplits ? bpmBundleMinimum(w) : 1;
     double sackPounds = 0;
     // A damaged settings file: its garbage as the message would mean nothing to the user.
-    if (!platform::tryDecimal(jobdata::mailtype::sackWeight.text(), &sackPounds))
+    if (!platform::tryDecimal(jobdata::mailtype::sackWeight.text(context.settings), &sackPounds))
         throw SortError(QStringLiteral(
             "Sorry, the most weight to carry in a sack in Zelmoro's mail type settings is not a number, so Zelmoro"
             " cannot sort the mailing into sacks. Please enter the most weight you want to carry in any sack in the"
@@ -410,9 +410,9 @@ void bagShuffle(jobdata::Mailing& mailing)
     s.writeBack();
 }
 
-void splitLongBundles(jobdata::Mailing& mailing)
+void splitLongBundles(jobdata::Mailing& mailing, const jobdata::Context& context)
 {
-    const double w = pieceWeight();
+    const double w = pieceWeight(context.settings);
     const int mx = largestBundle(mailing.category);
     const int mm = std::min(bpmBundleMinimum(w), mx);
     Surgery s(mailing.tables);

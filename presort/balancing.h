@@ -2,6 +2,7 @@
 // Container balancing: sacks that hold more pieces than one sack may carry are split into sacks
 // of about equal size, packages and ZIP groups being split where a boundary falls inside them.
 // Also the table operations that do the surgery, row by row.
+#include "jobdata/context.h"
 #include "jobdata/mailing.h"
 
 namespace presort {
@@ -17,12 +18,12 @@ namespace presort {
 //
 // Works on the whole tables at once and renumbers the rows once at the end; the result is the
 // one the row operations below give when applied one split at a time.
-void bagShuffle(jobdata::Mailing& mailing);
+void bagShuffle(jobdata::Mailing& mailing, const jobdata::Context& context);
 
 // Splits every Bound Printed Matter irregular package that holds more pieces than the largest
 // bundle (maxPiecesPerPackage): each split-off part follows its package in the same container.
 // Run by the presort driver after the levels for "BIP" below 160 ounces.
-void splitLongBundles(jobdata::Mailing& mailing);
+void splitLongBundles(jobdata::Mailing& mailing, const jobdata::Context& context);
 
 // Splits package p: row p keeps its count - n pieces, a new package of n pieces (its other
 // columns copied from p) is made at row p+1 in container bag, and p's ZIP groups are divided:

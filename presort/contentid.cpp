@@ -61,12 +61,13 @@ const std::array<ContentRow, 8>& contentRows()
 }
 
 // The column of the mailing's category; -1 for a category outside the table.
-int categoryColumn(const jobdata::MailCategory& category)
+int categoryColumn(const jobdata::MailCategory& category, const jobdata::Settings& settings)
 {
     const QString& c = category.mailCategory;
     if (c == u"SMKP")
-        return platform::decimalValue(jobdata::mailtype::pieceWeight.text()) >= 6 ? SmkpMachinable
-                                                                       : SmkpIrregular;
+        return platform::decimalValue(jobdata::mailtype::pieceWeight.text(settings)) >= 6
+                   ? SmkpMachinable
+                   : SmkpIrregular;
     if (c == u"SIP")
         return Sip;
     if (c == u"LIP")
@@ -97,23 +98,25 @@ const ContentRow* rowOf(const QString& level)
 
 } // namespace
 
-QString cinCode(const jobdata::MailCategory& category, const QString& level)
+QString cinCode(const jobdata::MailCategory& category, const jobdata::Settings& settings,
+                const QString& level)
 {
     const ContentRow* row = rowOf(level);
     if (!row)
         return QStringLiteral("07");
-    const int column = categoryColumn(category);
+    const int column = categoryColumn(category, settings);
     if (column < 0 || row->number[std::size_t(column)] == 0)
         return QStringLiteral("07");
     return QString::number(row->number[std::size_t(column)]) + QStringLiteral("07");
 }
 
-QString cinVerbage(const jobdata::MailCategory& category, const QString& level)
+QString cinVerbage(const jobdata::MailCategory& category, const jobdata::Settings& settings,
+                   const QString& level)
 {
     const ContentRow* row = rowOf(level);
     if (!row)
         return {};
-    const int column = categoryColumn(category);
+    const int column = categoryColumn(category, settings);
     if (column < 0)
         return {};
     return QLatin1String(row->line[std::size_t(column)]);

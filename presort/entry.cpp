@@ -17,11 +17,11 @@ bool isMixedLevel(const QString& level)
 }
 
 // Whether the entry office's ADC and its SCF cover exactly the same prefixes.
-bool adcMatchesScf(int adc, int scf)
+bool adcMatchesScf(const jobdata::ReferenceTables& references, int adc, int scf)
 {
     for (int k = 1; k <= 999; ++k) {
-        const bool inAdc = chartValue(adcChart, k) == adc;
-        const bool inScf = chartValue(scfChart, k) == scf;
+        const bool inAdc = chartValue(references.adcChart, k) == adc;
+        const bool inScf = chartValue(references.scfChart, k) == scf;
         if (inAdc != inScf)
             return false;
     }
@@ -37,27 +37,30 @@ bool canEarnEntryPrice(const jobdata::Mailing& mailing)
            || (category.isBoundPrinted && validPieces(mailing.pieces) > 299);
 }
 
-QString entryDisc(const jobdata::Mailing& mailing, const QString& level, const QString& dest)
+QString entryDisc(const jobdata::Mailing& mailing, const jobdata::Context& context, const QString& level,
+                  const QString& dest)
 {
+    const jobdata::ReferenceTables& references = context.references;
     if (!canEarnEntryPrice(mailing))
         return none;
-    const QString kind = entryKind();
+    const QString kind = entryKind(context.settings);
     if (kind == u"0")
         return none;
 
-    const int ep = entryPrefix();
-    const bool asfEntry = chartValue(asfChart, ep) > 0;
-    const int facility = asfEntry ? chartValue(asfChart, ep) : chartValue(ndcChart, ep);
-    const int scf = chartValue(scfChart, ep);
+    const int ep = entryPrefix(context.settings);
+    const bool asfEntry = chartValue(references.asfChart, ep) > 0;
+    const int facility =
+        asfEntry ? chartValue(references.asfChart, ep) : chartValue(references.ndcChart, ep);
+    const int scf = chartValue(references.scfChart, ep);
     const bool mixed = isMixedLevel(level);
 
     if (kind == u"1") {
         if (mixed)
             return none;
         const int dp = firstThreeValue(dest);
-        if (scf == 0 || chartValue(scfChart, dp) != scf)
+        if (scf == 0 || chartValue(references.scfChart, dp) != scf)
             return none;
-        if (level == u"ADC" && !adcMatchesScf(chartValue(adcChart, ep), scf))
+        if (level == u"ADC" && !adcMatchesScf(references, chartValue(references.adcChart, ep), scf))
             return none;
         return dscf;
     }
@@ -65,9 +68,11 @@ QString entryDisc(const jobdata::Mailing& mailing, const QString& level, const Q
         if (!mixed) {
             const int dp = firstThreeValue(dest);
             if (asfEntry)
-                return chartValue(asfChart, dp) == facility ? dndc : none;
-            return chartValue(ndcChart, dp) == facility && chartValue(asfChart, dp) == 0 ? dndc
-                                                                                         : none;
+                return chartValue(references.asfChart, dp) == facility ? dndc : none;
+            return chartValue(references.ndcChart, dp) == facility
+                           && chartValue(references.asfChart, dp) == 0
+                       ? dndc
+                       : none;
         }
         if (facility <= 0)
             return none;
@@ -80,9 +85,9 @@ QString entryDisc(const jobdata::Mailing& mailing, const QString& level, const Q
                 || tables.packages[std::size_t(z.zipGroupPkg)].pkgBag != container)
                 continue;
             const int q = prefixOf(z.zipGroupZip);
-            const bool fails = asfEntry ? chartValue(asfChart, q) != facility
-                                        : chartValue(ndcChart, q) != facility
-                                              || chartValue(asfChart, q) > 0;
+            const bool fails = asfEntry ? chartValue(references.asfChart, q) != facility
+                                        : chartValue(references.ndcChart, q) != facility
+                                              || chartValue(references.asfChart, q) > 0;
             if (fails)
                 return none;
         }

@@ -17,33 +17,33 @@ QString stripNumbers(const QString& text)
     return out;
 }
 
-EntryFacilities lookUpEntryFacilities(const QString& homeZip)
+EntryFacilities lookUpEntryFacilities(const jobdata::ReferenceTables& references, const QString& homeZip)
 {
     EntryFacilities f;
     static const QRegularExpression fiveDigits(QStringLiteral("^\\d\\d\\d\\d\\d$"));
     if (!fiveDigits.match(homeZip).hasMatch())
         return f;
     const int prefix = homeZip.toInt() / 100;
-    const int scf = prefix > 0 && prefix < 1000 ? chartValue(scfChart, prefix) : 0;
+    const int scf = prefix > 0 && prefix < 1000 ? chartValue(references.scfChart, prefix) : 0;
     if (scf == 0)
         return f;
     f.valid = true;
     f.scf = scf;
-    f.scfName = stripNumbers(listLine(scfList, std::abs(scf)));
+    f.scfName = stripNumbers(listLine(references.scfList, std::abs(scf)));
     for (int i = 1; i <= 999; ++i) {
-        if (chartValue(scfChart, i) == scf)
+        if (chartValue(references.scfChart, i) == scf)
             f.scfPrefixes += QStringLiteral(" %1").arg(i, 3, 10, QLatin1Char('0'));
     }
-    const int asf = chartValue(asfChart, prefix);
+    const int asf = chartValue(references.asfChart, prefix);
     if (asf > 0) {
         f.kind = EntryFacilities::Kind::Asf;
-        f.facilityName = stripNumbers(listLine(asfList, asf)).mid(4);
+        f.facilityName = stripNumbers(listLine(references.asfList, asf)).mid(4);
         return f;
     }
-    const int ndc = chartValue(ndcChart, prefix);
+    const int ndc = chartValue(references.ndcChart, prefix);
     if (ndc > 0) {
         f.kind = EntryFacilities::Kind::Ndc;
-        f.facilityName = stripNumbers(listLine(ndcList, ndc)).mid(4);
+        f.facilityName = stripNumbers(listLine(references.ndcList, ndc)).mid(4);
     }
     return f;
 }

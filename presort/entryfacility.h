@@ -2,6 +2,8 @@
 // The sorting centres that serve a mailer's home ZIP code: its SCF with the 3-digit prefixes the SCF
 // serves, and the ASF or else the NDC that gives a smaller destination-entry discount. The mailer
 // dialog explains these, and the manifest tells NDC entry from ASF entry by the kind found here.
+#include "jobdata/referencedata.h"
+
 #include <QString>
 
 namespace presort {
@@ -19,8 +21,8 @@ struct EntryFacilities {
 // Characters other than the digits 0 to 9.
 QString stripNumbers(const QString& text);
 
-// Looks up a five-digit home ZIP code in the reference tables in force; a text that is not five
+// Looks up a five-digit home ZIP code in the reference tables; a text that is not five
 // digits, or a prefix without an SCF, gives an invalid result.
-EntryFacilities lookUpEntryFacilities(const QString& homeZip);
+EntryFacilities lookUpEntryFacilities(const jobdata::ReferenceTables& references, const QString& homeZip);
 
 } // namespace presort

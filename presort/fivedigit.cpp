@@ -66,15 +66,18 @@ GroupBuild buildZipGroups(const jobdata::Mailing& mailing, bool animate, Envelop
 
 // Whether a Marketing Mail or Parcel Select Lightweight package for the destination key earns
 // its destination-entry price at the entry facility.
-bool qualifiesForEntry(const QString& destKey, const QString& kind)
+bool qualifiesForEntry(const jobdata::Context& context, const QString& destKey, const QString& kind)
 {
+    const jobdata::ReferenceTables& references = context.references;
     const int dp = firstThreeValue(destKey);
-    const int ep = entryPrefix();
+    const int ep = entryPrefix(context.settings);
     if (kind == u"1")
-        return absolute(chartValue(scfChart, dp)) == absolute(chartValue(scfChart, ep));
-    if (chartValue(asfChart, ep) > 0)
-        return chartValue(asfChart, dp) == chartValue(asfChart, ep);
-    return chartValue(asfChart, dp) <= 0 && chartValue(ndcChart, dp) == chartValue(ndcChart, ep);
+        return absolute(chartValue(references.scfChart, dp))
+               == absolute(chartValue(references.scfChart, ep));
+    if (chartValue(references.asfChart, ep) > 0)
+        return chartValue(references.asfChart, dp) == chartValue(references.asfChart, ep);
+    return chartValue(references.asfChart, dp) <= 0
+           && chartValue(references.ndcChart, dp) == chartValue(references.ndcChart, ep);
 }
 
 QString cityOfPiece(const jobdata::PieceTable& pieces, int piece)
@@ -94,11 +97,11 @@ struct FiveDigitRules {
     bool packaging = false;
 };
 
-FiveDigitRules fiveDigitRules(jobdata::Mailing& mailing)
+FiveDigitRules fiveDigitRules(jobdata::Mailing& mailing, const jobdata::Settings& settings)
 {
     const jobdata::MailCategory& category = mailing.category;
     FiveDigitRules rules;
-    const double w = pieceWeight();
+    const double w = pieceWeight(settings);
     rules.bpm = category.isBoundPrinted;
     rules.mmlw = category.isMarketingMail || category.isLightweight;
     rules.sackMin = rules.bpm ? bpmSackMinimum(w) : rules.mmlw ? poundMinimum(w) : 1;
@@ -106,7 +109,7 @@ FiveDigitRules fiveDigitRules(jobdata::Mailing& mailing)
     rules.bundles = bundlesMode(category, w);
     mailing.tables.levelMode = rules.bundles ? QStringLiteral("Bundles and Sacks") : QStringLiteral("Sacks");
 
-    rules.kind = entryKind();
+    rules.kind = entryKind(settings);
     const bool entered = rules.kind == u"1" || rules.kind == u"2";
     // First-Class parcels, the USPS test-label run and Marketing Mail and Parcel Select
     // Lightweight entered at origin only get their ZIP groups here.
@@ -126,7 +129,7 @@ struct SchemeKeys {
     QHash<QString, std::vector<long long>> piecesFrom;
 };
 
-SchemeKeys schemeKeysOfGroups(const jobdata::JobTables& tables)
+SchemeKeys schemeKeysOfGroups(const jobdata::ReferenceTables& references, const jobdata::JobTables& tables)
 {
     const int total = tables.zipGroupTotal();
     SchemeKeys keys;
@@ -135,7 +138,7 @@ SchemeKeys schemeKeysOfGroups(const jobdata::JobTables& tables)
     keys.positionInKey.assign(std::size_t(total) + 1, 0);
     for (int g = 1; g <= total; ++g) {
         const int z = tables.zipGroups[std::size_t(g)].zipGroupZip;
-        const QString line = fiveSchemeFinder(QString::number(z));
+        const QString line = fiveSchemeFinder(references, QString::number(z));
         if (line.isEmpty())
             continue;
         QString key = platform::lastChars(line, 5);
@@ -167,7 +170,8 @@ struct PackageOrigins {
 // The 5-digit scheme and 5-digit packages: each group not yet packaged starts one when it (with
 // the rest of its scheme) reaches the package minimum and, for Marketing Mail and Parcel Select
 // Lightweight, earns its destination-entry price at the entry facility.
-PackageOrigins makeFiveDigitPackages(jobdata::JobTables& tables, const FiveDigitRules& rules, SchemeKeys& keys)
+PackageOrigins makeFiveDigitPackages(const jobdata::Context& context, jobdata::JobTables& tables,
+                                     const FiveDigitRules& rules, SchemeKeys& keys)
 {
     PackageOrigins origins;
     const int total = tables.zipGroupTotal();
@@ -182,7 +186,7 @@ PackageOrigins makeFiveDigitPackages(jobdata::JobTables& tables, const FiveDigit
             QString destKey = key.isEmpty() ? padded(absolute(group.zipGroupZip), 5) : key;
             if (destKey.startsWith(u'-'))
                 destKey.remove(0, 1);
-            if (!qualifiesForEntry(destKey, rules.kind))
+            if (!qualifiesForEntry(context, destKey, rules.kind))
                 n = 0;
         }
         if (n < rules.groupMin)
@@ -213,11 +217,12 @@ PackageOrigins makeFiveDigitPackages(jobdata::JobTables& tables, const FiveDigit
 }
 
 // The tag line of a package's container: the scheme's name, or the city and ZIP code.
-QString containerLabel(const jobdata::Mailing& mailing, const jobdata::Package& pkg, int p,
-                       const PackageOrigins& origins, const std::vector<int>& firstPieceOf)
+QString containerLabel(const jobdata::Mailing& mailing, const jobdata::ReferenceTables& references,
+                       const jobdata::Package& pkg, int p, const PackageOrigins& origins,
+                       const std::vector<int>& firstPieceOf)
 {
     if (pkg.pkgLevel == u"5DGS") {
-        QString line = fiveSchemeFinder(pkg.pkgDest);
+        QString line = fiveSchemeFinder(references, pkg.pkgDest);
         // A scheme whose identifier has no line of its own is labelled from the line of its
         // member ZIP code, which names the same scheme, rather than with an empty tag line.
         if (line.isEmpty())
@@ -233,7 +238,8 @@ QString containerLabel(const jobdata::Mailing& mailing, const jobdata::Package& 
 }
 
 // One container for each package that reaches the container minimum.
-void makeFiveDigitContainers(jobdata::Mailing& mailing, const FiveDigitRules& rules, const PackageOrigins& origins,
+void makeFiveDigitContainers(jobdata::Mailing& mailing, const jobdata::Context& context,
+                             const FiveDigitRules& rules, const PackageOrigins& origins,
                              const std::vector<int>& firstPieceOf)
 {
     jobdata::JobTables& tables = mailing.tables;
@@ -246,8 +252,8 @@ void makeFiveDigitContainers(jobdata::Mailing& mailing, const FiveDigitRules& ru
         b.bagDest = pkg.pkgDest;
         b.bagType = QStringLiteral("S");
         b.bagCount = pkg.pkgCount;
-        b.bagLabel = containerLabel(mailing, pkg, p, origins, firstPieceOf);
-        b.bagEntry = entryDisc(mailing, b.bagLevel, b.bagDest);
+        b.bagLabel = containerLabel(mailing, context.references, pkg, p, origins, firstPieceOf);
+        b.bagEntry = entryDisc(mailing, context, b.bagLevel, b.bagDest);
         tables.appendBag(std::move(b), {p});
     }
 }
@@ -272,10 +278,10 @@ void priceFiveDigitPackages(jobdata::JobTables& tables, bool bpm)
 
 } // namespace
 
-void dSort(jobdata::Mailing& mailing)
+void dSort(jobdata::Mailing& mailing, const jobdata::Context& context)
 {
     jobdata::JobTables& tables = mailing.tables;
-    const FiveDigitRules rules = fiveDigitRules(mailing);
+    const FiveDigitRules rules = fiveDigitRules(mailing, context.settings);
     if (rules.packaging)
         reportLevel(tables, QStringLiteral("5-digit"));
     EnvelopeSteps envelope;
@@ -287,9 +293,9 @@ void dSort(jobdata::Mailing& mailing)
         return;
 
     tables.piecesInBags = 0;
-    SchemeKeys keys = schemeKeysOfGroups(tables);
-    const PackageOrigins origins = makeFiveDigitPackages(tables, rules, keys);
-    makeFiveDigitContainers(mailing, rules, origins, build.firstPieceOf);
+    SchemeKeys keys = schemeKeysOfGroups(context.references, tables);
+    const PackageOrigins origins = makeFiveDigitPackages(context, tables, rules, keys);
+    makeFiveDigitContainers(mailing, context, rules, origins, build.firstPieceOf);
     priceFiveDigitPackages(tables, rules.bpm);
     envelope.stepTo(0);
 }
@@ -305,7 +311,7 @@ QString cityLabels(const jobdata::PieceTable& pieces, const QString& zip)
     return {};
 }
 
-void emptyPackages(jobdata::Mailing& mailing)
+void emptyPackages(jobdata::Mailing& mailing, const jobdata::Context& /*context*/)
 {
     jobdata::JobTables& tables = mailing.tables;
     if (tables.pkgCounter() <= 1)

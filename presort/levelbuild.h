@@ -97,8 +97,9 @@ inline BagNaming facilityBagNaming(const QString& line)
 // named by nameOf(key) (a BagNaming), holding the key's packages, added in ascending order of
 // their codes.
 template <typename NameOf>
-void appendLevelSacks(jobdata::Mailing& mailing, const std::vector<KeyedPackages>& gathered, long long minimum,
-                      const QString& level, NameOf nameOf)
+void appendLevelSacks(jobdata::Mailing& mailing, const jobdata::Context& context,
+                      const std::vector<KeyedPackages>& gathered, long long minimum, const QString& level,
+                      NameOf nameOf)
 {
     std::vector<PendingBag> made;
     for (const KeyedPackages& k : gathered) {
@@ -112,7 +113,7 @@ void appendLevelSacks(jobdata::Mailing& mailing, const std::vector<KeyedPackages
         b.row.bagDest = std::move(name.dest);
         b.row.bagType = QStringLiteral("S");
         b.row.bagCount = int(k.pieces);
-        b.row.bagEntry = entryDisc(mailing, b.row.bagLevel, name.entryDest);
+        b.row.bagEntry = entryDisc(mailing, context, b.row.bagLevel, name.entryDest);
         b.packages = k.packages;
         made.push_back(std::move(b));
     }

@@ -20,9 +20,9 @@ QString unknownCategoryMessage()
                           "mailing categories settings.");
 }
 
-double pieceWeight()
+double pieceWeight(const jobdata::Settings& settings)
 {
-    const double w = platform::decimalValue(jobdata::mailtype::pieceWeight.text());
+    const double w = platform::decimalValue(jobdata::mailtype::pieceWeight.text(settings));
     if (!(w > 0) || !std::isfinite(w))
         throw SortError(QStringLiteral(
             "Sorry, the piece weight of the mailing must be more than 0 ounces. Please correct it "
@@ -30,19 +30,19 @@ double pieceWeight()
     return w;
 }
 
-QString entryKind()
+QString entryKind(const jobdata::Settings& settings)
 {
-    return jobdata::mailer::entryKind.text();
+    return jobdata::mailer::entryKind.text(settings);
 }
 
-int entryPrefix()
+int entryPrefix(const jobdata::Settings& settings)
 {
-    return platform::integerValue(jobdata::mailer::postOfficeZip.text()) / 100;
+    return platform::integerValue(jobdata::mailer::postOfficeZip.text(settings)) / 100;
 }
 
-int postOfficePrefix()
+int postOfficePrefix(const jobdata::Settings& settings)
 {
-    return firstThreeValue(jobdata::mailer::postOfficeZip.text());
+    return firstThreeValue(jobdata::mailer::postOfficeZip.text(settings));
 }
 
 int validPieces(const jobdata::PieceTable& pieces)

@@ -3,8 +3,10 @@
 // the mail categories, the ways a labeling-list line names its facility, and the progress report
 // every level gives.
 //
-// Every level takes the mailing it sorts and works on its job tables (jobtables.h); the presort
-// driver (sortdriver.h) calls them in the order the mail category prescribes.
+// Every level takes the mailing it sorts and works on its job tables (jobtables.h), and reads the
+// settings and reference tables of the context it is handed; the presort driver (sortdriver.h)
+// calls them in the order the mail category prescribes.
+#include "jobdata/context.h"
 #include "jobdata/mailing.h"
 
 #include <QString>
@@ -27,10 +29,10 @@ QString unknownCategoryMessage();
 
 // The 5-digit level: builds the ZIP groups from the piece table, sets levelMode, and makes the
 // 5-digit scheme and 5-digit packages and containers where the category allows them.
-void dSort(jobdata::Mailing& mailing);
+void dSort(jobdata::Mailing& mailing, const jobdata::Context& context);
 // Drops the packages that found no container and renumbers the rest, so their ZIP groups
 // return to the pool of the later levels.
-void emptyPackages(jobdata::Mailing& mailing);
+void emptyPackages(jobdata::Mailing& mailing, const jobdata::Context& context);
 // The city text of a 5-digit container's tag: the upper-cased pieceCity of the first piece with
 // that ZIP code (sign ignored); empty when no piece has it.
 QString cityLabels(const jobdata::PieceTable& pieces, const QString& zip);
@@ -38,34 +40,35 @@ QString cityLabels(const jobdata::PieceTable& pieces, const QString& zip);
 // still without package, and 3-digit containers of the packages still without container, in
 // ascending order of their prefixes. Groups of a 3-digit area below the package minimum are
 // marked -1 for the ADC level.
-void threeSort(jobdata::Mailing& mailing);
+void threeSort(jobdata::Mailing& mailing, const jobdata::Context& context);
 // The SCF level. Bound Printed Matter irregular parcels: SCF containers for the packages still
 // without container, in ascending order of the SCF's code. Marketing Mail and Parcel Select
 // Lightweight irregular parcels entered at an SCF or NDC: one SCF package with its own container
 // for every SCF that the entry facility serves and that reaches the minimum.
-void scfSort(jobdata::Mailing& mailing);
+void scfSort(jobdata::Mailing& mailing, const jobdata::Context& context);
 // The ADC level (Bound Printed Matter irregular parcels): ADC packages of the ZIP groups still
 // without package and ADC containers of the packages still without container, both in ascending
 // order of the ADC's code.
-void adcSort(jobdata::Mailing& mailing);
+void adcSort(jobdata::Mailing& mailing, const jobdata::Context& context);
 // The ASF/NDC entry level (entry kind "2"): one destination-entry container for the remaining
 // pieces that the entry ASF or NDC serves, when they reach the minimum.
-void asfndcEntrySort(jobdata::Mailing& mailing);
+void asfndcEntrySort(jobdata::Mailing& mailing, const jobdata::Context& context);
 // The origin NDC level: one container for every remaining piece within the NDC of the post
 // office of mailing, at the mixed-NDC price.
-void originNDCSort(jobdata::Mailing& mailing);
+void originNDCSort(jobdata::Mailing& mailing, const jobdata::Context& context);
 // The NDC level (Bound Printed Matter machinable parcels): NDC packages of the ZIP groups still
 // without package and NDC containers of the packages still without container, in ascending order
 // of the NDC's code, each reaching the minimum.
-void ndcSort(jobdata::Mailing& mailing);
+void ndcSort(jobdata::Mailing& mailing, const jobdata::Context& context);
 // The mixed level: every remaining ZIP group into one mixed package, every package still
 // without container into one mixed container.
-void mixedSort(jobdata::Mailing& mailing);
+void mixedSort(jobdata::Mailing& mailing, const jobdata::Context& context);
 
 // The destination-entry price code of a container being made ("DSCF", "DNDC" or "None") from
 // its level and destination code. For a mixed level the container is number bagCounter() and
 // its packages already carry that number.
-QString entryDisc(const jobdata::Mailing& mailing, const QString& level, const QString& dest);
+QString entryDisc(const jobdata::Mailing& mailing, const jobdata::Context& context, const QString& level,
+                  const QString& dest);
 // Whether the mailing can earn a destination-entry price at all: Marketing Mail, Parcel Select
 // Lightweight, and Bound Printed Matter of more than 299 valid pieces.
 bool canEarnEntryPrice(const jobdata::Mailing& mailing);
@@ -74,13 +77,13 @@ bool canEarnEntryPrice(const jobdata::Mailing& mailing);
 
 // Mailtype line 5, the piece weight in ounces. Throws platform::ConversionError when it is not
 // a number and SortError when it is not above 0 (every minimum divides by it).
-double pieceWeight();
+double pieceWeight(const jobdata::Settings& settings);
 // Mailer line 4: "0" origin, "1" SCF entry, "2" NDC entry (the footnote "PR" may change it).
-QString entryKind();
+QString entryKind(const jobdata::Settings& settings);
 // The integer value of mailer line 3 (the post office ZIP code) divided by 100.
-int entryPrefix();
+int entryPrefix(const jobdata::Settings& settings);
 // The integer value of the first three characters of mailer line 3.
-int postOfficePrefix();
+int postOfficePrefix(const jobdata::Settings& settings);
 // pieceCount - rejectCount.
 int validPieces(const jobdata::PieceTable& pieces);
 // Whether valid pieces are still in no container: pieceCount - (piecesInBags + rejectCount) > 0.

@@ -18,15 +18,18 @@ struct MixedCodes {
     const QStringList* list;
 };
 
-MixedCodes mixedCodes(const jobdata::MailCategory& category)
+MixedCodes mixedCodes(const jobdata::MailCategory& category, const jobdata::ReferenceTables& references)
 {
     const QString& c = category.mailCategory;
+    const Chart* ndcChart = &references.ndcChart;
+    const QStringList* ndcList = &references.ndcList;
     if (category.isMarketingMail || category.isLightweight)
-        return {QStringLiteral("MNDC"), QStringLiteral("MNDC"), true, &ndcChart, &ndcList};
+        return {QStringLiteral("MNDC"), QStringLiteral("MNDC"), true, ndcChart, ndcList};
     if (c == u"BMP")
-        return {QStringLiteral("MNDC"), QStringLiteral("PRESORT"), true, &ndcChart, &ndcList};
+        return {QStringLiteral("MNDC"), QStringLiteral("PRESORT"), true, ndcChart, ndcList};
     if (c == u"BIP")
-        return {QStringLiteral("MADC"), QStringLiteral("PRESORT"), true, &madcChart, &madcList};
+        return {QStringLiteral("MADC"), QStringLiteral("PRESORT"), true, &references.madcChart,
+                &references.madcList};
     if (category.isFirstClass)
         return {QStringLiteral("MADC"), QStringLiteral("MD"), false, nullptr, nullptr};
     throw SortError(unknownCategoryMessage());
@@ -35,30 +38,31 @@ MixedCodes mixedCodes(const jobdata::MailCategory& category)
 // "MXD " + the mixed facility's line for the post office's prefix. A prefix that names no line
 // cannot label a container: the sort stops with a message rather than tag the sack with the
 // list's edition line.
-QString mixedLabel(const MixedCodes& codes)
+QString mixedLabel(const jobdata::Context& context, const MixedCodes& codes)
 {
-    const int e = entryPrefix();
+    const int e = entryPrefix(context.settings);
     const int k = chartValue(*codes.chart, e);
     if (!isLabelLine(*codes.list, k))
         throw SortError(
             QStringLiteral("Sorry, the labeling lists name no mixed %1 for the post office ZIP "
                            "code %2, so the mixed sack cannot be labelled. Please check the post "
                            "office ZIP code in the mailer settings.")
-                .arg(codes.chart == &madcChart ? QStringLiteral("ADC") : QStringLiteral("NDC"),
-                     jobdata::mailer::postOfficeZip.text()));
+                .arg(codes.chart == &context.references.madcChart ? QStringLiteral("ADC")
+                                                                   : QStringLiteral("NDC"),
+                     jobdata::mailer::postOfficeZip.text(context.settings)));
     return QStringLiteral("MXD ") + codes.list->at(k);
 }
 
 } // namespace
 
-void mixedSort(jobdata::Mailing& mailing)
+void mixedSort(jobdata::Mailing& mailing, const jobdata::Context& context)
 {
     jobdata::JobTables& tables = mailing.tables;
     const jobdata::MailCategory& category = mailing.category;
     reportLevel(tables, QStringLiteral("Mixed"));
     EnvelopeSteps envelope;
-    const bool bundles = bundlesMode(category, pieceWeight());
-    const MixedCodes codes = mixedCodes(category);
+    const bool bundles = bundlesMode(category, pieceWeight(context.settings));
+    const MixedCodes codes = mixedCodes(category, context.references);
 
     // The mixed package: every ZIP group still without package.
     std::vector<int> rows;
@@ -97,13 +101,13 @@ void mixedSort(jobdata::Mailing& mailing)
         b.bagCount = int(bagPieces);
         try {
             if (codes.labelled)
-                b.bagLabel = mixedLabel(codes);
+                b.bagLabel = mixedLabel(context, codes);
         } catch (...) {
             for (const int p : members)
                 tables.packages[std::size_t(p)].pkgBag = 0;
             throw;
         }
-        b.bagEntry = entryDisc(mailing, b.bagLevel, QString());
+        b.bagEntry = entryDisc(mailing, context, b.bagLevel, QString());
         if (codes.labelled) {
             b.bagDest = lastWord(b.bagLabel);
             for (const int p : members) {

@@ -22,20 +22,21 @@ int ndcMinimum(const jobdata::MailCategory& category, double w)
 
 } // namespace
 
-void asfndcEntrySort(jobdata::Mailing& mailing)
+void asfndcEntrySort(jobdata::Mailing& mailing, const jobdata::Context& context)
 {
     jobdata::JobTables& tables = mailing.tables;
+    const jobdata::ReferenceTables& references = context.references;
     reportLevel(tables, QStringLiteral("ASF/NDC Entry"));
     GroupPassProgress progress(mailing.pieces.pieceCount - tables.piecesInPackages);
 
     // The entry facility: the ASF of the post office when it lies in one, else its NDC. One whose
     // chart value names no line of its list (0 for none) makes nothing, rather than gather the
     // groups of no facility under the list's edition line.
-    const int e3 = postOfficePrefix();
-    const int asf = chartValue(asfChart, e3);
+    const int e3 = postOfficePrefix(context.settings);
+    const int asf = chartValue(references.asfChart, e3);
     const bool atAsf = asf > 0;
-    const int key = atAsf ? asf : chartValue(ndcChart, e3);
-    const QStringList& list = atAsf ? asfList : ndcList;
+    const int key = atAsf ? asf : chartValue(references.ndcChart, e3);
+    const QStringList& list = atAsf ? references.asfList : references.ndcList;
     const bool hasFacility = isLabelLine(list, key);
     // Bound Printed Matter entered at an NDC gets no entry container here; the NDC level takes
     // those pieces.
@@ -48,9 +49,9 @@ void asfndcEntrySort(jobdata::Mailing& mailing)
         const jobdata::ZipGroup& z = tables.zipGroups[std::size_t(g)];
         if (hasFacility && z.zipGroupPkg <= 0) {
             const int q = prefixOf(z.zipGroupZip);
-            const bool qualifies = atAsf ? chartValue(asfChart, q) == key
-                                         : !bmp && chartValue(asfChart, q) == 0
-                                               && chartValue(ndcChart, q) == key;
+            const bool qualifies = atAsf ? chartValue(references.asfChart, q) == key
+                                         : !bmp && chartValue(references.asfChart, q) == 0
+                                               && chartValue(references.ndcChart, q) == key;
             if (qualifies) {
                 rows.push_back(g);
                 sum += z.zipGroupCount;
@@ -58,7 +59,7 @@ void asfndcEntrySort(jobdata::Mailing& mailing)
         }
         progress.visited(g);
     }
-    if (sum > 0 && sum >= ndcMinimum(mailing.category, pieceWeight())) {
+    if (sum > 0 && sum >= ndcMinimum(mailing.category, pieceWeight(context.settings))) {
         const QString line = list.at(key);
         jobdata::Package p;
         p.pkgLevel = QStringLiteral("NDC");
@@ -81,17 +82,18 @@ void asfndcEntrySort(jobdata::Mailing& mailing)
     progress.finish();
 }
 
-void originNDCSort(jobdata::Mailing& mailing)
+void originNDCSort(jobdata::Mailing& mailing, const jobdata::Context& context)
 {
     jobdata::JobTables& tables = mailing.tables;
+    const jobdata::ReferenceTables& references = context.references;
     reportLevel(tables, QStringLiteral("Origin NDC"));
     GroupPassProgress progress(mailing.pieces.pieceCount - tables.piecesInPackages);
 
     // A post office whose prefix names no NDC line (0, negative, or past the list's end) has no
     // origin NDC: its pieces are left to the mixed level rather than gathered under the list's
     // edition line.
-    const int key = chartValue(ndcChart, postOfficePrefix());
-    const bool hasOrigin = isLabelLine(ndcList, key);
+    const int key = chartValue(references.ndcChart, postOfficePrefix(context.settings));
+    const bool hasOrigin = isLabelLine(references.ndcList, key);
 
     std::vector<int> rows;
     long long sum = 0;
@@ -99,14 +101,14 @@ void originNDCSort(jobdata::Mailing& mailing)
     for (int g = 1; g <= total; ++g) {
         const jobdata::ZipGroup& z = tables.zipGroups[std::size_t(g)];
         if (hasOrigin && z.zipGroupPkg <= 0
-            && chartValue(ndcChart, prefixOf(z.zipGroupZip)) == key) {
+            && chartValue(references.ndcChart, prefixOf(z.zipGroupZip)) == key) {
             rows.push_back(g);
             sum += z.zipGroupCount;
         }
         progress.visited(g);
     }
     if (sum > 0) {
-        const QString line = ndcList.at(key);
+        const QString line = references.ndcList.at(key);
         jobdata::Package p;
         p.pkgLevel = QStringLiteral("NDC");
         p.pkgDest = shortCode(line);
@@ -130,31 +132,32 @@ void originNDCSort(jobdata::Mailing& mailing)
 
 namespace presort {
 
-void ndcSort(jobdata::Mailing& mailing)
+void ndcSort(jobdata::Mailing& mailing, const jobdata::Context& context)
 {
     jobdata::JobTables& tables = mailing.tables;
+    const jobdata::ReferenceTables& references = context.references;
     reportLevel(tables, QStringLiteral("NDC"));
     GroupPassProgress progress(mailing.pieces.pieceCount - tables.piecesInPackages);
-    const int a = ndcMinimum(mailing.category, pieceWeight());
+    const int a = ndcMinimum(mailing.category, pieceWeight(context.settings));
 
     // NDC packages for the groups still without package, keyed by the NDC line of their prefix,
     // for the keys that reach the minimum, in ascending order of the NDC's facility number; while
     // the level runs their destination is the NDC line. Groups below the minimum, or of no NDC,
     // return to the pool for the mixed level.
     const std::vector<KeyPackage> made = packageFacilityGroups(
-        tables, ndcChart, ndcList, QStringLiteral("NDC"), a, [&](int g) { progress.visited(g); },
-        [](int) {});
+        tables, references.ndcChart, references.ndcList, QStringLiteral("NDC"), a,
+        [&](int g) { progress.visited(g); }, [](int) {});
 
     // NDC containers: the NDC packages by their line, every other package still without container
     // by the NDC of its prefix. A package whose prefix names no NDC is left to the mixed level.
     const std::vector<KeyedPackages> gathered =
-        gatherPackagesWithoutContainer(tables, [](int, const jobdata::Package& pkg, int* key) {
+        gatherPackagesWithoutContainer(tables, [&](int, const jobdata::Package& pkg, int* key) {
             const int value = firstThreeValue(pkg.pkgDest);
-            *key = pkg.pkgLevel == u"NDC" ? value : chartValue(ndcChart, value);
-            return isLabelLine(ndcList, *key);
+            *key = pkg.pkgLevel == u"NDC" ? value : chartValue(references.ndcChart, value);
+            return isLabelLine(references.ndcList, *key);
         });
-    appendLevelSacks(mailing, gathered, a, QStringLiteral("NDC"),
-                     [](int key) { return facilityBagNaming(ndcList.at(key)); });
+    appendLevelSacks(mailing, context, gathered, a, QStringLiteral("NDC"),
+                     [&](int key) { return facilityBagNaming(references.ndcList.at(key)); });
 
     for (std::size_t p = 1; p < tables.packages.size(); ++p) {
         if (tables.packages[p].pkgPrice.isEmpty())
@@ -163,7 +166,7 @@ void ndcSort(jobdata::Mailing& mailing)
     // The NDC packages show the NDC's ZIP code from now on.
     for (const KeyPackage& m : made) {
         jobdata::Package& pkg = tables.packages[std::size_t(m.number)];
-        pkg.pkgDest = lastWord(ndcList.at(m.key));
+        pkg.pkgDest = lastWord(references.ndcList.at(m.key));
         pkg.pkgLabel.clear();
     }
     progress.finish();

@@ -16,24 +16,6 @@
 
 namespace presort {
 
-Chart& threeDigitChart = jobdata::currentContext().references.threeDigitChart;
-Chart& scfChart = jobdata::currentContext().references.scfChart;
-Chart& threeSchemeChart = jobdata::currentContext().references.threeSchemeChart;
-Chart& adcChart = jobdata::currentContext().references.adcChart;
-Chart& madcChart = jobdata::currentContext().references.madcChart;
-Chart& ndcChart = jobdata::currentContext().references.ndcChart;
-Chart& asfChart = jobdata::currentContext().references.asfChart;
-
-QStringList& threeDigitList = jobdata::currentContext().references.threeDigitList;
-QStringList& scfList = jobdata::currentContext().references.scfList;
-QStringList& threeSchemeList = jobdata::currentContext().references.threeSchemeList;
-QStringList& adcList = jobdata::currentContext().references.adcList;
-QStringList& madcList = jobdata::currentContext().references.madcList;
-QStringList& ndcList = jobdata::currentContext().references.ndcList;
-QStringList& asfList = jobdata::currentContext().references.asfList;
-QStringList& fiveSchemeList = jobdata::currentContext().references.fiveSchemeList;
-QStringList& zoneList = jobdata::currentContext().references.zoneList;
-
 int chartValue(const Chart& chart, int prefix)
 {
     return prefix >= 0 && prefix < int(chart.size()) ? chart[std::size_t(prefix)] : 0;
@@ -45,9 +27,6 @@ QString listLine(const QStringList& list, int n)
 }
 
 namespace {
-
-// The folder of the set in force, while the tables are still reached by name.
-QString& g_loadedFolder = jobdata::currentContext().references.loadedFolder;
 
 // One file of a set and where it goes: a chart or a list.
 struct TableFile {
@@ -111,9 +90,11 @@ Chart parseChart(const QString& path, const QStringList& lines)
     return chart;
 }
 
-// The scheme index: the first line of fiveSchemeList for each 5-character ZIP key. It is rebuilt
-// whenever fiveSchemeList is no longer the list it was built from (a new set, or a list changed
-// in place), which a shared copy of the list detects cheaply: any change detaches one of the two.
+// The scheme index: the first line of a scheme list for each 5-character ZIP key. It is rebuilt
+// whenever it is asked about another list than the one it was built from (another set, or a list
+// changed in place), which a shared copy of the list detects cheaply: any change detaches one of
+// the two. It is a cache of what the reference tables already hold, not data of a job, so one
+// serves the whole process.
 struct SchemeIndex {
     QStringList source;
     QHash<QString, int> lineOf;
@@ -125,7 +106,7 @@ SchemeIndex& schemeIndex()
     return index;
 }
 
-const QHash<QString, int>& currentSchemeIndex()
+const QHash<QString, int>& schemeIndexOf(const QStringList& fiveSchemeList)
 {
     SchemeIndex& index = schemeIndex();
     if (index.source.constData() != fiveSchemeList.constData()
@@ -178,36 +159,37 @@ TableSet readTableSet(const QString& folder)
     return set;
 }
 
-void installTableSet(TableSet set)
+void installTableSet(jobdata::ReferenceTables& references, TableSet set)
 {
-    threeDigitChart = std::move(set.threeDigitChart);
-    scfChart = std::move(set.scfChart);
-    threeSchemeChart = std::move(set.threeSchemeChart);
-    adcChart = std::move(set.adcChart);
-    madcChart = std::move(set.madcChart);
-    ndcChart = std::move(set.ndcChart);
-    asfChart = std::move(set.asfChart);
-    threeDigitList = std::move(set.threeDigitList);
-    scfList = std::move(set.scfList);
-    threeSchemeList = std::move(set.threeSchemeList);
-    adcList = std::move(set.adcList);
-    madcList = std::move(set.madcList);
-    ndcList = std::move(set.ndcList);
-    asfList = std::move(set.asfList);
-    fiveSchemeList = std::move(set.fiveSchemeList);
-    zoneList = std::move(set.zoneList);
-    g_loadedFolder = set.folder;
-    currentSchemeIndex();  // built once here rather than at the first lookup of a sort
+    references.threeDigitChart = std::move(set.threeDigitChart);
+    references.scfChart = std::move(set.scfChart);
+    references.threeSchemeChart = std::move(set.threeSchemeChart);
+    references.adcChart = std::move(set.adcChart);
+    references.madcChart = std::move(set.madcChart);
+    references.ndcChart = std::move(set.ndcChart);
+    references.asfChart = std::move(set.asfChart);
+    references.threeDigitList = std::move(set.threeDigitList);
+    references.scfList = std::move(set.scfList);
+    references.threeSchemeList = std::move(set.threeSchemeList);
+    references.adcList = std::move(set.adcList);
+    references.madcList = std::move(set.madcList);
+    references.ndcList = std::move(set.ndcList);
+    references.asfList = std::move(set.asfList);
+    references.fiveSchemeList = std::move(set.fiveSchemeList);
+    references.zoneList = std::move(set.zoneList);
+    references.loadedFolder = set.folder;
+    // Built once here rather than at the first lookup of a sort.
+    schemeIndexOf(references.fiveSchemeList);
 }
 
-void loadReferenceTables(const QString& folder)
+void loadReferenceTables(jobdata::ReferenceTables& references, const QString& folder)
 {
-    installTableSet(readTableSet(folder));
+    installTableSet(references, readTableSet(folder));
 }
 
-QString loadedTableFolder()
+QString loadedTableFolder(const jobdata::ReferenceTables& references)
 {
-    return g_loadedFolder;
+    return references.loadedFolder;
 }
 
 QDateTime tableChangeMoment()
@@ -225,7 +207,7 @@ QString tableFolderFor(const QDateTime& moment)
                                            : QStringLiteral("secondtables/"));
 }
 
-void reloadlabellists()
+void reloadlabellists(jobdata::ReferenceTables& references, const jobdata::Settings& settings)
 {
     platform::Folders& folders = platform::folders();
     const QString wanted = folders.tableFolder;
@@ -234,53 +216,60 @@ void reloadlabellists()
         set = readTableSet(wanted);
     } catch (...) {
         // The folder in force stays the one whose tables are in memory.
-        if (!g_loadedFolder.isEmpty())
-            folders.tableFolder = g_loadedFolder;
+        if (!references.loadedFolder.isEmpty())
+            folders.tableFolder = references.loadedFolder;
         throw;
     }
     const QString stamp = set.zoneFileStamp;
-    installTableSet(std::move(set));
+    installTableSet(references, std::move(set));
     folders.tableFolder = wanted;
-    if (presort::zoneChartOutOfDate(stamp))
-        presort::InstallLocalZoneChart();
+    if (presort::zoneChartOutOfDate(references, settings, stamp))
+        presort::InstallLocalZoneChart(references, settings);
 }
 
-bool useTableSetFor(const QDate& mailingDate)
+bool useTableSetFor(jobdata::ReferenceTables& references, const jobdata::Settings& settings,
+                    const QDate& mailingDate)
 {
     const QString wanted = tableFolderFor(mailingDate.startOfDay());
     platform::Folders& folders = platform::folders();
-    if (wanted == folders.tableFolder && wanted == g_loadedFolder)
+    if (wanted == folders.tableFolder && wanted == references.loadedFolder)
         return false;
     const QString previous = folders.tableFolder;
     folders.tableFolder = wanted;
     try {
-        reloadlabellists();
+        reloadlabellists(references, settings);
     } catch (...) {
-        folders.tableFolder = g_loadedFolder.isEmpty() ? previous : g_loadedFolder;
+        folders.tableFolder = references.loadedFolder.isEmpty() ? previous : references.loadedFolder;
         throw;
     }
     return true;
 }
 
-QString fiveSchemeFinder(const QString& zip)
+QString fiveSchemeFinder(const jobdata::ReferenceTables& references, const QString& zip)
 {
     QString key = zip;
     if (key.startsWith(u'-'))
         key.remove(0, 1);
     while (key.size() < 5)
         key.prepend(u'0');
-    const QHash<QString, int>& index = currentSchemeIndex();
+    const QHash<QString, int>& index = schemeIndexOf(references.fiveSchemeList);
     const auto it = index.constFind(key);
     if (it == index.constEnd())
         return {};
-    return fiveSchemeList.at(it.value()).toUpper();
+    return references.fiveSchemeList.at(it.value()).toUpper();
 }
 
-void ndcasffootnotes(const QString& name)
+void ndcasffootnotes(jobdata::Context& context, const QString& name)
 {
+    jobdata::ReferenceTables& references = context.references;
+    Chart& asfChart = references.asfChart;
+    Chart& ndcChart = references.ndcChart;
+    QStringList& ndcList = references.ndcList;
+    const QStringList& asfList = references.asfList;
     if (name == u"PR") {
-        const int origin = platform::integerValue(platform::firstChars(jobdata::mailer::postOfficeZip.text(), 3));
-        const QString entry = jobdata::mailer::entryKind.text();
+        const int origin = platform::integerValue(
+            platform::firstChars(jobdata::mailer::postOfficeZip.text(context.settings), 3));
+        const QString entry = jobdata::mailer::entryKind.text(context.settings);
         if (origin < 6 || origin > 9 || entry == u"2")
             return;
         const QString sanJuan = QStringLiteral("SCF SAN JUAN PR 006");
@@ -290,7 +279,7 @@ void ndcasffootnotes(const QString& name)
             setChartEntry(ndcChart, n, k);
         // SCF entry at such a post office sorts as NDC entry.
         if (entry == u"1")
-            jobdata::mailer::entryKind.set(QStringLiteral("2"));
+            jobdata::mailer::entryKind.set(context.settings, QStringLiteral("2"));
     } else if (name == u"BUFFALO") {
         int k = 0;
         for (int n = int(asfList.size()) - 1; n >= 1; --n) {
@@ -313,23 +302,23 @@ void ndcasffootnotes(const QString& name)
     }
 }
 
-FootnoteState FootnoteState::capture()
+FootnoteState FootnoteState::capture(const jobdata::Context& context)
 {
     FootnoteState state;
-    state.m_asfChart = asfChart;
-    state.m_ndcChart = ndcChart;
-    state.m_ndcList = ndcList;
-    state.m_entryKind = jobdata::mailer::entryKind.text();
+    state.m_asfChart = context.references.asfChart;
+    state.m_ndcChart = context.references.ndcChart;
+    state.m_ndcList = context.references.ndcList;
+    state.m_entryKind = jobdata::mailer::entryKind.text(context.settings);
     return state;
 }
 
-void FootnoteState::restore() const
+void FootnoteState::restore(jobdata::Context& context) const
 {
-    asfChart = m_asfChart;
-    ndcChart = m_ndcChart;
-    ndcList = m_ndcList;
-    if (jobdata::mailer::entryKind.text() != m_entryKind)
-        jobdata::mailer::entryKind.set(m_entryKind);
+    context.references.asfChart = m_asfChart;
+    context.references.ndcChart = m_ndcChart;
+    context.references.ndcList = m_ndcList;
+    if (jobdata::mailer::entryKind.text(context.settings) != m_entryKind)
+        jobdata::mailer::entryKind.set(context.settings, m_entryKind);
 }
 
 } // namespace presort

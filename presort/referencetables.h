@@ -1,6 +1,8 @@
 #pragma once
-// The reference tables of the table set in force: charts that map a 3-digit ZIP prefix to a line
-// of their list, the label lists, the 5-digit scheme list and the zone label list.
+// The reference tables (jobdata::ReferenceTables) read from a table set: charts that map a 3-digit
+// ZIP prefix to a line of their list, the label lists, the 5-digit scheme list and the zone label
+// list; and the lookups and footnotes that work on them. The loaders fill the ReferenceTables they
+// are given; everything else reads the tables it is handed.
 //
 // Two dated sets ship side by side in the resource folder, "firsttables/" and "secondtables/".
 // A set is always read whole into a TableSet first and only then put in force, so a set that
@@ -10,6 +12,7 @@
 #include <QStringList>
 #include <vector>
 
+#include "jobdata/context.h"
 #include "jobdata/referencedata.h"
 
 namespace presort {
@@ -17,24 +20,6 @@ namespace presort {
 // A chart holds one value for each 3-digit prefix 0 to 999.
 using Chart = jobdata::Chart;
 inline constexpr int chartLines = 1000;
-
-extern Chart& threeDigitChart;    // tdchrt.dat: line of tdlist.dat (absolute value); 0 = prefix not in use
-extern Chart& scfChart;           // scfchrt.dat
-extern Chart& threeSchemeChart;   // tdscchrt.dat
-extern Chart& adcChart;           // adcschrt.dat
-extern Chart& madcChart;          // madschrt.dat
-extern Chart& ndcChart;           // ndcchrt.dat
-extern Chart& asfChart;           // asfchrt.dat
-
-extern QStringList& threeDigitList;   // tdlist.dat
-extern QStringList& scfList;          // scflist.dat
-extern QStringList& threeSchemeList;  // tdsclist.dat
-extern QStringList& adcList;          // adclist.dat
-extern QStringList& madcList;         // madclist.dat
-extern QStringList& ndcList;          // ndclist.dat
-extern QStringList& asfList;          // asflist.dat
-extern QStringList& fiveSchemeList;   // schemeL606.dat
-extern QStringList& zoneList;         // zonelist.dat
 
 // The chart's value for a prefix; 0 (none) for a prefix outside 0 to 999 or a short chart.
 int chartValue(const Chart& chart, int prefix);
@@ -61,15 +46,15 @@ const QStringList& tableFileNames();
 // name the file (and the line). Nothing in force changes.
 TableSet readTableSet(const QString& folder);
 
-// Puts a set that was read whole in force.
-void installTableSet(TableSet set);
+// Puts a set that was read whole in force in the reference tables.
+void installTableSet(jobdata::ReferenceTables& references, TableSet set);
 
-// Reads the set in folder and puts it in force (start-up). On failure the tables in force stay
-// as they were. Does not touch the local zone chart.
-void loadReferenceTables(const QString& folder);
+// Reads the set in folder and puts it in force in the reference tables (start-up). On failure
+// the tables stay as they were. Does not touch the local zone chart.
+void loadReferenceTables(jobdata::ReferenceTables& references, const QString& folder);
 
-// The folder of the set in force; empty before any set was loaded.
-QString loadedTableFolder();
+// The folder of the set in force in the reference tables; empty before any set was loaded.
+QString loadedTableFolder(const jobdata::ReferenceTables& references);
 
 // From this moment (1 December 2018, midnight, local time) the second set applies.
 QDateTime tableChangeMoment();
@@ -77,28 +62,29 @@ QDateTime tableChangeMoment();
 // resourceFolder + "secondtables/" from it on.
 QString tableFolderFor(const QDateTime& moment);
 
-// Loads the 16 lists from tableFolder and brings the local zone chart up to date (rebuilt when
-// the zone file's stamp or the post office ZIP no longer match it). The set is read whole before
-// it is put in force; on failure the set in force, and tableFolder with it, stay as they were
-// and the error is thrown on.
-void reloadlabellists();
+// Loads the 16 lists from tableFolder into the reference tables and brings their local zone
+// chart up to date (rebuilt when the zone file's stamp or the post office ZIP of the settings no
+// longer match it). The set is read whole before it is put in force; on failure the set in
+// force, and tableFolder with it, stay as they were and the error is thrown on.
+void reloadlabellists(jobdata::ReferenceTables& references, const jobdata::Settings& settings);
 
 // Makes the set of the mailing date the one in force, reloading (with reloadlabellists) only when
 // the date lies on the other side of the change from the set in force. Returns true when the set
 // was switched. On failure nothing changes and the error is thrown on.
-bool useTableSetFor(const QDate& mailingDate);
+bool useTableSetFor(jobdata::ReferenceTables& references, const jobdata::Settings& settings,
+                    const QDate& mailingDate);
 
 // ---- Lookups and footnotes -----------------------------------------------------------------
 
 // The scheme line of a ZIP code, upper-cased; empty when the ZIP code belongs to no scheme.
 // A leading "-" is dropped and the code padded with leading zeros to 5 characters ("501" looks
 // up "00501"). Looked up through an index built from fiveSchemeList, not by a scan.
-QString fiveSchemeFinder(const QString& zip);
+QString fiveSchemeFinder(const jobdata::ReferenceTables& references, const QString& zip);
 
-// Applies a labeling-list footnote to the charts and lists in memory: "PR", "BUFFALO" or
-// "OFFSHORE"; any other name changes nothing. Reads the origin prefix and the entry kind from
-// mailer lines 3 and 4; "PR" may set mailer line 4 to "2" in memory.
-void ndcasffootnotes(const QString& name);
+// Applies a labeling-list footnote to the charts and lists of the context in memory: "PR",
+// "BUFFALO" or "OFFSHORE"; any other name changes nothing. Reads the origin prefix and the entry
+// kind from mailer lines 3 and 4; "PR" may set mailer line 4 to "2" in memory.
+void ndcasffootnotes(jobdata::Context& context, const QString& name);
 
 // What the footnotes change, kept so that it can be put back after the sort. Putting back these
 // copies is the same as reading asfchrt.dat, ndcchrt.dat, ndclist.dat and mailer.dat again, but
@@ -106,8 +92,8 @@ void ndcasffootnotes(const QString& name);
 class FootnoteState {
 public:
     // Copies the ASF and NDC charts, the NDC list and mailer line 4 as they stand now.
-    static FootnoteState capture();
-    void restore() const;
+    static FootnoteState capture(const jobdata::Context& context);
+    void restore(jobdata::Context& context) const;
 
 private:
     Chart m_asfChart;
@@ -116,17 +102,21 @@ private:
     QString m_entryKind;
 };
 
-// Captures the footnote state when made and restores it when it goes out of scope, so the
-// footnotes are undone on every path out of a sort, an error included. Make it after the table
-// set for the sort is in force and before the first footnote.
+// Captures the footnote state of a context when made and restores it when it goes out of scope,
+// so the footnotes are undone on every path out of a sort, an error included. Make it after the
+// table set for the sort is in force and before the first footnote.
 class FootnoteGuard {
 public:
-    FootnoteGuard() : m_state(FootnoteState::capture()) {}
-    ~FootnoteGuard() { m_state.restore(); }
+    explicit FootnoteGuard(jobdata::Context& context)
+        : m_context(context), m_state(FootnoteState::capture(context))
+    {
+    }
+    ~FootnoteGuard() { m_state.restore(m_context); }
     FootnoteGuard(const FootnoteGuard&) = delete;
     FootnoteGuard& operator=(const FootnoteGuard&) = delete;
 
 private:
+    jobdata::Context& m_context;
     FootnoteState m_state;
 };
 

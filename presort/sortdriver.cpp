@@ -5,6 +5,7 @@
 #include "jobdata/settings.h"
 #include "jobdata/settingslines.h"
 #include "jobdata/statementfile.h"
+#include "platform/clock.h"
 #include "presort/balancing.h"
 #include "presort/levels.h"
 #include "presort/referencetables.h"
@@ -87,13 +88,13 @@ StepCondition ifAnyValidPiece()
 }
 
 // Whether the parts of a condition that the sort cannot change hold: weight and entry kind.
-bool settingsAllow(const StepCondition& c, double w)
+bool settingsAllow(const jobdata::Settings& settings, const StepCondition& c, double w)
 {
     if (c.lightPieces && !(w < 6))
         return false;
     if (c.belowBundleWeight && !(w < 160))
         return false;
-    const QString kind = entryKind();
+    const QString kind = entryKind(settings);
     switch (c.entry) {
     case Entry::Any:
         return true;
@@ -105,9 +106,10 @@ bool settingsAllow(const StepCondition& c, double w)
     return true;
 }
 
-bool stepRuns(const jobdata::Mailing& mailing, const StepCondition& c, double w)
+bool stepRuns(const jobdata::Mailing& mailing, const jobdata::Settings& settings, const StepCondition& c,
+              double w)
 {
-    if (!settingsAllow(c, w))
+    if (!settingsAllow(settings, c, w))
         return false;
     if (c.piecesRemain && !piecesRemain(mailing))
         return false;
@@ -200,7 +202,7 @@ const std::vector<SortStep>& sortSteps(const QString& category, bool testRun)
     return none;
 }
 
-void SortSequence(jobdata::Mailing& mailing, const QString& listPath)
+void SortSequence(jobdata::Mailing& mailing, jobdata::Context& context, const QString& listPath)
 {
     jobdata::JobTables& tables = mailing.tables;
     const std::vector<SortStep>& steps = sortSteps(mailing.category.mailCategory, mailing.uspsTestMode);
@@ -208,25 +210,27 @@ void SortSequence(jobdata::Mailing& mailing, const QString& listPath)
         throw SortError(unknownCategoryMessage());
 
     mailing.listFileName = QFileInfo(listPath).fileName();
-    mailing.jobId = jobdata::mailer::jobId.text();
-    useTableSetFor(jobdata::mailingDate());
-    const double w = pieceWeight();
+    mailing.jobId = jobdata::mailer::jobId.text(context.settings);
+    const QDate mailingDate =
+        jobdata::mailingDateFrom(jobdata::statement::mailingDate.text(context.settings), platform::today());
+    useTableSetFor(context.references, context.settings, mailingDate);
+    const double w = pieceWeight(context.settings);
 
     tables.emptyJobTables();
     tables.piecesInPackages = mailing.pieces.rejectCount;
     tables.piecesInBags = 0;
     try {
         // The footnotes change the charts and the entry kind for this sort only.
-        FootnoteGuard footnotes;
+        FootnoteGuard footnotes(context);
         for (const SortStep& step : steps) {
             if (step.footnote)
-                ndcasffootnotes(step.name);
+                ndcasffootnotes(context, step.name);
         }
         for (const SortStep& step : steps) {
-            if (!step.footnote && stepRuns(mailing, step.condition, w))
-                levelProcedure(step.name)(mailing);
+            if (!step.footnote && stepRuns(mailing, context.settings, step.condition, w))
+                levelProcedure(step.name)(mailing, context);
         }
-        saveTables(mailing);
+        saveTables(mailing, context.settings);
     } catch (...) {
         tables.emptyJobTables();
         throw;

@@ -2,6 +2,7 @@
 // The presort driver: one presort of the pieces the record checks left in the piece table, with
 // the level sorts called in the order the mail category, the entry kind and the piece weight
 // prescribe, and the results saved to the sort results file.
+#include "jobdata/context.h"
 #include "jobdata/mailing.h"
 
 #include <QString>
@@ -9,8 +10,9 @@
 
 namespace presort {
 
-// A level sort: works on the job tables of the mailing it is given.
-using LevelProcedure = void (*)(jobdata::Mailing&);
+// A level sort: works on the job tables of the mailing it is given, with the settings and
+// reference tables of the context.
+using LevelProcedure = void (*)(jobdata::Mailing&, const jobdata::Context&);
 
 // The level procedures the driver calls, by their names: "dSort", "emptyPackages",
 // "threeSort", "scfSort", "adcSort", "asfndcEntrySort", "originNDCSort", "ndcSort",
@@ -43,10 +45,11 @@ struct SortStep {
 const std::vector<SortStep>& sortSteps(const QString& category, bool testRun);
 
 // Runs one presort of the mailing: its identity from the list path and mailer line 5, the table
-// set of the mailing date, the footnotes of the category (undone on every way out), the levels,
-// and the sort results file. Throws SortError with a message for the user when the category is
+// set of the mailing date (put in force in the context), the footnotes of the category (made to
+// the context's tables and settings and undone on every way out), the levels, and the sort
+// results file (which advances the serials in the context's settings). Throws SortError with a message for the user when the category is
 // unknown (nothing is sorted or saved then), and passes on the errors of the levels and of
 // saving; after any failure the job tables are empty.
-void SortSequence(jobdata::Mailing& mailing, const QString& listPath);
+void SortSequence(jobdata::Mailing& mailing, jobdata::Context& context, const QString& listPath);
 
 } // namespace presort

@@ -31,9 +31,9 @@ qint64 serialValue(const QString& text)
 }
 
 // The largest container serial: 5 digits with a 9-character Mailer ID, else 8.
-qint64 containerSerialLimit()
+qint64 containerSerialLimit(const jobdata::Settings& settings)
 {
-    return jobdata::mailer::mailerId.text().size() == 9 ? 99999 : 99999999;
+    return jobdata::mailer::mailerId.text(settings).size() == 9 ? 99999 : 99999999;
 }
 
 // Reads the file's lines one after another; every read of a line past the end, or of a number
@@ -137,8 +137,9 @@ private:
 
 } // namespace
 
-QByteArray sortResultsFile(const jobdata::Mailing& mailing, const QString& transactionNumber,
-                           const QString& firstPiece, const QString& firstBag)
+QByteArray sortResultsFile(const jobdata::Mailing& mailing, const jobdata::Settings& settings,
+                           const QString& transactionNumber, const QString& firstPiece,
+                           const QString& firstBag)
 {
     const jobdata::PieceTable& pieces = mailing.pieces;
     const jobdata::JobTables& tables = mailing.tables;
@@ -154,8 +155,8 @@ QByteArray sortResultsFile(const jobdata::Mailing& mailing, const QString& trans
 
     ResultLines lines(12 + 6 * tables.bagCounter() + 7 * tables.pkgCounter() + 3 * tables.zipGroupTotal()
                       + 3 * rejected + pieces.rejectList.size() + 2);
-    lines << mailing.listFileName << jobdata::mailer::jobId.text() << transactionNumber << firstPiece << firstBag
-          << pieces.pieceCount << pieces.rejectCount << pieces.reservedCount << mailing.category.mailCategory
+    lines << mailing.listFileName << jobdata::mailer::jobId.text(settings) << transactionNumber << firstPiece
+          << firstBag << pieces.pieceCount << pieces.rejectCount << pieces.reservedCount << mailing.category.mailCategory
           << tables.zipGroupTotal() << tables.pkgCounter() << tables.bagCounter();
     for (int b = 1; b < tables.bagCounter(); ++b) {
         const jobdata::Bag& c = tables.bags[std::size_t(b)];
@@ -180,15 +181,15 @@ QByteArray sortResultsFile(const jobdata::Mailing& mailing, const QString& trans
     return lines.bytes();
 }
 
-void saveTables(jobdata::Mailing& mailing)
+void saveTables(jobdata::Mailing& mailing, jobdata::Settings& settings)
 {
     // Every value is checked before anything is written or changed.
-    QString pieceSerial = jobdata::mailtype::nextSerial.text();
+    QString pieceSerial = jobdata::mailtype::nextSerial.text(settings);
     if (pieceSerial.isEmpty())
         pieceSerial = QStringLiteral("1");
     const qint64 firstPiece = serialValue(pieceSerial);
 
-    QString bagSerial = jobdata::prefs::nextContainerSerial.text();
+    QString bagSerial = jobdata::prefs::nextContainerSerial.text(settings);
     if (bagSerial.isEmpty())
         bagSerial = QStringLiteral("1");
     qint64 first = 1;
@@ -201,7 +202,7 @@ void saveTables(jobdata::Mailing& mailing)
             " cannot number the sacks. Please enter the starting sack serial number in the preferences and try"
             " again."));
     }
-    const qint64 limit = containerSerialLimit();
+    const qint64 limit = containerSerialLimit(settings);
     const qint64 containers = mailing.tables.bagCounter() - 1;
     // Serials start again at 1 when this sort's last container would pass the limit; a serial
     // below 1 names no container and starts again the same way.
@@ -212,14 +213,14 @@ void saveTables(jobdata::Mailing& mailing)
 
     const QString transaction = createSSFTransactionNumber(mailing);
     platform::writeFileAtomically(sortResultsPath(mailing),
-                                  sortResultsFile(mailing, transaction, pieceSerial, bagSerial));
+                                  sortResultsFile(mailing, settings, transaction, pieceSerial, bagSerial));
 
-    jobdata::mailtype::nextSerial.set(pieceSerial);
+    jobdata::mailtype::nextSerial.set(settings, pieceSerial);
     mailing.firstPieceSerial = firstPiece;
     mailing.tables.firstBagSerial = int(first);
     const qint64 next = first + containers;
-    jobdata::prefs::nextContainerSerial.set(next > limit ? QStringLiteral("1") : QString::number(next));
-    jobdata::prefsList.save();
+    jobdata::prefs::nextContainerSerial.set(settings, next > limit ? QStringLiteral("1") : QString::number(next));
+    settings.prefsList.save();
 }
 
 namespace {

@@ -1,6 +1,5 @@
 #include "presort/zonechart.h"
 
-#include "jobdata/context.h"
 #include "jobdata/settings.h"
 #include "jobdata/settingslines.h"
 #include "platform/folders.h"
@@ -11,8 +10,6 @@
 #include <QFile>
 
 namespace presort {
-
-QStringList& zoneChart = jobdata::currentContext().references.zoneChart;
 
 namespace {
 
@@ -122,7 +119,7 @@ bool installzonefile(const QString& fileName)
     return copy;
 }
 
-void loadZoneChart()
+void loadZoneChart(jobdata::ReferenceTables& references)
 {
     const QString path = userChartPath(QLatin1String(zoneChartFileName));
     QStringList lines;
@@ -130,7 +127,7 @@ void loadZoneChart()
         lines = platform::readTextLines(path);
     while (lines.size() < zoneChartLineCount)
         lines.append(QString());
-    zoneChart = lines;
+    references.zoneChart = lines;
 }
 
 QString zoneFileStamp()
@@ -159,26 +156,28 @@ QString zoneFileStampIn(const QString& folder)
     return stampOf(first);
 }
 
-bool zoneChartOutOfDate(const QString& stamp)
+bool zoneChartOutOfDate(const jobdata::ReferenceTables& references, const jobdata::Settings& settings,
+                        const QString& stamp)
 {
-    const QString postOfficeZip = jobdata::mailer::postOfficeZip.text();
+    const QString postOfficeZip = jobdata::mailer::postOfficeZip.text(settings);
+    const QStringList& zoneChart = references.zoneChart;
     if (postOfficeZip.isEmpty())
         return false;
     return stamp != zoneChart.value(zoneChartLineCount - 1)
            || platform::firstChars(postOfficeZip, 3) != zoneChart.value(0);
 }
 
-bool bringZoneChartUpToDate()
+bool bringZoneChartUpToDate(jobdata::ReferenceTables& references, const jobdata::Settings& settings)
 {
-    if (!zoneChartOutOfDate(zoneFileStamp()))
+    if (!zoneChartOutOfDate(references, settings, zoneFileStamp()))
         return false;
-    return InstallLocalZoneChart();
+    return InstallLocalZoneChart(references, settings);
 }
 
-bool InstallLocalZoneChart()
+bool InstallLocalZoneChart(jobdata::ReferenceTables& references, const jobdata::Settings& settings)
 {
     const QByteArray bytes = readWholeFile(zoneFilePath());
-    const QString origin = platform::firstChars(jobdata::mailer::postOfficeZip.text(), 3);
+    const QString origin = platform::firstChars(jobdata::mailer::postOfficeZip.text(settings), 3);
     int originValue = 0;
     const bool originIsNumber = platform::tryInteger(origin, &originValue);
 
@@ -209,7 +208,7 @@ bool InstallLocalZoneChart()
         return false;
     }
     platform::writeTextLines(userChartPath(QLatin1String(zoneChartFileName)), chart);
-    zoneChart = chart;
+    references.zoneChart = chart;
     return true;
 }
 

@@ -4,7 +4,6 @@
 #include "jobdata/settings.h"
 #include "jobdata/settingslines.h"
 #include "platform/text.h"
-#include "presort/zonechart.h"
 
 #include <array>
 #include <cstdlib>
@@ -20,9 +19,9 @@ bool inPacificRanges(long long zip)
            || (zip >= 96961 && zip <= 96969) || (zip >= 96971 && zip <= 96999);
 }
 
-int originPrefix()
+int originPrefix(const jobdata::Settings& settings)
 {
-    const QString postOfficeZip = jobdata::mailer::postOfficeZip.text();
+    const QString postOfficeZip = jobdata::mailer::postOfficeZip.text(settings);
     int value = 0;
     if (!platform::tryInteger(postOfficeZip, &value))
         throw platform::ConversionError(
@@ -68,16 +67,16 @@ const jobdata::Bag& bagOrPlaceholder(const jobdata::JobTables& tables, int b)
 
 } // namespace
 
-QString zoneFinder(int zip, bool merge)
+QString zoneFinder(const jobdata::Context& context, int zip, bool merge)
 {
     const long long value = std::llabs(static_cast<long long>(zip));
     const QString s = QString::number(value).rightJustified(5, u'0');
     const int d = s.left(3).toInt();
-    const int o = originPrefix();
+    const int o = originPrefix(context.settings);
     if ((o < 962 || o > 969) && inPacificRanges(value))
         return QStringLiteral("8");
 
-    const QString line = presort::zoneChart.value(d);
+    const QString line = context.references.zoneChart.value(d);
     int zone = 0;
     if (!platform::tryInteger(line, &zone))
         throw platform::ConversionError(
@@ -90,7 +89,8 @@ QString zoneFinder(int zip, bool merge)
     return QString::number(zone);
 }
 
-QString zonepkg(jobdata::JobTables& tables, int pkg, const QString& price, const QString& entry)
+QString zonepkg(jobdata::JobTables& tables, const jobdata::Context& context, int pkg, const QString& price,
+                const QString& entry)
 {
     std::array<bool, 10> marked{};
     for (int g = 1; g <= tables.zipGroupTotal(); ++g) {
@@ -103,7 +103,7 @@ QString zonepkg(jobdata::JobTables& tables, int pkg, const QString& price, const
             continue;
         if (!entry.isEmpty() && bagOrPlaceholder(tables, k.pkgBag).bagEntry != entry)
             continue;
-        const int slot = tallyEntry(zoneFinder(group.zipGroupZip, true), group.zipGroupZip);
+        const int slot = tallyEntry(zoneFinder(context, group.zipGroupZip, true), group.zipGroupZip);
         tables.zonePieces[std::size_t(slot)] += group.zipGroupCount;
         if (k.pkgNeg == jobdata::PkgNeg::Yes)
             tables.zoneNegPieces[std::size_t(slot)] += group.zipGroupCount;
@@ -112,14 +112,14 @@ QString zonepkg(jobdata::JobTables& tables, int pkg, const QString& price, const
     return zoneText(marked);
 }
 
-std::vector<QString> zonesOfEveryPackage(const jobdata::JobTables& tables)
+std::vector<QString> zonesOfEveryPackage(const jobdata::JobTables& tables, const jobdata::Context& context)
 {
     std::vector<std::array<bool, 10>> marked(tables.packages.size(), std::array<bool, 10>{});
     for (int g = 1; g <= tables.zipGroupTotal(); ++g) {
         const jobdata::ZipGroup& group = tables.zipGroups[std::size_t(g)];
         if (!tables.isPackage(group.zipGroupPkg))
             continue;
-        const int slot = tallyEntry(zoneFinder(group.zipGroupZip, true), group.zipGroupZip);
+        const int slot = tallyEntry(zoneFinder(context, group.zipGroupZip, true), group.zipGroupZip);
         marked[std::size_t(group.zipGroupPkg)][std::size_t(slot)] = true;
     }
     std::vector<QString> texts(tables.packages.size());

@@ -1,6 +1,7 @@
 #pragma once
 // Zones: the distance band between the post office of mailing and a destination, read from the
-// local zone chart, and the zones present in a selection of the sorted pieces.
+// local zone chart of the context, and the zones present in a selection of the sorted pieces.
+#include "jobdata/context.h"
 #include "jobdata/jobtables.h"
 
 #include <QString>
@@ -12,7 +13,7 @@ namespace presort {
 // set and the zone is 1 or 2. Some Pacific ZIP codes are zone "8" from any post office outside
 // prefixes 962 to 969. Throws platform::ConversionError when the post office ZIP (mailer line 3)
 // or the chart's line for the destination is not a number.
-QString zoneFinder(int zip, bool merge);
+QString zoneFinder(const jobdata::Context& context, int zip, bool merge);
 
 // The zones of the ZIP groups selected by package number (0 any), price code (empty any) and
 // destination-entry code of the package's container (empty any), as "1-2", "3" ... "9" joined by
@@ -20,11 +21,12 @@ QString zoneFinder(int zip, bool merge);
 // for packages marked negative, to zoneNegPieces) by zone, zones 1 and 2 together in the entry
 // of zone 2. A zone outside 1 to 9 on the chart throws platform::ConversionError rather than
 // leave pieces out of the tallies.
-QString zonepkg(jobdata::JobTables& tables, int pkg, const QString& price, const QString& entry);
+QString zonepkg(jobdata::JobTables& tables, const jobdata::Context& context, int pkg, const QString& price,
+                const QString& entry);
 
 // The zone text of every package (index = package number, entry 0 empty) in one pass over the
 // ZIP groups, as zonepkg would give it for each package alone; the tallies are not touched. For
 // reports that list the zones of every package.
-std::vector<QString> zonesOfEveryPackage(const jobdata::JobTables& tables);
+std::vector<QString> zonesOfEveryPackage(const jobdata::JobTables& tables, const jobdata::Context& context);
 
 } // namespace presort

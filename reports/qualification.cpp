@@ -121,7 +121,7 @@ Index indexTables()
             ix.groupsOfPackage[std::size_t(p)].push_back(g);
     }
     if (jobdata::isBoundPrinted)
-        ix.zonesOfPackage = presort::zonesOfEveryPackage(jobdata::currentMailing().tables);
+        ix.zonesOfPackage = presort::zonesOfEveryPackage(jobdata::currentMailing().tables, jobdata::currentContext());
     return ix;
 }
 
@@ -432,7 +432,7 @@ QString qualVersionLine()
 {
     QString line = QStringLiteral("Zelmoro v") + jobdata::versionNumber + QStringLiteral(" released ")
                    + jobdata::versionDate;
-    const QString edition = presort::zoneChart.value(1000);
+    const QString edition = jobdata::currentContext().references.zoneChart.value(1000);
     if (jobdata::isBoundPrinted && !edition.isEmpty())
         line += QStringLiteral(" ZC") + platform::charsFromTo(edition, 5, 8) + platform::charsFromTo(edition, 1, 4);
     return line;

@@ -23,8 +23,8 @@ struct SortingList {
 std::vector<int> zoneChartValues()
 {
     std::vector<int> chart(presort::chartLines, 0);
-    for (int p = 0; p < presort::chartLines && p < presort::zoneChart.size(); ++p)
-        chart[std::size_t(p)] = presort::zoneChart.at(p).trimmed().toInt();
+    for (int p = 0; p < presort::chartLines && p < jobdata::currentContext().references.zoneChart.size(); ++p)
+        chart[std::size_t(p)] = jobdata::currentContext().references.zoneChart.at(p).trimmed().toInt();
     return chart;
 }
 
@@ -33,14 +33,14 @@ std::vector<int> zoneChartValues()
 SortingList tablesOf(int kind)
 {
     switch (kind) {
-    case 1: return {presort::threeDigitList, presort::threeDigitChart};
-    case 2: return {presort::threeSchemeList, presort::threeSchemeChart};
-    case 4: return {presort::scfList, presort::scfChart};
-    case 5: return {presort::adcList, presort::adcChart};
-    case 13: return {presort::madcList, presort::madcChart};
-    case 17: return {presort::ndcList, presort::ndcChart};
-    case 18: return {presort::asfList, presort::asfChart};
-    case 19: return {presort::zoneList, zoneChartValues()};
+    case 1: return {jobdata::currentContext().references.threeDigitList, jobdata::currentContext().references.threeDigitChart};
+    case 2: return {jobdata::currentContext().references.threeSchemeList, jobdata::currentContext().references.threeSchemeChart};
+    case 4: return {jobdata::currentContext().references.scfList, jobdata::currentContext().references.scfChart};
+    case 5: return {jobdata::currentContext().references.adcList, jobdata::currentContext().references.adcChart};
+    case 13: return {jobdata::currentContext().references.madcList, jobdata::currentContext().references.madcChart};
+    case 17: return {jobdata::currentContext().references.ndcList, jobdata::currentContext().references.ndcChart};
+    case 18: return {jobdata::currentContext().references.asfList, jobdata::currentContext().references.asfChart};
+    case 19: return {jobdata::currentContext().references.zoneList, zoneChartValues()};
     default: return {};
     }
 }
@@ -162,17 +162,17 @@ QString sortingListTitle(int kind)
         return QStringLiteral(" - ") + presort::listLine(list, 0) + QStringLiteral(" Version");
     };
     switch (kind) {
-    case 1: return QStringLiteral("Three-Digit Areas") + version(presort::threeDigitList);
-    case 2: return QStringLiteral("Three-Digit Scheme Sacks") + version(presort::threeSchemeList);
-    case 4: return QStringLiteral("SCFs") + version(presort::scfList);
-    case 5: return QStringLiteral("ADCs - Marketing Mail") + version(presort::adcList);
-    case 13: return QStringLiteral("Mixed ADCs") + version(presort::madcList);
-    case 17: return QStringLiteral("NDCs") + version(presort::ndcList);
-    case 18: return QStringLiteral("ASFs") + version(presort::asfList);
+    case 1: return QStringLiteral("Three-Digit Areas") + version(jobdata::currentContext().references.threeDigitList);
+    case 2: return QStringLiteral("Three-Digit Scheme Sacks") + version(jobdata::currentContext().references.threeSchemeList);
+    case 4: return QStringLiteral("SCFs") + version(jobdata::currentContext().references.scfList);
+    case 5: return QStringLiteral("ADCs - Marketing Mail") + version(jobdata::currentContext().references.adcList);
+    case 13: return QStringLiteral("Mixed ADCs") + version(jobdata::currentContext().references.madcList);
+    case 17: return QStringLiteral("NDCs") + version(jobdata::currentContext().references.ndcList);
+    case 18: return QStringLiteral("ASFs") + version(jobdata::currentContext().references.asfList);
     case 19:
         return QStringLiteral("Zones for Zip ") + jobdata::mailer::postOfficeZip.text()
                + QStringLiteral(" - Periodicals & Bound Printed Matter - ")
-               + presort::zoneChart.value(1000) + QStringLiteral(" Version");
+               + jobdata::currentContext().references.zoneChart.value(1000) + QStringLiteral(" Version");
     default: return QString();
     }
 }

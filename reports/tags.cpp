@@ -36,7 +36,7 @@ void drawTagCard(printing::Printout& out, int i, int x, int y, int& pieceSeq, Ta
     const auto dx = [&](double p) { return out.dx(p); };
     const auto dy = [&](double p) { return out.dy(p); };
 
-    QString contentLine = presort::cinVerbage(jobdata::currentMailing().category, bag.bagLevel);
+    QString contentLine = presort::cinVerbage(jobdata::currentMailing().category, jobdata::currentSettings(), bag.bagLevel);
     if (const qsizetype star = bag.bagLabel.indexOf(u'*'); star >= 0)
         contentLine += u' ' + bag.bagLabel.mid(star + 1);
     const TagDestination destination = tagDestination(bag.bagLabel);
@@ -150,11 +150,11 @@ QString entrypoint()
     const QString kind = jobdata::mailer::entryKind.text();
     // Chart values may be negative (a marked prefix); the line is their absolute value.
     if (kind == u"1")
-        return presort::listLine(presort::scfList, std::abs(presort::chartValue(presort::scfChart, p)));
+        return presort::listLine(jobdata::currentContext().references.scfList, std::abs(presort::chartValue(jobdata::currentContext().references.scfChart, p)));
     if (kind == u"2") {
-        const int a = presort::chartValue(presort::asfChart, p);
-        QString facility = a > 0 ? presort::listLine(presort::asfList, a)
-                                 : presort::listLine(presort::ndcList, std::abs(presort::chartValue(presort::ndcChart, p)));
+        const int a = presort::chartValue(jobdata::currentContext().references.asfChart, p);
+        QString facility = a > 0 ? presort::listLine(jobdata::currentContext().references.asfList, a)
+                                 : presort::listLine(jobdata::currentContext().references.ndcList, std::abs(presort::chartValue(jobdata::currentContext().references.ndcChart, p)));
         if (facility.startsWith(u"ADC") || facility.startsWith(u"NDC") || facility.startsWith(u"ASF"))
             facility.remove(0, 4);
         return facility;

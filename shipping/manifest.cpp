@@ -229,7 +229,7 @@ int wholeOunces(const QString& ounces)
 // The zone of a destination ZIP as the chart gives it ("1" to "9").
 QString zoneOf(const QString& zip)
 {
-    return presort::zoneFinder(platform::integerValue(zip), false);
+    return presort::zoneFinder(jobdata::currentContext(), platform::integerValue(zip), false);
 }
 
 // A price made of a piece price and a pound price, in units of 1e-10 dollars.
@@ -373,9 +373,9 @@ QString entryFacilityType()
     const QString homeZip = jobdata::mailer::homeZip.text();
     if (homeZip.size() == 5 && platform::tryInteger(homeZip, &home)) {
         const int prefix = home / 100;
-        if (presort::chartValue(presort::asfChart, prefix) > 0)
+        if (presort::chartValue(jobdata::currentContext().references.asfChart, prefix) > 0)
             return QStringLiteral("F");
-        if (presort::chartValue(presort::ndcChart, prefix) > 0)
+        if (presort::chartValue(jobdata::currentContext().references.ndcChart, prefix) > 0)
             return QStringLiteral("B");
     }
     return QStringLiteral("F");

@@ -39,7 +39,7 @@ Amount poundsAmount(qint64 tenThousandths)
 std::array<int, 10> zoneTally(jobdata::JobTables& tables, const QString& entry)
 {
     tables.resetZoneTallies();
-    presort::zonepkg(tables, 0, QStringLiteral("PRESORT"), entry);
+    presort::zonepkg(tables, jobdata::currentContext(), 0, QStringLiteral("PRESORT"), entry);
     return tables.zonePieces;
 }
 

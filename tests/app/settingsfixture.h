@@ -82,7 +82,7 @@ protected:
         platform::folders() = f;
         ASSERT_TRUE(platform::makeFolder(f.userTablesFolder, true));
         ASSERT_TRUE(platform::makeFolder(f.listFolder, false));
-        presort::loadReferenceTables(f.tableFolder);
+        presort::loadReferenceTables(jobdata::currentContext().references, f.tableFolder);
         for (jobdata::SettingsList* list : jobdata::allSettingsLists()) {
             list->setLines(jobdata::defaultSettingsLines(list->fileName()));
             list->pad();

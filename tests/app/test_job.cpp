@@ -88,7 +88,7 @@ protected:
         ASSERT_TRUE(platform::makeFolder(f.userTablesFolder, true));
         ASSERT_TRUE(platform::makeFolder(f.listFolder, false));
         platform::setClock(QDateTime(QDate(2025, 3, 5), QTime(8, 7)));
-        presort::loadReferenceTables(f.tableFolder);
+        presort::loadReferenceTables(jobdata::currentContext().references, f.tableFolder);
         for (jobdata::SettingsList* list : jobdata::allSettingsLists()) {
             list->setLines(jobdata::defaultSettingsLines(list->fileName()));
             list->pad();
@@ -426,7 +426,7 @@ TEST_F(Job, AFailingSortIsShownAndEndsTheJobAsCancelled)
 {
     const QString path = writeList(houstonList(5));
     const presort::LevelProcedure real = presort::setLevelProcedure(
-        QStringLiteral("dSort"), [](jobdata::Mailing&) { throw presort::SortError(QStringLiteral("The sort could not go on.")); });
+        QStringLiteral("dSort"), [](jobdata::Mailing&, const jobdata::Context&) { throw presort::SortError(QStringLiteral("The sort could not go on.")); });
     shelltest::QuitRecorder quit;
     app::commandLine = QStringList{QStringLiteral("zelmoro"), path, QStringLiteral("NOWARN")};
     app::SortOneFileClick();

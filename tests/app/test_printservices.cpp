@@ -53,8 +53,8 @@ TEST_F(PrintServices, TheJobGetsTheRunTheTagsAndTheListsAndTheMenuItsCommands)
 
 TEST_F(PrintServices, ASortingListFromTheMenuIsNotPartOfAPrintRunAndAsksForItsRange)
 {
-    const QStringList tablesBefore = presort::threeDigitList;
-    presort::threeDigitList = {QStringLiteral("ED"), QStringLiteral("HOUSTON TX")};
+    const QStringList tablesBefore = jobdata::currentContext().references.threeDigitList;
+    jobdata::currentContext().references.threeDigitList = {QStringLiteral("ED"), QStringLiteral("HOUSTON TX")};
     app::printAllMode = true;
     home.prompts().queue(QStringLiteral("Cancel"));
     EXPECT_TRUE(app::runCommand(app::CommandId::ThreeDigitSacks));
@@ -62,7 +62,7 @@ TEST_F(PrintServices, ASortingListFromTheMenuIsNotPartOfAPrintRunAndAsksForItsRa
     ASSERT_EQ(home.prompts().records().size(), 1u);
     EXPECT_EQ(home.prompts().records()[0].kind, platform::PromptKind::Print);
     EXPECT_TRUE(printing::takePrintedFiles().isEmpty());
-    presort::threeDigitList = tablesBefore;
+    jobdata::currentContext().references.threeDigitList = tablesBefore;
 
     home.prompts().clear();
     EXPECT_TRUE(app::runCommand(app::CommandId::PageSetup));

@@ -62,7 +62,7 @@ protected:
         jobdata::mailer::mailerId.set(QStringLiteral("123456789"));
         jobdata::uspsTestMode = false;
         jobdata::currentSetupFile.clear();
-        presort::threeDigitChart.assign(1000, 1);
+        jobdata::currentContext().references.threeDigitChart.assign(1000, 1);
         jobdata::clearPieceTable();
         listio::listType.clear();
         listio::listEncoding = listio::ListEncoding::Utf8;

@@ -252,7 +252,7 @@ TEST(ShippedLists, TheUspsTestListIsReadWithoutTheUserInATestRun)
         list->setLines(jobdata::defaultSettingsLines(list->fileName()));
         list->pad();
     }
-    presort::threeDigitChart.assign(1000, 1);
+    jobdata::currentContext().references.threeDigitChart.assign(1000, 1);
     jobdata::clearPieceTable();
     listio::setColumnDialog(nullptr);
     jobdata::setProgressDisplay(&progress);
@@ -301,7 +301,7 @@ TEST(OldWorkbooks, AnExcel95ListIsReadAfterTheWarningAndNotWritten)
         list->setLines(jobdata::defaultSettingsLines(list->fileName()));
         list->pad();
     }
-    presort::threeDigitChart.assign(1000, 1);
+    jobdata::currentContext().references.threeDigitChart.assign(1000, 1);
     jobdata::clearPieceTable();
     jobdata::setProgressDisplay(&progress);
     listio::setColumnDialog([](listio::ColumnHandOver& handOver) {

@@ -19,7 +19,7 @@ protected:
     {
         ListTest::SetUp();
         mailing.list.type = listio::kindAsciiMerge;
-        presort::threeDigitChart[999] = 0;   // prefix 999 is not in use
+        jobdata::currentContext().references.threeDigitChart[999] = 0;   // prefix 999 is not in use
         listio::TColumnRoles[Role::zip] = zipColumn;
     }
 

@@ -56,28 +56,27 @@ protected:
         TablesTest::SetUp();
         platform::setClock(QDateTime(QDate(2025, 3, 5), QTime(8, 7)));
         startWith("secondtables");
-        jobdata::mailtypeList.setLines(QStringList(11));
-        jobdata::mailtype::mailClass.set(QStringLiteral("0"));
-        jobdata::mailtype::sizeCategory.set(QStringLiteral("3"));
-        jobdata::mailtype::pieceWeight.set(QStringLiteral("1.0000"));
-        jobdata::mailtype::stackCount.set(QStringLiteral("100"));
-        jobdata::mailtype::sackWeight.set(QStringLiteral("70"));
-        jobdata::mailtype::machinability.set(QStringLiteral("0"));
-        jobdata::mailtype::nextSerial.set(QStringLiteral("1001"));
-        jobdata::mailer::jobId.set(QStringLiteral("JOB7"));
-        jobdata::mailer::mailerId.set(QStringLiteral("123456"));
-        jobdata::prefsList.setLines(QStringList(20));
-        jobdata::prefs::nextContainerSerial.set(QStringLiteral("41"));
-        jobdata::statementList.setLines(QStringList(81));
+        jobdata::Settings& settings = context.settings;
+        settings.mailtypeList.setLines(QStringList(11));
+        jobdata::mailtype::mailClass.set(settings, QStringLiteral("0"));
+        jobdata::mailtype::sizeCategory.set(settings, QStringLiteral("3"));
+        jobdata::mailtype::pieceWeight.set(settings, QStringLiteral("1.0000"));
+        jobdata::mailtype::stackCount.set(settings, QStringLiteral("100"));
+        jobdata::mailtype::sackWeight.set(settings, QStringLiteral("70"));
+        jobdata::mailtype::machinability.set(settings, QStringLiteral("0"));
+        jobdata::mailtype::nextSerial.set(settings, QStringLiteral("1001"));
+        jobdata::mailer::jobId.set(settings, QStringLiteral("JOB7"));
+        jobdata::mailer::mailerId.set(settings, QStringLiteral("123456"));
+        settings.prefsList.setLines(QStringList(20));
+        jobdata::prefs::nextContainerSerial.set(settings, QStringLiteral("41"));
+        settings.statementList.setLines(QStringList(81));
         jobdata::setStatusText(QString());
     }
 
     void TearDown() override
     {
         platform::setClock(std::nullopt);
-        jobdata::mailtypeList.setLines({});
-        jobdata::prefsList.setLines({});
-        jobdata::statementList.setLines({});
+        jobdata::currentSettings().mailtypeList.setLines({});
         jobdata::setStatusText(QString());
         TablesTest::TearDown();
     }
@@ -85,12 +84,14 @@ protected:
     void useCategory(const char* code)
     {
         mailing.category.mailCategory = QLatin1String(code);
+        // The category is worked out from the settings in hand, which the test fills from its own.
+        jobdata::currentSettings().mailtypeList.setLines(context.settings.mailtypeList.lines());
         jobdata::setMailtypeCategories(mailing.category);
     }
-    static void setWeight(const char* ounces) { jobdata::mailtype::pieceWeight.set(QLatin1String(ounces)); }
-    static void setEntry(const char* kind) { jobdata::mailer::entryKind.set(QLatin1String(kind)); }
-    static void setPostOffice(const char* zip) { jobdata::mailer::postOfficeZip.set(QLatin1String(zip)); }
-    static void setSackPounds(const char* pounds) { jobdata::mailtype::sackWeight.set(QLatin1String(pounds)); }
+    void setWeight(const char* ounces) { jobdata::mailtype::pieceWeight.set(context.settings, QLatin1String(ounces)); }
+    void setEntry(const char* kind) { jobdata::mailer::entryKind.set(context.settings, QLatin1String(kind)); }
+    void setPostOffice(const char* zip) { jobdata::mailer::postOfficeZip.set(context.settings, QLatin1String(zip)); }
+    void setSackPounds(const char* pounds) { jobdata::mailtype::sackWeight.set(context.settings, QLatin1String(pounds)); }
 
     // Fills the piece table as the record reading leaves it; the counts and, for the listed
     // rejects, the reject list lines.
@@ -125,7 +126,7 @@ protected:
     void groupsOnly()
     {
         startSort();
-        presort::dSort(mailing);
+        presort::dSort(mailing, context);
     }
 
     QString sortResultsText() const

@@ -1,6 +1,7 @@
 #pragma once
 // A temporary home whose resource folder holds copies of the two small fixture table sets, so a
 // test can load, switch and spoil sets without touching the stored fixtures.
+#include "jobdata/context.h"
 #include "jobdata/settings.h"
 #include "jobdata/settingslines.h"
 #include "platform/folders.h"
@@ -35,16 +36,9 @@ protected:
         for (const char* set : {"firsttables", "secondtables"})
             copyFolder(testsupport::fixture(QStringLiteral("tables/") + QLatin1String(set)),
                        f.resourceFolder + QLatin1String(set));
-        jobdata::mailerList.setLines(QStringList(18));
-        jobdata::mailer::postOfficeZip.set(QStringLiteral("77001"));
-        jobdata::mailer::entryKind.set(QStringLiteral("0"));
-        presort::zoneChart.clear();
-    }
-
-    void TearDown() override
-    {
-        jobdata::mailerList.setLines({});
-        presort::zoneChart.clear();
+        context.settings.mailerList.setLines(QStringList(18));
+        jobdata::mailer::postOfficeZip.set(context.settings, QStringLiteral("77001"));
+        jobdata::mailer::entryKind.set(context.settings, QStringLiteral("0"));
     }
 
     QString setFolder(const char* set) const
@@ -56,10 +50,12 @@ protected:
     void startWith(const char* set)
     {
         platform::folders().tableFolder = setFolder(set);
-        presort::loadReferenceTables(setFolder(set));
+        presort::loadReferenceTables(context.references, setFolder(set));
     }
 
     testsupport::TempHome home;
+    // The settings and tables the test's code reads, apart from the program's own.
+    jobdata::Context context;
 };
 
 } // namespace tablestest

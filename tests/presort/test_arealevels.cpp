@@ -21,7 +21,7 @@ protected:
                  {"threeSort", &presort::threeSort},
                  {"scfSort", &presort::scfSort},
                  {"adcSort", &presort::adcSort}}) {
-            level(mailing);
+            level(mailing, context);
             if (QLatin1String(name) == QLatin1String(last))
                 return;
         }
@@ -54,8 +54,8 @@ TEST_F(AreaLevelsTest, AreasBelowTheThreeDigitMinimumWaitForTheAdcLevel)
 
     // New York's areas together reach the ADC bundle minimum but not its sack minimum; Buffalo's
     // do not reach either and return to the pool.
-    presort::scfSort(mailing);
-    presort::adcSort(mailing);
+    presort::scfSort(mailing, context);
+    presort::adcSort(mailing, context);
     EXPECT_EQ(groupRows(mailing.tables), QStringList({"10001|5|1", "10101|4|1", "14001|2|0", "14201|3|0"}));
     EXPECT_EQ(packageRows(mailing.tables), QStringList({"ADC|100|9|0|ALL FOR ADC 100|PRESORT|0"}));
     EXPECT_EQ(bagRows(mailing.tables), QStringList());
@@ -81,7 +81,7 @@ TEST_F(AreaLevelsTest, AdcPackagesAndSacksStandInTheOrderOfTheAdcCodes)
 {
     // New York's ADC code becomes 20001, after Buffalo's 140 (14000); a three-digit code counts
     // with "00" appended among the five-digit ones.
-    presort::adcList[3] = QStringLiteral("ADC NEW YORK NY 20001");
+    context.references.adcList[3] = QStringLiteral("ADC NEW YORK NY 20001");
     useCategory("BIP");
     setWeight("16");
     setPieces(pieces({{10001, 6}, {10101, 5}, {14001, 6}, {14201, 5}, {77020, 6}, {77301, 5},
@@ -116,8 +116,8 @@ TEST_F(AreaLevelsTest, ScfSacksOfBoundPrintedMatterStandInTheOrderOfTheirCodes)
     setWeight("40");  // sacks of 8 or more
     mailing.tables.levelMode = QStringLiteral("Bundles and Sacks");
     // A negative chart value names the line of its absolute value; 0 names none.
-    presort::scfChart[140] = -4;
-    presort::scfChart[100] = 0;
+    context.references.scfChart[140] = -4;
+    context.references.scfChart[100] = 0;
     mailing.tables.zipGroups = {{}, {10001, 9, 4}, {14001, 9, 3}, {96701, 9, 2}, {96910, 9, 1}};
     const auto bundle = [this](const char* level, const char* dest, std::vector<int> rows) {
         jobdata::Package p;
@@ -131,7 +131,7 @@ TEST_F(AreaLevelsTest, ScfSacksOfBoundPrintedMatterStandInTheOrderOfTheirCodes)
     bundle("3DG", "967", {3});
     bundle("3DG", "140", {2});
     bundle("3DG", "100", {1});
-    presort::scfSort(mailing);
+    presort::scfSort(mailing, context);
     // Barrigada's line "... 969! 967" orders by 969, the sack's own destination, after Honolulu
     // (967); its destination code is still the last three characters.
     EXPECT_EQ(bagRows(mailing.tables), QStringList({"SCF|140|SCF BUFFALO NY 140|S|9|None",
@@ -151,10 +151,10 @@ TEST_F(AreaLevelsTest, AChartValueThatNamesNoLineGivesNoSack)
     for (const int value : {0, -99, 99}) {
         SCOPED_TRACE(value);
         startWith("secondtables");
-        presort::threeDigitChart[770] = value;
-        presort::scfChart[770] = value;
-        presort::adcChart[770] = value;
-        presort::adcChart[140] = value;
+        context.references.threeDigitChart[770] = value;
+        context.references.scfChart[770] = value;
+        context.references.adcChart[770] = value;
+        context.references.adcChart[140] = value;
         setPieces(pieces({{14001, 3}, {77003, 6}, {77004, 6}, {77301, 7}, {77302, 4}}));
         sortBoundPrintedUpTo("adcSort");
         // The 3-digit bundle of 770 is made but finds no 3-digit, SCF or ADC sack and waits for
@@ -174,18 +174,18 @@ TEST_F(AreaLevelsTest, MarketingScfLevelAtAnScfEntryOfficeWithANegativeChartValu
     useCategory("SMKP");
     setWeight("4");  // 40 pieces make the SCF package
     setEntry("1");
-    presort::scfChart[770] = -5;
+    context.references.scfChart[770] = -5;
     setPieces(pieces({{77020, 20}, {77030, 20}, {77301, 50}}));
     groupsOnly();
-    presort::scfSort(mailing);
+    presort::scfSort(mailing, context);
     EXPECT_EQ(packageRows(mailing.tables), QStringList({"SCF|770|40|1||SCF|"}));
     EXPECT_EQ(bagRows(mailing.tables), QStringList({"SCF|770|HOUSTON TX 770|S|40|DSCF"}));
     EXPECT_EQ(groupRows(mailing.tables), QStringList({"77020|20|1", "77030|20|1", "77301|50|0"}));
 
     // An entry office in no SCF serves none.
-    presort::scfChart[770] = 0;
+    context.references.scfChart[770] = 0;
     groupsOnly();
-    presort::scfSort(mailing);
+    presort::scfSort(mailing, context);
     EXPECT_EQ(mailing.tables.pkgCounter(), 1);
     EXPECT_EQ(mailing.tables.bagCounter(), 1);
 }
@@ -200,7 +200,7 @@ TEST_F(AreaLevelsTest, MarketingScfLevelAtAnAsfServesTheScfsOfTheAsf)
     setPostOffice("96701");
     setPieces(pieces({{96801, 19}, {96911, 12}, {96912, 10}, {99501, 25}}));
     groupsOnly();
-    presort::scfSort(mailing);
+    presort::scfSort(mailing, context);
     EXPECT_EQ(packageRows(mailing.tables), QStringList({"SCF|967|22|1||SCF|"}));
     EXPECT_EQ(bagRows(mailing.tables), QStringList({"SCF|967|BARRIGADA GU 969! 967|S|22|DNDC"}));
     EXPECT_EQ(groupRows(mailing.tables), QStringList({"96801|19|0", "96911|12|1", "96912|10|1", "99501|25|0"}));
@@ -213,10 +213,10 @@ TEST_F(AreaLevelsTest, MarketingScfLevelAtAnOfficeInNoNdcServesNoScf)
     useCategory("SIP");
     setWeight("4");
     setEntry("2");
-    presort::ndcChart[770] = 0;
+    context.references.ndcChart[770] = 0;
     setPieces(pieces({{501, 40}}));
     groupsOnly();
-    presort::scfSort(mailing);
+    presort::scfSort(mailing, context);
     EXPECT_EQ(mailing.tables.pkgCounter(), 1);
     EXPECT_EQ(mailing.tables.bagCounter(), 1);
     EXPECT_EQ(statusLines(), QStringList({"Building 5-digit Sacks", "Building SCF Sacks"}));

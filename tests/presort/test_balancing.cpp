@@ -84,11 +84,11 @@ protected:
     // bundle, and a sack whose share cannot hold a bundle keeps its share rather than nothing.
     void stepwiseBagShuffle()
     {
-        const double w = presort::pieceWeight();
+        const double w = presort::pieceWeight(context.settings);
         const bool bip = mailing.category.mailCategory == u"BIP" && w < 160;
         const long long a = mailing.category.isBoundPrinted ? presort::bpmSackMinimum(w) : presort::poundMinimum(w);
         const long long m = bip ? presort::bpmBundleMinimum(w) : 1;
-        const long long C = (long long)(std::trunc(jobdata::mailtype::sackWeight.text().toDouble() * 16 / w)) - m;
+        const long long C = (long long)(std::trunc(jobdata::mailtype::sackWeight.text(context.settings).toDouble() * 16 / w)) - m;
         if (C < 1)
             return;
         const int mx = std::max(1, mailing.category.maxPiecesPerPackage);
@@ -189,7 +189,7 @@ TEST_F(BalancingTest, AnOverfullSackBecomesSacksOfAboutEqualSize)
     useCategory("BMP");
     setWeight("16");
     buildTables({{{150}}});
-    presort::bagShuffle(mailing);
+    presort::bagShuffle(mailing, context);
     EXPECT_EQ(bagCounts(), QList<int>({50, 50, 50}));
     EXPECT_EQ(packageRows(mailing.tables), QStringList({"NDC|752|50|1||MNDC|0", "NDC|752|50|2||MNDC|0",
                                           "NDC|752|50|3||MNDC|0"}));
@@ -198,7 +198,7 @@ TEST_F(BalancingTest, AnOverfullSackBecomesSacksOfAboutEqualSize)
     expectConsistent();
 
     buildTables({{{80}, {70}}});
-    presort::bagShuffle(mailing);
+    presort::bagShuffle(mailing, context);
     EXPECT_EQ(bagCounts(), QList<int>({50, 50, 50}));
     EXPECT_EQ(packageCounts(), QList<int>({50, 30, 20, 50}));
     expectConsistent();
@@ -211,14 +211,14 @@ TEST_F(BalancingTest, WhichSacksAreSplit)
     setWeight("12.5");
     setSackPounds("10");  // 12 pieces a sack, 11 after the bundle minimum of 1
     buildTables({{{25}}});
-    presort::bagShuffle(mailing);
+    presort::bagShuffle(mailing, context);
     EXPECT_EQ(bagCounts(), QList<int>({25}));
 
     // One-ounce parcels in 70-pound sacks carry 1119: exactly that many stay together.
     setWeight("1");
     setSackPounds("70");
     buildTables({{{1119}}, {{1120}}});
-    presort::bagShuffle(mailing);
+    presort::bagShuffle(mailing, context);
     EXPECT_EQ(bagCounts(), QList<int>({1119, 560, 560}));
     expectConsistent();
 }
@@ -230,7 +230,7 @@ TEST_F(BalancingTest, PiecesTooHeavyForAnySplitLeaveTheSackWhole)
     setWeight("201");
     setSackPounds("25");
     buildTables({{{3, 4}, {5}}});
-    presort::bagShuffle(mailing);
+    presort::bagShuffle(mailing, context);
     EXPECT_EQ(bagCounts(), QList<int>({12}));
     EXPECT_EQ(packageCounts(), QList<int>({7, 5}));
 
@@ -238,7 +238,7 @@ TEST_F(BalancingTest, PiecesTooHeavyForAnySplitLeaveTheSackWhole)
     useCategory("SMP");
     setWeight("500");
     buildTables({{{40}}});
-    presort::bagShuffle(mailing);
+    presort::bagShuffle(mailing, context);
     EXPECT_EQ(bagCounts(), QList<int>({40}));
 }
 
@@ -250,7 +250,7 @@ TEST_F(BalancingTest, ASackWhoseShareCannotHoldABundleKeepsItsShare)
     setWeight("100");
     setSackPounds("25");
     buildTables({{{4}, {4}}});
-    presort::bagShuffle(mailing);
+    presort::bagShuffle(mailing, context);
     EXPECT_EQ(bagCounts(), QList<int>({1, 7}));
     EXPECT_EQ(packageCounts(), QList<int>({1, 3, 4}));
     expectConsistent();
@@ -263,7 +263,7 @@ TEST_F(BalancingTest, OverlongBundlesAreSplitBeforeTheSackIsDealt)
     setWeight("16");
     mailing.category.maxPiecesPerPackage = 15;
     buildTables({{{40}}, {{16}, {24}}}, "ADC");
-    presort::splitLongBundles(mailing);
+    presort::splitLongBundles(mailing, context);
     EXPECT_EQ(packageCounts(), QList<int>({15, 15, 10, 10, 6, 14, 10}));
     QList<int> bagOfPackage;
     for (int p = 1; p < mailing.tables.pkgCounter(); ++p)
@@ -274,7 +274,7 @@ TEST_F(BalancingTest, OverlongBundlesAreSplitBeforeTheSackIsDealt)
     // No bundle larger than 1 when the stack count allows none.
     mailing.category.maxPiecesPerPackage = 0;
     buildTables({{{3}}});
-    presort::splitLongBundles(mailing);
+    presort::splitLongBundles(mailing, context);
     EXPECT_EQ(packageCounts(), QList<int>({1, 1, 1}));
 }
 
@@ -342,7 +342,7 @@ TEST_F(BalancingTest, GivesWhatSplittingOneRowAtATimeGives)
         stepwiseBagShuffle();
         const QStringList expected = groupRows(mailing.tables) + packageRows(mailing.tables) + bagRows(mailing.tables);
         std::tie(mailing.tables.zipGroups, mailing.tables.packages, mailing.tables.bags) = before;
-        presort::bagShuffle(mailing);
+        presort::bagShuffle(mailing, context);
         ASSERT_EQ(groupRows(mailing.tables) + packageRows(mailing.tables) + bagRows(mailing.tables), expected);
         expectConsistent();
         for (int b = 1; b < mailing.tables.bagCounter(); ++b)
@@ -376,7 +376,7 @@ TEST_F(BalancingTest, BundleSplitGivesWhatSplittingOneRowAtATimeGives)
         // Every package that existed when the split began, in turn, while it is too long; the
         // part split off follows it in its container and is tested next.
         const int mx = s.largestBundle;
-        const int m = std::min(presort::bpmBundleMinimum(presort::pieceWeight()), mx);
+        const int m = std::min(presort::bpmBundleMinimum(presort::pieceWeight(context.settings)), mx);
         const int originals = mailing.tables.pkgCounter() - 1;
         int p = 1;
         for (int k = 0; k < originals; ++k, ++p) {
@@ -390,7 +390,7 @@ TEST_F(BalancingTest, BundleSplitGivesWhatSplittingOneRowAtATimeGives)
         const QStringList expected = groupRows(mailing.tables) + packageRows(mailing.tables) + bagRows(mailing.tables);
 
         std::tie(mailing.tables.zipGroups, mailing.tables.packages, mailing.tables.bags) = before;
-        presort::splitLongBundles(mailing);
+        presort::splitLongBundles(mailing, context);
         ASSERT_EQ(groupRows(mailing.tables) + packageRows(mailing.tables) + bagRows(mailing.tables), expected);
         expectConsistent();
     }

@@ -1,3 +1,4 @@
+#include "jobdata/context.h"
 #include "jobdata/mailcategory.h"
 #include "jobdata/settings.h"
 #include "jobdata/settingslines.h"
@@ -82,10 +83,11 @@ const std::vector<Expected> table = {
 
 class ContentIdTest : public ::testing::Test {
 protected:
-    void SetUp() override { jobdata::mailtypeList.setLines(QStringList(20)); }
-    void TearDown() override { jobdata::mailtypeList.setLines({}); }
+    void SetUp() override { context.settings.mailtypeList.setLines(QStringList(20)); }
+    void TearDown() override { context.settings.mailtypeList.setLines({}); }
 
     jobdata::MailCategory category;
+    jobdata::Context context;
 };
 
 } // namespace
@@ -95,14 +97,14 @@ TEST_F(ContentIdTest, NumberAndContentLineOfEveryLevelAndCategory)
     for (const Expected& row : table) {
         for (std::size_t m = 0; m < mailings.size(); ++m) {
             category.mailCategory = QLatin1String(mailings[m].category);
-            jobdata::mailtype::pieceWeight.set(QLatin1String(mailings[m].weight));
+            jobdata::mailtype::pieceWeight.set(context.settings, QLatin1String(mailings[m].weight));
             const QString where = QStringLiteral("%1 for %2 at %3 oz")
                                       .arg(QLatin1String(row.level), category.mailCategory,
                                            QLatin1String(mailings[m].weight));
-            EXPECT_EQ(presort::cinCode(category, QLatin1String(row.level)),
+            EXPECT_EQ(presort::cinCode(category, context.settings, QLatin1String(row.level)),
                       QLatin1String(row.number[m]) + QStringLiteral("07"))
                 << where.toStdString();
-            EXPECT_EQ(presort::cinVerbage(category, QLatin1String(row.level)), QLatin1String(row.line[m]))
+            EXPECT_EQ(presort::cinVerbage(category, context.settings, QLatin1String(row.level)), QLatin1String(row.line[m]))
                 << where.toStdString();
         }
     }
@@ -118,18 +120,18 @@ TEST_F(ContentIdTest, SixOuncesIsMachinableForMarketingMailParcels)
         {"0.5", "57007", "STD IRREG NDC"},
     };
     for (const auto& [weight, number, line] : cases) {
-        jobdata::mailtype::pieceWeight.set(QLatin1String(weight));
-        EXPECT_EQ(presort::cinCode(category, QStringLiteral("NDC")), QLatin1String(number)) << weight;
-        EXPECT_EQ(presort::cinVerbage(category, QStringLiteral("NDC")), QLatin1String(line)) << weight;
+        jobdata::mailtype::pieceWeight.set(context.settings, QLatin1String(weight));
+        EXPECT_EQ(presort::cinCode(category, context.settings, QStringLiteral("NDC")), QLatin1String(number)) << weight;
+        EXPECT_EQ(presort::cinVerbage(category, context.settings, QStringLiteral("NDC")), QLatin1String(line)) << weight;
     }
 }
 
 TEST_F(ContentIdTest, AMarketingMailParcelWeightThatIsNoNumberIsAConversionError)
 {
     category.mailCategory = QStringLiteral("SMKP");
-    jobdata::mailtype::pieceWeight.set(QStringLiteral("six"));
-    EXPECT_THROW(presort::cinCode(category, QStringLiteral("NDC")), platform::ConversionError);
+    jobdata::mailtype::pieceWeight.set(context.settings, QStringLiteral("six"));
+    EXPECT_THROW(presort::cinCode(category, context.settings, QStringLiteral("NDC")), platform::ConversionError);
     // Other categories do not read the weight.
     category.mailCategory = QStringLiteral("SIP");
-    EXPECT_EQ(presort::cinCode(category, QStringLiteral("NDC")), "57007");
+    EXPECT_EQ(presort::cinCode(category, context.settings, QStringLiteral("NDC")), "57007");
 }

@@ -109,7 +109,7 @@ TEST_F(FiveDigitTest, MarketingParcelsNeedTheContainerMinimumAndTheEntryFacility
 
 TEST_F(FiveDigitTest, ASchemeGathersItsZipCodesWhereverTheyStand)
 {
-    presort::fiveSchemeList = QStringList({"77001 HOUSTON TX 77001", "77005 Houston tx 77001",
+    context.references.fiveSchemeList = QStringList({"77001 HOUSTON TX 77001", "77005 Houston tx 77001",
                                            "77009 HOUSTON TX 77001"});
     useCategory("BMP");
     setWeight("16");  // sack minimum 10
@@ -132,7 +132,7 @@ TEST_F(FiveDigitTest, ASchemeGathersItsZipCodesWhereverTheyStand)
 
 TEST_F(FiveDigitTest, ASchemeWithoutALineOfItsOwnIsLabelledFromItsMember)
 {
-    presort::fiveSchemeList = QStringList({"77005 HOUSTON TX 77001"});
+    context.references.fiveSchemeList = QStringList({"77005 HOUSTON TX 77001"});
     useCategory("BMP");
     setWeight("16");
     setPieces(repeat(12, 77005, "Houston TX"));
@@ -184,7 +184,7 @@ TEST_F(FiveDigitTest, EmptyPackagesDropsPackagesWithoutContainerAndRenumbers)
     mailing.tables.piecesInPackages = 15;
     mailing.tables.piecesInBags = 8;
 
-    presort::emptyPackages(mailing);
+    presort::emptyPackages(mailing, context);
 
     EXPECT_EQ(groupRows(mailing.tables), QStringList({"501|3|1", "10001|2|0", "10002|4|2", "77001|5|0",
                                         "77002|1|2", "77010|6|-1"}));
@@ -193,13 +193,13 @@ TEST_F(FiveDigitTest, EmptyPackagesDropsPackagesWithoutContainerAndRenumbers)
 
     // Every package in a container: only the running total changes.
     mailing.tables.piecesInPackages = 99;
-    presort::emptyPackages(mailing);
+    presort::emptyPackages(mailing, context);
     EXPECT_EQ(mailing.tables.pkgCounter(), 3);
     EXPECT_EQ(mailing.tables.piecesInPackages, 8);
 
     // No package at all: nothing happens.
     mailing.tables.emptyJobTables();
     mailing.tables.piecesInPackages = 99;
-    presort::emptyPackages(mailing);
+    presort::emptyPackages(mailing, context);
     EXPECT_EQ(mailing.tables.piecesInPackages, 99);
 }

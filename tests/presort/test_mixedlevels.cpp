@@ -27,7 +27,7 @@ TEST_F(MixedLevelsTest, OriginNdcTakesEvenASinglePiece)
     useCategory("SIP");
     setPieces({{77301, "Conroe TX"}, {10001, "New York NY"}});
     groupsOnly();
-    presort::originNDCSort(mailing);
+    presort::originNDCSort(mailing, context);
     EXPECT_EQ(packageRows(mailing.tables), QStringList({"NDC|752|1|1||MNDC|"}));
     EXPECT_EQ(bagRows(mailing.tables), QStringList({"NDC|752|NDC DALLAS TX 752|S|1|None"}));
     EXPECT_EQ(groupRows(mailing.tables), QStringList({"10001|1|0", "77301|1|1"}));
@@ -53,12 +53,12 @@ TEST_F(MixedLevelsTest, FacilityCodesOfListLines)
     }
 
     // A five-digit code becomes the destination of the origin and mixed containers.
-    presort::ndcList[4] = QStringLiteral("NDC DALLAS TX 75299");
+    context.references.ndcList[4] = QStringLiteral("NDC DALLAS TX 75299");
     useCategory("LMP");
     setPieces({{77301, "Conroe TX"}, {10001, "New York NY"}});
     groupsOnly();
-    presort::originNDCSort(mailing);
-    presort::mixedSort(mailing);
+    presort::originNDCSort(mailing, context);
+    presort::mixedSort(mailing, context);
     EXPECT_EQ(bagRows(mailing.tables), QStringList({"NDC|75299|NDC DALLAS TX 75299|S|1|None",
                                       "MNDC|75299|MXD NDC DALLAS TX 75299|S|1|None"}));
     EXPECT_EQ(packageRows(mailing.tables), QStringList({"NDC|75299|1|1||MNDC|", "MNDC|75299|1|2||MNDC|0"}));
@@ -70,12 +70,12 @@ TEST_F(MixedLevelsTest, AnOriginPrefixThatNamesNoNdcLineLeavesItsPiecesToTheMixe
     for (const int value : {0, -4, 6, 250}) {
         SCOPED_TRACE(value);
         startWith("secondtables");
-        presort::ndcChart[770] = value;
-        presort::ndcChart[773] = value;
+        context.references.ndcChart[770] = value;
+        context.references.ndcChart[773] = value;
         setPieces({{77301, "Conroe TX"}, {77010, "Houston TX"}, {10001, "New York NY"}});
         jobdata::setStatusText(QString());
         groupsOnly();
-        presort::originNDCSort(mailing);
+        presort::originNDCSort(mailing, context);
         EXPECT_EQ(mailing.tables.pkgCounter(), 1);
         EXPECT_EQ(mailing.tables.bagCounter(), 1);
         EXPECT_EQ(groupRows(mailing.tables), QStringList({"10001|1|0", "77010|1|0", "77301|1|0"}));
@@ -83,7 +83,7 @@ TEST_F(MixedLevelsTest, AnOriginPrefixThatNamesNoNdcLineLeavesItsPiecesToTheMixe
 
         // The mixed sack cannot be labelled either: the sort stops with a message.
         try {
-            presort::mixedSort(mailing);
+            presort::mixedSort(mailing, context);
             ADD_FAILURE() << "a mixed sack was made without a label";
         } catch (const presort::SortError& e) {
             EXPECT_EQ(QString::fromUtf8(e.what()),
@@ -100,10 +100,10 @@ TEST_F(MixedLevelsTest, WholeSortStopsWhenThePostOfficeHasNoMixedAdc)
     useCategory("BIP");
     mailing.uspsTestMode = true;
     setWeight("20");
-    presort::madcChart[770] = 0;
+    context.references.madcChart[770] = 0;
     setPieces({{10001, "New York NY"}});
     try {
-        presort::SortSequence(mailing, QStringLiteral("list.txt"));
+        presort::SortSequence(mailing, context, QStringLiteral("list.txt"));
         ADD_FAILURE() << "sorted";
     } catch (const presort::SortError& e) {
         EXPECT_EQ(QString::fromUtf8(e.what()),
@@ -121,7 +121,7 @@ TEST_F(MixedLevelsTest, PackagesLeftWithoutContainerShareTheMixedSack)
     mailing.tables.zipGroups = {{}, {77010, 5, 1}, {77020, 3, 2}};
     mailing.tables.appendPackage(fiveDigitPackage("77010", 5, "5D"), {1});
     mailing.tables.appendPackage(fiveDigitPackage("77020", 3), {2});
-    presort::mixedSort(mailing);
+    presort::mixedSort(mailing, context);
     EXPECT_EQ(packageRows(mailing.tables), QStringList({"5DG|77010|5|1||5D|0", "5DG|77020|3|1||MNDC|0"}));
     EXPECT_EQ(bagRows(mailing.tables), QStringList({"MNDC|752|MXD NDC DALLAS TX 752|S|8|None"}));
     EXPECT_EQ(mailing.tables.piecesInBags, 8);
@@ -143,7 +143,7 @@ TEST_F(MixedLevelsTest, MixedBundlesOfBoundPrintedMatterAreLabelledForTheMixedAd
         mailing.uspsTestMode = c.testRun;
         setPieces({{10001, "New York NY"}, {96910, "Barrigada GU"}});
         groupsOnly();
-        presort::mixedSort(mailing);
+        presort::mixedSort(mailing, context);
         EXPECT_EQ(packageRows(mailing.tables), QStringList({QStringLiteral("MADC|752|2|1|%1|PRESORT|0")
                                                   .arg(QLatin1String(c.label))}));
         EXPECT_EQ(bagRows(mailing.tables), QStringList({"MADC|752|MXD ADC DALLAS TX 752|S|2|None"}));
@@ -155,7 +155,7 @@ TEST_F(MixedLevelsTest, FirstClassMixedSackHasNoLabelAndItsPackagesTheMixedPrice
     useCategory("FIP");
     setPieces({{10001, "New York NY"}, {96910, "Barrigada GU"}});
     groupsOnly();
-    presort::mixedSort(mailing);
+    presort::mixedSort(mailing, context);
     EXPECT_EQ(packageRows(mailing.tables), QStringList({"MADC||2|1||MD|0"}));
     EXPECT_EQ(bagRows(mailing.tables), QStringList({"MADC|||S|2|None"}));
     EXPECT_EQ(statusLines(), QStringList({"Building Mixed Sacks"}));
@@ -167,11 +167,11 @@ TEST_F(MixedLevelsTest, MixedSackEnteredAtTheNdcEarnsDndcWhenAllItsPiecesAreInTh
     setEntry("2");
     setPieces({{77010, "Houston TX"}, {77301, "Conroe TX"}});
     groupsOnly();
-    presort::mixedSort(mailing);
+    presort::mixedSort(mailing, context);
     EXPECT_EQ(bagRows(mailing.tables), QStringList({"MNDC|752|MXD NDC DALLAS TX 752|S|2|DNDC"}));
 
     setPieces({{77010, "Houston TX"}, {10001, "New York NY"}});
     groupsOnly();
-    presort::mixedSort(mailing);
+    presort::mixedSort(mailing, context);
     EXPECT_EQ(bagRows(mailing.tables), QStringList({"MNDC|752|MXD NDC DALLAS TX 752|S|2|None"}));
 }

@@ -27,7 +27,7 @@ TEST_F(NdcLevelsTest, EntryLevelNeedsTheMinimumOfPiecesTheEntryAsfServes)
         setPieces(pieces({{14001, 10}, {14002, count}, {14201, 15}}));
         jobdata::setStatusText(QString());
         groupsOnly();
-        presort::asfndcEntrySort(mailing);
+        presort::asfndcEntrySort(mailing, context);
         if (count == 9) {
             EXPECT_EQ(mailing.tables.pkgCounter(), 1);
             EXPECT_EQ(mailing.tables.bagCounter(), 1);
@@ -53,7 +53,7 @@ TEST_F(NdcLevelsTest, EntryLevelOfBoundPrintedMatter)
         SCOPED_TRACE(others);
         setPieces(pieces({{10001, others}, {14001, 5}, {14002, 5}}));
         groupsOnly();
-        presort::asfndcEntrySort(mailing);
+        presort::asfndcEntrySort(mailing, context);
         EXPECT_EQ(packageRows(mailing.tables), QStringList({QStringLiteral("5DG|10001|%1|1||PRESORT|0").arg(others),
                                               "NDC|140|10|2||PRESORT|"}));
         EXPECT_EQ(bagRows(mailing.tables).value(1),
@@ -65,7 +65,7 @@ TEST_F(NdcLevelsTest, EntryLevelOfBoundPrintedMatter)
     setPostOffice("77001");
     setPieces(pieces({{77010, 5}, {77020, 5}, {77301, 9}}));
     groupsOnly();
-    presort::asfndcEntrySort(mailing);
+    presort::asfndcEntrySort(mailing, context);
     EXPECT_EQ(mailing.tables.pkgCounter(), 1);
     EXPECT_EQ(mailing.tables.bagCounter(), 1);
 }
@@ -78,17 +78,17 @@ TEST_F(NdcLevelsTest, EntryLevelAtAnNdcTakesThePiecesOfTheNdcOutsideEveryAsf)
     setPostOffice("77001");
     setPieces(pieces({{75201, 5}, {77010, 15}, {14201, 25}, {96701, 30}}));
     groupsOnly();
-    presort::asfndcEntrySort(mailing);
+    presort::asfndcEntrySort(mailing, context);
     EXPECT_EQ(packageRows(mailing.tables), QStringList({"NDC|752|20|1||NDC|"}));
     EXPECT_EQ(bagRows(mailing.tables), QStringList({"NDC|752|NDC DALLAS TX 752|S|20|DNDC"}));
 
     // An entry office whose prefix names no facility gathers nothing, rather than the pieces of
     // every prefix in no NDC under the list's edition line.
-    presort::ndcChart[770] = 0;
-    presort::ndcChart[773] = 0;
+    context.references.ndcChart[770] = 0;
+    context.references.ndcChart[773] = 0;
     setPieces(pieces({{77301, 15}, {77302, 10}}));
     groupsOnly();
-    presort::asfndcEntrySort(mailing);
+    presort::asfndcEntrySort(mailing, context);
     EXPECT_EQ(mailing.tables.pkgCounter(), 1);
     EXPECT_EQ(mailing.tables.bagCounter(), 1);
 }
@@ -97,15 +97,15 @@ TEST_F(NdcLevelsTest, NdcPackagesAndSacksStandInTheOrderOfTheFacilityNumbers)
 {
     // Keys first met in the order 1, 3, 4, whose lines end in 752, 33610 and 606: facility
     // numbers 75200, 33610 and 60600.
-    presort::ndcList[1] = QStringLiteral("NDC NEW JERSEY NJ 752");
-    presort::ndcList[3] = QStringLiteral("NDC PITTSBURGH PA 33610");
-    presort::ndcList[4] = QStringLiteral("NDC DALLAS TX 606");
+    context.references.ndcList[1] = QStringLiteral("NDC NEW JERSEY NJ 752");
+    context.references.ndcList[3] = QStringLiteral("NDC PITTSBURGH PA 33610");
+    context.references.ndcList[4] = QStringLiteral("NDC DALLAS TX 606");
     useCategory("BMP");
     setWeight("16");
     setPieces(pieces({{501, 3}, {10001, 4}, {10002, 3}, {14001, 5}, {14201, 5}, {77010, 6},
                       {77020, 4}, {96701, 9}}));
     groupsOnly();
-    presort::ndcSort(mailing);
+    presort::ndcSort(mailing, context);
     EXPECT_EQ(packageRows(mailing.tables), QStringList({"NDC|33610|10|1||PRESORT|0", "NDC|606|10|2||PRESORT|0",
                                           "NDC|752|10|3||PRESORT|0"}));
     EXPECT_EQ(bagRows(mailing.tables), QStringList({"NDC|33610|NDC PITTSBURGH PA 33610|S|10|None",
@@ -125,7 +125,7 @@ TEST_F(NdcLevelsTest, NdcMinimumFollowsThePieceWeight)
         setWeight(weight);
         startSort();
         mailing.tables.zipGroups = {{}, {10001, a - 1, 0}, {77010, a, -1}};
-        presort::ndcSort(mailing);
+        presort::ndcSort(mailing, context);
         EXPECT_EQ(packageRows(mailing.tables), QStringList({QStringLiteral("NDC|752|%1|1||PRESORT|0").arg(a)}));
         EXPECT_EQ(bagRows(mailing.tables), QStringList({QStringLiteral("NDC|752|NDC DALLAS TX 752|S|%1|None").arg(a)}));
         EXPECT_EQ(groupRows(mailing.tables), QStringList({QStringLiteral("10001|%1|0").arg(a - 1),
@@ -147,7 +147,7 @@ TEST_F(NdcLevelsTest, PackagesWithoutSackJoinTheSackOfTheirNdc)
     p.pkgDest = QStringLiteral("77010");
     p.pkgCount = 3;
     mailing.tables.appendPackage(p, {2});
-    presort::ndcSort(mailing);
+    presort::ndcSort(mailing, context);
     // The 3 pieces of 77010 and the NDC package of Dallas together; Pittsburgh's 4 pieces stay
     // for the mixed level.
     EXPECT_EQ(packageRows(mailing.tables), QStringList({"5DG|14001|4|0||PRESORT|0", "5DG|77010|3|1||PRESORT|0",
@@ -156,11 +156,11 @@ TEST_F(NdcLevelsTest, PackagesWithoutSackJoinTheSackOfTheirNdc)
 
     // A package whose prefix names no NDC is left to the mixed level as well.
     mailing.tables.emptyJobTables();
-    presort::ndcChart[770] = 0;
+    context.references.ndcChart[770] = 0;
     mailing.tables.zipGroups = {{}, {77010, 12, 1}};
     p.pkgCount = 12;
     mailing.tables.appendPackage(p, {1});
-    presort::ndcSort(mailing);
+    presort::ndcSort(mailing, context);
     EXPECT_EQ(mailing.tables.bagCounter(), 1);
     EXPECT_EQ(packageRows(mailing.tables), QStringList({"5DG|77010|12|0||PRESORT|0"}));
 }

@@ -44,32 +44,32 @@ TEST_F(TablesTest, TheSetInForceChangesAtMidnightOfTheFirstOfDecember2018)
 TEST_F(TablesTest, LoadingASetFillsEveryTableFromItsFolder)
 {
     startWith("secondtables");
-    EXPECT_EQ(presort::loadedTableFolder(), setFolder("secondtables"));
-    for (const Chart* chart : {&presort::threeDigitChart, &presort::scfChart, &presort::threeSchemeChart,
-                               &presort::adcChart, &presort::madcChart, &presort::ndcChart,
-                               &presort::asfChart})
+    EXPECT_EQ(presort::loadedTableFolder(context.references), setFolder("secondtables"));
+    for (const Chart* chart : {&context.references.threeDigitChart, &context.references.scfChart, &context.references.threeSchemeChart,
+                               &context.references.adcChart, &context.references.madcChart, &context.references.ndcChart,
+                               &context.references.asfChart})
         EXPECT_EQ(chart->size(), 1000u);
 
     // Prefix 770 (Houston) in every chart of the fixture set.
-    EXPECT_EQ(presort::listLine(presort::threeDigitList, presort::chartValue(presort::threeDigitChart, 770)),
+    EXPECT_EQ(presort::listLine(context.references.threeDigitList, presort::chartValue(context.references.threeDigitChart, 770)),
               "HOUSTON TX");
-    EXPECT_EQ(presort::listLine(presort::scfList, presort::chartValue(presort::scfChart, 770)),
+    EXPECT_EQ(presort::listLine(context.references.scfList, presort::chartValue(context.references.scfChart, 770)),
               "HOUSTON TX 770");
-    EXPECT_EQ(presort::listLine(presort::adcList, presort::chartValue(presort::adcChart, 773)),
+    EXPECT_EQ(presort::listLine(context.references.adcList, presort::chartValue(context.references.adcChart, 773)),
               "ADC NORTH HOUSTON TX 77315");
-    EXPECT_EQ(presort::listLine(presort::madcList, presort::chartValue(presort::madcChart, 770)),
+    EXPECT_EQ(presort::listLine(context.references.madcList, presort::chartValue(context.references.madcChart, 770)),
               "ADC DALLAS TX 752");
-    EXPECT_EQ(presort::listLine(presort::ndcList, presort::chartValue(presort::ndcChart, 770)),
+    EXPECT_EQ(presort::listLine(context.references.ndcList, presort::chartValue(context.references.ndcChart, 770)),
               "NDC DALLAS TX 752");
-    EXPECT_EQ(presort::chartValue(presort::asfChart, 770), 0);
-    EXPECT_EQ(presort::chartValue(presort::threeDigitChart, 771), 0);
-    EXPECT_EQ(presort::listLine(presort::threeSchemeList, presort::chartValue(presort::threeSchemeChart, 101)),
+    EXPECT_EQ(presort::chartValue(context.references.asfChart, 770), 0);
+    EXPECT_EQ(presort::chartValue(context.references.threeDigitChart, 771), 0);
+    EXPECT_EQ(presort::listLine(context.references.threeSchemeList, presort::chartValue(context.references.threeSchemeChart, 101)),
               "NEW YORK NY 100*MANHATTAN");
-    EXPECT_EQ(presort::zoneList.value(1), "ZONE 1");
-    EXPECT_EQ(presort::fiveSchemeList.value(0), "00501 HOLTSVILLE NY 00501");
+    EXPECT_EQ(context.references.zoneList.value(1), "ZONE 1");
+    EXPECT_EQ(context.references.fiveSchemeList.value(0), "00501 HOLTSVILLE NY 00501");
     // Every list's line 0 is its edition text.
-    EXPECT_EQ(presort::threeDigitList.value(0), "SECOND SET EDITION 2019-01");
-    EXPECT_EQ(presort::asfList.value(0), "SECOND SET EDITION 2019-01");
+    EXPECT_EQ(context.references.threeDigitList.value(0), "SECOND SET EDITION 2019-01");
+    EXPECT_EQ(context.references.asfList.value(0), "SECOND SET EDITION 2019-01");
 }
 
 TEST_F(TablesTest, ASetIsReadWithTheStampOfItsZoneFile)
@@ -98,9 +98,9 @@ TEST_F(TablesTest, ASetThatFailsPartWayLeavesThePreviousSetWhole)
         {"zonefile.dat", nullptr, true, "zonefile.dat"},
     };
     startWith("firsttables");
-    const Chart asfBefore = presort::asfChart;
-    const Chart ndcBefore = presort::ndcChart;
-    const QStringList tdBefore = presort::threeDigitList;
+    const Chart asfBefore = context.references.asfChart;
+    const Chart ndcBefore = context.references.ndcChart;
+    const QStringList tdBefore = context.references.threeDigitList;
 
     for (const Spoil& spoil : cases) {
         SCOPED_TRACE(spoil.file);
@@ -117,7 +117,7 @@ TEST_F(TablesTest, ASetThatFailsPartWayLeavesThePreviousSetWhole)
         }
 
         try {
-            presort::loadReferenceTables(folder);
+            presort::loadReferenceTables(context.references, folder);
             ADD_FAILURE() << "the spoilt set was loaded";
         } catch (const platform::FileError& e) {
             EXPECT_TRUE(spoil.fileError);
@@ -128,12 +128,12 @@ TEST_F(TablesTest, ASetThatFailsPartWayLeavesThePreviousSetWhole)
             EXPECT_TRUE(message.contains(path)) << e.what();
             EXPECT_TRUE(message.contains(spoil.messagePart)) << e.what();
         }
-        EXPECT_EQ(presort::loadedTableFolder(), setFolder("firsttables"));
-        EXPECT_EQ(presort::threeDigitList, tdBefore);
-        EXPECT_EQ(presort::asfChart, asfBefore);
-        EXPECT_EQ(presort::ndcChart, ndcBefore);
-        EXPECT_EQ(presort::ndcList.value(0), "FIRST SET EDITION 2018-07");
-        EXPECT_EQ(presort::fiveSchemeList.size(), 6);
+        EXPECT_EQ(presort::loadedTableFolder(context.references), setFolder("firsttables"));
+        EXPECT_EQ(context.references.threeDigitList, tdBefore);
+        EXPECT_EQ(context.references.asfChart, asfBefore);
+        EXPECT_EQ(context.references.ndcChart, ndcBefore);
+        EXPECT_EQ(context.references.ndcList.value(0), "FIRST SET EDITION 2018-07");
+        EXPECT_EQ(context.references.fiveSchemeList.size(), 6);
     }
 }
 
@@ -142,29 +142,29 @@ TEST_F(TablesTest, ASetThatFailsPartWayLeavesThePreviousSetWhole)
 TEST_F(TablesTest, TheMailingDateSwitchesTheSetAndTheZoneChartFollowsTheNewEdition)
 {
     startWith("firsttables");
-    presort::loadZoneChart();  // no user chart yet: 1001 empty lines
+    presort::loadZoneChart(context.references);  // no user chart yet: 1001 empty lines
     const QString chartPath = platform::folders().userTablesFolder + QStringLiteral("zonechrt.dat");
 
     // A date in the set in force changes nothing.
-    EXPECT_FALSE(presort::useTableSetFor(QDate(2018, 11, 30)));
-    EXPECT_EQ(presort::threeDigitList.value(0), "FIRST SET EDITION 2018-07");
+    EXPECT_FALSE(presort::useTableSetFor(context.references, context.settings, QDate(2018, 11, 30)));
+    EXPECT_EQ(context.references.threeDigitList.value(0), "FIRST SET EDITION 2018-07");
 
-    EXPECT_TRUE(presort::useTableSetFor(QDate(2018, 12, 1)));
+    EXPECT_TRUE(presort::useTableSetFor(context.references, context.settings, QDate(2018, 12, 1)));
     EXPECT_EQ(platform::folders().tableFolder, setFolder("secondtables"));
-    EXPECT_EQ(presort::loadedTableFolder(), setFolder("secondtables"));
-    EXPECT_EQ(presort::threeDigitList.value(0), "SECOND SET EDITION 2019-01");
-    EXPECT_EQ(presort::listLine(presort::threeDigitList, presort::chartValue(presort::threeDigitChart, 773)),
+    EXPECT_EQ(presort::loadedTableFolder(context.references), setFolder("secondtables"));
+    EXPECT_EQ(context.references.threeDigitList.value(0), "SECOND SET EDITION 2019-01");
+    EXPECT_EQ(presort::listLine(context.references.threeDigitList, presort::chartValue(context.references.threeDigitChart, 773)),
               "THE WOODLANDS TX");
     // The chart was cut from the second set's zone file for origin 770, and saved.
-    EXPECT_EQ(presort::zoneChart.value(0), "770");
-    EXPECT_EQ(presort::zoneChart.value(1000), "20190101");
+    EXPECT_EQ(context.references.zoneChart.value(0), "770");
+    EXPECT_EQ(context.references.zoneChart.value(1000), "20190101");
     EXPECT_EQ(readLines(chartPath).value(1000), "20190101");
 
-    EXPECT_FALSE(presort::useTableSetFor(QDate(2030, 1, 1)));
+    EXPECT_FALSE(presort::useTableSetFor(context.references, context.settings, QDate(2030, 1, 1)));
 
-    EXPECT_TRUE(presort::useTableSetFor(QDate(2018, 11, 30)));
-    EXPECT_EQ(presort::threeDigitList.value(0), "FIRST SET EDITION 2018-07");
-    EXPECT_EQ(presort::zoneChart.value(1000), "20180701");
+    EXPECT_TRUE(presort::useTableSetFor(context.references, context.settings, QDate(2018, 11, 30)));
+    EXPECT_EQ(context.references.threeDigitList.value(0), "FIRST SET EDITION 2018-07");
+    EXPECT_EQ(context.references.zoneChart.value(1000), "20180701");
     EXPECT_TRUE(home.prompts().records().empty());
 }
 
@@ -173,24 +173,24 @@ TEST_F(TablesTest, AFailedSwitchKeepsTheSetAndItsFolderAndIsTriedAgainNextTime)
     startWith("firsttables");
     QFile::remove(setFolder("secondtables") + QStringLiteral("ndclist.dat"));
 
-    EXPECT_THROW(presort::useTableSetFor(QDate(2019, 1, 1)), platform::FileError);
+    EXPECT_THROW(presort::useTableSetFor(context.references, context.settings, QDate(2019, 1, 1)), platform::FileError);
     EXPECT_EQ(platform::folders().tableFolder, setFolder("firsttables"));
-    EXPECT_EQ(presort::loadedTableFolder(), setFolder("firsttables"));
-    EXPECT_EQ(presort::threeDigitList.value(0), "FIRST SET EDITION 2018-07");
+    EXPECT_EQ(presort::loadedTableFolder(context.references), setFolder("firsttables"));
+    EXPECT_EQ(context.references.threeDigitList.value(0), "FIRST SET EDITION 2018-07");
 
     // The next sort of the same date tries again rather than taking the first set for loaded.
-    EXPECT_THROW(presort::useTableSetFor(QDate(2019, 1, 1)), platform::FileError);
+    EXPECT_THROW(presort::useTableSetFor(context.references, context.settings, QDate(2019, 1, 1)), platform::FileError);
     tablestest::copyFolder(testsupport::fixture(QStringLiteral("tables/secondtables")),
                            setFolder("secondtables"));
-    EXPECT_TRUE(presort::useTableSetFor(QDate(2019, 1, 1)));
-    EXPECT_EQ(presort::threeDigitList.value(0), "SECOND SET EDITION 2019-01");
+    EXPECT_TRUE(presort::useTableSetFor(context.references, context.settings, QDate(2019, 1, 1)));
+    EXPECT_EQ(context.references.threeDigitList.value(0), "SECOND SET EDITION 2019-01");
 }
 
 TEST_F(TablesTest, ReloadingFromAFolderThatFailsRestoresTheFolderInForce)
 {
     startWith("firsttables");
     platform::folders().tableFolder = home.path() + QStringLiteral("/nowhere/");
-    EXPECT_THROW(presort::reloadlabellists(), platform::FileError);
+    EXPECT_THROW(presort::reloadlabellists(context.references, context.settings), platform::FileError);
     EXPECT_EQ(platform::folders().tableFolder, setFolder("firsttables"));
 }
 
@@ -199,17 +199,17 @@ TEST_F(TablesTest, ReloadingKeepsAChartThatIsUpToDate)
     startWith("secondtables");
     // The default chart of the set is cut for 770 from the same edition: nothing to rebuild.
     presort::installzonefile(QStringLiteral("zonechrt.dat"));
-    presort::loadZoneChart();
+    presort::loadZoneChart(context.references);
     const QString chartPath = platform::folders().userTablesFolder + QStringLiteral("zonechrt.dat");
-    presort::zoneChart[5] = "9";  // a rebuild would put the zone file's zone back
-    presort::reloadlabellists();
-    EXPECT_EQ(presort::zoneChart.value(5), "9");
+    context.references.zoneChart[5] = "9";  // a rebuild would put the zone file's zone back
+    presort::reloadlabellists(context.references, context.settings);
+    EXPECT_EQ(context.references.zoneChart.value(5), "9");
 
     // Another post office: rebuilt for its origin.
-    jobdata::mailer::postOfficeZip.set(QStringLiteral("00501"));
-    presort::reloadlabellists();
-    EXPECT_EQ(presort::zoneChart.value(0), "005");
-    EXPECT_EQ(presort::zoneChart.value(5), "1");
+    jobdata::mailer::postOfficeZip.set(context.settings, QStringLiteral("00501"));
+    presort::reloadlabellists(context.references, context.settings);
+    EXPECT_EQ(context.references.zoneChart.value(0), "005");
+    EXPECT_EQ(context.references.zoneChart.value(5), "1");
     EXPECT_EQ(readLines(chartPath).value(0), "005");
 }
 
@@ -231,29 +231,29 @@ TEST_F(TablesTest, FiveSchemeFinderFindsTheFirstLineOfAZipCodeUpperCased)
         {"7700", ""},  // "07700"
     };
     for (const auto& [zip, line] : cases)
-        EXPECT_EQ(presort::fiveSchemeFinder(QString::fromLatin1(zip)), QString::fromLatin1(line)) << zip;
+        EXPECT_EQ(presort::fiveSchemeFinder(context.references, QString::fromLatin1(zip)), QString::fromLatin1(line)) << zip;
 }
 
 TEST_F(TablesTest, FiveSchemeFinderFollowsChangesOfTheList)
 {
     startWith("secondtables");
-    EXPECT_EQ(presort::fiveSchemeFinder("12345"), "");
-    presort::fiveSchemeList.append("12345 NEW SCHEME 12345");
-    EXPECT_EQ(presort::fiveSchemeFinder("12345"), "12345 NEW SCHEME 12345");
-    presort::fiveSchemeList[0] = "00501 CHANGED 00501";
-    EXPECT_EQ(presort::fiveSchemeFinder("501"), "00501 CHANGED 00501");
-    presort::fiveSchemeList = QStringList{"00501 ONLY LINE 00501"};
-    EXPECT_EQ(presort::fiveSchemeFinder("77001"), "");
-    EXPECT_EQ(presort::fiveSchemeFinder("501"), "00501 ONLY LINE 00501");
+    EXPECT_EQ(presort::fiveSchemeFinder(context.references, "12345"), "");
+    context.references.fiveSchemeList.append("12345 NEW SCHEME 12345");
+    EXPECT_EQ(presort::fiveSchemeFinder(context.references, "12345"), "12345 NEW SCHEME 12345");
+    context.references.fiveSchemeList[0] = "00501 CHANGED 00501";
+    EXPECT_EQ(presort::fiveSchemeFinder(context.references, "501"), "00501 CHANGED 00501");
+    context.references.fiveSchemeList = QStringList{"00501 ONLY LINE 00501"};
+    EXPECT_EQ(presort::fiveSchemeFinder(context.references, "77001"), "");
+    EXPECT_EQ(presort::fiveSchemeFinder(context.references, "501"), "00501 ONLY LINE 00501");
 }
 
 // ---- Footnotes -------------------------------------------------------------------------------
 
 namespace {
 // The NDC chart's value for prefixes 6 to 9, read together.
-std::vector<int> ndcOfSixToNine()
+std::vector<int> ndcOfSixToNine(const jobdata::ReferenceTables& references)
 {
-    return {presort::ndcChart[6], presort::ndcChart[7], presort::ndcChart[8], presort::ndcChart[9]};
+    return {references.ndcChart[6], references.ndcChart[7], references.ndcChart[8], references.ndcChart[9]};
 }
 } // namespace
 
@@ -277,24 +277,24 @@ TEST_F(TablesTest, FootnotePuertoRicoPatchesTheNdcChartOnlyForOriginsSixToNineOu
     for (const Case& c : cases) {
         SCOPED_TRACE(QStringLiteral("%1 entry %2").arg(c.postOfficeZip, c.entry).toStdString());
         startWith("secondtables");
-        jobdata::mailer::postOfficeZip.set(QLatin1String(c.postOfficeZip));
-        jobdata::mailer::entryKind.set(QLatin1String(c.entry));
-        const Chart before = presort::ndcChart;
-        const QStringList listBefore = presort::ndcList;
+        jobdata::mailer::postOfficeZip.set(context.settings, QLatin1String(c.postOfficeZip));
+        jobdata::mailer::entryKind.set(context.settings, QLatin1String(c.entry));
+        const Chart before = context.references.ndcChart;
+        const QStringList listBefore = context.references.ndcList;
 
-        presort::ndcasffootnotes(QStringLiteral("PR"));
+        presort::ndcasffootnotes(context, QStringLiteral("PR"));
 
-        EXPECT_EQ(jobdata::mailer::entryKind.text(), QLatin1String(c.entryAfter));
+        EXPECT_EQ(jobdata::mailer::entryKind.text(context.settings), QLatin1String(c.entryAfter));
         if (!c.patched) {
-            EXPECT_EQ(presort::ndcChart, before);
-            EXPECT_EQ(presort::ndcList, listBefore);
+            EXPECT_EQ(context.references.ndcChart, before);
+            EXPECT_EQ(context.references.ndcList, listBefore);
             continue;
         }
-        ASSERT_EQ(presort::ndcList.size(), listBefore.size() + 1);
-        EXPECT_EQ(presort::ndcList.last(), "SCF SAN JUAN PR 006");
-        const int k = int(presort::ndcList.size()) - 1;
-        EXPECT_EQ(ndcOfSixToNine(), (std::vector<int>{k, k, k, k}));
-        Chart rest = presort::ndcChart;
+        ASSERT_EQ(context.references.ndcList.size(), listBefore.size() + 1);
+        EXPECT_EQ(context.references.ndcList.last(), "SCF SAN JUAN PR 006");
+        const int k = int(context.references.ndcList.size()) - 1;
+        EXPECT_EQ(ndcOfSixToNine(context.references), (std::vector<int>{k, k, k, k}));
+        Chart rest = context.references.ndcChart;
         for (int n = 6; n <= 9; ++n)
             rest[std::size_t(n)] = before[std::size_t(n)];
         EXPECT_EQ(rest, before);
@@ -304,89 +304,89 @@ TEST_F(TablesTest, FootnotePuertoRicoPatchesTheNdcChartOnlyForOriginsSixToNineOu
 TEST_F(TablesTest, FootnotePuertoRicoPointsAtTheFirstSanJuanLineOfTheList)
 {
     startWith("secondtables");
-    presort::ndcList[2] = "SCF SAN JUAN PR 006";
-    jobdata::mailer::postOfficeZip.set(QStringLiteral("00801"));
-    presort::ndcasffootnotes(QStringLiteral("PR"));
-    EXPECT_EQ(ndcOfSixToNine(), (std::vector<int>{2, 2, 2, 2}));
+    context.references.ndcList[2] = "SCF SAN JUAN PR 006";
+    jobdata::mailer::postOfficeZip.set(context.settings, QStringLiteral("00801"));
+    presort::ndcasffootnotes(context, QStringLiteral("PR"));
+    EXPECT_EQ(ndcOfSixToNine(context.references), (std::vector<int>{2, 2, 2, 2}));
 }
 
 TEST_F(TablesTest, FootnoteBuffaloTakesTheLastBuffaloLineOutOfTheAsfChart)
 {
     startWith("secondtables");
     // The fixture names Buffalo on line 1 (prefix 140) and on line 4 (prefix 142).
-    ASSERT_EQ(presort::asfChart[140], 1);
-    ASSERT_EQ(presort::asfChart[142], 4);
-    Chart expected = presort::asfChart;
+    ASSERT_EQ(context.references.asfChart[140], 1);
+    ASSERT_EQ(context.references.asfChart[142], 4);
+    Chart expected = context.references.asfChart;
     expected[142] = 0;
-    const Chart ndcBefore = presort::ndcChart;
+    const Chart ndcBefore = context.references.ndcChart;
 
-    presort::ndcasffootnotes(QStringLiteral("BUFFALO"));
-    EXPECT_EQ(presort::asfChart, expected);
-    EXPECT_EQ(presort::ndcChart, ndcBefore);
+    presort::ndcasffootnotes(context, QStringLiteral("BUFFALO"));
+    EXPECT_EQ(context.references.asfChart, expected);
+    EXPECT_EQ(context.references.ndcChart, ndcBefore);
 
     // Without a Buffalo line nothing changes.
     startWith("secondtables");
-    presort::asfList[1] = "ASF ALBANY NY 120";
-    presort::asfList[4] = "ASF ALBANY NY 12288";
-    const Chart untouched = presort::asfChart;
-    presort::ndcasffootnotes(QStringLiteral("BUFFALO"));
-    EXPECT_EQ(presort::asfChart, untouched);
+    context.references.asfList[1] = "ASF ALBANY NY 120";
+    context.references.asfList[4] = "ASF ALBANY NY 12288";
+    const Chart untouched = context.references.asfChart;
+    presort::ndcasffootnotes(context, QStringLiteral("BUFFALO"));
+    EXPECT_EQ(context.references.asfChart, untouched);
 }
 
 TEST_F(TablesTest, FootnoteOffshoreTakesTwelvePrefixesOutOfTheAsfAndNdcCharts)
 {
     startWith("secondtables");
-    Chart asfExpected = presort::asfChart;
-    Chart ndcExpected = presort::ndcChart;
+    Chart asfExpected = context.references.asfChart;
+    Chart ndcExpected = context.references.ndcChart;
     ASSERT_NE(asfExpected[995], 0);
     ASSERT_NE(ndcExpected[7], 0);
     for (const int n : {6, 7, 8, 9, 967, 968, 969, 995, 996, 997, 998, 999}) {
         asfExpected[std::size_t(n)] = 0;
         ndcExpected[std::size_t(n)] = 0;
     }
-    presort::ndcasffootnotes(QStringLiteral("OFFSHORE"));
-    EXPECT_EQ(presort::asfChart, asfExpected);
-    EXPECT_EQ(presort::ndcChart, ndcExpected);
-    EXPECT_EQ(presort::ndcChart[770], 4);
+    presort::ndcasffootnotes(context, QStringLiteral("OFFSHORE"));
+    EXPECT_EQ(context.references.asfChart, asfExpected);
+    EXPECT_EQ(context.references.ndcChart, ndcExpected);
+    EXPECT_EQ(context.references.ndcChart[770], 4);
 }
 
 TEST_F(TablesTest, AnUnknownFootnoteChangesNothing)
 {
     startWith("secondtables");
-    jobdata::mailer::postOfficeZip.set(QStringLiteral("00701"));
-    jobdata::mailer::entryKind.set(QStringLiteral("1"));
-    const Chart asf = presort::asfChart;
-    const Chart ndc = presort::ndcChart;
-    const QStringList list = presort::ndcList;
+    jobdata::mailer::postOfficeZip.set(context.settings, QStringLiteral("00701"));
+    jobdata::mailer::entryKind.set(context.settings, QStringLiteral("1"));
+    const Chart asf = context.references.asfChart;
+    const Chart ndc = context.references.ndcChart;
+    const QStringList list = context.references.ndcList;
     for (const char* name : {"", "pr", "Buffalo", "OFFSHORE "})
-        presort::ndcasffootnotes(QLatin1String(name));
-    EXPECT_EQ(presort::asfChart, asf);
-    EXPECT_EQ(presort::ndcChart, ndc);
-    EXPECT_EQ(presort::ndcList, list);
-    EXPECT_EQ(jobdata::mailer::entryKind.text(), "1");
+        presort::ndcasffootnotes(context, QLatin1String(name));
+    EXPECT_EQ(context.references.asfChart, asf);
+    EXPECT_EQ(context.references.ndcChart, ndc);
+    EXPECT_EQ(context.references.ndcList, list);
+    EXPECT_EQ(jobdata::mailer::entryKind.text(context.settings), "1");
 }
 
 TEST_F(TablesTest, TheFootnoteGuardUndoesEveryFootnoteEvenWhenTheSortFails)
 {
     startWith("secondtables");
-    jobdata::mailer::postOfficeZip.set(QStringLiteral("00701"));
-    jobdata::mailer::entryKind.set(QStringLiteral("1"));
-    const Chart asf = presort::asfChart;
-    const Chart ndc = presort::ndcChart;
-    const QStringList list = presort::ndcList;
+    jobdata::mailer::postOfficeZip.set(context.settings, QStringLiteral("00701"));
+    jobdata::mailer::entryKind.set(context.settings, QStringLiteral("1"));
+    const Chart asf = context.references.asfChart;
+    const Chart ndc = context.references.ndcChart;
+    const QStringList list = context.references.ndcList;
 
     try {
-        presort::FootnoteGuard guard;
-        presort::ndcasffootnotes(QStringLiteral("PR"));
-        presort::ndcasffootnotes(QStringLiteral("BUFFALO"));
-        presort::ndcasffootnotes(QStringLiteral("OFFSHORE"));
-        EXPECT_EQ(jobdata::mailer::entryKind.text(), "2");
-        EXPECT_NE(presort::ndcChart, ndc);
+        presort::FootnoteGuard guard(context);
+        presort::ndcasffootnotes(context, QStringLiteral("PR"));
+        presort::ndcasffootnotes(context, QStringLiteral("BUFFALO"));
+        presort::ndcasffootnotes(context, QStringLiteral("OFFSHORE"));
+        EXPECT_EQ(jobdata::mailer::entryKind.text(context.settings), "2");
+        EXPECT_NE(context.references.ndcChart, ndc);
         throw platform::ConversionError(QStringLiteral("a level failed"));
     } catch (const platform::ConversionError&) {
     }
-    EXPECT_EQ(presort::asfChart, asf);
-    EXPECT_EQ(presort::ndcChart, ndc);
-    EXPECT_EQ(presort::ndcList, list);
-    EXPECT_EQ(jobdata::mailer::entryKind.text(), "1");
+    EXPECT_EQ(context.references.asfChart, asf);
+    EXPECT_EQ(context.references.ndcChart, ndc);
+    EXPECT_EQ(context.references.ndcList, list);
+    EXPECT_EQ(jobdata::mailer::entryKind.text(context.settings), "1");
 }

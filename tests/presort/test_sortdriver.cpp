@@ -23,17 +23,17 @@ class LevelSpies {
 public:
     LevelSpies()
     {
-        install("dSort", [](jobdata::Mailing&) { record("dSort"); });
-        install("emptyPackages", [](jobdata::Mailing&) { record("emptyPackages"); });
-        install("threeSort", [](jobdata::Mailing&) { record("threeSort"); });
-        install("scfSort", [](jobdata::Mailing&) { record("scfSort"); });
-        install("adcSort", [](jobdata::Mailing&) { record("adcSort"); });
-        install("asfndcEntrySort", [](jobdata::Mailing&) { record("asfndcEntrySort"); });
-        install("originNDCSort", [](jobdata::Mailing&) { record("originNDCSort"); });
-        install("ndcSort", [](jobdata::Mailing&) { record("ndcSort"); });
-        install("mixedSort", [](jobdata::Mailing&) { record("mixedSort"); });
-        install("bagShuffle", [](jobdata::Mailing&) { record("bagShuffle"); });
-        install("splitLongBundles", [](jobdata::Mailing&) { record("splitLongBundles"); });
+        install("dSort", [](jobdata::Mailing&, const jobdata::Context&) { record("dSort"); });
+        install("emptyPackages", [](jobdata::Mailing&, const jobdata::Context&) { record("emptyPackages"); });
+        install("threeSort", [](jobdata::Mailing&, const jobdata::Context&) { record("threeSort"); });
+        install("scfSort", [](jobdata::Mailing&, const jobdata::Context&) { record("scfSort"); });
+        install("adcSort", [](jobdata::Mailing&, const jobdata::Context&) { record("adcSort"); });
+        install("asfndcEntrySort", [](jobdata::Mailing&, const jobdata::Context&) { record("asfndcEntrySort"); });
+        install("originNDCSort", [](jobdata::Mailing&, const jobdata::Context&) { record("originNDCSort"); });
+        install("ndcSort", [](jobdata::Mailing&, const jobdata::Context&) { record("ndcSort"); });
+        install("mixedSort", [](jobdata::Mailing&, const jobdata::Context&) { record("mixedSort"); });
+        install("bagShuffle", [](jobdata::Mailing&, const jobdata::Context&) { record("bagShuffle"); });
+        install("splitLongBundles", [](jobdata::Mailing&, const jobdata::Context&) { record("splitLongBundles"); });
         calls.clear();
     }
     ~LevelSpies()
@@ -68,7 +68,7 @@ protected:
         EXPECT_EQ(mailing.tables.zipGroupTotal(), 0);
         EXPECT_EQ(mailing.tables.pkgCounter(), 1);
         EXPECT_EQ(mailing.tables.bagCounter(), 1);
-        EXPECT_EQ(jobdata::prefs::nextContainerSerial.text(), "41");
+        EXPECT_EQ(jobdata::prefs::nextContainerSerial.text(context.settings), "41");
     }
 };
 
@@ -130,7 +130,7 @@ TEST_F(SortDriverTest, EachCategoryRunsItsLevelsInOrder)
         setEntry(c.entry);
         setWeight(c.weight);
         mailing.uspsTestMode = c.testRun;
-        presort::SortSequence(mailing, QStringLiteral("list.txt"));
+        presort::SortSequence(mailing, context, QStringLiteral("list.txt"));
         EXPECT_EQ(QStringList(calls.begin(), calls.end()), c.levels);
     }
 }
@@ -153,14 +153,14 @@ TEST_F(SortDriverTest, LevelsThatNeedRemainingPiecesAreSkippedOnceAllAreInContai
     for (const Case& c : cases) {
         SCOPED_TRACE(c.category);
         LevelSpies spies;
-        spies.install("dSort", [](jobdata::Mailing& sorted) {
+        spies.install("dSort", [](jobdata::Mailing& sorted, const jobdata::Context&) {
             record("dSort");
             sorted.tables.piecesInBags = presort::validPieces(sorted.pieces);
         });
         calls.clear();
         useCategory(c.category);
         setEntry(c.entry);
-        presort::SortSequence(mailing, QStringLiteral("list.txt"));
+        presort::SortSequence(mailing, context, QStringLiteral("list.txt"));
         EXPECT_EQ(QStringList(calls.begin(), calls.end()), c.levels);
     }
 }
@@ -170,26 +170,27 @@ TEST_F(SortDriverTest, FirstClassWithoutValidPiecesSkipsTheMixedLevel)
     LevelSpies spies;
     useCategory("FIP");
     setPieces({{12345, "", -5}});
-    presort::SortSequence(mailing, QStringLiteral("list.txt"));
+    presort::SortSequence(mailing, context, QStringLiteral("list.txt"));
     EXPECT_EQ(QStringList(calls.begin(), calls.end()), QStringList({"dSort", "bagShuffle"}));
 }
 
 TEST_F(SortDriverTest, SanJuanFootnoteTurnsScfEntryIntoNdcEntryForTheSortOnly)
 {
     LevelSpies spies;
-    spies.install("asfndcEntrySort", [](jobdata::Mailing&) {
-        record(jobdata::mailer::entryKind.text() == u"2" ? "asfndcEntrySort at NDC entry" : "wrong entry");
+    spies.install("asfndcEntrySort", [](jobdata::Mailing&, const jobdata::Context& sortContext) {
+        record(jobdata::mailer::entryKind.text(sortContext.settings) == u"2" ? "asfndcEntrySort at NDC entry"
+                                                                             : "wrong entry");
     });
     calls.clear();
     useCategory("SMKP");
     setEntry("1");
     setWeight("8");
     setPostOffice("00901");
-    presort::SortSequence(mailing, QStringLiteral("list.txt"));
+    presort::SortSequence(mailing, context, QStringLiteral("list.txt"));
     EXPECT_EQ(QStringList(calls.begin(), calls.end()),
               QStringList({"dSort", "asfndcEntrySort at NDC entry", "originNDCSort", "mixedSort",
                            "bagShuffle"}));
-    EXPECT_EQ(jobdata::mailer::entryKind.text(), "1");
+    EXPECT_EQ(jobdata::mailer::entryKind.text(context.settings), "1");
 }
 
 TEST_F(SortDriverTest, AnUnknownCategorySortsNothing)
@@ -200,7 +201,7 @@ TEST_F(SortDriverTest, AnUnknownCategorySortsNothing)
         for (const char* category : {"", "XYZ"}) {
             useCategory(category);
             try {
-                presort::SortSequence(mailing, QStringLiteral("list.txt"));
+                presort::SortSequence(mailing, context, QStringLiteral("list.txt"));
                 ADD_FAILURE() << "an unknown category was sorted";
             } catch (const presort::SortError& e) {
                 EXPECT_EQ(QString::fromUtf8(e.what()),
@@ -217,30 +218,30 @@ TEST_F(SortDriverTest, ALevelThatFailsLeavesNoTablesNoFileAndNoFootnotes)
 {
     LevelSpies spies;
     spies.install("dSort", &presort::dSort);
-    spies.install("originNDCSort", [](jobdata::Mailing& sorted) {
+    spies.install("originNDCSort", [](jobdata::Mailing& sorted, const jobdata::Context&) {
         sorted.tables.zipGroups.push_back({77001, 1, 0});
         throw platform::ConversionError(QStringLiteral("'x' is not a valid integer value."));
     });
     useCategory("SMP");
     setEntry("0");
     setPostOffice("00701");  // the San Juan footnote applies
-    const QStringList ndcListBefore = presort::ndcList;
-    EXPECT_THROW(presort::SortSequence(mailing, QStringLiteral("list.txt")), platform::ConversionError);
+    const QStringList ndcListBefore = context.references.ndcList;
+    EXPECT_THROW(presort::SortSequence(mailing, context, QStringLiteral("list.txt")), platform::ConversionError);
     expectNothingLeftBehind();
-    EXPECT_EQ(presort::ndcList, ndcListBefore);
-    EXPECT_EQ(presort::chartValue(presort::ndcChart, 7), 2);
+    EXPECT_EQ(context.references.ndcList, ndcListBefore);
+    EXPECT_EQ(presort::chartValue(context.references.ndcChart, 7), 2);
 }
 
 TEST_F(SortDriverTest, ThePieceWeightMustBeANumberAboveZero)
 {
     useCategory("FMP");
     setWeight("heavy");
-    EXPECT_THROW(presort::SortSequence(mailing, QStringLiteral("list.txt")), platform::ConversionError);
+    EXPECT_THROW(presort::SortSequence(mailing, context, QStringLiteral("list.txt")), platform::ConversionError);
     expectNothingLeftBehind();
     for (const char* weight : {"0", "-2", "0.0000"}) {
         setWeight(weight);
         try {
-            presort::SortSequence(mailing, QStringLiteral("list.txt"));
+            presort::SortSequence(mailing, context, QStringLiteral("list.txt"));
             ADD_FAILURE() << weight;
         } catch (const presort::SortError& e) {
             EXPECT_EQ(QString::fromUtf8(e.what()),
@@ -255,8 +256,8 @@ TEST_F(SortDriverTest, TheSortUsesTheTableSetOfTheMailingDate)
 {
     startWith("firsttables");
     useCategory("FMP");
-    presort::SortSequence(mailing, QStringLiteral("/home/someone/Documents/spring mailing.csv"));
-    EXPECT_EQ(presort::loadedTableFolder(), setFolder("secondtables"));
+    presort::SortSequence(mailing, context, QStringLiteral("/home/someone/Documents/spring mailing.csv"));
+    EXPECT_EQ(presort::loadedTableFolder(context.references), setFolder("secondtables"));
     EXPECT_EQ(mailing.listFileName, "spring mailing.csv");
     EXPECT_TRUE(QFile::exists(presort::sortResultsPath(mailing)));
 }

@@ -25,7 +25,7 @@ TEST_F(SortGoldenTest, FirstClassGoesIntoOneUnlabelledMixedSack)
     setPieces({{77002, "Houston TX"}, {501, "Holtsville NY"}, {12345, "Nowhere ZZ", -5},
                {77002, "Houston TX"}, {14201, "Buffalo NY"}, {77001, "Houston TX"}});
 
-    presort::SortSequence(mailing, QStringLiteral("/lists/golden list.txt"));
+    presort::SortSequence(mailing, context, QStringLiteral("/lists/golden list.txt"));
 
     EXPECT_EQ(sortResultsText(),
               fileText({"golden list.txt", "JOB7", "202503050807", "1001", "41", "6", "1", "0",
@@ -41,7 +41,7 @@ TEST_F(SortGoldenTest, FirstClassGoesIntoOneUnlabelledMixedSack)
                         // reject list
                         "2", "3\t12345\t\t-5"}));
     EXPECT_EQ(statusLines(), QStringList({"Building Mixed Sacks"}));
-    EXPECT_EQ(jobdata::prefs::nextContainerSerial.text(), "42");
+    EXPECT_EQ(jobdata::prefs::nextContainerSerial.text(context.settings), "42");
     EXPECT_EQ(mailing.tables.firstBagSerial, 41);
     EXPECT_EQ(mailing.firstPieceSerial, 1001);
     EXPECT_EQ(mailing.ssfTransactionNumber, "202503050807");
@@ -57,7 +57,7 @@ TEST_F(SortGoldenTest, MarketingParcelsAtOriginGoToTheOriginNdcAndTheMixedNdc)
                {96910, "Barrigada GU"}, {77002, "Houston TX"}, {14201, "Buffalo NY"},
                {0, "", -2}});
 
-    presort::SortSequence(mailing, QStringLiteral("origin.csv"));
+    presort::SortSequence(mailing, context, QStringLiteral("origin.csv"));
 
     EXPECT_EQ(sortResultsText(),
               fileText({"origin.csv", "JOB7", "202503050807", "1001", "41", "7", "1", "0", "SMKP",
@@ -72,7 +72,7 @@ TEST_F(SortGoldenTest, MarketingParcelsAtOriginGoToTheOriginNdcAndTheMixedNdc)
                         "2", "7\t00000\t\t-2"}));
     // At origin entry the 5-digit level only counts the pieces and reports nothing.
     EXPECT_EQ(statusLines(), QStringList({"Building Origin NDC Sacks", "Building Mixed Sacks"}));
-    EXPECT_EQ(jobdata::prefs::nextContainerSerial.text(), "43");
+    EXPECT_EQ(jobdata::prefs::nextContainerSerial.text(context.settings), "43");
 }
 
 TEST_F(SortGoldenTest, MarketingParcelsEnteredAtTheScfMakeFiveDigitSacksAndBalanceTheRest)
@@ -91,7 +91,7 @@ TEST_F(SortGoldenTest, MarketingParcelsEnteredAtTheScfMakeFiveDigitSacksAndBalan
     append(pieces, {{0, "Houston TX", -2}});
     setPieces(pieces);
 
-    presort::SortSequence(mailing, QStringLiteral("scf.txt"));
+    presort::SortSequence(mailing, context, QStringLiteral("scf.txt"));
 
     EXPECT_EQ(sortResultsText(),
               fileText({"scf.txt", "JOB7", "202503050807", "1001", "41", "221", "1", "0", "SMKP",
@@ -115,7 +115,7 @@ TEST_F(SortGoldenTest, MarketingParcelsEnteredAtTheScfMakeFiveDigitSacksAndBalan
                         "2", "221\t00000\t\t-2"}));
     EXPECT_EQ(statusLines(), QStringList({"Building 5-digit Sacks", "Building Origin NDC Sacks",
                                           "Building Mixed Sacks"}));
-    EXPECT_EQ(jobdata::prefs::nextContainerSerial.text(), "47");
+    EXPECT_EQ(jobdata::prefs::nextContainerSerial.text(context.settings), "47");
 }
 
 TEST_F(SortGoldenTest, PuertoRicoFootnoteGathersTheIslandUnderSanJuanForThisSortOnly)
@@ -125,9 +125,9 @@ TEST_F(SortGoldenTest, PuertoRicoFootnoteGathersTheIslandUnderSanJuanForThisSort
     setPostOffice("00701");
     setPieces({{601, "Adjuntas PR"}, {901, "San Juan PR"}, {77002, "Houston TX"},
                {801, "St Thomas VI"}});
-    const QStringList ndcListBefore = presort::ndcList;
+    const QStringList ndcListBefore = context.references.ndcList;
 
-    presort::SortSequence(mailing, QStringLiteral("pr.txt"));
+    presort::SortSequence(mailing, context, QStringLiteral("pr.txt"));
 
     EXPECT_EQ(sortResultsText(),
               fileText({"pr.txt", "JOB7", "202503050807", "1001", "41", "4", "0", "0", "SMKP",
@@ -140,9 +140,9 @@ TEST_F(SortGoldenTest, PuertoRicoFootnoteGathersTheIslandUnderSanJuanForThisSort
                         "0",
                         "1"}));
     // The footnote's changes do not outlive the sort.
-    EXPECT_EQ(presort::ndcList, ndcListBefore);
-    EXPECT_EQ(presort::chartValue(presort::ndcChart, 7), 2);
-    EXPECT_EQ(jobdata::mailer::entryKind.text(), "0");
+    EXPECT_EQ(context.references.ndcList, ndcListBefore);
+    EXPECT_EQ(presort::chartValue(context.references.ndcChart, 7), 2);
+    EXPECT_EQ(jobdata::mailer::entryKind.text(context.settings), "0");
 }
 
 TEST_F(SortGoldenTest, UspsTestRunSortsHeavyBundlesIntoBalancedMixedSacks)
@@ -158,10 +158,10 @@ TEST_F(SortGoldenTest, UspsTestRunSortsHeavyBundlesIntoBalancedMixedSacks)
     append(pieces, repeat(9, 77001, "Houston TX"));
     append(pieces, repeat(6, 96910, "Barrigada GU"));
     setPieces(pieces);
-    jobdata::prefs::nextContainerSerial.set(QString());
-    jobdata::mailtype::nextSerial.set(QString());
+    jobdata::prefs::nextContainerSerial.set(context.settings, QString());
+    jobdata::mailtype::nextSerial.set(context.settings, QString());
 
-    presort::SortSequence(mailing, QStringLiteral("test deck.txt"));
+    presort::SortSequence(mailing, context, QStringLiteral("test deck.txt"));
 
     EXPECT_EQ(sortResultsText(),
               fileText({"test deck.txt", "JOB7", "202503050807", "1", "1", "25", "0", "0", "BIP",
@@ -180,8 +180,8 @@ TEST_F(SortGoldenTest, UspsTestRunSortsHeavyBundlesIntoBalancedMixedSacks)
                         "0",
                         "1"}));
     EXPECT_EQ(statusLines(), QStringList({"Building Mixed Bundles and Sacks"}));
-    EXPECT_EQ(jobdata::mailtype::nextSerial.text(), "1");
-    EXPECT_EQ(jobdata::prefs::nextContainerSerial.text(), "5");
+    EXPECT_EQ(jobdata::mailtype::nextSerial.text(context.settings), "1");
+    EXPECT_EQ(jobdata::prefs::nextContainerSerial.text(context.settings), "5");
 }
 
 TEST_F(SortGoldenTest, BoundPrintedMachinableSplitsALargeFiveDigitSackAndOrdersItsNdcSacks)
@@ -207,7 +207,7 @@ TEST_F(SortGoldenTest, BoundPrintedMachinableSplitsALargeFiveDigitSackAndOrdersI
     append(pieces, {{12345, "Nowhere ZZ", -5}});
     setPieces(pieces);
 
-    presort::SortSequence(mailing, QStringLiteral("bmp.txt"));
+    presort::SortSequence(mailing, context, QStringLiteral("bmp.txt"));
 
     EXPECT_EQ(sortResultsText(),
               fileText({"bmp.txt", "JOB7", "202503050807", "1001", "41", "301", "1", "0", "BMP",
@@ -242,7 +242,7 @@ TEST_F(SortGoldenTest, BoundPrintedMachinableSplitsALargeFiveDigitSackAndOrdersI
                         "2", "301\t12345\t\t-5"}));
     EXPECT_EQ(statusLines(), QStringList({"Building 5-digit Sacks", "Building ASF/NDC Entry Sacks",
                                           "Building NDC Sacks", "Building Mixed Sacks"}));
-    EXPECT_EQ(jobdata::prefs::nextContainerSerial.text(), "51");
+    EXPECT_EQ(jobdata::prefs::nextContainerSerial.text(context.settings), "51");
 }
 
 TEST_F(SortGoldenTest, BoundPrintedIrregularBundlesThroughThreeDigitScfAdcAndMixedLevels)
@@ -270,7 +270,7 @@ TEST_F(SortGoldenTest, BoundPrintedIrregularBundlesThroughThreeDigitScfAdcAndMix
     append(pieces, repeat(3, 99501, "Anchorage AK"));  // below the ADC minimum
     setPieces(pieces);
 
-    presort::SortSequence(mailing, QStringLiteral("bip.txt"));
+    presort::SortSequence(mailing, context, QStringLiteral("bip.txt"));
 
     EXPECT_EQ(sortResultsText(),
               fileText({"bip.txt", "JOB7", "202503050807", "1001", "41", "113", "0", "0", "BIP",
@@ -306,7 +306,7 @@ TEST_F(SortGoldenTest, BoundPrintedIrregularBundlesThroughThreeDigitScfAdcAndMix
               QStringList({"Building 5-digit Bundles and Sacks", "Building 3-digit Bundles and Sacks",
                            "Building SCF Bundles and Sacks", "Building ADC Bundles and Sacks",
                            "Building Mixed Bundles and Sacks"}));
-    EXPECT_EQ(jobdata::prefs::nextContainerSerial.text(), "47");
+    EXPECT_EQ(jobdata::prefs::nextContainerSerial.text(context.settings), "47");
 }
 
 TEST_F(SortGoldenTest, MarketingIrregularParcelsEnteredAtTheScfGetAnScfSack)
@@ -326,7 +326,7 @@ TEST_F(SortGoldenTest, MarketingIrregularParcelsEnteredAtTheScfGetAnScfSack)
     append(pieces, repeat(1, 96701, "Honolulu HI"));
     setPieces(pieces);
 
-    presort::SortSequence(mailing, QStringLiteral("scf entry.txt"));
+    presort::SortSequence(mailing, context, QStringLiteral("scf entry.txt"));
 
     EXPECT_EQ(sortResultsText(),
               fileText({"scf entry.txt", "JOB7", "202503050807", "1001", "41", "142", "0", "0",
@@ -345,7 +345,7 @@ TEST_F(SortGoldenTest, MarketingIrregularParcelsEnteredAtTheScfGetAnScfSack)
                         "1"}));
     EXPECT_EQ(statusLines(), QStringList({"Building 5-digit Sacks", "Building SCF Sacks",
                                           "Building Origin NDC Sacks", "Building Mixed Sacks"}));
-    EXPECT_EQ(jobdata::prefs::nextContainerSerial.text(), "45");
+    EXPECT_EQ(jobdata::prefs::nextContainerSerial.text(context.settings), "45");
 }
 
 TEST_F(SortGoldenTest, LightweightIrregularParcelsEnteredAtTheNdcGetScfAndEntrySacks)
@@ -364,7 +364,7 @@ TEST_F(SortGoldenTest, LightweightIrregularParcelsEnteredAtTheNdcGetScfAndEntryS
     append(pieces, repeat(3, 10001, "New York NY"));
     setPieces(pieces);
 
-    presort::SortSequence(mailing, QStringLiteral("lw ndc.txt"));
+    presort::SortSequence(mailing, context, QStringLiteral("lw ndc.txt"));
 
     EXPECT_EQ(sortResultsText(),
               fileText({"lw ndc.txt", "JOB7", "202503050807", "1001", "41", "99", "0", "0", "LIP",
@@ -384,7 +384,7 @@ TEST_F(SortGoldenTest, LightweightIrregularParcelsEnteredAtTheNdcGetScfAndEntryS
     EXPECT_EQ(statusLines(), QStringList({"Building 5-digit Sacks", "Building SCF Sacks",
                                           "Building ASF/NDC Entry Sacks", "Building Origin NDC Sacks",
                                           "Building Mixed Sacks"}));
-    EXPECT_EQ(jobdata::prefs::nextContainerSerial.text(), "45");
+    EXPECT_EQ(jobdata::prefs::nextContainerSerial.text(context.settings), "45");
 }
 
 TEST_F(SortGoldenTest, MarketingIrregularParcelsEnteredAtAnAsfGetTheAsfSack)
@@ -403,7 +403,7 @@ TEST_F(SortGoldenTest, MarketingIrregularParcelsEnteredAtAnAsfGetTheAsfSack)
     append(pieces, repeat(2, 77010, "Houston TX"));
     setPieces(pieces);
 
-    presort::SortSequence(mailing, QStringLiteral("asf.txt"));
+    presort::SortSequence(mailing, context, QStringLiteral("asf.txt"));
 
     EXPECT_EQ(sortResultsText(),
               fileText({"asf.txt", "JOB7", "202503050807", "1001", "41", "54", "0", "0", "SIP",

@@ -61,7 +61,7 @@ int prefixOfGroup(const jobdata::ZipGroup& z)
 
 // Whether a ZIP group belongs in a container of a level that is not mixed: the container's
 // destination is the group's own facility at that level.
-bool groupBelongsIn(const jobdata::ZipGroup& z, const jobdata::Bag& c)
+bool groupBelongsIn(const jobdata::ReferenceTables& references, const jobdata::ZipGroup& z, const jobdata::Bag& c)
 {
     using namespace presort;
     using namespace jobdata;
@@ -70,22 +70,22 @@ bool groupBelongsIn(const jobdata::ZipGroup& z, const jobdata::Bag& c)
     if (level == u"5DG")
         return padded(std::abs(z.zipGroupZip), 5) == c.bagDest;
     if (level == u"5DGS")
-        return fiveSchemeFinder(QString::number(z.zipGroupZip)).right(5) == c.bagDest;
+        return fiveSchemeFinder(references, QString::number(z.zipGroupZip)).right(5) == c.bagDest;
     if (level == u"3DG")
         return padded(q, 3) == c.bagDest;
     if (level == u"SCF") {
-        const QString line = listLine(scfList, std::abs(chartValue(scfChart, q)));
+        const QString line = listLine(references.scfList, std::abs(chartValue(references.scfChart, q)));
         return c.bagLabel == line || c.bagLabel == QStringLiteral("SCF ") + line;
     }
     if (level == u"ADC")
-        return c.bagLabel == listLine(adcList, chartValue(adcChart, q));
+        return c.bagLabel == listLine(references.adcList, chartValue(references.adcChart, q));
     if (level == u"ASF")
-        return c.bagLabel == listLine(asfList, chartValue(asfChart, q));
+        return c.bagLabel == listLine(references.asfList, chartValue(references.asfChart, q));
     // At a post office in Puerto Rico the island's prefixes form an NDC of their own for the sort.
     if (level == u"NDC" && c.bagLabel == u"SCF SAN JUAN PR 006")
         return q >= 6 && q <= 9;
     if (level == u"NDC")
-        return c.bagLabel == listLine(ndcList, chartValue(ndcChart, q));
+        return c.bagLabel == listLine(references.ndcList, chartValue(references.ndcChart, q));
     return true;  // the mixed containers take whatever is left
 }
 
@@ -128,7 +128,7 @@ protected:
             if (!jobTables.isPackage(z.zipGroupPkg) || !jobTables.isBag(jobTables.packages[std::size_t(z.zipGroupPkg)].pkgBag))
                 continue;  // reported above
             const Bag& c = jobTables.bags[std::size_t(jobTables.packages[std::size_t(z.zipGroupPkg)].pkgBag)];
-            EXPECT_TRUE(groupBelongsIn(z, c))
+            EXPECT_TRUE(groupBelongsIn(context.references, z, c))
                 << "ZIP " << z.zipGroupZip << " in " << c.bagLevel.toStdString() << " "
                 << c.bagLabel.toStdString();
         }
@@ -151,7 +151,7 @@ protected:
         const long long a = mailing.category.isBoundPrinted ? bpmSackMinimum(w) : poundMinimum(w);
         const long long m = bundles ? bpmBundleMinimum(w) : 1;
         const long long C = (long long)std::trunc(sackPounds * 16 / w) - m;
-        const bool entryPrices = canEarnEntryPrice(mailing) && entryKind() != u"0";
+        const bool entryPrices = canEarnEntryPrice(mailing) && entryKind(context.settings) != u"0";
         QStringList blocks;
         long long lastCode = -1;
         for (int b = 1; b < jobTables.bagCounter(); ++b) {
@@ -259,8 +259,8 @@ TEST_F(SortPropertiesTest, EveryCategoryEntryKindAndWeight)
                     mailing.uspsTestMode = testRun;
                     mailing.category.maxPiecesPerPackage = largestBundle;
                     setPieces(pieces);
-                    ASSERT_NO_THROW(presort::SortSequence(mailing, QStringLiteral("random.txt")));
-                    EXPECT_EQ(jobdata::mailer::entryKind.text(), QLatin1String(entry));
+                    ASSERT_NO_THROW(presort::SortSequence(mailing, context, QStringLiteral("random.txt")));
+                    EXPECT_EQ(jobdata::mailer::entryKind.text(context.settings), QLatin1String(entry));
                     for (int b = 1; b < mailing.tables.bagCounter(); ++b)
                         ++levelsSeen[category + u' ' + mailing.tables.bags[std::size_t(b)].bagLevel];
                     checkCompletedSort(pieces, QString(QLatin1String(weight)).toDouble(),

@@ -37,7 +37,7 @@ protected:
         append(pieces, repeat(3, 10001, "New York NY"));
         append(pieces, {{0, "", -2}});
         setPieces(pieces);
-        presort::SortSequence(mailing, QStringLiteral("mailing.txt"));
+        presort::SortSequence(mailing, context, QStringLiteral("mailing.txt"));
     }
 
     // Empties what a reprint finds emptied, and more, so that a restore must bring it all back.
@@ -84,37 +84,37 @@ TEST_F(SortResultsTest, ContainerSerialsStartAgainPastTheirLimit)
                          .arg(QLatin1String(c.mailerId), QLatin1String(c.next))
                          .arg(c.containers)
                          .toStdString());
-        jobdata::mailer::mailerId.set(QLatin1String(c.mailerId));
-        jobdata::prefs::nextContainerSerial.set(QLatin1String(c.next));
+        jobdata::mailer::mailerId.set(context.settings, QLatin1String(c.mailerId));
+        jobdata::prefs::nextContainerSerial.set(context.settings, QLatin1String(c.next));
         makeContainers(c.containers);
-        presort::saveTables(mailing);
+        presort::saveTables(mailing, context.settings);
         EXPECT_EQ(platform::readTextLines(presort::sortResultsPath(mailing)).value(4), QLatin1String(c.written));
-        EXPECT_EQ(jobdata::prefs::nextContainerSerial.text(), QLatin1String(c.nextAfter));
+        EXPECT_EQ(jobdata::prefs::nextContainerSerial.text(context.settings), QLatin1String(c.nextAfter));
         EXPECT_EQ(mailing.tables.firstBagSerial, QString(QLatin1String(c.written)).toInt());
         // prefs.dat holds the serial of the next sort.
-        EXPECT_EQ(platform::readTextLines(jobdata::prefsList.path()).value(4), QLatin1String(c.nextAfter));
+        EXPECT_EQ(platform::readTextLines(context.settings.prefsList.path()).value(4), QLatin1String(c.nextAfter));
     }
 }
 
 TEST_F(SortResultsTest, AnEmptyTrackingSerialStartsAtOne)
 {
-    jobdata::mailtype::nextSerial.set(QString());
-    presort::saveTables(mailing);
+    jobdata::mailtype::nextSerial.set(context.settings, QString());
+    presort::saveTables(mailing, context.settings);
     EXPECT_EQ(platform::readTextLines(presort::sortResultsPath(mailing)).value(3), "1");
-    EXPECT_EQ(jobdata::mailtype::nextSerial.text(), "1");
+    EXPECT_EQ(jobdata::mailtype::nextSerial.text(context.settings), "1");
     EXPECT_EQ(mailing.firstPieceSerial, 1);
 }
 
 TEST_F(SortResultsTest, NothingIsWrittenOrAdvancedWhenASerialIsNoNumber)
 {
-    jobdata::prefs::nextContainerSerial.set(QStringLiteral("4x"));
-    EXPECT_THROW(presort::saveTables(mailing), platform::ConversionError);
+    jobdata::prefs::nextContainerSerial.set(context.settings, QStringLiteral("4x"));
+    EXPECT_THROW(presort::saveTables(mailing, context.settings), platform::ConversionError);
     EXPECT_FALSE(QFile::exists(presort::sortResultsPath(mailing)));
-    EXPECT_EQ(jobdata::prefs::nextContainerSerial.text(), "4x");
+    EXPECT_EQ(jobdata::prefs::nextContainerSerial.text(context.settings), "4x");
 
-    jobdata::prefs::nextContainerSerial.set(QStringLiteral("41"));
-    jobdata::mailtype::nextSerial.set(QStringLiteral("next"));
-    EXPECT_THROW(presort::saveTables(mailing), platform::ConversionError);
+    jobdata::prefs::nextContainerSerial.set(context.settings, QStringLiteral("41"));
+    jobdata::mailtype::nextSerial.set(context.settings, QStringLiteral("next"));
+    EXPECT_THROW(presort::saveTables(mailing, context.settings), platform::ConversionError);
     EXPECT_FALSE(QFile::exists(presort::sortResultsPath(mailing)));
 }
 
@@ -124,9 +124,9 @@ TEST_F(SortResultsTest, AFailedWriteDoesNotAdvanceTheContainerSerial)
     testsupport::writeFile(blocker, "x");
     platform::folders().supportFolder = blocker + u'/';
     makeContainers(3);
-    EXPECT_THROW(presort::saveTables(mailing), platform::FileError);
-    EXPECT_EQ(jobdata::prefs::nextContainerSerial.text(), "41");
-    EXPECT_FALSE(QFile::exists(jobdata::prefsList.path()));
+    EXPECT_THROW(presort::saveTables(mailing, context.settings), platform::FileError);
+    EXPECT_EQ(jobdata::prefs::nextContainerSerial.text(context.settings), "41");
+    EXPECT_FALSE(QFile::exists(context.settings.prefsList.path()));
 }
 
 TEST_F(SortResultsTest, TransactionNumberIsYearMonthDayHourMinute)
@@ -141,10 +141,10 @@ TEST_F(SortResultsTest, TransactionNumberIsYearMonthDayHourMinute)
 TEST_F(SortResultsTest, RejectListWithoutRows)
 {
     setPieces({{10001, "New York NY"}});
-    presort::saveTables(mailing);
+    presort::saveTables(mailing, context.settings);
     EXPECT_EQ(platform::readTextLines(presort::sortResultsPath(mailing)).mid(12), QStringList({"0", "1"}));
     mailing.pieces.rejectList.clear();
-    presort::saveTables(mailing);
+    presort::saveTables(mailing, context.settings);
     EXPECT_EQ(platform::readTextLines(presort::sortResultsPath(mailing)).mid(12), QStringList({"0", "0"}));
 }
 
@@ -301,7 +301,7 @@ TEST_F(SortResultsTest, AReprintBesideAJobReadsTheLastMailingsFileUntilTheJobPut
     jobdata::Mailing job;
     presort::openJobFiles(job);
     EXPECT_EQ(presort::sortResultsPath(job), presort::jobFolder() + QStringLiteral("z$print"));
-    presort::saveTables(job);
+    presort::saveTables(job, context.settings);
 
     jobdata::Mailing reprint;
     ASSERT_TRUE(presort::readTables(reprint, QStringLiteral("tags")));

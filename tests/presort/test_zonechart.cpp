@@ -1,3 +1,4 @@
+#include "jobdata/context.h"
 #include "jobdata/settings.h"
 #include "jobdata/settingslines.h"
 #include "platform/folders.h"
@@ -71,9 +72,9 @@ protected:
         f.userTablesFolder = home.path() + QStringLiteral("/support/tables/");
         QDir().mkpath(f.tableFolder);
         QDir().mkpath(f.userTablesFolder);
-        jobdata::mailerList.setLines(QStringList(18));
-        jobdata::mailer::postOfficeZip.set(QStringLiteral("77001"));
-        presort::zoneChart.clear();
+        context.settings.mailerList.setLines(QStringList(18));
+        jobdata::mailer::postOfficeZip.set(context.settings, QStringLiteral("77001"));
+        context.references.zoneChart.clear();
         // The national file: origins 005 (every zone 3), 770 (zones by pattern) and 967 (zone 1).
         writeZoneFile({"20190101 NATIONAL ZONES", zoneRow("005", [](int) { return 3; }),
                        zoneRow("770", patternZone), zoneRow("967", [](int) { return 1; })});
@@ -82,8 +83,8 @@ protected:
 
     void TearDown() override
     {
-        jobdata::mailerList.setLines({});
-        presort::zoneChart.clear();
+        context.settings.mailerList.setLines({});
+        context.references.zoneChart.clear();
     }
 
     void writeZoneFile(const QList<QByteArray>& lines, const char* end = "\n")
@@ -95,6 +96,7 @@ protected:
     QString userChart() const { return platform::folders().userTablesFolder + QStringLiteral("zonechrt.dat"); }
 
     testsupport::TempHome home;
+    jobdata::Context context;
 };
 
 } // namespace
@@ -138,41 +140,41 @@ TEST_F(ZoneChartTest, WithoutADefaultChartNothingIsInstalled)
 TEST_F(ZoneChartTest, ALoadedChartAlwaysHas1001Lines)
 {
     writeFile(userChart(), "770\n1\n2\n");
-    presort::loadZoneChart();
-    ASSERT_EQ(presort::zoneChart.size(), 1001);
-    EXPECT_EQ(presort::zoneChart.value(0), "770");
-    EXPECT_EQ(presort::zoneChart.value(2), "2");
-    EXPECT_EQ(presort::zoneChart.value(1000), "");
+    presort::loadZoneChart(context.references);
+    ASSERT_EQ(context.references.zoneChart.size(), 1001);
+    EXPECT_EQ(context.references.zoneChart.value(0), "770");
+    EXPECT_EQ(context.references.zoneChart.value(2), "2");
+    EXPECT_EQ(context.references.zoneChart.value(1000), "");
 
     QFile::remove(userChart());
-    presort::loadZoneChart();
-    EXPECT_EQ(presort::zoneChart, QStringList(1001));
+    presort::loadZoneChart(context.references);
+    EXPECT_EQ(context.references.zoneChart, QStringList(1001));
 }
 
 // ---- Rebuilding ----------------------------------------------------------------------------
 
 TEST_F(ZoneChartTest, RebuildCutsThePostOfficeOriginOutOfTheZoneFileAndSavesIt)
 {
-    EXPECT_TRUE(presort::InstallLocalZoneChart());
+    EXPECT_TRUE(presort::InstallLocalZoneChart(context.references, context.settings));
     const QStringList expected = chartFor("770", patternZone, "20190101");
-    EXPECT_EQ(presort::zoneChart, expected);
+    EXPECT_EQ(context.references.zoneChart, expected);
     EXPECT_EQ(readFile(userChart()), fileBytes(expected));
     EXPECT_TRUE(home.prompts().records().empty());
 }
 
 TEST_F(ZoneChartTest, OriginsAreComparedAsIntegers)
 {
-    jobdata::mailer::postOfficeZip.set(QStringLiteral("00501"));
-    EXPECT_TRUE(presort::InstallLocalZoneChart());
-    EXPECT_EQ(presort::zoneChart, chartFor("005", [](int) { return 3; }, "20190101"));
+    jobdata::mailer::postOfficeZip.set(context.settings, QStringLiteral("00501"));
+    EXPECT_TRUE(presort::InstallLocalZoneChart(context.references, context.settings));
+    EXPECT_EQ(context.references.zoneChart, chartFor("005", [](int) { return 3; }, "20190101"));
 }
 
 TEST_F(ZoneChartTest, ALaterRowOfTheSameOriginWins)
 {
     writeZoneFile({"20190101", zoneRow("770", [](int) { return 5; }), zoneRow("005", patternZone),
                    zoneRow("770", [](int) { return 6; })});
-    EXPECT_TRUE(presort::InstallLocalZoneChart());
-    EXPECT_EQ(presort::zoneChart, chartFor("770", [](int) { return 6; }, "20190101"));
+    EXPECT_TRUE(presort::InstallLocalZoneChart(context.references, context.settings));
+    EXPECT_EQ(context.references.zoneChart, chartFor("770", [](int) { return 6; }, "20190101"));
 }
 
 TEST_F(ZoneChartTest, ARowWithoutItsLastFlagAndCrLfLineEndsAreRead)
@@ -180,8 +182,8 @@ TEST_F(ZoneChartTest, ARowWithoutItsLastFlagAndCrLfLineEndsAreRead)
     QByteArray row = zoneRow("770", patternZone);
     row.chop(1);  // 2000 characters: the last zone is there, its flag is not
     writeZoneFile({"20190101", row}, "\r\n");
-    EXPECT_TRUE(presort::InstallLocalZoneChart());
-    EXPECT_EQ(presort::zoneChart, chartFor("770", patternZone, "20190101"));
+    EXPECT_TRUE(presort::InstallLocalZoneChart(context.references, context.settings));
+    EXPECT_EQ(context.references.zoneChart, chartFor("770", patternZone, "20190101"));
 }
 
 // When the origin has no usable row the user is warned and neither the chart in memory nor its
@@ -206,17 +208,17 @@ TEST_F(ZoneChartTest, AFailedRebuildLeavesTheChartAndItsFileUnchanged)
         SCOPED_TRACE(c.what);
         const QStringList before = chartFor("967", [](int) { return 1; }, "20180101");
         writeFile(userChart(), fileBytes(before));
-        presort::loadZoneChart();
+        presort::loadZoneChart(context.references);
         if (!c.zoneFile.isEmpty())
             writeZoneFile(c.zoneFile);
-        jobdata::mailer::postOfficeZip.set(QLatin1String(c.postOfficeZip));
+        jobdata::mailer::postOfficeZip.set(context.settings, QLatin1String(c.postOfficeZip));
         home.prompts().clear();
 
-        EXPECT_FALSE(presort::InstallLocalZoneChart());
+        EXPECT_FALSE(presort::InstallLocalZoneChart(context.references, context.settings));
         ASSERT_EQ(home.prompts().records().size(), 1u);
         EXPECT_EQ(home.prompts().records()[0].kind, platform::PromptKind::Warning);
         EXPECT_EQ(home.prompts().records()[0].text, warningText);
-        EXPECT_EQ(presort::zoneChart, before);
+        EXPECT_EQ(context.references.zoneChart, before);
         EXPECT_EQ(readFile(userChart()), fileBytes(before));
     }
 }
@@ -224,10 +226,11 @@ TEST_F(ZoneChartTest, AFailedRebuildLeavesTheChartAndItsFileUnchanged)
 TEST_F(ZoneChartTest, AMissingZoneFileIsAFileErrorNamingIt)
 {
     QFile::remove(platform::folders().tableFolder + QStringLiteral("zonefile.dat"));
-    presort::loadZoneChart();
-    const QStringList before = presort::zoneChart;
-    for (const auto& call : std::vector<std::function<void()>>{[] { presort::InstallLocalZoneChart(); },
-                                                                [] { presort::zoneFileStamp(); }}) {
+    presort::loadZoneChart(context.references);
+    const QStringList before = context.references.zoneChart;
+    for (const auto& call : std::vector<std::function<void()>>{
+             [this] { presort::InstallLocalZoneChart(context.references, context.settings); },
+             [] { presort::zoneFileStamp(); }}) {
         try {
             call();
             ADD_FAILURE() << "no error";
@@ -235,7 +238,7 @@ TEST_F(ZoneChartTest, AMissingZoneFileIsAFileErrorNamingIt)
             EXPECT_TRUE(QString::fromUtf8(e.what()).contains("zonefile.dat")) << e.what();
         }
     }
-    EXPECT_EQ(presort::zoneChart, before);
+    EXPECT_EQ(context.references.zoneChart, before);
 }
 
 // ---- The out-of-date test of a start --------------------------------------------------------
@@ -243,19 +246,19 @@ TEST_F(ZoneChartTest, AMissingZoneFileIsAFileErrorNamingIt)
 // Each start: install the default, load the chart, then check it against the zone file.
 TEST_F(ZoneChartTest, ANewZoneFileEditionCausesOneRebuildAndNoMore)
 {
-    const auto start = [] {
+    const auto start = [this] {
         presort::installzonefile(QStringLiteral("zonechrt.dat"));
-        presort::loadZoneChart();
-        return presort::bringZoneChartUpToDate();
+        presort::loadZoneChart(context.references);
+        return presort::bringZoneChartUpToDate(context.references, context.settings);
     };
     // The default chart matches the edition and the default post office: nothing to do.
     EXPECT_FALSE(start());
-    EXPECT_EQ(presort::zoneChart, chartFor("770", patternZone, "20190101"));
+    EXPECT_EQ(context.references.zoneChart, chartFor("770", patternZone, "20190101"));
 
     // A new edition of the national file with other zones for 770.
     writeZoneFile({"20200101 NEW EDITION", zoneRow("770", [](int) { return 7; })});
     EXPECT_TRUE(start());
-    EXPECT_EQ(presort::zoneChart, chartFor("770", [](int) { return 7; }, "20200101"));
+    EXPECT_EQ(context.references.zoneChart, chartFor("770", [](int) { return 7; }, "20200101"));
     EXPECT_FALSE(start());
     EXPECT_EQ(readFile(userChart()), fileBytes(chartFor("770", [](int) { return 7; }, "20200101")));
     EXPECT_TRUE(home.prompts().records().empty());
@@ -263,7 +266,7 @@ TEST_F(ZoneChartTest, ANewZoneFileEditionCausesOneRebuildAndNoMore)
 
 TEST_F(ZoneChartTest, TheOutOfDateTestComparesStampAndOriginWhenThePostOfficeIsSet)
 {
-    presort::zoneChart = chartFor("770", patternZone, "20190101");
+    context.references.zoneChart = chartFor("770", patternZone, "20190101");
     struct Case {
         const char* postOfficeZip;
         const char* stamp;
@@ -274,8 +277,8 @@ TEST_F(ZoneChartTest, TheOutOfDateTestComparesStampAndOriginWhenThePostOfficeIsS
         {"00501", "20190101", true},  {"", "20200101", false},      {"", "20190101", false},
     };
     for (const Case& c : cases) {
-        jobdata::mailer::postOfficeZip.set(QLatin1String(c.postOfficeZip));
-        EXPECT_EQ(presort::zoneChartOutOfDate(QLatin1String(c.stamp)), c.outOfDate)
+        jobdata::mailer::postOfficeZip.set(context.settings, QLatin1String(c.postOfficeZip));
+        EXPECT_EQ(presort::zoneChartOutOfDate(context.references, context.settings, QLatin1String(c.stamp)), c.outOfDate)
             << c.postOfficeZip << " " << c.stamp;
     }
 }
@@ -283,10 +286,10 @@ TEST_F(ZoneChartTest, TheOutOfDateTestComparesStampAndOriginWhenThePostOfficeIsS
 TEST_F(ZoneChartTest, AnEmptyPostOfficeZipNeverRebuilds)
 {
     writeFile(userChart(), fileBytes(chartFor("967", [](int) { return 1; }, "20000101")));
-    presort::loadZoneChart();
-    jobdata::mailer::postOfficeZip.set(QString());
-    EXPECT_FALSE(presort::bringZoneChartUpToDate());
-    EXPECT_EQ(presort::zoneChart.value(0), "967");
+    presort::loadZoneChart(context.references);
+    jobdata::mailer::postOfficeZip.set(context.settings, QString());
+    EXPECT_FALSE(presort::bringZoneChartUpToDate(context.references, context.settings));
+    EXPECT_EQ(context.references.zoneChart.value(0), "967");
     EXPECT_TRUE(home.prompts().records().empty());
 }
 
@@ -294,9 +297,9 @@ TEST_F(ZoneChartTest, AChartCutShortIsRebuiltWhole)
 {
     writeFile(userChart(), "770\n1\n2\n");
     presort::installzonefile(QStringLiteral("zonechrt.dat"));  // same origin: left alone
-    presort::loadZoneChart();
-    EXPECT_TRUE(presort::bringZoneChartUpToDate());  // its line 1000 holds no stamp
-    EXPECT_EQ(presort::zoneChart, chartFor("770", patternZone, "20190101"));
+    presort::loadZoneChart(context.references);
+    EXPECT_TRUE(presort::bringZoneChartUpToDate(context.references, context.settings));  // its line 1000 holds no stamp
+    EXPECT_EQ(context.references.zoneChart, chartFor("770", patternZone, "20190101"));
 }
 
 TEST_F(ZoneChartTest, TheStampIsTheFirstEightCharactersOfTheFirstLine)
@@ -305,6 +308,6 @@ TEST_F(ZoneChartTest, TheStampIsTheFirstEightCharactersOfTheFirstLine)
     EXPECT_EQ(presort::zoneFileStamp(), "2019");
     writeZoneFile({"\xEF\xBB\xBF" "20190101ABC", zoneRow("770", patternZone)});
     EXPECT_EQ(presort::zoneFileStamp(), "20190101");
-    EXPECT_TRUE(presort::InstallLocalZoneChart());
-    EXPECT_EQ(presort::zoneChart.value(1000), "20190101");
+    EXPECT_TRUE(presort::InstallLocalZoneChart(context.references, context.settings));
+    EXPECT_EQ(context.references.zoneChart.value(1000), "20190101");
 }

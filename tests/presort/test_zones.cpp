@@ -1,3 +1,4 @@
+#include "jobdata/context.h"
 #include "jobdata/settings.h"
 #include "jobdata/settingslines.h"
 #include "platform/text.h"
@@ -23,20 +24,21 @@ class ZonesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        jobdata::mailerList.setLines(QStringList(18));
-        jobdata::mailer::postOfficeZip.set(QStringLiteral("77001"));
-        presort::zoneChart = chartWith({{1, "1"}, {2, "2"}, {5, "3"}, {969, "4"}, {100, "1"}, {101, "2"},
+        context.settings.mailerList.setLines(QStringList(18));
+        jobdata::mailer::postOfficeZip.set(context.settings, QStringLiteral("77001"));
+        context.references.zoneChart = chartWith({{1, "1"}, {2, "2"}, {5, "3"}, {969, "4"}, {100, "1"}, {101, "2"},
                                     {300, "3"}, {400, "4"}, {500, "5"}, {600, "6"}, {700, "7"},
                                     {800, "8"}, {900, "9"}});
     }
 
     void TearDown() override
     {
-        jobdata::mailerList.setLines({});
-        presort::zoneChart.clear();
+        context.settings.mailerList.setLines({});
+        context.references.zoneChart.clear();
     }
 
     jobdata::JobTables tables;
+    jobdata::Context context;
 };
 
 } // namespace
@@ -80,21 +82,21 @@ TEST_F(ZonesTest, ZoneFinderReadsTheChartWithThePacificRule)
         {"77001", 123, false, "1"},    // 00123: prefix 1
     };
     for (const Case& c : cases) {
-        jobdata::mailer::postOfficeZip.set(QLatin1String(c.postOffice));
-        EXPECT_EQ(presort::zoneFinder(c.zip, c.merge), QLatin1String(c.zone))
+        jobdata::mailer::postOfficeZip.set(context.settings, QLatin1String(c.postOffice));
+        EXPECT_EQ(presort::zoneFinder(context, c.zip, c.merge), QLatin1String(c.zone))
             << c.postOffice << " to " << c.zip << (c.merge ? " merged" : "");
     }
 }
 
 TEST_F(ZonesTest, ZoneFinderRefusesWhatIsNoNumber)
 {
-    presort::zoneChart[200] = QString();
-    EXPECT_THROW(presort::zoneFinder(20001, false), platform::ConversionError);
-    presort::zoneChart = QStringList{QStringLiteral("770")};  // a chart without zones
-    EXPECT_THROW(presort::zoneFinder(77001, false), platform::ConversionError);
-    presort::zoneChart = chartWith({});
-    jobdata::mailer::postOfficeZip.set(QString());
-    EXPECT_THROW(presort::zoneFinder(77001, false), platform::ConversionError);
+    context.references.zoneChart[200] = QString();
+    EXPECT_THROW(presort::zoneFinder(context, 20001, false), platform::ConversionError);
+    context.references.zoneChart = QStringList{QStringLiteral("770")};  // a chart without zones
+    EXPECT_THROW(presort::zoneFinder(context, 77001, false), platform::ConversionError);
+    context.references.zoneChart = chartWith({});
+    jobdata::mailer::postOfficeZip.set(context.settings, QString());
+    EXPECT_THROW(presort::zoneFinder(context, 77001, false), platform::ConversionError);
 }
 
 namespace {
@@ -166,7 +168,7 @@ TEST_F(ZonesTest, ZonepkgListsTheZonesOfASelectionAndAddsItsPiecesToTheTallies)
     };
     for (const Case& c : cases) {
         tables.resetZoneTallies();
-        EXPECT_EQ(presort::zonepkg(tables, c.pkg, QLatin1String(c.price), QLatin1String(c.entry)),
+        EXPECT_EQ(presort::zonepkg(tables, context, c.pkg, QLatin1String(c.price), QLatin1String(c.entry)),
                   QLatin1String(c.zones))
             << c.pkg << " " << c.price << " " << c.entry;
         EXPECT_EQ(tally(tables.zonePieces), c.pieces) << c.pkg << " " << c.price << " " << c.entry;
@@ -179,25 +181,25 @@ TEST_F(ZonesTest, ZonepkgListsTheZonesOfASelectionAndAddsItsPiecesToTheTallies)
 TEST_F(ZonesTest, ZonepkgOnlyAddsToTheTallies)
 {
     buildSort(tables);
-    presort::zonepkg(tables, 2, QString(), QString());
-    presort::zonepkg(tables, 2, QString(), QString());
+    presort::zonepkg(tables, context, 2, QString(), QString());
+    presort::zonepkg(tables, context, 2, QString(), QString());
     EXPECT_EQ(tables.zonePieces[4], 14);
     EXPECT_EQ(tables.zoneNegPieces[4], 14);
 }
 
 TEST_F(ZonesTest, ZonepkgWithoutZipGroupsIsEmpty)
 {
-    EXPECT_EQ(presort::zonepkg(tables, 0, QString(), QString()), "");
+    EXPECT_EQ(presort::zonepkg(tables, context, 0, QString(), QString()), "");
     EXPECT_EQ(tally(tables.zonePieces), std::vector<int>(10, 0));
 }
 
 TEST_F(ZonesTest, AZoneOutsideOneToNineStopsZonepkgInsteadOfLosingPieces)
 {
     buildSort(tables);
-    presort::zoneChart[400] = QStringLiteral("0");
-    EXPECT_EQ(presort::zoneFinder(40001, true), "0");
+    context.references.zoneChart[400] = QStringLiteral("0");
+    EXPECT_EQ(presort::zoneFinder(context, 40001, true), "0");
     try {
-        presort::zonepkg(tables, 0, QString(), QString());
+        presort::zonepkg(tables, context, 0, QString(), QString());
         ADD_FAILURE() << "zone 0 was accepted";
     } catch (const platform::ConversionError& e) {
         EXPECT_STREQ(e.what(), "The local zone chart gives zone 0 for ZIP code 40001; zones run from 1 to 9.");
@@ -207,10 +209,10 @@ TEST_F(ZonesTest, AZoneOutsideOneToNineStopsZonepkgInsteadOfLosingPieces)
 TEST_F(ZonesTest, TheZonesOfEveryPackageMatchZonepkgAndLeaveTheTalliesAlone)
 {
     buildSort(tables);
-    const std::vector<QString> zones = presort::zonesOfEveryPackage(tables);
+    const std::vector<QString> zones = presort::zonesOfEveryPackage(tables, context);
     ASSERT_EQ(zones.size(), 4u);
     EXPECT_EQ(zones[0], "");
     EXPECT_EQ(tally(tables.zonePieces), std::vector<int>(10, 0));
     for (int p = 1; p <= 3; ++p)
-        EXPECT_EQ(zones[std::size_t(p)], presort::zonepkg(tables, p, QString(), QString())) << p;
+        EXPECT_EQ(zones[std::size_t(p)], presort::zonepkg(tables, context, p, QString(), QString())) << p;
 }

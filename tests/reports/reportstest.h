@@ -135,7 +135,7 @@ protected:
         jobdata::mailer::postOfficeState.set(QStringLiteral("TX"));
         jobdata::mailer::postOfficeZip.set(QStringLiteral("77001"));
         jobdata::mailer::entryKind.set(QStringLiteral("0"));
-        presort::installTableSet(presort::readTableSet(testsupport::fixture(QStringLiteral("tables/firsttables/"))));
+        presort::installTableSet(jobdata::currentContext().references, presort::readTableSet(testsupport::fixture(QStringLiteral("tables/firsttables/"))));
         m_savedFirstSerial = jobdata::firstBagSerial;
         m_savedJobId = jobdata::jobId;
         jobdata::emptyJobTables();

@@ -18,8 +18,8 @@ TEST_F(ReportDialogs, EachReportOffersItsOwnFileAndLandsInTheTypedOne)
     // No tag stock question: only the print dialog is asked.
     reports::setCommandLineWord([] { return QStringLiteral("NOWARN"); });
     addContainer("5DG", "HOUSTON TX 77001", 3);
-    presort::ndcList = {QStringLiteral("ED"), QStringLiteral("LABEL ONE")};
-    presort::ndcChart.assign(1000, 0);
+    jobdata::currentContext().references.ndcList = {QStringLiteral("ED"), QStringLiteral("LABEL ONE")};
+    jobdata::currentContext().references.ndcChart.assign(1000, 0);
     jobdata::prefs::printStatement.set(QStringLiteral("f"));
     jobdata::prefs::printInstructions.set(QStringLiteral("f"));
     jobdata::prefs::printQualification.set(QStringLiteral("f"));

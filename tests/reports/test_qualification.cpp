@@ -55,7 +55,7 @@ protected:
     void SetUp() override
     {
         ReportsTest::SetUp();
-        m_savedChart = presort::zoneChart;
+        m_savedChart = jobdata::currentContext().references.zoneChart;
         m_savedPieces = jobdata::pieceCount;
         m_savedRejects = jobdata::rejectCount;
         m_savedVersion = {jobdata::versionNumber, jobdata::versionDate};
@@ -65,14 +65,14 @@ protected:
         jobdata::pieceCount = 1000;
         jobdata::rejectCount = 0;
         // Zone 5 everywhere from Houston unless a test says otherwise; the edition of Dec. 2018.
-        presort::zoneChart = QStringList(1001, QStringLiteral("5"));
-        presort::zoneChart[0] = QStringLiteral("770");
-        presort::zoneChart[1000] = QStringLiteral("20181201");
+        jobdata::currentContext().references.zoneChart = QStringList(1001, QStringLiteral("5"));
+        jobdata::currentContext().references.zoneChart[0] = QStringLiteral("770");
+        jobdata::currentContext().references.zoneChart[1000] = QStringLiteral("20181201");
         useCategory("SMP", "2");
     }
     void TearDown() override
     {
-        presort::zoneChart = m_savedChart;
+        jobdata::currentContext().references.zoneChart = m_savedChart;
         jobdata::pieceCount = m_savedPieces;
         jobdata::rejectCount = m_savedRejects;
         jobdata::versionNumber = m_savedVersion.first;
@@ -265,9 +265,9 @@ TEST_F(Qualification, InThePrintRunItPrintsWhenTickedWithoutAskingAndSaysSo)
 // Pacific) and 96940 (zone 1 by the chart), and 970 in zone 5.
 void boundPrintedMailing()
 {
-    presort::zoneChart[773] = QStringLiteral("3");
-    presort::zoneChart[774] = QStringLiteral("4");
-    presort::zoneChart[969] = QStringLiteral("1");
+    jobdata::currentContext().references.zoneChart[773] = QStringLiteral("3");
+    jobdata::currentContext().references.zoneChart[774] = QStringLiteral("4");
+    jobdata::currentContext().references.zoneChart[969] = QStringLiteral("1");
     const int a = pkg("3DG", "773", "PRESORT", {{77301, 4}, {77302, 2}});
     const int b = pkg("MADC", "752", "PRESORT", {{77401, 5}, {77501, 3}});
     sack("SCF", "773", {a, b});
@@ -308,7 +308,7 @@ TEST_F(Qualification, BoundPrintedMatterShowsZonesAndBundleColumnsOnlyForLightIr
         useCategory(c.category, c.ounces);
         boundPrintedMailing();
         // At 160 oz the second bundle lies in zone 4 alone and shows it instead of "M".
-        presort::zoneChart[775] = QString::fromLatin1(c.ounces) == "160" ? QStringLiteral("4") : QStringLiteral("5");
+        jobdata::currentContext().references.zoneChart[775] = QString::fromLatin1(c.ounces) == "160" ? QStringLiteral("4") : QStringLiteral("5");
         const QStringList rows = printFromMenu();
 
         EXPECT_EQ(lines(rows.mid(0, 4)),
@@ -373,7 +373,7 @@ TEST_F(Qualification, AZoneChartFaultEndsTheReportWithAMessageAndTheRunGoesOn)
 {
     useCategory("BMP", "24");
     boundPrintedMailing();
-    presort::zoneChart[970] = QStringLiteral("x");
+    jobdata::currentContext().references.zoneChart[970] = QStringLiteral("x");
     jobdata::prefs::printQualification.set(QStringLiteral("t"));
     reports::setCommandLineWord([] { return QStringLiteral("NOWARN"); });
     prompts().queue(QStringLiteral("OK"));  // the run's print dialog

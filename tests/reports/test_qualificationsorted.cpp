@@ -31,8 +31,8 @@ protected:
         jobdata::mailer::entryKind.set(QStringLiteral("1"));
         jobdata::statement::holderName.set(QStringLiteral("Acme Parcels"));
         // The local zone chart of Houston, cut from the fixture set's zone file as start-up does.
-        presort::loadZoneChart();
-        presort::bringZoneChartUpToDate();
+        presort::loadZoneChart(jobdata::currentContext().references);
+        presort::bringZoneChartUpToDate(jobdata::currentContext().references, jobdata::currentSettings());
     }
     void TearDown() override
     {
@@ -104,7 +104,7 @@ TEST_F(SortedQualification, EveryCategoryReportsTheCountsOfItsSortResults)
         useCategory(c.category);
         setWeight(c.ounces);
         setPieces(pieces);
-        presort::SortSequence(mailing, QStringLiteral("spring.csv"));
+        presort::SortSequence(mailing, jobdata::currentContext(), QStringLiteral("spring.csv"));
 
         // The reprint's way: the tables from the sort results file, then the report.
         jobdata::emptyJobTables();

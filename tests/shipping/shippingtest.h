@@ -55,12 +55,12 @@ protected:
         jobdata::currentMailing().ssfTransactionNumber = QStringLiteral("202602140905");
         // Day 45 of the year, 09:07.
         platform::setClock(QDateTime(QDate(2026, 2, 14), QTime(9, 7, 30)));
-        presort::zoneChart = QStringList(1001, QStringLiteral("5"));
-        presort::zoneChart[100] = QStringLiteral("1");
-        presort::zoneChart[200] = QStringLiteral("2");
-        presort::zoneChart[300] = QStringLiteral("9");
-        presort::asfChart.assign(1000, 0);
-        presort::ndcChart.assign(1000, 0);
+        jobdata::currentContext().references.zoneChart = QStringList(1001, QStringLiteral("5"));
+        jobdata::currentContext().references.zoneChart[100] = QStringLiteral("1");
+        jobdata::currentContext().references.zoneChart[200] = QStringLiteral("2");
+        jobdata::currentContext().references.zoneChart[300] = QStringLiteral("9");
+        jobdata::currentContext().references.asfChart.assign(1000, 0);
+        jobdata::currentContext().references.ndcChart.assign(1000, 0);
     }
 
     void TearDown() override

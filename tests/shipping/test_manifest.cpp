@@ -157,7 +157,7 @@ TEST_F(Manifest, BoundPrintedMatterWritesTheZoneAndTheHalfPoundStep)
     jobdata::mailtype::pieceWeight.set(QStringLiteral("24"));
     jobdata::mailer::entryKind.set(QStringLiteral("2"));
     jobdata::mailer::homeZip.set(QStringLiteral("77001"));
-    presort::asfChart[770] = 1;
+    jobdata::currentContext().references.asfChart[770] = 1;
     setExtras({1});
     setContainers({{"DNDC", {"PRESORT"}}});
     writeJobFiles({"3", pieceLine({{2, "PAT"}, {4, "5 SEA RD"}, {9, "77301"}, {14, "1"},

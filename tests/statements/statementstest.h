@@ -26,7 +26,7 @@ protected:
         jobdata::loadPriceTables();
         m_savedPieces = jobdata::pieceCount;
         m_savedRejects = jobdata::rejectCount;
-        m_savedChart = presort::zoneChart;
+        m_savedChart = jobdata::currentContext().references.zoneChart;
         jobdata::pieceCount = 0;
         jobdata::rejectCount = 0;
     }
@@ -34,7 +34,7 @@ protected:
     {
         jobdata::pieceCount = m_savedPieces;
         jobdata::rejectCount = m_savedRejects;
-        presort::zoneChart = m_savedChart;
+        jobdata::currentContext().references.zoneChart = m_savedChart;
         ReportsTest::TearDown();
     }
 
@@ -88,7 +88,7 @@ protected:
         chart[750] = QStringLiteral("5");
         chart[900] = QStringLiteral("8");
         chart[995] = QStringLiteral("9");
-        presort::zoneChart = chart;
+        jobdata::currentContext().references.zoneChart = chart;
     }
 
 private:
