@@ -22,6 +22,8 @@ protected:
     void SetUp() override
     {
         PresortTest::SetUp();
+        // The report still reads the program's settings and tables: they are the test's own here.
+        jobdata::currentContext() = context;
         printing::setInstalledPrinters(printing::InstalledPrinters{});
         printing::setActiveDestination(QString());
         printing::setActiveCanvas(nullptr);
@@ -40,6 +42,7 @@ protected:
         printing::takePrintedFiles();
         // The reprint restores the sort into the program's mailing, which the report reads.
         jobdata::currentMailing() = jobdata::Mailing();
+        jobdata::currentContext() = jobdata::Context();
         PresortTest::TearDown();
     }
 
@@ -103,6 +106,7 @@ TEST_F(SortedQualification, EveryCategoryReportsTheCountsOfItsSortResults)
         SCOPED_TRACE(c.category);
         useCategory(c.category);
         setWeight(c.ounces);
+        jobdata::mailtype::pieceWeight.set(jobdata::currentSettings(), QLatin1String(c.ounces));
         setPieces(pieces);
         presort::SortSequence(mailing, jobdata::currentContext(), QStringLiteral("spring.csv"));
 
