@@ -7,6 +7,7 @@
 #include "app/pricedialogs.h"
 #include "app/shell.h"
 #include "app/wizard.h"
+#include "jobdata/context.h"
 #include "jobdata/progress.h"
 #include "platform/platform.h"
 
@@ -70,7 +71,7 @@ void installCommands()
     setCommandHandler(CommandId::RestoreSettings, &RestoreSettingsClick);
 
     setCommandHandler(CommandId::CompletePriceList, &CompletePriceListClick);
-    installPriceCommands();
+    installPriceCommands(jobdata::currentContext().prices);
 
     installJobCommands();
     installSettingsCommands();

@@ -1,6 +1,7 @@
 #include "app/extrasdlog.h"
 
 #include "app/mainwindow.h"
+#include "app/keptwindow.h"
 #include "app/shell.h"
 #include "forms/widgets.h"
 #include "jobdata/settingslines.h"
@@ -22,9 +23,9 @@ namespace {
 namespace ex = jobdata::extras;
 namespace mt = jobdata::mailtype;
 
-ExtrasCategory savedCategory()
+ExtrasCategory savedCategory(const jobdata::Settings& settings)
 {
-    return extrasCategory(mt::mailClass.text(), mt::sizeCategory.text());
+    return extrasCategory(mt::mailClass.text(settings), mt::sizeCategory.text(settings));
 }
 
 // A box and its caption are enabled together, so that a box the category does not offer looks off.
@@ -37,8 +38,8 @@ void setBoxEnabled(QCheckBox* box, bool enabled)
 
 } // namespace
 
-TExtrasDlog::TExtrasDlog(QWidget* parent)
-    : SettingsDialog(jobdata::extrasList,
+TExtrasDlog::TExtrasDlog(jobdata::Settings& settings, QWidget* parent)
+    : SettingsDialog(settings, &jobdata::Settings::extrasList,
                      {QStringLiteral(" - Extra Mailing Services"), QStringLiteral("extras.html"),
                       QStringLiteral("Extra Mailing Services"),
                       QStringLiteral("Insurance, Confirmation, and Address Correction Services"), true, true},
@@ -148,7 +149,7 @@ void TExtrasDlog::boxChange(Extra changed)
         return;
     Tag = Changing;
     ExtrasState s = readState();
-    const QString refused = applyExtraChange(s, savedCategory(), changed);
+    const QString refused = applyExtraChange(s, savedCategory(settings()), changed);
     if (!refused.isEmpty())
         platform::warning(refused);
     showState(s);
@@ -160,7 +161,7 @@ void TExtrasDlog::parcelClassSetup()
 {
     Tag = Changing;
     ExtrasState s = readState();
-    app::parcelClassSetup(s, savedCategory());
+    app::parcelClassSetup(s, savedCategory(settings()));
     showState(s);
     Tag = Loaded;
 }
@@ -177,7 +178,8 @@ int TExtrasDlog::getEndorsement() const
 
 void TExtrasDlog::endorsementsSetup()
 {
-    const EndorsementSetup rule = app::endorsementsSetup(mt::mailClass.text(), mt::sizeCategory.text(), getEndorsement());
+    const EndorsementSetup rule =
+        app::endorsementsSetup(mt::mailClass.text(settings()), mt::sizeCategory.text(settings()), getEndorsement());
     endorsementBox->setEnabled(rule.groupEnabled);
     endorsementButtons[TRSR]->setEnabled(rule.tempReturnEnabled);
     if (!rule.groupEnabled || rule.code != getEndorsement())
@@ -199,7 +201,7 @@ void TExtrasDlog::loadFields()
 {
     // The settings load only for a parcel size the categories dialog saves; otherwise the boxes
     // keep what they showed last and only the code is refreshed.
-    const QString size = mt::sizeCategory.text();
+    const QString size = mt::sizeCategory.text(settings());
     if (size == u"3" || size == u"4") {
         if (inslow->isEnabled())
             inslow->setFocus();
@@ -207,12 +209,12 @@ void TExtrasDlog::loadFields()
             uspstrack->setFocus();
         const std::array<QCheckBox*, extraCount> all = boxes();
         for (size_t i = 0; i < all.size(); ++i)
-            all[i]->setChecked(ex::lines[i].isTrue());
-        InsuredVal->setText(ex::insuredValue.text());
-        RegisteredVal->setText(ex::registeredValue.text());
+            all[i]->setChecked(ex::lines[i].isTrue(settings()));
+        InsuredVal->setText(ex::insuredValue.text(settings()));
+        RegisteredVal->setText(ex::registeredValue.text(settings()));
         parcelClassSetup();
         // A line that names no button leaves the choice as it was.
-        if (const int code = endorsementCode(ex::endorsement.text()); code >= 0)
+        if (const int code = endorsementCode(ex::endorsement.text(settings())); code >= 0)
             setEndorsement(code);
         endorsementsSetup();
     }
@@ -221,8 +223,8 @@ void TExtrasDlog::loadFields()
 
 bool TExtrasDlog::checkRules(bool speaking)
 {
-    const ExtrasEntry entry{readState(), InsuredVal->text(), RegisteredVal->text(), mt::mailClass.text(),
-                            mt::sizeCategory.text(), getEndorsement()};
+    const ExtrasEntry entry{readState(), InsuredVal->text(), RegisteredVal->text(), mt::mailClass.text(settings()),
+                            mt::sizeCategory.text(settings()), getEndorsement()};
     const ExtrasFailure failure = checkExtrasRules(entry);
     if (failure.message.isEmpty())
         return true;
@@ -237,26 +239,24 @@ void TExtrasDlog::writeFields()
 {
     const std::array<QCheckBox*, extraCount> all = boxes();
     for (size_t i = 0; i < all.size(); ++i)
-        ex::lines[i].set(all[i]->isChecked() ? QStringLiteral("t") : QStringLiteral("f"));
+        ex::lines[i].set(settings(), all[i]->isChecked() ? QStringLiteral("t") : QStringLiteral("f"));
     // A value field closed for a service not chosen keeps its saved value for the next time.
     if (InsuredVal->isEnabled())
-        ex::insuredValue.set(InsuredVal->text());
+        ex::insuredValue.set(settings(), InsuredVal->text());
     if (RegisteredVal->isEnabled())
-        ex::registeredValue.set(RegisteredVal->text());
-    ex::endorsement.set(endorsementLine(getEndorsement()));
+        ex::registeredValue.set(settings(), RegisteredVal->text());
+    ex::endorsement.set(settings(), endorsementLine(getEndorsement()));
 }
 
-TExtrasDlog& extrasDlog()
+TExtrasDlog& extrasDlog(jobdata::Settings& settings)
 {
     static QPointer<TExtrasDlog> dialog;
-    if (!dialog)
-        dialog = new TExtrasDlog(mainWindow());
-    return *dialog;
+    return keptWindow(dialog, nullptr, settings);
 }
 
-int extrasCaller(bool wizardStep)
+int extrasCaller(jobdata::Settings& settings, bool wizardStep)
 {
-    return extrasDlog().showAs(wizardStep);
+    return extrasDlog(settings).showAs(wizardStep);
 }
 
 } // namespace app

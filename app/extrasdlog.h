@@ -19,7 +19,7 @@ namespace app {
 class TExtrasDlog : public SettingsDialog {
     Q_OBJECT
 public:
-    explicit TExtrasDlog(QWidget* parent = nullptr);
+    explicit TExtrasDlog(jobdata::Settings& settings, QWidget* parent = nullptr);
 
     QCheckBox *uspstrack = nullptr, *inslow = nullptr, *inshigh = nullptr, *sigconf = nullptr, *Certified = nullptr,
               *registered = nullptr, *restricted = nullptr, *rtnrcptmdse = nullptr, *rtnrcpt = nullptr,
@@ -57,7 +57,7 @@ private:
     void boxChange(Extra changed);
 };
 
-int extrasCaller(bool wizardStep);
-TExtrasDlog& extrasDlog();
+int extrasCaller(jobdata::Settings& settings, bool wizardStep);
+TExtrasDlog& extrasDlog(jobdata::Settings& settings);
 
 } // namespace app

@@ -8,6 +8,7 @@
 #include "app/mailtypedlog.h"
 #include "app/shell.h"
 #include "app/startup.h"
+#include "jobdata/context.h"
 #include "jobdata/jobtables.h"
 #include "jobdata/mailcategory.h"
 #include "jobdata/mailing.h"
@@ -405,7 +406,7 @@ void SortOneFileClick()
 void ErrorCheckWOSortingClick()
 {
     // The categories decide what counts as an error, so they come first.
-    if (MailTypeCaller(true) != 1)
+    if (MailTypeCaller(jobdata::currentContext().settings, jobdata::currentMailing().category, true) != 1)
         return;
     struct EmptyAtEnd {
         ~EmptyAtEnd() { output::emptyTables(jobdata::currentMailing()); }

@@ -1,6 +1,7 @@
 #include "app/mailtypedlog.h"
 
 #include "app/mainwindow.h"
+#include "app/keptwindow.h"
 #include "app/shell.h"
 #include "forms/widgets.h"
 #include "jobdata/mailcategory.h"
@@ -199,12 +200,13 @@ bool checkMailTypeRules(const MailTypeEntry& e, const RuleVoice& voice)
     return pass;
 }
 
-TMailTypeDlog::TMailTypeDlog(QWidget* parent)
-    : SettingsDialog(jobdata::mailtypeList,
+TMailTypeDlog::TMailTypeDlog(jobdata::Settings& settings, jobdata::MailCategory& category, QWidget* parent)
+    : SettingsDialog(settings, &jobdata::Settings::mailtypeList,
                      {QStringLiteral(" - Mailing Categories"), QStringLiteral("mailtype.html"),
                       QStringLiteral("Postal Categories and Mail Size"),
                       QStringLiteral("Zelmoro needs to know about your mailing to prepare it correctly."), false, true},
-                     parent)
+                     parent),
+      m_category(category)
 {
     setObjectName(QStringLiteral("MailTypeDlog"));
     classAndPriceBand();
@@ -338,16 +340,16 @@ void TMailTypeDlog::connectSetups()
 void TMailTypeDlog::loadFields()
 {
     MailclassBox->setFocus();
-    checkCode(Mailclass, ml::mailClass.text().toInt());
-    checkCode(pricecat, ml::priceCategory.text().toInt());
-    checkCode(Sizecat, ml::sizeCategory.text().toInt());
-    PcWt->setText(ml::pieceWeight.text());
+    checkCode(Mailclass, ml::mailClass.text(settings()).toInt());
+    checkCode(pricecat, ml::priceCategory.text(settings()).toInt());
+    checkCode(Sizecat, ml::sizeCategory.text(settings()).toInt());
+    PcWt->setText(ml::pieceWeight.text(settings()));
     PcWtLb->setText(pcWtLbConvert(PcWt->text()));
-    stack->setText(ml::stackCount.text());
-    sackMax->setText(ml::sackWeight.text());
-    checkCode(machsort, ml::machinability.text().toInt());
-    serialNo->setText(ml::nextSerial.text());
-    checkCode(serialType, ml::serialSource.text().toInt());
+    stack->setText(ml::stackCount.text(settings()));
+    sackMax->setText(ml::sackWeight.text(settings()));
+    checkCode(machsort, ml::machinability.text(settings()).toInt());
+    serialNo->setText(ml::nextSerial.text(settings()));
+    checkCode(serialType, ml::serialSource.text(settings()).toInt());
 }
 
 void TMailTypeDlog::afterShow()
@@ -440,9 +442,9 @@ bool TMailTypeDlog::checkRules(bool speaking)
     e.serialNo = serialNo->text();
     e.stackShown = StackGroup->isVisibleTo(this);
     e.serialShown = serialNo->isVisibleTo(this);
-    e.changed = ml::mailClass.text() != QString::number(e.mailClass)
-                || ml::sizeCategory.text() != QString::number(e.sizeCategory) || ml::pieceWeight.text() != e.weight
-                || ml::machinability.text() != QString::number(e.machinability);
+    e.changed = ml::mailClass.text(settings()) != QString::number(e.mailClass)
+                || ml::sizeCategory.text(settings()) != QString::number(e.sizeCategory) || ml::pieceWeight.text(settings()) != e.weight
+                || ml::machinability.text(settings()) != QString::number(e.machinability);
     RuleVoice voice;
     voice.fail = [this, speaking](const QString& message, const QString& field) {
         if (!speaking)
@@ -462,44 +464,42 @@ bool TMailTypeDlog::checkRules(bool speaking)
 
 void TMailTypeDlog::writeFields()
 {
-    ml::mailClass.set(QString::number(checkedCode(Mailclass)));
-    ml::priceCategory.set(QString::number(checkedCode(pricecat)));
-    ml::sizeCategory.set(SizecatBox->isVisibleTo(this) ? QString::number(checkedCode(Sizecat)) : QStringLiteral("4"));
-    ml::weightFlag.set(QStringLiteral("1"));
-    ml::pieceWeight.set(PcWt->text());
+    ml::mailClass.set(settings(), QString::number(checkedCode(Mailclass)));
+    ml::priceCategory.set(settings(), QString::number(checkedCode(pricecat)));
+    ml::sizeCategory.set(settings(), SizecatBox->isVisibleTo(this) ? QString::number(checkedCode(Sizecat)) : QStringLiteral("4"));
+    ml::weightFlag.set(settings(), QStringLiteral("1"));
+    ml::pieceWeight.set(settings(), PcWt->text());
     // A stack count the user could not see is kept rather than saved empty: the bundle size is
     // derived from it.
     if (!stack->text().isEmpty() || StackGroup->isVisibleTo(this))
-        ml::stackCount.set(stack->text());
-    else if (ml::stackCount.text().isEmpty())
-        ml::stackCount.set(QString::fromLatin1(ml::stackCount.defaultText));
-    ml::sackWeight.set(sackMax->text());
-    ml::machinability.set(QString::number(checkedCode(machsort)));
+        ml::stackCount.set(settings(), stack->text());
+    else if (ml::stackCount.text(settings()).isEmpty())
+        ml::stackCount.set(settings(), QString::fromLatin1(ml::stackCount.defaultText));
+    ml::sackWeight.set(settings(), sackMax->text());
+    ml::machinability.set(settings(), QString::number(checkedCode(machsort)));
     if (serialNo->isVisibleTo(this))
-        ml::nextSerial.set(serialNo->text());
-    ml::serialSource.set(QString::number(checkedCode(serialType)));
+        ml::nextSerial.set(settings(), serialNo->text());
+    ml::serialSource.set(settings(), QString::number(checkedCode(serialType)));
 }
 
 void TMailTypeDlog::afterSave()
 {
-    jobdata::setMailtype();
-    jobdata::setMailtypeCategories();
-    jobdata::setuptraysizes();
+    jobdata::setMailtype(m_category);
+    jobdata::setMailtypeCategories(m_category);
+    jobdata::setuptraysizes(m_category);
     if (TMainWindow* window = mainWindow())
         window->updateQualificationCaption();
 }
 
-TMailTypeDlog& mailTypeDlog()
+TMailTypeDlog& mailTypeDlog(jobdata::Settings& settings, jobdata::MailCategory& category)
 {
     static QPointer<TMailTypeDlog> dialog;
-    if (!dialog)
-        dialog = new TMailTypeDlog(mainWindow());
-    return *dialog;
+    return keptWindow(dialog, nullptr, settings, category);
 }
 
-int MailTypeCaller(bool wizardStep)
+int MailTypeCaller(jobdata::Settings& settings, jobdata::MailCategory& category, bool wizardStep)
 {
-    return mailTypeDlog().showAs(wizardStep);
+    return mailTypeDlog(settings, category).showAs(wizardStep);
 }
 
 } // namespace app

@@ -3,6 +3,7 @@
 // one piece, the stack count and sack weight the presort needs, and where the tracking serial
 // numbers come from. First step of the preparation wizard (no Back).
 #include "app/settingsdialog.h"
+#include "jobdata/mailcategory.h"
 
 #include <functional>
 #include <optional>
@@ -47,7 +48,14 @@ QString pcWtLbConvert(const QString& ounces);
 class TMailTypeDlog : public SettingsDialog {
     Q_OBJECT
 public:
-    explicit TMailTypeDlog(QWidget* parent = nullptr);
+    // The dialog edits the mailing categories settings of `settings`; a save derives the mail
+    // category `category` from them anew.
+    TMailTypeDlog(jobdata::Settings& settings, jobdata::MailCategory& category, QWidget* parent = nullptr);
+
+    bool shows(const jobdata::Settings& settings, const jobdata::MailCategory& category) const
+    {
+        return SettingsDialog::shows(settings) && &category == &m_category;
+    }
 
     QButtonGroup* Mailclass = nullptr;
     QButtonGroup* pricecat = nullptr;
@@ -94,9 +102,11 @@ private:
     void connectSetups();
     void stackset(bool shown);
     bool weightBelow160() const;
+
+    jobdata::MailCategory& m_category;
 };
 
-int MailTypeCaller(bool wizardStep);
-TMailTypeDlog& mailTypeDlog();
+int MailTypeCaller(jobdata::Settings& settings, jobdata::MailCategory& category, bool wizardStep);
+TMailTypeDlog& mailTypeDlog(jobdata::Settings& settings, jobdata::MailCategory& category);
 
 } // namespace app

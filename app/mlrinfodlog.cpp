@@ -1,10 +1,10 @@
 #include "app/mlrinfodlog.h"
 
 #include "app/mainwindow.h"
+#include "app/keptwindow.h"
 #include "app/shell.h"
 #include "forms/widgets.h"
 #include "jobdata/context.h"
-#include "jobdata/runstate.h"
 #include "jobdata/settingslines.h"
 #include "platform/platform.h"
 #include "presort/entryfacility.h"
@@ -115,12 +115,13 @@ RuleFailure checkMailerRules(const MailerEntry& e)
     return {};
 }
 
-TMlrInfoDlog::TMlrInfoDlog(QWidget* parent)
-    : SettingsDialog(jobdata::mailerList,
+TMlrInfoDlog::TMlrInfoDlog(jobdata::Context& context, QWidget* parent)
+    : SettingsDialog(context.settings, &jobdata::Settings::mailerList,
                      {QStringLiteral(" - Mailer Information"), QStringLiteral("mailer.html"),
                       QStringLiteral("You and Your Post Office"),
                       QStringLiteral("Zelmoro needs to know about your mailing to prepare it correctly."), true, true},
-                     parent)
+                     parent),
+      m_context(context)
 {
     setObjectName(QStringLiteral("MlrInfoDlog"));
     labelInformationPanel();
@@ -246,27 +247,27 @@ void TMlrInfoDlog::entryChoiceBox(QWidget* p2)
 
 void TMlrInfoDlog::loadFields()
 {
-    MlrCity->setText(mr::postOfficeCity.text());
-    MlrState->setText(mr::postOfficeState.text());
-    MlrZip->setText(mr::postOfficeZip.text());
-    checkCode(MlrSend, mr::entryKind.text().toInt());
-    JobID->setText(mr::jobId.text());
-    MailerID->setText(mr::mailerId.text());
-    ownerMid->setText(mr::ownerMailerId.text());
-    homeZip->setText(mr::homeZip.text());
-    return1->setText(mr::returnName.text());
-    return2->setText(mr::returnAddress1.text());
-    return3->setText(mr::returnAddress2.text());
-    return4->setText(mr::returnCityStZip.text());
-    permitcity->setText(mr::permitCity.text());
-    permitstate->setText(mr::permitState.text());
-    permitzip->setText(mr::permitZip.text());
-    permitnumber->setText(mr::permitNumber.text());
-    meterSerial->setText(mr::meterSerial.text());
-    const QString mailClass = jobdata::mailtype::mailClass.text();
+    MlrCity->setText(mr::postOfficeCity.text(settings()));
+    MlrState->setText(mr::postOfficeState.text(settings()));
+    MlrZip->setText(mr::postOfficeZip.text(settings()));
+    checkCode(MlrSend, mr::entryKind.text(settings()).toInt());
+    JobID->setText(mr::jobId.text(settings()));
+    MailerID->setText(mr::mailerId.text(settings()));
+    ownerMid->setText(mr::ownerMailerId.text(settings()));
+    homeZip->setText(mr::homeZip.text(settings()));
+    return1->setText(mr::returnName.text(settings()));
+    return2->setText(mr::returnAddress1.text(settings()));
+    return3->setText(mr::returnAddress2.text(settings()));
+    return4->setText(mr::returnCityStZip.text(settings()));
+    permitcity->setText(mr::permitCity.text(settings()));
+    permitstate->setText(mr::permitState.text(settings()));
+    permitzip->setText(mr::permitZip.text(settings()));
+    permitnumber->setText(mr::permitNumber.text(settings()));
+    meterSerial->setText(mr::meterSerial.text(settings()));
+    const QString mailClass = jobdata::mailtype::mailClass.text(settings());
     meterSerial->setEnabled(mailClass == u"0" || mailClass == u"1");
     // During a USPS test-label run the step goes forward only.
-    backBtn->setVisible(Tag == WizardStep && !jobdata::uspsTestMode);
+    backBtn->setVisible(Tag == WizardStep && !m_testRun);
     m_lookedUp.clear();
     Tag = Loaded;
     PostOfficeSetup();
@@ -335,7 +336,7 @@ bool TMlrInfoDlog::checkRules(bool speaking)
     MailerEntry e{MailerID->text(),    ownerMid->text(),    homeZip->text(),      MlrZip->text(),
                   MlrCity->text(),     MlrState->text(),    return4->text(),      permitcity->text(),
                   permitstate->text(), permitzip->text(),   permitnumber->text(), meterSerial->text(),
-                  jobdata::mailtype::mailClass.text()};
+                  jobdata::mailtype::mailClass.text(settings())};
     const RuleFailure failure = checkMailerRules(e);
     if (failure.message.isEmpty())
         return true;
@@ -345,41 +346,41 @@ bool TMlrInfoDlog::checkRules(bool speaking)
 
 void TMlrInfoDlog::writeFields()
 {
-    mr::postOfficeCity.set(MlrCity->text());
-    mr::postOfficeState.set(MlrState->text());
-    mr::postOfficeZip.set(MlrZip->text());
-    mr::entryKind.set(QString::number(checkedCode(MlrSend)));
-    mr::jobId.set(JobID->text());
-    mr::mailerId.set(MailerID->text());
-    mr::ownerMailerId.set(ownerMid->text());
-    mr::homeZip.set(homeZip->text());
-    mr::returnName.set(return1->text());
-    mr::returnAddress1.set(return2->text());
-    mr::returnAddress2.set(return3->text());
-    mr::returnCityStZip.set(return4->text());
-    mr::permitCity.set(permitcity->text());
-    mr::permitState.set(permitstate->text());
-    mr::permitZip.set(permitzip->text());
-    mr::permitNumber.set(permitnumber->text());
-    mr::meterSerial.set(meterSerial->text());
+    mr::postOfficeCity.set(settings(), MlrCity->text());
+    mr::postOfficeState.set(settings(), MlrState->text());
+    mr::postOfficeZip.set(settings(), MlrZip->text());
+    mr::entryKind.set(settings(), QString::number(checkedCode(MlrSend)));
+    mr::jobId.set(settings(), JobID->text());
+    mr::mailerId.set(settings(), MailerID->text());
+    mr::ownerMailerId.set(settings(), ownerMid->text());
+    mr::homeZip.set(settings(), homeZip->text());
+    mr::returnName.set(settings(), return1->text());
+    mr::returnAddress1.set(settings(), return2->text());
+    mr::returnAddress2.set(settings(), return3->text());
+    mr::returnCityStZip.set(settings(), return4->text());
+    mr::permitCity.set(settings(), permitcity->text());
+    mr::permitState.set(settings(), permitstate->text());
+    mr::permitZip.set(settings(), permitzip->text());
+    mr::permitNumber.set(settings(), permitnumber->text());
+    mr::meterSerial.set(settings(), meterSerial->text());
 }
 
 void TMlrInfoDlog::afterSave()
 {
-    presort::InstallLocalZoneChart(jobdata::currentContext().references, jobdata::currentSettings());
+    presort::InstallLocalZoneChart(m_context.references, m_context.settings);
 }
 
-TMlrInfoDlog& mlrInfoDlog()
+TMlrInfoDlog& mlrInfoDlog(jobdata::Context& context)
 {
     static QPointer<TMlrInfoDlog> dialog;
-    if (!dialog)
-        dialog = new TMlrInfoDlog(mainWindow());
-    return *dialog;
+    return keptWindow(dialog, nullptr, context);
 }
 
-int MailerInfoCaller(bool wizardStep)
+int MailerInfoCaller(jobdata::Context& context, bool wizardStep, bool testRun)
 {
-    return mlrInfoDlog().showAs(wizardStep || jobdata::uspsTestMode);
+    TMlrInfoDlog& dialog = mlrInfoDlog(context);
+    dialog.setTestRun(testRun);
+    return dialog.showAs(wizardStep || testRun);
 }
 
 } // namespace app

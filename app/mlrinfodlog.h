@@ -3,6 +3,7 @@
 // of the permit or meter, the mailer's home ZIP code and the post office or sorting centre where
 // the mail is entered. Second step of the preparation wizard.
 #include "app/settingsdialog.h"
+#include "jobdata/context.h"
 
 #include <functional>
 
@@ -29,7 +30,13 @@ RuleFailure checkMailerRules(const MailerEntry& entry);
 class TMlrInfoDlog : public SettingsDialog {
     Q_OBJECT
 public:
-    explicit TMlrInfoDlog(QWidget* parent = nullptr);
+    // The dialog edits the mailer settings of `context`; the home ZIP code is looked up in its
+    // reference tables and a saved post office ZIP code sets its local zone chart.
+    explicit TMlrInfoDlog(jobdata::Context& context, QWidget* parent = nullptr);
+
+    bool shows(const jobdata::Context& context) const { return &context == &m_context; }
+    // A step of the USPS test-label run goes forward only: it has no Back.
+    void setTestRun(bool testRun) { m_testRun = testRun; }
 
     QLineEdit *JobID = nullptr, *MailerID = nullptr, *ownerMid = nullptr, *return1 = nullptr, *return2 = nullptr,
               *return3 = nullptr, *return4 = nullptr, *permitcity = nullptr, *permitstate = nullptr,
@@ -60,9 +67,13 @@ private:
     void entryChoiceBox(QWidget* panel);
     void MlrSendClick(int code);
     QString m_lookedUp;   // the home ZIP code looked up last
+    jobdata::Context& m_context;
+    bool m_testRun = false;
 };
 
-int MailerInfoCaller(bool wizardStep);
-TMlrInfoDlog& mlrInfoDlog();
+// Shows the dialog alone or as a wizard step; a step of the USPS test-label run (testRun) is shown
+// as a wizard step without Back.
+int MailerInfoCaller(jobdata::Context& context, bool wizardStep, bool testRun = false);
+TMlrInfoDlog& mlrInfoDlog(jobdata::Context& context);
 
 } // namespace app

@@ -1,6 +1,7 @@
 #include "app/moveupdatedlog.h"
 
 #include "app/mainwindow.h"
+#include "app/keptwindow.h"
 #include "app/shell.h"
 #include "forms/widgets.h"
 #include "jobdata/settingslines.h"
@@ -17,8 +18,8 @@ namespace mu = jobdata::moveUpdate;
 
 } // namespace
 
-TmoveUpdateDlog::TmoveUpdateDlog(QWidget* parent)
-    : SettingsDialog(jobdata::moveUpdateList,
+TmoveUpdateDlog::TmoveUpdateDlog(jobdata::Settings& settings, QWidget* parent)
+    : SettingsDialog(settings, &jobdata::Settings::moveUpdateList,
                      {QStringLiteral(" - Move Update Method"), QStringLiteral("moveupdate.html"),
                       QStringLiteral("Move Update Method"),
                       QStringLiteral("Use this screen to indicate which Move Update method you are using."), true, false},
@@ -131,7 +132,7 @@ bool TmoveUpdateDlog::hasSomethingToSave() const
 void TmoveUpdateDlog::loadFields()
 {
     namespace ex = jobdata::extras;
-    const QString mailClass = jobdata::mailtype::mailClass.text();
+    const QString mailClass = jobdata::mailtype::mailClass.text(settings());
     const bool needed = mailClass == u"0" || mailClass == u"4";
     Panel1->setVisible(needed);
     Panel2->setVisible(!needed);
@@ -139,24 +140,24 @@ void TmoveUpdateDlog::loadFields()
         return;
     for (QCheckBox* b : boxes())
         b->setEnabled(true);
-    bool otherService = !ex::endorsement.text().isEmpty();
-    const bool marketingParcels = mailClass == u"0" && jobdata::mailtype::sizeCategory.text() == u"3";
-    if (ex::tracking.isTrue() && !marketingParcels)
+    bool otherService = !ex::endorsement.text(settings()).isEmpty();
+    const bool marketingParcels = mailClass == u"0" && jobdata::mailtype::sizeCategory.text(settings()) == u"3";
+    if (ex::tracking.isTrue(settings()) && !marketingParcels)
         otherService = true;
     for (const jobdata::SettingsLine& line : ex::lines) {
-        if (line.number >= 2 && line.number <= 10 && line.isTrue())
+        if (line.number >= 2 && line.number <= 10 && line.isTrue(settings()))
             otherService = true;
     }
     // "Or Current Resident" cannot go with an endorsement or an extra service. The box shows
     // unchecked; the saved line changes only when the user saves.
     currentResident->setEnabled(!otherService);
-    currentResident->setChecked(!otherService && mu::orCurrentResident.isTrue());
+    currentResident->setChecked(!otherService && mu::orCurrentResident.isTrue(settings()));
     const std::array<QCheckBox*, 10> all = boxes();
     for (const jobdata::SettingsLine& line : mu::lines) {
         if (line.number >= 2)
-            all[size_t(line.number - 1)]->setChecked(line.isTrue());
+            all[size_t(line.number - 1)]->setChecked(line.isTrue(settings()));
     }
-    setMethodsEnabled(mu::acs.isTrue());
+    setMethodsEnabled(mu::acs.isTrue(settings()));
 }
 
 bool TmoveUpdateDlog::checkRules(bool speaking)
@@ -183,20 +184,18 @@ void TmoveUpdateDlog::writeFields()
 {
     const std::array<QCheckBox*, 10> all = boxes();
     for (const jobdata::SettingsLine& line : mu::lines)
-        line.set(all[size_t(line.number - 1)]->isChecked() ? QStringLiteral("t") : QStringLiteral("f"));
+        line.set(settings(), all[size_t(line.number - 1)]->isChecked() ? QStringLiteral("t") : QStringLiteral("f"));
 }
 
-TmoveUpdateDlog& moveUpdateDlog()
+TmoveUpdateDlog& moveUpdateDlog(jobdata::Settings& settings)
 {
     static QPointer<TmoveUpdateDlog> dialog;
-    if (!dialog)
-        dialog = new TmoveUpdateDlog(mainWindow());
-    return *dialog;
+    return keptWindow(dialog, nullptr, settings);
 }
 
-int moveUpdateCaller(bool wizardStep)
+int moveUpdateCaller(jobdata::Settings& settings, bool wizardStep)
 {
-    return moveUpdateDlog().showAs(wizardStep);
+    return moveUpdateDlog(settings).showAs(wizardStep);
 }
 
 } // namespace app

@@ -13,7 +13,7 @@ namespace app {
 class TmoveUpdateDlog : public SettingsDialog {
     Q_OBJECT
 public:
-    explicit TmoveUpdateDlog(QWidget* parent = nullptr);
+    explicit TmoveUpdateDlog(jobdata::Settings& settings, QWidget* parent = nullptr);
 
     QCheckBox *currentResident = nullptr, *directlyAcquired = nullptr, *acsAny = nullptr, *acsFullService = nullptr,
               *acsOneCode = nullptr, *acsKeyline = nullptr, *acsEndorsement = nullptr, *ncoa = nullptr,
@@ -35,7 +35,7 @@ private:
     void setMethodsEnabled(bool enabled);
 };
 
-int moveUpdateCaller(bool wizardStep);
-TmoveUpdateDlog& moveUpdateDlog();
+int moveUpdateCaller(jobdata::Settings& settings, bool wizardStep);
+TmoveUpdateDlog& moveUpdateDlog(jobdata::Settings& settings);
 
 } // namespace app

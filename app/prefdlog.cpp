@@ -1,6 +1,7 @@
 #include "app/prefdlog.h"
 
 #include "app/mainwindow.h"
+#include "app/keptwindow.h"
 #include "app/shell.h"
 #include "forms/widgets.h"
 #include "jobdata/settingslines.h"
@@ -80,8 +81,8 @@ void sideCaption(QWidget* parent, const QString& text, QRect geometry)
 
 } // namespace
 
-TPrefDlog::TPrefDlog(QWidget* parent)
-    : SettingsDialog(jobdata::prefsList,
+TPrefDlog::TPrefDlog(jobdata::Settings& settings, QWidget* parent)
+    : SettingsDialog(settings, &jobdata::Settings::prefsList,
                      {QStringLiteral(" - Preferences"), QStringLiteral("prefs.html"), QStringLiteral("Zelmoro Preferences"),
                       QStringLiteral("These settings determine how Zelmoro operates. "), true, true},
                      parent)
@@ -207,17 +208,17 @@ void TPrefDlog::loadFields()
 {
     // A 9-digit Mailer ID leaves room for five digits of the tag serial; a longer saved serial is
     // shown as "1" and reaches the file only when the user saves.
-    const bool longMid = jobdata::mailer::mailerId.text().size() == 9;
+    const bool longMid = jobdata::mailer::mailerId.text(settings()).size() == 9;
     firsttray->setMaxLength(longMid ? 5 : 8);
     rejectRpt->setFocus();
-    rejectRpt->setChecked(pr::listRejects.isTrue());
-    pageBreaks->setChecked(pr::sackPerPage.isTrue());
-    condense->setChecked(pr::condenseZips.isTrue());
-    const QString serial = pr::nextContainerSerial.text();
+    rejectRpt->setChecked(pr::listRejects.isTrue(settings()));
+    pageBreaks->setChecked(pr::sackPerPage.isTrue(settings()));
+    condense->setChecked(pr::condenseZips.isTrue(settings()));
+    const QString serial = pr::nextContainerSerial.text(settings());
     firsttray->setText(longMid && serial.size() > 5 ? QStringLiteral("1") : serial);
-    drawbox->setChecked(pr::tagCuttingBox.isTrue());
-    const auto set = [](QButtonGroup* group, const jobdata::SettingsLine& line) {
-        if (QAbstractButton* b = group->button(line.text().toInt()))
+    drawbox->setChecked(pr::tagCuttingBox.isTrue(settings()));
+    const auto set = [this](QButtonGroup* group, const jobdata::SettingsLine& line) {
+        if (QAbstractButton* b = group->button(line.text(settings()).toInt()))
             b->setChecked(true);
     };
     set(PrefOutput, pr::saveResults);
@@ -244,31 +245,29 @@ bool TPrefDlog::checkRules(bool speaking)
 
 void TPrefDlog::writeFields()
 {
-    pr::listRejects.set(flag(rejectRpt->isChecked()));
-    pr::sackPerPage.set(flag(pageBreaks->isChecked()));
-    pr::condenseZips.set(flag(condense->isChecked()));
-    pr::nextContainerSerial.set(firsttray->text());
-    pr::tagCuttingBox.set(flag(drawbox->isChecked()));
-    pr::saveResults.set(QString::number(checkedCode(PrefOutput)));
+    pr::listRejects.set(settings(), flag(rejectRpt->isChecked()));
+    pr::sackPerPage.set(settings(), flag(pageBreaks->isChecked()));
+    pr::condenseZips.set(settings(), flag(condense->isChecked()));
+    pr::nextContainerSerial.set(settings(), firsttray->text());
+    pr::tagCuttingBox.set(settings(), flag(drawbox->isChecked()));
+    pr::saveResults.set(settings(), QString::number(checkedCode(PrefOutput)));
     if (savenameBox->isVisibleTo(this))
-        pr::outputFileName.set(QString::number(checkedCode(savename)));
+        pr::outputFileName.set(settings(), QString::number(checkedCode(savename)));
     if (OutFormatBox->isVisibleTo(this))
-        pr::outputFileFormat.set(QString::number(checkedCode(OutFormat)));
-    pr::labelOrder.set(QString::number(checkedCode(labelOrder)));
-    pr::labelBarWidth.set(QString::number(checkedCode(barWidth)));
+        pr::outputFileFormat.set(settings(), QString::number(checkedCode(OutFormat)));
+    pr::labelOrder.set(settings(), QString::number(checkedCode(labelOrder)));
+    pr::labelBarWidth.set(settings(), QString::number(checkedCode(barWidth)));
 }
 
-TPrefDlog& prefDlog()
+TPrefDlog& prefDlog(jobdata::Settings& settings)
 {
     static QPointer<TPrefDlog> dialog;
-    if (!dialog)
-        dialog = new TPrefDlog(mainWindow());
-    return *dialog;
+    return keptWindow(dialog, nullptr, settings);
 }
 
-int PrefsCaller(bool wizardStep)
+int PrefsCaller(jobdata::Settings& settings, bool wizardStep)
 {
-    return prefDlog().showAs(wizardStep);
+    return prefDlog(settings).showAs(wizardStep);
 }
 
 } // namespace app

@@ -14,7 +14,7 @@ namespace app {
 class TPrefDlog : public SettingsDialog {
     Q_OBJECT
 public:
-    explicit TPrefDlog(QWidget* parent = nullptr);
+    explicit TPrefDlog(jobdata::Settings& settings, QWidget* parent = nullptr);
 
     QCheckBox *rejectRpt = nullptr, *pageBreaks = nullptr, *condense = nullptr, *drawbox = nullptr;
     QLineEdit* firsttray = nullptr;
@@ -40,7 +40,7 @@ private:
     void shippingLabelOptions(QWidget* panel);
 };
 
-int PrefsCaller(bool wizardStep);
-TPrefDlog& prefDlog();
+int PrefsCaller(jobdata::Settings& settings, bool wizardStep);
+TPrefDlog& prefDlog(jobdata::Settings& settings);
 
 } // namespace app

@@ -7,6 +7,7 @@
 #include "app/ratedlogf.h"
 #include "app/ratedlogltw.h"
 #include "app/ratedlogservices.h"
+#include "app/keptwindow.h"
 #include "app/mainwindow.h"
 #include "app/shell.h"
 #include "jobdata/progress.h"
@@ -21,12 +22,10 @@ namespace app {
 namespace {
 
 template <typename Dialog>
-Dialog* dialog(QWidget* parent)
+Dialog* dialog(const jobdata::PriceTables& prices, QWidget* parent)
 {
     static QPointer<Dialog> made;
-    if (!made)
-        made = new Dialog(parent ? parent : mainWindow());
-    return made;
+    return &keptWindow(made, parent, prices);
 }
 
 // The menus stay disabled while a price dialog is up, also when showing it fails.
@@ -55,61 +54,61 @@ void showPrices(TPriceDlog* shown)
 
 } // namespace
 
-void createPriceDialogs(QWidget* mainWindow)
+void createPriceDialogs(const jobdata::PriceTables& prices, QWidget* mainWindow)
 {
-    dialog<TrateDlog1>(mainWindow);
-    dialog<TrateDlog2>(mainWindow);
-    dialog<TrateDlogf>(mainWindow);
-    dialog<TrateDlogServices>(mainWindow);
-    dialog<TrateDlogLtw>(mainWindow);
-    dialog<TrateDlogb>(mainWindow);
+    dialog<TrateDlog1>(prices, mainWindow);
+    dialog<TrateDlog2>(prices, mainWindow);
+    dialog<TrateDlogf>(prices, mainWindow);
+    dialog<TrateDlogServices>(prices, mainWindow);
+    dialog<TrateDlogLtw>(prices, mainWindow);
+    dialog<TrateDlogb>(prices, mainWindow);
 }
 
-TrateDlog1* rateDlog1() { return dialog<TrateDlog1>(nullptr); }
-TrateDlog2* rateDlog2() { return dialog<TrateDlog2>(nullptr); }
-TrateDlogf* rateDlogf() { return dialog<TrateDlogf>(nullptr); }
-TrateDlogServices* rateDlogServices() { return dialog<TrateDlogServices>(nullptr); }
-TrateDlogLtw* rateDlogLtw() { return dialog<TrateDlogLtw>(nullptr); }
-TrateDlogb* rateDlogb() { return dialog<TrateDlogb>(nullptr); }
+TrateDlog1* rateDlog1(const jobdata::PriceTables& prices) { return dialog<TrateDlog1>(prices, nullptr); }
+TrateDlog2* rateDlog2(const jobdata::PriceTables& prices) { return dialog<TrateDlog2>(prices, nullptr); }
+TrateDlogf* rateDlogf(const jobdata::PriceTables& prices) { return dialog<TrateDlogf>(prices, nullptr); }
+TrateDlogServices* rateDlogServices(const jobdata::PriceTables& prices) { return dialog<TrateDlogServices>(prices, nullptr); }
+TrateDlogLtw* rateDlogLtw(const jobdata::PriceTables& prices) { return dialog<TrateDlogLtw>(prices, nullptr); }
+TrateDlogb* rateDlogb(const jobdata::PriceTables& prices) { return dialog<TrateDlogb>(prices, nullptr); }
 
-void MarketingRatesClick()
+void MarketingRatesClick(const jobdata::PriceTables& prices)
 {
     MenuDimmed dimmed;
     for (;;) {
-        if (showModal(rateDlog1()) != TPriceDlog::heavierResult)
+        if (showModal(rateDlog1(prices)) != TPriceDlog::heavierResult)
             return;
-        if (showModal(rateDlog2()) != TPriceDlog::lighterResult)
+        if (showModal(rateDlog2(prices)) != TPriceDlog::lighterResult)
             return;
     }
 }
 
-void FirstClassRatesClick()
+void FirstClassRatesClick(const jobdata::PriceTables& prices)
 {
-    showPrices(rateDlogf());
+    showPrices(rateDlogf(prices));
 }
 
-void BoundPrintedMatterRatesClick()
+void BoundPrintedMatterRatesClick(const jobdata::PriceTables& prices)
 {
-    showPrices(rateDlogb());
+    showPrices(rateDlogb(prices));
 }
 
-void ParcelSelectLightweightRatesClick()
+void ParcelSelectLightweightRatesClick(const jobdata::PriceTables& prices)
 {
-    showPrices(rateDlogLtw());
+    showPrices(rateDlogLtw(prices));
 }
 
-void ExtraServicesPricesClick()
+void ExtraServicesPricesClick(const jobdata::PriceTables& prices)
 {
-    showPrices(rateDlogServices());
+    showPrices(rateDlogServices(prices));
 }
 
-void installPriceCommands()
+void installPriceCommands(const jobdata::PriceTables& prices)
 {
-    setCommandHandler(CommandId::MarketingRates, &MarketingRatesClick);
-    setCommandHandler(CommandId::FirstClassRates, &FirstClassRatesClick);
-    setCommandHandler(CommandId::BoundPrintedMatterRates, &BoundPrintedMatterRatesClick);
-    setCommandHandler(CommandId::ParcelSelectLightweightRates, &ParcelSelectLightweightRatesClick);
-    setCommandHandler(CommandId::ExtraServicesPrices, &ExtraServicesPricesClick);
+    setCommandHandler(CommandId::MarketingRates, [&prices] { MarketingRatesClick(prices); });
+    setCommandHandler(CommandId::FirstClassRates, [&prices] { FirstClassRatesClick(prices); });
+    setCommandHandler(CommandId::BoundPrintedMatterRates, [&prices] { BoundPrintedMatterRatesClick(prices); });
+    setCommandHandler(CommandId::ParcelSelectLightweightRates, [&prices] { ParcelSelectLightweightRatesClick(prices); });
+    setCommandHandler(CommandId::ExtraServicesPrices, [&prices] { ExtraServicesPricesClick(prices); });
 }
 
 } // namespace app

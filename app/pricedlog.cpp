@@ -36,7 +36,9 @@ QString otherParcelsText()
                           "Lightweight or First Class Package Service instead.");
 }
 
-TPriceDlog::TPriceDlog(const QString& formName, const QString& heading, QWidget* parent) : QDialog(parent)
+TPriceDlog::TPriceDlog(const jobdata::PriceTables& prices, const QString& formName, const QString& heading,
+                       QWidget* parent)
+    : QDialog(parent), m_prices(prices)
 {
     setObjectName(formName);
     setModal(true);

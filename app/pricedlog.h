@@ -37,6 +37,9 @@ public:
 
     ~TPriceDlog() override;
 
+    // Whether the dialog shows the entries of `prices`.
+    bool shows(const jobdata::PriceTables& prices) const { return &prices == &m_prices; }
+
     // Every showing: centres the dialog on the main window, sets the caption and fills the cells.
     void FormShow();
     void CancelBtnClick();
@@ -60,7 +63,10 @@ protected:
     // The title over the commercial (block 0) or nonprofit (block 1) half of the Marketing Mail
     // dialogs at the given top; the commercial one is returned (named "Subheading"), else null.
     QLabel* mailerHalfTitle(int block, int top);
-    TPriceDlog(const QString& formName, const QString& heading, QWidget* parent);
+    // The dialog shows entries of `prices`; it keeps a reference to them.
+    TPriceDlog(const jobdata::PriceTables& prices, const QString& formName, const QString& heading, QWidget* parent);
+
+    const jobdata::PriceTables& prices() const { return m_prices; }
 
     void showEvent(QShowEvent* event) override;
 
@@ -101,6 +107,7 @@ private:
         const jobdata::PriceTable* table;
         int entry;
     };
+    const jobdata::PriceTables& m_prices;
     QWidget* m_content = nullptr;
     std::vector<Cell> m_cells;
 };

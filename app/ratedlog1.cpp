@@ -13,8 +13,8 @@ const QStringList entryRows{QStringLiteral("None"), QStringLiteral("DNDC"), QStr
 
 } // namespace
 
-TrateDlog1::TrateDlog1(QWidget* parent)
-    : TPriceDlog(QStringLiteral("rateDlog1"), QStringLiteral("Marketing Mail Postage Prices - Lightweight Pieces"),
+TrateDlog1::TrateDlog1(const jobdata::PriceTables& prices, QWidget* parent)
+    : TPriceDlog(prices, QStringLiteral("rateDlog1"), QStringLiteral("Marketing Mail Postage Prices - Lightweight Pieces"),
                  parent)
 {
     int y = 56;
@@ -72,17 +72,17 @@ int TrateDlog1::buildHalf(int block, int top)
     entryCaptions(letters);
     int x = firstPartX;
     grid(letters, x, QStringLiteral("Letter/Machinable"), QStringLiteral("Machinable"),
-         {QStringLiteral("Mixed"), QStringLiteral("AADC")}, jobdata::mmLetterMachPrices,
+         {QStringLiteral("Mixed"), QStringLiteral("AADC")}, prices().mmLetterMachPrices,
          [block](int r, int c) { return 20 * block + 2 * r + c; });
     x += 2 * columnPitch + partGap;
     grid(letters, x, QStringLiteral("Letter/Barcoded"), QStringLiteral("Barcoded"), aadcColumns,
-         jobdata::mmLetterBarcodedPrices, [&](int r, int c) { return c == 2 ? -1 : sortEntry(r, c); });
+         prices().mmLetterBarcodedPrices, [&](int r, int c) { return c == 2 ? -1 : sortEntry(r, c); });
     x += fourColumns + partGap;
     grid(letters, x, QStringLiteral("Letter/Nonmachinable"), QStringLiteral("Nonmachinable 4 oz. or less"),
-         aadcColumns, jobdata::mmLetterNonmachPrices, sortEntry);
+         aadcColumns, prices().mmLetterNonmachPrices, sortEntry);
     x += fourColumns + partGap;
     captionedCell(letters, x, rowY, panelWidth - x - cellWidth - 18,
-                  QStringLiteral("Discount for Full Service IMBs (Letters or Flats):"), jobdata::mmLetterBarcodedPrices,
+                  QStringLiteral("Discount for Full Service IMBs (Letters or Flats):"), prices().mmLetterBarcodedPrices,
                   12 + 40 * block, half, QStringLiteral("Letter"), 3);
     y += panelHeight + 10;
 
@@ -93,10 +93,10 @@ int TrateDlog1::buildHalf(int block, int top)
     entryCaptions(flats);
     x = firstPartX;
     grid(flats, x, QStringLiteral("Flat/Nonbarcoded"), QStringLiteral("Nonbarcoded"), adcColumns,
-         jobdata::mmFlatNonbarcodedPrices, sortEntry);
+         prices().mmFlatNonbarcodedPrices, sortEntry);
     x += fourColumns + partGap;
     grid(flats, x, QStringLiteral("Flat/Barcoded"), QStringLiteral("Barcoded"), adcColumns,
-         jobdata::mmFlatBarcodedPrices, sortEntry);
+         prices().mmFlatBarcodedPrices, sortEntry);
     y += panelHeight + 10;
 
     // Parcels: Marketing parcels, and other parcels for nonprofit mailers only.
@@ -106,7 +106,7 @@ int TrateDlog1::buildHalf(int block, int top)
     entryCaptions(parcels);
     x = firstPartX;
     grid(parcels, x, QStringLiteral("Parcel/Marketing Parcels"), QStringLiteral("Marketing Parcels"), parcelColumns,
-         jobdata::mmParcelPrices, sortEntry);
+         prices().mmParcelPrices, sortEntry);
     x += fourColumns + partGap;
     if (block == 0) {
         caption(parcels, otherParcelsText(), QRect(x, partY, fourColumns + 20, panelHeight - partY - 8),
@@ -114,11 +114,11 @@ int TrateDlog1::buildHalf(int block, int top)
             ->setObjectName(QStringLiteral("otherParcelsText"));
     } else {
         grid(parcels, x, QStringLiteral("Parcel/Irregular Parcels"), QStringLiteral("Irregular Parcels"),
-             parcelColumns, jobdata::mmOtherParcelPrices, sortEntry);
+             parcelColumns, prices().mmOtherParcelPrices, sortEntry);
     }
     x += fourColumns + partGap;
     captionedCell(parcels, x, rowY, panelWidth - x - cellWidth - 18, QStringLiteral("Parcel Nonbarcode Surcharge:"),
-                  jobdata::mmHeavyPrices, 49 + 70 * block, half, QStringLiteral("Parcel"), 2);
+                  prices().mmHeavyPrices, 49 + 70 * block, half, QStringLiteral("Parcel"), 2);
     y += panelHeight;
     return y - top;
 }

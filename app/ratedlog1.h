@@ -9,7 +9,7 @@ namespace app {
 class TrateDlog1 : public TPriceDlog {
     Q_OBJECT
 public:
-    explicit TrateDlog1(QWidget* parent = nullptr);
+    explicit TrateDlog1(const jobdata::PriceTables& prices, QWidget* parent = nullptr);
 
     QLabel* Subheading = nullptr;
     QPushButton* HeavierBtn = nullptr;

@@ -38,8 +38,8 @@ constexpr int heavyGroups(int block)
 
 } // namespace
 
-TrateDlog2::TrateDlog2(QWidget* parent)
-    : TPriceDlog(QStringLiteral("rateDlog2"), QStringLiteral("Marketing Mail Postage Prices - Heavier Pieces"),
+TrateDlog2::TrateDlog2(const jobdata::PriceTables& prices, QWidget* parent)
+    : TPriceDlog(prices, QStringLiteral("rateDlog2"), QStringLiteral("Marketing Mail Postage Prices - Heavier Pieces"),
                  parent)
 {
     int y = 56;
@@ -93,11 +93,11 @@ void TrateDlog2::partRow(QWidget* panel, const QString& half, int y, const QStri
     if (!row.isEmpty())
         caption(panel, row, QRect(rowCaptionX, cellY, rowCaptionWidth, cellHeight), Qt::AlignRight | Qt::AlignVCenter,
                 true);
-    cellGrid(panel, pieceX, y, half, part, {row}, columns, jobdata::mmHeavyPrices,
+    cellGrid(panel, pieceX, y, half, part, {row}, columns, prices().mmHeavyPrices,
              [piece](int, int c) { return piece + c; }, columnCaptions);
     if (pound >= 0) {
         caption(panel, QStringLiteral("Plus"), QRect(plusX, cellY, plusWidth, cellHeight), Qt::AlignCenter);
-        cellGrid(panel, poundX, cellY, half, part, {row}, entryColumns, jobdata::mmHeavyPrices,
+        cellGrid(panel, poundX, cellY, half, part, {row}, entryColumns, prices().mmHeavyPrices,
                  [pound](int, int c) { return pound + c; }, false);
     }
 }
@@ -112,7 +112,7 @@ int TrateDlog2::letterPanel(const QString& half, int block, int y)
     partRow(letters, half, columnY, QStringLiteral("Letter"), QStringLiteral("Nonmachinable"), adcColumns,
             14 + heavyGroups(block), 18 + heavyGroups(block), true);
     captionedCell(letters, rowCaptionX, firstRowY + rowPitch + 2, 330,
-                  QStringLiteral("Discount for Full Service IMBs (Letters or Flats):"), jobdata::mmLetterBarcodedPrices,
+                  QStringLiteral("Discount for Full Service IMBs (Letters or Flats):"), prices().mmLetterBarcodedPrices,
                   12 + 40 * block, half, QStringLiteral("Letter"));
     return height;
 }
@@ -146,7 +146,7 @@ int TrateDlog2::parcelPanel(const QString& half, int block, int y)
     partRow(parcels, half, columnY, QStringLiteral("Marketing Parcels"), QString(), ndcColumns,
             28 + heavyGroups(block), 32 + heavyGroups(block), true);
     captionedCell(parcels, besideX, firstRowY, panelWidth - besideX - cellWidth - 18,
-                  QStringLiteral("Parcel Nonbarcode Surcharge:"), jobdata::mmHeavyPrices, 49 + heavyGroups(block), half,
+                  QStringLiteral("Parcel Nonbarcode Surcharge:"), prices().mmHeavyPrices, 49 + heavyGroups(block), half,
                   QStringLiteral("Marketing Parcels"));
     return height;
 }

@@ -9,7 +9,7 @@ namespace app {
 class TrateDlog2 : public TPriceDlog {
     Q_OBJECT
 public:
-    explicit TrateDlog2(QWidget* parent = nullptr);
+    explicit TrateDlog2(const jobdata::PriceTables& prices, QWidget* parent = nullptr);
 
     QLabel* Subheading = nullptr;
     QPushButton* LighterBtn = nullptr;

@@ -35,8 +35,8 @@ const QStringList entries{QStringLiteral("None"), QStringLiteral("DNDC"), QStrin
 
 } // namespace
 
-TrateDlogb::TrateDlogb(QWidget* parent)
-    : TPriceDlog(QStringLiteral("rateDlogb"), QStringLiteral("Bound Printed Matter Postage Prices"), parent)
+TrateDlogb::TrateDlogb(const jobdata::PriceTables& prices, QWidget* parent)
+    : TPriceDlog(prices, QStringLiteral("rateDlogb"), QStringLiteral("Bound Printed Matter Postage Prices"), parent)
 {
     constexpr int top = 56;
     nonPresortedPanel(top);
@@ -75,7 +75,7 @@ void TrateDlogb::nonPresortedPanel(int top)
     const QStringList zones{QStringLiteral("1-2"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5"),
                             QStringLiteral("6"),   QStringLiteral("7"), QStringLiteral("8-9")};
     cellGrid(nonPresort, zonesX, nonPresortColumnY, QString(), QStringLiteral("Non-Presorted"), weights, zones,
-             jobdata::bpmNonPresortPrices, [](int r, int c) {
+             prices().bpmNonPresortPrices, [](int r, int c) {
                  const int tableRow = r < 9 ? r : 10 + 2 * (r - 9);
                  return 8 * tableRow + c + 1;
              });
@@ -96,9 +96,9 @@ void TrateDlogb::presortedPiecePrices(QWidget* presorted)
 {
     presortedPartCaptions(presorted, pieceY, QStringLiteral("Piece Prices"), QStringLiteral("Entry Discount"));
     cellGrid(presorted, flatsX, pieceY + 2 * captionHeight, QString(), QStringLiteral("Piece Prices/Flats"),
-             {QString()}, entries, jobdata::bpmFlatPiecePrices, [](int, int c) { return c; });
+             {QString()}, entries, prices().bpmFlatPiecePrices, [](int, int c) { return c; });
     cellGrid(presorted, parcelsX, pieceY + 2 * captionHeight, QString(), QStringLiteral("Piece Prices/Parcels"),
-             {QString()}, entries, jobdata::bpmParcelPiecePrices, [](int, int c) { return c; });
+             {QString()}, entries, prices().bpmParcelPiecePrices, [](int, int c) { return c; });
 }
 
 void TrateDlogb::presortedPoundPrices(QWidget* presorted)
@@ -116,16 +116,16 @@ void TrateDlogb::presortedPoundPrices(QWidget* presorted)
         return zoneRow <= lastZoneRow[entryColumn] ? 8 * entryColumn + zoneRow + 1 : -1;
     };
     cellGrid(presorted, flatsX, poundRowY - captionHeight, QString(), QStringLiteral("Plus Pound Prices/Flats"),
-             poundZones, entries, jobdata::bpmFlatPoundPrices, poundEntry);
+             poundZones, entries, prices().bpmFlatPoundPrices, poundEntry);
     cellGrid(presorted, parcelsX, poundRowY - captionHeight, QString(), QStringLiteral("Plus Pound Prices/Parcels"),
-             poundZones, entries, jobdata::bpmParcelPoundPrices, poundEntry);
+             poundZones, entries, prices().bpmParcelPoundPrices, poundEntry);
 }
 
 void TrateDlogb::presortedNotes(QWidget* presorted)
 {
     captionedCell(presorted, 12, discountY, presortWidth - 12 - cellWidth - 18,
                   QStringLiteral("Discount for Full Service IMBs (flats only - per piece):"),
-                  jobdata::bpmFlatPiecePrices, 3, QString(), QString(), 2);
+                  prices().bpmFlatPiecePrices, 3, QString(), QString(), 2);
     caption(presorted,
             QStringLiteral("Pieces weighing less than 1 pound each are charged as if they each weigh 1 pound."),
             QRect(12, noteY, presortWidth - 24, 40), Qt::AlignLeft | Qt::AlignVCenter, false, true)

@@ -8,7 +8,7 @@ namespace app {
 class TrateDlogb : public TPriceDlog {
     Q_OBJECT
 public:
-    explicit TrateDlogb(QWidget* parent = nullptr);
+    explicit TrateDlogb(const jobdata::PriceTables& prices, QWidget* parent = nullptr);
 
 private:
     // The nonpresorted parcels by weight and zone, in a panel of their own at the left.

@@ -51,8 +51,8 @@ constexpr int packageHeight = rowY + 16 * TPriceDlog::rowPitch + 6;
 
 } // namespace
 
-TrateDlogf::TrateDlogf(QWidget* parent)
-    : TPriceDlog(QStringLiteral("rateDlogf"), QStringLiteral("First Class Presort Postage Prices"), parent)
+TrateDlogf::TrateDlogf(const jobdata::PriceTables& prices, QWidget* parent)
+    : TPriceDlog(prices, QStringLiteral("rateDlogf"), QStringLiteral("First Class Presort Postage Prices"), parent)
 {
     postcardPanel();
     letterPanel();
@@ -82,9 +82,9 @@ void TrateDlogf::postcardPanel()
     groupCaptions(postcards, 3);
     const QString postcard = QStringLiteral("Postcard");
     cellGrid(postcards, presortX, columnY, half, postcard, {QString()}, {QStringLiteral("Presort")},
-             jobdata::fcLetterPrices, [](int, int) { return 4; });
+             prices().fcLetterPrices, [](int, int) { return 4; });
     // The barcoded postcard prices are the fifth row of the barcoded letter table; no 3-digit price.
-    cellGrid(postcards, barcodedX, columnY, half, postcard, {QString()}, letterColumns, jobdata::fcLetterBarcodedPrices,
+    cellGrid(postcards, barcodedX, columnY, half, postcard, {QString()}, letterColumns, prices().fcLetterBarcodedPrices,
              [](int, int c) { return 16 + (c == 2 ? 3 : c); });
 }
 
@@ -99,8 +99,8 @@ void TrateDlogf::letterPanel()
     rowCaptions(letters, 12, rowY, rowCaptionWidth, letterRows);
     const QString letter = QStringLiteral("Letter");
     cellGrid(letters, presortX, columnY, half, letter, letterRows, {QStringLiteral("Presort")},
-             jobdata::fcLetterPrices, [](int r, int) { return r; });
-    cellGrid(letters, barcodedX, columnY, half, letter, letterRows, letterColumns, jobdata::fcLetterBarcodedPrices,
+             prices().fcLetterPrices, [](int r, int) { return r; });
+    cellGrid(letters, barcodedX, columnY, half, letter, letterRows, letterColumns, prices().fcLetterBarcodedPrices,
              [](int r, int c) { return 4 * r + (c == 2 ? 3 : c); });
 }
 
@@ -110,11 +110,11 @@ void TrateDlogf::surchargePanel()
     const int extrasCaptionWidth = leftWidth - 12 - cellWidth - 18;
     captionedCell(extras, 12, 8, extrasCaptionWidth,
                   QStringLiteral("Discount for Full Service IMBs: (cards/letters/flats)"),
-                  jobdata::fcLetterBarcodedPrices, 20, half, QString(), 2);
+                  prices().fcLetterBarcodedPrices, 20, half, QString(), 2);
     captionedCell(extras, 12, 8 + 44, extrasCaptionWidth, QStringLiteral("Parcel Nonbarcode Surcharge:"),
-                  jobdata::fcPackagePrices, 17, half, QString(), 2);
+                  prices().fcPackagePrices, 17, half, QString(), 2);
     captionedCell(extras, 12, 8 + 88, extrasCaptionWidth, QStringLiteral("Irregular Parcel Surcharge:"),
-                  jobdata::fcPackagePrices, 16, half, QString(), 2);
+                  prices().fcPackagePrices, 16, half, QString(), 2);
 }
 
 void TrateDlogf::flatPanel()
@@ -127,11 +127,11 @@ void TrateDlogf::flatPanel()
     caption(flats, weightCaption, QRect(12, rowY + 13 * rowPitch + 2, flatWidth - 24, captionHeight),
             Qt::AlignLeft | Qt::AlignVCenter);
     const QString flat = QStringLiteral("Flat");
-    cellGrid(flats, presortX, columnY, half, flat, flatRows, {QStringLiteral("Presort")}, jobdata::fcFlatPresortPrices,
+    cellGrid(flats, presortX, columnY, half, flat, flatRows, {QStringLiteral("Presort")}, prices().fcFlatPresortPrices,
              [](int r, int) { return r; });
     cellGrid(flats, barcodedX, columnY, half, flat, flatRows,
              {QStringLiteral("Mixed"), QStringLiteral("ADC"), QStringLiteral("3-dg"), QStringLiteral("5-dg")},
-             jobdata::fcFlatPrices, [](int r, int c) { return 4 * r + c; });
+             prices().fcFlatPrices, [](int r, int c) { return 4 * r + c; });
 }
 
 void TrateDlogf::packagePanel()
@@ -144,7 +144,7 @@ void TrateDlogf::packagePanel()
     packageRows.append(QStringLiteral("15.999"));
     rowCaptions(packages, 12, rowY, rowCaptionWidth, packageRows);
     cellGrid(packages, presortX, rowY, half, QStringLiteral("Package"), packageRows, {QString()},
-             jobdata::fcPackagePrices, [](int r, int) { return r; }, false);
+             prices().fcPackagePrices, [](int r, int) { return r; }, false);
 }
 
 } // namespace app

@@ -8,7 +8,7 @@ namespace app {
 class TrateDlogf : public TPriceDlog {
     Q_OBJECT
 public:
-    explicit TrateDlogf(QWidget* parent = nullptr);
+    explicit TrateDlogf(const jobdata::PriceTables& prices, QWidget* parent = nullptr);
 
 private:
     // The panels, left to right: postcards, letters and the surcharges under each other, flats,

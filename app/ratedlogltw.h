@@ -8,7 +8,7 @@ namespace app {
 class TrateDlogLtw : public TPriceDlog {
     Q_OBJECT
 public:
-    explicit TrateDlogLtw(QWidget* parent = nullptr);
+    explicit TrateDlogLtw(const jobdata::PriceTables& prices, QWidget* parent = nullptr);
 };
 
 } // namespace app

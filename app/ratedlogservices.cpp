@@ -11,8 +11,8 @@
 
 namespace app {
 
-TrateDlogServices::TrateDlogServices(QWidget* parent)
-    : TPriceDlog(QStringLiteral("rateDlogServices"), QStringLiteral("Prices for Extra Parcel Services"), parent)
+TrateDlogServices::TrateDlogServices(const jobdata::PriceTables& prices, QWidget* parent)
+    : TPriceDlog(prices, QStringLiteral("rateDlogServices"), QStringLiteral("Prices for Extra Parcel Services"), parent)
 {
     using Rows = std::vector<std::pair<QString, int>>;
     constexpr int top = 56;
@@ -27,7 +27,7 @@ TrateDlogServices::TrateDlogServices(QWidget* parent)
             caption(frame, over, QRect(12, firstRowY, width - 24, captionHeight), Qt::AlignLeft | Qt::AlignVCenter, true);
         int y = y0;
         for (const auto& [text, entry] : rows) {
-            captionedCell(frame, 12, y, width - 12 - cellWidth - 18, text, jobdata::extraServicePrices, entry,
+            captionedCell(frame, 12, y, width - 12 - cellWidth - 18, text, prices.extraServicePrices, entry,
                           QString(), title, 2);
             y += pitch;
         }

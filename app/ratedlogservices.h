@@ -7,7 +7,7 @@ namespace app {
 class TrateDlogServices : public TPriceDlog {
     Q_OBJECT
 public:
-    explicit TrateDlogServices(QWidget* parent = nullptr);
+    explicit TrateDlogServices(const jobdata::PriceTables& prices, QWidget* parent = nullptr);
 };
 
 } // namespace app

@@ -94,8 +94,9 @@ QLineEdit* settingsField(QWidget* parent, const QString& name, QRect geometry, c
     return field;
 }
 
-SettingsDialog::SettingsDialog(jobdata::SettingsList& list, Design design, QWidget* parent)
-    : QDialog(parent), m_list(list), m_design(std::move(design))
+SettingsDialog::SettingsDialog(jobdata::Settings& settings, jobdata::SettingsList jobdata::Settings::*list,
+                               Design design, QWidget* parent)
+    : QDialog(parent), m_settings(settings), m_list(settings.*list), m_design(std::move(design))
 {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setModal(true);

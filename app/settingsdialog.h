@@ -38,7 +38,13 @@ public:
         bool dimsMenus = true;   // the main menus are disabled while the dialog is shown
     };
 
-    SettingsDialog(jobdata::SettingsList& list, Design design, QWidget* parent = nullptr);
+    // The dialog edits the list `list` of `settings`; it keeps a reference to them.
+    SettingsDialog(jobdata::Settings& settings, jobdata::SettingsList jobdata::Settings::*list, Design design,
+                   QWidget* parent = nullptr);
+
+    // The settings the dialog reads and writes.
+    jobdata::Settings& settings() const { return m_settings; }
+    bool shows(const jobdata::Settings& settings) const { return &settings == &m_settings; }
 
     // Shows the dialog modally as a wizard step or alone and returns the step result.
     int showAs(bool wizardStep);
@@ -107,6 +113,7 @@ private:
     // the button does; true when the rules passed and the settings were saved.
     bool acceptUnshown(bool wizardStep);
 
+    jobdata::Settings& m_settings;
     jobdata::SettingsList& m_list;
     Design m_design;
     QString m_pointedAt;

@@ -8,6 +8,7 @@
 #include "app/printservices.h"
 #include "app/startup.h"
 #include "app/welcome.h"
+#include "jobdata/context.h"
 #include "jobdata/progress.h"
 #include "listio/listio.h"
 #include "platform/prompts.h"
@@ -96,7 +97,7 @@ Windows createWindows(const QString& executableFolder)
     // made when first asked for.
     const bool onlyShownWindows = commandLineJob() || platform::runIsUnattended();
     if (!onlyShownWindows)
-        createPriceDialogs(windows.main.get());                        // 17
+        createPriceDialogs(jobdata::currentContext().prices, windows.main.get()); // 17
     listio::createColumnIDDlog(windows.main.get());                    // 19
     // The report choice is made now in every run: made on first use inside a command-line job, the
     // sanitizer build's leak scan crashed at the exit of some mailings, and the cause is not found.

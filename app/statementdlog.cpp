@@ -2,6 +2,7 @@
 
 #include "app/custselectdlog.h"
 #include "app/mainwindow.h"
+#include "app/keptwindow.h"
 #include "app/shell.h"
 #include "forms/widgets.h"
 #include "jobdata/runstate.h"
@@ -122,8 +123,8 @@ const char* objectNameOf(StatementForm form)
 
 } // namespace
 
-TStatementDlog::TStatementDlog(StatementForm form, QWidget* parent)
-    : SettingsDialog(jobdata::statementList,
+TStatementDlog::TStatementDlog(jobdata::Settings& settings, StatementForm form, QWidget* parent)
+    : SettingsDialog(settings, &jobdata::Settings::statementList,
                      {QStringLiteral(" - Postage Statement Information"), QStringLiteral("stateinfo.html"),
                       QStringLiteral("Information for the USPS Postage Statement"),
                       QStringLiteral("Be sure to scroll to see the entire form."), true, true},
@@ -236,11 +237,11 @@ QString TStatementDlog::baseStyle(const QLineEdit* edit) const
 
 void TStatementDlog::loadFields()
 {
-    m_snapshot = jobdata::statementList.lines();
+    m_snapshot = settings().statementList.lines();
     m_setupSnapshot = jobdata::currentSetupFile;
     m_saved = false;
     m_pointed.clear();
-    m_nonprofit = m_form == StatementForm::PS3602 && jobdata::mailtype::priceCategory.text() != u"0";
+    m_nonprofit = m_form == StatementForm::PS3602 && jobdata::mailtype::priceCategory.text(settings()) != u"0";
 
     picture->setPixmap(facsimilePixmap(statements::firstPage(m_form, m_nonprofit)));
     for (const FieldSpec& f : statements::formFields(m_form))
@@ -251,7 +252,7 @@ void TStatementDlog::loadFields()
     field(QStringLiteral("mailing_date"))->setText(statements::shownMailingDate(platform::today()));
     dataload();
 
-    if (jobdata::statement::holderName.text() == u"My Company")
+    if (jobdata::statement::holderName.text(settings()) == u"My Company")
         platform::information(QStringLiteral("When you first run this software, this screen starts out with demo "
                                              "information for a make-believe company.\r\rTo use this software for a "
                                              "real mailing, please be sure to replace all of the demo information "
@@ -403,7 +404,7 @@ void TStatementDlog::done(int result)
     // setup retrieved or saved meanwhile included: later readers must not see values the user
     // cancelled, and the column names must not go into a setup the user did not keep.
     if (!m_saved && !m_snapshot.isEmpty()) {
-        jobdata::statementList.setLines(m_snapshot);
+        settings().statementList.setLines(m_snapshot);
         jobdata::currentSetupFile = m_setupSnapshot;
     }
     m_snapshot.clear();
@@ -475,45 +476,48 @@ void TStatementDlog::saveBtnClick()
     jobdata::currentSetupFile = path;
 }
 
-Tstatement3602dlog::Tstatement3602dlog(QWidget* parent) : TStatementDlog(StatementForm::PS3602, parent) {}
-Tstatement3600dlog::Tstatement3600dlog(QWidget* parent) : TStatementDlog(StatementForm::PS3600, parent) {}
-Tstatement3605dlog::Tstatement3605dlog(QWidget* parent) : TStatementDlog(StatementForm::PS3605, parent) {}
-
-TStatementDlog& statement3602dlog()
+Tstatement3602dlog::Tstatement3602dlog(jobdata::Settings& settings, QWidget* parent)
+    : TStatementDlog(settings, StatementForm::PS3602, parent)
 {
-    static QPointer<TStatementDlog> dialog;
-    if (!dialog)
-        dialog = new Tstatement3602dlog(mainWindow());
-    return *dialog;
+}
+Tstatement3600dlog::Tstatement3600dlog(jobdata::Settings& settings, QWidget* parent)
+    : TStatementDlog(settings, StatementForm::PS3600, parent)
+{
+}
+Tstatement3605dlog::Tstatement3605dlog(jobdata::Settings& settings, QWidget* parent)
+    : TStatementDlog(settings, StatementForm::PS3605, parent)
+{
 }
 
-TStatementDlog& statement3600dlog()
+TStatementDlog& statement3602dlog(jobdata::Settings& settings)
 {
-    static QPointer<TStatementDlog> dialog;
-    if (!dialog)
-        dialog = new Tstatement3600dlog(mainWindow());
-    return *dialog;
+    static QPointer<Tstatement3602dlog> dialog;
+    return keptWindow(dialog, nullptr, settings);
 }
 
-TStatementDlog& statement3605dlog()
+TStatementDlog& statement3600dlog(jobdata::Settings& settings)
 {
-    static QPointer<TStatementDlog> dialog;
-    if (!dialog)
-        dialog = new Tstatement3605dlog(mainWindow());
-    return *dialog;
+    static QPointer<Tstatement3600dlog> dialog;
+    return keptWindow(dialog, nullptr, settings);
 }
 
-int StatementInformationCaller(bool wizardStep)
+TStatementDlog& statement3605dlog(jobdata::Settings& settings)
 {
-    const std::optional<StatementForm> form = statements::formOfMailClass(jobdata::mailtype::mailClass.text());
+    static QPointer<Tstatement3605dlog> dialog;
+    return keptWindow(dialog, nullptr, settings);
+}
+
+int StatementInformationCaller(jobdata::Settings& settings, bool wizardStep)
+{
+    const std::optional<StatementForm> form = statements::formOfMailClass(jobdata::mailtype::mailClass.text(settings));
     if (!form)
         return SettingsDialog::StepStop;
     switch (*form) {
-    case StatementForm::PS3602: return statement3602dlog().showAs(wizardStep);
-    case StatementForm::PS3600: return statement3600dlog().showAs(wizardStep);
+    case StatementForm::PS3602: return statement3602dlog(settings).showAs(wizardStep);
+    case StatementForm::PS3600: return statement3600dlog(settings).showAs(wizardStep);
     case StatementForm::PS3605: break;
     }
-    return statement3605dlog().showAs(wizardStep);
+    return statement3605dlog(settings).showAs(wizardStep);
 }
 
 } // namespace app

@@ -22,7 +22,7 @@ namespace app {
 class TStatementDlog : public SettingsDialog {
     Q_OBJECT
 public:
-    TStatementDlog(statements::StatementForm form, QWidget* parent = nullptr);
+    TStatementDlog(jobdata::Settings& settings, statements::StatementForm form, QWidget* parent = nullptr);
 
     statements::StatementForm form() const { return m_form; }
 
@@ -84,26 +84,26 @@ private:
 class Tstatement3602dlog : public TStatementDlog {
     Q_OBJECT
 public:
-    explicit Tstatement3602dlog(QWidget* parent = nullptr);
+    explicit Tstatement3602dlog(jobdata::Settings& settings, QWidget* parent = nullptr);
 };
 class Tstatement3600dlog : public TStatementDlog {
     Q_OBJECT
 public:
-    explicit Tstatement3600dlog(QWidget* parent = nullptr);
+    explicit Tstatement3600dlog(jobdata::Settings& settings, QWidget* parent = nullptr);
 };
 class Tstatement3605dlog : public TStatementDlog {
     Q_OBJECT
 public:
-    explicit Tstatement3605dlog(QWidget* parent = nullptr);
+    explicit Tstatement3605dlog(jobdata::Settings& settings, QWidget* parent = nullptr);
 };
 
 // The dialogs, each made the first time it is needed.
-TStatementDlog& statement3602dlog();
-TStatementDlog& statement3600dlog();
-TStatementDlog& statement3605dlog();
+TStatementDlog& statement3602dlog(jobdata::Settings& settings);
+TStatementDlog& statement3600dlog(jobdata::Settings& settings);
+TStatementDlog& statement3605dlog(jobdata::Settings& settings);
 
 // Shows the statement dialog of the mail class (mailtype.dat line 1): "0" PS Form 3602, "1" 3600,
 // "3" and "4" 3605; any other class shows nothing and gives 0. Returns the step result.
-int StatementInformationCaller(bool wizardStep);
+int StatementInformationCaller(jobdata::Settings& settings, bool wizardStep);
 
 } // namespace app

@@ -3,6 +3,7 @@
 #include "app/job.h"
 #include "app/joblock.h"
 #include "app/mlrinfodlog.h"
+#include "jobdata/context.h"
 #include "jobdata/mailcategory.h"
 #include "jobdata/runstate.h"
 #include "jobdata/settings.h"
@@ -79,7 +80,7 @@ void runUspsTest(const std::function<int(bool)>& mailerStep, const std::function
 
 void USPSTestClick()
 {
-    runUspsTest(&MailerInfoCaller, &SortOneFileClick);
+    runUspsTest([](bool step) { return MailerInfoCaller(jobdata::currentContext(), step, true); }, &SortOneFileClick);
 }
 
 } // namespace app

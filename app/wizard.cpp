@@ -10,6 +10,8 @@
 #include "app/prefdlog.h"
 #include "app/startup.h"
 #include "app/statementdlog.h"
+#include "jobdata/context.h"
+#include "jobdata/mailing.h"
 #include "jobdata/settingslines.h"
 #include "platform/prompts.h"
 
@@ -18,12 +20,12 @@ namespace app {
 WizardSteps programWizardSteps()
 {
     WizardSteps steps;
-    steps.callers[0] = &MailTypeCaller;
-    steps.callers[1] = &MailerInfoCaller;
-    steps.callers[2] = &extrasCaller;
-    steps.callers[3] = &moveUpdateCaller;
-    steps.callers[4] = &StatementInformationCaller;
-    steps.callers[5] = &PrefsCaller;
+    steps.callers[0] = [](bool step) { return MailTypeCaller(jobdata::currentContext().settings, jobdata::currentMailing().category, step); };
+    steps.callers[1] = [](bool step) { return MailerInfoCaller(jobdata::currentContext(), step); };
+    steps.callers[2] = [](bool step) { return extrasCaller(jobdata::currentContext().settings, step); };
+    steps.callers[3] = [](bool step) { return moveUpdateCaller(jobdata::currentContext().settings, step); };
+    steps.callers[4] = [](bool step) { return StatementInformationCaller(jobdata::currentContext().settings, step); };
+    steps.callers[5] = [](bool step) { return PrefsCaller(jobdata::currentContext().settings, step); };
     steps.runJob = &SortOneFileClick;
     return steps;
 }
@@ -81,12 +83,12 @@ void PrepWizard1Click()
 void installSettingsCommands()
 {
     setCommandHandler(CommandId::PrepWizard, &PrepWizard1Click);
-    setCommandHandler(CommandId::MailType, [] { MailTypeCaller(false); });
-    setCommandHandler(CommandId::MailerInformation, [] { MailerInfoCaller(false); });
-    setCommandHandler(CommandId::ExtraServices, [] { extrasCaller(false); });
-    setCommandHandler(CommandId::MoveUpdate, [] { moveUpdateCaller(false); });
-    setCommandHandler(CommandId::StatementInfo, [] { StatementInformationCaller(false); });
-    setCommandHandler(CommandId::Preferences, [] { PrefsCaller(false); });
+    setCommandHandler(CommandId::MailType, [] { MailTypeCaller(jobdata::currentContext().settings, jobdata::currentMailing().category, false); });
+    setCommandHandler(CommandId::MailerInformation, [] { MailerInfoCaller(jobdata::currentContext(), false); });
+    setCommandHandler(CommandId::ExtraServices, [] { extrasCaller(jobdata::currentContext().settings, false); });
+    setCommandHandler(CommandId::MoveUpdate, [] { moveUpdateCaller(jobdata::currentContext().settings, false); });
+    setCommandHandler(CommandId::StatementInfo, [] { StatementInformationCaller(jobdata::currentContext().settings, false); });
+    setCommandHandler(CommandId::Preferences, [] { PrefsCaller(jobdata::currentContext().settings, false); });
 }
 
 } // namespace app

@@ -3,7 +3,9 @@
 // settings files at their defaults, and a driver that acts as the user on whichever settings
 // dialog is shown modally.
 #include "app/settingsdialog.h"
+#include "jobdata/context.h"
 #include "jobdata/jobdata.h"
+#include "jobdata/mailing.h"
 #include "jobdata/settingslines.h"
 #include "platform/folders.h"
 #include "platform/platform.h"
@@ -72,6 +74,11 @@ private:
 // The fixture tables in force and every settings file at its defaults.
 class SettingsHome : public ::testing::Test {
 protected:
+    SettingsHome() = default;
+    // Dialogs whose code still reaches the program's settings through a layer that does not take
+    // them yet edit the program's context instead of one of their own.
+    explicit SettingsHome(jobdata::Context& shared) : context(shared) {}
+
     void SetUp() override
     {
         platform::Folders f = platform::computeFolders(home.path() + QStringLiteral("/prefix/bin"));
@@ -88,6 +95,11 @@ protected:
             list->pad();
             list->save();
         }
+        // The dialogs' settings hold what the files hold.
+        for (jobdata::SettingsList* list : settings.all()) {
+            list->setLines(jobdata::defaultSettingsLines(list->fileName()));
+            list->pad();
+        }
         jobdata::uspsTestMode = false;
     }
     void TearDown() override { jobdata::uspsTestMode = false; }
@@ -97,6 +109,12 @@ protected:
 
     testsupport::TempHome home;
     shelltest::ShortTimings timings;
+    // What the dialogs under test show and change, and the mailing whose category the mailing
+    // categories dialog derives.
+    jobdata::Context ownContext;
+    jobdata::Context& context = ownContext;
+    jobdata::Settings& settings = context.settings;
+    jobdata::Mailing mailing;
 };
 
 } // namespace settingstest

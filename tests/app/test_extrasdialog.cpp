@@ -66,12 +66,16 @@ protected:
     // The mail category and the extra services file as saved.
     void saved(const char* mailClass, const char* size, const QStringList& extrasLines)
     {
-        jobdata::mailtype::mailClass.set(QString::fromLatin1(mailClass));
-        jobdata::mailtype::sizeCategory.set(QString::fromLatin1(size));
-        jobdata::mailtypeList.save();
+        for (jobdata::Settings* s : {&settings, &jobdata::currentContext().settings}) {
+            // The labels layer still reads the class for the service type code from the program's
+            // settings.
+            jobdata::mailtype::mailClass.set(*s, QString::fromLatin1(mailClass));
+            jobdata::mailtype::sizeCategory.set(*s, QString::fromLatin1(size));
+        }
+        settings.mailtypeList.save();
         for (int i = 0; i < extrasLines.size(); ++i)
-            ex::lines[size_t(i)].set(extrasLines[i]);
-        jobdata::extrasList.save();
+            ex::lines[size_t(i)].set(settings, extrasLines[i]);
+        settings.extrasList.save();
     }
     // Acts on the dialog when it comes up.
     void then(std::function<void(TExtrasDlog&)> action)
@@ -102,8 +106,8 @@ TEST_F(ExtrasDialog, LoadsEveryLineAndSavesEveryLineBack)
         EXPECT_EQ(d.servicetypecode->text(), codeCaption + QStringLiteral("940"));
         d.okBtn->click();
     });
-    EXPECT_EQ(app::extrasCaller(false), 1);
-    EXPECT_EQ(fileOf(jobdata::extrasList),
+    EXPECT_EQ(app::extrasCaller(settings, false), 1);
+    EXPECT_EQ(fileOf(settings.extrasList),
               QByteArray("\nf\nf\nf\nt\nf\nt\nt\nf\nf\nf\n250.00\n1200.50\nTEMP-RTN SERVICE REQUESTED\n"));
 
     // Changed through the windows: tracking clears the rest, then certified mail with a paper
@@ -118,9 +122,9 @@ TEST_F(ExtrasDialog, LoadsEveryLineAndSavesEveryLineBack)
         EXPECT_EQ(d.servicetypecode->text(), codeCaption + QStringLiteral("147"));
         d.okBtn->click();
     });
-    EXPECT_EQ(app::extrasCaller(false), 1);
+    EXPECT_EQ(app::extrasCaller(settings, false), 1);
     // The closed value fields keep their saved lines.
-    EXPECT_EQ(fileOf(jobdata::extrasList),
+    EXPECT_EQ(fileOf(settings.extrasList),
               QByteArray("\nf\nf\nf\nf\nt\nf\nf\nf\nt\nf\n250.00\n1200.50\nRETURN SERVICE REQUESTED\n"));
     EXPECT_TRUE(prompts().records().empty());
     EXPECT_TRUE(driver.unexpected.isEmpty());
@@ -147,7 +151,7 @@ TEST_F(ExtrasDialog, TheServiceTypeCodeFollowsTheTicks)
         shown();
         d.CancelBtn->click();
     });
-    EXPECT_EQ(app::extrasCaller(false), 0);
+    EXPECT_EQ(app::extrasCaller(settings, false), 0);
     // Insurance over $500 keeps restricted delivery and clears the rest.
     EXPECT_EQ(seen.join(u' ').toStdString(), "001 021 894 940 174 189");
 
@@ -160,7 +164,7 @@ TEST_F(ExtrasDialog, TheServiceTypeCodeFollowsTheTicks)
         EXPECT_EQ(d.servicetypecode->text(), codeCaption + QStringLiteral("469"));
         d.CancelBtn->click();
     });
-    EXPECT_EQ(app::extrasCaller(false), 0);
+    EXPECT_EQ(app::extrasCaller(settings, false), 0);
 }
 
 TEST_F(ExtrasDialog, UntickingTheOnlyTrackableServiceIsRefusedOnce)
@@ -171,7 +175,7 @@ TEST_F(ExtrasDialog, UntickingTheOnlyTrackableServiceIsRefusedOnce)
         EXPECT_TRUE(d.uspstrack->isChecked());
         d.CancelBtn->click();
     });
-    EXPECT_EQ(app::extrasCaller(true), 0);
+    EXPECT_EQ(app::extrasCaller(settings, true), 0);
     // One message: the box checked again by the rule starts no other handler.
     EXPECT_EQ(prompts().texts(),
               QStringList{QStringLiteral(
@@ -194,8 +198,8 @@ TEST_F(ExtrasDialog, MarketingParcelsOfferOnlyTrackingAndNoEndorsement)
         d.uspstrack->click();   // Marketing Mail may go without tracking
         d.nextBtn->click();
     });
-    EXPECT_EQ(app::extrasCaller(true), 1);
-    EXPECT_EQ(fileOf(jobdata::extrasList), QByteArray("\nf\nf\nf\nf\nf\nf\nf\nf\nf\nf\n20\n\n\n"));
+    EXPECT_EQ(app::extrasCaller(settings, true), 1);
+    EXPECT_EQ(fileOf(settings.extrasList), QByteArray("\nf\nf\nf\nf\nf\nf\nf\nf\nf\nf\n20\n\n\n"));
     EXPECT_TRUE(prompts().records().empty());
 }
 
@@ -214,8 +218,8 @@ TEST_F(ExtrasDialog, TheTemporaryReturnEndorsementIsOnlyForFirstClass)
             d.endorsementButtons[app::FSR]->click();
             d.okBtn->click();
         });
-        EXPECT_EQ(app::extrasCaller(false), 1);
-        EXPECT_TRUE(fileOf(jobdata::extrasList).endsWith("\n20\n\nFORWARDING SERVICE REQUESTED\n"));
+        EXPECT_EQ(app::extrasCaller(settings, false), 1);
+        EXPECT_TRUE(fileOf(settings.extrasList).endsWith("\n20\n\nFORWARDING SERVICE REQUESTED\n"));
     }
     // A line that names no button leaves the choice of the last showing.
     saved("1", "4", {"t", "f", "f", "f", "f", "f", "f", "f", "f", "f", "", "", "PLEASE FORWARD"});
@@ -223,7 +227,7 @@ TEST_F(ExtrasDialog, TheTemporaryReturnEndorsementIsOnlyForFirstClass)
         EXPECT_TRUE(d.endorsementButtons[app::FSR]->isChecked());
         d.CancelBtn->click();
     });
-    EXPECT_EQ(app::extrasCaller(false), 0);
+    EXPECT_EQ(app::extrasCaller(settings, false), 0);
 }
 
 // Marketing Mail other parcels: each rule is told on Next at its field or group and the dialog
@@ -250,7 +254,7 @@ TEST_F(ExtrasDialog, NextTellsEachRuleAtItsFieldUntilMended)
         d.endorsementButtons[app::ASR]->click();
         d.nextBtn->click();
     });
-    EXPECT_EQ(app::extrasCaller(true), 1);
+    EXPECT_EQ(app::extrasCaller(settings, true), 1);
     EXPECT_EQ(pointed, (QStringList{"endorsement", "InsuredVal", "InsuredVal", "endorsement"}));
     const QString low = QStringLiteral(
         "If \"Insurance $500 or less\" is checked, then \"Insured Value\" must be withn 1.00 to 500.00.");
@@ -262,21 +266,21 @@ TEST_F(ExtrasDialog, NextTellsEachRuleAtItsFieldUntilMended)
                            QStringLiteral("For Marketing Mail nonprofit parcels, if you select insurance or return receipt "
                                           "for merchandise, you must select one of the following:\r\rAddress Service "
                                           "Requested\rForwarding Service Requested\rReturn Service Requested")}));
-    EXPECT_EQ(fileOf(jobdata::extrasList),
+    EXPECT_EQ(fileOf(settings.extrasList),
               QByteArray("\nt\nt\nf\nf\nf\nf\nf\nf\nf\nf\n500.00\n\nADDRESS SERVICE REQUESTED\n"));
 }
 
 TEST_F(ExtrasDialog, OkWithABadValueStaysSilentAndBackLeavesUnsaved)
 {
     saved("1", "4", {"f", "f", "t", "f", "f", "f", "f", "f", "f", "f", "750", "", ""});
-    const QByteArray before = fileOf(jobdata::extrasList);
+    const QByteArray before = fileOf(settings.extrasList);
     then([](TExtrasDlog& d) {
         type(d.InsuredVal, QStringLiteral("500.00"));
         d.okBtn->click();
         EXPECT_TRUE(d.isVisible()) << "OK with a bad value keeps the dialog open";
         d.CancelBtn->click();
     });
-    EXPECT_EQ(app::extrasCaller(false), 0);
+    EXPECT_EQ(app::extrasCaller(settings, false), 0);
     then([](TExtrasDlog& d) {
         EXPECT_EQ(d.InsuredVal->text(), QStringLiteral("750")) << "the cancelled value is gone";
         d.sigconf->click();
@@ -284,24 +288,24 @@ TEST_F(ExtrasDialog, OkWithABadValueStaysSilentAndBackLeavesUnsaved)
         type(d.InsuredVal, QStringLiteral("6000"));
         d.backBtn->click();
     });
-    EXPECT_EQ(app::extrasCaller(true), -1);
-    EXPECT_EQ(fileOf(jobdata::extrasList), before);
-    EXPECT_EQ(ex::insuredValue.text(), QStringLiteral("750"));
-    EXPECT_FALSE(ex::signature.isTrue());
+    EXPECT_EQ(app::extrasCaller(settings, true), -1);
+    EXPECT_EQ(fileOf(settings.extrasList), before);
+    EXPECT_EQ(ex::insuredValue.text(settings), QStringLiteral("750"));
+    EXPECT_FALSE(ex::signature.isTrue(settings));
     EXPECT_TRUE(prompts().records().empty());
     // Back with good fields saves and still goes back.
     then([](TExtrasDlog& d) {
         type(d.InsuredVal, QStringLiteral("5000"));
         d.backBtn->click();
     });
-    EXPECT_EQ(app::extrasCaller(true), -1);
-    EXPECT_EQ(fileOf(jobdata::extrasList), QByteArray("\nf\nf\nt\nf\nf\nf\nf\nf\nf\nf\n5000\n\n\n"));
+    EXPECT_EQ(app::extrasCaller(settings, true), -1);
+    EXPECT_EQ(fileOf(settings.extrasList), QByteArray("\nf\nf\nt\nf\nf\nf\nf\nf\nf\nf\n5000\n\n\n"));
 }
 
 TEST_F(ExtrasDialog, CancelAfterEditsKeepsTheFileAndTheNextShowingReloads)
 {
     saved("4", "4", {"f", "f", "f", "t", "f", "f", "t", "f", "f", "f", "", "", "RETURN SERVICE REQUESTED"});
-    const QByteArray before = fileOf(jobdata::extrasList);
+    const QByteArray before = fileOf(settings.extrasList);
     then([](TExtrasDlog& d) {
         EXPECT_EQ(checkedBoxes(d), QStringLiteral("sigconf restricted"));
         EXPECT_FALSE(d.bulkinslabel->isHidden());
@@ -314,11 +318,11 @@ TEST_F(ExtrasDialog, CancelAfterEditsKeepsTheFileAndTheNextShowingReloads)
     });
     QList<QUrl> opened;
     platform::setUrlOpener([&opened](const QUrl& url) { opened.append(url); });
-    EXPECT_EQ(app::extrasCaller(false), 0);
+    EXPECT_EQ(app::extrasCaller(settings, false), 0);
     platform::setUrlOpener(nullptr);
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0].fileName(), QStringLiteral("extras.html"));
-    EXPECT_EQ(fileOf(jobdata::extrasList), before);
+    EXPECT_EQ(fileOf(settings.extrasList), before);
     then([](TExtrasDlog& d) {
         EXPECT_EQ(checkedBoxes(d), QStringLiteral("sigconf restricted"));
         EXPECT_TRUE(d.InsuredVal->text().isEmpty());
@@ -326,7 +330,7 @@ TEST_F(ExtrasDialog, CancelAfterEditsKeepsTheFileAndTheNextShowingReloads)
         EXPECT_TRUE(d.endorsementButtons[app::RSR]->isChecked());
         d.CancelBtn->click();
     });
-    EXPECT_EQ(app::extrasCaller(false), 0);
+    EXPECT_EQ(app::extrasCaller(settings, false), 0);
 }
 
 // A size line the categories dialog never saves: the boxes keep the last showing and no rule runs.
@@ -334,14 +338,14 @@ TEST_F(ExtrasDialog, AnUnknownSizeShowsTheBoxesAsTheyWere)
 {
     saved("1", "4", {"t", "f", "f", "f", "f", "f", "f", "f", "f", "f", "", "", ""});
     then([](TExtrasDlog& d) { d.CancelBtn->click(); });
-    app::extrasCaller(false);
+    app::extrasCaller(settings, false);
     saved("1", "7", {"f", "f", "f", "f", "t", "f", "f", "f", "f", "f", "", "", ""});
     then([](TExtrasDlog& d) {
         EXPECT_EQ(checkedBoxes(d), QStringLiteral("uspstrack"));
         EXPECT_EQ(d.servicetypecode->text(), codeCaption + QStringLiteral("001"));
         d.CancelBtn->click();
     });
-    EXPECT_EQ(app::extrasCaller(false), 0);
+    EXPECT_EQ(app::extrasCaller(settings, false), 0);
 }
 
 // Every control lies inside its panel and no caption is cut off, in the widest state (every box
@@ -375,7 +379,7 @@ TEST_F(ExtrasDialog, NothingIsClippedOrOffTheWindow)
                 d.grab().save(folder + QStringLiteral("/extras-") + QLatin1String(category) + QStringLiteral(".png"));
             d.CancelBtn->click();
         });
-        EXPECT_EQ(app::extrasCaller(true), 0);
+        EXPECT_EQ(app::extrasCaller(settings, true), 0);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "app/ratedlogf.h"
 #include "app/ratedlogltw.h"
 #include "app/ratedlogservices.h"
+#include "jobdata/context.h"
 #include "jobdata/pricetables.h"
 #include "jobdata/runstate.h"
 #include "testsupport.h"
@@ -26,6 +27,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 using jobdata::PriceTable;
@@ -59,46 +61,46 @@ void addSingle(ExpectedCells& cells, const QString& half, const QString& part, c
 
 const QStringList entryRows{"None", "DNDC", "DSCF"};
 
-ExpectedCells lightweightCells()
+ExpectedCells lightweightCells(const jobdata::PriceTables& prices)
 {
     ExpectedCells cells;
     for (int b = 0; b < 2; ++b) {
         const QString half = b == 0 ? "commercial" : "nonprofit";
-        addGrid(cells, half, "Letter/Machinable", entryRows, {{"Mixed", 0}, {"AADC", 1}}, jobdata::mmLetterMachPrices,
+        addGrid(cells, half, "Letter/Machinable", entryRows, {{"Mixed", 0}, {"AADC", 1}}, prices.mmLetterMachPrices,
                 20 * b, 2);
         // No 3-digit column for barcoded letters.
         addGrid(cells, half, "Letter/Barcoded", entryRows, {{"Mixed", 0}, {"AADC", 1}, {"5-dg", 3}},
-                jobdata::mmLetterBarcodedPrices, 40 * b, 4);
+                prices.mmLetterBarcodedPrices, 40 * b, 4);
         addGrid(cells, half, "Letter/Nonmachinable", entryRows, {{"Mixed", 0}, {"AADC", 1}, {"3-dg", 2}, {"5-dg", 3}},
-                jobdata::mmLetterNonmachPrices, 40 * b, 4);
+                prices.mmLetterNonmachPrices, 40 * b, 4);
         addSingle(cells, half, "Letter", "Discount for Full Service IMBs (Letters or Flats):",
-                  jobdata::mmLetterBarcodedPrices, 12 + 40 * b);
+                  prices.mmLetterBarcodedPrices, 12 + 40 * b);
         const std::vector<std::pair<QString, int>> adc{{"Mixed", 0}, {"ADC", 1}, {"3-dg", 2}, {"5-dg", 3}};
         const std::vector<std::pair<QString, int>> ndc{{"Mixed", 0}, {"NDC", 1}, {"SCF", 2}, {"5-dg", 3}};
-        addGrid(cells, half, "Flat/Nonbarcoded", entryRows, adc, jobdata::mmFlatNonbarcodedPrices, 40 * b, 4);
-        addGrid(cells, half, "Flat/Barcoded", entryRows, adc, jobdata::mmFlatBarcodedPrices, 40 * b, 4);
-        addGrid(cells, half, "Parcel/Marketing Parcels", entryRows, ndc, jobdata::mmParcelPrices, 40 * b, 4);
+        addGrid(cells, half, "Flat/Nonbarcoded", entryRows, adc, prices.mmFlatNonbarcodedPrices, 40 * b, 4);
+        addGrid(cells, half, "Flat/Barcoded", entryRows, adc, prices.mmFlatBarcodedPrices, 40 * b, 4);
+        addGrid(cells, half, "Parcel/Marketing Parcels", entryRows, ndc, prices.mmParcelPrices, 40 * b, 4);
         if (b == 1)
-            addGrid(cells, half, "Parcel/Irregular Parcels", entryRows, ndc, jobdata::mmOtherParcelPrices, 40, 4);
-        addSingle(cells, half, "Parcel", "Parcel Nonbarcode Surcharge:", jobdata::mmHeavyPrices, 49 + 70 * b);
+            addGrid(cells, half, "Parcel/Irregular Parcels", entryRows, ndc, prices.mmOtherParcelPrices, 40, 4);
+        addSingle(cells, half, "Parcel", "Parcel Nonbarcode Surcharge:", prices.mmHeavyPrices, 49 + 70 * b);
     }
     return cells;
 }
 
-ExpectedCells heavierCells()
+ExpectedCells heavierCells(const jobdata::PriceTables& prices)
 {
     ExpectedCells cells;
     const std::vector<std::pair<QString, int>> pound{{"None", 0}, {"DNDC", 1}, {"DSCF", 2}};
     const std::vector<std::pair<QString, int>> adc{{"Mixed", 0}, {"ADC", 1}, {"3-dg", 2}, {"5-dg", 3}};
     const std::vector<std::pair<QString, int>> ndc{{"Mixed", 0}, {"NDC", 1}, {"SCF", 2}, {"5-dg", 3}};
-    const PriceTable& heavy = jobdata::mmHeavyPrices;
+    const PriceTable& heavy = prices.mmHeavyPrices;
     for (int b = 0; b < 2; ++b) {
         const QString half = b == 0 ? "commercial" : "nonprofit";
         const int o = 70 * b;
         addGrid(cells, half, "Letter", {"Nonmachinable"}, adc, heavy, 14 + o, 0);
         addGrid(cells, half, "Letter", {"Nonmachinable"}, pound, heavy, 18 + o, 0);
         addSingle(cells, half, "Letter", "Discount for Full Service IMBs (Letters or Flats):",
-                  jobdata::mmLetterBarcodedPrices, 12 + 40 * b);
+                  prices.mmLetterBarcodedPrices, 12 + 40 * b);
         addGrid(cells, half, "Flat", {"Nonbarcoded"}, adc, heavy, 14 + o, 0);
         addGrid(cells, half, "Flat", {"Barcoded"}, adc, heavy, 7 + o, 0);
         addGrid(cells, half, "Flat", {"Barcoded"}, pound, heavy, 11 + o, 0);
@@ -120,31 +122,31 @@ QStringList numbers(int first, int last)
     return texts;
 }
 
-ExpectedCells firstClassCells()
+ExpectedCells firstClassCells(const jobdata::PriceTables& prices)
 {
     ExpectedCells cells;
-    addGrid(cells, "", "Postcard", {""}, {{"Presort", 0}}, jobdata::fcLetterPrices, 4, 0);
-    addGrid(cells, "", "Postcard", {""}, {{"Mixed", 0}, {"AADC", 1}, {"5-dg", 3}}, jobdata::fcLetterBarcodedPrices, 16,
+    addGrid(cells, "", "Postcard", {""}, {{"Presort", 0}}, prices.fcLetterPrices, 4, 0);
+    addGrid(cells, "", "Postcard", {""}, {{"Mixed", 0}, {"AADC", 1}, {"5-dg", 3}}, prices.fcLetterBarcodedPrices, 16,
             0);
     const QStringList letterRows{"1", "2", "3", "3.5"};
-    addGrid(cells, "", "Letter", letterRows, {{"Presort", 0}}, jobdata::fcLetterPrices, 0, 1);
-    addGrid(cells, "", "Letter", letterRows, {{"Mixed", 0}, {"AADC", 1}, {"5-dg", 3}}, jobdata::fcLetterBarcodedPrices,
+    addGrid(cells, "", "Letter", letterRows, {{"Presort", 0}}, prices.fcLetterPrices, 0, 1);
+    addGrid(cells, "", "Letter", letterRows, {{"Mixed", 0}, {"AADC", 1}, {"5-dg", 3}}, prices.fcLetterBarcodedPrices,
             0, 4);
-    addGrid(cells, "", "Flat", numbers(1, 13), {{"Presort", 0}}, jobdata::fcFlatPresortPrices, 0, 1);
+    addGrid(cells, "", "Flat", numbers(1, 13), {{"Presort", 0}}, prices.fcFlatPresortPrices, 0, 1);
     addGrid(cells, "", "Flat", numbers(1, 13), {{"Mixed", 0}, {"ADC", 1}, {"3-dg", 2}, {"5-dg", 3}},
-            jobdata::fcFlatPrices, 0, 4);
-    addGrid(cells, "", "Package", numbers(1, 15) << "15.999", {{"", 0}}, jobdata::fcPackagePrices, 0, 1);
-    addSingle(cells, "", "", "Discount for Full Service IMBs: (cards/letters/flats)", jobdata::fcLetterBarcodedPrices,
+            prices.fcFlatPrices, 0, 4);
+    addGrid(cells, "", "Package", numbers(1, 15) << "15.999", {{"", 0}}, prices.fcPackagePrices, 0, 1);
+    addSingle(cells, "", "", "Discount for Full Service IMBs: (cards/letters/flats)", prices.fcLetterBarcodedPrices,
               20);
-    addSingle(cells, "", "", "Parcel Nonbarcode Surcharge:", jobdata::fcPackagePrices, 17);
-    addSingle(cells, "", "", "Irregular Parcel Surcharge:", jobdata::fcPackagePrices, 16);
+    addSingle(cells, "", "", "Parcel Nonbarcode Surcharge:", prices.fcPackagePrices, 17);
+    addSingle(cells, "", "", "Irregular Parcel Surcharge:", prices.fcPackagePrices, 16);
     return cells;
 }
 
-ExpectedCells servicesCells()
+ExpectedCells servicesCells(const jobdata::PriceTables& prices)
 {
     ExpectedCells cells;
-    const PriceTable& es = jobdata::extraServicePrices;
+    const PriceTable& es = prices.extraServicePrices;
     const std::vector<std::pair<QString, int>> confirmation{
         {"Certified Mail:", 0},         {"Certified Mail, Restricted Delivery:", 1},
         {"Return Receipt:", 24},        {"Rtn. Rcpt. for Merchandise:", 26},
@@ -161,40 +163,40 @@ ExpectedCells servicesCells()
     return cells;
 }
 
-ExpectedCells lightweightParcelCells()
+ExpectedCells lightweightParcelCells(const jobdata::PriceTables& prices)
 {
     ExpectedCells cells;
     // The table's columns: 0 MNDC/None, 1 NDC/None, 2 NDC/DNDC, 3 SCF/DNDC, 4 SCF/DSCF, 5 5-digit/DNDC,
     // 6 5-digit/DSCF.
     const QStringList steps = numbers(1, 15) << "15.999";
-    addGrid(cells, "", "5-Digit", steps, {{"DSCF", 6}, {"DNDC", 5}}, jobdata::pslwPrices, 0, 7);
-    addGrid(cells, "", "SCF", steps, {{"DSCF", 4}, {"DNDC", 3}}, jobdata::pslwPrices, 0, 7);
-    addGrid(cells, "", "NDC", steps, {{"DNDC", 2}, {"None", 1}}, jobdata::pslwPrices, 0, 7);
-    addGrid(cells, "", "MNDC", steps, {{"None", 0}}, jobdata::pslwPrices, 0, 7);
-    addSingle(cells, "", "", "IMpb Noncompliant Fee:", jobdata::pslwPrices, 112);
+    addGrid(cells, "", "5-Digit", steps, {{"DSCF", 6}, {"DNDC", 5}}, prices.pslwPrices, 0, 7);
+    addGrid(cells, "", "SCF", steps, {{"DSCF", 4}, {"DNDC", 3}}, prices.pslwPrices, 0, 7);
+    addGrid(cells, "", "NDC", steps, {{"DNDC", 2}, {"None", 1}}, prices.pslwPrices, 0, 7);
+    addGrid(cells, "", "MNDC", steps, {{"None", 0}}, prices.pslwPrices, 0, 7);
+    addSingle(cells, "", "", "IMpb Noncompliant Fee:", prices.pslwPrices, 112);
     return cells;
 }
 
-ExpectedCells boundPrintedMatterCells()
+ExpectedCells boundPrintedMatterCells(const jobdata::PriceTables& prices)
 {
     ExpectedCells cells;
     const std::vector<std::pair<QString, int>> zones{{"1-2", 1}, {"3", 2}, {"4", 3}, {"5", 4},
                                                      {"6", 5},   {"7", 6}, {"8-9", 7}};
     // Half pounds to 5 lb are table rows 0 to 8; whole pounds above are rows 10, 12, ..., 28.
     const QStringList halfPounds{"1", "1.5", "2", "2.5", "3", "3.5", "4", "4.5", "5"};
-    addGrid(cells, "", "Non-Presorted", halfPounds, zones, jobdata::bpmNonPresortPrices, 0, 8);
-    addGrid(cells, "", "Non-Presorted", numbers(6, 15), zones, jobdata::bpmNonPresortPrices, 80, 16);
+    addGrid(cells, "", "Non-Presorted", halfPounds, zones, prices.bpmNonPresortPrices, 0, 8);
+    addGrid(cells, "", "Non-Presorted", numbers(6, 15), zones, prices.bpmNonPresortPrices, 80, 16);
     const std::vector<std::pair<QString, int>> entries{{"None", 0}, {"DNDC", 1}, {"DSCF", 2}};
-    addGrid(cells, "", "Piece Prices/Flats", {""}, entries, jobdata::bpmFlatPiecePrices, 0, 0);
-    addGrid(cells, "", "Piece Prices/Parcels", {""}, entries, jobdata::bpmParcelPiecePrices, 0, 0);
+    addGrid(cells, "", "Piece Prices/Flats", {""}, entries, prices.bpmFlatPiecePrices, 0, 0);
+    addGrid(cells, "", "Piece Prices/Parcels", {""}, entries, prices.bpmParcelPiecePrices, 0, 0);
     const QStringList poundZones{"1 or 2", "3", "4", "5", "6", "7", "8 or 9"};
-    for (const auto& [part, table] : {std::pair{QString("Plus Pound Prices/Flats"), &jobdata::bpmFlatPoundPrices},
-                                      std::pair{QString("Plus Pound Prices/Parcels"), &jobdata::bpmParcelPoundPrices}}) {
+    for (const auto& [part, table] : {std::pair{QString("Plus Pound Prices/Flats"), &prices.bpmFlatPoundPrices},
+                                      std::pair{QString("Plus Pound Prices/Parcels"), &prices.bpmParcelPoundPrices}}) {
         addGrid(cells, "", part, poundZones, {{"None", 1}}, *table, 0, 1);
         addGrid(cells, "", part, poundZones.mid(0, 4), {{"DNDC", 9}}, *table, 0, 1);
         addGrid(cells, "", part, poundZones.mid(0, 1), {{"DSCF", 17}}, *table, 0, 1);
     }
-    addSingle(cells, "", "", "Discount for Full Service IMBs (flats only - per piece):", jobdata::bpmFlatPiecePrices,
+    addSingle(cells, "", "", "Discount for Full Service IMBs (flats only - per piece):", prices.bpmFlatPiecePrices,
               3);
     return cells;
 }
@@ -221,29 +223,32 @@ struct PriceDialogs : ::testing::Test {
     PriceDialogs()
     {
         jobdata::programTitle = "Zelmoro 4.2";
-        jobdata::loadPriceTables();
+        prices.loadPriceTables();
+        // The menu items show the test's prices; afterwards those of the program again.
+        app::installPriceCommands(prices);
     }
-    ~PriceDialogs() override { jobdata::loadPriceTables(); }
+    ~PriceDialogs() override { app::installPriceCommands(jobdata::currentContext().prices); }
+    jobdata::PriceTables prices;
     testsupport::TempHome home;
     app::TMainWindow window;
 };
 
 struct DialogCase {
     const char* form;
-    std::function<app::TPriceDlog*()> dialog;
-    std::function<ExpectedCells()> cells;
+    std::function<app::TPriceDlog*(const jobdata::PriceTables&)> dialog;
+    std::function<ExpectedCells(const jobdata::PriceTables&)> cells;
     const char* heading;
 };
 
 const DialogCase dialogCases[] = {
-    {"rateDlog1", [] { return app::rateDlog1(); }, lightweightCells,
+    {"rateDlog1", app::rateDlog1, lightweightCells,
      "Marketing Mail Postage Prices - Lightweight Pieces"},
-    {"rateDlog2", [] { return app::rateDlog2(); }, heavierCells, "Marketing Mail Postage Prices - Heavier Pieces"},
-    {"rateDlogf", [] { return app::rateDlogf(); }, firstClassCells, "First Class Presort Postage Prices"},
-    {"rateDlogServices", [] { return app::rateDlogServices(); }, servicesCells, "Prices for Extra Parcel Services"},
-    {"rateDlogLtw", [] { return app::rateDlogLtw(); }, lightweightParcelCells,
+    {"rateDlog2", app::rateDlog2, heavierCells, "Marketing Mail Postage Prices - Heavier Pieces"},
+    {"rateDlogf", app::rateDlogf, firstClassCells, "First Class Presort Postage Prices"},
+    {"rateDlogServices", app::rateDlogServices, servicesCells, "Prices for Extra Parcel Services"},
+    {"rateDlogLtw", app::rateDlogLtw, lightweightParcelCells,
      "Parcel Select Lightweight Postage Prices"},
-    {"rateDlogb", [] { return app::rateDlogb(); }, boundPrintedMatterCells, "Bound Printed Matter Postage Prices"},
+    {"rateDlogb", app::rateDlogb, boundPrintedMatterCells, "Bound Printed Matter Postage Prices"},
 };
 
 } // namespace
@@ -252,14 +257,14 @@ TEST_F(PriceDialogs, EveryCellShowsItsOwnEntryAndEveryPriceHasOneCell)
 {
     for (const DialogCase& c : dialogCases) {
         SCOPED_TRACE(c.form);
-        app::TPriceDlog* dialog = c.dialog();
+        app::TPriceDlog* dialog = c.dialog(prices);
         ASSERT_EQ(dialog->objectName(), c.form);
         dialog->show();
         EXPECT_EQ(dialog->Heading->text(), c.heading);
         EXPECT_EQ(dialog->windowTitle(), "Zelmoro 4.2 - Postage Prices");
         const std::map<QString, QLineEdit*> shown = shownCells(dialog);
         QStringList expectedNames;
-        for (const Expected& e : c.cells()) {
+        for (const Expected& e : c.cells(prices)) {
             const QString& price = jobdata::priceEntry(*e.table, e.entry);
             const auto found = shown.find(e.name);
             if (price.isEmpty()) {
@@ -286,12 +291,12 @@ TEST_F(PriceDialogs, CellsShowTheBuiltInPricesUnderTheirCaptions)
         const char* cell;
         const char* text;
     };
-    const auto d1 = [] { return app::rateDlog1(); };
-    const auto d2 = [] { return app::rateDlog2(); };
-    const auto df = [] { return app::rateDlogf(); };
-    const auto ds = [] { return app::rateDlogServices(); };
-    const auto dl = [] { return app::rateDlogLtw(); };
-    const auto db = [] { return app::rateDlogb(); };
+    const auto d1 = [this] { return app::rateDlog1(prices); };
+    const auto d2 = [this] { return app::rateDlog2(prices); };
+    const auto df = [this] { return app::rateDlogf(prices); };
+    const auto ds = [this] { return app::rateDlogServices(prices); };
+    const auto dl = [this] { return app::rateDlogLtw(prices); };
+    const auto db = [this] { return app::rateDlogb(prices); };
     const Case cases[] = {
         {d1, "commercial|Letter/Machinable|None|Mixed", ".300"},
         {d1, "nonprofit|Letter/Machinable|DSCF|AADC", ".141"},
@@ -349,15 +354,15 @@ TEST_F(PriceDialogs, PricesThatDoNotExistLeaveGaps)
         const char* cell;
     };
     const Case cases[] = {
-        {[] { return app::rateDlog1(); }, "commercial|Letter/Machinable|DSCF|Mixed"},
-        {[] { return app::rateDlog1(); }, "nonprofit|Flat/Nonbarcoded|DSCF|Mixed"},
-        {[] { return app::rateDlog1(); }, "commercial|Letter/Barcoded|None|3-dg"},
-        {[] { return app::rateDlog1(); }, "commercial|Parcel/Marketing Parcels|None|SCF"},
-        {[] { return app::rateDlog1(); }, "commercial|Parcel/Irregular Parcels|DNDC|NDC"},
-        {[] { return app::rateDlog2(); }, "nonprofit|Other Parcels|Machinable|SCF"},
-        {[] { return app::rateDlog2(); }, "commercial|Other Parcels|Irregular|Mixed"},
-        {[] { return app::rateDlogb(); }, "|Plus Pound Prices/Flats|6|DNDC"},
-        {[] { return app::rateDlogb(); }, "|Plus Pound Prices/Parcels|3|DSCF"},
+        {[this] { return app::rateDlog1(prices); }, "commercial|Letter/Machinable|DSCF|Mixed"},
+        {[this] { return app::rateDlog1(prices); }, "nonprofit|Flat/Nonbarcoded|DSCF|Mixed"},
+        {[this] { return app::rateDlog1(prices); }, "commercial|Letter/Barcoded|None|3-dg"},
+        {[this] { return app::rateDlog1(prices); }, "commercial|Parcel/Marketing Parcels|None|SCF"},
+        {[this] { return app::rateDlog1(prices); }, "commercial|Parcel/Irregular Parcels|DNDC|NDC"},
+        {[this] { return app::rateDlog2(prices); }, "nonprofit|Other Parcels|Machinable|SCF"},
+        {[this] { return app::rateDlog2(prices); }, "commercial|Other Parcels|Irregular|Mixed"},
+        {[this] { return app::rateDlogb(prices); }, "|Plus Pound Prices/Flats|6|DNDC"},
+        {[this] { return app::rateDlogb(prices); }, "|Plus Pound Prices/Parcels|3|DSCF"},
     };
     for (const Case& c : cases) {
         app::TPriceDlog* dialog = c.dialog();
@@ -365,8 +370,8 @@ TEST_F(PriceDialogs, PricesThatDoNotExistLeaveGaps)
         EXPECT_EQ(shownCells(dialog).count(c.cell), 0u) << c.cell;
     }
     // Commercial mailers read why they have no other-parcel prices.
-    for (app::TPriceDlog* dialog : {static_cast<app::TPriceDlog*>(app::rateDlog1()),
-                                    static_cast<app::TPriceDlog*>(app::rateDlog2())}) {
+    for (app::TPriceDlog* dialog : {static_cast<app::TPriceDlog*>(app::rateDlog1(prices)),
+                                    static_cast<app::TPriceDlog*>(app::rateDlog2(prices))}) {
         const auto* text = dialog->findChild<QLabel*>("otherParcelsText");
         ASSERT_NE(text, nullptr);
         EXPECT_EQ(text->text(), "For other parcels, commercial mailers may not use Marketing Mail. Consider Parcel "
@@ -378,7 +383,7 @@ TEST_F(PriceDialogs, EachCellStandsBesideItsRowCaptionAndUnderItsColumnCaption)
 {
     for (const DialogCase& c : dialogCases) {
         SCOPED_TRACE(c.form);
-        app::TPriceDlog* dialog = c.dialog();
+        app::TPriceDlog* dialog = c.dialog(prices);
         dialog->FormShow();
         for (const auto& [name, cell] : shownCells(dialog)) {
             const QStringList parts = name.split('|');
@@ -406,7 +411,7 @@ TEST_F(PriceDialogs, NothingIsClippedAndNoCellCoversAnother)
 {
     for (const DialogCase& c : dialogCases) {
         SCOPED_TRACE(c.form);
-        app::TPriceDlog* dialog = c.dialog();
+        app::TPriceDlog* dialog = c.dialog(prices);
         dialog->show();
         QWidget* content = dialog->VertScrollBox1->widget();
         for (QWidget* w : content->findChildren<QWidget*>()) {
@@ -455,7 +460,7 @@ TEST_F(PriceDialogs, CellsAreReadOnlyAndTakeNoFocusOrClicks)
 {
     for (const DialogCase& c : dialogCases) {
         SCOPED_TRACE(c.form);
-        app::TPriceDlog* dialog = c.dialog();
+        app::TPriceDlog* dialog = c.dialog(prices);
         dialog->FormShow();
         for (const auto& [name, cell] : shownCells(dialog)) {
             EXPECT_TRUE(cell->isReadOnly()) << name.toStdString();
@@ -470,7 +475,7 @@ TEST_F(PriceDialogs, CellsAreReadOnlyAndTakeNoFocusOrClicks)
 // were headed as the lightweight ones.
 TEST_F(PriceDialogs, EveryCaptionNamesWhatItShows)
 {
-    app::TrateDlogServices* services = app::rateDlogServices();
+    app::TrateDlogServices* services = app::rateDlogServices(prices);
     services->FormShow();
     QStringList captions;
     for (const QLabel* label : services->findChildren<QLabel*>())
@@ -478,29 +483,45 @@ TEST_F(PriceDialogs, EveryCaptionNamesWhatItShows)
     EXPECT_EQ(captions.count("Return Receipt:"), 1);
     EXPECT_EQ(captions.count("Certified Mail, Restricted Delivery:"), 1);
     EXPECT_EQ(shownCells(services).at("|Confirmation|Certified Mail, Restricted Delivery:|")->text(),
-              jobdata::priceEntry(jobdata::extraServicePrices, 1));
+              jobdata::priceEntry(prices.extraServicePrices, 1));
 
-    EXPECT_NE(app::rateDlog1()->Heading->text(), app::rateDlog2()->Heading->text());
-    EXPECT_EQ(app::rateDlog2()->Heading->text(), "Marketing Mail Postage Prices - Heavier Pieces");
+    EXPECT_NE(app::rateDlog1(prices)->Heading->text(), app::rateDlog2(prices)->Heading->text());
+    EXPECT_EQ(app::rateDlog2(prices)->Heading->text(), "Marketing Mail Postage Prices - Heavier Pieces");
 }
 
 TEST_F(PriceDialogs, CellsAreFilledAnewEachTimeTheDialogShows)
 {
-    app::TrateDlogLtw* dialog = app::rateDlogLtw();
+    app::TrateDlogLtw* dialog = app::rateDlogLtw(prices);
     dialog->FormShow();
     EXPECT_EQ(shownCells(dialog).at("|MNDC|1|None")->text(), "3.22");
-    jobdata::pslwPrices[0] = "9.99";
-    jobdata::pslwPrices[6] = QString();
+    prices.pslwPrices[0] = "9.99";
+    prices.pslwPrices[6] = QString();
     dialog->FormShow();
     const auto shown = shownCells(dialog);
     EXPECT_EQ(shown.at("|MNDC|1|None")->text(), "9.99");
     EXPECT_EQ(shown.count("|5-Digit|1|DSCF"), 0u);
 }
 
+TEST_F(PriceDialogs, EachDialogShowsThePricesItIsAskedFor)
+{
+    auto other = std::make_unique<jobdata::PriceTables>();
+    other->loadPriceTables();
+    other->pslwPrices[0] = "7.77";
+    app::TrateDlogLtw* first = app::rateDlogLtw(*other);
+    first->FormShow();
+    EXPECT_EQ(shownCells(first).at("|MNDC|1|None")->text(), "7.77");
+    // The prices it was made with are gone: asked for with others, the dialog shows those.
+    other.reset();
+    app::TrateDlogLtw* dialog = app::rateDlogLtw(prices);
+    dialog->FormShow();
+    EXPECT_EQ(shownCells(dialog).at("|MNDC|1|None")->text(), "3.22");
+    EXPECT_EQ(app::rateDlogLtw(prices), dialog);
+}
+
 TEST_F(PriceDialogs, ShowingCentresTheDialogOnTheMainWindow)
 {
     window.move(100, 40);
-    app::TPriceDlog* dialog = app::rateDlogb();
+    app::TPriceDlog* dialog = app::rateDlogb(prices);
     dialog->FormShow();
     const QRect main = window.geometry();
     EXPECT_EQ(dialog->x(), main.left() + main.width() / 2 - dialog->width() / 2);
@@ -509,7 +530,7 @@ TEST_F(PriceDialogs, ShowingCentresTheDialogOnTheMainWindow)
 
 TEST_F(PriceDialogs, OnALowScreenTheContentScrollsInABoxFiftyPointsLowerThanTheWorkArea)
 {
-    app::TPriceDlog* dialog = app::rateDlogf();
+    app::TPriceDlog* dialog = app::rateDlogf(prices);
     dialog->fitToWorkArea(500);
     EXPECT_EQ(dialog->VertScrollBox1->height(), 450);
     EXPECT_EQ(dialog->height(), 450);
@@ -580,8 +601,8 @@ TEST_F(PriceDialogs, MarketingMailPagesBetweenLighterAndHeavierUntilClosedAnothe
         EXPECT_EQ(script.shown, c.shown);
         EXPECT_FALSE(script.menusEnabledMeanwhile);
         EXPECT_TRUE(window.menusEnabled());
-        EXPECT_FALSE(app::rateDlog1()->isVisible());
-        EXPECT_FALSE(app::rateDlog2()->isVisible());
+        EXPECT_FALSE(app::rateDlog1(prices)->isVisible());
+        EXPECT_FALSE(app::rateDlog2(prices)->isVisible());
     }
 }
 

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QKeyEvent>
+#include <memory>
 
 namespace {
 
@@ -340,14 +341,14 @@ class MailTypeDialog : public settingstest::SettingsHome {
 protected:
     static void check(QButtonGroup* group, int code) { group->button(code)->click(); }
     static void type(QLineEdit* field, const QString& text) { typeInto(field, text); }
-    app::TMailTypeDlog dialog;
+    app::TMailTypeDlog dialog{settings, mailing.category};
     DialogDriver driver;
 };
 
 TEST_F(MailTypeDialog, LoadsEverySavedLineAndSavesItBackOnOk)
 {
     const QStringList lines{"", "3", "0", "4", "1", "159.9", "37", "45", "1", "1234", "0"};
-    jobdata::mailtypeList.setLines(lines);
+    settings.mailtypeList.setLines(lines);
     int result = 9;
     driver.then([&](SettingsDialog& d) {
         auto& m = static_cast<app::TMailTypeDlog&>(d);
@@ -366,11 +367,11 @@ TEST_F(MailTypeDialog, LoadsEverySavedLineAndSavesItBackOnOk)
         type(m.serialNo, QStringLiteral("1240"));
         m.okBtn->click();
     });
-    result = app::MailTypeCaller(false);
+    result = app::MailTypeCaller(settings, mailing.category, false);
     EXPECT_EQ(result, 1);
     EXPECT_TRUE(prompts().records().empty());
-    EXPECT_EQ(fileOf(jobdata::mailtypeList), QByteArray("\n3\n0\n4\n1\n159.9\n37\n45\n1\n1240\n0\n"));
-    EXPECT_EQ(jobdata::maxPiecesPerPackage > 0, true);
+    EXPECT_EQ(fileOf(settings.mailtypeList), QByteArray("\n3\n0\n4\n1\n159.9\n37\n45\n1\n1240\n0\n"));
+    EXPECT_EQ(mailing.category.maxPiecesPerPackage > 0, true);
 }
 
 TEST_F(MailTypeDialog, TheClassRulesDriveTheOtherControls)
@@ -411,20 +412,20 @@ TEST_F(MailTypeDialog, TheClassRulesDriveTheOtherControls)
                   QStringLiteral("What is the most weight you want to carry in any sack (35 lbs.  - 70 lbs.)?"));
         m.CancelBtn->click();
     });
-    EXPECT_EQ(app::MailTypeCaller(false), 0);
+    EXPECT_EQ(app::MailTypeCaller(settings, mailing.category, false), 0);
 }
 
 TEST_F(MailTypeDialog, ABadFieldIsToldOnOkAndNothingIsSavedUntilItIsMended)
 {
-    const QByteArray before = fileOf(jobdata::mailtypeList);
+    const QByteArray before = fileOf(settings.mailtypeList);
     driver.then([&](SettingsDialog& d) {
         auto& m = static_cast<app::TMailTypeDlog&>(d);
         type(m.sackMax, QStringLiteral("71"));
         m.okBtn->click();
         EXPECT_TRUE(m.isVisible());
         EXPECT_EQ(m.pointedAt(), QStringLiteral("sackMax"));
-        EXPECT_EQ(fileOf(jobdata::mailtypeList), before);
-        EXPECT_EQ(jobdata::mailtype::sackWeight.text(), QStringLiteral("70"));
+        EXPECT_EQ(fileOf(settings.mailtypeList), before);
+        EXPECT_EQ(jobdata::mailtype::sackWeight.text(settings), QStringLiteral("70"));
         // The key filter lets "1.2." through: the rule tells it, nothing is thrown.
         type(m.sackMax, QStringLiteral("40"));
         type(m.PcWt, QStringLiteral("1.2."));
@@ -433,18 +434,18 @@ TEST_F(MailTypeDialog, ABadFieldIsToldOnOkAndNothingIsSavedUntilItIsMended)
         type(m.PcWt, QStringLiteral("2"));
         m.okBtn->click();
     });
-    EXPECT_EQ(app::MailTypeCaller(false), 1);
+    EXPECT_EQ(app::MailTypeCaller(settings, mailing.category, false), 1);
     EXPECT_EQ(prompts().texts(),
               (QStringList{QStringLiteral("Sorry, \"What is the most weight you want to carry in any sack?\" cannot exceed "
                                           "70 pounds."),
                            QStringLiteral("Sorry, the weight of each piece must be filled in.")}));
-    EXPECT_EQ(jobdata::mailtype::pieceWeight.text(), QStringLiteral("2"));
-    EXPECT_EQ(jobdata::mailtype::sackWeight.text(), QStringLiteral("40"));
+    EXPECT_EQ(jobdata::mailtype::pieceWeight.text(settings), QStringLiteral("2"));
+    EXPECT_EQ(jobdata::mailtype::sackWeight.text(settings), QStringLiteral("40"));
 }
 
 TEST_F(MailTypeDialog, CancelAfterEditsKeepsTheFileAndTheNextShowingReloads)
 {
-    const QByteArray before = fileOf(jobdata::mailtypeList);
+    const QByteArray before = fileOf(settings.mailtypeList);
     driver.then([&](SettingsDialog& d) {
         auto& m = static_cast<app::TMailTypeDlog&>(d);
         check(m.Mailclass, 3);
@@ -459,9 +460,9 @@ TEST_F(MailTypeDialog, CancelAfterEditsKeepsTheFileAndTheNextShowingReloads)
         EXPECT_FALSE(m.okBtn->isVisible());
         m.CancelBtn->click();
     });
-    EXPECT_EQ(app::MailTypeCaller(false), 0);
-    EXPECT_EQ(app::MailTypeCaller(true), 0);
-    EXPECT_EQ(fileOf(jobdata::mailtypeList), before);
+    EXPECT_EQ(app::MailTypeCaller(settings, mailing.category, false), 0);
+    EXPECT_EQ(app::MailTypeCaller(settings, mailing.category, true), 0);
+    EXPECT_EQ(fileOf(settings.mailtypeList), before);
     EXPECT_TRUE(prompts().records().empty());
 }
 
@@ -470,40 +471,40 @@ TEST_F(MailTypeDialog, CancelAfterEditsKeepsTheFileAndTheNextShowingReloads)
 TEST_F(MailTypeDialog, InAnUnattendedRunTheScriptAnswersTheWindowWithoutShowingIt)
 {
     prompts().setUnattended(true);
-    const QByteArray before = fileOf(jobdata::mailtypeList);
+    const QByteArray before = fileOf(settings.mailtypeList);
     const QString caption = jobdata::programTitle + QStringLiteral(" - Mailing Categories");
 
     // OK takes the settings as they stand, checked as the button checks them.
     prompts().queue(QStringLiteral("OK"));
-    EXPECT_EQ(app::MailTypeCaller(true), 1);
+    EXPECT_EQ(app::MailTypeCaller(settings, mailing.category, true), 1);
     ASSERT_EQ(prompts().records().size(), 1u);
     EXPECT_EQ(prompts().records()[0].kind, platform::PromptKind::Window);
     EXPECT_EQ(prompts().records()[0].caption, caption);
     EXPECT_EQ(prompts().records()[0].answer, QStringLiteral("OK"));
-    EXPECT_EQ(fileOf(jobdata::mailtypeList), before);
+    EXPECT_EQ(fileOf(settings.mailtypeList), before);
 
     // No answer left: Cancel, nothing saved.
     prompts().clear();
-    EXPECT_EQ(app::MailTypeCaller(false), 0);
+    EXPECT_EQ(app::MailTypeCaller(settings, mailing.category, false), 0);
     ASSERT_EQ(prompts().records().size(), 1u);
     EXPECT_EQ(prompts().records()[0].answer, QStringLiteral("Cancel"));
 
     // Settings a rule refuses: the rule's message, and the window counts as cancelled.
     prompts().clear();
-    jobdata::mailtype::pieceWeight.set(QString());
+    jobdata::mailtype::pieceWeight.set(settings, QString());
     prompts().queue(QStringLiteral("OK"));
-    EXPECT_EQ(app::MailTypeCaller(true), 0);
+    EXPECT_EQ(app::MailTypeCaller(settings, mailing.category, true), 0);
     ASSERT_EQ(prompts().records().size(), 2u);
     EXPECT_EQ(prompts().records()[0].kind, platform::PromptKind::Window);
     EXPECT_EQ(prompts().records()[1].kind, platform::PromptKind::Warning);
     EXPECT_EQ(prompts().records()[1].text, QStringLiteral("Sorry, the weight of each piece must be filled in."));
-    EXPECT_EQ(fileOf(jobdata::mailtypeList), before);
+    EXPECT_EQ(fileOf(settings.mailtypeList), before);
     EXPECT_TRUE(driver.unexpected.isEmpty()) << "the window was shown";
 }
 
 TEST_F(MailTypeDialog, AHiddenEmptyStackCountIsNeverSavedEmpty)
 {
-    jobdata::mailtype::stackCount.set(QString());
+    jobdata::mailtype::stackCount.set(settings, QString());
     driver.then([&](SettingsDialog& d) {
         auto& m = static_cast<app::TMailTypeDlog&>(d);
         check(m.Mailclass, 0);
@@ -511,18 +512,18 @@ TEST_F(MailTypeDialog, AHiddenEmptyStackCountIsNeverSavedEmpty)
         EXPECT_TRUE(m.stack->text().isEmpty());
         m.okBtn->click();
     });
-    EXPECT_EQ(app::MailTypeCaller(false), 1);
-    EXPECT_EQ(jobdata::mailtype::stackCount.text(), QStringLiteral("100"));
-    EXPECT_TRUE(fileOf(jobdata::mailtypeList).startsWith("\n0\n0\n3\n1\n1.0000\n100\n70\n"));
+    EXPECT_EQ(app::MailTypeCaller(settings, mailing.category, false), 1);
+    EXPECT_EQ(jobdata::mailtype::stackCount.text(settings), QStringLiteral("100"));
+    EXPECT_TRUE(fileOf(settings.mailtypeList).startsWith("\n0\n0\n3\n1\n1.0000\n100\n70\n"));
 }
 
 TEST_F(MailTypeDialog, ASaveThatFailsLeavesNothingInMemoryThatNoFileHolds)
 {
     // The file's place is taken by a folder, so writing it fails.
-    const QString path = jobdata::mailtypeList.path();
+    const QString path = settings.mailtypeList.path();
     ASSERT_TRUE(QFile::remove(path));
     ASSERT_TRUE(QDir().mkpath(path + QStringLiteral("/blocked")));
-    const QStringList before = jobdata::mailtypeList.lines();
+    const QStringList before = settings.mailtypeList.lines();
     driver.then([&](SettingsDialog& d) {
         auto& m = static_cast<app::TMailTypeDlog&>(d);
         type(m.sackMax, QStringLiteral("50"));
@@ -530,8 +531,8 @@ TEST_F(MailTypeDialog, ASaveThatFailsLeavesNothingInMemoryThatNoFileHolds)
         EXPECT_TRUE(m.isVisible());
         m.CancelBtn->click();
     });
-    EXPECT_EQ(app::MailTypeCaller(false), 0);
-    EXPECT_EQ(jobdata::mailtypeList.lines(), before);
+    EXPECT_EQ(app::MailTypeCaller(settings, mailing.category, false), 0);
+    EXPECT_EQ(settings.mailtypeList.lines(), before);
     ASSERT_EQ(prompts().records().size(), 1u);
     EXPECT_EQ(prompts().records()[0].kind, platform::PromptKind::Warning);
 }
@@ -541,7 +542,7 @@ TEST_F(MailTypeDialog, ASaveThatFailsLeavesNothingInMemoryThatNoFileHolds)
 class MailerDialog : public settingstest::SettingsHome {
 protected:
     static void type(QLineEdit* field, const QString& text) { typeInto(field, text); }
-    app::TMlrInfoDlog dialog;
+    app::TMlrInfoDlog dialog{context};
     DialogDriver driver;
 };
 
@@ -567,7 +568,7 @@ TEST_F(MailerDialog, TheHomeZipNamesTheSortingCentresAndTheirChoiceFillsTheOffic
         EXPECT_TRUE(m.backBtn->isHidden());
         m.CancelBtn->click();
     });
-    EXPECT_EQ(app::MailerInfoCaller(false), 0);
+    EXPECT_EQ(app::MailerInfoCaller(context, false), 0);
     EXPECT_TRUE(prompts().records().empty());
 }
 
@@ -581,13 +582,13 @@ TEST_F(MailerDialog, AZipWithoutAnScfIsToldOnceWhenTypedAndNotOnTheWayToCancel)
         m.CancelBtn->setFocus();
         m.CancelBtn->click();
     });
-    EXPECT_EQ(app::MailerInfoCaller(false), 0);
+    EXPECT_EQ(app::MailerInfoCaller(context, false), 0);
     EXPECT_EQ(prompts().texts(), QStringList{QStringLiteral("Sorry, 00012 is not a valid home zip code.")});
 }
 
 TEST_F(MailerDialog, BackWithABadFieldLeavesSilentlyAndUnsaved)
 {
-    const QByteArray before = fileOf(jobdata::mailerList);
+    const QByteArray before = fileOf(settings.mailerList);
     driver.then([&](SettingsDialog& d) {
         auto& m = static_cast<app::TMlrInfoDlog&>(d);
         EXPECT_TRUE(m.backBtn->isVisible());
@@ -595,9 +596,9 @@ TEST_F(MailerDialog, BackWithABadFieldLeavesSilentlyAndUnsaved)
         type(m.JobID, QStringLiteral("SPRING"));
         m.backBtn->click();
     });
-    EXPECT_EQ(app::MailerInfoCaller(true), -1);
-    EXPECT_EQ(fileOf(jobdata::mailerList), before);
-    EXPECT_TRUE(jobdata::mailer::jobId.text().isEmpty());
+    EXPECT_EQ(app::MailerInfoCaller(context, true), -1);
+    EXPECT_EQ(fileOf(settings.mailerList), before);
+    EXPECT_TRUE(jobdata::mailer::jobId.text(settings).isEmpty());
     EXPECT_TRUE(prompts().records().empty());
 }
 
@@ -618,23 +619,22 @@ TEST_F(MailerDialog, NextToldTheBadFieldThenSavesEveryLine)
         type(m.meterSerial, QStringLiteral("m-77"));
         m.nextBtn->click();
     });
-    EXPECT_EQ(app::MailerInfoCaller(true), 1);
+    EXPECT_EQ(app::MailerInfoCaller(context, true), 1);
     EXPECT_EQ(prompts().texts(), QStringList{QStringLiteral("Sorry, you must enter your USPS Mailer ID.")});
-    EXPECT_EQ(fileOf(jobdata::mailerList),
+    EXPECT_EQ(fileOf(settings.mailerList),
               QByteArray("\nDALLAS \nTX\n77002\n2\nSpring sale\n912345678\n654321\n77001\nACME BOOKS\nMY ADDRESS LINE 1\n"
                          "MY ADDRESS LINE 2\nHOUSTON TX 77002\nCITY\nST\n77001\n1234\nM-77\n"));
 }
 
 TEST_F(MailerDialog, DuringAUspsTestRunTheStepHasNoBack)
 {
-    jobdata::uspsTestMode = true;
     driver.then([&](SettingsDialog& d) {
         auto& m = static_cast<app::TMlrInfoDlog&>(d);
         EXPECT_FALSE(m.backBtn->isVisible());
         EXPECT_TRUE(m.nextBtn->isVisible());
         m.CancelBtn->click();
     });
-    EXPECT_EQ(app::MailerInfoCaller(false), 0);
+    EXPECT_EQ(app::MailerInfoCaller(context, false, true), 0);
 }
 
 // ---- the preferences dialog ----
@@ -642,12 +642,12 @@ TEST_F(MailerDialog, DuringAUspsTestRunTheStepHasNoBack)
 class PrefDialog : public settingstest::SettingsHome {
 protected:
     static void type(QLineEdit* field, const QString& text) { typeInto(field, text); }
-    static QStringList savedLines(int first, int last)
+    QStringList savedLines(int first, int last) const
     {
-        const QStringList lines = QString::fromLatin1(fileOf(jobdata::prefsList)).split(u'\n');
+        const QStringList lines = QString::fromLatin1(fileOf(settings.prefsList)).split(u'\n');
         return lines.mid(first, last - first + 1);
     }
-    app::TPrefDlog dialog;
+    app::TPrefDlog dialog{settings};
     DialogDriver driver;
 };
 
@@ -659,7 +659,7 @@ TEST_F(PrefDialog, LoadsAndSavesItsTenLines)
              {jobdata::prefs::saveResults, "2"}, {jobdata::prefs::outputFileName, "1"},
              {jobdata::prefs::outputFileFormat, "1"}, {jobdata::prefs::labelOrder, "1"},
              {jobdata::prefs::labelBarWidth, "1"}})
-        line.set(QString::fromLatin1(value));
+        line.set(settings, QString::fromLatin1(value));
     driver.then([&](SettingsDialog& d) {
         auto& p = static_cast<app::TPrefDlog&>(d);
         EXPECT_FALSE(p.rejectRpt->isChecked());
@@ -676,14 +676,42 @@ TEST_F(PrefDialog, LoadsAndSavesItsTenLines)
         type(p.firsttray, QStringLiteral("77a"));   // the letter is refused
         p.okBtn->click();
     });
-    EXPECT_EQ(app::PrefsCaller(false), 1);
+    EXPECT_EQ(app::PrefsCaller(settings, false), 1);
     EXPECT_EQ(savedLines(1, 10), (QStringList{"t", "t", "t", "77", "t", "2", "0", "1", "0", "0"}));
+}
+
+TEST_F(PrefDialog, ShowsAndSavesTheSettingsItIsAskedFor)
+{
+    auto other = std::make_unique<jobdata::Settings>();
+    for (jobdata::SettingsList* list : other->all()) {
+        list->setLines(jobdata::defaultSettingsLines(list->fileName()));
+        list->pad();
+    }
+    jobdata::prefs::nextContainerSerial.set(*other, QStringLiteral("777"));
+    driver.then([&](SettingsDialog& d) {
+        EXPECT_EQ(static_cast<app::TPrefDlog&>(d).firsttray->text(), QStringLiteral("777"));
+        d.CancelBtn->click();
+    });
+    EXPECT_EQ(app::PrefsCaller(*other, false), 0);
+    // The settings it showed are gone: asked for with others, the dialog shows and saves those.
+    other.reset();
+    jobdata::prefs::nextContainerSerial.set(settings, QStringLiteral("4321"));
+    driver.then([&](SettingsDialog& d) {
+        auto& p = static_cast<app::TPrefDlog&>(d);
+        EXPECT_EQ(p.firsttray->text(), QStringLiteral("4321"));
+        type(p.firsttray, QStringLiteral("55"));
+        p.okBtn->click();
+    });
+    EXPECT_EQ(app::PrefsCaller(settings, false), 1);
+    EXPECT_EQ(jobdata::prefs::nextContainerSerial.text(settings), QStringLiteral("55"));
+    EXPECT_EQ(savedLines(4, 4), QStringList{QStringLiteral("55")});
+    EXPECT_TRUE(driver.done());
 }
 
 TEST_F(PrefDialog, TheFileGroupsShowOnlyForASeparateFileAndHiddenKeepTheirLines)
 {
-    jobdata::prefs::outputFileName.set(QStringLiteral("1"));
-    jobdata::prefs::outputFileFormat.set(QStringLiteral("1"));
+    jobdata::prefs::outputFileName.set(settings, QStringLiteral("1"));
+    jobdata::prefs::outputFileFormat.set(settings, QStringLiteral("1"));
     driver.then([&](SettingsDialog& d) {
         auto& p = static_cast<app::TPrefDlog&>(d);
         EXPECT_FALSE(p.savenameBox->isVisible());
@@ -697,7 +725,7 @@ TEST_F(PrefDialog, TheFileGroupsShowOnlyForASeparateFileAndHiddenKeepTheirLines)
         EXPECT_FALSE(p.savenameBox->isVisible());
         p.nextBtn->click();
     });
-    EXPECT_EQ(app::PrefsCaller(true), 1);
+    EXPECT_EQ(app::PrefsCaller(settings, true), 1);
     EXPECT_EQ(savedLines(6, 8), (QStringList{"3", "1", "1"}));
 }
 
@@ -710,9 +738,9 @@ TEST_F(PrefDialog, ANineDigitMailerIdLeavesFiveDigitsForTheTagSerial)
     };
     for (const Case& c : {Case{"912345678", "1", 5}, Case{"123456", "123456", 8}}) {
         SCOPED_TRACE(c.mailerId);
-        jobdata::mailer::mailerId.set(QString::fromLatin1(c.mailerId));
-        jobdata::prefs::nextContainerSerial.set(QStringLiteral("123456"));
-        jobdata::prefsList.save();
+        jobdata::mailer::mailerId.set(settings, QString::fromLatin1(c.mailerId));
+        jobdata::prefs::nextContainerSerial.set(settings, QStringLiteral("123456"));
+        settings.prefsList.save();
         driver.then([&](SettingsDialog& d) {
             auto& p = static_cast<app::TPrefDlog&>(d);
             EXPECT_EQ(p.firsttray->text(), QString::fromLatin1(c.shown));
@@ -720,16 +748,16 @@ TEST_F(PrefDialog, ANineDigitMailerIdLeavesFiveDigitsForTheTagSerial)
             EXPECT_EQ(p.firsttray->text().size(), c.room);
             p.CancelBtn->click();
         });
-        EXPECT_EQ(app::PrefsCaller(false), 0);
+        EXPECT_EQ(app::PrefsCaller(settings, false), 0);
         // Cancelled: what memory and the file hold is what they held.
-        EXPECT_EQ(jobdata::prefs::nextContainerSerial.text(), QStringLiteral("123456"));
+        EXPECT_EQ(jobdata::prefs::nextContainerSerial.text(settings), QStringLiteral("123456"));
         EXPECT_EQ(savedLines(4, 4), QStringList{"123456"});
     }
 }
 
 TEST_F(PrefDialog, AnEmptyTagSerialIsToldOnNextSilentOnOkAndLeftUnsavedByBack)
 {
-    const QByteArray before = fileOf(jobdata::prefsList);
+    const QByteArray before = fileOf(settings.prefsList);
     driver.then([&](SettingsDialog& d) {
         auto& p = static_cast<app::TPrefDlog&>(d);
         type(p.firsttray, QString());
@@ -739,7 +767,7 @@ TEST_F(PrefDialog, AnEmptyTagSerialIsToldOnNextSilentOnOkAndLeftUnsavedByBack)
         p.drawbox->click();
         p.backBtn->click();
     });
-    EXPECT_EQ(app::PrefsCaller(true), -1);
+    EXPECT_EQ(app::PrefsCaller(settings, true), -1);
     driver.then([&](SettingsDialog& d) {
         auto& p = static_cast<app::TPrefDlog&>(d);
         EXPECT_FALSE(p.drawbox->isChecked());
@@ -748,9 +776,9 @@ TEST_F(PrefDialog, AnEmptyTagSerialIsToldOnNextSilentOnOkAndLeftUnsavedByBack)
         EXPECT_TRUE(p.isVisible());
         p.CancelBtn->click();
     });
-    EXPECT_EQ(app::PrefsCaller(false), 0);
+    EXPECT_EQ(app::PrefsCaller(settings, false), 0);
     EXPECT_EQ(prompts().texts(), QStringList{QStringLiteral("Sorry, the starting sack serial number must be filled in.")});
-    EXPECT_EQ(fileOf(jobdata::prefsList), before);
+    EXPECT_EQ(fileOf(settings.prefsList), before);
 }
 
 // ---- the move-update methods dialog ----
@@ -760,19 +788,19 @@ protected:
     void SetUp() override
     {
         settingstest::SettingsHome::SetUp();
-        jobdata::mailtype::mailClass.set(QStringLiteral("0"));
-        jobdata::extras::tracking.set(QStringLiteral("f"));
+        jobdata::mailtype::mailClass.set(settings, QStringLiteral("0"));
+        jobdata::extras::tracking.set(settings, QStringLiteral("f"));
     }
-    static QStringList savedLines()
+    QStringList savedLines() const
     {
-        return QString::fromLatin1(fileOf(jobdata::moveUpdateList)).split(u'\n').mid(1, 10);
+        return QString::fromLatin1(fileOf(settings.moveUpdateList)).split(u'\n').mid(1, 10);
     }
-    static void setLines(const char* flags)   // ten characters, t or f, lines 1 to 10
+    void setLines(const char* flags)   // ten characters, t or f, lines 1 to 10
     {
         for (const jobdata::SettingsLine& line : jobdata::moveUpdate::lines)
-            line.set(QString(QLatin1Char(flags[line.number - 1])));
+            line.set(settings, QString(QLatin1Char(flags[line.number - 1])));
     }
-    app::TmoveUpdateDlog dialog;
+    app::TmoveUpdateDlog dialog{settings};
     DialogDriver driver;
 };
 
@@ -788,20 +816,20 @@ TEST_F(MoveUpdateDialog, OrCurrentResidentIsOffWithAnEndorsementOrAnExtraService
     namespace ex = jobdata::extras;
     const Case cases[] = {
         {"no extras", "0", "4", [] {}, true},
-        {"an endorsement", "0", "4", [] { ex::endorsement.set(QStringLiteral("RETURN SERVICE REQUESTED")); }, false},
-        {"tracking, other parcels", "0", "4", [] { ex::tracking.set(QStringLiteral("t")); }, false},
-        {"tracking, Marketing Parcels", "0", "3", [] { ex::tracking.set(QStringLiteral("t")); }, true},
-        {"tracking, Parcel Select Lightweight", "4", "4", [] { ex::tracking.set(QStringLiteral("t")); }, false},
-        {"signature", "0", "3", [] { ex::signature.set(QStringLiteral("t")); }, false},
-        {"electronic return receipt", "4", "4", [] { ex::electronicReturnReceipt.set(QStringLiteral("t")); }, false},
+        {"an endorsement", "0", "4", [this] { ex::endorsement.set(settings, QStringLiteral("RETURN SERVICE REQUESTED")); }, false},
+        {"tracking, other parcels", "0", "4", [this] { ex::tracking.set(settings, QStringLiteral("t")); }, false},
+        {"tracking, Marketing Parcels", "0", "3", [this] { ex::tracking.set(settings, QStringLiteral("t")); }, true},
+        {"tracking, Parcel Select Lightweight", "4", "4", [this] { ex::tracking.set(settings, QStringLiteral("t")); }, false},
+        {"signature", "0", "3", [this] { ex::signature.set(settings, QStringLiteral("t")); }, false},
+        {"electronic return receipt", "4", "4", [this] { ex::electronicReturnReceipt.set(settings, QStringLiteral("t")); }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         for (const jobdata::SettingsLine& line : ex::lines)
-            line.set(QString::fromLatin1(line.defaultText));
-        ex::tracking.set(QStringLiteral("f"));
-        jobdata::mailtype::mailClass.set(QString::fromLatin1(c.mailClass));
-        jobdata::mailtype::sizeCategory.set(QString::fromLatin1(c.size));
+            line.set(settings, QString::fromLatin1(line.defaultText));
+        ex::tracking.set(settings, QStringLiteral("f"));
+        jobdata::mailtype::mailClass.set(settings, QString::fromLatin1(c.mailClass));
+        jobdata::mailtype::sizeCategory.set(settings, QString::fromLatin1(c.size));
         c.extras();
         setLines("tfffffffff");
         driver.then([&](SettingsDialog& d) {
@@ -812,7 +840,7 @@ TEST_F(MoveUpdateDialog, OrCurrentResidentIsOffWithAnEndorsementOrAnExtraService
                 m.ncoa->click();
             m.nextBtn->click();
         });
-        EXPECT_EQ(app::moveUpdateCaller(true), 1);
+        EXPECT_EQ(app::moveUpdateCaller(settings, true), 1);
         EXPECT_EQ(savedLines().first(), QString::fromLatin1(c.allowed ? "t" : "f"));
     }
     EXPECT_TRUE(prompts().records().empty());
@@ -828,7 +856,7 @@ TEST_F(MoveUpdateDialog, SavedConflictsOpenResolvedAndTheMethodsFollowTheirServi
         EXPECT_TRUE(m.directlyAcquired->isChecked());
         m.nextBtn->click();
     });
-    EXPECT_EQ(app::moveUpdateCaller(true), 1);
+    EXPECT_EQ(app::moveUpdateCaller(settings, true), 1);
     EXPECT_EQ(savedLines(), (QStringList{"f", "t", "f", "f", "f", "f", "f", "f", "f", "f"}));
 
     // Line 1 with only the address change service: both stay, as loading does not run the
@@ -841,7 +869,7 @@ TEST_F(MoveUpdateDialog, SavedConflictsOpenResolvedAndTheMethodsFollowTheirServi
         EXPECT_TRUE(m.acsKeyline->isEnabled());
         m.CancelBtn->click();
     });
-    EXPECT_EQ(app::moveUpdateCaller(true), 0);
+    EXPECT_EQ(app::moveUpdateCaller(settings, true), 0);
 
     // Methods saved without their service open cleared and disabled and are saved cleared.
     setLines("fffttttftf");
@@ -853,14 +881,14 @@ TEST_F(MoveUpdateDialog, SavedConflictsOpenResolvedAndTheMethodsFollowTheirServi
         }
         m.nextBtn->click();
     });
-    EXPECT_EQ(app::moveUpdateCaller(true), 1);
+    EXPECT_EQ(app::moveUpdateCaller(settings, true), 1);
     EXPECT_EQ(savedLines(), (QStringList{"f", "f", "f", "f", "f", "f", "f", "f", "t", "f"}));
 }
 
 TEST_F(MoveUpdateDialog, RulesAreToldOnNextOnlyAndBackLeavesUnsaved)
 {
     setLines("ffffffffff");
-    const QByteArray before = fileOf(jobdata::moveUpdateList);
+    const QByteArray before = fileOf(settings.moveUpdateList);
     driver.then([&](SettingsDialog& d) {
         auto& m = static_cast<app::TmoveUpdateDlog&>(d);
         m.nextBtn->click();
@@ -877,36 +905,36 @@ TEST_F(MoveUpdateDialog, RulesAreToldOnNextOnlyAndBackLeavesUnsaved)
         m.currentResident->click();
         m.backBtn->click();           // nothing checked: closes unsaved, silently
     });
-    EXPECT_EQ(app::moveUpdateCaller(true), -1);
+    EXPECT_EQ(app::moveUpdateCaller(settings, true), -1);
     EXPECT_EQ(prompts().texts(),
               (QStringList{QStringLiteral("Sorry, you must select at least one move update method."),
                            QStringLiteral("Sorry, if you select Address Change Service, you must also indicate which "
                                           "type(s) of Address Change Service you used.")}));
-    EXPECT_EQ(fileOf(jobdata::moveUpdateList), before);
+    EXPECT_EQ(fileOf(settings.moveUpdateList), before);
     driver.then([&](SettingsDialog& d) {
         auto& m = static_cast<app::TmoveUpdateDlog&>(d);
         m.okBtn->click();
         EXPECT_TRUE(m.isVisible());
         m.CancelBtn->click();
     });
-    EXPECT_EQ(app::moveUpdateCaller(false), 0);
+    EXPECT_EQ(app::moveUpdateCaller(settings, false), 0);
     EXPECT_EQ(prompts().texts().size(), 2);
 }
 
 TEST_F(MoveUpdateDialog, ClassesWithoutMoveUpdateOnlySayItAndSaveNothing)
 {
     for (const char* mailClass : {"1", "3"}) {
-        jobdata::mailtype::mailClass.set(QString::fromLatin1(mailClass));
+        jobdata::mailtype::mailClass.set(settings, QString::fromLatin1(mailClass));
         setLines("ffffffffff");
-        const QByteArray before = fileOf(jobdata::moveUpdateList);
+        const QByteArray before = fileOf(settings.moveUpdateList);
         driver.then([&](SettingsDialog& d) {
             auto& m = static_cast<app::TmoveUpdateDlog&>(d);
             EXPECT_FALSE(m.Panel1->isVisible());
             EXPECT_TRUE(m.Panel2->isVisible());
             m.okBtn->click();
         });
-        EXPECT_EQ(app::moveUpdateCaller(false), 1);
-        EXPECT_EQ(fileOf(jobdata::moveUpdateList), before);
+        EXPECT_EQ(app::moveUpdateCaller(settings, false), 1);
+        EXPECT_EQ(fileOf(settings.moveUpdateList), before);
     }
     EXPECT_TRUE(prompts().records().empty());
 }
@@ -914,10 +942,10 @@ TEST_F(MoveUpdateDialog, ClassesWithoutMoveUpdateOnlySayItAndSaveNothing)
 // Every control of every dialog lies inside the window, and no label's text is cut off.
 TEST_F(MailTypeDialog, NothingIsClippedInEitherDialog)
 {
-    app::TMlrInfoDlog mailer;
-    app::TPrefDlog prefs;
-    app::TmoveUpdateDlog moveUpdate;
-    jobdata::mailtype::mailClass.set(QStringLiteral("0"));
+    app::TMlrInfoDlog mailer{context};
+    app::TPrefDlog prefs{settings};
+    app::TmoveUpdateDlog moveUpdate{settings};
+    jobdata::mailtype::mailClass.set(settings, QStringLiteral("0"));
     for (SettingsDialog* d : {static_cast<SettingsDialog*>(&dialog), static_cast<SettingsDialog*>(&mailer),
                               static_cast<SettingsDialog*>(&prefs), static_cast<SettingsDialog*>(&moveUpdate)}) {
         d->Tag = SettingsDialog::Single;

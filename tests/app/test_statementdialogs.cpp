@@ -55,9 +55,9 @@ QLineEdit* f(SettingsDialog& d, const char* name)
 }
 
 // The lines 1 to 80 of statement.dat as the file holds them.
-QStringList fileLines()
+QStringList fileLines(const jobdata::SettingsList& list)
 {
-    return QString::fromUtf8(testsupport::readFile(jobdata::statementList.path())).split(u'\n');
+    return QString::fromUtf8(testsupport::readFile(list.path())).split(u'\n');
 }
 
 // Acts on the chooser of setups when it comes up.
@@ -90,15 +90,17 @@ private:
 
 class StatementDialogs : public settingstest::SettingsHome {
 protected:
+    // The statements layer still loads and fills the dialogs' fields from the program's settings.
+    StatementDialogs() : settingstest::SettingsHome(jobdata::currentContext()) {}
     void SetUp() override
     {
         settingstest::SettingsHome::SetUp();
         ASSERT_TRUE(platform::makeFolder(platform::folders().setupsFolder, true));
         platform::setClock(QDateTime(QDate(2030, 6, 14), QTime(9, 0)));
         // A mailer's own information, so that no demo notice comes up.
-        st::holderName.set(QStringLiteral("Acme Parcels"));
-        st::mailingDate.set(QStringLiteral("07/01/2030"));
-        jobdata::statementList.save();
+        st::holderName.set(settings, QStringLiteral("Acme Parcels"));
+        st::mailingDate.set(settings, QStringLiteral("07/01/2030"));
+        settings.statementList.save();
         jobdata::currentSetupFile.clear();
     }
     void TearDown() override
@@ -108,8 +110,8 @@ protected:
     }
     void useClass(const char* mailClass, const char* priceCategory = "0")
     {
-        jobdata::mailtype::mailClass.set(QString::fromLatin1(mailClass));
-        jobdata::mailtype::priceCategory.set(QString::fromLatin1(priceCategory));
+        jobdata::mailtype::mailClass.set(settings, QString::fromLatin1(mailClass));
+        jobdata::mailtype::priceCategory.set(settings, QString::fromLatin1(priceCategory));
     }
     DialogDriver driver;
 };
@@ -151,7 +153,7 @@ TEST_F(StatementDialogs, EachDialogShowsItsFieldsInTheirColoursOverItsPage)
             EXPECT_EQ(colourAt("pc_total"), QColor(0xC0, 0x90, 0xFF));
             d.reject();
         });
-        EXPECT_EQ(app::StatementInformationCaller(false), 0);
+        EXPECT_EQ(app::StatementInformationCaller(settings, false), 0);
     }
     EXPECT_TRUE(driver.done());
     EXPECT_TRUE(prompts().records().empty());
@@ -161,8 +163,8 @@ TEST_F(StatementDialogs, EachDialogShowsItsFieldsInTheirColoursOverItsPage)
 
 TEST_F(StatementDialogs, ThePriceCategoryChoosesThePageAndItsFields)
 {
-    st::holderEmail.set(QStringLiteral("ship@acme.example"));
-    st::holderNonprofit.set(QStringLiteral("NP-1"));
+    st::holderEmail.set(settings, QStringLiteral("ship@acme.example"));
+    st::holderNonprofit.set(settings, QStringLiteral("NP-1"));
     const QStringList nonprofitOnly = {"holder_nonprofit", "owner_nonprofit", "holder_email_short", "part_i",
                                        "part_j", "cat_mach", "cat_irreg"};
     for (const char* price : {"0", "1"}) {
@@ -181,7 +183,7 @@ TEST_F(StatementDialogs, ThePriceCategoryChoosesThePageAndItsFields)
             EXPECT_FALSE(d.backBtn->isVisible());
             d.reject();
         });
-        EXPECT_EQ(app::StatementInformationCaller(false), 0);
+        EXPECT_EQ(app::StatementInformationCaller(settings, false), 0);
     }
 }
 
@@ -213,9 +215,9 @@ TEST_F(StatementDialogs, PostageTypeClicksShowTheAffixedPriceFieldsTheyNeed)
     };
     for (const Case& c : cases) {
         useClass(c.mailClass, c.price);
-        st::holderNonprofit.set(QStringLiteral("NP-1"));
-        st::affixedPrice.set(QString::fromLatin1(c.storedAffixed));
-        st::postageType.set(QStringLiteral("imprint"));
+        st::holderNonprofit.set(settings, QStringLiteral("NP-1"));
+        st::affixedPrice.set(settings, QString::fromLatin1(c.storedAffixed));
+        st::postageType.set(settings, QStringLiteral("imprint"));
         driver.then([&](SettingsDialog& d) {
             SCOPED_TRACE(std::string(c.mailClass) + " " + c.price + " " + c.storedAffixed + " " + c.click);
             dlg(d).boxClick(QString::fromLatin1(c.click));
@@ -241,15 +243,15 @@ TEST_F(StatementDialogs, PostageTypeClicksShowTheAffixedPriceFieldsTheyNeed)
             }
             d.reject();
         });
-        EXPECT_EQ(app::StatementInformationCaller(false), 0);
+        EXPECT_EQ(app::StatementInformationCaller(settings, false), 0);
     }
 }
 
 TEST_F(StatementDialogs, PrecanceledStampsOpenInTheFirstClassDialogAsPermitImprint)
 {
-    st::postageType.set(QStringLiteral("precancel"));
-    st::affixedPrice.set(QStringLiteral("neither"));
-    st::seqNo.set(QStringLiteral("SEQ-9"));
+    st::postageType.set(settings, QStringLiteral("precancel"));
+    st::affixedPrice.set(settings, QStringLiteral("neither"));
+    st::seqNo.set(settings, QStringLiteral("SEQ-9"));
     useClass("1");
     driver.then([&](SettingsDialog& d) {
         EXPECT_EQ(f(d, "postage_imprint")->text(), QStringLiteral("X"));
@@ -262,10 +264,10 @@ TEST_F(StatementDialogs, PrecanceledStampsOpenInTheFirstClassDialogAsPermitImpri
         EXPECT_TRUE(f(d, "seq_no")->isReadOnly());
         d.nextBtn->click();
     });
-    EXPECT_EQ(app::StatementInformationCaller(true), 1);
-    EXPECT_EQ(fileLines().at(6), QStringLiteral("imprint"));
-    EXPECT_EQ(fileLines().at(8), QStringLiteral("neither"));
-    EXPECT_EQ(fileLines().at(32), QStringLiteral("SEQ-9"));
+    EXPECT_EQ(app::StatementInformationCaller(settings, true), 1);
+    EXPECT_EQ(fileLines(settings.statementList).at(6), QStringLiteral("imprint"));
+    EXPECT_EQ(fileLines(settings.statementList).at(8), QStringLiteral("neither"));
+    EXPECT_EQ(fileLines(settings.statementList).at(32), QStringLiteral("SEQ-9"));
 }
 
 TEST_F(StatementDialogs, TheOwnersNonprofitNumberMakesTheHoldersOptional)
@@ -277,10 +279,10 @@ TEST_F(StatementDialogs, TheOwnersNonprofitNumberMakesTheHoldersOptional)
         EXPECT_TRUE(f(d, "holder_nonprofit")->styleSheet().contains(QStringLiteral("#a6caf0")));
         d.okBtn->click();   // the holder's number may now stay empty
     });
-    EXPECT_EQ(app::StatementInformationCaller(false), 1);
+    EXPECT_EQ(app::StatementInformationCaller(settings, false), 1);
     EXPECT_TRUE(prompts().records().empty());
-    EXPECT_EQ(fileLines().at(29), QStringLiteral("OWN-77"));
-    EXPECT_EQ(fileLines().at(16), QString());
+    EXPECT_EQ(fileLines(settings.statementList).at(29), QStringLiteral("OWN-77"));
+    EXPECT_EQ(fileLines(settings.statementList).at(16), QString());
 }
 
 // ---- checks, save, Back and Cancel ----
@@ -288,14 +290,14 @@ TEST_F(StatementDialogs, TheOwnersNonprofitNumberMakesTheHoldersOptional)
 TEST_F(StatementDialogs, NextTellsTheFirstBadFieldPointsAtItAndSavesOnlyWhenAllPass)
 {
     useClass("1");
-    const QByteArray before = testsupport::readFile(jobdata::statementList.path());
+    const QByteArray before = testsupport::readFile(settings.statementList.path());
     driver.then([&](SettingsDialog& d) {
         typeInto(f(d, "holder_address"), QString());
         typeInto(f(d, "incentive_amt"), QStringLiteral("1.4"));
         d.nextBtn->click();
         EXPECT_EQ(dlg(d).pointedField(), QStringLiteral("holder_address"));
         EXPECT_EQ(QApplication::focusWidget(), f(d, "holder_address"));
-        EXPECT_EQ(testsupport::readFile(jobdata::statementList.path()), before);
+        EXPECT_EQ(testsupport::readFile(settings.statementList.path()), before);
 
         typeInto(f(d, "holder_address"), QStringLiteral("12 Dock Road"));
         d.nextBtn->click();
@@ -307,11 +309,11 @@ TEST_F(StatementDialogs, NextTellsTheFirstBadFieldPointsAtItAndSavesOnlyWhenAllP
         dlg(d).boxClick(QStringLiteral("political_yes"));
         d.nextBtn->click();
     });
-    EXPECT_EQ(app::StatementInformationCaller(true), 1);
+    EXPECT_EQ(app::StatementInformationCaller(settings, true), 1);
     EXPECT_EQ(prompts().texts(),
               (QStringList{"The address of the permit holder must be filled in.",
                            "The incentive amount must be numbers with a decimal point, like .402 or 1.40 ."}));
-    const QStringList lines = fileLines();
+    const QStringList lines = fileLines(settings.statementList);
     ASSERT_EQ(lines.size(), 82);   // 81 lines and the last line end
     EXPECT_EQ(lines.at(2), QStringLiteral("12 Dock Road"));
     EXPECT_EQ(lines.at(9), QStringLiteral("03"));
@@ -339,7 +341,7 @@ TEST_F(StatementDialogs, OkAloneAlsoTellsWhatIsMissing)
         d.grab().save(QStringLiteral(ZELMORO_BIN_DIR) + QStringLiteral("/../screenshots/statement3605-bottom.png"));
         d.reject();
     });
-    EXPECT_EQ(app::StatementInformationCaller(false), 0);
+    EXPECT_EQ(app::StatementInformationCaller(settings, false), 0);
     EXPECT_EQ(prompts().texts(),
               QStringList{"The phone number of the person signing the form must be filled in."});
 }
@@ -347,29 +349,29 @@ TEST_F(StatementDialogs, OkAloneAlsoTellsWhatIsMissing)
 TEST_F(StatementDialogs, BackWithABadFieldGoesBackSilentlyAndSavesNothing)
 {
     useClass("0");
-    const QByteArray before = testsupport::readFile(jobdata::statementList.path());
-    const QStringList inMemory = jobdata::statementList.lines();
+    const QByteArray before = testsupport::readFile(settings.statementList.path());
+    const QStringList inMemory = settings.statementList.lines();
     driver.then([&](SettingsDialog& d) {
         typeInto(f(d, "holder_name"), QString());
         typeInto(f(d, "postoffice"), QStringLiteral("Houston"));
         d.backBtn->click();
     });
-    EXPECT_EQ(app::StatementInformationCaller(true), -1);
+    EXPECT_EQ(app::StatementInformationCaller(settings, true), -1);
     EXPECT_TRUE(prompts().records().empty());
-    EXPECT_EQ(testsupport::readFile(jobdata::statementList.path()), before);
-    EXPECT_EQ(jobdata::statementList.lines(), inMemory);
+    EXPECT_EQ(testsupport::readFile(settings.statementList.path()), before);
+    EXPECT_EQ(settings.statementList.lines(), inMemory);
 }
 
 TEST_F(StatementDialogs, TheDemoNoticeComesOnEveryShowingOfTheDemoCompany)
 {
-    st::holderName.set(QStringLiteral("My Company"));
+    st::holderName.set(settings, QStringLiteral("My Company"));
     useClass("4");
     for (int showing = 0; showing < 2; ++showing) {
         driver.then([&](SettingsDialog& d) {
             typeInto(f(d, "postoffice"), QStringLiteral("Dallas"));
             d.okBtn->click();
         });
-        EXPECT_EQ(app::StatementInformationCaller(false), 1);
+        EXPECT_EQ(app::StatementInformationCaller(settings, false), 1);
     }
     const QString notice = QStringLiteral(
         "When you first run this software, this screen starts out with demo information for a make-believe company."
@@ -381,7 +383,7 @@ TEST_F(StatementDialogs, TheDemoNoticeComesOnEveryShowingOfTheDemoCompany)
 
 TEST_F(StatementDialogs, APastMailingDateIsReplacedByTodayAndSavedSo)
 {
-    st::mailingDate.set(QStringLiteral("5/1/30"));
+    st::mailingDate.set(settings, QStringLiteral("5/1/30"));
     useClass("0");
     driver.then([&](SettingsDialog& d) {
         EXPECT_EQ(jobdata::parseStatementDate(f(d, "mailing_date")->text()), QDate(2030, 6, 14));
@@ -390,8 +392,8 @@ TEST_F(StatementDialogs, APastMailingDateIsReplacedByTodayAndSavedSo)
         EXPECT_EQ(f(d, "mailing_date")->text(), QStringLiteral("7/4/30"));
         d.okBtn->click();
     });
-    EXPECT_EQ(app::StatementInformationCaller(false), 1);
-    EXPECT_EQ(fileLines().at(14), QStringLiteral("7/4/30"));
+    EXPECT_EQ(app::StatementInformationCaller(settings, false), 1);
+    EXPECT_EQ(fileLines(settings.statementList).at(14), QStringLiteral("7/4/30"));
     EXPECT_EQ(jobdata::mailingDate(), QDate(2030, 7, 4));   // what the presort reads
 }
 
@@ -405,11 +407,11 @@ TEST_F(StatementDialogs, OnlyTheClassesWithAStatementShowADialog)
                           Case{"3", "statement3605dlog"}, Case{"4", "statement3605dlog"}}) {
         useClass(c.mailClass);
         driver.then([](SettingsDialog& d) { d.reject(); });
-        EXPECT_EQ(app::StatementInformationCaller(true), 0);
+        EXPECT_EQ(app::StatementInformationCaller(settings, true), 0);
         EXPECT_EQ(driver.shown.last(), QLatin1String(c.dialog));
     }
     useClass("2");
-    EXPECT_EQ(app::StatementInformationCaller(true), 0);
+    EXPECT_EQ(app::StatementInformationCaller(settings, true), 0);
     EXPECT_TRUE(driver.unexpected.isEmpty());
 }
 
@@ -446,17 +448,17 @@ TEST_F(StatementDialogs, ASavedSetupComesBackAndCancelLeavesEverythingAsItWas)
         EXPECT_EQ(f(d, "signature_name")->text(), QString());
         d.reject();
     });
-    const QStringList before = jobdata::statementList.lines();
-    const QByteArray file = testsupport::readFile(jobdata::statementList.path());
-    EXPECT_EQ(app::StatementInformationCaller(false), 0);
+    const QStringList before = settings.statementList.lines();
+    const QByteArray file = testsupport::readFile(settings.statementList.path());
+    EXPECT_EQ(app::StatementInformationCaller(settings, false), 0);
     EXPECT_TRUE(chooser.done());
     const QStringList setup = QString::fromUtf8(testsupport::readFile(acme)).split(u'\n');
     ASSERT_EQ(setup.size(), 82);
     EXPECT_EQ(setup.at(21), QStringLiteral("Acme Fulfilment"));
     EXPECT_EQ(setup.at(12), QString());
     // Cancelled: the statement information in memory and on disk, and the setup in use, as before.
-    EXPECT_EQ(jobdata::statementList.lines(), before);
-    EXPECT_EQ(testsupport::readFile(jobdata::statementList.path()), file);
+    EXPECT_EQ(settings.statementList.lines(), before);
+    EXPECT_EQ(testsupport::readFile(settings.statementList.path()), file);
     EXPECT_TRUE(jobdata::currentSetupFile.isEmpty());
 
     // Retrieved and kept with OK: saved to statement.dat, and the setup is the one in use.
@@ -470,8 +472,8 @@ TEST_F(StatementDialogs, ASavedSetupComesBackAndCancelLeavesEverythingAsItWas)
         typeInto(f(d, "signature_name"), QStringLiteral("Pat Lee"));
         d.okBtn->click();
     });
-    EXPECT_EQ(app::StatementInformationCaller(false), 1);
-    EXPECT_EQ(fileLines().at(21), QStringLiteral("Acme Fulfilment"));
+    EXPECT_EQ(app::StatementInformationCaller(settings, false), 1);
+    EXPECT_EQ(fileLines(settings.statementList).at(21), QStringLiteral("Acme Fulfilment"));
     EXPECT_EQ(jobdata::currentSetupFile, acme);
 }
 
@@ -500,7 +502,7 @@ TEST_F(StatementDialogs, InAnUnattendedRunTheSetupChooserIsAnsweredAndCountsAsCa
         prompts().setUnattended(false);
         d.reject();
     });
-    EXPECT_EQ(app::StatementInformationCaller(false), 0);
+    EXPECT_EQ(app::StatementInformationCaller(settings, false), 0);
     EXPECT_FALSE(chooser.done()) << "the chooser was shown";
     EXPECT_EQ(shownFields.value(0), shownFields.value(1));
     EXPECT_TRUE(jobdata::currentSetupFile.isEmpty());
@@ -535,7 +537,7 @@ TEST_F(StatementDialogs, TheChooserRefusesUnsafeNamesAndAsksBeforeReplacing)
         dlg(d).saveBtnClick();
         d.reject();
     });
-    EXPECT_EQ(app::StatementInformationCaller(false), 0);
+    EXPECT_EQ(app::StatementInformationCaller(settings, false), 0);
     EXPECT_EQ(prompts().texts(),
               (QStringList{"Sorry, a setup name cannot contain any of the characters / \\ : * ? \" < > |. Please choose "
                            "another name.",
@@ -568,7 +570,7 @@ TEST_F(StatementDialogs, ANameDifferingOnlyInLetterCaseSavesASetupOfItsOwn)
         dlg(d).saveBtnClick();
         d.reject();
     });
-    EXPECT_EQ(app::StatementInformationCaller(false), 0);
+    EXPECT_EQ(app::StatementInformationCaller(settings, false), 0);
     EXPECT_TRUE(prompts().texts().isEmpty()) << prompts().texts().join(u'|').toStdString();
     QStringList files = QDir(platform::folders().setupsFolder).entryList(QDir::Files);
     files.sort();
@@ -617,7 +619,7 @@ TEST_F(StatementDialogs, ASetupDeletedFromTheChooserIsGoneAndNoLongerInUse)
         EXPECT_FALSE(dlg(d).retrievebtn->isEnabled());
         d.okBtn->click();
     });
-    EXPECT_EQ(app::StatementInformationCaller(false), 1);
+    EXPECT_EQ(app::StatementInformationCaller(settings, false), 1);
     EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
     EXPECT_TRUE(jobdata::currentSetupFile.isEmpty());
     EXPECT_EQ(prompts().texts(),
