@@ -201,6 +201,7 @@ protected:
         for (int r = 0; r < listio::roleCount; ++r)
             dialog->Memo1.append(QStringLiteral("-1"));
         dialog->Tag = tag;
+        dialog->mailing = &jobdata::currentMailing();   // the tests set up the program's mailing
         dialog->FormShow();
     }
 
@@ -263,7 +264,7 @@ protected:
     QString readFromCommandLine(const QString& path, const QString& word)
     {
         jobdata::readSetUp();
-        return listio::fileReader({QStringLiteral("sort"), path, word.toUpper()});
+        return listio::fileReader(jobdata::currentMailing(), {QStringLiteral("sort"), path, word.toUpper()});
     }
 
     std::unique_ptr<TColumnIDDlog> dialog;

@@ -22,7 +22,7 @@ protected:
     {
         jobdata::pieceRecord = QStringList{QString()};
         jobdata::readSetUp();
-        return listio::fileReader({QStringLiteral("sort"), path, QStringLiteral("NOSTOP")});
+        return listio::fileReader(jobdata::currentMailing(), {QStringLiteral("sort"), path, QStringLiteral("NOSTOP")});
     }
 };
 

@@ -51,7 +51,7 @@ protected:
     {
         jobdata::pieceRecord = QStringList{QString()};
         jobdata::readSetUp();
-        return listio::fileReader({mode, path, word, sheet});
+        return listio::fileReader(jobdata::currentMailing(), {mode, path, word, sheet});
     }
 };
 
@@ -260,7 +260,7 @@ TEST(ShippedLists, TheUspsTestListIsReadWithoutTheUserInATestRun)
     jobdata::pieceRecord = QStringList{QString()};
     jobdata::readSetUp();
 
-    const QString path = listio::fileReader({QStringLiteral("sort"), {}, {}});
+    const QString path = listio::fileReader(jobdata::currentMailing(), {QStringLiteral("sort"), {}, {}});
     jobdata::uspsTestMode = false;
     EXPECT_EQ(path, f.resourceFolder + "USPStest.xlsx") << home.prompts().texts().join(u'\n').toStdString();
     // The heading row and one record for each of the 70 test pieces, every ZIP code accepted.
@@ -322,10 +322,10 @@ TEST(OldWorkbooks, AnExcel95ListIsReadAfterTheWarningAndNotWritten)
 
     jobdata::pieceRecord = QStringList{QString()};
     jobdata::readSetUp();
-    EXPECT_EQ(listio::fileReader({QStringLiteral("verify"), {}, {}}), QString()) << "no file chosen yet";
+    EXPECT_EQ(listio::fileReader(jobdata::currentMailing(), {QStringLiteral("verify"), {}, {}}), QString()) << "no file chosen yet";
     home.prompts().clear();
     home.prompts().queue(path);
-    EXPECT_EQ(listio::fileReader({QStringLiteral("verify"), {}, {}}), path);
+    EXPECT_EQ(listio::fileReader(jobdata::currentMailing(), {QStringLiteral("verify"), {}, {}}), path);
     // The open dialog (no text), then the warning.
     EXPECT_EQ(home.prompts().texts(),
               (QStringList{QString(), QStringLiteral("old list.xls was created by a version of Excel before Excel 97. Zelmoro may not"

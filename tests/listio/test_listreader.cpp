@@ -63,7 +63,7 @@ protected:
     QString readFromCommandLine(const QString& path, const QString& word = QStringLiteral("NOSTOP"))
     {
         jobdata::readSetUp();
-        return listio::fileReader({QStringLiteral("sort"), path, word.toUpper()});
+        return listio::fileReader(jobdata::currentMailing(), {QStringLiteral("sort"), path, word.toUpper()});
     }
 };
 
@@ -151,7 +151,7 @@ TEST_F(ListReader, OpenDialogStartsInTheFolderOfTheLastList)
     const QString path = writeList(QStringLiteral("lists/mailing.csv"), listOf(2));
     dialogs.queue(path);
     jobdata::readSetUp();
-    EXPECT_EQ(listio::fileReader({QStringLiteral("sort"), {}, {}}), path);
+    EXPECT_EQ(listio::fileReader(jobdata::currentMailing(), {QStringLiteral("sort"), {}, {}}), path);
     ASSERT_EQ(dialogs.records().size(), 1u);
     EXPECT_EQ(dialogs.records().at(0).caption, QStringLiteral("Find the mailing list you wish to use"));
     EXPECT_EQ(dialogs.folders.value(0), platform::folders().listFolder);
@@ -167,7 +167,7 @@ TEST_F(ListReader, OpenDialogStartsInTheFolderOfTheLastList)
     jobdata::prefs::uploadUser.set(QString());
     dialogs.queue(path);
     jobdata::clearPieceTable();
-    EXPECT_EQ(listio::fileReader({QStringLiteral("verify"), {}, {}}), path);
+    EXPECT_EQ(listio::fileReader(jobdata::currentMailing(), {QStringLiteral("verify"), {}, {}}), path);
     EXPECT_EQ(dialogs.records().back().caption, QStringLiteral("Find the mailing list you wish to check"));
     EXPECT_EQ(dialogs.folders.value(1), QFileInfo(path).absolutePath());
     EXPECT_EQ(progress.preparing, QStringLiteral("Checking your list ..."));
@@ -175,7 +175,7 @@ TEST_F(ListReader, OpenDialogStartsInTheFolderOfTheLastList)
 
     // Closing the dialog without a file: empty result, menus usable again, nothing shown.
     const int undims = progress.undims;
-    EXPECT_EQ(listio::fileReader({QStringLiteral("sort"), {}, {}}), QString());
+    EXPECT_EQ(listio::fileReader(jobdata::currentMailing(), {QStringLiteral("sort"), {}, {}}), QString());
     EXPECT_EQ(progress.undims, undims + 1);
     EXPECT_EQ(dialogs.records().size(), 3u);
 }
@@ -253,7 +253,7 @@ TEST_F(ListReader, UspsTestRunReadsTheTestListFromTheResources)
 {
     jobdata::uspsTestMode = true;
     jobdata::readSetUp();
-    EXPECT_EQ(listio::fileReader({QStringLiteral("sort"), {}, {}}), QString());
+    EXPECT_EQ(listio::fileReader(jobdata::currentMailing(), {QStringLiteral("sort"), {}, {}}), QString());
     // The test list is a workbook, which this reader does not open yet; here it is not installed.
     EXPECT_EQ(shownTexts(), QStringList{couldNotRead(QStringLiteral("USPStest.xlsx"))});
 }
@@ -278,7 +278,7 @@ TEST_F(ListReader, AListOfOneRecordIsRead)
         handOver.Tag = 1000;
     });
     jobdata::readSetUp();
-    EXPECT_EQ(listio::fileReader({QStringLiteral("verify"), path, QStringLiteral("GO")}), path);
+    EXPECT_EQ(listio::fileReader(jobdata::currentMailing(), {QStringLiteral("verify"), path, QStringLiteral("GO")}), path);
     EXPECT_TRUE(shownTexts().isEmpty());
     EXPECT_EQ(jobdata::pieceCount, 1);
     EXPECT_EQ(jobdata::pieceZip.at(1), 60601);
@@ -287,7 +287,7 @@ TEST_F(ListReader, AListOfOneRecordIsRead)
     // The user cancels the column dialog: empty result, menus usable again.
     listio::setColumnDialog([](listio::ColumnHandOver& handOver) { handOver.Tag = 0; });
     jobdata::clearPieceTable();
-    EXPECT_EQ(listio::fileReader({QStringLiteral("sort"), path, QStringLiteral("GO")}), QString());
+    EXPECT_EQ(listio::fileReader(jobdata::currentMailing(), {QStringLiteral("sort"), path, QStringLiteral("GO")}), QString());
     EXPECT_EQ(progress.undims, 1);
     EXPECT_TRUE(shownTexts().isEmpty());
     EXPECT_EQ(jobdata::pieceCount, 0);

@@ -406,7 +406,7 @@ TEST_F(ListTest, AListWithAMultiLineAddressIsReadAsItsRecords)
     });
     prompts().queue(path);
     jobdata::readSetUp();
-    ASSERT_EQ(listio::fileReader({QStringLiteral("sort"), {}, {}}), path) << shownTexts().join(u'\n').toStdString();
+    ASSERT_EQ(listio::fileReader(jobdata::currentMailing(), {QStringLiteral("sort"), {}, {}}), path) << shownTexts().join(u'\n').toStdString();
     EXPECT_EQ(jobdata::pieceCount, 2);
     EXPECT_EQ(jobdata::rejectCount, 0);
     EXPECT_EQ(jobdata::pieceCity.mid(1), (QStringList{"AUSTIN TX", "DALLAS TX"}));
