@@ -161,7 +161,7 @@ bool runJob(JobSummary& summary, JobLock& lock)
     // 2. The list.
     jobdata::pieceRecord = QStringList{QString()};
     jobdata::readSetUp();
-    const QString fileName = listio::fileReader(listRequest(QStringLiteral("sort")));
+    const QString fileName = listio::fileReader(jobdata::currentMailing(), listRequest(QStringLiteral("sort")));
     if (fileName.isEmpty())
         return false;
     lock.describe(QStringLiteral("preparing the mailing list \"") + QFileInfo(fileName).fileName() + u'"');
@@ -214,16 +214,16 @@ bool runJob(JobSummary& summary, JobLock& lock)
         saved = output::OutFile(jobdata::currentMailing(), {commandLineHasCommand(), services().createSsfFile});
     }
     summary = summaryOfSort(fileName, saved.written);
-    int r = saved.printNow ? 6 : 0;
+    shipping::UploadChoice upload = shipping::UploadChoice::NotAsked;
 
     // 8. Labels.
-    if (r == 6) {
+    if (saved.printNow) {
         ActiveStage stage(jobdata::Stage::PrintingLabels);
-        r = services().PrintLabels ? services().PrintLabels(true) : 0;
+        upload = services().PrintLabels ? services().PrintLabels(true) : shipping::UploadChoice::NotAsked;
     }
 
     // 9. The manifest to USPS.
-    if (r == 6) {
+    if (upload == shipping::UploadChoice::Now) {
         ActiveStage stage(jobdata::Stage::SendingFile);
         if (services().uploadDialog)
             services().uploadDialog(1);
@@ -413,7 +413,7 @@ void ErrorCheckWOSortingClick()
     } emptyAtEnd;
     jobdata::pieceRecord = QStringList{QString()};
     jobdata::readSetUp();
-    const QString fileName = listio::fileReader(listRequest(QStringLiteral("verify")));
+    const QString fileName = listio::fileReader(jobdata::currentMailing(), listRequest(QStringLiteral("verify")));
     if (fileName.isEmpty())
         return;
     // The error report names the list checked, not the list of an earlier sort.
@@ -516,12 +516,12 @@ void PrintLabelsClick()
     jobdata::showProgressPanel();
     try {
         presort::readTables(jobdata::currentMailing(), QStringLiteral("tags"));
-        int r = 0;
+        shipping::UploadChoice upload = shipping::UploadChoice::NotAsked;
         {
             ActiveStage stage(jobdata::Stage::PrintingLabels);
-            r = services().PrintLabels ? services().PrintLabels(false) : 0;
+            upload = services().PrintLabels ? services().PrintLabels(false) : shipping::UploadChoice::NotAsked;
         }
-        if (r == 6) {
+        if (upload == shipping::UploadChoice::Now) {
             ActiveStage stage(jobdata::Stage::SendingFile);
             if (services().uploadDialog)
                 services().uploadDialog(1);

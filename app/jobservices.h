@@ -4,6 +4,7 @@
 // call does the least it may: nothing is printed, no manifest is made, and the answer is "not
 // now". A command whose service is missing has no handler, so its menu item stays disabled.
 #include "reports/reports.h"
+#include "shipping/labelprint.h"
 
 #include <functional>
 
@@ -18,8 +19,8 @@ struct JobServices {
     std::function<void()> traySackTags;    // tray and sack tags of the container table
     std::function<void()> pstate;          // postage statement
     // Prints the shipping labels of the label data file (true from the job, false from the
-    // menu); 6 when the user wants the pending manifest uploaded now.
-    std::function<int(bool fromJob)> PrintLabels;
+    // menu); whether the user wants the pending manifest uploaded now.
+    std::function<shipping::UploadChoice(bool fromJob)> PrintLabels;
     std::function<void()> PrintSample;     // one sample shipping label
     std::function<void(int kind)> printLabelLists;
     // Writes the manifest from the label data file when the sort results file exists.

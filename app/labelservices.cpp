@@ -11,9 +11,9 @@ void installLabelServices()
     JobServices s = jobServices();
     // An unattended "NOSTOP" run answers the upload question with Yes.
     s.PrintLabels = [](bool fromJob) {
-        return shipping::PrintLabels(fromJob, commandLineMode() == CommandLineMode::NoStop);
+        return shipping::PrintLabels(jobdata::currentMailing(), fromJob, commandLineMode() == CommandLineMode::NoStop);
     };
-    s.PrintSample = [] { shipping::PrintSample(); };
+    s.PrintSample = [] { shipping::PrintSample(jobdata::currentMailing()); };
     setJobServices(std::move(s));
 }
 

@@ -27,8 +27,9 @@ QStringList exactly(std::vector<QString>& values, int columnCount)
 
 class TextListRows : public BrowsedList {
 public:
-    TextListRows(const QString& kind, ListEncoding encoding, const QString& path, int columnCount)
-        : m_lines(readTextFile(path, listFileOf(kind, encoding)).lines),
+    TextListRows(const QString& kind, ListEncoding encoding, const QString& path, int columnCount,
+                 ListReadScope* reading)
+        : m_lines(readTextFile(path, listFileOf(kind, encoding), reading).lines),
           m_columnCount(columnCount),
           m_firstRecordLine(kindHasHeaderLine(kind) ? 1 : 0),
           m_hasNames(kindHasHeaderLine(kind)),
@@ -102,10 +103,10 @@ private:
 } // namespace
 
 std::unique_ptr<BrowsedList> openBrowsedList(const QString& kind, ListEncoding encoding, const QString& path,
-                                             int columnCount)
+                                             int columnCount, ListReadScope* reading)
 {
     if (isTextKind(kind))
-        return std::make_unique<TextListRows>(kind, encoding, path, columnCount);
+        return std::make_unique<TextListRows>(kind, encoding, path, columnCount, reading);
     if (kind == kindDBase)
         return std::make_unique<DBaseRows>(path, columnCount);
     if (kind == kindExcel && workbookBrowser())

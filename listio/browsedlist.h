@@ -12,6 +12,8 @@
 
 namespace listio {
 
+class ListReadScope;
+
 class BrowsedList {
 public:
     virtual ~BrowsedList() = default;
@@ -27,9 +29,9 @@ public:
 
 // Opens the list for browsing by its kind (a text list read in the given encoding). Throws
 // ListReadError (the could-not-read message) when the file cannot be opened or its header does not
-// describe columnCount fields.
+// describe columnCount fields. A text list comes from the opening's read scope when one is handed.
 std::unique_ptr<BrowsedList> openBrowsedList(const QString& kind, jobdata::ListEncoding encoding, const QString& path,
-                                             int columnCount);
+                                             int columnCount, ListReadScope* reading = nullptr);
 
 // Workbooks are browsed through their reader, which registers itself here.
 using WorkbookBrowserFactory =

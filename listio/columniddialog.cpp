@@ -500,7 +500,7 @@ void TColumnIDDlog::FormShow()
 
     addColumns->setChecked(jobdata::statement::addSortColumns.text() == u"t");
     setArrowCursor();
-    m_list = openBrowsedList(m_kind, listEncoding, m_path, m_columnCount);
+    m_list = openBrowsedList(m_kind, mailing->list.encoding, m_path, m_columnCount, reading);
     m_fieldWidths = m_list->fieldWidths();
 
     m_record = startsAtFirstRecord() ? 1 : 0;
@@ -521,7 +521,7 @@ void TColumnIDDlog::FormShow()
                            + QStringLiteral(" records."));
 
     // The boxes the settings ask for.
-    m_boxes = roleBoxesFromSettings(m_kind);
+    m_boxes = roleBoxesFromSettings(*mailing, m_kind);
     m_roles = ColumnRoles();
     placeSerialBox(m_boxes.serialIsTracking);
     serialReadShow(m_boxes.serial);
@@ -693,7 +693,7 @@ bool TColumnIDDlog::okExit(bool showMessages)
         }
         return false;
     }
-    m_roles = storeColumnChoice(m_roles, m_kind, m_headerNames, addColumns->isChecked());
+    m_roles = storeColumnChoice(*mailing, m_roles, m_kind, m_headerNames, addColumns->isChecked());
     while (Memo1.size() < 5 + roleCount)
         Memo1.append(QStringLiteral("-1"));
     for (int r = 0; r < roleCount; ++r)
@@ -748,6 +748,13 @@ bool identifyWithoutWindow(ColumnHandOver& handOver)
 
 void TColumnIDDlog::runHandOver(ColumnHandOver& handOver)
 {
+    mailing = &handOver.mailing;
+    reading = handOver.reading;
+    // What the opening read goes with the opening.
+    struct ForgetReading {
+        ListReadScope*& reading;
+        ~ForgetReading() { reading = nullptr; }
+    } forgetReading{reading};
     Memo1 = QStringList{handOver.listType, handOver.path, QString::number(handOver.recordCount),
                         QString::number(handOver.fieldCount), handOver.mode};
     for (int r = 0; r < roleCount; ++r)

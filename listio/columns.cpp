@@ -17,9 +17,9 @@ namespace listio {
 
 ColumnRoles TColumnRoles;
 
-RoleBoxes roleBoxesFromSettings(const QString& kind)
+RoleBoxes roleBoxesFromSettings(const jobdata::Mailing& mailing, const QString& kind)
 {
-    const bool test = jobdata::uspsTestMode;
+    const bool test = mailing.uspsTestMode;
     const QString serialSource = jobdata::mailtype::serialSource.text();
     const QString sortInfo = jobdata::prefs::saveResults.text();
     const bool separateOrNone = sortInfo == u"2" || sortInfo == u"3";
@@ -30,7 +30,7 @@ RoleBoxes roleBoxesFromSettings(const QString& kind)
     boxes.outputPanel = !test && (sortInfo == u"0" || sortInfo == u"1");
     boxes.trackingRequired = boxes.outputPanel && serialSource == u"1";
     boxes.sortAndTray = boxes.outputPanel && sortInfo == u"0";
-    boxes.bundle = boxes.sortAndTray && jobdata::mailCategory == u"BIP"
+    boxes.bundle = boxes.sortAndTray && mailing.category.mailCategory == u"BIP"
                    && platform::decimalValue(jobdata::mailtype::pieceWeight.text()) < 160;
     boxes.addColumns = boxes.outputPanel && isTextKind(kind);
     return boxes;
@@ -64,9 +64,9 @@ QStringList headerNamesOf(const QStringList& names)
 
 namespace {
 
-QStringList splitToList(const QString& kind, int fieldCount, const QString& line)
+QStringList splitToList(const jobdata::ListFile& list, int fieldCount, const QString& line)
 {
-    FieldSplitter splitter(kind, listEncoding, fieldCount);
+    FieldSplitter splitter(list.type, list.encoding, fieldCount);
     std::vector<QString> fields;
     splitter.split(line, fields);
     QStringList out;
@@ -78,11 +78,11 @@ QStringList splitToList(const QString& kind, int fieldCount, const QString& line
 
 } // namespace
 
-QStringList columnNamesOfTextList(const QStringList& lines, const QString& kind, int fieldCount)
+QStringList columnNamesOfTextList(const QStringList& lines, const jobdata::ListFile& list, int fieldCount)
 {
-    if (!kindHasHeaderLine(kind) || lines.isEmpty())
+    if (!kindHasHeaderLine(list.type) || lines.isEmpty())
         return {};
-    return splitToList(kind, fieldCount, lines.first());
+    return splitToList(list, fieldCount, lines.first());
 }
 
 QStringList rememberedNames()
@@ -268,14 +268,14 @@ int scan(const SampleValues& samples, const char* pattern)
 
 } // namespace
 
-std::vector<QStringList> firstRecordsOfTextList(const QStringList& lines, const QString& kind,
+std::vector<QStringList> firstRecordsOfTextList(const QStringList& lines, const jobdata::ListFile& list,
                                                 int fieldCount)
 {
     std::vector<QStringList> records;
-    const int first = kindHasHeaderLine(kind) ? 1 : 0;
+    const int first = kindHasHeaderLine(list.type) ? 1 : 0;
     for (int r = 0; r < sampleRows; ++r) {
         const int line = first + r;
-        records.push_back(line < lines.size() ? splitToList(kind, fieldCount, lines.at(line))
+        records.push_back(line < lines.size() ? splitToList(list, fieldCount, lines.at(line))
                                               : QStringList());
     }
     return records;
@@ -419,11 +419,11 @@ int columnChoiceProblem(const ColumnRoles& roles, const QString& kind, const Rol
     return columnChoiceFault(roles, kind, boxes, widths).rule;
 }
 
-ColumnRoles storeColumnChoice(ColumnRoles roles, const QString& kind, const QStringList& headerNames,
-                              bool addColumns)
+ColumnRoles storeColumnChoice(const jobdata::Mailing& mailing, ColumnRoles roles, const QString& kind,
+                              const QStringList& headerNames, bool addColumns)
 {
     const QString sortInfo = jobdata::prefs::saveResults.text();
-    if (!jobdata::uspsTestMode && jobdata::mailtype::serialSource.text() == u"1"
+    if (!mailing.uspsTestMode && jobdata::mailtype::serialSource.text() == u"1"
         && (sortInfo == u"2" || sortInfo == u"3")) {
         roles[Role::tracking] = roles[Role::serialread];
         roles[Role::serialread] = -1;

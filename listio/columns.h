@@ -2,6 +2,8 @@
 // The columns of a mailing list and the 19 address roles they can play: the guess of each role from
 // the column names, from the names the user confirmed for the last list, and from the values of the
 // first records; the check that the chosen columns suffice; and storing an accepted choice.
+#include "jobdata/mailing.h"
+
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -41,7 +43,7 @@ struct RoleBoxes {
     bool bundle = false;
     bool addColumns = false;        // the "add a new column" tick box
 };
-RoleBoxes roleBoxesFromSettings(const QString& kind);
+RoleBoxes roleBoxesFromSettings(const jobdata::Mailing& mailing, const QString& kind);
 
 // Column names as the matching compares them: letters a to z upper-cased, leading and trailing
 // blanks and control characters removed.
@@ -49,8 +51,8 @@ QString headerName(const QString& name);
 QStringList headerNamesOf(const QStringList& names);
 
 // The list's own column names: the header line of a text list with one, split into its fields;
-// empty for the two text kinds without one.
-QStringList columnNamesOfTextList(const QStringList& lines, const QString& kind, int fieldCount);
+// empty for the two text kinds without one. Split by the list's type and encoding.
+QStringList columnNamesOfTextList(const QStringList& lines, const jobdata::ListFile& list, int fieldCount);
 
 // The remembered names from statement lines 61 to 79.
 QStringList rememberedNames();
@@ -71,7 +73,7 @@ using SampleValues = std::array<std::vector<QString>, sampleRows>;
 SampleValues fillTryRows(const std::vector<QStringList>& firstRecords, const ColumnRoles& roles,
                          const RoleBoxes& boxes);
 // The first records of a text list for fillTryRows.
-std::vector<QStringList> firstRecordsOfTextList(const QStringList& lines, const QString& kind,
+std::vector<QStringList> firstRecordsOfTextList(const QStringList& lines, const jobdata::ListFile& list,
                                                 int fieldCount);
 
 // The content guesses, each under the condition the dialog gives it.
@@ -95,7 +97,7 @@ int columnChoiceProblem(const ColumnRoles& roles, const QString& kind, const Rol
 // chosen columns; line 80 records the "add columns" tick; the statement list is saved to
 // statement.dat and to the current setup file, which is then forgotten. Returns the roles as
 // handed back to the reader.
-ColumnRoles storeColumnChoice(ColumnRoles roles, const QString& kind, const QStringList& headerNames,
-                              bool addColumns);
+ColumnRoles storeColumnChoice(const jobdata::Mailing& mailing, ColumnRoles roles, const QString& kind,
+                              const QStringList& headerNames, bool addColumns);
 
 } // namespace listio

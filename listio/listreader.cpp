@@ -53,12 +53,12 @@ void runColumnDialog(ColumnHandOver& handOver)
 
 // ---- choosing the file ----
 
-QString chooseListFile(const ListRequest& request)
+QString chooseListFile(const jobdata::Mailing& mailing, const ListRequest& request)
 {
     const QString& mode = request.mode;
     if (!request.commandLineList.isEmpty())
         return request.commandLineList;
-    if (jobdata::uspsTestMode)
+    if (mailing.uspsTestMode)
         return platform::folders().resourceFolder + QStringLiteral("USPStest.xlsx");
 
     const bool sorting = mode == u"sort";
@@ -104,14 +104,14 @@ QString noRecordsMessage(const QString& path)
 }
 
 // dBase tables, workbooks and test decks: their readers open and count them here.
-int openAndCountOtherKind(const QString& path, const QString& kind, int* fieldCount,
+int openAndCountOtherKind(jobdata::ListFile& list, const QString& path, const QString& kind, int* fieldCount,
                           const ListRequest& request)
 {
     if (kind == kindExcel)
-        return openExcelList(jobdata::currentMailing().list, path, {request.modeWord, request.worksheet}, fieldCount);
+        return openExcelList(list, path, {request.modeWord, request.worksheet}, fieldCount);
     *fieldCount = 0;
     if (kind == kindDBase)
-        return openDBaseList(jobdata::currentMailing().list, path, fieldCount);
+        return openDBaseList(list, path, fieldCount);
     if (kind == kindPave) {
         const int records = countTestDeck(path);
         if (records == 0)
@@ -124,17 +124,18 @@ int openAndCountOtherKind(const QString& path, const QString& kind, int* fieldCo
 
 // Opens the list and counts its records and fields by kind; 0 records when it is refused (its
 // message has been shown).
-int openAndCount(const QString& path, int* fieldCount, const ListRequest& request)
+int openAndCount(jobdata::ListFile& list, ListReadScope& reading, const QString& path, int* fieldCount,
+                 const ListRequest& request)
 {
     *fieldCount = 0;
     try {
-        if (!isTextKind(listType))
-            return openAndCountOtherKind(path, listType, fieldCount, request);
-        const QStringList lines = readTextFile(path, jobdata::currentMailing().list).lines;
-        *fieldCount = AsciiFldCtr(lines, jobdata::currentMailing().list);
+        if (!isTextKind(list.type))
+            return openAndCountOtherKind(list, path, list.type, fieldCount, request);
+        const QStringList lines = readTextFile(path, list, &reading).lines;
+        *fieldCount = AsciiFldCtr(lines, list);
         if (*fieldCount <= 0)
             return 0;
-        const int records = int(lines.size()) - (kindHasHeaderLine(listType) ? 1 : 0);
+        const int records = int(lines.size()) - (kindHasHeaderLine(list.type) ? 1 : 0);
         if (records <= 0) {
             // A header line and nothing under it: say so rather than end as if cancelled.
             platform::warning(noRecordsMessage(path));
@@ -145,7 +146,7 @@ int openAndCount(const QString& path, int* fieldCount, const ListRequest& reques
         platform::warning(e.message());
     }
     *fieldCount = 0;
-    listType.clear();
+    list.type.clear();
     return 0;
 }
 
@@ -198,13 +199,14 @@ QString narrowFieldText(const ColumnChoiceFault& fault, const ColumnRoles& roles
 
 // Steps 3 to 8 of the reader for a chosen path; returns the number of records read, 0 when the
 // list was refused or the user cancelled.
-int readList(const QString& path, const ListRequest& request)
+int readList(jobdata::Mailing& mailing, const QString& path, const ListRequest& request)
 {
+    jobdata::ListFile& list = mailing.list;
     // The kind, the count, the column identification and the records read the file once; after
     // the column window was shown the records are read afresh, since the file may have been
     // changed while the columns were chosen.
     std::optional<ListReadScope> readOnce(std::in_place);
-    listType.clear();
+    list.type.clear();
     const QString problem = listFileProblem(path);
     if (!problem.isEmpty()) {
         platform::warning(problem);
@@ -222,27 +224,27 @@ int readList(const QString& path, const ListRequest& request)
                              " file without any problems."));
         kind.clear();
     } else if (kind.isEmpty()) {
-        kind = asciiType(path, jobdata::currentMailing().list);
+        kind = asciiType(path, list, &*readOnce);
     }
-    listType = kind;
+    list.type = kind;
 
     int fieldCount = 0;
-    int recordCount = listType.isEmpty() ? 0 : openAndCount(path, &fieldCount, request);
+    int recordCount = list.type.isEmpty() ? 0 : openAndCount(list, *readOnce, path, &fieldCount, request);
 
-    jobdata::setMailtype();
-    jobdata::setMailtypeCategories();
+    jobdata::setMailtype(mailing.category);
+    jobdata::setMailtypeCategories(mailing.category);
 
     bool columnWindowShown = false;
-    if (recordCount > 0 && listType != kindPave) {
-        ColumnHandOver handOver;
-        handOver.listType = listType;
+    if (recordCount > 0 && list.type != kindPave) {
+        ColumnHandOver handOver(mailing, &*readOnce);
+        handOver.listType = list.type;
         handOver.path = path;
         handOver.recordCount = recordCount;
         handOver.fieldCount = fieldCount;
         handOver.mode = request.mode;
         setArrowCursor();
         const QString& word = request.modeWord;
-        const bool automatic = jobdata::uspsTestMode || word == u"IDATA" || word == u"NOSTOP"
+        const bool automatic = mailing.uspsTestMode || word == u"IDATA" || word == u"NOSTOP"
                                || word == u"NOWARN";
         bool modal = !automatic;
         handOver.Tag = automatic ? 2 : 1;
@@ -269,19 +271,18 @@ int readList(const QString& path, const ListRequest& request)
     }
 
     if (recordCount > 0) {
-        if (listType == kindPave) {
-            readTestDeck(jobdata::currentMailing().pieces, path, recordCount);
-        } else if (qint64(jobdata::pieceCount) + recordCount >= maxRecords + 1) {
+        if (list.type == kindPave) {
+            readTestDeck(mailing.pieces, path, recordCount);
+        } else if (qint64(mailing.pieces.pieceCount) + recordCount >= maxRecords + 1) {
             platform::warning(QStringLiteral("You have tried to load more than 100,000 zip codes,"
                                              " exceeding the limit of the program."));
             recordCount = 0;
         } else {
-            jobdata::pieceCount += recordCount;
+            mailing.pieces.pieceCount += recordCount;
             if (columnWindowShown)
-                readOnce.reset();
-            const ListReadScope recordsReadOnce;
-            ckLeadingZeroes(jobdata::currentMailing(), path, recordCount, fieldCount);
-            inputRdr(jobdata::currentMailing(), path, recordCount, fieldCount);
+                readOnce.emplace();   // what was read before the window is forgotten
+            ckLeadingZeroes(mailing, path, recordCount, fieldCount, &*readOnce);
+            inputRdr(mailing, path, recordCount, fieldCount, &*readOnce);
         }
     }
     return recordCount;
@@ -311,19 +312,20 @@ void setColumnDialog(ColumnDialog dialog)
 void identifyColumnsWithoutDialog(ColumnHandOver& handOver)
 {
     const QString& kind = handOver.listType;
-    const RoleBoxes boxes = roleBoxesFromSettings(kind);
+    const jobdata::ListFile list = listFileOf(kind, handOver.mailing.list.encoding);
+    const RoleBoxes boxes = roleBoxesFromSettings(handOver.mailing, kind);
     QStringList lines;
     // Lists that are not text are browsed as the dialog browses them: names, widths, first records.
     std::unique_ptr<BrowsedList> browsed;
     std::vector<int> fieldWidths;   // a dBase table's, in field order; empty for other kinds
     if (isTextKind(kind)) {
-        lines = readTextFile(handOver.path, jobdata::currentMailing().list).lines;
+        lines = readTextFile(handOver.path, list, handOver.reading).lines;
     } else {
-        browsed = openBrowsedList(kind, jobdata::currentMailing().list.encoding, handOver.path, handOver.fieldCount);
+        browsed = openBrowsedList(kind, list.encoding, handOver.path, handOver.fieldCount, handOver.reading);
         fieldWidths = browsed->fieldWidths();
     }
     const QStringList names =
-        headerNamesOf(browsed ? browsed->columnNames() : columnNamesOfTextList(lines, kind, handOver.fieldCount));
+        headerNamesOf(browsed ? browsed->columnNames() : columnNamesOfTextList(lines, list, handOver.fieldCount));
     ColumnRoles roles = nameMatches(names, rememberedNames(), boxes);
     const bool addColumns = jobdata::statement::addSortColumns.text() == u"t";
 
@@ -332,7 +334,7 @@ void identifyColumnsWithoutDialog(ColumnHandOver& handOver)
             handOver.Tag = -2;
             return;
         }
-        handOver.roles = storeColumnChoice(roles, kind, names, addColumns);
+        handOver.roles = storeColumnChoice(handOver.mailing, roles, kind, names, addColumns);
         return;
     }
 
@@ -343,7 +345,7 @@ void identifyColumnsWithoutDialog(ColumnHandOver& handOver)
             for (int n = 1; n <= sampleRows; ++n)
                 firstRecords.push_back(n <= handOver.recordCount ? browsed->row(n) : QStringList());
         } else {
-            firstRecords = firstRecordsOfTextList(lines, kind, handOver.fieldCount);
+            firstRecords = firstRecordsOfTextList(lines, list, handOver.fieldCount);
         }
         SampleValues samples = fillTryRows(firstRecords, roles, boxes);
         contentGuesses(roles, samples, boxes);
@@ -360,7 +362,7 @@ void identifyColumnsWithoutDialog(ColumnHandOver& handOver)
         platform::warning(narrow.isEmpty() ? unidentifiedColumnsMessage(fault.rule, handOver.path, boxes) : narrow);
         return;
     }
-    handOver.roles = storeColumnChoice(roles, kind, names, addColumns);
+    handOver.roles = storeColumnChoice(handOver.mailing, roles, kind, names, addColumns);
     handOver.Tag = 1000;
 }
 
@@ -370,10 +372,11 @@ QString narrowFieldMessage(const ColumnHandOver& handOver)
         return {};
     try {
         const std::unique_ptr<BrowsedList> browsed =
-            openBrowsedList(handOver.listType, jobdata::currentMailing().list.encoding, handOver.path, handOver.fieldCount);
+            openBrowsedList(handOver.listType, handOver.mailing.list.encoding, handOver.path, handOver.fieldCount,
+                            handOver.reading);
         const std::vector<int> widths = browsed->fieldWidths();
         const QStringList names = browsed->columnNames();
-        const RoleBoxes boxes = roleBoxesFromSettings(handOver.listType);
+        const RoleBoxes boxes = roleBoxesFromSettings(handOver.mailing, handOver.listType);
         const ColumnRoles roles = nameMatches(headerNamesOf(names), rememberedNames(), boxes);
         return narrowFieldText(columnChoiceFault(roles, handOver.listType, boxes, widths), roles, names, widths,
                                handOver.path);
@@ -382,14 +385,14 @@ QString narrowFieldMessage(const ColumnHandOver& handOver)
     }
 }
 
-QString fileReader(const ListRequest& request)
+QString fileReader(jobdata::Mailing& mailing, const ListRequest& request)
 {
     QString path;
     int recordCount = 0;
     try {
-        path = chooseListFile(request);
+        path = chooseListFile(mailing, request);
         if (!path.isEmpty())
-            recordCount = readList(path, request);
+            recordCount = readList(mailing, path, request);
     } catch (const ListReadError& e) {
         platform::warning(e.message());
         recordCount = -1;
@@ -405,8 +408,8 @@ QString fileReader(const ListRequest& request)
     }
     if (recordCount < 0) {
         // A failure part way: nothing of the list stays behind.
-        jobdata::clearPieceTable();
-        listType.clear();
+        mailing.pieces.clear();
+        mailing.list.type.clear();
         jobdata::setStageActive(jobdata::Stage::ReadingFile, false);
     }
     if (recordCount <= 0) {

@@ -15,8 +15,17 @@ constexpr int maxRecords = 100000;
 // the content decides.
 QString kindByExtension(const QString& path);
 
+class ListReadScope;
+
 // What the reader hands the column identification for one opening, and takes back.
 struct ColumnHandOver {
+    ColumnHandOver(jobdata::Mailing& mailing, ListReadScope* reading) : mailing(mailing), reading(reading) {}
+
+    // The mailing the list is read into: its list file (kind, encoding), its mail category and
+    // whether it is the USPS test run decide what is offered and how the list is browsed.
+    jobdata::Mailing& mailing;
+    // What this opening has read of the list, so the identification reads it no second time.
+    ListReadScope* reading;
     QString listType;
     QString path;
     int recordCount = 0;
@@ -52,9 +61,10 @@ struct ListRequest {
     QString worksheet = {};   // the worksheet the command line names after the mode word
 };
 
-// Chooses, opens, identifies and reads the mailing list. Returns the list's path, or empty text
-// when the user cancelled or the list could not be used (the message has been shown and the main
-// menu enabled again).
-QString fileReader(const ListRequest& request);
+// Chooses, opens, identifies and reads the mailing list into the mailing's piece table (its list
+// file noting what the writers need to know of it). Returns the list's path, or empty text when the
+// user cancelled or the list could not be used (the message has been shown and the main menu
+// enabled again).
+QString fileReader(jobdata::Mailing& mailing, const ListRequest& request);
 
 } // namespace listio

@@ -31,10 +31,10 @@ namespace {
 class TextRecordSource : public RecordSource {
 public:
     TextRecordSource(jobdata::ListFile& list, const QString& path, int recordCount, int fieldCount,
-                     int lastRoleColumn)
+                     int lastRoleColumn, ListReadScope* reading)
         : m_path(path), m_splitter(list.type, list.encoding, fieldCount)
     {
-        m_file = readTextFile(path, list);
+        m_file = readTextFile(path, list, reading);
         list.lineBreak = m_file.lineBreak;
         list.stampAsRead = m_file.stamp;
         m_next = kindHasHeaderLine(list.type) ? 1 : 0;
@@ -96,10 +96,10 @@ bool zeroThenDigits(const QString& value, int length)
 } // namespace
 
 std::unique_ptr<RecordSource> openRecordSource(jobdata::ListFile& list, const QString& path, int recordCount,
-                                               int fieldCount, int lastRoleColumn)
+                                               int fieldCount, int lastRoleColumn, ListReadScope* reading)
 {
     if (isTextKind(list.type))
-        return std::make_unique<TextRecordSource>(list, path, recordCount, fieldCount, lastRoleColumn);
+        return std::make_unique<TextRecordSource>(list, path, recordCount, fieldCount, lastRoleColumn, reading);
     if (list.type == kindDBase)
         return openDBaseRecordSource(list, path, recordCount, fieldCount, lastRoleColumn);
     if (list.type == kindExcel)
@@ -110,7 +110,8 @@ std::unique_ptr<RecordSource> openRecordSource(jobdata::ListFile& list, const QS
 
 // ---- the pre-pass ----
 
-void ckLeadingZeroes(jobdata::Mailing& mailing, const QString& path, int recordCount, int fieldCount)
+void ckLeadingZeroes(jobdata::Mailing& mailing, const QString& path, int recordCount, int fieldCount,
+                     ListReadScope* reading)
 {
     jobdata::PieceTable& pieces = mailing.pieces;
     pieces.deletedRecordCount = 0;
@@ -121,7 +122,7 @@ void ckLeadingZeroes(jobdata::Mailing& mailing, const QString& path, int recordC
     pieces.listPath = path;
 
     const ColumnRoles& roles = TColumnRoles;
-    auto source = openRecordSource(mailing.list, path, recordCount, fieldCount, lastRoleColumn());
+    auto source = openRecordSource(mailing.list, path, recordCount, fieldCount, lastRoleColumn(), reading);
     if (kindHasHeaderLine(mailing.list.type))
         pieces.mergeHeader = source->header();
 
@@ -337,7 +338,8 @@ CityAndState cityAndState(std::vector<QString>& fields)
 
 // ---- the reading loop ----
 
-void inputRdr(jobdata::Mailing& mailing, const QString& path, int recordCount, int fieldCount)
+void inputRdr(jobdata::Mailing& mailing, const QString& path, int recordCount, int fieldCount,
+              ListReadScope* reading)
 {
     jobdata::PieceTable& pieces = mailing.pieces;
     jobdata::dimMainMenu();
@@ -349,7 +351,7 @@ void inputRdr(jobdata::Mailing& mailing, const QString& path, int recordCount, i
         pieces.deletedRecordCount = 0;
         pieces.listPath = path;
         ensurePlaceholderRows(pieces);
-        auto source = openRecordSource(mailing.list, path, recordCount, fieldCount, lastRoleColumn());
+        auto source = openRecordSource(mailing.list, path, recordCount, fieldCount, lastRoleColumn(), reading);
         if (kindHasHeaderLine(mailing.list.type))
             pieces.mergeHeader = source->header();
 

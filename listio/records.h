@@ -10,16 +10,21 @@
 
 namespace listio {
 
+class ListReadScope;
+
 // The columns (0-based; -1 for a role without one) that the pre-pass and the record check read:
 // a record source need fill no others.
 std::vector<int> checkedColumns();
 
 // The pre-pass: sets the four list flags, deletedRecordCount, listPath and mergeHeader of the
-// mailing's piece table (and what the list file learns while its records are read).
-void ckLeadingZeroes(jobdata::Mailing& mailing, const QString& path, int recordCount, int fieldCount);
+// mailing's piece table (and what the list file learns while its records are read). A text list
+// comes from the opening's read scope when one is handed.
+void ckLeadingZeroes(jobdata::Mailing& mailing, const QString& path, int recordCount, int fieldCount,
+                     ListReadScope* reading = nullptr);
 // The reading loop: reads records 1 to recordCount into the mailing's piece table, checking each
 // one.
-void inputRdr(jobdata::Mailing& mailing, const QString& path, int recordCount, int fieldCount);
+void inputRdr(jobdata::Mailing& mailing, const QString& path, int recordCount, int fieldCount,
+              ListReadScope* reading = nullptr);
 
 // City and state of one record by TColumnRoles: the pieceCity row and the state handed to the
 // check (two blanks when empty; empty text when the list has no city, state or city-state column).

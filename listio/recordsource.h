@@ -9,6 +9,8 @@
 
 namespace listio {
 
+class ListReadScope;
+
 class RecordSource {
 public:
     virtual ~RecordSource() = default;
@@ -24,9 +26,9 @@ public:
 // Opens the list at `path` by the list file's type for reading recordCount records of fieldCount
 // fields; what the writer needs to know of the file as read (its line break, its stamp, a dBase
 // header) is noted in the list file. `lastRoleColumn` is the rightmost column a role names (the
-// check writes into those fields). Throws ListReadError when the list cannot be opened or no
-// longer holds that many records.
+// check writes into those fields). A text list comes from the opening's read scope when one is handed. Throws
+// ListReadError when the list cannot be opened or no longer holds that many records.
 std::unique_ptr<RecordSource> openRecordSource(jobdata::ListFile& list, const QString& path, int recordCount,
-                                               int fieldCount, int lastRoleColumn);
+                                               int fieldCount, int lastRoleColumn, ListReadScope* reading);
 
 } // namespace listio

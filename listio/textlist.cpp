@@ -405,30 +405,12 @@ TextFile readAndDecode(const QString& path, const ListEncoding* forced, bool com
     return file;
 }
 
-// The outermost open read scope, which keeps what the readers of this opening have read; a scope
-// opened inside it reads through it. One per process: one opening of a list runs at a time, on the
-// thread that opened it, and the readers below it reach its text without being handed the scope.
-ListReadScope* openScope = nullptr;
-
-TextFile readOnce(const QString& path, const ListEncoding* forced, bool commaRecords)
+TextFile readOnce(ListReadScope* reading, const QString& path, const ListEncoding* forced, bool commaRecords)
 {
-    return openScope != nullptr ? openScope->read(path, forced, commaRecords)
-                                : readAndDecode(path, forced, commaRecords);
+    return reading != nullptr ? reading->read(path, forced, commaRecords) : readAndDecode(path, forced, commaRecords);
 }
 
 } // namespace
-
-ListReadScope::ListReadScope()
-{
-    if (openScope == nullptr)
-        openScope = this;
-}
-
-ListReadScope::~ListReadScope()
-{
-    if (openScope == this)
-        openScope = nullptr;
-}
 
 TextFile ListReadScope::read(const QString& path, const ListEncoding* forced, bool commaRecords)
 {
@@ -460,14 +442,14 @@ TextFile ListReadScope::read(const QString& path, const ListEncoding* forced, bo
     return file;
 }
 
-TextFile readTextFile(const QString& path)
+TextFile readTextFile(const QString& path, ListReadScope* reading)
 {
-    return readOnce(path, nullptr, false);
+    return readOnce(reading, path, nullptr, false);
 }
 
-TextFile readTextFile(const QString& path, const jobdata::ListFile& list)
+TextFile readTextFile(const QString& path, const jobdata::ListFile& list, ListReadScope* reading)
 {
-    return readOnce(path, &list.encoding, isCommaKind(list.type));
+    return readOnce(reading, path, &list.encoding, isCommaKind(list.type));
 }
 
 FileStamp fileStampOf(const QString& path)
@@ -702,11 +684,11 @@ bool firstLineIsARecord(const QStringList& lines, const QString& kind, ListEncod
 
 } // namespace
 
-QString asciiType(const QString& path, jobdata::ListFile& list)
+QString asciiType(const QString& path, jobdata::ListFile& list, ListReadScope* reading)
 {
     TextFile file;
     try {
-        file = readTextFile(path);
+        file = readTextFile(path, reading);
     } catch (const ListReadError& e) {
         platform::warning(e.message());
         list.type.clear();

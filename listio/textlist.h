@@ -96,11 +96,13 @@ struct TextFile {
 // Reads a text list. Without a forced encoding it is read as UTF-8 when it is valid UTF-8, else as
 // Windows-1252. A UTF-8 byte-order mark is dropped. Throws ListReadError (could-not-read message)
 // when the file is not a regular file of sane size or cannot be read.
-TextFile readTextFile(const QString& path);
+// With the opening's read scope, a file it read before comes from there.
+class ListReadScope;
+TextFile readTextFile(const QString& path, ListReadScope* reading = nullptr);
 // The same in the list's encoding, as its records: for the comma kinds (the list's type) a line
 // that ends inside a quoted field is one record with the lines up to the one that closes it
 // (joinQuotedLineBreaks).
-TextFile readTextFile(const QString& path, const jobdata::ListFile& list);
+TextFile readTextFile(const QString& path, const jobdata::ListFile& list, ListReadScope* reading = nullptr);
 
 // Whether the comma line ends inside a quoted field, walked as parseAsciiRecord walks it: a quote
 // character opens a quoted field only as a field's first character, and inside one a quote
@@ -114,15 +116,14 @@ bool endsInsideQuotedField(QStringView line, ListEncoding encoding);
 // as always.
 void joinQuotedLineBreaks(TextFile& file, ListEncoding encoding);
 
-// While one exists, readTextFile hands back the text of a file it has read before in this scope
-// (the same path, read in the same encoding, and not changed since) instead of reading and decoding
-// it again: one opening of a list (its kind, its count, the column identification, the records)
-// reads the file once. What was read lives in the outermost scope and goes with it; a scope opened
-// inside another reads through that one.
+// What one opening of a list has read: readTextFile, handed the scope, gives back the text of a
+// file it has read before in it (the same path, read in the same encoding, and not changed since)
+// instead of reading and decoding it again, so that one opening (its kind, its count, the column
+// identification, the records) reads the file once. The opening holds its scope and hands it to
+// every reader it calls; what was read goes with the scope.
 class ListReadScope {
 public:
-    ListReadScope();
-    ~ListReadScope();
+    ListReadScope() = default;
     ListReadScope(const ListReadScope&) = delete;
     ListReadScope& operator=(const ListReadScope&) = delete;
 
@@ -146,7 +147,7 @@ QString kindOfFirstLine(const QString& firstLine, ListEncoding encoding);
 
 // Decides the text kind of the file and its encoding (sets the list's encoding); empty text when the
 // file is refused, after its message was shown.
-QString asciiType(const QString& path, jobdata::ListFile& list);
+QString asciiType(const QString& path, jobdata::ListFile& list, ListReadScope* reading = nullptr);
 
 // The number of fields the line splits into by the kind's rules, exactly as parseAsciiRecord splits
 // it: TAB separates in the tab kinds, "|" in the bar kind (where a bar at the line end closes the

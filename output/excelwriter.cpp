@@ -89,7 +89,7 @@ listio::ColumnRoles withAddedColumns(workbook::Workbook& book, listio::ColumnRol
     };
     // Only the columns the mailing has: the column identification offers a box for each of them
     // (a bundle box only where the mailing makes bundles).
-    const listio::RoleBoxes boxes = listio::roleBoxesFromSettings(listio::kindExcel);
+    const listio::RoleBoxes boxes = listio::roleBoxesFromSettings(jobdata::currentMailing(), listio::kindExcel);
     const auto offered = [&](Role role) {
         return role == Role::tracking ? boxes.outputPanel : role == Role::bundle ? boxes.bundle : boxes.sortAndTray;
     };

@@ -201,7 +201,7 @@ listio::ColumnRoles withWrittenColumnsFound(const jobdata::PieceTable& pieces, l
     if (!listio::kindHasHeaderLine(listio::listType))
         return roles;
     const QStringList names =
-        listio::headerNamesOf(listio::columnNamesOfTextList({pieces.mergeHeader}, listio::listType, fieldCount));
+        listio::headerNamesOf(listio::columnNamesOfTextList({pieces.mergeHeader}, jobdata::currentMailing().list, fieldCount));
     const auto taken = [&roles](int column) {
         return std::find(roles.column.begin(), roles.column.end(), column) != roles.column.end();
     };

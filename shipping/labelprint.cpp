@@ -107,10 +107,10 @@ CityLine cityLine(const QStringList& f)
     return out;
 }
 
-QString footerText(const QStringList& f, const QString& classCode, int sheet)
+QString footerText(const QStringList& f, const QString& classCode, int sheet, bool testRun)
 {
     QString text;
-    if (classCode != u"1" && !jobdata::uspsTestMode) {
+    if (classCode != u"1" && !testRun) {
         text = QStringLiteral("Sack ") + f.at(labels::FieldContainer) + QStringLiteral(", Sheet ") + QString::number(sheet);
         if (!f.at(labels::FieldPackage).isEmpty())
             text = QStringLiteral(" Bundle ") + f.at(labels::FieldPackage) + QStringLiteral(", ") + text;
@@ -158,6 +158,7 @@ struct CanvasLabel {
     const QStringList& header;
     const QString classCode;
     const ClassTexts texts;
+    const bool testRun;
     int lx = 0;
     int ly = 0;
     int y = 0;
@@ -195,7 +196,7 @@ void drawClassIcon(CanvasLabel& l)
 // The permit imprint in its frame at the top right, for imprint payment and test runs.
 void drawImprint(CanvasLabel& l)
 {
-    if (l.header.value(labels::HeaderPaymentMethod) != u"imprint" && !jobdata::uspsTestMode)
+    if (l.header.value(labels::HeaderPaymentMethod) != u"imprint" && !l.testRun)
         return;
     l.c.drawRect(l.rect(imprintFrame));
     const QStringList imprint =
@@ -352,7 +353,7 @@ void drawServiceBanner(CanvasLabel& l)
 void drawFooter(CanvasLabel& l, int sheet)
 {
     l.c.setFont(arial, 32.0 / 3, printing::Regular);
-    const QString footer = footerText(l.f, l.classCode, sheet);
+    const QString footer = footerText(l.f, l.classCode, sheet, l.testRun);
     const int footerWidth = l.c.RndTextWidth(footer);
     const QString order = shortened(l.f.at(labels::FieldOrderInfo), [&](const QString& t) {
         return t.isEmpty() || l.c.RndTextWidth(t) + footerWidth <= l.s.dx(270);
@@ -364,12 +365,12 @@ void drawFooter(CanvasLabel& l, int sheet)
 } // namespace
 
 void labelDetails(printing::Canvas& c, const printing::PrintScale& s, const QString& pieceLine,
-                  const QStringList& header, int position, int sheet)
+                  const QStringList& header, int position, int sheet, bool testRun)
 {
     const QStringList f = labels::splitLabelLine(pieceLine, labels::labelFieldCount);
     const QString classCode = header.value(labels::HeaderClass);
     const QPointF off = c.getoffsets();
-    CanvasLabel l{c, s, f, header, classCode, classTexts(classCode)};
+    CanvasLabel l{c, s, f, header, classCode, classTexts(classCode), testRun};
     l.lx = s.dx(position == 1 || position == 3 ? 19 : 309) - s.dx(off.x());
     l.ly = s.dy(position <= 2 ? 73 : 508) - s.dy(off.y());
     for (const auto step : {drawClassIcon, drawImprint, drawClassBanner, drawReturnAddress, drawServices,
@@ -586,18 +587,19 @@ std::optional<QStringList> readLabelLines()
 // each test piece in turn; the saved settings come back when the run ends.
 class LabelHeader {
 public:
-    explicit LabelHeader(const QString& headerLine)
-        : fields_(labels::splitLabelLine(headerLine, labels::headerFieldCount)),
+    LabelHeader(jobdata::Mailing& mailing, const QString& headerLine)
+        : mailing_(mailing),
+          fields_(labels::splitLabelLine(headerLine, labels::headerFieldCount)),
           testRun_(fields_.at(labels::HeaderClass) == u"USPS")
     {
         if (testRun_)
-            jobdata::uspsTestMode = true;
-        snapshot_ = labels::takeTestCycleSnapshot(jobdata::currentMailing().category);
+            mailing_.uspsTestMode = true;
+        snapshot_ = labels::takeTestCycleSnapshot(mailing_.category);
     }
     ~LabelHeader()
     {
         if (testRun_)
-            labels::restoreTestCycleSnapshot(jobdata::currentMailing().category, snapshot_, false);
+            labels::restoreTestCycleSnapshot(mailing_.category, snapshot_, false);
     }
     LabelHeader(const LabelHeader&) = delete;
     LabelHeader& operator=(const LabelHeader&) = delete;
@@ -606,15 +608,17 @@ public:
     const QStringList& forPiece(int i)
     {
         if (testRun_) {
-            labels::uspstestcycle(jobdata::currentMailing().category,
-                                  labels::testCycleNumber(jobdata::currentMailing().pieces, i));
+            labels::uspstestcycle(mailing_.category, labels::testCycleNumber(mailing_.pieces, i));
             fields_[labels::HeaderClass] = jobdata::mailtype::mailClass.text();
             fields_[labels::HeaderBanner] = labels::createbarcodebanner();
         }
         return fields_;
     }
+    // The labels are those of the USPS test run.
+    bool testRun() const { return mailing_.uspsTestMode; }
 
 private:
+    jobdata::Mailing& mailing_;
     QStringList fields_;
     bool testRun_;
     labels::TestCycleSnapshot snapshot_;
@@ -633,7 +637,7 @@ void printZebraLabels(LabelPrinter& printer, const QStringList& lines, LabelHead
                 continue;
             const QStringList& fields = header.forPiece(i);
             if (sheet >= range.fromPage)
-                labelDetailsZebra(zpl, lines.at(i), fields, sheet);
+                labelDetailsZebra(zpl, lines.at(i), fields, sheet, header.testRun());
             ++sheet;
         }
         if (!printer.sendZebra(zpl))
@@ -657,7 +661,7 @@ void printSheetLabels(printing::Printout& out, const QString& title, const QStri
             }
             const QStringList& fields = header.forPiece(i);
             if (out.drawing())
-                labelDetails(out.canvas(), out.scale, lines.at(i), fields, position, sheet);
+                labelDetails(out.canvas(), out.scale, lines.at(i), fields, position, sheet, header.testRun());
             if (++position > 4) {
                 position = 1;
                 ++sheet;
@@ -686,7 +690,7 @@ bool printLabelLines(LabelPrinter& printer, const QString& title, const QStringL
 
 // After the labels: pages that leave labels out are the user's choice, but a mailing short of
 // labels must not go unnoticed. Then the upload question, when a manifest waits.
-int afterLabels(const LabelPrinter& printer, int labelCount, bool answerUploadYes)
+UploadChoice afterLabels(const LabelPrinter& printer, int labelCount, bool answerUploadYes, bool testRun)
 {
     const printing::PageRange& range = printer.out.range;
     const int leftOut = labelCount - labelsInPages(labelCount, printer.zebra, range.fromPage, range.toPage);
@@ -694,34 +698,36 @@ int afterLabels(const LabelPrinter& printer, int labelCount, bool answerUploadYe
         platform::information(labelsLeftOutMessage(leftOut, labelCount, range.fromPage, range.toPage));
 
     if (!QFile::exists(platform::folders().supportFolder + QStringLiteral("ssfFile.manifest")))
-        return 0;
+        return UploadChoice::NotAsked;
     if (answerUploadYes)
-        return 6;
+        return UploadChoice::Now;
     // Enter never uploads: the file goes to USPS only when the user says so.
-    return platform::information(uploadQuestion(jobdata::uspsTestMode), platform::PromptButtons::YesNo,
-                                 platform::PromptDefault::Neutral) == platform::Answer::Yes ? 6 : 7;
+    return platform::information(uploadQuestion(testRun), platform::PromptButtons::YesNo,
+                                 platform::PromptDefault::Neutral) == platform::Answer::Yes
+               ? UploadChoice::Now
+               : UploadChoice::Later;
 }
 
 } // namespace
 
-int PrintLabels(bool appendStatus, bool answerUploadYes)
+UploadChoice PrintLabels(jobdata::Mailing& mailing, bool appendStatus, bool answerUploadYes)
 {
     // Counted before the print dialog, which offers every page the labels take; the lines are read
     // only for a print that goes ahead (a whole mailing's labels are tens of megabytes as text).
     const std::optional<int> labelCount = countLabels();
     if (!labelCount)
-        return 0;
+        return UploadChoice::NotAsked;
     const QString title = labelsTitle();
     LabelPrinter printer;
     if (!printer.choose(title, legalPaperMessage(), std::max(1, *labelCount)))
-        return 0;
+        return UploadChoice::NotAsked;
     // A range past the last label would send an empty job to the printer (which a print queue
     // refuses with a message of its own): say so instead.
     const printing::PageRange& range = printer.out.range;
     const int filledPages = labelPages(*labelCount, printer.zebra);
     if (range.fromPage > filledPages) {
         platform::warning(noLabelsInRangeMessage(range.fromPage, range.toPage, filledPages));
-        return 0;
+        return UploadChoice::NotAsked;
     }
 
     if (appendStatus)
@@ -731,12 +737,12 @@ int PrintLabels(bool appendStatus, bool answerUploadYes)
     BusyCursor busy;
     const std::optional<QStringList> lines = readLabelLines();
     if (!lines)
-        return 0;
+        return UploadChoice::NotAsked;
     // A test run's settings come back only once the run is over, the upload question included.
-    LabelHeader header(lines->value(0));
+    LabelHeader header(mailing, lines->value(0));
     if (!printLabelLines(printer, title, *lines, header))
-        return 0;
-    return afterLabels(printer, *labelCount, answerUploadYes);
+        return UploadChoice::NotAsked;
+    return afterLabels(printer, *labelCount, answerUploadYes, header.testRun());
 }
 
 QString sampleBarcodeData()
@@ -756,7 +762,7 @@ QString samplePieceLine()
            + sampleBarcodeData() + u'\t';
 }
 
-void PrintSample()
+void PrintSample(const jobdata::Mailing& mailing)
 {
     QString line;
     try {
@@ -787,7 +793,7 @@ void PrintSample()
         if (printer.zebra) {
             for (int copy = 1; copy <= out.range.copies; ++copy) {
                 QStringList zpl;
-                labelDetailsZebra(zpl, line, header, 1);
+                labelDetailsZebra(zpl, line, header, 1, mailing.uspsTestMode);
                 if (!printer.sendZebra(zpl))
                     break;
             }
@@ -795,7 +801,7 @@ void PrintSample()
             out.printCopies(title, false, [&] {
                 out.startPage(true);
                 for (int position = 1; position <= 4; ++position)
-                    labelDetails(out.canvas(), out.scale, line, header, position, 1);
+                    labelDetails(out.canvas(), out.scale, line, header, position, 1, mailing.uspsTestMode);
             });
         }
     } catch (const printing::PrintError& e) {

@@ -1,6 +1,7 @@
 #pragma once
 // Shipping labels: one 4x6 inch label on the printer canvas (four to a legal sheet), the label run
 // over the label data file on an ordinary printer or a label printer (ZPL), and sample labels.
+#include "jobdata/mailing.h"
 #include "printing/printing.h"
 
 #include <QString>
@@ -27,16 +28,17 @@ struct CityLine {
 CityLine cityLine(const QStringList& fields);
 // The footer after the order information: "Sack 3, Sheet 2", " Bundle 7, Sack 3, Sheet 2" or
 // "Sheet 2" (First-Class and test runs), with " - " in front when there is order information.
-QString footerText(const QStringList& fields, const QString& classCode, int sheet);
+QString footerText(const QStringList& fields, const QString& classCode, int sheet, bool testRun);
 // The 22-digit package code of a tracking string in groups of four.
 QString groupedPackageCode(const QString& tracking);
 
 // The label's place on a legal sheet, 1 to 4: top left, top right, bottom left, bottom right.
 // Draws one label of a piece line of the label data file with the 12 header fields, at a
-// position of the sheet; sheet is the number its footer shows. Throws std::invalid_argument when
-// the piece's tracking number is not 34 digits.
+// position of the sheet; sheet is the number its footer shows; a label of the USPS test run
+// (testRun) carries the imprint and no sack. Throws std::invalid_argument when the piece's tracking
+// number is not 34 digits.
 void labelDetails(printing::Canvas& canvas, const printing::PrintScale& scale, const QString& pieceLine,
-                  const QStringList& header, int position, int sheet);
+                  const QStringList& header, int position, int sheet, bool testRun);
 
 // The texts the label run shows.
 QString noLabelFileMessage();
@@ -56,18 +58,23 @@ int labelsInPages(int labelCount, bool labelPrinter, int fromPage, int toPage);
 // What the user is told when the pages chosen leave labels out.
 QString labelsLeftOutMessage(int leftOut, int labelCount, int fromPage, int toPage);
 
+// How a label run ends for the manifest waiting to go to USPS: NotAsked when no manifest waits or no
+// labels were printed, Now when it is to be uploaded now, Later when the user said No.
+enum class UploadChoice { NotAsked, Now, Later };
+
 // Prints the labels of the label data file. The print dialog is preset to every page the labels
 // take; pages chosen that leave labels out are followed by a message saying how many. appendStatus: the job's status line is added to the
 // status area (true) or replaces it (false, from the menu). answerUploadYes: the command line runs
-// unattended, so the upload question is not shown and counts as Yes. Returns 6 when the pending
-// manifest is to be uploaded now, 7 when the user said No, 0 when nothing was asked.
-int PrintLabels(bool appendStatus, bool answerUploadYes);
+// unattended, so the upload question is not shown and counts as Yes. Returns whether the pending
+// manifest is to be uploaded now.
+UploadChoice PrintLabels(jobdata::Mailing& mailing, bool appendStatus, bool answerUploadYes);
 
 // The 34-digit tracking string of the sample label, from the saved Mailer ID and next serial.
 QString sampleBarcodeData();
 // The piece line of the sample label.
 QString samplePieceLine();
-// Prints sample labels of the current settings: four on a legal sheet, or one in ZPL.
-void PrintSample();
+// Prints sample labels of the current settings: four on a legal sheet, or one in ZPL, as the
+// mailing's run (the USPS test run or not) would print them.
+void PrintSample(const jobdata::Mailing& mailing);
 
 } // namespace shipping

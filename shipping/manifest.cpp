@@ -730,7 +730,7 @@ QString manifestWeightText(const jobdata::Mailing& mailing)
     return zeroFilled(text, 9);
 }
 
-QString ssfheader(int count)
+QString ssfheader(const jobdata::Mailing& mailing, int count)
 {
     const QString mid = jobdata::mailer::mailerId.text();
     const bool six = mid.size() == 6;
@@ -756,7 +756,7 @@ QString ssfheader(int count)
     put(QStringLiteral("0000"), 58, 61);
     put(QStringLiteral("000000"), 67, 72);
     put(QStringLiteral("017"), 75, 77);
-    put(jobdata::currentMailing().ssfTransactionNumber, 78, 89);
+    put(mailing.ssfTransactionNumber, 78, 89);
     put(QStringLiteral("9130"), 90, 93);
     put(u'M' + jobdata::versionNumber, 94, 101);
     put(zeroFilled(count, 9), 102, 110);
@@ -941,7 +941,7 @@ void writeManifest(jobdata::Mailing& mailing, int nonEmpty, const LabelLines& li
     const std::vector<ContainerTerms> containers = containerTerms(mailing.tables);
 
     RecordSink out(write);
-    out.append(platform::toWindows1252(ssfheader(nonEmpty)) + '\n');
+    out.append(platform::toWindows1252(ssfheader(mailing, nonEmpty)) + '\n');
     if (mailing.uspsTestMode) {
         // Each test piece carries its own class and services; the user's settings come back after.
         const labels::TestCycleSnapshot saved = labels::takeTestCycleSnapshot(mailing.category);
@@ -994,7 +994,7 @@ QByteArray manifestBytes(jobdata::Mailing& mailing, const QStringList& labelLine
 
 void createSsfFile(jobdata::Mailing& mailing)
 {
-    if (!QFile::exists(presort::sortResultsPath(jobdata::currentMailing())))
+    if (!QFile::exists(presort::sortResultsPath(mailing)))
         return;
     // The label data file is read twice, a block at a time, never whole: once to count its records
     // for the header, once to write them.

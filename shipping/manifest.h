@@ -35,8 +35,8 @@ QString fixedinsert(const QString& value, const QString& record, int first, int 
 // ManifestError for a weight of 100,000 pounds or more, which nine digits cannot carry.
 QString manifestWeightText(const jobdata::Mailing& mailing);
 
-// The header record of a manifest of `count` records (header included).
-QString ssfheader(int count);
+// The header record of the mailing's manifest of `count` records (header included).
+QString ssfheader(const jobdata::Mailing& mailing, int count);
 // The detail record of one piece line of the mailing's label data file, as the manifest carries
 // it: in the file's code page, so that a character it does not have reads as '?'.
 QString ssfdetail(const jobdata::Mailing& mailing, const QString& line, const QString& weight, int count);

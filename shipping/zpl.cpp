@@ -34,6 +34,7 @@ struct ZplLabel {
     const QStringList& header;
     const QString classCode;
     ClassTexts texts;
+    const bool testRun;
 
     // A text at a place in a font ("0N,30": font 0, normal, 30 dots high).
     void text(int x, int y, const char* font, const QString& value)
@@ -76,7 +77,7 @@ void zplClassIcon(ZplLabel& l)
 // The permit imprint in its frame at the top right, for imprint payment and test runs.
 void zplImprint(ZplLabel& l)
 {
-    if (l.header.value(labels::HeaderPaymentMethod) != u"imprint" && !jobdata::uspsTestMode)
+    if (l.header.value(labels::HeaderPaymentMethod) != u"imprint" && !l.testRun)
         return;
     const QStringList imprint =
         imprintLines(l.texts.imprintLine1, l.header.value(labels::HeaderPermitCity),
@@ -168,16 +169,17 @@ void zplBarcode(ZplLabel& l)
 // The order information with the sack and sheet, right-aligned at the foot.
 void zplFooter(ZplLabel& l, int sheet)
 {
-    l.block(0, 1176, "0N,24", 753, 'R', l.f.at(labels::FieldOrderInfo) + footerText(l.f, l.classCode, sheet));
+    l.block(0, 1176, "0N,24", 753, 'R', l.f.at(labels::FieldOrderInfo) + footerText(l.f, l.classCode, sheet, l.testRun));
 }
 
 } // namespace
 
-void labelDetailsZebra(QStringList& lines, const QString& pieceLine, const QStringList& header, int sheet)
+void labelDetailsZebra(QStringList& lines, const QString& pieceLine, const QStringList& header, int sheet,
+                       bool testRun)
 {
     const QStringList f = labels::splitLabelLine(pieceLine, labels::labelFieldCount);
     const QString classCode = header.value(labels::HeaderClass);
-    ZplLabel l{lines, f, header, classCode, classTexts(classCode)};
+    ZplLabel l{lines, f, header, classCode, classTexts(classCode), testRun};
     lines << QStringLiteral("^XA") << QStringLiteral("^CI28") << QStringLiteral("^LH9,9");
     for (const auto step : {zplClassIcon, zplImprint, zplClassBanner, zplSender, zplPackageLabel, zplRecipient,
                             zplServiceBanner, zplBarcode})

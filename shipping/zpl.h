@@ -13,8 +13,10 @@ namespace shipping {
 QString zplField(const QString& text);
 
 // Appends the ZPL lines of one label (a piece line of the label data file, the 12 header fields
-// and the sheet number its footer shows) to lines.
-void labelDetailsZebra(QStringList& lines, const QString& pieceLine, const QStringList& header, int sheet);
+// and the sheet number its footer shows) to lines; a label of the USPS test run (testRun) carries
+// the imprint and no sack.
+void labelDetailsZebra(QStringList& lines, const QString& pieceLine, const QStringList& header, int sheet,
+                       bool testRun);
 
 // supportFolder + "zebraLabelFile.txt".
 QString zebraLabelFilePath();

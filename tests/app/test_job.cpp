@@ -188,7 +188,7 @@ protected:
     testsupport::TempHome home;
     RecordingDisplay display;
     QStringList calls;
-    int labelsAnswer = 0;
+    shipping::UploadChoice labelsAnswer = shipping::UploadChoice::NotAsked;
     int uploadAnswer = 0;
 };
 
@@ -230,7 +230,7 @@ TEST_F(Job, OnlyAValidMailerIdLetsTheJobStart)
 TEST_F(Job, AWholeJobFromTheMenuRunsEveryStageAndFinishes)
 {
     const QString path = writeList(houstonList(5));
-    labelsAnswer = 6;
+    labelsAnswer = shipping::UploadChoice::Now;
     uploadAnswer = 1;
     prompts().queue(path);
     prompts().queue(QStringLiteral("Yes"));   // prepare the small mailing anyway
@@ -404,7 +404,7 @@ TEST_F(Job, NowarnPreparesASmallMailingWithoutAskingAndEndsTheProgram)
     const QString path = writeList(houstonList(5));
     shelltest::QuitRecorder quit;
     app::commandLine = QStringList{QStringLiteral("zelmoro"), path, QStringLiteral("NOWARN")};
-    labelsAnswer = 6;
+    labelsAnswer = shipping::UploadChoice::Now;
     app::SortOneFileClick();
     EXPECT_TRUE(messages().isEmpty());
     // A command-line job asks nothing and wants its labels now.
@@ -490,7 +490,7 @@ TEST_F(Job, ReprintsReadTheLastSortAndEmptyTheTablesAgain)
 TEST_F(Job, TheLabelReprintEndsTheTestRunAndMayUpload)
 {
     jobdata::uspsTestMode = true;
-    labelsAnswer = 6;
+    labelsAnswer = shipping::UploadChoice::Now;
     uploadAnswer = 0;
     app::PrintLabelsClick();
     EXPECT_EQ(calls, (QStringList{"labels(menu)", "upload(1)"}));

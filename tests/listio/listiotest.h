@@ -60,17 +60,17 @@ protected:
             list->pad();
         }
         jobdata::mailer::mailerId.set(QStringLiteral("123456789"));
-        jobdata::uspsTestMode = false;
+        mailing.uspsTestMode = false;
         jobdata::currentSetupFile.clear();
         jobdata::currentContext().references.threeDigitChart.assign(1000, 1);
-        jobdata::clearPieceTable();
-        listio::listType.clear();
-        listio::listEncoding = listio::ListEncoding::Utf8;
+        mailing.pieces.clear();
+        mailing.list.type.clear();
+        mailing.list.encoding = listio::ListEncoding::Utf8;
         listio::TColumnRoles = listio::ColumnRoles();
-        jobdata::zipKeepsLeadingZero = false;
-        jobdata::zip4KeepsLeadingZero = false;
-        jobdata::dpHasThreeDigits = false;
-        jobdata::dpKeepsLeadingZero = false;
+        mailing.pieces.zipKeepsLeadingZero = false;
+        mailing.pieces.zip4KeepsLeadingZero = false;
+        mailing.pieces.dpHasThreeDigits = false;
+        mailing.pieces.dpKeepsLeadingZero = false;
         listio::setColumnDialog(nullptr);
         jobdata::setProgressDisplay(&progress);
     }
@@ -80,10 +80,10 @@ protected:
         listio::releaseWorkbook();
         listio::setSheetChooser(nullptr);
         jobdata::setProgressDisplay(nullptr);
-        jobdata::uspsTestMode = false;
+        mailing.uspsTestMode = false;
         listio::setColumnDialog(nullptr);
-        jobdata::clearPieceTable();
-        listio::listType.clear();
+        mailing.pieces.clear();
+        mailing.list.type.clear();
     }
 
     // Writes a list into the Documents folder and returns its path.
@@ -99,8 +99,7 @@ protected:
 
     testsupport::TempHome home;
     RecordingProgress progress;
-    // The mailing of the tests that read into one of their own; the list reader's command still
-    // reads into the program's.
+    // The mailing the tests read lists into.
     jobdata::Mailing mailing;
 };
 

@@ -201,6 +201,7 @@ protected:
         for (int r = 0; r < listio::roleCount; ++r)
             dialog->Memo1.append(QStringLiteral("-1"));
         dialog->Tag = tag;
+        dialog->mailing = &mailing;
         dialog->FormShow();
     }
 
@@ -262,8 +263,8 @@ protected:
 
     QString readFromCommandLine(const QString& path, const QString& word)
     {
-        jobdata::readSetUp();
-        return listio::fileReader({QStringLiteral("sort"), path, word.toUpper()});
+        mailing.pieces.readSetUp();
+        return listio::fileReader(mailing, {QStringLiteral("sort"), path, word.toUpper()});
     }
 
     std::unique_ptr<TColumnIDDlog> dialog;
@@ -647,7 +648,7 @@ TEST_F(ColumnDialog, TheBoxesFollowTheSettings)
     // Bound Printed Matter irregular parcels sorted into the list by sack: the bundle box, below 160 oz.
     jobdata::mailtype::serialSource.set(QStringLiteral("0"));
     jobdata::prefs::saveResults.set(QStringLiteral("0"));
-    jobdata::mailCategory = QStringLiteral("BIP");
+    mailing.category.mailCategory = QStringLiteral("BIP");
     jobdata::mailtype::pieceWeight.set(QStringLiteral("159.99"));
     open(path, listio::kindAsciiMerge, 3, 5);
     EXPECT_FALSE(box(Role::bundle)->isHidden());
@@ -657,7 +658,7 @@ TEST_F(ColumnDialog, TheBoxesFollowTheSettings)
     open(path, listio::kindAsciiMerge, 3, 5);
     EXPECT_TRUE(box(Role::bundle)->isHidden());
     EXPECT_TRUE(dialog->BundleLabel->isHidden());
-    jobdata::mailCategory.clear();
+    mailing.category.mailCategory.clear();
 
     // The tick box is for text lists.
     jobdata::statement::addSortColumns.set(QStringLiteral("t"));
@@ -706,8 +707,8 @@ TEST_F(ColumnDialog, AChoiceThatStandsIsSavedAndGuessedForTheNextList)
     EXPECT_EQ(listio::TColumnRoles[Role::fullName], 0);
     EXPECT_EQ(listio::TColumnRoles[Role::address], 1);
     EXPECT_EQ(listio::TColumnRoles[Role::zip], 4);
-    EXPECT_EQ(jobdata::pieceCount, 3);
-    EXPECT_EQ(jobdata::pieceCity.value(3), QStringLiteral("EVANSTON IL"));
+    EXPECT_EQ(mailing.pieces.pieceCount, 3);
+    EXPECT_EQ(mailing.pieces.pieceCity.value(3), QStringLiteral("EVANSTON IL"));
     // The names are remembered, in statement.dat and in the setup in use, which is then forgotten.
     const QStringList saved = platform::readTextLines(jobdata::statementList.path());
     EXPECT_EQ(saved.mid(61, 20),
@@ -748,7 +749,7 @@ TEST_F(ColumnDialog, CancelCancelsTheJob)
     EXPECT_EQ(readFromCommandLine(path, QStringLiteral("GO")), QString());
     EXPECT_EQ(shownCount, 1);
     EXPECT_TRUE(shownTexts().isEmpty());
-    EXPECT_EQ(jobdata::pieceCount, 0);
+    EXPECT_EQ(mailing.pieces.pieceCount, 0);
     EXPECT_EQ(progress.undims, 1);
     EXPECT_FALSE(QFile::exists(jobdata::statementList.path()));
 
@@ -756,7 +757,7 @@ TEST_F(ColumnDialog, CancelCancelsTheJob)
     whenShown([this] { dialog->close(); });
     EXPECT_EQ(readFromCommandLine(path, QStringLiteral("GO")), QString());
     EXPECT_EQ(shownCount, 2);
-    EXPECT_EQ(jobdata::pieceCount, 0);
+    EXPECT_EQ(mailing.pieces.pieceCount, 0);
 }
 
 TEST_F(ColumnDialog, AnAutomaticOpeningIsNeverSeen)
@@ -816,7 +817,7 @@ TEST_F(ColumnDialog, AnOrderColumnIsNotOverwrittenBySequenceNumbers)
     jobdata::statementList.setLine(jobdata::columnNameLine(7), QStringLiteral("-1"));
     EXPECT_EQ(readFromCommandLine(path, QStringLiteral("NOSTOP")), QString());
     EXPECT_EQ(shownTexts(), (QStringList{automaticFailedMessage, orderAndSequenceMessage}));
-    EXPECT_EQ(jobdata::pieceCount, 0);
+    EXPECT_EQ(mailing.pieces.pieceCount, 0);
 }
 
 TEST_F(ColumnDialog, HelpOpensTheColumnsPage)

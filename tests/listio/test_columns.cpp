@@ -278,13 +278,13 @@ TEST_F(ListTest, StoringAChoiceRemembersTheColumnNames)
     const QStringList headerNames = names("NAME;Street;Zip");
 
     // A text list without column names leaves the remembered names as they were.
-    listio::storeColumnChoice(roles, listio::kindAsciiComma, QStringList(), true);
+    listio::storeColumnChoice(mailing, roles, listio::kindAsciiComma, QStringList(), true);
     EXPECT_EQ(jobdata::columnName(2), QStringLiteral("-1"));
     EXPECT_EQ(jobdata::statement::addSortColumns.text(), QStringLiteral("t"));
 
     jobdata::currentSetupFile = platform::folders().setupsFolder + QStringLiteral("acme.dat");
     ASSERT_TRUE(platform::makeFolder(platform::folders().setupsFolder, true));
-    listio::storeColumnChoice(roles, listio::kindAsciiMerge, headerNames, false);
+    listio::storeColumnChoice(mailing, roles, listio::kindAsciiMerge, headerNames, false);
     EXPECT_EQ(jobdata::statement::firstColumnName.text(), QString());
     EXPECT_EQ(jobdata::columnName(2), QStringLiteral("NAME"));
     EXPECT_EQ(jobdata::columnName(4), QStringLiteral("STREET"));
@@ -300,7 +300,7 @@ TEST_F(ListTest, StoringAChoiceRemembersTheColumnNames)
     jobdata::mailtype::serialSource.set(QStringLiteral("1"));
     jobdata::prefs::saveResults.set(QStringLiteral("2"));
     roles[Role::serialread] = 1;
-    const ColumnRoles stored = listio::storeColumnChoice(roles, listio::kindAsciiMerge, headerNames, false);
+    const ColumnRoles stored = listio::storeColumnChoice(mailing, roles, listio::kindAsciiMerge, headerNames, false);
     EXPECT_EQ(stored[Role::tracking], 1);
     EXPECT_EQ(stored[Role::serialread], -1);
     EXPECT_EQ(jobdata::columnName(15), QStringLiteral("STREET"));
@@ -311,16 +311,16 @@ TEST_F(ListTest, BoxesFollowTheSettings)
 {
     jobdata::mailtype::serialSource.set(QStringLiteral("1"));
     jobdata::prefs::saveResults.set(QStringLiteral("2"));
-    RoleBoxes b = listio::roleBoxesFromSettings(listio::kindAsciiMerge);
+    RoleBoxes b = listio::roleBoxesFromSettings(mailing, listio::kindAsciiMerge);
     EXPECT_TRUE(b.serial);
     EXPECT_TRUE(b.serialIsTracking);
     EXPECT_FALSE(b.outputPanel);
     EXPECT_FALSE(b.trackingRequired);
 
     jobdata::prefs::saveResults.set(QStringLiteral("0"));
-    jobdata::mailCategory = QStringLiteral("BIP");
+    mailing.category.mailCategory = QStringLiteral("BIP");
     jobdata::mailtype::pieceWeight.set(QStringLiteral("159.99"));
-    b = listio::roleBoxesFromSettings(listio::kindAsciiMerge);
+    b = listio::roleBoxesFromSettings(mailing, listio::kindAsciiMerge);
     EXPECT_FALSE(b.serial);
     EXPECT_TRUE(b.outputPanel);
     EXPECT_TRUE(b.trackingRequired);
@@ -328,11 +328,10 @@ TEST_F(ListTest, BoxesFollowTheSettings)
     EXPECT_TRUE(b.bundle);
     EXPECT_TRUE(b.addColumns);
     jobdata::mailtype::pieceWeight.set(QStringLiteral("160"));
-    EXPECT_FALSE(listio::roleBoxesFromSettings(listio::kindAsciiMerge).bundle);
+    EXPECT_FALSE(listio::roleBoxesFromSettings(mailing, listio::kindAsciiMerge).bundle);
 
-    jobdata::uspsTestMode = true;
-    b = listio::roleBoxesFromSettings(listio::kindAsciiMerge);
+    mailing.uspsTestMode = true;
+    b = listio::roleBoxesFromSettings(mailing, listio::kindAsciiMerge);
     EXPECT_FALSE(b.serial);
     EXPECT_FALSE(b.outputPanel);
-    jobdata::mailCategory.clear();
 }

@@ -20,9 +20,9 @@ class DBaseList : public listiotest::ListTest {
 protected:
     QString read(const QString& path)
     {
-        jobdata::pieceRecord = QStringList{QString()};
-        jobdata::readSetUp();
-        return listio::fileReader({QStringLiteral("sort"), path, QStringLiteral("NOSTOP")});
+        mailing.pieces.pieceRecord = QStringList{QString()};
+        mailing.pieces.readSetUp();
+        return listio::fileReader(mailing, {QStringLiteral("sort"), path, QStringLiteral("NOSTOP")});
     }
 };
 
@@ -40,17 +40,17 @@ TEST_F(DBaseList, LiveRecordsAreReadInUpperCaseAndDeletedOnesGetNoRow)
 
     ASSERT_EQ(read(path), path) << shownTexts().join(u'\n').toStdString();
     EXPECT_TRUE(shownTexts().isEmpty());
-    EXPECT_EQ(listio::listType, listio::kindDBase);
-    EXPECT_EQ(jobdata::deletedRecordCount, 1);
-    EXPECT_EQ(jobdata::pieceCount, 5);
-    EXPECT_EQ(jobdata::pieceZip, (std::vector<int>{0, 77002, 77005, 501, jobdata::pieceZip.at(4), 60601}));
-    EXPECT_LE(jobdata::pieceZip.at(4), -200000) << "a four-digit ZIP in a list that keeps its zeros";
-    EXPECT_EQ(jobdata::pieceCity, (QStringList{QStringLiteral("0"), QStringLiteral("HOUSTON TX"),
+    EXPECT_EQ(mailing.list.type, listio::kindDBase);
+    EXPECT_EQ(mailing.pieces.deletedRecordCount, 1);
+    EXPECT_EQ(mailing.pieces.pieceCount, 5);
+    EXPECT_EQ(mailing.pieces.pieceZip, (std::vector<int>{0, 77002, 77005, 501, mailing.pieces.pieceZip.at(4), 60601}));
+    EXPECT_LE(mailing.pieces.pieceZip.at(4), -200000) << "a four-digit ZIP in a list that keeps its zeros";
+    EXPECT_EQ(mailing.pieces.pieceCity, (QStringList{QStringLiteral("0"), QStringLiteral("HOUSTON TX"),
                                                QStringLiteral("HOUSTON TX"), QStringLiteral("HOLTSVILLE NY"),
                                                QStringLiteral("AUSTIN TX"), QStringLiteral("   ")}));
     // The reject names the record by its place in the file, the deleted one counted.
-    ASSERT_EQ(jobdata::rejectList.size(), 2);
-    EXPECT_TRUE(jobdata::rejectList.at(1).startsWith(QStringLiteral("5\t1234\t"))) << jobdata::rejectList.at(1).toStdString();
+    ASSERT_EQ(mailing.pieces.rejectList.size(), 2);
+    EXPECT_TRUE(mailing.pieces.rejectList.at(1).startsWith(QStringLiteral("5\t1234\t"))) << mailing.pieces.rejectList.at(1).toStdString();
     EXPECT_EQ(testsupport::readFile(path), before) << "reading never writes";
 }
 
@@ -127,8 +127,8 @@ TEST_F(DBaseList, AHeaderThatDoesNotDescribeItsFileIsRefusedAndTheFileKept)
                                      : QStringLiteral("Sorry, the file hostile.dbf") + damaged + message + advice;
         EXPECT_EQ(shownTexts(), QStringList{expected});
         EXPECT_EQ(testsupport::readFile(path), bytes);
-        EXPECT_EQ(jobdata::pieceCount, 0);
-        EXPECT_TRUE(listio::listType.isEmpty());
+        EXPECT_EQ(mailing.pieces.pieceCount, 0);
+        EXPECT_TRUE(mailing.list.type.isEmpty());
     }
 }
 
@@ -195,7 +195,7 @@ TEST_F(DBaseList, AMemoFileChosenInsteadOfItsTableNamesTheTable)
                                                    " not the mailing list itself.\r\rPlease choose the table ")
                                   + QLatin1String(c.named) + QStringLiteral(" in the same folder instead.")});
             EXPECT_EQ(testsupport::readFile(path), memo + block);
-            EXPECT_EQ(jobdata::pieceCount, 0);
+            EXPECT_EQ(mailing.pieces.pieceCount, 0);
         }
     }
 }

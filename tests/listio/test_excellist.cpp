@@ -49,9 +49,9 @@ protected:
     QString read(const QString& path, const QString& mode, const QString& word = QStringLiteral("NOSTOP"),
                  const QString& sheet = QString())
     {
-        jobdata::pieceRecord = QStringList{QString()};
-        jobdata::readSetUp();
-        return listio::fileReader({mode, path, word, sheet});
+        mailing.pieces.pieceRecord = QStringList{QString()};
+        mailing.pieces.readSetUp();
+        return listio::fileReader(mailing, {mode, path, word, sheet});
     }
 };
 
@@ -64,11 +64,11 @@ TEST_P(ExcelList, CellsReadAsDisplayedAndTheFileIsNeverWritten)
     const QByteArray before = testsupport::readFile(path);
 
     ASSERT_EQ(read(path, QStringLiteral("verify")), path) << shownTexts().join(u'\n').toStdString();
-    EXPECT_EQ(jobdata::currentMailing().list.type, listio::kindExcel);
-    EXPECT_EQ(jobdata::currentMailing().list.sheetName, QStringLiteral("Mailing"));
+    EXPECT_EQ(mailing.list.type, listio::kindExcel);
+    EXPECT_EQ(mailing.list.sheetName, QStringLiteral("Mailing"));
     // The heading row is record 1; the five formatted empty rows at the end are no records.
-    EXPECT_EQ(jobdata::pieceCount, 4);
-    EXPECT_EQ(jobdata::rejectCount, 1);
+    EXPECT_EQ(mailing.pieces.pieceCount, 4);
+    EXPECT_EQ(mailing.pieces.rejectCount, 1);
     EXPECT_EQ(listio::workbookFieldCount(), 11);
     EXPECT_EQ(listio::workbookRow(2, 7), (QStringList{"Ann Lee", "1 Oak St", "Holtsville", "NY", "00501",
                                                       "00501-1234", "12/01/2026"}));
@@ -76,11 +76,11 @@ TEST_P(ExcelList, CellsReadAsDisplayedAndTheFileIsNeverWritten)
               (QStringList{"Bob Ray", "2 Elm St", "Chicago", "IL", "60601", "60601-1234", "1/1/24"}));
     EXPECT_EQ(listio::workbookRow(4, 7),
               (QStringList{"Cy Dee", "3 Pine St", "Austin", "TX", "78701", "78701-0001", "Jan 5"}));
-    EXPECT_EQ(jobdata::pieceZip.at(2), 501);
-    EXPECT_EQ(jobdata::pieceZip.at(3), 60601);
-    EXPECT_EQ(jobdata::pieceZip.at(4), 78701);
-    EXPECT_EQ(jobdata::pieceCity.at(2), QStringLiteral("HOLTSVILLE NY"));
-    EXPECT_TRUE(jobdata::zipKeepsLeadingZero);
+    EXPECT_EQ(mailing.pieces.pieceZip.at(2), 501);
+    EXPECT_EQ(mailing.pieces.pieceZip.at(3), 60601);
+    EXPECT_EQ(mailing.pieces.pieceZip.at(4), 78701);
+    EXPECT_EQ(mailing.pieces.pieceCity.at(2), QStringLiteral("HOLTSVILLE NY"));
+    EXPECT_TRUE(mailing.pieces.zipKeepsLeadingZero);
     EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join(u'\n').toStdString();
 
     // Opening, counting, the column identification and the reading left the file as it was.
@@ -95,7 +95,7 @@ TEST_P(ExcelList, TheColumnIdentificationBrowsesTheWorksheet)
     exceltest::writeWorkbook(path, records);
     std::vector<QStringList> seen;
     listio::setColumnDialog([&](listio::ColumnHandOver& handOver) {
-        auto rows = listio::openBrowsedList(handOver.listType, jobdata::currentMailing().list.encoding, handOver.path, handOver.fieldCount);
+        auto rows = listio::openBrowsedList(handOver.listType, mailing.list.encoding, handOver.path, handOver.fieldCount);
         seen = {rows->columnNames(), rows->row(1), rows->row(2), rows->row(handOver.recordCount + 1)};
         handOver.Tag = 0;   // cancelled
     });
@@ -138,7 +138,7 @@ TEST_P(ExcelList, WorksheetChosenByTheCommandLineOrTheChooser)
         // The column dialog sees the sheet in use.
         QString inUse;
         listio::setColumnDialog([&](listio::ColumnHandOver& handOver) {
-            inUse = jobdata::currentMailing().list.sheetName;
+            inUse = mailing.list.sheetName;
             handOver.roles = roles();
             handOver.Tag = handOver.Tag == 2 ? 2 : 1000;
         });
@@ -241,6 +241,7 @@ TEST(WorksheetChooser, NextTakesTheSelectedRowOnly)
 
 TEST(ShippedLists, TheUspsTestListIsReadWithoutTheUserInATestRun)
 {
+    jobdata::Mailing mailing;
     listiotest::RecordingProgress progress;
     testsupport::TempHome home;
     platform::Folders f = platform::computeFolders(home.path() + QStringLiteral("/bin"));
@@ -253,28 +254,28 @@ TEST(ShippedLists, TheUspsTestListIsReadWithoutTheUserInATestRun)
         list->pad();
     }
     jobdata::currentContext().references.threeDigitChart.assign(1000, 1);
-    jobdata::clearPieceTable();
+    mailing.pieces.clear();
     listio::setColumnDialog(nullptr);
     jobdata::setProgressDisplay(&progress);
-    jobdata::uspsTestMode = true;
-    jobdata::pieceRecord = QStringList{QString()};
-    jobdata::readSetUp();
+    mailing.uspsTestMode = true;
+    mailing.pieces.pieceRecord = QStringList{QString()};
+    mailing.pieces.readSetUp();
 
-    const QString path = listio::fileReader({QStringLiteral("sort"), {}, {}});
-    jobdata::uspsTestMode = false;
+    const QString path = listio::fileReader(mailing, {QStringLiteral("sort"), {}, {}});
+    mailing.uspsTestMode = false;
     EXPECT_EQ(path, f.resourceFolder + "USPStest.xlsx") << home.prompts().texts().join(u'\n').toStdString();
     // The heading row and one record for each of the 70 test pieces, every ZIP code accepted.
-    EXPECT_EQ(jobdata::pieceCount, 71);
-    EXPECT_EQ(jobdata::rejectCount, 1);
+    EXPECT_EQ(mailing.pieces.pieceCount, 71);
+    EXPECT_EQ(mailing.pieces.rejectCount, 1);
     EXPECT_EQ(listio::TColumnRoles[Role::zip], 6);
-    EXPECT_EQ(jobdata::pieceZip.at(23), 63101);
-    EXPECT_EQ(jobdata::pieceCity.at(23), QStringLiteral("SAINT LOUIS MO"));
+    EXPECT_EQ(mailing.pieces.pieceZip.at(23), 63101);
+    EXPECT_EQ(mailing.pieces.pieceCity.at(23), QStringLiteral("SAINT LOUIS MO"));
     EXPECT_TRUE(home.prompts().texts().isEmpty());
 
     listio::releaseWorkbook();
     jobdata::setProgressDisplay(nullptr);
-    jobdata::clearPieceTable();
-    listio::listType.clear();
+    mailing.pieces.clear();
+    mailing.list.type.clear();
 }
 
 TEST(ShippedLists, TheSampleListHasAHeadingAndRealPlaces)
@@ -290,6 +291,7 @@ TEST(ShippedLists, TheSampleListHasAHeadingAndRealPlaces)
 
 TEST(OldWorkbooks, AnExcel95ListIsReadAfterTheWarningAndNotWritten)
 {
+    jobdata::Mailing mailing;
     using namespace biff;
     listiotest::RecordingProgress progress;
     testsupport::TempHome home;
@@ -302,7 +304,7 @@ TEST(OldWorkbooks, AnExcel95ListIsReadAfterTheWarningAndNotWritten)
         list->pad();
     }
     jobdata::currentContext().references.threeDigitChart.assign(1000, 1);
-    jobdata::clearPieceTable();
+    mailing.pieces.clear();
     jobdata::setProgressDisplay(&progress);
     listio::setColumnDialog([](listio::ColumnHandOver& handOver) {
         handOver.roles[Role::zip] = 0;
@@ -320,25 +322,25 @@ TEST(OldWorkbooks, AnExcel95ListIsReadAfterTheWarningAndNotWritten)
     const QByteArray bytes = compoundFile("Book", workbookStream(globals, QStringLiteral("Old"), {}, cells, 0x0500));
     testsupport::writeFile(path, bytes);
 
-    jobdata::pieceRecord = QStringList{QString()};
-    jobdata::readSetUp();
-    EXPECT_EQ(listio::fileReader({QStringLiteral("verify"), {}, {}}), QString()) << "no file chosen yet";
+    mailing.pieces.pieceRecord = QStringList{QString()};
+    mailing.pieces.readSetUp();
+    EXPECT_EQ(listio::fileReader(mailing, {QStringLiteral("verify"), {}, {}}), QString()) << "no file chosen yet";
     home.prompts().clear();
     home.prompts().queue(path);
-    EXPECT_EQ(listio::fileReader({QStringLiteral("verify"), {}, {}}), path);
+    EXPECT_EQ(listio::fileReader(mailing, {QStringLiteral("verify"), {}, {}}), path);
     // The open dialog (no text), then the warning.
     EXPECT_EQ(home.prompts().texts(),
               (QStringList{QString(), QStringLiteral("old list.xls was created by a version of Excel before Excel 97. Zelmoro may not"
                                          " handle this file correctly. You should use Excel to convert this file to a"
                                          " newer version of Excel. You can cancel on the next screen if you wish to"
                                          " update your file.")}));
-    EXPECT_EQ(jobdata::pieceCount, 2);
-    EXPECT_EQ(jobdata::pieceZip.at(2), 501);
+    EXPECT_EQ(mailing.pieces.pieceCount, 2);
+    EXPECT_EQ(mailing.pieces.pieceZip.at(2), 501);
     EXPECT_EQ(testsupport::readFile(path), bytes);
 
     listio::releaseWorkbook();
     listio::setColumnDialog(nullptr);
     jobdata::setProgressDisplay(nullptr);
-    jobdata::clearPieceTable();
-    listio::listType.clear();
+    mailing.pieces.clear();
+    mailing.list.type.clear();
 }

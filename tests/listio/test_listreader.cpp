@@ -62,8 +62,8 @@ protected:
     // Reads a list as a command-line job does ("zelmoro <path> NOSTOP").
     QString readFromCommandLine(const QString& path, const QString& word = QStringLiteral("NOSTOP"))
     {
-        jobdata::readSetUp();
-        return listio::fileReader({QStringLiteral("sort"), path, word.toUpper()});
+        mailing.pieces.readSetUp();
+        return listio::fileReader(mailing, {QStringLiteral("sort"), path, word.toUpper()});
     }
 };
 
@@ -91,18 +91,18 @@ TEST_F(ListReader, CommandLineJobReadsWithoutAnyDialog)
     const QString path = writeList(QStringLiteral("list.csv"), listOf(3));
     EXPECT_EQ(readFromCommandLine(path), path);
     EXPECT_TRUE(shownTexts().isEmpty());
-    EXPECT_EQ(listio::listType, listio::kindAsciiMerge);
+    EXPECT_EQ(mailing.list.type, listio::kindAsciiMerge);
     EXPECT_EQ(listio::TColumnRoles[Role::fullName], 0);
     EXPECT_EQ(listio::TColumnRoles[Role::address], 1);
     EXPECT_EQ(listio::TColumnRoles[Role::city], 2);
     EXPECT_EQ(listio::TColumnRoles[Role::state], 3);
     EXPECT_EQ(listio::TColumnRoles[Role::zip], 4);
-    EXPECT_EQ(jobdata::pieceCount, 3);
-    EXPECT_EQ(jobdata::rejectCount, 0);
-    EXPECT_EQ(jobdata::pieceZip, (std::vector<int>{0, 60601, 60602, 60603}));
-    EXPECT_EQ(jobdata::pieceRecord.value(3), QStringLiteral("PERSON 3,1 MAIN ST,CHICAGO,IL,60603"));
-    EXPECT_EQ(jobdata::mergeHeader, header);
-    EXPECT_EQ(jobdata::listPath, path);
+    EXPECT_EQ(mailing.pieces.pieceCount, 3);
+    EXPECT_EQ(mailing.pieces.rejectCount, 0);
+    EXPECT_EQ(mailing.pieces.pieceZip, (std::vector<int>{0, 60601, 60602, 60603}));
+    EXPECT_EQ(mailing.pieces.pieceRecord.value(3), QStringLiteral("PERSON 3,1 MAIN ST,CHICAGO,IL,60603"));
+    EXPECT_EQ(mailing.pieces.mergeHeader, header);
+    EXPECT_EQ(mailing.pieces.listPath, path);
     // The names of the columns are remembered for the next list.
     EXPECT_EQ(jobdata::columnName(2), QStringLiteral("NAME"));
     EXPECT_EQ(jobdata::columnName(11), QStringLiteral("ZIP"));
@@ -120,7 +120,7 @@ TEST_F(ListReader, FailedAutomaticIdentificationAsksForHelp)
     EXPECT_EQ(readFromCommandLine(path), path);
     EXPECT_EQ(shownTexts(), QStringList{automaticFailedMessage});
     EXPECT_EQ(listio::TColumnRoles[Role::zip], 4);
-    EXPECT_EQ(jobdata::pieceCount, 3);
+    EXPECT_EQ(mailing.pieces.pieceCount, 3);
     // Its name is remembered: the next list with such a column is identified without help.
     EXPECT_EQ(jobdata::columnName(11), QStringLiteral("POSTAL ZONE"));
     prompts().clear();
@@ -150,8 +150,8 @@ TEST_F(ListReader, OpenDialogStartsInTheFolderOfTheLastList)
 
     const QString path = writeList(QStringLiteral("lists/mailing.csv"), listOf(2));
     dialogs.queue(path);
-    jobdata::readSetUp();
-    EXPECT_EQ(listio::fileReader({QStringLiteral("sort"), {}, {}}), path);
+    mailing.pieces.readSetUp();
+    EXPECT_EQ(listio::fileReader(mailing, {QStringLiteral("sort"), {}, {}}), path);
     ASSERT_EQ(dialogs.records().size(), 1u);
     EXPECT_EQ(dialogs.records().at(0).caption, QStringLiteral("Find the mailing list you wish to use"));
     EXPECT_EQ(dialogs.folders.value(0), platform::folders().listFolder);
@@ -166,8 +166,8 @@ TEST_F(ListReader, OpenDialogStartsInTheFolderOfTheLastList)
     jobdata::prefsList.pad();
     jobdata::prefs::uploadUser.set(QString());
     dialogs.queue(path);
-    jobdata::clearPieceTable();
-    EXPECT_EQ(listio::fileReader({QStringLiteral("verify"), {}, {}}), path);
+    mailing.pieces.clear();
+    EXPECT_EQ(listio::fileReader(mailing, {QStringLiteral("verify"), {}, {}}), path);
     EXPECT_EQ(dialogs.records().back().caption, QStringLiteral("Find the mailing list you wish to check"));
     EXPECT_EQ(dialogs.folders.value(1), QFileInfo(path).absolutePath());
     EXPECT_EQ(progress.preparing, QStringLiteral("Checking your list ..."));
@@ -175,7 +175,7 @@ TEST_F(ListReader, OpenDialogStartsInTheFolderOfTheLastList)
 
     // Closing the dialog without a file: empty result, menus usable again, nothing shown.
     const int undims = progress.undims;
-    EXPECT_EQ(listio::fileReader({QStringLiteral("sort"), {}, {}}), QString());
+    EXPECT_EQ(listio::fileReader(mailing, {QStringLiteral("sort"), {}, {}}), QString());
     EXPECT_EQ(progress.undims, undims + 1);
     EXPECT_EQ(dialogs.records().size(), 3u);
 }
@@ -245,15 +245,15 @@ TEST_F(ListReader, Refusals)
         EXPECT_EQ(readFromCommandLine(c.path), QString()) << c.path.toStdString();
         EXPECT_EQ(shownTexts(), c.messages) << c.path.toStdString();
         EXPECT_EQ(progress.undims, undims + 1) << c.path.toStdString();
-        EXPECT_EQ(jobdata::pieceCount, 0);
+        EXPECT_EQ(mailing.pieces.pieceCount, 0);
     }
 }
 
 TEST_F(ListReader, UspsTestRunReadsTheTestListFromTheResources)
 {
-    jobdata::uspsTestMode = true;
-    jobdata::readSetUp();
-    EXPECT_EQ(listio::fileReader({QStringLiteral("sort"), {}, {}}), QString());
+    mailing.uspsTestMode = true;
+    mailing.pieces.readSetUp();
+    EXPECT_EQ(listio::fileReader(mailing, {QStringLiteral("sort"), {}, {}}), QString());
     // The test list is a workbook, which this reader does not open yet; here it is not installed.
     EXPECT_EQ(shownTexts(), QStringList{couldNotRead(QStringLiteral("USPStest.xlsx"))});
 }
@@ -277,20 +277,20 @@ TEST_F(ListReader, AListOfOneRecordIsRead)
         handOver.roles[Role::zip] = 4;
         handOver.Tag = 1000;
     });
-    jobdata::readSetUp();
-    EXPECT_EQ(listio::fileReader({QStringLiteral("verify"), path, QStringLiteral("GO")}), path);
+    mailing.pieces.readSetUp();
+    EXPECT_EQ(listio::fileReader(mailing, {QStringLiteral("verify"), path, QStringLiteral("GO")}), path);
     EXPECT_TRUE(shownTexts().isEmpty());
-    EXPECT_EQ(jobdata::pieceCount, 1);
-    EXPECT_EQ(jobdata::pieceZip.at(1), 60601);
-    EXPECT_EQ(jobdata::pieceCity.at(1), QStringLiteral("CHICAGO IL"));
+    EXPECT_EQ(mailing.pieces.pieceCount, 1);
+    EXPECT_EQ(mailing.pieces.pieceZip.at(1), 60601);
+    EXPECT_EQ(mailing.pieces.pieceCity.at(1), QStringLiteral("CHICAGO IL"));
 
     // The user cancels the column dialog: empty result, menus usable again.
     listio::setColumnDialog([](listio::ColumnHandOver& handOver) { handOver.Tag = 0; });
-    jobdata::clearPieceTable();
-    EXPECT_EQ(listio::fileReader({QStringLiteral("sort"), path, QStringLiteral("GO")}), QString());
+    mailing.pieces.clear();
+    EXPECT_EQ(listio::fileReader(mailing, {QStringLiteral("sort"), path, QStringLiteral("GO")}), QString());
     EXPECT_EQ(progress.undims, 1);
     EXPECT_TRUE(shownTexts().isEmpty());
-    EXPECT_EQ(jobdata::pieceCount, 0);
+    EXPECT_EQ(mailing.pieces.pieceCount, 0);
 }
 
 TEST_F(ListReader, AHeaderKindListOf250Lines)
@@ -298,11 +298,11 @@ TEST_F(ListReader, AHeaderKindListOf250Lines)
     const QByteArray bytes = listOf(249);
     const QString path = writeList(QStringLiteral("list.csv"), bytes);
     EXPECT_EQ(readFromCommandLine(path), path);
-    EXPECT_EQ(jobdata::pieceCount, 249);
-    EXPECT_EQ(jobdata::pieceRecord.size(), 250);
-    EXPECT_EQ(jobdata::pieceRecord.at(1), QString::fromUtf8(bytes.split('\n').at(1)));
-    EXPECT_EQ(jobdata::pieceCity.size(), 250);
-    EXPECT_EQ(jobdata::serialNumberList.size(), 250u);
+    EXPECT_EQ(mailing.pieces.pieceCount, 249);
+    EXPECT_EQ(mailing.pieces.pieceRecord.size(), 250);
+    EXPECT_EQ(mailing.pieces.pieceRecord.at(1), QString::fromUtf8(bytes.split('\n').at(1)));
+    EXPECT_EQ(mailing.pieces.pieceCity.size(), 250);
+    EXPECT_EQ(mailing.pieces.serialNumberList.size(), 250u);
 }
 
 TEST_F(ListReader, TheHundredThousandRecordLimit)
@@ -313,12 +313,12 @@ TEST_F(ListReader, TheHundredThousandRecordLimit)
     testsupport::writeFile(most, listOf(listio::maxRecords));
     EXPECT_EQ(readFromCommandLine(most), most);
     EXPECT_TRUE(shownTexts().isEmpty());
-    EXPECT_EQ(jobdata::pieceCount, 100000);
-    EXPECT_EQ(jobdata::pieceZip.size(), 100001u);
-    EXPECT_EQ(jobdata::pieceZip.back(), 60600);
-    EXPECT_EQ(jobdata::rejectCount, 0);
+    EXPECT_EQ(mailing.pieces.pieceCount, 100000);
+    EXPECT_EQ(mailing.pieces.pieceZip.size(), 100001u);
+    EXPECT_EQ(mailing.pieces.pieceZip.back(), 60600);
+    EXPECT_EQ(mailing.pieces.rejectCount, 0);
 
-    jobdata::clearPieceTable();
+    mailing.pieces.clear();
     const QString tooMany = dir.filePath(QStringLiteral("toomany.csv"));
     testsupport::writeFile(tooMany, listOf(listio::maxRecords + 1));
     bool identified = false;
@@ -329,8 +329,8 @@ TEST_F(ListReader, TheHundredThousandRecordLimit)
     EXPECT_EQ(readFromCommandLine(tooMany), QString());
     EXPECT_TRUE(identified);   // the limit is told after the columns are identified
     EXPECT_EQ(shownTexts(), QStringList{limitMessage()});
-    EXPECT_EQ(jobdata::pieceCount, 0);
-    EXPECT_EQ(jobdata::pieceZip.size(), 1u);
+    EXPECT_EQ(mailing.pieces.pieceCount, 0);
+    EXPECT_EQ(mailing.pieces.pieceZip.size(), 1u);
 }
 
 TEST_F(ListReader, AListThatChangesAfterCountingEndsWithAMessage)
@@ -345,9 +345,9 @@ TEST_F(ListReader, AListThatChangesAfterCountingEndsWithAMessage)
     EXPECT_EQ(progress.undims, 1);
     EXPECT_FALSE(progress.menuDimmed);
     EXPECT_FALSE(progress.readingActive);
-    EXPECT_EQ(jobdata::pieceCount, 0);
-    EXPECT_EQ(jobdata::pieceZip.size(), 1u);
-    EXPECT_TRUE(listio::listType.isEmpty());
+    EXPECT_EQ(mailing.pieces.pieceCount, 0);
+    EXPECT_EQ(mailing.pieces.pieceZip.size(), 1u);
+    EXPECT_TRUE(mailing.list.type.isEmpty());
 }
 
 TEST_F(ListReader, ASettingThatIsNoNumberEndsWithAMessage)
@@ -357,7 +357,7 @@ TEST_F(ListReader, ASettingThatIsNoNumberEndsWithAMessage)
     EXPECT_EQ(readFromCommandLine(path), QString());
     EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("'x' is not a valid whole number.")});
     EXPECT_EQ(progress.undims, 1);
-    EXPECT_EQ(jobdata::pieceCount, 0);
+    EXPECT_EQ(mailing.pieces.pieceCount, 0);
 }
 
 TEST_F(ListReader, AnsiListWithMacQuotesAndCROnlyLineEnds)
@@ -365,10 +365,10 @@ TEST_F(ListReader, AnsiListWithMacQuotesAndCROnlyLineEnds)
     const QString path = writeList(QStringLiteral("mac.txt"),
                                    "NAME,ADDRESS,CITY,STATE,ZIP\r\xD2SMITH, JOS\xC9\xD3,1 MAIN,CHICAGO,IL,60601\r");
     EXPECT_EQ(readFromCommandLine(path), path);
-    EXPECT_EQ(listio::listEncoding, listio::ListEncoding::Ansi);
-    EXPECT_EQ(jobdata::pieceCount, 1);
-    EXPECT_EQ(jobdata::pieceZip.at(1), 60601);
-    EXPECT_EQ(jobdata::pieceRecord.at(1), QStringLiteral("ÒSMITH, JOSÉÓ,1 MAIN,CHICAGO,IL,60601"));
+    EXPECT_EQ(mailing.list.encoding, listio::ListEncoding::Ansi);
+    EXPECT_EQ(mailing.pieces.pieceCount, 1);
+    EXPECT_EQ(mailing.pieces.pieceZip.at(1), 60601);
+    EXPECT_EQ(mailing.pieces.pieceRecord.at(1), QStringLiteral("ÒSMITH, JOSÉÓ,1 MAIN,CHICAGO,IL,60601"));
 }
 
 TEST_F(ListReader, LongFieldsAndUnclosedQuotesAreRead)
@@ -381,10 +381,10 @@ TEST_F(ListReader, LongFieldsAndUnclosedQuotesAreRead)
     const QString path = writeList(QStringLiteral("long.csv"), bytes);
     EXPECT_EQ(readFromCommandLine(path), path);
     EXPECT_TRUE(shownTexts().isEmpty());
-    EXPECT_EQ(jobdata::pieceCount, 3);
-    EXPECT_EQ(jobdata::pieceZip, (std::vector<int>{0, 60601, 60602, -200000}));
-    EXPECT_EQ(jobdata::pieceRecord.at(2).size(), longAddress.size() + 21);   // "BOB," and ",CHICAGO,IL,60602"
+    EXPECT_EQ(mailing.pieces.pieceCount, 3);
+    EXPECT_EQ(mailing.pieces.pieceZip, (std::vector<int>{0, 60601, 60602, -200000}));
+    EXPECT_EQ(mailing.pieces.pieceRecord.at(2).size(), longAddress.size() + 21);   // "BOB," and ",CHICAGO,IL,60602"
     // The unclosed quote runs to the line end: the record has no ZIP code of its own.
-    EXPECT_EQ(jobdata::rejectList.value(1), QStringLiteral("3\t\t\t-2"));
-    EXPECT_EQ(jobdata::pieceCity.at(3), QStringLiteral("     "));
+    EXPECT_EQ(mailing.pieces.rejectList.value(1), QStringLiteral("3\t\t\t-2"));
+    EXPECT_EQ(mailing.pieces.pieceCity.at(3), QStringLiteral("     "));
 }

@@ -17,9 +17,9 @@ class TestDeck : public listiotest::ListTest {
 protected:
     QString read(const QString& path)
     {
-        jobdata::pieceRecord = QStringList{QString()};
-        jobdata::readSetUp();
-        return listio::fileReader({QStringLiteral("sort"), path, QStringLiteral("NOSTOP")});
+        mailing.pieces.pieceRecord = QStringList{QString()};
+        mailing.pieces.readSetUp();
+        return listio::fileReader(mailing, {QStringLiteral("sort"), path, QStringLiteral("NOSTOP")});
     }
 };
 
@@ -31,16 +31,16 @@ TEST_F(TestDeck, RecordsGoIntoThePieceTableAsTheyStand)
                                        + deckLine(3, "BEVERLY HILLS", "CA", "90210") + "\r\n\r\n");
     ASSERT_EQ(read(path), path) << shownTexts().join(u'\n').toStdString();
     EXPECT_TRUE(shownTexts().isEmpty());
-    EXPECT_EQ(listio::listType, listio::kindPave);
-    EXPECT_EQ(jobdata::listPath, path);
-    EXPECT_EQ(jobdata::pieceCount, 3) << "the blank line at the end is no record";
-    EXPECT_EQ(jobdata::rejectCount, 0);
-    EXPECT_EQ(jobdata::pieceZip, (std::vector<int>{0, 501, 10001, 90210}));
-    EXPECT_EQ(jobdata::pieceCity, (QStringList{"0", "HOLTSVILLE NY", "NEW YORK NY", "BEVERLY HILLS CA"}));
-    ASSERT_EQ(jobdata::pieceRecord.size(), 4);
-    EXPECT_EQ(jobdata::pieceRecord.at(0), QString::fromLatin1(deckHeader.left(136)));
-    EXPECT_EQ(jobdata::pieceRecord.at(2), QString::fromLatin1(deckLine(2, "NEW YORK", "NY", "10001").left(165)));
-    EXPECT_EQ(jobdata::rejectList, QStringList{QString()}) << "no rejects are listed";
+    EXPECT_EQ(mailing.list.type, listio::kindPave);
+    EXPECT_EQ(mailing.pieces.listPath, path);
+    EXPECT_EQ(mailing.pieces.pieceCount, 3) << "the blank line at the end is no record";
+    EXPECT_EQ(mailing.pieces.rejectCount, 0);
+    EXPECT_EQ(mailing.pieces.pieceZip, (std::vector<int>{0, 501, 10001, 90210}));
+    EXPECT_EQ(mailing.pieces.pieceCity, (QStringList{"0", "HOLTSVILLE NY", "NEW YORK NY", "BEVERLY HILLS CA"}));
+    ASSERT_EQ(mailing.pieces.pieceRecord.size(), 4);
+    EXPECT_EQ(mailing.pieces.pieceRecord.at(0), QString::fromLatin1(deckHeader.left(136)));
+    EXPECT_EQ(mailing.pieces.pieceRecord.at(2), QString::fromLatin1(deckLine(2, "NEW YORK", "NY", "10001").left(165)));
+    EXPECT_EQ(mailing.pieces.rejectList, QStringList{QString()}) << "no rejects are listed";
 }
 
 TEST_F(TestDeck, ARecordWithoutAZipCodeRefusesTheDeck)
@@ -55,7 +55,7 @@ TEST_F(TestDeck, ARecordWithoutAZipCodeRefusesTheDeck)
         EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("Sorry, line 3 of the USPS test deck BAD.SET holds no ZIP"
                                                            " code in positions 98 to 102, so Zelmoro cannot read the"
                                                            " deck. Please check the file and try again.")});
-        EXPECT_EQ(jobdata::pieceCount, 0);
+        EXPECT_EQ(mailing.pieces.pieceCount, 0);
     }
 }
 

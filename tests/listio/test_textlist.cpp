@@ -405,13 +405,13 @@ TEST_F(ListTest, AListWithAMultiLineAddressIsReadAsItsRecords)
         handOver.Tag = 1000;
     });
     prompts().queue(path);
-    jobdata::readSetUp();
-    ASSERT_EQ(listio::fileReader({QStringLiteral("sort"), {}, {}}), path) << shownTexts().join(u'\n').toStdString();
-    EXPECT_EQ(jobdata::pieceCount, 2);
-    EXPECT_EQ(jobdata::rejectCount, 0);
-    EXPECT_EQ(jobdata::pieceCity.mid(1), (QStringList{"AUSTIN TX", "DALLAS TX"}));
-    EXPECT_EQ(jobdata::pieceRecord.mid(1),
+    mailing.pieces.readSetUp();
+    ASSERT_EQ(listio::fileReader(mailing, {QStringLiteral("sort"), {}, {}}), path) << shownTexts().join(u'\n').toStdString();
+    EXPECT_EQ(mailing.pieces.pieceCount, 2);
+    EXPECT_EQ(mailing.pieces.rejectCount, 0);
+    EXPECT_EQ(mailing.pieces.pieceCity.mid(1), (QStringList{"AUSTIN TX", "DALLAS TX"}));
+    EXPECT_EQ(mailing.pieces.pieceRecord.mid(1),
               (QStringList{"\"Ann Lee\",\"SHIPPING DEPT\n1 Oak St\",\"Austin\",\"TX\",\"78701\"",
                            "\"Bob Ray\",\"2 Elm St\",\"Dallas\",\"TX\",\"75201\""}));
-    EXPECT_EQ(jobdata::currentMailing().list.lineBreak, QStringLiteral("\r\n"));
+    EXPECT_EQ(mailing.list.lineBreak, QStringLiteral("\r\n"));
 }

@@ -93,7 +93,7 @@ protected:
     {
         mailing.pieces.pieceRecord = QStringList{QString()};
         mailing.pieces.readSetUp();
-        ASSERT_EQ(listio::fileReader({QStringLiteral("sort"), path, QStringLiteral("NOSTOP")}), path)
+        ASSERT_EQ(listio::fileReader(jobdata::currentMailing(), {QStringLiteral("sort"), path, QStringLiteral("NOSTOP")}), path)
             << shownTexts().join(u'\n').toStdString();
     }
 
@@ -114,7 +114,7 @@ protected:
         prompts().queue(path);
         mailing.pieces.pieceRecord = QStringList{QString()};
         mailing.pieces.readSetUp();
-        ASSERT_EQ(listio::fileReader({QStringLiteral("sort"), {}, {}}), path) << shownTexts().join(u'\n').toStdString();
+        ASSERT_EQ(listio::fileReader(jobdata::currentMailing(), {QStringLiteral("sort"), {}, {}}), path) << shownTexts().join(u'\n').toStdString();
         prompts().clear();
         jobdata::setStatusText(QString());
     }

@@ -52,7 +52,7 @@ protected:
         jobdata::versionNumber = QStringLiteral("3.1.1");
         jobdata::mailer::mailerId.set(QStringLiteral("123456"));
         jobdata::emptyJobTables();
-        jobdata::currentMailing().ssfTransactionNumber = QStringLiteral("202602140905");
+        mailing.ssfTransactionNumber = QStringLiteral("202602140905");
         // Day 45 of the year, 09:07.
         platform::setClock(QDateTime(QDate(2026, 2, 14), QTime(9, 7, 30)));
         jobdata::currentContext().references.zoneChart = QStringList(1001, QStringLiteral("5"));

@@ -162,6 +162,10 @@ protected:
             .trimmed();
     }
 
+protected:
+    // The mailing whose labels are printed.
+    jobdata::Mailing mailing;
+
 private:
     QList<QStringList> m_saved;
 };
@@ -175,7 +179,7 @@ TEST_F(ShippingLabels, PrintedToPdfEveryBarcodeReadsBackInLabelOrder)
     prompts().queue(QStringLiteral("OK"));   // print dialog
     prompts().queue(QStringLiteral("OK"));   // legal paper message
     prompts().queue(QStringLiteral("OK"));   // page setup
-    EXPECT_EQ(PrintLabels(false, false), 0); // no pending manifest: nothing asked
+    EXPECT_EQ(PrintLabels(mailing, false, false), UploadChoice::NotAsked); // no pending manifest: nothing asked
     // Five labels, four to a sheet: the dialog offers both sheets, and all of them print.
     EXPECT_EQ(prompts().texts(), QStringList({QStringLiteral("pages 1 to 2, 1 copy"), legalPaperMessage(), QString()}))
         << prompts().texts().join(u'|').toStdString();
@@ -237,7 +241,7 @@ TEST_F(ShippingLabels, CancelKeepsTheSheetsPrintedBeforeIt)
         QTimer::singleShot(0, clickCancel);
     };
     QTimer::singleShot(0, clickCancel);
-    EXPECT_EQ(PrintLabels(false, false), 0);
+    EXPECT_EQ(PrintLabels(mailing, false, false), UploadChoice::NotAsked);
     EXPECT_TRUE(printing::cancelPrintClicked);
 
     const QStringList files = printing::takePrintedFiles();
@@ -265,7 +269,7 @@ TEST_F(ShippingLabels, ThePermitImprintIsOneSizeWithinItsBox)
         prompts().clear();
         prompts().queue(QStringLiteral("OK"));
         prompts().queue(QStringLiteral("OK"));
-        PrintLabels(false, false);
+        PrintLabels(mailing, false, false);
         const QStringList files = printing::takePrintedFiles();
         ASSERT_EQ(files.size(), 1);
         std::vector<printingtest::Word> imprint;
@@ -301,7 +305,7 @@ TEST_F(ShippingLabels, PageRangeAndTheLegalPaperQuestionOnce)
     prompts().queue(QStringLiteral("OK pages 2-2"));
     prompts().queue(QStringLiteral("OK"));
     prompts().queue(QStringLiteral("No"));
-    EXPECT_EQ(PrintLabels(true, false), 7);
+    EXPECT_EQ(PrintLabels(mailing, true, false), UploadChoice::Later);
     // The pages chosen leave the first sheet out: the user hears how many labels did not print.
     EXPECT_EQ(prompts().texts(),
               QStringList({QStringLiteral("pages 1 to 2, 1 copy"),
@@ -319,7 +323,7 @@ TEST_F(ShippingLabels, PageRangeAndTheLegalPaperQuestionOnce)
     // Unattended: the upload is wanted without a question.
     prompts().clear();
     prompts().queue(QStringLiteral("OK"));
-    EXPECT_EQ(PrintLabels(false, true), 6);
+    EXPECT_EQ(PrintLabels(mailing, false, true), UploadChoice::Now);
     EXPECT_EQ(prompts().texts(), QStringList({QStringLiteral("pages 1 to 2, 1 copy")}));
     printing::takePrintedFiles();
 }
@@ -337,7 +341,7 @@ TEST_F(ShippingLabels, ThePresetRangeCoversEverySheetAndLeftOutLabelsAreCounted)
     jobdata::legalSizeAsked = true;
 
     prompts().queue(QStringLiteral("OK"));
-    EXPECT_EQ(PrintLabels(false, false), 0);
+    EXPECT_EQ(PrintLabels(mailing, false, false), UploadChoice::NotAsked);
     EXPECT_EQ(prompts().texts(), QStringList({QStringLiteral("pages 1 to 31, 1 copy")}));
     QStringList files = printing::takePrintedFiles();
     ASSERT_EQ(files.size(), 1);
@@ -365,7 +369,7 @@ TEST_F(ShippingLabels, ThePresetRangeCoversEverySheetAndLeftOutLabelsAreCounted)
     for (const Case& c : cases) {
         prompts().clear();
         prompts().queue(QString::fromLatin1(c.answer));
-        EXPECT_EQ(PrintLabels(false, false), 0);
+        EXPECT_EQ(PrintLabels(mailing, false, false), UploadChoice::NotAsked);
         QStringList expected{QStringLiteral("pages 1 to 31, 1 copy")};
         if (!c.message.isEmpty())
             expected << c.message;
@@ -378,7 +382,7 @@ TEST_F(ShippingLabels, ThePresetRangeCoversEverySheetAndLeftOutLabelsAreCounted)
 
 TEST_F(ShippingLabels, MissingFileAndBadTrackingNumbersAreReported)
 {
-    EXPECT_EQ(PrintLabels(false, false), 0);
+    EXPECT_EQ(PrintLabels(mailing, false, false), UploadChoice::NotAsked);
     EXPECT_EQ(prompts().texts(), QStringList({noLabelFileMessage()}));
 
     prompts().clear();
@@ -389,7 +393,7 @@ TEST_F(ShippingLabels, MissingFileAndBadTrackingNumbersAreReported)
     labels::saveLabelFile({header(), pieceLine(fields)});
     jobdata::legalSizeAsked = true;
     prompts().queue(QStringLiteral("OK"));
-    EXPECT_EQ(PrintLabels(false, false), 0);
+    EXPECT_EQ(PrintLabels(mailing, false, false), UploadChoice::NotAsked);
     ASSERT_EQ(prompts().texts().size(), 2);
     EXPECT_TRUE(prompts().texts().at(1).startsWith(QStringLiteral("The labels could not be printed:")));
     EXPECT_TRUE(printing::takePrintedFiles().isEmpty());   // no half-printed document is kept
@@ -444,7 +448,7 @@ TEST_F(ShippingLabels, SampleLabelsCarryTheSavedMailerIdAndSerial)
         prompts().queue(QStringLiteral("OK"));
         prompts().queue(QStringLiteral("OK"));
         prompts().queue(QStringLiteral("OK"));
-        PrintSample();
+        PrintSample(mailing);
         EXPECT_EQ(prompts().texts().size(), run == 1 ? 3u : 1u);
         const QStringList files = printing::takePrintedFiles();
         ASSERT_EQ(files.size(), 1);

@@ -139,6 +139,10 @@ protected:
         qputenv("PATH", QFile::encodeName(bin) + ':' + m_oldPath);
     }
 
+protected:
+    // The mailing whose labels are printed.
+    jobdata::Mailing mailing;
+
 private:
     QList<QStringList> m_saved;
     QByteArray m_oldPath;
@@ -163,7 +167,7 @@ TEST_F(ZplLabels, LabelFileMatchesTheExpectedBytesAndParsesBack)
 {
     jobdata::extras::restrictedDelivery.set(QStringLiteral("t"));
     QStringList lines;
-    labelDetailsZebra(lines, piece(hostileName, hostileAddress, trackingA), headerFields(), 3);
+    labelDetailsZebra(lines, piece(hostileName, hostileAddress, trackingA), headerFields(), 3, false);
     saveZebraFile(lines);
     const QByteArray bytes = testsupport::readFile(zebraLabelFilePath());
     EXPECT_EQ(bytes, testsupport::readFile(testsupport::fixture(QStringLiteral("shipping/first-class-label.zpl"))));
@@ -213,7 +217,7 @@ TEST_F(ZplLabels, LabelPrinterRunSendsTheFileRawToItsQueue)
         return int(QDialog::Accepted);
     });
     prompts().queue(QStringLiteral("OK"));
-    EXPECT_EQ(PrintLabels(false, false), 0);
+    EXPECT_EQ(PrintLabels(mailing, false, false), UploadChoice::NotAsked);
     EXPECT_EQ(chooserShown, QStringList({QStringLiteral("Choose the printer to print your labels."),
                                          QStringLiteral("2"), printer}));
     // No legal paper question for a label printer, which prints a label a page.
@@ -238,7 +242,7 @@ TEST_F(ZplLabels, LabelPrinterRunSendsTheFileRawToItsQueue)
     prompts().clear();
     installLp(1, QStringLiteral("lp: The printer or class does not exist."));
     prompts().queue(QStringLiteral("OK pages 2-2"));
-    EXPECT_EQ(PrintLabels(false, false), 0);
+    EXPECT_EQ(PrintLabels(mailing, false, false), UploadChoice::NotAsked);
     ASSERT_EQ(prompts().texts().size(), 3);
     EXPECT_EQ(prompts().texts().at(1), QStringLiteral("The labels could not be sent to the printer \"%1\".\r\r"
                                                       "lp: The printer or class does not exist.")
@@ -270,7 +274,7 @@ TEST_F(ZplLabels, ALabelPrinterGetsEveryLabelOfALargeMailing)
     installLp(0);
 
     prompts().queue(QStringLiteral("OK"));
-    EXPECT_EQ(PrintLabels(false, false), 0);
+    EXPECT_EQ(PrintLabels(mailing, false, false), UploadChoice::NotAsked);
     EXPECT_EQ(prompts().texts(), QStringList({QStringLiteral("pages 1 to 10003, 1 copy")}));
     QStringList names;
     for (const Command& c : parseZpl(testsupport::readFile(home.path() + QStringLiteral("/lp-file"))))
@@ -301,7 +305,7 @@ TEST_F(ZplLabels, ThePrinterChooserDecidesBetweenLabelPrinterAndSheets)
 
     // Cancel in the chooser: nothing printed, no print dialog, nothing sent.
     reports::setPrintSelectAnswer([](reports::TPrintSelectDlog&) { return int(QDialog::Rejected); });
-    EXPECT_EQ(PrintLabels(false, false), 0);
+    EXPECT_EQ(PrintLabels(mailing, false, false), UploadChoice::NotAsked);
     EXPECT_TRUE(prompts().texts().isEmpty());
     EXPECT_TRUE(canvas->calls().empty());
     EXPECT_FALSE(QFile::exists(home.path() + QStringLiteral("/lp-file")));
@@ -309,7 +313,7 @@ TEST_F(ZplLabels, ThePrinterChooserDecidesBetweenLabelPrinterAndSheets)
     // The label printer chosen: its ZPL goes to its queue, the sheet canvas stays untouched.
     choose(zebra);
     prompts().queue(QStringLiteral("OK"));
-    EXPECT_EQ(PrintLabels(false, false), 0);
+    EXPECT_EQ(PrintLabels(mailing, false, false), UploadChoice::NotAsked);
     EXPECT_EQ(printing::activeDestination(), zebra);
     EXPECT_TRUE(QFile::exists(home.path() + QStringLiteral("/lp-file")));
     EXPECT_TRUE(canvas->calls().empty());
@@ -321,7 +325,7 @@ TEST_F(ZplLabels, ThePrinterChooserDecidesBetweenLabelPrinterAndSheets)
     prompts().queue(QStringLiteral("OK"));
     prompts().queue(QStringLiteral("OK"));   // the legal paper message
     prompts().queue(QStringLiteral("OK"));   // and the page setup
-    EXPECT_EQ(PrintLabels(false, false), 0);
+    EXPECT_EQ(PrintLabels(mailing, false, false), UploadChoice::NotAsked);
     EXPECT_EQ(printing::activeDestination(), laser);
     EXPECT_FALSE(QFile::exists(home.path() + QStringLiteral("/lp-file")));
     EXPECT_FALSE(canvas->calls().empty());
