@@ -481,16 +481,16 @@ void writeUnplacedPieces(ListWriting& w, const Placement& placement)
         // A record that splits into more fields than the list's (a comma too many) is rejected
         // like any other and keeps its place: the values go where a placed record's would, its
         // fields beyond the list's after them.
-        w.list.put(w.sortColumns ? w.seq : i, w.rebuilt(wholeRecord(pieces.pieceRecord.at(i), w.fieldCount), w.values));
+        w.list.put(w.sortColumns ? w.seq : i, w.rebuilt(wholeRecord(w.mailing.list, pieces.pieceRecord.at(i), w.fieldCount), w.values));
         ++w.seq;
     }
 }
 
 } // namespace
 
-QStringList wholeRecord(const QString& line, int fieldCount)
+QStringList wholeRecord(const jobdata::ListFile& list, const QString& line, int fieldCount)
 {
-    return listio::allFieldsOfRecord(jobdata::currentMailing().list, line, fieldCount);
+    return listio::allFieldsOfRecord(list, line, fieldCount);
 }
 
 QString rebuildRecord(const QStringList& fields)
@@ -512,15 +512,16 @@ QString textListQuestion(const QString& listFileName, bool trackingWritten, bool
     return text + paragraph + printQuestionEnding();
 }
 
-WriterResult OutFileAscii(const jobdata::Mailing& mailing, qint64 serial, bool commandLineJob)
+WriterResult OutFileAscii(const jobdata::Mailing& mailing, const jobdata::Settings& settings, qint64 serial,
+                          bool commandLineJob)
 {
     const jobdata::PieceTable& pieces = mailing.pieces;
     jobdata::Envelope(5);
-    const int fieldCount = fieldCountOfReadList(pieces);
-    const bool sortColumns = jobdata::prefs::saveResults.text() == u"0";
-    const bool addColumns = jobdata::statement::addSortColumns.text() == u"t";
-    const bool byLabelOrder = jobdata::prefs::labelOrder.text() == u"0";
-    const bool created = serialsCreated(mailing);
+    const int fieldCount = fieldCountOfReadList(mailing);
+    const bool sortColumns = jobdata::prefs::saveResults.text(settings) == u"0";
+    const bool addColumns = jobdata::statement::addSortColumns.text(settings) == u"t";
+    const bool byLabelOrder = jobdata::prefs::labelOrder.text(settings) == u"0";
+    const bool created = serialsCreated(mailing, settings);
     const std::vector<OutputColumn> written = writtenColumns(sortColumns);
     const listio::ColumnRoles roles = withWrittenColumnsFound(pieces, listio::TColumnRoles, fieldCount, written);
 

@@ -12,11 +12,12 @@ namespace output {
 // Rewrites the mailing's list (prefs line 6 "0": container order with the sort columns; "1": its own order
 // with the tracking numbers), writes the label data file and asks the print question (not in a
 // command-line job). serial: the first tracking serial when the program creates them.
-WriterResult OutFileAscii(const jobdata::Mailing& mailing, qint64 serial, bool commandLineJob);
+WriterResult OutFileAscii(const jobdata::Mailing& mailing, const jobdata::Settings& settings, qint64 serial,
+                          bool commandLineJob);
 
-// All fields of a record line of the open list, as the reader splits it: at least fieldCount
+// All fields of a record line of the list, as the reader splits it: at least fieldCount
 // entries, and the fields beyond fieldCount that the line holds as well.
-QStringList wholeRecord(const QString& line, int fieldCount);
+QStringList wholeRecord(const jobdata::ListFile& list, const QString& line, int fieldCount);
 
 // The record line rebuilt from its fields in the list's kind, so that reading it again gives the
 // same fields: TAB between fields (tab kinds), a bar after every field (bar kind), or every field

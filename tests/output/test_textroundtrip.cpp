@@ -155,7 +155,7 @@ protected:
     // in container order puts the Austin records first. Tracking serials start at 1.
     void austinFirstJob(int austin, int dallas)
     {
-        jobdata::mailtype::nextSerial.set(QStringLiteral("1"));
+        set(jobdata::mailtype::nextSerial, QStringLiteral("1"));
         setJob({{QStringLiteral("5DG"), QStringLiteral("AUSTIN TX 78701")},
                 {QStringLiteral("5DG"), QStringLiteral("DALLAS TX 75201")}},
                {1, 2}, {{75201, dallas, 2}, {78701, austin, 1}});
