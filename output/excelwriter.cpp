@@ -521,12 +521,12 @@ WriterResult OutFileExcel(const jobdata::Mailing& mailing, const jobdata::Settin
 
     const RowArrangement arranged = arrangeRows(*book, placement, count, heading, sortColumns && !bigOldWorkbook);
     const QString fileName = QFileInfo(pieces.listPath).fileName();
-    const QString question = worksheetQuestion(arranged.rowsMoved, sortColumns, listio::sheetName, fileName,
+    const QString question = worksheetQuestion(arranged.rowsMoved, sortColumns, mailing.list.sheetName, fileName,
                                                roles.has(Role::tracking), sortValuesWritten, arranged.keptBecause);
     jobdata::Envelope(0);
 
     // A workbook another program changed while the job ran is not written over with the job's copy.
-    refuseListChangedSinceRead(pieces, QStringLiteral("workbook"));
+    refuseListChangedSinceRead(mailing, QStringLiteral("workbook"));
     WriterResult result;
     result.serial = serial;
     // A worksheet that got no value and whose rows stay is left as it is.

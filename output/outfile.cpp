@@ -108,18 +108,19 @@ QString notWritableYetMessage(const QString& kind)
 class RecordFields {
 public:
     explicit RecordFields(const jobdata::Mailing& mailing)
-        : m_list(mailing.list), m_pieces(mailing.pieces), m_text(listio::isTextKind(listio::listType)),
-          m_excel(listio::listType == listio::kindExcel)
+        : m_list(mailing.list), m_pieces(mailing.pieces), m_text(listio::isTextKind(mailing.list.type)),
+          m_excel(mailing.list.type == listio::kindExcel)
     {
         const jobdata::PieceTable& pieces = mailing.pieces;
+        const QString& kind = mailing.list.type;
         if (m_text) {
             m_fieldCount = fieldCountOfReadList(mailing);
-        } else if (listio::listType == listio::kindDBase) {
+        } else if (kind == listio::kindDBase) {
             m_table = std::make_unique<listio::DBaseRecords>(pieces.listPath);
         } else if (m_excel) {
             m_fieldCount = listio::workbookFieldCount();
-        } else if (listio::listType != listio::kindPave) {
-            throw std::runtime_error(notWritableYetMessage(listio::listType).toStdString());
+        } else if (kind != listio::kindPave) {
+            throw std::runtime_error(notWritableYetMessage(kind).toStdString());
         }
     }
     // The pieces are asked for in list order.
@@ -436,7 +437,7 @@ bool separateOutputPath(OutputRun& run, qint64& serial)
     const bool created = serialsCreated(mailing, settings);
     const bool tabs = jobdata::prefs::outputFileFormat.text(settings) != u"0";
     SortLines lines(tabs);
-    if (separate && listio::kindHasHeaderLine(listio::listType))
+    if (separate && listio::kindHasHeaderLine(mailing.list.type))
         lines.addHeading();
 
     const std::vector<int> groupOf = groupOfEachPiece(mailing);
@@ -619,12 +620,12 @@ QString listChangedMessage(const QString& what, const QString& fileName)
            + paragraph + QStringLiteral("Please prepare the mailing again.");
 }
 
-void refuseListChangedSinceRead(const jobdata::PieceTable& pieces, const QString& what)
+void refuseListChangedSinceRead(const jobdata::Mailing& mailing, const QString& what)
 {
     // Only a file can be written over; what took the place of a list that is gone (a folder) makes
     // the save itself fail.
-    const QString& path = pieces.listPath;
-    if (QFileInfo(path).isFile() && listio::fileStampOf(path) != listio::listStampAsRead)
+    const QString& path = mailing.pieces.listPath;
+    if (QFileInfo(path).isFile() && listio::fileStampOf(path) != mailing.list.stampAsRead)
         throw listio::ListReadError(listChangedMessage(what, QFileInfo(path).fileName()));
 }
 
@@ -632,7 +633,7 @@ int fieldCountOfReadList(const jobdata::Mailing& mailing)
 {
     const jobdata::PieceTable& pieces = mailing.pieces;
     QStringList firstLines;
-    if (listio::kindHasHeaderLine(listio::listType))
+    if (listio::kindHasHeaderLine(mailing.list.type))
         firstLines.append(pieces.mergeHeader);
     for (int i = 1; i < pieces.pieceRecord.size() && firstLines.size() < 2; ++i)
         firstLines.append(pieces.pieceRecord.at(i));
@@ -781,16 +782,17 @@ bool writeIntoList(OutputRun& run, qint64& serial, bool created, ListBackup& lis
     const jobdata::Settings& settings = run.context.settings;
     jobdata::addStatusLine(jobdata::prefs::saveResults.text(settings) == u"0" ? QStringLiteral("Saving Sorted File and Labels")
                                                                     : QStringLiteral("Saving Tracking #s and Labels"));
-    if (listio::listType == listio::kindPave) {
+    const QString& kind = mailing.list.type;
+    if (kind == listio::kindPave) {
         // A test deck gets its answer file beside it: no label data, no question.
         OutFilePave(mailing, settings);
         run.written.list = mailing.pieces.listPath;
         return false;
     }
-    const bool excel = listio::listType == listio::kindExcel;
-    const bool dBase = listio::listType == listio::kindDBase;
-    if (!listio::isTextKind(listio::listType) && !excel && !dBase)
-        throw std::runtime_error(notWritableYetMessage(listio::listType).toStdString());
+    const bool excel = kind == listio::kindExcel;
+    const bool dBase = kind == listio::kindDBase;
+    if (!listio::isTextKind(kind) && !excel && !dBase)
+        throw std::runtime_error(notWritableYetMessage(kind).toStdString());
     listBefore.keep(mailing.pieces.listPath);
     const bool commandLineJob = run.request.commandLineJob;
     const WriterResult written = excel   ? OutFileExcel(mailing, settings, serial)
@@ -908,7 +910,7 @@ void emptyTables(jobdata::Mailing& mailing)
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) && QGuiApplication::overrideCursor())
         QGuiApplication::changeOverrideCursor(QCursor(Qt::ArrowCursor));
     listio::releaseWorkbook();
-    listio::listType.clear();
+    mailing.list.type.clear();
 }
 
 } // namespace output

@@ -88,8 +88,8 @@ QStringView fiveDigits(qint64 value, NumberText& text);
 // it, ...".
 QString listChangedMessage(const QString& what, const QString& fileName);
 // Throws ListReadError with listChangedMessage when the list at the pieces' listPath is no longer the
-// file whose records were read (listio::listStampAsRead), so that nothing is written over it.
-void refuseListChangedSinceRead(const jobdata::PieceTable& pieces, const QString& what);
+// file whose records were read (the stamp of the mailing's list), so that nothing is written over it.
+void refuseListChangedSinceRead(const jobdata::Mailing& mailing, const QString& what);
 
 // The field count of the list that was read, from its header line and first records as read.
 int fieldCountOfReadList(const jobdata::Mailing& mailing);

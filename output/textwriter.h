@@ -25,7 +25,7 @@ QStringList wholeRecord(const jobdata::ListFile& list, const QString& line, int 
 // twice, a line break inside a value stays in its quoted field). What the tab and bar kinds cannot
 // carry, and their reader never gives, is written as a blank: a line break, a TAB in the tab kinds,
 // a bar in the bar kind.
-QString rebuildRecord(const QStringList& fields);
+QString rebuildRecord(const jobdata::ListFile& list, const QStringList& fields);
 
 // The question after a text list was written. A list without a tracking column that gets none
 // added is told so, and where the tracking numbers are; sorted says whether its records were put

@@ -105,10 +105,27 @@ protected:
     // started without a command, so that the writers ask their questions.
     void readList(const QString& path)
     {
-        mailing.pieces.pieceRecord = QStringList{QString()};
-        mailing.pieces.readSetUp();
+        setUpRead();
         ASSERT_EQ(listio::fileReader({QStringLiteral("sort"), path, QStringLiteral("NOSTOP")}), path)
             << shownTexts().join(u'\n').toStdString();
+        takeReadList();
+    }
+
+    // The list reader fills the program's mailing until it is handed the one it fills: it is made
+    // ready for the read, and what was read is taken over into the test's mailing.
+    static void setUpRead()
+    {
+        jobdata::PieceTable& pieces = jobdata::currentMailing().pieces;
+        pieces.pieceRecord = QStringList{QString()};
+        pieces.readSetUp();
+    }
+    void takeReadList()
+    {
+        const jobdata::Mailing& read = jobdata::currentMailing();
+        if (&read == &mailing)
+            return;
+        mailing.pieces = read.pieces;
+        mailing.list = read.list;
     }
 
     // The column identification answers with these roles and OK.
@@ -126,9 +143,9 @@ protected:
     {
         prompts().clear();
         prompts().queue(path);
-        mailing.pieces.pieceRecord = QStringList{QString()};
-        mailing.pieces.readSetUp();
+        setUpRead();
         ASSERT_EQ(listio::fileReader({QStringLiteral("sort"), {}, {}}), path) << shownTexts().join(u'\n').toStdString();
+        takeReadList();
         prompts().clear();
         jobdata::setStatusText(QString());
     }

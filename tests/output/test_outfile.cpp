@@ -284,7 +284,7 @@ TEST_F(OutputDriver, EmptyTablesLeavesOnlyThePlaceholderRowsAndTheCounts)
     EXPECT_EQ(mailing.pieces.pieceCity, QStringList{QStringLiteral("0")});
     EXPECT_EQ(mailing.pieces.rejectList, QStringList{QString()});
     EXPECT_TRUE(mailing.pieces.pieceRecord.isEmpty());
-    EXPECT_TRUE(listio::listType.isEmpty());
+    EXPECT_TRUE(mailing.list.type.isEmpty());
     EXPECT_EQ(mailing.pieces.pieceCount, 6);
     EXPECT_EQ(mailing.pieces.rejectCount, 1);
 }
@@ -413,7 +413,7 @@ TEST_F(OutputDriver, TestRunContainerCodesCarryTheSerialOfEachPiecesCategory)
     } cases[] = {{1, "000010011"}, {33, "000010021"}, {40, "000010031"}, {50, "000010041"}, {65, "000010051"},
                  {2, "000010011"}};
     for (const auto& c : cases) {
-        labels::uspstestcycle(jobdata::currentMailing().category, c.piece);
+        labels::uspstestcycle(mailing.category, c.piece);
         EXPECT_TRUE(job.containerCode(1).endsWith(QLatin1String(c.serial)))
             << "piece " << c.piece << ": " << job.containerCode(1).toStdString();
     }
@@ -424,7 +424,7 @@ TEST_F(OutputDriver, KindsWithoutAWriterAreRefusedBeforeAnythingIsWritten)
 {
     read(list);
     austinAndDallasJob();
-    listio::listType = listio::kindExcelBinary;   // read by no reader, written by no writer
+    mailing.list.type = listio::kindExcelBinary;   // read by no reader, written by no writer
     testsupport::writeFile(labels::labelFilePath(), "the last job's labels\n");
     try {
         outFile();

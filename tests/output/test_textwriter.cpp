@@ -149,7 +149,7 @@ TEST_F(TextWriter, TheRewrittenListReadsBackWithTheSameFields)
     roles[Role::sort] = 7;
     roles[Role::tracking] = 8;
     readForSort(path);
-    EXPECT_EQ(listio::listType, listio::kindAsciiMerge);
+    EXPECT_EQ(mailing.list.type, listio::kindAsciiMerge);
     EXPECT_EQ(mailing.pieces.pieceCount, 7);
     EXPECT_EQ(mailing.pieces.rejectCount, 1);
     const QStringList dan = output::wholeRecord(mailing.list, mailing.pieces.pieceRecord.at(3), 9);
@@ -194,28 +194,28 @@ TEST_F(TextWriter, SplitFieldsOfEachKindComeBackAsTheyWereRead)
     };
     QStringList reused;   // split into again and again, as the writer does for every piece
     for (const Case& c : cases) {
-        listio::listType = QLatin1String(c.kind);
+        mailing.list.type = QLatin1String(c.kind);
         const QStringList fields = output::wholeRecord(mailing.list, QLatin1String(c.line), c.fieldCount);
         EXPECT_EQ(fields, c.fields) << c.kind << " " << c.line;
-        listio::allFieldsOfRecord(jobdata::currentMailing().list, QLatin1String(c.line), c.fieldCount, reused);
+        listio::allFieldsOfRecord(mailing.list, QLatin1String(c.line), c.fieldCount, reused);
         ASSERT_EQ(reused, c.fields) << c.kind << " " << c.line;
         for (qsizetype k = 0; k < fields.size(); ++k)
             EXPECT_EQ(reused.at(k).isNull(), fields.at(k).isNull()) << c.line << " field " << k;
-        EXPECT_EQ(output::rebuildRecord(fields), QLatin1String(c.rebuilt)) << c.kind << " " << c.line;
+        EXPECT_EQ(output::rebuildRecord(mailing.list, fields), QLatin1String(c.rebuilt)) << c.kind << " " << c.line;
         // What is written splits into the same fields again.
-        EXPECT_EQ(output::wholeRecord(mailing.list, output::rebuildRecord(fields), c.fieldCount), c.fields) << c.line;
+        EXPECT_EQ(output::wholeRecord(mailing.list, output::rebuildRecord(mailing.list, fields), c.fieldCount), c.fields) << c.line;
     }
 
     // A line break inside a value stays in its quoted field; in a list read as Windows-1252 the
     // Mac quote characters are quotes, written twice, and in UTF-8 they are letters.
-    listio::listType = listio::kindAsciiComma;
+    mailing.list.type = listio::kindAsciiComma;
     const QStringList values = {QString::fromUtf8("\u00D3SCAR"), QStringLiteral("a\r\nb")};
-    listio::listEncoding = listio::ListEncoding::Ansi;
-    EXPECT_EQ(output::rebuildRecord(values), QString::fromUtf8("\"\u00D3\u00D3SCAR\",\"a\r\nb\""));
-    listio::listEncoding = listio::ListEncoding::Utf8;
-    EXPECT_EQ(output::rebuildRecord(values), QString::fromUtf8("\"\u00D3SCAR\",\"a\r\nb\""));
-    listio::listType = listio::kindAsciiTab;
-    EXPECT_EQ(output::rebuildRecord({QStringLiteral("a\tb"), QStringLiteral("c\nd")}), QStringLiteral("a b\tc d"));
+    mailing.list.encoding = listio::ListEncoding::Ansi;
+    EXPECT_EQ(output::rebuildRecord(mailing.list, values), QString::fromUtf8("\"\u00D3\u00D3SCAR\",\"a\r\nb\""));
+    mailing.list.encoding = listio::ListEncoding::Utf8;
+    EXPECT_EQ(output::rebuildRecord(mailing.list, values), QString::fromUtf8("\"\u00D3SCAR\",\"a\r\nb\""));
+    mailing.list.type = listio::kindAsciiTab;
+    EXPECT_EQ(output::rebuildRecord(mailing.list, {QStringLiteral("a\tb"), QStringLiteral("c\nd")}), QStringLiteral("a b\tc d"));
 }
 
 TEST_F(TextWriter, TabAndBarListsGainTheirColumnsInTheirOwnForm)
@@ -227,7 +227,7 @@ TEST_F(TextWriter, TabAndBarListsGainTheirColumnsInTheirOwnForm)
                                    "\"\"Big\"\" Al\t9 Oak St\tAustin\tTX\t78701\n"
                                    "\"Quoted\"\t5\" pipe\tAustin\tTX\t78701\n");
     readForSort(tabs);
-    ASSERT_EQ(listio::listType, listio::kindAsciiTabMerge);
+    ASSERT_EQ(mailing.list.type, listio::kindAsciiTabMerge);
     outFile();
     EXPECT_EQ(testsupport::readFile(tabs),
               "Name\tAddress\tCity\tState\tZip\tsack\tbundle\tsequence\ttracking\n"
@@ -241,7 +241,7 @@ TEST_F(TextWriter, TabAndBarListsGainTheirColumnsInTheirOwnForm)
                                    "Ann Lee|1 Oak St|Austin|TX|78701|\n"
                                    "Cy Dee|3 Pine St|Austin|TX|78701|\n");
     readForSort(bars);
-    ASSERT_EQ(listio::listType, listio::kindAsciiBar);
+    ASSERT_EQ(mailing.list.type, listio::kindAsciiBar);
     outFile();
     EXPECT_EQ(testsupport::readFile(bars),
               "Name|Address|City|State|Zip|sack|bundle|sequence|tracking|\n"
@@ -350,7 +350,7 @@ TEST_F(TextWriter, AListWithoutHeadingKeepsItsBlankLine)
     set(jobdata::prefs::saveResults, QStringLiteral("1"));
     const QString path = writeList(QStringLiteral("plain.txt"), list);
     readForSort(path);
-    ASSERT_EQ(listio::listType, listio::kindAsciiTab);
+    ASSERT_EQ(mailing.list.type, listio::kindAsciiTab);
     ASSERT_EQ(mailing.pieces.pieceCount, 4);
     job();
     outFile();
@@ -383,7 +383,7 @@ TEST_F(TextWriter, TheListIsWrittenInTheEncodingItWasReadIn)
                             "\"Zo\xC3\xAB M\xC3\xBCller\",\"2 Oak St\",\"Austin\",\"TX\",\"78701\"\n";
     const QString path = writeList(QStringLiteral("utf8.csv"), utf8);
     readForSort(path);
-    ASSERT_EQ(listio::listEncoding, listio::ListEncoding::Utf8);
+    ASSERT_EQ(mailing.list.encoding, listio::ListEncoding::Utf8);
     outFile();
     EXPECT_EQ(testsupport::readFile(path),
               "\xEF\xBB\xBFName,Address,City,State,Zip,sack,bundle,sequence,tracking\n"
@@ -400,7 +400,7 @@ TEST_F(TextWriter, TheListIsWrittenInTheEncodingItWasReadIn)
     const QString ansi = writeList(QStringLiteral("ansi.csv"), "Name,Address,City,State,Zip\n"
                                                                "Ren\xE9 Dubois,1 Caf\xE9 St,Austin,TX,78701\n");
     readForSort(ansi);
-    ASSERT_EQ(listio::listEncoding, listio::ListEncoding::Ansi);
+    ASSERT_EQ(mailing.list.encoding, listio::ListEncoding::Ansi);
     outFile();
     EXPECT_EQ(testsupport::readFile(ansi),
               "Name,Address,City,State,Zip,sack,bundle,sequence,tracking\n"
@@ -478,7 +478,7 @@ TEST_F(TextWriter, ASpreadsheetExportKeepsItsLineBreaksAndItsMultiLineAddresses)
         EXPECT_TRUE(labelFile().contains("\t\tCY \"DOC\" DEE\t\t3 PINE APT 4\t")) << labelFile().toStdString();
 
         // Read again, the list gives the same three records and their two-line addresses.
-        listio::listType = listio::kindAsciiMerge;
+        mailing.list.type = listio::kindAsciiMerge;
         const listio::TextFile again =
             listio::readTextFile(path, listio::listFileOf(listio::kindAsciiMerge, listio::ListEncoding::Utf8));
         ASSERT_EQ(again.lines.size(), 4);
