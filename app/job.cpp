@@ -190,7 +190,7 @@ bool runJob(JobSummary& summary, JobLock& lock)
 
     // 5. Sort. The serials restart at 1 now if this job's would pass the limit, so that the sort
     // results file records the serial the pieces really start from.
-    output::firstSerialOfJob(jobdata::currentMailing());
+    output::firstSerialOfJob(jobdata::currentMailing(), jobdata::currentSettings());
     // The job's working files are made beside the last mailing's, which they replace only once
     // all of them are written.
     presort::openJobFiles(jobdata::currentMailing());
@@ -211,7 +211,7 @@ bool runJob(JobSummary& summary, JobLock& lock)
     output::OutputResult saved;
     {
         ActiveStage stage(jobdata::Stage::SavingFile);
-        saved = output::OutFile(jobdata::currentMailing(), {commandLineHasCommand(), services().createSsfFile});
+        saved = output::OutFile(jobdata::currentMailing(), jobdata::currentContext(), {commandLineHasCommand(), services().createSsfFile});
     }
     summary = summaryOfSort(fileName, saved.written);
     shipping::UploadChoice upload = shipping::UploadChoice::NotAsked;

@@ -51,7 +51,7 @@ void installPrintServices(QWidget* mainWindow, bool makeDialog)
     s.qualification = &reports::qualification;
     // The statement prints in the post-sort run and from its menu command alike, each page over
     // the facsimile of its form page.
-    s.pstate = [] { statements::pstate(jobdata::currentMailing(), printAllMode, &drawStatementPage); };
+    s.pstate = [] { statements::pstate(jobdata::currentMailing(), jobdata::currentContext(), printAllMode, &drawStatementPage); };
     s.traySackTags = &reports::traySackTags;
     s.PrintMailPrep = &reports::PrintMailPrep;
     s.printLabelLists = &reports::printLabelLists;

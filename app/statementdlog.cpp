@@ -249,7 +249,7 @@ void TStatementDlog::loadFields()
     VertScrollBoxForm->verticalScrollBar()->setValue(0);
     field(QStringLiteral("holder_name"))->setFocus();
     retrievebtn->setEnabled(statements::haveSetups());
-    field(QStringLiteral("mailing_date"))->setText(statements::shownMailingDate(platform::today()));
+    field(QStringLiteral("mailing_date"))->setText(statements::shownMailingDate(jobdata::currentSettings(), platform::today()));
     dataload();
 
     if (jobdata::statement::holderName.text(settings()) == u"My Company")
@@ -266,7 +266,7 @@ void TStatementDlog::afterShow()
 
 void TStatementDlog::dataload()
 {
-    const statements::FieldTexts texts = statements::dataload(m_form, m_nonprofit);
+    const statements::FieldTexts texts = statements::dataload(jobdata::currentSettings(), m_form, m_nonprofit);
     const int saved = Tag;
     Tag = Changing;
     for (auto it = m_fields.cbegin(); it != m_fields.cend(); ++it) {
@@ -390,7 +390,7 @@ bool TStatementDlog::checkRules(bool speaking)
 void TStatementDlog::writeFields()
 {
     statements::FieldTexts texts = fieldTexts();
-    statements::refillInfoList(m_form, m_nonprofit, texts);
+    statements::refillInfoList(jobdata::currentSettings(), m_form, m_nonprofit, texts);
     // The padded date parts show as they were stored.
     for (const char* name : {"cass_month", "cass_day", "cass_year", "stats_month", "stats_day", "stats_year"}) {
         if (QLineEdit* edit = field(QString::fromLatin1(name)))
@@ -445,7 +445,7 @@ void TStatementDlog::retrievebtnClick()
         return;
     const QString path = chooser.resultPath();
     try {
-        if (!statements::retrieveSetup(path))
+        if (!statements::retrieveSetup(jobdata::currentSettings(), path))
             return;
     } catch (const std::exception& e) {
         platform::warning(QString::fromUtf8(e.what()));
@@ -467,7 +467,7 @@ void TStatementDlog::saveBtnClick()
     // The setup keeps the fields as they are, checked or not.
     writeFields();
     try {
-        statements::saveSetup(path);
+        statements::saveSetup(jobdata::currentSettings(), path);
     } catch (const std::exception& e) {
         platform::warning(QString::fromUtf8(e.what()));
         return;

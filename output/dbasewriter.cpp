@@ -90,11 +90,11 @@ private:
 };
 
 // The serial of each placed piece, given in placement order; the running serial afterwards.
-std::vector<qint64> serialsInPlacementOrder(const jobdata::Mailing& mailing, const Placement& placement,
-                                            qint64& running)
+std::vector<qint64> serialsInPlacementOrder(const jobdata::Mailing& mailing, const jobdata::Settings& settings,
+                                            const Placement& placement, qint64& running)
 {
     std::vector<qint64> serialOf(std::size_t(mailing.pieces.pieceCount + 1), 0);
-    const bool created = serialsCreated(mailing);
+    const bool created = serialsCreated(mailing, settings);
     for (const int i : placement.order) {
         serialOf[std::size_t(i)] = pieceSerial(mailing.pieces, i, running, created);
         if (created)
@@ -143,14 +143,15 @@ QString listNotSavedMessage(const QString& listFileName)
                             " correct the problem and re-sort the file.");
 }
 
-WriterResult OutFiledBase(const jobdata::Mailing& mailing, qint64 serial, bool commandLineJob)
+WriterResult OutFiledBase(const jobdata::Mailing& mailing, const jobdata::Settings& settings, qint64 serial,
+                          bool commandLineJob)
 {
     const jobdata::PieceTable& pieces = mailing.pieces;
     jobdata::Envelope(5);
     const QString path = pieces.listPath;
     const QString fileName = QFileInfo(path).fileName();
-    const bool sortColumns = jobdata::prefs::saveResults.text() == u"0";
-    const bool byLabelOrder = jobdata::prefs::labelOrder.text() == u"0";
+    const bool sortColumns = jobdata::prefs::saveResults.text(settings) == u"0";
+    const bool byLabelOrder = jobdata::prefs::labelOrder.text(settings) == u"0";
 
     // The table must still be the one that was read: the same fields and as many live records as
     // the job has pieces. Otherwise the values would land in other records or other fields.
@@ -167,7 +168,7 @@ WriterResult OutFiledBase(const jobdata::Mailing& mailing, qint64 serial, bool c
 
     const Placement placement = placementPass(mailing);
     qint64 running = serial;
-    const std::vector<qint64> serialOf = serialsInPlacementOrder(mailing, placement, running);
+    const std::vector<qint64> serialOf = serialsInPlacementOrder(mailing, settings, placement, running);
     QStringList labelList = emptyLabelList(mailing);
     const labels::LabelJob labelJob = labelJobOfSort(mailing);
 

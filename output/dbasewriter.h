@@ -14,7 +14,8 @@ namespace output {
 // it was: the failure is shown, the label data file is still written, and no labels are printed
 // now. A table that changed since it was read is not written at all (ListReadError). serial: the
 // first tracking serial when the program creates them.
-WriterResult OutFiledBase(const jobdata::Mailing& mailing, qint64 serial, bool commandLineJob);
+WriterResult OutFiledBase(const jobdata::Mailing& mailing, const jobdata::Settings& settings, qint64 serial,
+                          bool commandLineJob);
 
 // The question after the table was written; sequenceField is the name of the sequence field
 // (empty when none was chosen). A table keeps its fields as they are, so one without a tracking

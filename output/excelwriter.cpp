@@ -252,9 +252,9 @@ std::size_t labelMakingParts(std::size_t pieces)
 
 // The container codes of the placed pieces, made here once: the label maker's threads then only
 // read them. A code that cannot be made is left to fail where its piece's label is made.
-void knowContainerCodes(const labels::LabelJob& job, const Placement& placement)
+void knowContainerCodes(const jobdata::Settings& settings, const labels::LabelJob& job, const Placement& placement)
 {
-    if (jobdata::mailtype::mailClass.text() == u"1")
+    if (jobdata::mailtype::mailClass.text(settings) == u"1")
         return; // First-Class Package Service labels carry no container code
     int last = 0;
     for (const int i : placement.order) {
@@ -390,10 +390,10 @@ struct RowOutput {
 // The placed rows in sequence: their sort values and tracking numbers into their cells, their
 // label lines into the label data file (in sequence or list order, as the labels are printed).
 // Returns the sequence number the next row takes.
-int writePlacedRows(const jobdata::Mailing& mailing, const workbook::Workbook& book, const Placement& placement,
-                    const RowOutput& out, qint64 serial, bool created)
+int writePlacedRows(const jobdata::Mailing& mailing, const jobdata::Settings& settings, const workbook::Workbook& book,
+                    const Placement& placement, const RowOutput& out, qint64 serial, bool created)
 {
-    const bool byLabelOrder = jobdata::prefs::labelOrder.text() == u"0";
+    const bool byLabelOrder = jobdata::prefs::labelOrder.text(settings) == u"0";
     const int fieldCount = listio::workbookFieldCount();
     out.labelFile.put(0, labels::saveLabelHeader(mailing));
     const labels::LabelJob labelJob = labelJobOfSort(mailing);
@@ -401,7 +401,7 @@ int writePlacedRows(const jobdata::Mailing& mailing, const workbook::Workbook& b
     const labels::BarcodeMaker barcodes{labels::createStc(true)};
     const std::vector<bool> labelColumns = columnsOfLabels(labelJob.columns, fieldCount);
     const std::vector<int>& order = placement.order;
-    knowContainerCodes(labelJob, placement);
+    knowContainerCodes(settings, labelJob, placement);
     const PieceLabelMaker labelMaker{mailing.pieces, labelJob, barcodes, labelColumns, fieldCount, serial, created};
     std::vector<MadeLabels> made;
     CellValue value;
@@ -488,24 +488,24 @@ bool saveAndAskToPrint(workbook::Workbook& book, bool changed, const QString& qu
 
 } // namespace
 
-WriterResult OutFileExcel(const jobdata::Mailing& mailing, qint64 serial)
+WriterResult OutFileExcel(const jobdata::Mailing& mailing, const jobdata::Settings& settings, qint64 serial)
 {
     const jobdata::PieceTable& pieces = mailing.pieces;
     workbook::Workbook* book = listio::openWorkbook();
     if (!book)
         throw listio::ListReadError(listio::workbookCouldNotReadMessage(pieces.listPath));
     const int count = pieces.pieceCount;
-    const bool sortColumns = jobdata::prefs::saveResults.text() == u"0";
+    const bool sortColumns = jobdata::prefs::saveResults.text(settings) == u"0";
     // An old-format workbook this long would pass the 65,536 rows of its format while its rows are
     // copied below the list: its rows keep their order.
     const bool bigOldWorkbook = pieces.listPath.right(4).toUpper() == u".XLS" && count >= 32768;
-    const bool created = serialsCreated(mailing);
+    const bool created = serialsCreated(mailing, settings);
     jobdata::Envelope(5);
 
     const bool heading = firstRowIsHeading(*book, listio::TColumnRoles, count);
     const QByteArray prefix = sequencePrefix(*book, heading);
     const listio::ColumnRoles roles =
-        jobdata::statement::addSortColumns.text() == u"t"
+        jobdata::statement::addSortColumns.text(settings) == u"t"
             ? withAddedColumns(*book, listio::TColumnRoles, sortColumns, heading)
             : listio::TColumnRoles;
     const bool sortValuesWritten = roles.has(Role::sort) || roles.has(Role::tray) || roles.has(Role::bundle);
@@ -514,19 +514,19 @@ WriterResult OutFileExcel(const jobdata::Mailing& mailing, qint64 serial)
     RowCells cells(*book, roles);
     // The label data file is written while its lines are made, and put in place after the save.
     labels::LabelFileStream labelFile(count);
-    const int seq = writePlacedRows(mailing, *book, placement, {cells, labelFile, prefix}, serial, created);
+    const int seq = writePlacedRows(mailing, settings, *book, placement, {cells, labelFile, prefix}, serial, created);
     if (created)
         serial += qint64(placement.order.size());
     writeUnplacedRows(cells, placement, heading ? 2 : 1, count, prefix, seq);
 
     const RowArrangement arranged = arrangeRows(*book, placement, count, heading, sortColumns && !bigOldWorkbook);
     const QString fileName = QFileInfo(pieces.listPath).fileName();
-    const QString question = worksheetQuestion(arranged.rowsMoved, sortColumns, listio::sheetName, fileName,
+    const QString question = worksheetQuestion(arranged.rowsMoved, sortColumns, mailing.list.sheetName, fileName,
                                                roles.has(Role::tracking), sortValuesWritten, arranged.keptBecause);
     jobdata::Envelope(0);
 
     // A workbook another program changed while the job ran is not written over with the job's copy.
-    refuseListChangedSinceRead(pieces, QStringLiteral("workbook"));
+    refuseListChangedSinceRead(mailing, QStringLiteral("workbook"));
     WriterResult result;
     result.serial = serial;
     // A worksheet that got no value and whose rows stay is left as it is.

@@ -13,7 +13,7 @@ namespace output {
 // question (also in a command-line job). serial: the first tracking serial when the program
 // creates them. A workbook that cannot be saved is left on disk as it was; the user is told, and
 // the labels are not printed now (the label data file is written all the same).
-WriterResult OutFileExcel(const jobdata::Mailing& mailing, qint64 serial);
+WriterResult OutFileExcel(const jobdata::Mailing& mailing, const jobdata::Settings& settings, qint64 serial);
 
 // The question after a worksheet was written: what was done, in which worksheet of which file, and
 // why the rows were left in their order when something in the workbook could not follow them.

@@ -2,6 +2,7 @@
 // file, the next tracking serial and the manifest.
 #include "output/outfile.h"
 
+#include "jobdata/context.h"
 #include "jobdata/mailing.h"
 #include "jobdata/piecetable.h"
 #include "jobdata/progress.h"
@@ -106,17 +107,20 @@ QString notWritableYetMessage(const QString& kind)
 // Fields of the record of piece i on the separate-output path, by the list's kind.
 class RecordFields {
 public:
-    explicit RecordFields(const jobdata::PieceTable& pieces)
-        : m_pieces(pieces), m_text(listio::isTextKind(listio::listType)), m_excel(listio::listType == listio::kindExcel)
+    explicit RecordFields(const jobdata::Mailing& mailing)
+        : m_list(mailing.list), m_pieces(mailing.pieces), m_text(listio::isTextKind(mailing.list.type)),
+          m_excel(mailing.list.type == listio::kindExcel)
     {
+        const jobdata::PieceTable& pieces = mailing.pieces;
+        const QString& kind = mailing.list.type;
         if (m_text) {
-            m_fieldCount = fieldCountOfReadList(pieces);
-        } else if (listio::listType == listio::kindDBase) {
+            m_fieldCount = fieldCountOfReadList(mailing);
+        } else if (kind == listio::kindDBase) {
             m_table = std::make_unique<listio::DBaseRecords>(pieces.listPath);
         } else if (m_excel) {
             m_fieldCount = listio::workbookFieldCount();
-        } else if (listio::listType != listio::kindPave) {
-            throw std::runtime_error(notWritableYetMessage(listio::listType).toStdString());
+        } else if (kind != listio::kindPave) {
+            throw std::runtime_error(notWritableYetMessage(kind).toStdString());
         }
     }
     // The pieces are asked for in list order.
@@ -128,7 +132,7 @@ public:
             return listio::workbookRow(piece, m_fieldCount);
         if (!m_text)
             return {};   // a test deck hands no fields to the label lines
-        listio::parseAsciiRecord(jobdata::currentMailing().list, m_fieldCount, m_pieces.pieceRecord.value(piece), m_fields);
+        listio::parseAsciiRecord(m_list, m_fieldCount, m_pieces.pieceRecord.value(piece), m_fields);
         return m_fields;
     }
 
@@ -144,6 +148,7 @@ private:
         return listio::dBaseTrimmedFields(m_record, m_table->header());
     }
 
+    const jobdata::ListFile& m_list;
     const jobdata::PieceTable& m_pieces;
     bool m_text;
     bool m_excel;
@@ -348,7 +353,8 @@ bool printNowQuestion(bool separate, const QString& fileName)
 
 // What the pass over the pieces of the separate-output path reads.
 struct PiecePass {
-    const jobdata::Mailing& mailing;
+    // Not const: the USPS test run steps the mailing's category from piece to piece.
+    jobdata::Mailing& mailing;
     bool separate;   // a separate output file is written
     bool test;       // the USPS test-label run
     bool created;    // the tracking serials are counted up from the job's first
@@ -383,7 +389,7 @@ void writePieces(const PiecePass& pass, SortLines& lines, QStringList& labelList
         const qint64 pieceSerialValue = pieceSerial(pieces, i, serial, pass.created);
         const QStringList fields = pass.records.of(i);
         if (pass.test)
-            labels::uspstestcycle(jobdata::currentMailing().category, labels::testCycleNumber(pieces, i));
+            labels::uspstestcycle(pass.mailing.category, labels::testCycleNumber(pieces, i));
         const QString zip9 = zipOfPiece(pieces, fields, i);
         const QString tracking = trackingNumber(zip9, pieceSerialValue);
         if (pass.separate)
@@ -399,6 +405,8 @@ void writePieces(const PiecePass& pass, SortLines& lines, QStringList& labelList
 // written so far.
 struct OutputRun {
     jobdata::Mailing& mailing;
+    // Not const: the job counts the next tracking serial on in the settings and saves them.
+    jobdata::Context& context;
     const OutputRequest& request;
     OutputReport written;
     bool labelsWritten = false;
@@ -408,33 +416,34 @@ struct OutputRun {
 // to the running serial after the last piece.
 bool separateOutputPath(OutputRun& run, qint64& serial)
 {
-    const jobdata::Mailing& mailing = run.mailing;
+    jobdata::Mailing& mailing = run.mailing;
+    const jobdata::Settings& settings = run.context.settings;
     const bool test = mailing.uspsTestMode;
-    const bool separate = jobdata::prefs::saveResults.text() == u"2" && !test;
+    const bool separate = jobdata::prefs::saveResults.text(settings) == u"2" && !test;
     jobdata::addStatusLine(separate ? QStringLiteral("Saving Output File and Labels")
                                 : QStringLiteral("Saving Labels"));
     jobdata::Envelope(5);
 
     SeparateOutputFile out;
     if (separate) {
-        out = openOutputFile();
+        out = openOutputFile(settings);
         if (out.name.isEmpty())
             return false;
     }
 
-    RecordFields records(mailing.pieces);
+    RecordFields records(mailing);
     QStringList labelList = emptyLabelList(mailing);
     const labels::LabelJob labelJob = labelJobOfSort(mailing);
-    const bool created = serialsCreated(mailing);
-    const bool tabs = jobdata::prefs::outputFileFormat.text() != u"0";
+    const bool created = serialsCreated(mailing, settings);
+    const bool tabs = jobdata::prefs::outputFileFormat.text(settings) != u"0";
     SortLines lines(tabs);
-    if (separate && listio::kindHasHeaderLine(listio::listType))
+    if (separate && listio::kindHasHeaderLine(mailing.list.type))
         lines.addHeading();
 
     const std::vector<int> groupOf = groupOfEachPiece(mailing);
     // Label positions: container order when prefs line 9 is "0", else list order.
     const std::vector<int> position =
-        labelPositions(mailing, groupOf, jobdata::prefs::labelOrder.text() == u"0" && !test);
+        labelPositions(mailing, groupOf, jobdata::prefs::labelOrder.text(settings) == u"0" && !test);
     writePieces({mailing, separate, test, created, records, labelJob, groupOf, position}, lines, labelList, serial);
 
     if (separate) {
@@ -465,14 +474,14 @@ QStringList emptyLabelList(const jobdata::Mailing& mailing)
 }
 
 
-qint64 serialLimit()
+qint64 serialLimit(const jobdata::Settings& settings)
 {
-    return jobdata::mailer::mailerId.text().size() == 6 ? 9999999999LL : 9999999LL;
+    return jobdata::mailer::mailerId.text(settings).size() == 6 ? 9999999999LL : 9999999LL;
 }
 
-bool serialsCreated(const jobdata::Mailing& mailing)
+bool serialsCreated(const jobdata::Mailing& mailing, const jobdata::Settings& settings)
 {
-    return jobdata::mailtype::serialSource.text() == u"0" || mailing.uspsTestMode;
+    return jobdata::mailtype::serialSource.text(settings) == u"0" || mailing.uspsTestMode;
 }
 
 QString damagedSerialMessage()
@@ -482,9 +491,9 @@ QString damagedSerialMessage()
                           " serial number in the mail type settings and try again.");
 }
 
-qint64 firstSerialOfJob(const jobdata::Mailing& mailing)
+qint64 firstSerialOfJob(const jobdata::Mailing& mailing, jobdata::Settings& settings)
 {
-    const QString nextSerial = jobdata::mailtype::nextSerial.text();
+    const QString nextSerial = jobdata::mailtype::nextSerial.text(settings);
     qint64 serial = 1;
     try {
         serial = nextSerial.trimmed().isEmpty() ? 1 : wholeSerial(nextSerial);
@@ -493,12 +502,12 @@ qint64 firstSerialOfJob(const jobdata::Mailing& mailing)
         // damaged text itself means nothing to the user.
         throw platform::ConversionError(damagedSerialMessage());
     }
-    if (serialsCreated(mailing)) {
+    if (serialsCreated(mailing, settings)) {
         const qint64 last = qint64(mailing.pieces.pieceCount) + serial - mailing.pieces.rejectCount - 1;
-        if (last > serialLimit() || serial < 1)
+        if (last > serialLimit(settings) || serial < 1)
             serial = 1;
         if (serial == 1)
-            jobdata::mailtype::nextSerial.set(QStringLiteral("1"));
+            jobdata::mailtype::nextSerial.set(settings, QStringLiteral("1"));
     }
     return serial;
 }
@@ -611,23 +620,24 @@ QString listChangedMessage(const QString& what, const QString& fileName)
            + paragraph + QStringLiteral("Please prepare the mailing again.");
 }
 
-void refuseListChangedSinceRead(const jobdata::PieceTable& pieces, const QString& what)
+void refuseListChangedSinceRead(const jobdata::Mailing& mailing, const QString& what)
 {
     // Only a file can be written over; what took the place of a list that is gone (a folder) makes
     // the save itself fail.
-    const QString& path = pieces.listPath;
-    if (QFileInfo(path).isFile() && listio::fileStampOf(path) != listio::listStampAsRead)
+    const QString& path = mailing.pieces.listPath;
+    if (QFileInfo(path).isFile() && listio::fileStampOf(path) != mailing.list.stampAsRead)
         throw listio::ListReadError(listChangedMessage(what, QFileInfo(path).fileName()));
 }
 
-int fieldCountOfReadList(const jobdata::PieceTable& pieces)
+int fieldCountOfReadList(const jobdata::Mailing& mailing)
 {
+    const jobdata::PieceTable& pieces = mailing.pieces;
     QStringList firstLines;
-    if (listio::kindHasHeaderLine(listio::listType))
+    if (listio::kindHasHeaderLine(mailing.list.type))
         firstLines.append(pieces.mergeHeader);
     for (int i = 1; i < pieces.pieceRecord.size() && firstLines.size() < 2; ++i)
         firstLines.append(pieces.pieceRecord.at(i));
-    const int count = listio::AsciiFldCtr(firstLines, jobdata::currentMailing().list);
+    const int count = listio::AsciiFldCtr(firstLines, mailing.list);
     if (count <= 0)
         throw listio::ListReadError(listio::couldNotReadMessage(pieces.listPath));
     return count;
@@ -638,12 +648,12 @@ QString outputFileMessage()
     return QStringLiteral("Zelmoro could not create this output file.");
 }
 
-SeparateOutputFile openOutputFile()
+SeparateOutputFile openOutputFile(const jobdata::Settings& settings)
 {
     SeparateOutputFile out;
     const QString proposed = platform::folders().listFolder + QStringLiteral("Z$Sort1.txt");
     QString name = proposed;
-    if (jobdata::prefs::outputFileName.text() == u"1") {
+    if (jobdata::prefs::outputFileName.text(settings) == u"1") {
         // A cancelled dialog keeps the proposed name: the output then goes to the default file.
         const QString chosen = platform::saveFileDialog(
             QStringLiteral("Choose or name a file for the sorting information"), proposed,
@@ -748,20 +758,20 @@ QString listNotPutBackMessage(const QString& path)
 
 // The job's serials are spent before any of them reaches a file: a job killed after writing its
 // tracking numbers must not leave them for the next job to hand out again.
-void reserveSerials(const jobdata::PieceTable& pieces, qint64 first, qint64 limit)
+void reserveSerials(const jobdata::PieceTable& pieces, jobdata::Settings& settings, qint64 first, qint64 limit)
 {
     const qint64 reserved = first + qint64(pieces.pieceCount) - pieces.rejectCount;
-    jobdata::mailtype::nextSerial.set(QString::number(reserved > limit || reserved < 1 ? 1 : reserved));
-    jobdata::mailtypeList.save();
+    jobdata::mailtype::nextSerial.set(settings, QString::number(reserved > limit || reserved < 1 ? 1 : reserved));
+    settings.mailtypeList.save();
 }
 
 // The serial the next job starts from: the one after this job's last, or 1 past the limit.
-void keepNextSerial(qint64 serial, qint64 limit)
+void keepNextSerial(jobdata::Settings& settings, qint64 serial, qint64 limit)
 {
     if (serial > limit || serial < 1)
         serial = 1;
-    jobdata::mailtype::nextSerial.set(QString::number(serial));
-    jobdata::mailtypeList.save();
+    jobdata::mailtype::nextSerial.set(settings, QString::number(serial));
+    settings.mailtypeList.save();
 }
 
 // The sort information written into the list itself (sorted, or in list order), each kind of list
@@ -769,23 +779,25 @@ void keepNextSerial(qint64 serial, qint64 limit)
 bool writeIntoList(OutputRun& run, qint64& serial, bool created, ListBackup& listBefore)
 {
     jobdata::Mailing& mailing = run.mailing;
-    jobdata::addStatusLine(jobdata::prefs::saveResults.text() == u"0" ? QStringLiteral("Saving Sorted File and Labels")
+    const jobdata::Settings& settings = run.context.settings;
+    jobdata::addStatusLine(jobdata::prefs::saveResults.text(settings) == u"0" ? QStringLiteral("Saving Sorted File and Labels")
                                                                     : QStringLiteral("Saving Tracking #s and Labels"));
-    if (listio::listType == listio::kindPave) {
+    const QString& kind = mailing.list.type;
+    if (kind == listio::kindPave) {
         // A test deck gets its answer file beside it: no label data, no question.
-        OutFilePave(mailing);
+        OutFilePave(mailing, settings);
         run.written.list = mailing.pieces.listPath;
         return false;
     }
-    const bool excel = listio::listType == listio::kindExcel;
-    const bool dBase = listio::listType == listio::kindDBase;
-    if (!listio::isTextKind(listio::listType) && !excel && !dBase)
-        throw std::runtime_error(notWritableYetMessage(listio::listType).toStdString());
+    const bool excel = kind == listio::kindExcel;
+    const bool dBase = kind == listio::kindDBase;
+    if (!listio::isTextKind(kind) && !excel && !dBase)
+        throw std::runtime_error(notWritableYetMessage(kind).toStdString());
     listBefore.keep(mailing.pieces.listPath);
     const bool commandLineJob = run.request.commandLineJob;
-    const WriterResult written = excel   ? OutFileExcel(mailing, serial)
-                                 : dBase ? OutFiledBase(mailing, serial, commandLineJob)
-                                         : OutFileAscii(mailing, serial, commandLineJob);
+    const WriterResult written = excel   ? OutFileExcel(mailing, settings, serial)
+                                 : dBase ? OutFiledBase(mailing, settings, serial, commandLineJob)
+                                         : OutFileAscii(mailing, settings, serial, commandLineJob);
     run.labelsWritten = true;
     run.written.list = mailing.pieces.listPath;
     run.written.labelFile = labels::labelFilePath();
@@ -800,7 +812,7 @@ bool writeIntoList(OutputRun& run, qint64& serial, bool created, ListBackup& lis
 bool writeSortInformation(OutputRun& run, qint64& serial, bool created, ListBackup& listBefore)
 {
     const bool test = run.mailing.uspsTestMode;
-    const QString choice = jobdata::prefs::saveResults.text();
+    const QString choice = jobdata::prefs::saveResults.text(run.context.settings);
     if (!test && (choice == u"0" || choice == u"1"))
         return writeIntoList(run, serial, created, listBefore);
     if (test || choice == u"2" || choice == u"3")
@@ -810,7 +822,7 @@ bool writeSortInformation(OutputRun& run, qint64& serial, bool created, ListBack
 
 // A job that failed keeps nothing: the list goes back to what it was, the last mailing's files
 // stay, and the job's serials are free again (serialsTaken: the job reserved or counted serials).
-void abandonJob(jobdata::Mailing& mailing, ListBackup& listBefore, bool serialsTaken,
+void abandonJob(jobdata::Mailing& mailing, jobdata::Settings& settings, ListBackup& listBefore, bool serialsTaken,
                 const QString& serialBefore)
 {
     const bool listBack = listBefore.putBack();
@@ -819,9 +831,9 @@ void abandonJob(jobdata::Mailing& mailing, ListBackup& listBefore, bool serialsT
     presort::discardJobFiles(mailing);
     // Serials that stay in a list not put back are spent.
     if (serialsTaken && listBack) {
-        jobdata::mailtype::nextSerial.set(serialBefore);
+        jobdata::mailtype::nextSerial.set(settings, serialBefore);
         try {
-            jobdata::mailtypeList.save();
+            settings.mailtypeList.save();
         } catch (const platform::FileError&) {
             // The serials stay spent; a number handed out twice is worse than one skipped.
         }
@@ -831,17 +843,18 @@ void abandonJob(jobdata::Mailing& mailing, ListBackup& listBefore, bool serialsT
 } // namespace
 
 
-OutputResult OutFile(jobdata::Mailing& mailing, const OutputRequest& request)
+OutputResult OutFile(jobdata::Mailing& mailing, jobdata::Context& context, const OutputRequest& request)
 {
+    jobdata::Settings& settings = context.settings;
     // The job's label data file and manifest are made in the job folder, beside its sort results
     // file, and replace the last mailing's only once every file of the job is written.
     if (!mailing.jobFilesOpen)
         presort::openJobFiles(mailing);
 
     const bool test = mailing.uspsTestMode;
-    const bool created = serialsCreated(mailing);
-    qint64 serial = firstSerialOfJob(mailing);
-    const qint64 limit = serialLimit();
+    const bool created = serialsCreated(mailing, settings);
+    qint64 serial = firstSerialOfJob(mailing, settings);
+    const qint64 limit = serialLimit(settings);
 
     // A test run steps through the certification combinations; the user's own class and extra
     // services come back afterwards, before the settings file is saved.
@@ -849,12 +862,12 @@ OutputResult OutFile(jobdata::Mailing& mailing, const OutputRequest& request)
     if (test)
         testSettings = labels::takeTestCycleSnapshot(mailing.category);
 
-    const QString serialBefore = jobdata::mailtype::nextSerial.text();
+    const QString serialBefore = jobdata::mailtype::nextSerial.text(settings);
     const bool reserve = created && !test;
     if (reserve)
-        reserveSerials(mailing.pieces, serial, limit);
+        reserveSerials(mailing.pieces, settings, serial, limit);
 
-    OutputRun run{mailing, request, {}, false};
+    OutputRun run{mailing, context, request, {}, false};
     bool printNow = false;
     ListBackup listBefore;
     try {
@@ -864,7 +877,7 @@ OutputResult OutFile(jobdata::Mailing& mailing, const OutputRequest& request)
             testSettings.reset();
         }
         if (created)
-            keepNextSerial(serial, limit);
+            keepNextSerial(settings, serial, limit);
 
         // Every record line has gone where it belongs; the manifest is made from the label data file
         // alone, so the lines (the largest part of a big mailing in memory) are let go before it.
@@ -877,7 +890,7 @@ OutputResult OutFile(jobdata::Mailing& mailing, const OutputRequest& request)
         presort::commitJobFiles(mailing);
         run.written.labelFile = run.labelsWritten ? labels::labelFilePath() : QString();
     } catch (...) {
-        abandonJob(mailing, listBefore, created || reserve, serialBefore);
+        abandonJob(mailing, settings, listBefore, created || reserve, serialBefore);
         if (testSettings)
             labels::restoreTestCycleSnapshot(mailing.category, *testSettings, true);
         throw;
@@ -897,7 +910,7 @@ void emptyTables(jobdata::Mailing& mailing)
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) && QGuiApplication::overrideCursor())
         QGuiApplication::changeOverrideCursor(QCursor(Qt::ArrowCursor));
     listio::releaseWorkbook();
-    listio::listType.clear();
+    mailing.list.type.clear();
 }
 
 } // namespace output

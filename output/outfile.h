@@ -2,6 +2,7 @@
 // After a sort: where the job's sort information goes (back into the list, into a separate output
 // file, or nowhere), the label data file of the job, the next tracking serial, and the emptying of
 // the job's tables at the end of every job and reprint.
+#include "jobdata/context.h"
 #include "jobdata/mailing.h"
 #include "labels/labels.h"
 
@@ -39,14 +40,14 @@ struct WriterResult {
 
 // The largest tracking serial the Mailer ID allows: 9,999,999,999 with a Mailer ID of six
 // characters, 9,999,999 with any other.
-qint64 serialLimit();
+qint64 serialLimit(const jobdata::Settings& settings);
 // Whether the program gives the serials (mailtype line 10 "0", or a USPS test-label run).
-bool serialsCreated(const jobdata::Mailing& mailing);
+bool serialsCreated(const jobdata::Mailing& mailing, const jobdata::Settings& settings);
 // The first tracking serial of the job: mailtype line 9 (1 when empty). When the program gives the
 // serials and the last piece's would pass the limit, the serials start again at 1 and line 9 reads
 // "1" (in memory). The job applies this before the sort as well, so that the sort results file
 // records the serial the pieces really start from.
-qint64 firstSerialOfJob(const jobdata::Mailing& mailing);
+qint64 firstSerialOfJob(const jobdata::Mailing& mailing, jobdata::Settings& settings);
 // The serial of piece i: the running one when the program gives the serials (serialsCreated), else
 // its own from the list (serial sources "1" and "2").
 qint64 pieceSerial(const jobdata::PieceTable& pieces, int piece, qint64 running, bool created);
@@ -87,11 +88,11 @@ QStringView fiveDigits(qint64 value, NumberText& text);
 // it, ...".
 QString listChangedMessage(const QString& what, const QString& fileName);
 // Throws ListReadError with listChangedMessage when the list at the pieces' listPath is no longer the
-// file whose records were read (listio::listStampAsRead), so that nothing is written over it.
-void refuseListChangedSinceRead(const jobdata::PieceTable& pieces, const QString& what);
+// file whose records were read (the stamp of the mailing's list), so that nothing is written over it.
+void refuseListChangedSinceRead(const jobdata::Mailing& mailing, const QString& what);
 
 // The field count of the list that was read, from its header line and first records as read.
-int fieldCountOfReadList(const jobdata::PieceTable& pieces);
+int fieldCountOfReadList(const jobdata::Mailing& mailing);
 
 // The separate output file, open from openOutputFile until the output driver has written it.
 struct SeparateOutputFile {
@@ -100,7 +101,7 @@ struct SeparateOutputFile {
 };
 // Asks for (prefs line 7 "1") or proposes Documents + "Z$Sort1.txt", and opens it for writing;
 // the name is empty, after a warning, when the file cannot be created.
-SeparateOutputFile openOutputFile();
+SeparateOutputFile openOutputFile(const jobdata::Settings& settings);
 
 // The message when the separate output file cannot be created.
 QString outputFileMessage();
@@ -130,7 +131,7 @@ struct OutputResult {
 // data file and the manifest of the previous job are removed first, so that a job which writes
 // none never passes the last job's off as its own. The record lines of the piece table
 // (pieceRecord) are let go once written, before the manifest is made.
-OutputResult OutFile(jobdata::Mailing& mailing, const OutputRequest& request = {});
+OutputResult OutFile(jobdata::Mailing& mailing, jobdata::Context& context, const OutputRequest& request = {});
 
 // Empties the mailing's job tables and piece table to their placeholder rows (pieceRecord to
 // none), sets the cursor back to the arrow and forgets the list's kind. The counts stay as they are.

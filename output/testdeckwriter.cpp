@@ -47,10 +47,10 @@ QString headerLine(const QString& deckHeader)
 
 // What every line of a piece begins with: its deck record and the ZIP code of the post office of
 // mailing.
-QString pieceLineStart(const jobdata::PieceTable& pieces, int piece)
+QString pieceLineStart(const jobdata::Settings& settings, const jobdata::PieceTable& pieces, int piece)
 {
     return padded(pieces.pieceRecord.at(piece), listio::deckRecordLength) + blanks(43)
-           + padded(jobdata::mailer::postOfficeZip.text(), 5);
+           + padded(jobdata::mailer::postOfficeZip.text(settings), 5);
 }
 
 // The ZIP field of a package: the whole ZIP at the 5-digit levels, its first three digits at the
@@ -71,7 +71,8 @@ struct PlacedPiece {
     int package;
 };
 
-QString placedLine(const jobdata::Mailing& mailing, const PlacedPiece& placed, const QString& classCode, int number)
+QString placedLine(const jobdata::Mailing& mailing, const jobdata::Settings& settings, const PlacedPiece& placed,
+                   const QString& classCode, int number)
 {
     const jobdata::Bag& bag = mailing.tables.bags.at(std::size_t(placed.container));
     const jobdata::Package& package = mailing.tables.packages.at(std::size_t(placed.package));
@@ -83,16 +84,16 @@ QString placedLine(const jobdata::Mailing& mailing, const PlacedPiece& placed, c
     const QString type =
         mailing.category.isMarketingMail || mailing.category.isFirstClass ? QStringLiteral("R") : bag.bagType;
     const int zip = std::abs(mailing.pieces.pieceZip.at(std::size_t(placed.piece)) % 100000);
-    return pieceLineStart(mailing.pieces, placed.piece) + blanks(58) + zeroPadded(placed.container, 6) + padded(labelLine, 43)
-           + padded(type, 2) + padded(bag.bagLevel, 4) + padded(bag.bagDest, 5) + presort::cinCode(mailing.category, jobdata::currentSettings(), bag.bagLevel)
+    return pieceLineStart(settings, mailing.pieces, placed.piece) + blanks(58) + zeroPadded(placed.container, 6) + padded(labelLine, 43)
+           + padded(type, 2) + padded(bag.bagLevel, 4) + padded(bag.bagDest, 5) + presort::cinCode(mailing.category, bag.bagLevel)
            + padded(content, 23) + u'G' + zeroPadded(placed.package, 6) + padded(package.pkgLevel, 4)
            + padded(package.pkgDest, 9) + packageZip(package.pkgLevel, zip) + padded(package.pkgPrice, 7)
            + blanks(4) + classCode + padded(package.pkgLabel, 30) + blanks(64) + zeroPadded(number, 7);
 }
 
-QString unplacedLine(const jobdata::PieceTable& pieces, int piece, int number)
+QString unplacedLine(const jobdata::Settings& settings, const jobdata::PieceTable& pieces, int piece, int number)
 {
-    return pieceLineStart(pieces, piece) + blanks(182) + QStringLiteral("XX") + blanks(94) + zeroPadded(number, 7);
+    return pieceLineStart(settings, pieces, piece) + blanks(182) + QStringLiteral("XX") + blanks(94) + zeroPadded(number, 7);
 }
 
 } // namespace
@@ -102,7 +103,7 @@ QString answerFilePath(const QString& deckPath)
     return deckPath.left(deckPath.size() - 3) + QStringLiteral("tst");
 }
 
-void OutFilePave(jobdata::Mailing& mailing)
+void OutFilePave(jobdata::Mailing& mailing, const jobdata::Settings& settings)
 {
     jobdata::PieceTable& pieces = mailing.pieces;
     jobdata::Envelope(5);
@@ -127,11 +128,11 @@ void OutFilePave(jobdata::Mailing& mailing)
             ++step;
             jobdata::Envelope(6 - step);
         }
-        bytes += placedLine(mailing, {i, c, placement.package[std::size_t(i)]}, classCode, number++).toLatin1() + '\n';
+        bytes += placedLine(mailing, settings, {i, c, placement.package[std::size_t(i)]}, classCode, number++).toLatin1() + '\n';
     }
     for (int i = 1; i <= pieces.pieceCount; ++i) {
         if (withRecord[std::size_t(i)] && placement.sequence[std::size_t(i)] == 0)
-            bytes += unplacedLine(pieces, i, number++).toLatin1() + '\n';
+            bytes += unplacedLine(settings, pieces, i, number++).toLatin1() + '\n';
     }
     platform::writeFileAtomically(path, bytes);
 

@@ -3,6 +3,7 @@
 // repeats its deck record and adds the container, package and content identifier the presort gave
 // it. The deck itself is not changed.
 #include "jobdata/mailing.h"
+#include "jobdata/settings.h"
 
 #include <QString>
 
@@ -14,6 +15,6 @@ QString answerFilePath(const QString& deckPath);
 // Writes the answer file of the deck at the mailing's list path (whole, or not at all: a failure
 // throws platform::FileError), points the mailing's list path at it and says so. The placed pieces'
 // records are emptied in the piece table.
-void OutFilePave(jobdata::Mailing& mailing);
+void OutFilePave(jobdata::Mailing& mailing, const jobdata::Settings& settings);
 
 } // namespace output

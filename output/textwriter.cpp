@@ -79,17 +79,17 @@ char16_t* copyWithCare(char16_t* out, QStringView field, bool ansi)
     for (const QChar c : field) {
         const char16_t u = c.unicode();
         *out++ = u;
-        if (u == u'"' || (ansi && u >= 0x80 && listio::isQuoteCharacter(c, listio::listEncoding)))
+        if (u == u'"' || (ansi && u >= 0x80 && listio::isQuoteCharacter(c, listio::ListEncoding::Ansi)))
             *out++ = u;
     }
     return out;
 }
 
 // Appends the fields of a comma record, each in double quotes, separated by commas, in one
-// pass over their characters: every record of a list is written so.
-void appendCommaFields(QString& line, const QStringView* fields, qsizetype count)
+// pass over their characters: every record of a list is written so. ansi: the list was read as
+// Windows-1252, whose own quote characters are doubled as well.
+void appendCommaFields(QString& line, const QStringView* fields, qsizetype count, bool ansi)
 {
-    const bool ansi = listio::listEncoding == listio::ListEncoding::Ansi;
     qsizetype most = line.size();
     for (qsizetype j = 0; j < count; ++j)
         most += 2 * fields[j].size() + 3;   // every character doubled, two quotes and a comma
@@ -110,13 +110,13 @@ void appendCommaFields(QString& line, const QStringView* fields, qsizetype count
 
 // The record line of the fields, each written as the list's kind writes it, over `line` (which keeps
 // its room).
-void recordOfFields(QString& line, const QStringView* fields, qsizetype count)
+void recordOfFields(const jobdata::ListFile& list, QString& line, const QStringView* fields, qsizetype count)
 {
     line.resize(0);
-    const bool tabs = listio::listType == listio::kindAsciiTab || listio::listType == listio::kindAsciiTabMerge;
-    const bool bars = listio::listType == listio::kindAsciiBar;
+    const bool tabs = list.type == listio::kindAsciiTab || list.type == listio::kindAsciiTabMerge;
+    const bool bars = list.type == listio::kindAsciiBar;
     if (!tabs && !bars) {
-        appendCommaFields(line, fields, count);
+        appendCommaFields(line, fields, count, list.encoding == listio::ListEncoding::Ansi);
         return;
     }
     qsizetype size = 0;
@@ -140,14 +140,14 @@ bool listStartsWithByteOrderMark(const QString& path)
 
 // Appends empty fields to a line of the list: unnamed columns to a heading, empty values to a
 // record.
-void appendEmptyFields(QString& line, int count, bool heading)
+void appendEmptyFields(const QString& kind, QString& line, int count, bool heading)
 {
     if (count <= 0)
         return;
-    if (listio::listType == listio::kindAsciiBar && !line.endsWith(u'|'))
+    if (kind == listio::kindAsciiBar && !line.endsWith(u'|'))
         line += u'|';   // closes the last field
-    const QString empty = listio::isCommaKind(listio::listType)      ? QString::fromLatin1(heading ? "," : ",\"\"")
-                          : listio::listType == listio::kindAsciiBar ? QStringLiteral("|")
+    const QString empty = listio::isCommaKind(kind)      ? QString::fromLatin1(heading ? "," : ",\"\"")
+                          : kind == listio::kindAsciiBar ? QStringLiteral("|")
                                                      : QStringLiteral("\t");
     for (int k = 0; k < count; ++k)
         line += empty;
@@ -157,16 +157,16 @@ void appendEmptyFields(QString& line, int count, bool heading)
 // fields it holds beyond the list's own, and the sort may have moved it onto one of those lines;
 // the shorter line then gets empty fields up to the longer one, so that the list reads again. A
 // blank line is a record without text and stays blank.
-void evenFirstTwoLines(QStringList& lines, bool firstIsHeading)
+void evenFirstTwoLines(const jobdata::ListFile& list, QStringList& lines, bool firstIsHeading)
 {
     if (lines.size() < 2 || lines.at(0).isEmpty() || lines.at(1).isEmpty())
         return;
-    const int first = listio::countFields(lines.at(0), listio::listType, listio::listEncoding);
-    const int second = listio::countFields(lines.at(1), listio::listType, listio::listEncoding);
+    const int first = listio::countFields(lines.at(0), list.type, list.encoding);
+    const int second = listio::countFields(lines.at(1), list.type, list.encoding);
     if (first < second)
-        appendEmptyFields(lines[0], second - first, firstIsHeading);
+        appendEmptyFields(list.type, lines[0], second - first, firstIsHeading);
     else if (second < first)
-        appendEmptyFields(lines[1], first - second, false);
+        appendEmptyFields(list.type, lines[1], first - second, false);
 }
 
 // One output column: the role whose column receives the value, and the name a new column gets.
@@ -195,13 +195,14 @@ std::vector<OutputColumn> writtenColumns(bool sortColumns)
 // The roles with the columns this program wrote into the list before: a written column that the
 // column identification did not take (its box hidden, or cleared) is found by the name it was
 // given, so that preparing a list again fills the same columns instead of adding more.
-listio::ColumnRoles withWrittenColumnsFound(const jobdata::PieceTable& pieces, listio::ColumnRoles roles,
+listio::ColumnRoles withWrittenColumnsFound(const jobdata::Mailing& mailing, listio::ColumnRoles roles,
                                             int fieldCount, const std::vector<OutputColumn>& written)
 {
-    if (!listio::kindHasHeaderLine(listio::listType))
+    const QString& kind = mailing.list.type;
+    if (!listio::kindHasHeaderLine(kind))
         return roles;
     const QStringList names =
-        listio::headerNamesOf(listio::columnNamesOfTextList({pieces.mergeHeader}, jobdata::currentMailing().list, fieldCount));
+        listio::headerNamesOf(listio::columnNamesOfTextList({mailing.pieces.mergeHeader}, kind, fieldCount));
     const auto taken = [&roles](int column) {
         return std::find(roles.column.begin(), roles.column.end(), column) != roles.column.end();
     };
@@ -231,22 +232,23 @@ std::vector<OutputColumn> addedColumns(const std::vector<OutputColumn>& written,
 }
 
 // The list's heading line with the names of the added columns.
-QString headingWithAddedColumns(const jobdata::PieceTable& pieces, const std::vector<OutputColumn>& added)
+QString headingWithAddedColumns(const jobdata::Mailing& mailing, const std::vector<OutputColumn>& added)
 {
-    QString heading = pieces.mergeHeader;
+    const jobdata::ListFile& list = mailing.list;
+    QString heading = mailing.pieces.mergeHeader;
     // A heading whose last name opens a quote and never closes it would take the new names into
     // that one; the quote is closed first, which leaves the heading's own names as they read.
-    if (listio::isCommaKind(listio::listType) && !added.empty()) {
-        const int own = listio::countFields(heading, listio::listType, listio::listEncoding);
-        if (listio::countFields(heading + QStringLiteral(",x"), listio::listType, listio::listEncoding) != own + 1)
+    if (listio::isCommaKind(list.type) && !added.empty()) {
+        const int own = listio::countFields(heading, list.type, list.encoding);
+        if (listio::countFields(heading + QStringLiteral(",x"), list.type, list.encoding) != own + 1)
             heading += u'"';
     }
-    if (listio::listType == listio::kindAsciiBar && !added.empty() && !heading.isEmpty() && !heading.endsWith(u'|'))
+    if (list.type == listio::kindAsciiBar && !added.empty() && !heading.isEmpty() && !heading.endsWith(u'|'))
         heading += u'|';
     for (const OutputColumn& column : added) {
-        if (listio::listType == listio::kindAsciiMerge)
+        if (list.type == listio::kindAsciiMerge)
             heading += u',' + column.name;
-        else if (listio::listType == listio::kindAsciiTabMerge)
+        else if (list.type == listio::kindAsciiTabMerge)
             heading += u'\t' + column.name;
         else
             heading += column.name + u'|';
@@ -266,8 +268,9 @@ bool trackingWritten(const listio::ColumnRoles& roles, const std::vector<OutputC
 // the new columns between the list's own fields and any the line holds beyond them.
 class RecordRebuilder {
 public:
-    RecordRebuilder(int fieldCount, const listio::ColumnRoles& roles, const std::vector<OutputColumn>& added)
-        : m_fieldCount(fieldCount), m_roles(roles), m_added(added)
+    RecordRebuilder(const jobdata::ListFile& list, int fieldCount, const listio::ColumnRoles& roles,
+                    const std::vector<OutputColumn>& added)
+        : m_list(list), m_fieldCount(fieldCount), m_roles(roles), m_added(added)
     {
     }
 
@@ -293,11 +296,12 @@ public:
             }
         }
         m_cells.insert(m_cells.end(), fields.begin() + own, fields.end());
-        recordOfFields(m_line, m_cells.data(), qsizetype(m_cells.size()));
+        recordOfFields(m_list, m_line, m_cells.data(), qsizetype(m_cells.size()));
         return m_line;
     }
 
 private:
+    const jobdata::ListFile& m_list;
     int m_fieldCount;
     const listio::ColumnRoles& m_roles;
     const std::vector<OutputColumn>& m_added;
@@ -321,15 +325,16 @@ std::vector<bool> piecesWithRecords(const jobdata::PieceTable& pieces)
 // compares their field counts (evenFirstTwoLines); all others go to disk as they come in order.
 class ListFile {
 public:
-    explicit ListFile(const jobdata::PieceTable& pieces)
-        : m_firstRow(listio::kindHasHeaderLine(listio::listType) ? 0 : 1),
-          m_lines(pieces.pieceCount + 1 - m_firstRow),
-          m_file(pieces.listPath, m_lines,
-                 listio::listEncoding == listio::ListEncoding::Utf8 ? platform::appendUtf8 : platform::appendWindows1252,
-                 listio::listEncoding == listio::ListEncoding::Utf8 && listStartsWithByteOrderMark(pieces.listPath)
+    explicit ListFile(const jobdata::Mailing& mailing)
+        : m_read(mailing.list),
+          m_firstRow(listio::kindHasHeaderLine(m_read.type) ? 0 : 1),
+          m_lines(mailing.pieces.pieceCount + 1 - m_firstRow),
+          m_file(mailing.pieces.listPath, m_lines,
+                 m_read.encoding == listio::ListEncoding::Utf8 ? platform::appendUtf8 : platform::appendWindows1252,
+                 m_read.encoding == listio::ListEncoding::Utf8 && listStartsWithByteOrderMark(mailing.pieces.listPath)
                      ? QByteArrayView("\xEF\xBB\xBF")
                      : QByteArrayView(),
-                 listio::listLineBreak.toLatin1())
+                 m_read.lineBreak.toLatin1())
     {
     }
 
@@ -360,13 +365,14 @@ private:
         m_firstTwoWritten = true;
         QStringList firstTwo{m_firstTwo[0], m_firstTwo[1]};
         firstTwo.resize(std::min<qsizetype>(m_lines, 2));
-        evenFirstTwoLines(firstTwo, m_firstRow == 0);
+        evenFirstTwoLines(m_read, firstTwo, m_firstRow == 0);
         for (qsizetype k = 0; k < firstTwo.size(); ++k) {
             if (m_given[k] || !firstTwo.at(k).isEmpty())
                 m_file.put(k, firstTwo.at(k));
         }
     }
 
+    const jobdata::ListFile& m_read;   // the list as it was read: its kind, encoding and line break
     int m_firstRow;
     qsizetype m_lines;
     platform::OrderedLineFile m_file;
@@ -481,23 +487,23 @@ void writeUnplacedPieces(ListWriting& w, const Placement& placement)
         // A record that splits into more fields than the list's (a comma too many) is rejected
         // like any other and keeps its place: the values go where a placed record's would, its
         // fields beyond the list's after them.
-        w.list.put(w.sortColumns ? w.seq : i, w.rebuilt(wholeRecord(pieces.pieceRecord.at(i), w.fieldCount), w.values));
+        w.list.put(w.sortColumns ? w.seq : i, w.rebuilt(wholeRecord(w.mailing.list, pieces.pieceRecord.at(i), w.fieldCount), w.values));
         ++w.seq;
     }
 }
 
 } // namespace
 
-QStringList wholeRecord(const QString& line, int fieldCount)
+QStringList wholeRecord(const jobdata::ListFile& list, const QString& line, int fieldCount)
 {
-    return listio::allFieldsOfRecord(jobdata::currentMailing().list, line, fieldCount);
+    return listio::allFieldsOfRecord(list, line, fieldCount);
 }
 
-QString rebuildRecord(const QStringList& fields)
+QString rebuildRecord(const jobdata::ListFile& list, const QStringList& fields)
 {
     std::vector<QStringView> views(fields.begin(), fields.end());
     QString line;
-    recordOfFields(line, views.data(), qsizetype(views.size()));
+    recordOfFields(list, line, views.data(), qsizetype(views.size()));
     return line;
 }
 
@@ -512,35 +518,37 @@ QString textListQuestion(const QString& listFileName, bool trackingWritten, bool
     return text + paragraph + printQuestionEnding();
 }
 
-WriterResult OutFileAscii(const jobdata::Mailing& mailing, qint64 serial, bool commandLineJob)
+WriterResult OutFileAscii(const jobdata::Mailing& mailing, const jobdata::Settings& settings, qint64 serial,
+                          bool commandLineJob)
 {
     const jobdata::PieceTable& pieces = mailing.pieces;
     jobdata::Envelope(5);
-    const int fieldCount = fieldCountOfReadList(pieces);
-    const bool sortColumns = jobdata::prefs::saveResults.text() == u"0";
-    const bool addColumns = jobdata::statement::addSortColumns.text() == u"t";
-    const bool byLabelOrder = jobdata::prefs::labelOrder.text() == u"0";
-    const bool created = serialsCreated(mailing);
+    const int fieldCount = fieldCountOfReadList(mailing);
+    const bool sortColumns = jobdata::prefs::saveResults.text(settings) == u"0";
+    const bool addColumns = jobdata::statement::addSortColumns.text(settings) == u"t";
+    const bool byLabelOrder = jobdata::prefs::labelOrder.text(settings) == u"0";
+    const bool created = serialsCreated(mailing, settings);
     const std::vector<OutputColumn> written = writtenColumns(sortColumns);
-    const listio::ColumnRoles roles = withWrittenColumnsFound(pieces, listio::TColumnRoles, fieldCount, written);
+    const listio::ColumnRoles roles = withWrittenColumnsFound(mailing, listio::TColumnRoles, fieldCount, written);
 
     const std::vector<OutputColumn> added = addedColumns(written, addColumns, roles);
     // Both files are written while the pieces are visited, each whole or not at all: the list is
     // put in place first, and the label data file only after it.
-    ListFile list(pieces);
+    ListFile list(mailing);
     labels::LabelFileStream labelFile(pieces.pieceCount);
     labelFile.put(0, labels::saveLabelHeader(mailing));
-    ListWriting writing{mailing, fieldCount, sortColumns, byLabelOrder, created, RecordRebuilder(fieldCount, roles, added),
+    ListWriting writing{mailing, fieldCount, sortColumns, byLabelOrder, created,
+                        RecordRebuilder(mailing.list, fieldCount, roles, added),
                         serial, list, labelFile};
-    if (listio::kindHasHeaderLine(listio::listType))
-        list.put(0, headingWithAddedColumns(pieces, added));
+    if (listio::kindHasHeaderLine(mailing.list.type))
+        list.put(0, headingWithAddedColumns(mailing, added));
 
     const Placement placement = placementPass(mailing, piecesWithRecords(pieces));
     writePlacedPieces(writing, placement, labelJobOfSort(mailing));
     writeUnplacedPieces(writing, placement);
     // Another program may have changed the list while the job ran (while a print dialog waited):
     // its changes are not written over with the job's older copy.
-    refuseListChangedSinceRead(pieces, QStringLiteral("file"));
+    refuseListChangedSinceRead(mailing, QStringLiteral("file"));
     list.commit();
     labelFile.commit();
 

@@ -12,11 +12,12 @@ namespace output {
 // Rewrites the mailing's list (prefs line 6 "0": container order with the sort columns; "1": its own order
 // with the tracking numbers), writes the label data file and asks the print question (not in a
 // command-line job). serial: the first tracking serial when the program creates them.
-WriterResult OutFileAscii(const jobdata::Mailing& mailing, qint64 serial, bool commandLineJob);
+WriterResult OutFileAscii(const jobdata::Mailing& mailing, const jobdata::Settings& settings, qint64 serial,
+                          bool commandLineJob);
 
-// All fields of a record line of the open list, as the reader splits it: at least fieldCount
+// All fields of a record line of the list, as the reader splits it: at least fieldCount
 // entries, and the fields beyond fieldCount that the line holds as well.
-QStringList wholeRecord(const QString& line, int fieldCount);
+QStringList wholeRecord(const jobdata::ListFile& list, const QString& line, int fieldCount);
 
 // The record line rebuilt from its fields in the list's kind, so that reading it again gives the
 // same fields: TAB between fields (tab kinds), a bar after every field (bar kind), or every field
@@ -24,7 +25,7 @@ QStringList wholeRecord(const QString& line, int fieldCount);
 // twice, a line break inside a value stays in its quoted field). What the tab and bar kinds cannot
 // carry, and their reader never gives, is written as a blank: a line break, a TAB in the tab kinds,
 // a bar in the bar kind.
-QString rebuildRecord(const QStringList& fields);
+QString rebuildRecord(const jobdata::ListFile& list, const QStringList& fields);
 
 // The question after a text list was written. A list without a tracking column that gets none
 // added is told so, and where the tracking numbers are; sorted says whether its records were put

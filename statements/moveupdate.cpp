@@ -4,14 +4,14 @@
 
 namespace statements {
 
-MoveUpdateMarks moveUpdateSetup()
+MoveUpdateMarks moveUpdateSetup(const jobdata::Settings& settings)
 {
     using namespace jobdata::moveUpdate;
     const QString x = QStringLiteral("X");
     MoveUpdateMarks m;
     int counted = 0;
     const auto ticked = [&](const jobdata::SettingsLine& line) {
-        const bool on = line.isTrue();
+        const bool on = line.isTrue(settings);
         counted += on ? 1 : 0;
         return on;
     };
@@ -31,7 +31,7 @@ MoveUpdateMarks moveUpdateSetup()
         m.alternative = x;
     if (ticked(acsOneCode))
         m.onecode = x;
-    if (orCurrentResident.isTrue())
+    if (orCurrentResident.isTrue(settings))
         m.na = x;
     if (counted > 1) {
         m.multiple = x;

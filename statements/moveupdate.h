@@ -1,6 +1,8 @@
 #pragma once
 // The move-update boxes of PS Forms 3602 and 3600, marked from the move-update methods ticked in
 // the settings.
+#include "jobdata/settings.h"
+
 #include <QString>
 
 namespace statements {
@@ -14,6 +16,6 @@ struct MoveUpdateMarks {
 // The marks of the methods in the move-update list. More than one counted method marks "more
 // than one method" alone; "Or Current Resident" (not applicable) is never counted and keeps its
 // mark.
-MoveUpdateMarks moveUpdateSetup();
+MoveUpdateMarks moveUpdateSetup(const jobdata::Settings& settings);
 
 } // namespace statements

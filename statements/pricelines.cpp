@@ -1,6 +1,7 @@
 // The statement's price lines, computed from the job tables and the built-in prices.
 #include "statements/pricelines.h"
 
+#include "jobdata/context.h"
 #include "jobdata/jobtables.h"
 #include "jobdata/mailcategory.h"
 #include "jobdata/mailing.h"
@@ -197,7 +198,8 @@ int bpmNonPresortRow(qint64 w)
     return half ? int(2 * whole - 1) : int(2 * whole - 2);
 }
 
-Amount bpmZoneCalc(PriceLines& lines, jobdata::JobTables& tables, const QString& weight)
+Amount bpmZoneCalc(PriceLines& lines, jobdata::JobTables& tables, const jobdata::PriceTables& prices,
+                   const QString& weight)
 {
     qint64 w = jobdata::poundsPerPiece(weight, true);
     if (w < 10000)
@@ -206,13 +208,13 @@ Amount bpmZoneCalc(PriceLines& lines, jobdata::JobTables& tables, const QString&
     Amount total = 0;
     for (int e = 0; e < 3; ++e) {
         const std::array<int, 10> tally = zoneTally(tables, QString::fromLatin1(entries[e]));
-        const Amount piecePrice = parseAmount(jobdata::priceEntry(jobdata::bpmParcelPiecePrices, e));
+        const Amount piecePrice = parseAmount(jobdata::priceEntry(prices.bpmParcelPiecePrices, e));
         for (int z = 2; z <= 9; ++z) {
             const qint64 n = tally[std::size_t(z)];
             const Amount pieceAmount = piecePrice * n;
             lines.append(QString::number(n), fixedText(pieceAmount, 3), QString());
             const qint64 pounds = w * n;
-            const Amount poundPrice = parseAmount(jobdata::priceEntry(jobdata::bpmParcelPoundPrices, 8 * e + zoneColumn(z)));
+            const Amount poundPrice = parseAmount(jobdata::priceEntry(prices.bpmParcelPoundPrices, 8 * e + zoneColumn(z)));
             const Amount poundAmount = mulDivRound(poundPrice, pounds, 10000);
             lines.append(fixedText(poundsAmount(pounds), 4), fixedText(poundAmount, 4), QString());
             const Amount sum = pieceAmount + poundAmount;
@@ -224,14 +226,15 @@ Amount bpmZoneCalc(PriceLines& lines, jobdata::JobTables& tables, const QString&
     return total;
 }
 
-Amount bpmNPZoneCalc(PriceLines& lines, jobdata::JobTables& tables, const QString& weight)
+Amount bpmNPZoneCalc(PriceLines& lines, jobdata::JobTables& tables, const jobdata::PriceTables& prices,
+                     const QString& weight)
 {
     const int row = bpmNonPresortRow(jobdata::poundsPerPiece(weight, true));
     const std::array<int, 10> tally = zoneTally(tables, QStringLiteral("None"));
     Amount total = 0;
     for (int z = 2; z <= 9; ++z) {
         const qint64 n = tally[std::size_t(z)];
-        const Amount amount = parseAmount(jobdata::priceEntry(jobdata::bpmNonPresortPrices, 8 * row + zoneColumn(z))) * n;
+        const Amount amount = parseAmount(jobdata::priceEntry(prices.bpmNonPresortPrices, 8 * row + zoneColumn(z))) * n;
         lines.append(QString::number(n), fixedText(amount, 3), currencyText(amount, 2));
         total += cents(amount);
     }
@@ -239,22 +242,24 @@ Amount bpmNPZoneCalc(PriceLines& lines, jobdata::JobTables& tables, const QStrin
     return total;
 }
 
-bool heavyMarketing()
+bool heavyMarketing(const jobdata::Settings& settings)
 {
-    return jobdata::mailtype::weightFlag.text() == u"1"
-           && parseAmount(jobdata::mailtype::pieceWeight.text()) > parseAmount(QStringLiteral("3.3"));
+    return jobdata::mailtype::weightFlag.text(settings) == u"1"
+           && parseAmount(jobdata::mailtype::pieceWeight.text(settings)) > parseAmount(QStringLiteral("3.3"));
 }
 
-PricePart statementPriceLines(jobdata::Mailing& mailing)
+PricePart statementPriceLines(jobdata::Mailing& mailing, const jobdata::Context& context)
 {
+    const jobdata::Settings& settings = context.settings;
+    const jobdata::PriceTables& prices = context.prices;
     PricePart out;
-    RateContext context;
-    context.permitImprint = jobdata::statement::postageType.text() == jobdata::postageImprint;
-    context.weight = jobdata::mailtype::pieceWeight.text();
-    context.pieces = piecesByLevelAndEntry(mailing.tables);
-    context.piecePriceColumn = mailing.category.isFirstClass || mailing.category.isLightweight;
+    RateContext rates;
+    rates.permitImprint = jobdata::statement::postageType.text(settings) == jobdata::postageImprint;
+    rates.weight = jobdata::mailtype::pieceWeight.text(settings);
+    rates.pieces = piecesByLevelAndEntry(mailing.tables);
+    rates.piecePriceColumn = mailing.category.isFirstClass || mailing.category.isLightweight;
     const QString& category = mailing.category.mailCategory;
-    const bool nonprofit = jobdata::mailtype::priceCategory.text() != u"0";
+    const bool nonprofit = jobdata::mailtype::priceCategory.text(settings) != u"0";
     const auto each = [](const Line* begin, const Line* end, const auto& line) {
         for (const Line* l = begin; l != end; ++l)
             line(QString::fromLatin1(l->level), QString::fromLatin1(l->entry));
@@ -263,67 +268,67 @@ PricePart statementPriceLines(jobdata::Mailing& mailing)
     if (mailing.category.isBoundPrinted) {
         out.part = QStringLiteral("A");
         out.presorted = mailing.pieces.pieceCount - mailing.pieces.rejectCount > 299;
-        out.total = out.presorted ? bpmZoneCalc(out.lines, mailing.tables, context.weight)
-                                  : bpmNPZoneCalc(out.lines, mailing.tables, context.weight);
+        out.total = out.presorted ? bpmZoneCalc(out.lines, mailing.tables, prices, rates.weight)
+                                  : bpmNPZoneCalc(out.lines, mailing.tables, prices, rates.weight);
     } else if (category == u"FMP" || category == u"FIP") {
         out.part = QStringLiteral("C");
         // Single-piece prices: every valid piece pays them, whatever its level or entry.
         qint64 all = 0;
-        for (const auto& [key, n] : context.pieces)
+        for (const auto& [key, n] : rates.pieces)
             all += n;
-        context.pieces = {{{QStringLiteral("MD"), QStringLiteral("None")}, all}};
-        const int k = jobdata::wholeOunces(context.weight);
-        out.total += ratecalc(out.lines, context, false, QStringLiteral("MD"), QStringLiteral("None"),
-                              jobdata::priceEntry(jobdata::fcPackagePrices, k - 1));
+        rates.pieces = {{{QStringLiteral("MD"), QStringLiteral("None")}, all}};
+        const int k = jobdata::wholeOunces(rates.weight);
+        out.total += ratecalc(out.lines, rates, false, QStringLiteral("MD"), QStringLiteral("None"),
+                              jobdata::priceEntry(prices.fcPackagePrices, k - 1));
         if (category == u"FIP")
-            out.total += ratecalc(out.lines, context, false, QStringLiteral("MD"), QStringLiteral("None"),
-                                  jobdata::priceEntry(jobdata::fcPackagePrices, 17));
+            out.total += ratecalc(out.lines, rates, false, QStringLiteral("MD"), QStringLiteral("None"),
+                                  jobdata::priceEntry(prices.fcPackagePrices, 17));
     } else if (category == u"LMP" || category == u"LIP") {
         out.part = QStringLiteral("E");
-        const int row = jobdata::wholeOunces(context.weight);
+        const int row = jobdata::wholeOunces(rates.weight);
         const auto line = [&](const QString& level, const QString& entry) {
-            out.total += ratecalc(out.lines, context, false, level, entry,
-                                  cell(jobdata::pslwPrices, 7, row, lightweightColumn(level, entry)));
+            out.total += ratecalc(out.lines, rates, false, level, entry,
+                                  cell(prices.pslwPrices, 7, row, lightweightColumn(level, entry)));
         };
         const bool noScf = category == u"LMP";
         const Line* begin = noScf ? std::begin(noScfLines) : std::begin(allLines);
         const Line* end = noScf ? std::end(noScfLines) : std::end(allLines);
-        foldIntoLines(context.pieces, begin, end);
+        foldIntoLines(rates.pieces, begin, end);
         each(begin, end, line);
     } else {
         out.part = category == u"SMP" ? QStringLiteral("I") : category == u"SIP" ? QStringLiteral("J") : QStringLiteral("G");
-        out.heavy = category == u"SMP" || heavyMarketing();
+        out.heavy = category == u"SMP" || heavyMarketing(settings);
         if (out.heavy) {
             const int heavyRow = category == u"SMP" ? 17 : category == u"SIP" ? 16 : nonprofit ? 15 : 5;
             const auto line = [&](const QString& level, const QString& entry) {
-                const QString& piece = cell(jobdata::mmHeavyPrices, 7, heavyRow, heavyPieceColumn(level));
-                const QString& pound = cell(jobdata::mmHeavyPrices, 7, heavyRow, 5 + entryRow(entry));
-                if (context.permitImprint) {
-                    const Amount lineTotal = ratecalc(out.lines, context, false, level, entry, piece)
-                                             + ratecalc(out.lines, context, true, level, entry, pound);
+                const QString& piece = cell(prices.mmHeavyPrices, 7, heavyRow, heavyPieceColumn(level));
+                const QString& pound = cell(prices.mmHeavyPrices, 7, heavyRow, 5 + entryRow(entry));
+                if (rates.permitImprint) {
+                    const Amount lineTotal = ratecalc(out.lines, rates, false, level, entry, piece)
+                                             + ratecalc(out.lines, rates, true, level, entry, pound);
                     out.lines.append(QStringLiteral("0"), fixedText(lineTotal, 4), fixedText(lineTotal, 4));
                     out.total += lineTotal;
                 } else {
-                    out.total += ratecalc(out.lines, context, false, level, entry, jobdata::pcrate(piece, pound, context.weight));
+                    out.total += ratecalc(out.lines, rates, false, level, entry, jobdata::pcrate(piece, pound, rates.weight));
                 }
             };
             const bool noScf = category == u"SMP";
             const Line* begin = noScf ? std::begin(noScfLines) : std::begin(allLines);
             const Line* end = noScf ? std::end(noScfLines) : std::end(allLines);
-            foldIntoLines(context.pieces, begin, end);
+            foldIntoLines(rates.pieces, begin, end);
             each(begin, end, line);
         } else {
-            foldIntoLines(context.pieces, std::begin(allLines), std::end(allLines));
+            foldIntoLines(rates.pieces, std::begin(allLines), std::end(allLines));
             const jobdata::PriceTable& table =
-                category == u"SIP" ? jobdata::mmOtherParcelPrices : jobdata::mmParcelPrices;
+                category == u"SIP" ? prices.mmOtherParcelPrices : prices.mmParcelPrices;
             const int offset = nonprofit ? 40 : 0;
             each(std::begin(allLines), std::end(allLines), [&](const QString& level, const QString& entry) {
-                out.total += ratecalc(out.lines, context, false, level, entry,
+                out.total += ratecalc(out.lines, rates, false, level, entry,
                                       jobdata::priceEntry(table, 4 * entryRow(entry) + parcelColumn(level) + offset));
             });
         }
     }
-    out.lowestPiecePrice = context.lowestPiecePrice;
+    out.lowestPiecePrice = rates.lowestPiecePrice;
     return out;
 }
 

@@ -3,6 +3,7 @@
 // category): one row per price level and destination entry of the category with its pieces (or
 // pounds), amounts and postage, computed from the sorted mailing in the job tables and the
 // built-in prices. Amounts are exact decimal money; the texts are what the form shows.
+#include "jobdata/context.h"
 #include "jobdata/mailing.h"
 #include "jobdata/money.h"
 
@@ -63,8 +64,10 @@ Amount ratecalc(PriceLines& lines, RateContext& context, bool isPound, const QSt
 // entry "None" at the single-piece prices (299 or fewer); each ends with a total row. The tallies
 // of zonepkg give the pieces per zone (they are the tables' zone tallies, set anew here). Returns
 // the part total (the sum of the zone amounts in cents).
-Amount bpmZoneCalc(PriceLines& lines, jobdata::JobTables& tables, const QString& weight);
-Amount bpmNPZoneCalc(PriceLines& lines, jobdata::JobTables& tables, const QString& weight);
+Amount bpmZoneCalc(PriceLines& lines, jobdata::JobTables& tables, const jobdata::PriceTables& prices,
+                   const QString& weight);
+Amount bpmNPZoneCalc(PriceLines& lines, jobdata::JobTables& tables, const jobdata::PriceTables& prices,
+                     const QString& weight);
 
 // The single-piece price row of Bound Printed Matter: 0 for 1 pound, 1 for 1.5 pounds, ... up
 // to 5 pounds in half pounds, then whole pounds. poundsPerPiece in ten-thousandths of a pound.
@@ -82,12 +85,12 @@ struct PricePart {
 
 // True when Marketing Mail parcels of the settings' weight are priced by piece and pound: the
 // weight is entered and above 3.3 ounces.
-bool heavyMarketing();
+bool heavyMarketing(const jobdata::Settings& settings);
 
 // The price part of the mailing's category and job tables, with the settings' weight, price
 // category and postage payment. Bound Printed Matter counts its pieces per zone in the tables'
 // zone tallies. Throws platform::ConversionError for a weight that is not a number and
 // std::out_of_range for a weight the price tables do not reach.
-PricePart statementPriceLines(jobdata::Mailing& mailing);
+PricePart statementPriceLines(jobdata::Mailing& mailing, const jobdata::Context& context);
 
 } // namespace statements

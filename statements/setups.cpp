@@ -78,12 +78,12 @@ QString setupNameProblem(const QString& name, const QStringList& existing)
     return {};
 }
 
-void saveSetup(const QString& path)
+void saveSetup(const jobdata::Settings& settings, const QString& path)
 {
-    jobdata::statementList.saveTo(path);
+    settings.statementList.saveTo(path);
 }
 
-bool retrieveSetup(const QString& path)
+bool retrieveSetup(jobdata::Settings& settings, const QString& path)
 {
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return false;
@@ -96,13 +96,14 @@ bool retrieveSetup(const QString& path)
     // field and would be carried into statement.dat.
     for (QString& line : lines)
         line.removeIf([](QChar c) { return c.category() == QChar::Other_Control; });
-    jobdata::statementList.setLines(lines);
-    jobdata::statementList.pad();
+    jobdata::SettingsList& statementList = settings.statementList;
+    statementList.setLines(lines);
+    statementList.pad();
     // A column the setup does not name is "-1", as in a fresh statement.dat.
     for (int n = jobdata::statement::firstColumnName.number; n <= jobdata::statement::lastColumnName.number; ++n)
-        if (jobdata::statementList.line(n).trimmed().isEmpty())
-            jobdata::statementList.setLine(n, QString::fromUtf8(jobdata::statement::firstColumnName.defaultText));
-    jobdata::repairSettingsList(jobdata::statementList);
+        if (statementList.line(n).trimmed().isEmpty())
+            statementList.setLine(n, QString::fromUtf8(jobdata::statement::firstColumnName.defaultText));
+    jobdata::repairSettingsList(settings, statementList);
     return true;
 }
 

@@ -2,6 +2,8 @@
 // Mailer setups: named copies of the whole statement information (statement.dat, column names
 // included), one file per setup in the setups folder, for mailers who prepare mail for several
 // customers.
+#include "jobdata/settings.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -25,11 +27,11 @@ QString existingSetupNamed(const QString& name, const QStringList& existing);
 
 // Writes the statement list, whole, as the setup file at path (atomically); throws
 // platform::FileError.
-void saveSetup(const QString& path);
+void saveSetup(const jobdata::Settings& settings, const QString& path);
 // Replaces the statement list with a setup file and repairs it as at start-up: padded to its 81
 // lines, column lines of a single digit read as none, the sort-columns choice "f" unless it is a
 // flag, nothing kept past the last line. Returns false (and changes nothing) when the file is gone.
-bool retrieveSetup(const QString& path);
+bool retrieveSetup(jobdata::Settings& settings, const QString& path);
 
 // Deletes a setup file; false when it could not be deleted (it is gone already or the disk refused).
 bool deleteSetup(const QString& path);

@@ -398,24 +398,26 @@ void loadChoice(FieldTexts& t, const std::vector<Choice>& choices, const QString
 }
 
 // The last marked box names the word; with none marked the line keeps its value.
-void refillChoice(const FieldTexts& t, const std::vector<Choice>& choices, const jobdata::SettingsLine& line)
+void refillChoice(jobdata::Settings& settings, const FieldTexts& t, const std::vector<Choice>& choices,
+                  const jobdata::SettingsLine& line)
 {
     for (const Choice& c : choices) {
         if (t.value(QString::fromLatin1(c.box)) == jobdata::boxMark)
-            line.set(*c.word);
+            line.set(settings, *c.word);
     }
 }
 
-void loadYesNo(FieldTexts& t, const char* yes, const char* no, const jobdata::SettingsLine& line)
+void loadYesNo(const jobdata::Settings& settings, FieldTexts& t, const char* yes, const char* no,
+               const jobdata::SettingsLine& line)
 {
-    const bool y = line.text() == jobdata::answerYes;
+    const bool y = line.text(settings) == jobdata::answerYes;
     t.insert(QString::fromLatin1(yes), mark(y));
     t.insert(QString::fromLatin1(no), mark(!y));
 }
 
-void refillYesNo(const FieldTexts& t, const char* yes, const jobdata::SettingsLine& line)
+void refillYesNo(jobdata::Settings& settings, const FieldTexts& t, const char* yes, const jobdata::SettingsLine& line)
 {
-    line.set(t.value(QString::fromLatin1(yes)) == jobdata::boxMark ? jobdata::answerYes : jobdata::answerNo);
+    line.set(settings, t.value(QString::fromLatin1(yes)) == jobdata::boxMark ? jobdata::answerYes : jobdata::answerNo);
 }
 
 } // namespace
@@ -469,7 +471,7 @@ bool markedByProgram(const FieldSpec& field)
     return field.isBox() && field.style == FieldStyle::Program && !(field.flags & StartsHidden);
 }
 
-FieldTexts dataload(StatementForm form, bool nonprofit)
+FieldTexts dataload(const jobdata::Settings& settings, StatementForm form, bool nonprofit)
 {
     FieldTexts t;
     for (const FieldSpec& f : formFields(form)) {
@@ -480,15 +482,15 @@ FieldTexts dataload(StatementForm form, bool nonprofit)
             continue;
         if (f.line == &st::holderEmail && form == StatementForm::PS3602 && name != QLatin1String(email3602(nonprofit)))
             continue;
-        t.insert(name, f.line->text());
+        t.insert(name, f.line->text(settings));
     }
     switch (form) {
     case StatementForm::PS3602:
-        loadChoice(t, postageChoices(), st::postageType.text());
+        loadChoice(t, postageChoices(), st::postageType.text(settings));
         break;
     case StatementForm::PS3600: {
         // This form has no precanceled stamps: they show as the permit imprint they are paid by.
-        const QString stored = st::postageType.text();
+        const QString stored = st::postageType.text(settings);
         t.insert(QStringLiteral("postage_imprint"),
                  mark(stored == jobdata::postageImprint || stored == jobdata::postagePrecancel));
         t.insert(QStringLiteral("postage_meter"), mark(stored == jobdata::postageMeter));
@@ -497,13 +499,13 @@ FieldTexts dataload(StatementForm form, bool nonprofit)
     case StatementForm::PS3605:
         return t;
     }
-    loadChoice(t, affixedChoices(), st::affixedPrice.text());
-    loadYesNo(t, "political_yes", "political_no", st::political);
-    loadYesNo(t, "election_yes", "election_no", st::election);
+    loadChoice(t, affixedChoices(), st::affixedPrice.text(settings));
+    loadYesNo(settings, t, "political_yes", "political_no", st::political);
+    loadYesNo(settings, t, "election_yes", "election_no", st::election);
     return t;
 }
 
-void refillInfoList(StatementForm form, bool nonprofit, FieldTexts& t)
+void refillInfoList(jobdata::Settings& settings, StatementForm form, bool nonprofit, FieldTexts& t)
 {
     for (const FieldSpec& f : formFields(form)) {
         const QString name = QString::fromLatin1(f.name);
@@ -517,29 +519,29 @@ void refillInfoList(StatementForm form, bool nonprofit, FieldTexts& t)
         else if (isYear(name))
             value = jobdata::padYear(value);
         t.insert(name, value);
-        f.line->set(value);
+        f.line->set(settings, value);
     }
     switch (form) {
     case StatementForm::PS3602:
-        refillChoice(t, postageChoices(), st::postageType);
+        refillChoice(settings, t, postageChoices(), st::postageType);
         break;
     case StatementForm::PS3600:
-        refillChoice(t, {{"postage_imprint", &jobdata::postageImprint}, {"postage_meter", &jobdata::postageMeter}},
+        refillChoice(settings, t, {{"postage_imprint", &jobdata::postageImprint}, {"postage_meter", &jobdata::postageMeter}},
                      st::postageType);
         break;
     case StatementForm::PS3605:
         // The only postage this form takes is permit imprint.
-        st::postageType.set(jobdata::postageImprint);
+        st::postageType.set(settings, jobdata::postageImprint);
         return;
     }
-    refillChoice(t, affixedChoices(), st::affixedPrice);
-    refillYesNo(t, "political_yes", st::political);
-    refillYesNo(t, "election_yes", st::election);
+    refillChoice(settings, t, affixedChoices(), st::affixedPrice);
+    refillYesNo(settings, t, "political_yes", st::political);
+    refillYesNo(settings, t, "election_yes", st::election);
 }
 
-QString shownMailingDate(const QDate& today, const QLocale& locale)
+QString shownMailingDate(const jobdata::Settings& settings, const QDate& today, const QLocale& locale)
 {
-    const QString stored = st::mailingDate.text();
+    const QString stored = st::mailingDate.text(settings);
     const QDate date = jobdata::parseStatementDate(stored, locale);
     if (date.isValid() && date >= today)
         return stored;

@@ -76,16 +76,17 @@ bool markedByProgram(const FieldSpec& field);
 // The texts of a dialog's fields by field name; a box holds "X" or nothing.
 using FieldTexts = QHash<QString, QString>;
 
-// The lines of statementList a form's dialog shows, as field texts (the mailing date is not among
+// The lines of settings.statementList a form's dialog shows, as field texts (the mailing date is not among
 // them: the dialog's show step sets it).
-FieldTexts dataload(StatementForm form, bool nonprofit);
-// Writes the fields back into the lines of statementList the form's dialog owns; every other line
+FieldTexts dataload(const jobdata::Settings& settings, StatementForm form, bool nonprofit);
+// Writes the fields back into the lines of settings.statementList the form's dialog owns; every other line
 // keeps its value. Date parts are padded as they are stored, and texts gets the padded values.
-void refillInfoList(StatementForm form, bool nonprofit, FieldTexts& texts);
+void refillInfoList(jobdata::Settings& settings, StatementForm form, bool nonprofit, FieldTexts& texts);
 
 // What the mailing date field shows when a dialog opens: the date of line 14, or today in the
 // locale's short format when the line is empty, unreadable or before today.
-QString shownMailingDate(const QDate& today, const QLocale& locale = QLocale::system());
+QString shownMailingDate(const jobdata::Settings& settings, const QDate& today,
+                         const QLocale& locale = QLocale::system());
 
 // An incentive or fee amount as the form takes it: digits, a point and at least two decimals
 // (".40", "1.40", ".402").

@@ -2,6 +2,7 @@
 // and the extra services page, each over its form facsimile.
 #include "statements/statementprint.h"
 
+#include "jobdata/context.h"
 #include "jobdata/jobtables.h"
 #include "jobdata/mailcategory.h"
 #include "jobdata/mailing.h"
@@ -29,9 +30,9 @@ using printing::roundHalfEven;
 
 const QString roboto = QStringLiteral("Roboto");
 
-bool nonprofitPrices()
+bool nonprofitPrices(const jobdata::Settings& settings)
 {
-    return jobdata::mailtype::priceCategory.text() != u"0";
+    return jobdata::mailtype::priceCategory.text(settings) != u"0";
 }
 
 // The device geometry of one statement copy.
@@ -89,14 +90,14 @@ QString pieceWeightText(qint64 tenThousandths)
 
 // The permit number: the statement's own, or, where that is empty or 0, the one the labels'
 // permit imprint carries (the mailer settings).
-QString permitNumberText()
+QString permitNumberText(const jobdata::Settings& settings)
 {
-    const QString own = jobdata::statement::permitNo.text().trimmed();
+    const QString own = jobdata::statement::permitNo.text(settings).trimmed();
     bool number = false;
     const qint64 value = own.toLongLong(&number);
     if (!own.isEmpty() && !(number && value == 0))
-        return jobdata::statement::permitNo.text();
-    return jobdata::mailer::permitNumber.text();
+        return jobdata::statement::permitNo.text(settings);
+    return jobdata::mailer::permitNumber.text(settings);
 }
 
 // A field of page 1 that prints its statement.dat line as it stands.
@@ -134,9 +135,14 @@ constexpr LineField marketingFields[] = {
     {"stats_year", &st::statsYear},   {"fee_type", &st::feeType},
 };
 
-// The values of page 1 as they are gathered; a field with an empty value prints nothing.
+// The values of page 1 as they are gathered from the mailing and the settings; a field with an
+// empty value prints nothing.
 struct FrontFields {
+    const jobdata::Mailing& mailing;
+    const jobdata::Settings& settings;
     std::vector<FieldText> list;
+
+    QString text(const jobdata::SettingsLine& line) const { return line.text(settings); }
 
     void add(const char* field, const QString& text)
     {
@@ -147,48 +153,56 @@ struct FrontFields {
     void addLines(const LineField (&table)[N])
     {
         for (const LineField& row : table)
-            add(row.field, row.line->text());
+            add(row.field, text(*row.line));
     }
 };
 
 const QString cross = QStringLiteral(" x");
 
+// The kind of the mailing's first container ("S" sack, "T" tray), empty when it has none.
+QString firstContainerType(const jobdata::JobTables& tables)
+{
+    return tables.isBag(1) ? tables.bag(1).bagType : QString();
+}
+
 // The pieces, their weight and the containers.
 void addCounts(FrontFields& f, StatementForm form)
 {
-    using namespace jobdata;
-    const int valid = pieceCount - rejectCount;
+    namespace mailtype = jobdata::mailtype;
+    const jobdata::PieceTable& pieces = f.mailing.pieces;
+    const jobdata::JobTables& tables = f.mailing.tables;
+    const int valid = pieces.pieceCount - pieces.rejectCount;
     f.add("pc_total", QString::number(valid));
-    if (mailtype::weightFlag.text() == u"1") {
-        const qint64 w = poundsPerPiece(mailtype::pieceWeight.text(), false);
+    if (f.text(mailtype::weightFlag) == u"1") {
+        const qint64 w = jobdata::poundsPerPiece(f.text(mailtype::pieceWeight), false);
         f.add("pc_wt", pieceWeightText(w));
-        f.add("wt_total", fixedText(Amount(w) * valid * 10000, 4));
+        f.add("wt_total", jobdata::fixedText(Amount(w) * valid * 10000, 4));
     }
-    const QString firstType = isBag(1) ? bag(1).bagType : QString();
+    const QString firstType = firstContainerType(tables);
     const bool sacks = form == StatementForm::PS3605 || firstType == u"S"
                        || (form == StatementForm::PS3600 && firstType == u"T");
     if (sacks)
-        f.add("sacks", QString::number(bagCounter() - 1));
+        f.add("sacks", QString::number(tables.bagCounter() - 1));
 }
 
 // PS Form 3602: the e-mail field and the nonprofit authorizations by the prices, the postage kind,
 // the sample and the processing category of sacked parcels.
 void addMarketingFields(FrontFields& f, const QString& type)
 {
-    const bool nonprofit = nonprofitPrices();
-    f.add(nonprofit ? "holder_email_short" : "holder_email_long", st::holderEmail.text());
+    const bool nonprofit = nonprofitPrices(f.settings);
+    f.add(nonprofit ? "holder_email_short" : "holder_email_long", f.text(st::holderEmail));
     if (nonprofit) {
-        f.add("holder_nonprofit", st::holderNonprofit.text());
-        f.add("owner_nonprofit", st::ownerNonprofit.text());
+        f.add("holder_nonprofit", f.text(st::holderNonprofit));
+        f.add("owner_nonprofit", f.text(st::ownerNonprofit));
     }
     f.add("postage_precancel", mark(type, jobdata::postagePrecancel));
     f.add("postage_meter", mark(type, jobdata::postageMeter));
-    f.add("sample_check", box(st::sampleCheck.text()));
-    f.add("sample_percent", st::samplePercent.text());
+    f.add("sample_check", box(f.text(st::sampleCheck)));
+    f.add("sample_percent", f.text(st::samplePercent));
     f.addLines(marketingFields);
-    if (!jobdata::isBag(1) || jobdata::bag(1).bagType != u"S")
+    if (firstContainerType(f.mailing.tables) != u"S")
         return;
-    const QString& category = jobdata::mailCategory;
+    const QString& category = f.mailing.category.mailCategory;
     if (category == u"SMKP")
         f.add("cat_market", cross);
     else if (category == u"SIP")
@@ -199,13 +213,12 @@ void addMarketingFields(FrontFields& f, const QString& type)
 
 // Bound Printed Matter's packaging, based on piece count, weight or both, by the piece weight in
 // ounces.
-const char* packagingField()
+const char* packagingField(const FrontFields& f)
 {
-    using namespace jobdata;
-    const Amount w = parseAmount(mailtype::pieceWeight.text());
-    const Amount oz16 = 16 * amountPerDollar;
-    const Amount oz32 = 32 * amountPerDollar;
-    if (mailCategory == u"BMP")
+    const Amount w = jobdata::parseAmount(f.text(jobdata::mailtype::pieceWeight));
+    const Amount oz16 = 16 * jobdata::amountPerDollar;
+    const Amount oz32 = 32 * jobdata::amountPerDollar;
+    if (f.mailing.category.mailCategory == u"BMP")
         return w <= oz32 ? "pkg_based_pc" : "pkg_based_wt";
     return w <= oz16 ? "pkg_based_pc" : w <= oz32 ? "pkg_based_both" : "pkg_based_wt";
 }
@@ -213,18 +226,18 @@ const char* packagingField()
 // PS Form 3605: the extra services, the processing category and the packaging.
 void addLightweightFields(FrontFields& f)
 {
-    const QString& category = jobdata::mailCategory;
-    f.add("holder_email", st::holderEmail.text());
-    f.add("fee_type", st::feeType.text());
-    f.add("del_con", box(st::delCon.text()));
-    f.add("sig_con", box(st::sigCon.text()));
-    f.add("hpu", st::holdForPickup.text());
+    const QString& category = f.mailing.category.mailCategory;
+    f.add("holder_email", f.text(st::holderEmail));
+    f.add("fee_type", f.text(st::feeType));
+    f.add("del_con", box(f.text(st::delCon)));
+    f.add("sig_con", box(f.text(st::sigCon)));
+    f.add("hpu", f.text(st::holdForPickup));
     if (category == u"LMP" || category == u"BMP")
         f.add("cat_mach", cross);
     else if (category == u"LIP" || category == u"BIP")
         f.add("cat_irreg", cross);
-    if (jobdata::isBoundPrinted)
-        f.add(packagingField(), cross);
+    if (f.mailing.category.isBoundPrinted)
+        f.add(packagingField(f), cross);
 }
 
 // A Yes / No pair of boxes: exactly one of them marked.
@@ -238,10 +251,10 @@ void addYesNo(FrontFields& f, const char* yesField, const char* noField, bool ye
 // method.
 void addContentAndMoveUpdate(FrontFields& f)
 {
-    f.add("dvd", box(st::dvd.text()));
-    addYesNo(f, "political_yes", "political_no", st::political.text() == jobdata::answerYes);
-    addYesNo(f, "election_yes", "election_no", st::election.text() == jobdata::answerYes);
-    const MoveUpdateMarks m = moveUpdateSetup();
+    f.add("dvd", box(f.text(st::dvd)));
+    addYesNo(f, "political_yes", "political_no", f.text(st::political) == jobdata::answerYes);
+    addYesNo(f, "election_yes", "election_no", f.text(st::election) == jobdata::answerYes);
+    const MoveUpdateMarks m = moveUpdateSetup(f.settings);
     f.add("move_ancillary", m.ancillary);
     f.add("move_ncoa", m.ncoa);
     f.add("move_acs", m.acs);
@@ -249,28 +262,29 @@ void addContentAndMoveUpdate(FrontFields& f)
     f.add("move_multiple", m.multiple);
     f.add("move_onecode", m.onecode);
     f.add("move_na", m.na);
-    if (jobdata::moveUpdate::directlyAcquired.isTrue()) {
+    if (jobdata::moveUpdate::directlyAcquired.isTrue(f.settings)) {
         f.add("move_alternative_type_1", QStringLiteral("directly"));
         f.add("move_alternative_type_2", QStringLiteral("acquired"));
     }
 }
 
 // The fields of page 1 other than the totals.
-std::vector<FieldText> frontFields(StatementForm form, const QString& part, Amount extrasTotal)
+std::vector<FieldText> frontFields(const jobdata::Mailing& mailing, const jobdata::Settings& settings,
+                                   StatementForm form, const QString& part, Amount extrasTotal)
 {
-    FrontFields f;
-    const QString type = st::postageType.text();
+    FrontFields f{mailing, settings, {}};
+    const QString type = f.text(st::postageType);
     f.addLines(partiesFields);
-    f.add("ssf", jobdata::currentMailing().ssfTransactionNumber);
+    f.add("ssf", mailing.ssfTransactionNumber);
     f.add("postage_imprint",
           form == StatementForm::PS3605 ? QStringLiteral(" X") : mark(type, jobdata::postageImprint));
-    f.add("permit_no", permitNumberText());
+    f.add("permit_no", permitNumberText(settings));
     f.addLines(signatureFields);
     addCounts(f, form);
     if (form == StatementForm::PS3602) {
         addMarketingFields(f, type);
     } else if (form == StatementForm::PS3600) {
-        f.add("holder_email_long", st::holderEmail.text());
+        f.add("holder_email_long", f.text(st::holderEmail));
         f.add("postage_meter", mark(type, jobdata::postageMeter));
         f.add("cat_parcel", cross);
     } else {
@@ -361,9 +375,11 @@ PricePage pricePage(const PricePart& prices, bool imprint, const jobdata::MailCa
 
 class StatementPrinter {
 public:
-    StatementPrinter(printing::Printout& out, const jobdata::Mailing& mailing, const FacsimileDrawer& background)
-        : m_out(out), m_canvas(out.canvas()), m_background(background), m_category(mailing.category), m_g(out.scale),
-          m_form(statementForm(mailing.category)), m_pages(formPages(mailing.category))
+    StatementPrinter(printing::Printout& out, const jobdata::Mailing& mailing, const jobdata::Settings& settings,
+                     const FacsimileDrawer& background)
+        : m_out(out), m_canvas(out.canvas()), m_background(background), m_mailing(mailing), m_settings(settings),
+          m_category(mailing.category), m_g(out.scale), m_form(statementForm(mailing.category)),
+          m_pages(formPages(settings, mailing.category))
     {
     }
 
@@ -376,7 +392,7 @@ public:
         if (m_out.drawing()) {
             drawPicture(m_pages.front);
             m_canvas.setFontSize(11);
-            for (const FieldText& f : frontFields(m_form, prices.part, extras.total))
+            for (const FieldText& f : frontFields(m_mailing, m_settings, m_form, prices.part, extras.total))
                 atField(f.field, f.text);
         }
         m_canvas.setFontSize(13);
@@ -545,7 +561,7 @@ private:
         PartLayout layout;
         layout.part = QStringLiteral("S");
         double markX = 90, markY = 76, totalY = 537;
-        if (m_category.isMarketingMail && !nonprofitPrices()) {
+        if (m_category.isMarketingMail && !nonprofitPrices(m_settings)) {
             layout.extrasForm = ExtrasForm::MarketingCommercial;
             markX = 258;
             markY = 521;
@@ -574,6 +590,8 @@ private:
     printing::Printout& m_out;
     printing::Canvas& m_canvas;
     const FacsimileDrawer& m_background;
+    const jobdata::Mailing& m_mailing;
+    const jobdata::Settings& m_settings;
     const jobdata::MailCategory& m_category;
     Geometry m_g;
     StatementForm m_form;
@@ -591,10 +609,10 @@ StatementForm statementForm(const jobdata::MailCategory& category)
     return StatementForm::PS3602;
 }
 
-FormPages formPages(const jobdata::MailCategory& category)
+FormPages formPages(const jobdata::Settings& settings, const jobdata::MailCategory& category)
 {
     const QString& c = category.mailCategory;
-    const bool commercial = !nonprofitPrices();
+    const bool commercial = !nonprofitPrices(settings);
     if (category.isFirstClass)
         return {QStringLiteral("3600fcm_p1"), QStringLiteral("3600fcm_p4"), QStringLiteral("3600fcm_p6")};
     if (category.isBoundPrinted)
@@ -619,12 +637,13 @@ QString versionNotice()
            + jobdata::versionDate + QStringLiteral(" Facsimile");
 }
 
-void pstate(jobdata::Mailing& mailing, bool inPrintRun, const FacsimileDrawer& background)
+void pstate(jobdata::Mailing& mailing, const jobdata::Context& context, bool inPrintRun,
+            const FacsimileDrawer& background)
 {
     const QString title = mailing.printoutTitle(QStringLiteral("Postage Statement"));
     printing::Printout out(printing::ScaleModule::Statement);
     if (inPrintRun) {
-        if (!jobdata::prefs::printStatement.isTrue())
+        if (!jobdata::prefs::printStatement.isTrue(context.settings))
             return;
         out.range = printing::printRunRange();
     } else if (!out.askRange(title, 999)) {
@@ -636,12 +655,13 @@ void pstate(jobdata::Mailing& mailing, bool inPrintRun, const FacsimileDrawer& b
         jobdata::addStatusLine(QStringLiteral("Printing Postage Statement"));
 
     // Every copy prints the same values: they are computed once, before the first page.
-    const bool imprint = jobdata::statement::postageType.text() == jobdata::postageImprint;
-    const PricePart prices = statementPriceLines(mailing);
+    const bool imprint = jobdata::statement::postageType.text(context.settings) == jobdata::postageImprint;
+    const PricePart prices = statementPriceLines(mailing, context);
     const ExtrasTable extras = extrascalc(mailing, imprint ? 4 : 3);
-    const FrontTotals totals = frontTotals(prices.total + extras.total, totalsInput(mailing, prices.lowestPiecePrice));
+    const FrontTotals totals =
+        frontTotals(prices.total + extras.total, totalsInput(mailing, context.settings, prices.lowestPiecePrice));
     out.printCopies(title, inPrintRun, [&] {
-        StatementPrinter printer(out, mailing, background);
+        StatementPrinter printer(out, mailing, context.settings, background);
         printer.printCopy(prices, extras, totals, imprint);
     });
 }

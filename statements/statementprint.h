@@ -3,6 +3,7 @@
 // (First-Class Package Service) or 3605 (Bound Printed Matter, Parcel Select Lightweight), each
 // page drawn over a facsimile of the form with the mailer's information, the price lines, the
 // totals and the extra services page filled in.
+#include "jobdata/context.h"
 #include "jobdata/mailing.h"
 #include "printing/printing.h"
 #include "statements/fieldlayout.h"
@@ -26,7 +27,7 @@ struct FormPages {
     QString prices;
     QString extras;
 };
-FormPages formPages(const jobdata::MailCategory& category);
+FormPages formPages(const jobdata::Settings& settings, const jobdata::MailCategory& category);
 
 // The footer printed on every page of the statement.
 QString versionNotice();
@@ -37,6 +38,7 @@ QString versionNotice();
 // copies. background draws each page's form facsimile (nothing when empty). A price that cannot be
 // read throws; nothing of the failed copy is kept. The mailing's zone tallies are used to price
 // Bound Printed Matter.
-void pstate(jobdata::Mailing& mailing, bool inPrintRun, const FacsimileDrawer& background = {});
+void pstate(jobdata::Mailing& mailing, const jobdata::Context& context, bool inPrintRun,
+            const FacsimileDrawer& background = {});
 
 } // namespace statements

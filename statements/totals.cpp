@@ -27,21 +27,21 @@ Amount claimed(const QString& text)
 
 } // namespace
 
-TotalsInput totalsInput(const jobdata::Mailing& mailing, Amount lowestPiecePrice)
+TotalsInput totalsInput(const jobdata::Mailing& mailing, const jobdata::Settings& settings, Amount lowestPiecePrice)
 {
     namespace st = jobdata::statement;
     const jobdata::MailCategory& category = mailing.category;
     TotalsInput in;
-    in.postageType = st::postageType.text();
-    in.affixedChoice = st::affixedPrice.text();
-    in.incentive = st::incentiveAmt.text();
-    in.fee = st::feeAmt.text();
-    in.permitDueText = st::permitDue.text();
+    in.postageType = st::postageType.text(settings);
+    in.affixedChoice = st::affixedPrice.text(settings);
+    in.incentive = st::incentiveAmt.text(settings);
+    in.fee = st::feeAmt.text(settings);
+    in.permitDueText = st::permitDue.text(settings);
     in.lowestPiecePrice = lowestPiecePrice;
     in.validPieces = mailing.pieces.pieceCount - mailing.pieces.rejectCount;
     in.firstClass = category.isFirstClass;
-    in.nonprofit = jobdata::mailtype::priceCategory.text() != u"0";
-    in.sizeCategoryOne = jobdata::mailtype::sizeCategory.text() == u"1";
+    in.nonprofit = jobdata::mailtype::priceCategory.text(settings) != u"0";
+    in.sizeCategoryOne = jobdata::mailtype::sizeCategory.text(settings) == u"1";
     in.imprintOnly = category.isBoundPrinted || category.isLightweight;
     return in;
 }

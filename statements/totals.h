@@ -3,6 +3,7 @@
 // the mailer entered, the net amount due and, when postage is not paid by permit imprint, the
 // postage affixed to the pieces with what is still due at the permit.
 #include "jobdata/mailing.h"
+#include "jobdata/settings.h"
 #include "jobdata/money.h"
 
 #include <QString>
@@ -42,7 +43,7 @@ struct FrontTotals {
 };
 
 // The statement's inputs from the settings and the mailing's piece counts and category.
-TotalsInput totalsInput(const jobdata::Mailing& mailing, Amount lowestPiecePrice);
+TotalsInput totalsInput(const jobdata::Mailing& mailing, const jobdata::Settings& settings, Amount lowestPiecePrice);
 
 // The totals for a total postage of T (the price lines plus the extra services).
 FrontTotals frontTotals(Amount total, const TotalsInput& in);

@@ -4,6 +4,7 @@
 // with USPS Tracking (service type code 001) and the Mailer ID 123456, so that every tracking
 // number is "93" 001 123456, the ten-digit serial and its check digit.
 #include "app/jobservices.h"
+#include "jobdata/context.h"
 #include "jobdata/settingslines.h"
 #include "labels/labels.h"
 #include "listiotest.h"
@@ -65,11 +66,13 @@ protected:
     {
         ListTest::SetUp();
         ASSERT_TRUE(platform::makeFolder(platform::folders().supportFolder, true));
-        jobdata::mailer::mailerId.set(QStringLiteral("123456"));
-        jobdata::mailtype::nextSerial.set(QStringLiteral("1"));
-        jobdata::prefs::saveResults.set(QStringLiteral("0"));
-        jobdata::prefs::labelOrder.set(QStringLiteral("0"));
-        jobdata::statement::addSortColumns.set(QStringLiteral("t"));
+        // The settings the list tests' home starts with, as a context of the test's own.
+        context.settings = jobdata::currentSettings();
+        set(jobdata::mailer::mailerId, QStringLiteral("123456"));
+        set(jobdata::mailtype::nextSerial, QStringLiteral("1"));
+        set(jobdata::prefs::saveResults, QStringLiteral("0"));
+        set(jobdata::prefs::labelOrder, QStringLiteral("0"));
+        set(jobdata::statement::addSortColumns, QStringLiteral("t"));
         mailing.category.mailCategory = QStringLiteral("FMP");
         jobdata::setMailtypeCategories(mailing.category);
         mailing.tables.emptyJobTables();
@@ -84,17 +87,34 @@ protected:
         ListTest::TearDown();
     }
 
-    // The mailing the writers write out: the one the list readers fill, as a job's.
+    // The mailing the writers write out: the one the list reader fills, which is the program's
+    // until the reader is handed the mailing it fills.
     jobdata::Mailing& mailing = jobdata::currentMailing();
+    // The settings the writers read and the next tracking serial is kept in.
+    jobdata::Context context;
+
+    // Sets a line in the test's settings and in the program's: the label builder and the test
+    // cycle still read the program's settings until they are handed them.
+    void set(const jobdata::SettingsLine& line, const QString& value)
+    {
+        line.set(context.settings, value);
+        line.set(jobdata::currentSettings(), value);
+    }
 
     // Reads the list as a command-line job does (no dialogs); afterwards the program counts as
     // started without a command, so that the writers ask their questions.
     void readList(const QString& path)
     {
+        setUpRead();
+        ASSERT_EQ(listio::fileReader(mailing, {QStringLiteral("sort"), path, QStringLiteral("NOSTOP")}), path)
+            << shownTexts().join(u'\n').toStdString();
+    }
+
+    // The piece table made ready for a read.
+    void setUpRead()
+    {
         mailing.pieces.pieceRecord = QStringList{QString()};
         mailing.pieces.readSetUp();
-        ASSERT_EQ(listio::fileReader(jobdata::currentMailing(), {QStringLiteral("sort"), path, QStringLiteral("NOSTOP")}), path)
-            << shownTexts().join(u'\n').toStdString();
     }
 
     // The column identification answers with these roles and OK.
@@ -112,9 +132,8 @@ protected:
     {
         prompts().clear();
         prompts().queue(path);
-        mailing.pieces.pieceRecord = QStringList{QString()};
-        mailing.pieces.readSetUp();
-        ASSERT_EQ(listio::fileReader(jobdata::currentMailing(), {QStringLiteral("sort"), {}, {}}), path) << shownTexts().join(u'\n').toStdString();
+        setUpRead();
+        ASSERT_EQ(listio::fileReader(mailing, {QStringLiteral("sort"), {}, {}}), path) << shownTexts().join(u'\n').toStdString();
         prompts().clear();
         jobdata::setStatusText(QString());
     }
@@ -148,14 +167,14 @@ protected:
         return platform::folders().supportFolder + QLatin1String(name);
     }
     static QByteArray labelFile() { return testsupport::readFile(labels::labelFilePath()); }
-    static QByteArray savedMailtype() { return testsupport::readFile(jobdata::mailtypeList.path()); }
+    QByteArray savedMailtype() const { return testsupport::readFile(context.settings.mailtypeList.path()); }
 
     int manifestsMade = 0;
 
     // The output driver as the job calls it, with a manifest writer that counts.
     output::OutputResult outFile(bool commandLineJob = false)
     {
-        return output::OutFile(mailing, {commandLineJob, [this] { ++manifestsMade; }});
+        return output::OutFile(mailing, context, {commandLineJob, [this] { ++manifestsMade; }});
     }
 };
 

@@ -137,7 +137,7 @@ TEST_F(DBaseWriter, TheSortFieldsOfEveryLiveRecordAreWrittenInPlace)
                                          " \"mailing.dbf\" in mailing order by sorting based on the columnn named"
                                          " \"SEQ\".\r\rZelmoro is now ready to print your shipping labels.")
                           + questionEnding});
-    EXPECT_EQ(jobdata::mailtype::nextSerial.text(), QStringLiteral("6"));
+    EXPECT_EQ(jobdata::mailtype::nextSerial.text(context.settings), QStringLiteral("6"));
     EXPECT_EQ(manifestsMade, 1);
 }
 
@@ -159,8 +159,8 @@ TEST_F(DBaseWriter, TrackingOnlyWritesTheSameFieldsAndSaysSo)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.choice);
-        jobdata::prefs::saveResults.set(QLatin1String(c.choice));
-        jobdata::mailtype::nextSerial.set(QStringLiteral("1"));
+        set(jobdata::prefs::saveResults, QLatin1String(c.choice));
+        set(jobdata::mailtype::nextSerial, QStringLiteral("1"));
         roles[Role::sort] = c.sequenceField ? 5 : -1;
         readTable();
         prompts().queue(QStringLiteral("No"));
@@ -221,12 +221,12 @@ TEST_F(DBaseWriter, ATableThatCannotBeReplacedIsLeftAsItWasAndTheFailureShown)
     const QStringList labels = QString::fromLatin1(labelFile()).split(u'\n');
     ASSERT_EQ(labels.size(), 8);
     EXPECT_TRUE(labels[1].contains(QStringLiteral("\t1\t\t420787011234") + tracking(1) + u'\t'));
-    EXPECT_EQ(jobdata::mailtype::nextSerial.text(), QStringLiteral("6"));
+    EXPECT_EQ(jobdata::mailtype::nextSerial.text(context.settings), QStringLiteral("6"));
 }
 
 TEST_F(DBaseWriter, LabelsOnlyLeavesTheTableAsItWas)
 {
-    jobdata::prefs::saveResults.set(QStringLiteral("3"));
+    set(jobdata::prefs::saveResults, QStringLiteral("3"));
     roles[Role::sort] = roles[Role::tray] = roles[Role::bundle] = roles[Role::tracking] = -1;
     readTable();
     EXPECT_TRUE(outFile(true).printNow);
@@ -263,8 +263,8 @@ TEST_F(DBaseWriter, ATableWithoutATrackingFieldIsToldWhereTheTrackingNumbersAre)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.choice) + (c.sortFields ? " with sort fields" : " without"));
-        jobdata::prefs::saveResults.set(QLatin1String(c.choice));
-        jobdata::mailtype::nextSerial.set(QStringLiteral("1"));
+        set(jobdata::prefs::saveResults, QLatin1String(c.choice));
+        set(jobdata::mailtype::nextSerial, QStringLiteral("1"));
         roles[Role::tracking] = -1;
         roles[Role::sort] = c.sortFields ? 5 : -1;
         roles[Role::tray] = c.sortFields ? 6 : -1;

@@ -102,7 +102,7 @@ TEST_P(ExcelWriter, ContainerOrderMovesTheRowsBehindTheHeadingAndKeepsEveryCell)
     EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("Zelmoro has sorted and added tracking numbers to the worksheet"
                                                        " named \"Mailing\", in the file named \"mailing.")
                                         + QLatin1String(GetParam()) + u'"' + endOfQuestion()});
-    EXPECT_EQ(jobdata::mailtype::nextSerial.text(), QStringLiteral("6"));
+    EXPECT_EQ(jobdata::mailtype::nextSerial.text(context.settings), QStringLiteral("6"));
     EXPECT_EQ(manifestsMade, 1);
     EXPECT_EQ(result.written.list, path);
     EXPECT_EQ(QDir(platform::folders().listFolder).entryList(QDir::Files),
@@ -112,8 +112,8 @@ TEST_P(ExcelWriter, ContainerOrderMovesTheRowsBehindTheHeadingAndKeepsEveryCell)
 TEST_P(ExcelWriter, ListOrderWritesTheCellsAndKeepsTheRows)
 {
     const QString path = makeList();
-    jobdata::prefs::saveResults.set(QStringLiteral("1"));
-    jobdata::prefs::labelOrder.set(QStringLiteral("1"));
+    set(jobdata::prefs::saveResults, QStringLiteral("1"));
+    set(jobdata::prefs::labelOrder, QStringLiteral("1"));
     readForSort(path);
     austinAndDallasJob();
     prompts().queue(QStringLiteral("No"));
@@ -161,7 +161,7 @@ else:
         const QString path = makeList();
         const QByteArray before = workbooktest::python(formatsBelow, {path});
         ASSERT_EQ(before.toStdString(), "10 ['00000', '00000', '00000']\n");
-        jobdata::prefs::saveResults.set(QString::fromLatin1(order));
+        set(jobdata::prefs::saveResults, QString::fromLatin1(order));
         readForSort(path);
         austinAndDallasJob();
         prompts().queue(QStringLiteral("No"));
@@ -208,8 +208,8 @@ INSTANTIATE_TEST_SUITE_P(BothFormats, ExcelWriter, ::testing::Values("xlsx", "xl
 TEST_P(ExcelWriter, ASeparateOutputFileLeavesTheWorkbookAsItWas)
 {
     const QString path = makeList();
-    jobdata::prefs::saveResults.set(QStringLiteral("2"));
-    jobdata::prefs::outputFileFormat.set(QStringLiteral("1"));   // TAB-separated
+    set(jobdata::prefs::saveResults, QStringLiteral("2"));
+    set(jobdata::prefs::outputFileFormat, QStringLiteral("1"));   // TAB-separated
     readForSort(path);
     austinAndDallasJob();
     const QByteArray before = testsupport::readFile(path);
@@ -309,7 +309,7 @@ TEST_P(ExcelWriter, TheBundleColumnHoldsThePackageNumber)
     // Container 1 holds packages 1 (78701) and 2 (2138), container 2 package 3 (75201): no bundle
     // number is its container's.
     const QString path = makeList();
-    jobdata::prefs::saveResults.set(QStringLiteral("1"));
+    set(jobdata::prefs::saveResults, QStringLiteral("1"));
     readForSort(path);
     setJob({{QStringLiteral("5DG"), QStringLiteral("AUSTIN TX 78701")},
             {QStringLiteral("MADC"), QStringLiteral("ADC DALLAS TX 752")}},
@@ -375,7 +375,7 @@ TEST_P(WorksheetWithoutSortColumns, GetsTheSortColumnsAfterItsLastUsedColumnWhen
 
     // Prepared again with the same columns chosen, the worksheet fills the columns it was given.
     prompts().clear();
-    jobdata::mailtype::nextSerial.set(QStringLiteral("1"));
+    set(jobdata::mailtype::nextSerial, QStringLiteral("1"));
     readForSort(path);
     twoContainers();
     EXPECT_FALSE(outFile().printNow);
@@ -392,7 +392,7 @@ TEST_P(WorksheetWithoutSortColumns, GetsTheSortColumnsAfterItsLastUsedColumnWhen
     named[Role::sort] = 7;
     named[Role::tracking] = 8;
     answerColumns(named);
-    jobdata::mailtype::nextSerial.set(QStringLiteral("1"));
+    set(jobdata::mailtype::nextSerial, QStringLiteral("1"));
     readForSort(path);
     twoContainers();
     EXPECT_FALSE(outFile().printNow);
@@ -401,10 +401,10 @@ TEST_P(WorksheetWithoutSortColumns, GetsTheSortColumnsAfterItsLastUsedColumnWhen
 
     // Tracking numbers only (output choice "1"): the one column is added, and the rows stay.
     prompts().clear();
-    jobdata::prefs::saveResults.set(QStringLiteral("1"));
+    set(jobdata::prefs::saveResults, QStringLiteral("1"));
     const QString second = platform::folders().listFolder + QStringLiteral("second.") + QLatin1String(GetParam());
     workbooktest::python(plainSheetScript, {second, plainRows.section(u'~', 0, 2)});
-    jobdata::mailtype::nextSerial.set(QStringLiteral("1"));
+    set(jobdata::mailtype::nextSerial, QStringLiteral("1"));
     readForSort(second);
     twoContainers();
     EXPECT_FALSE(outFile().printNow);
@@ -416,7 +416,7 @@ TEST_P(WorksheetWithoutSortColumns, GetsTheSortColumnsAfterItsLastUsedColumnWhen
 
 TEST_P(WorksheetWithoutSortColumns, IsToldWhereTheTrackingNumbersAreWhenListsGetNoColumns)
 {
-    jobdata::statement::addSortColumns.set(QStringLiteral("f"));
+    set(jobdata::statement::addSortColumns, QStringLiteral("f"));
     const QString path = makePlainList();
     readForSort(path);
     twoContainers();
@@ -432,7 +432,7 @@ TEST_P(WorksheetWithoutSortColumns, IsToldWhereTheTrackingNumbersAreWhenListsGet
 
     // Tracking numbers only: nothing is written, and the file is left as it was.
     prompts().clear();
-    jobdata::prefs::saveResults.set(QStringLiteral("1"));
+    set(jobdata::prefs::saveResults, QStringLiteral("1"));
     const QString untouched = makePlainList();
     const QByteArray before = testsupport::readFile(untouched);
     readForSort(untouched);

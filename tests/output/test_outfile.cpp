@@ -69,7 +69,7 @@ TEST_F(OutputDriver, SeparateCommaFileFollowsTheListAndLabelsFollowTheContainers
 {
     read(list);
     austinAndDallasJob();
-    jobdata::prefs::saveResults.set(QStringLiteral("2"));
+    set(jobdata::prefs::saveResults, QStringLiteral("2"));
     prompts().queue(QStringLiteral("No"));
 
     EXPECT_FALSE(outFile().printNow);
@@ -103,7 +103,7 @@ TEST_F(OutputDriver, SeparateCommaFileFollowsTheListAndLabelsFollowTheContainers
                                         + QStringLiteral("\", and is ready to print your shipping labels.")
                                         + questionEnding});
     EXPECT_EQ(jobdata::statusText(), QStringLiteral("\rSaving Output File and Labels"));
-    EXPECT_EQ(jobdata::mailtype::nextSerial.text(), QStringLiteral("6"));
+    EXPECT_EQ(jobdata::mailtype::nextSerial.text(context.settings), QStringLiteral("6"));
     EXPECT_EQ(manifestsMade, 1);
 }
 
@@ -114,8 +114,8 @@ TEST_F(OutputDriver, SplitZipGroupsTakeThePiecesInListOrderInTheTabFile)
     setJob({{QStringLiteral("5DG"), QStringLiteral("AUSTIN TX 78701")},
             {QStringLiteral("5DG"), QStringLiteral("AUSTIN TX 78701")}},
            {1, 2}, {{78701, 2, 2}, {78701, 1, 1}});
-    jobdata::prefs::saveResults.set(QStringLiteral("2"));
-    jobdata::prefs::outputFileFormat.set(QStringLiteral("1"));
+    set(jobdata::prefs::saveResults, QStringLiteral("2"));
+    set(jobdata::prefs::outputFileFormat, QStringLiteral("1"));
 
     EXPECT_TRUE(outFile(true).printNow);   // a command-line job asks nothing
 
@@ -139,8 +139,8 @@ TEST_F(OutputDriver, LabelsOnlyWritesNoListAndAsksInItsOwnWords)
 {
     read(list);
     austinAndDallasJob();
-    jobdata::prefs::saveResults.set(QStringLiteral("3"));
-    jobdata::prefs::labelOrder.set(QStringLiteral("1"));
+    set(jobdata::prefs::saveResults, QStringLiteral("3"));
+    set(jobdata::prefs::labelOrder, QStringLiteral("1"));
     prompts().queue(QStringLiteral("Yes"));
 
     EXPECT_TRUE(outFile().printNow);
@@ -158,8 +158,8 @@ TEST_F(OutputDriver, LabelsOnlyWritesNoListAndAsksInItsOwnWords)
 
 TEST_F(OutputDriver, TheSaveDialogNamesTheOutputFileAndItsCancelKeepsTheDefault)
 {
-    jobdata::prefs::saveResults.set(QStringLiteral("2"));
-    jobdata::prefs::outputFileName.set(QStringLiteral("1"));
+    set(jobdata::prefs::saveResults, QStringLiteral("2"));
+    set(jobdata::prefs::outputFileName, QStringLiteral("1"));
     const QString chosen = home.path() + QStringLiteral("/chosen");
 
     read(list);
@@ -185,8 +185,8 @@ TEST_F(OutputDriver, AnOutputFileThatCannotBeMadeEndsWithoutLabelsOrManifest)
 {
     read(list);
     austinAndDallasJob();
-    jobdata::prefs::saveResults.set(QStringLiteral("2"));
-    jobdata::prefs::outputFileName.set(QStringLiteral("1"));
+    set(jobdata::prefs::saveResults, QStringLiteral("2"));
+    set(jobdata::prefs::outputFileName, QStringLiteral("1"));
     testsupport::writeFile(labels::labelFilePath(), "the last job's labels\n");
     testsupport::writeFile(support("ssfFile.manifest"), "the last job's manifest\n");
     prompts().queue(home.path() + QStringLiteral("/no such folder/out.txt"));
@@ -221,15 +221,15 @@ TEST_F(OutputDriver, TheNextSerialWrapsAtTheMailerIdsLimit)
         {"123456", "", "21", "9300112345600000000019"},
     };
     for (const Case& c : cases) {
-        jobdata::mailer::mailerId.set(QLatin1String(c.mailerId));
-        jobdata::mailtype::nextSerial.set(QLatin1String(c.nextSerial));
-        jobdata::prefs::saveResults.set(QStringLiteral("3"));
-        jobdata::prefs::labelOrder.set(QStringLiteral("1"));
+        set(jobdata::mailer::mailerId, QLatin1String(c.mailerId));
+        set(jobdata::mailtype::nextSerial, QLatin1String(c.nextSerial));
+        set(jobdata::prefs::saveResults, QStringLiteral("3"));
+        set(jobdata::prefs::labelOrder, QStringLiteral("1"));
         read(listOf(20, "78701"));
         setJob({{QStringLiteral("5DG"), QStringLiteral("AUSTIN TX 78701")}}, {1}, {{78701, 20, 1}});
         prompts().queue(QStringLiteral("No"));
         outFile();
-        EXPECT_EQ(jobdata::mailtype::nextSerial.text(), QLatin1String(c.savedNext)) << c.mailerId << " " << c.nextSerial;
+        EXPECT_EQ(jobdata::mailtype::nextSerial.text(context.settings), QLatin1String(c.savedNext)) << c.mailerId << " " << c.nextSerial;
         EXPECT_TRUE(savedMailtype().contains("\n" + QByteArray(c.savedNext) + "\n0\n")) << c.savedNext;
         EXPECT_TRUE(labelFile().split('\n').at(1).contains("420787010000" + c.firstTracking)) << c.mailerId;
     }
@@ -237,10 +237,10 @@ TEST_F(OutputDriver, TheNextSerialWrapsAtTheMailerIdsLimit)
 
 TEST_F(OutputDriver, SerialsFromTheListLeaveTheNextSerialAlone)
 {
-    jobdata::mailtype::serialSource.set(QStringLiteral("2"));
-    jobdata::mailtype::nextSerial.set(QStringLiteral("500"));
-    jobdata::prefs::saveResults.set(QStringLiteral("3"));
-    jobdata::prefs::labelOrder.set(QStringLiteral("1"));
+    set(jobdata::mailtype::serialSource, QStringLiteral("2"));
+    set(jobdata::mailtype::nextSerial, QStringLiteral("500"));
+    set(jobdata::prefs::saveResults, QStringLiteral("3"));
+    set(jobdata::prefs::labelOrder, QStringLiteral("1"));
     listio::ColumnRoles roles = outputtest::nameAddressCityStateZip();
     roles[Role::serialread] = 5;
     answerColumns(roles);
@@ -254,15 +254,15 @@ TEST_F(OutputDriver, SerialsFromTheListLeaveTheNextSerialAlone)
     const QList<QByteArray> lines = labelFile().split('\n');
     EXPECT_TRUE(lines.at(1).contains("420787010000" + tracking(7).toLatin1()));
     EXPECT_TRUE(lines.at(2).contains("420787010000" + tracking(5).toLatin1()));
-    EXPECT_EQ(jobdata::mailtype::nextSerial.text(), QStringLiteral("500"));
-    EXPECT_FALSE(QFile::exists(jobdata::mailtypeList.path()));
+    EXPECT_EQ(jobdata::mailtype::nextSerial.text(context.settings), QStringLiteral("500"));
+    EXPECT_FALSE(QFile::exists(context.settings.mailtypeList.path()));
 }
 
 TEST_F(OutputDriver, AnUnknownOutputChoiceWritesNothing)
 {
     read(list);
     austinAndDallasJob();
-    jobdata::prefs::saveResults.set(QStringLiteral("7"));
+    set(jobdata::prefs::saveResults, QStringLiteral("7"));
     testsupport::writeFile(labels::labelFilePath(), "the last job's labels\n");
     EXPECT_FALSE(outFile().printNow);
     EXPECT_TRUE(shownTexts().isEmpty());
@@ -284,7 +284,7 @@ TEST_F(OutputDriver, EmptyTablesLeavesOnlyThePlaceholderRowsAndTheCounts)
     EXPECT_EQ(mailing.pieces.pieceCity, QStringList{QStringLiteral("0")});
     EXPECT_EQ(mailing.pieces.rejectList, QStringList{QString()});
     EXPECT_TRUE(mailing.pieces.pieceRecord.isEmpty());
-    EXPECT_TRUE(listio::listType.isEmpty());
+    EXPECT_TRUE(mailing.list.type.isEmpty());
     EXPECT_EQ(mailing.pieces.pieceCount, 6);
     EXPECT_EQ(mailing.pieces.rejectCount, 1);
 }
@@ -367,8 +367,8 @@ TEST_F(OutputDriver, ATestLabelRunStepsThroughItsCombinationsAndKeepsTheUsersSet
     read(listOf(3, "78701"));
     setJob({{QStringLiteral("MADC"), QStringLiteral("ADC DALLAS TX 752")}}, {1}, {{78701, 3, 1}});
     // The user's own mailing: Marketing Mail parcels, written back into the list.
-    jobdata::mailtype::mailClass.set(QStringLiteral("0"));
-    jobdata::mailtype::sizeCategory.set(QStringLiteral("3"));
+    set(jobdata::mailtype::mailClass, QStringLiteral("0"));
+    set(jobdata::mailtype::sizeCategory, QStringLiteral("3"));
     mailing.category.mailCategory = QStringLiteral("SMKP");
     mailing.uspsTestMode = true;
     prompts().queue(QStringLiteral("No"));
@@ -387,12 +387,13 @@ TEST_F(OutputDriver, ATestLabelRunStepsThroughItsCombinationsAndKeepsTheUsersSet
     EXPECT_TRUE(labels[3].contains(QStringLiteral("4207870100009302112345600000000031")));
     EXPECT_EQ(jobdata::statusText(), QStringLiteral("\rSaving Labels"));
 
-    // The user's class and services are back, in memory and in the saved file; the serials are spent.
-    EXPECT_EQ(jobdata::mailtype::mailClass.text(), QStringLiteral("0"));
-    EXPECT_EQ(jobdata::mailtype::sizeCategory.text(), QStringLiteral("3"));
+    // The user's class and services are back, in memory (the test cycle steps the program's
+    // settings) and in the saved file; the serials are spent.
+    EXPECT_EQ(jobdata::mailtype::mailClass.text(jobdata::currentSettings()), QStringLiteral("0"));
+    EXPECT_EQ(jobdata::mailtype::sizeCategory.text(jobdata::currentSettings()), QStringLiteral("3"));
     EXPECT_EQ(mailing.category.mailCategory, QStringLiteral("SMKP"));
-    EXPECT_EQ(jobdata::extras::tracking.text(), QStringLiteral("t"));
-    EXPECT_EQ(jobdata::mailtype::nextSerial.text(), QStringLiteral("4"));
+    EXPECT_EQ(jobdata::extras::tracking.text(jobdata::currentSettings()), QStringLiteral("t"));
+    EXPECT_EQ(jobdata::mailtype::nextSerial.text(context.settings), QStringLiteral("4"));
     const QList<QByteArray> saved = savedMailtype().split('\n');
     EXPECT_EQ(saved.value(1), "0");
     EXPECT_EQ(saved.value(3), "3");
@@ -412,7 +413,7 @@ TEST_F(OutputDriver, TestRunContainerCodesCarryTheSerialOfEachPiecesCategory)
     } cases[] = {{1, "000010011"}, {33, "000010021"}, {40, "000010031"}, {50, "000010041"}, {65, "000010051"},
                  {2, "000010011"}};
     for (const auto& c : cases) {
-        labels::uspstestcycle(jobdata::currentMailing().category, c.piece);
+        labels::uspstestcycle(mailing.category, c.piece);
         EXPECT_TRUE(job.containerCode(1).endsWith(QLatin1String(c.serial)))
             << "piece " << c.piece << ": " << job.containerCode(1).toStdString();
     }
@@ -423,7 +424,7 @@ TEST_F(OutputDriver, KindsWithoutAWriterAreRefusedBeforeAnythingIsWritten)
 {
     read(list);
     austinAndDallasJob();
-    listio::listType = listio::kindExcelBinary;   // read by no reader, written by no writer
+    mailing.list.type = listio::kindExcelBinary;   // read by no reader, written by no writer
     testsupport::writeFile(labels::labelFilePath(), "the last job's labels\n");
     try {
         outFile();
@@ -462,10 +463,10 @@ TEST_F(OutputDriver, TheLastPieceMayTakeTheHighestSerialButNoneGoesPastIt)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.mailerId) + " from " + c.nextSerial);
-        jobdata::mailer::mailerId.set(QLatin1String(c.mailerId));
-        jobdata::mailtype::nextSerial.set(QLatin1String(c.nextSerial));
-        jobdata::prefs::saveResults.set(QStringLiteral("3"));
-        jobdata::prefs::labelOrder.set(QStringLiteral("1"));
+        set(jobdata::mailer::mailerId, QLatin1String(c.mailerId));
+        set(jobdata::mailtype::nextSerial, QLatin1String(c.nextSerial));
+        set(jobdata::prefs::saveResults, QStringLiteral("3"));
+        set(jobdata::prefs::labelOrder, QStringLiteral("1"));
         read(listOf(20, "78701"));
         setJob({{QStringLiteral("5DG"), QStringLiteral("AUSTIN TX 78701")}}, {1}, {{78701, 20, 1}});
         prompts().queue(QStringLiteral("No"));
@@ -475,7 +476,7 @@ TEST_F(OutputDriver, TheLastPieceMayTakeTheHighestSerialButNoneGoesPastIt)
         ASSERT_EQ(lines.size(), 22);   // the header, 20 pieces and the end of the last line
         EXPECT_TRUE(lines.at(1).contains(start + c.firstSerial)) << lines.at(1).toStdString();
         EXPECT_TRUE(lines.at(20).contains(start + c.lastSerial)) << lines.at(20).toStdString();
-        EXPECT_EQ(jobdata::mailtype::nextSerial.text(), QLatin1String(c.savedNext));
+        EXPECT_EQ(jobdata::mailtype::nextSerial.text(context.settings), QLatin1String(c.savedNext));
         EXPECT_TRUE(savedMailtype().contains("\n" + QByteArray(c.savedNext) + "\n0\n")) << savedMailtype().toStdString();
     }
 }
@@ -494,21 +495,21 @@ TEST_F(OutputDriver, AJobWhoseManifestFailsLeavesTheListAndTheLastMailingAsTheyW
         listWritten = testsupport::readFile(path) != list;
         throw platform::FileError(QStringLiteral("the manifest could not be written"));
     };
-    EXPECT_THROW(output::OutFile(mailing, {true, failingManifest}), platform::FileError);
+    EXPECT_THROW(output::OutFile(mailing, context, {true, failingManifest}), platform::FileError);
     EXPECT_TRUE(listWritten) << "the manifest came before the list was written";
     EXPECT_EQ(testsupport::readFile(path), list);
     EXPECT_EQ(testsupport::readFile(labels::labelFilePath()), "the last job's labels\n");
     EXPECT_EQ(testsupport::readFile(support("ssfFile.manifest")), "the last job's manifest\n");
-    EXPECT_EQ(jobdata::mailtype::nextSerial.text(), QStringLiteral("1"));
+    EXPECT_EQ(jobdata::mailtype::nextSerial.text(context.settings), QStringLiteral("1"));
     EXPECT_EQ(QDir(presort::jobFolder()).entryList(QDir::Files), QStringList());
 
     read(list);
     austinAndDallasJob();
-    EXPECT_TRUE(output::OutFile(mailing, {true, [this] { ++manifestsMade; }}).printNow);
+    EXPECT_TRUE(output::OutFile(mailing, context, {true, [this] { ++manifestsMade; }}).printNow);
     EXPECT_EQ(manifestsMade, 1);
     EXPECT_TRUE(testsupport::readFile(path).contains(tracking(1).toLatin1()));
     EXPECT_TRUE(labelFile().contains(tracking(1).toLatin1()));
     // The job made no manifest of its own here: the last mailing's is not passed off as this one's.
     EXPECT_FALSE(QFile::exists(support("ssfFile.manifest")));
-    EXPECT_EQ(jobdata::mailtype::nextSerial.text(), QStringLiteral("6"));
+    EXPECT_EQ(jobdata::mailtype::nextSerial.text(context.settings), QStringLiteral("6"));
 }

@@ -30,8 +30,8 @@ protected:
     {
         OutputTest::SetUp();
         platform::setClock(QDateTime(QDate(2026, 3, 9), QTime(10, 0)));
-        jobdata::mailer::postOfficeZip.set(QStringLiteral("60007"));
-        jobdata::mailtype::pieceWeight.set(QStringLiteral("8.0000"));
+        set(jobdata::mailer::postOfficeZip, QStringLiteral("60007"));
+        set(jobdata::mailtype::pieceWeight, QStringLiteral("8.0000"));
     }
     void TearDown() override
     {

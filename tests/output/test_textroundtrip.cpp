@@ -139,13 +139,12 @@ protected:
     // in the encoding given.
     QString writeBuiltList(const Kind& kind, ListEncoding encoding, const QList<QStringList>& records)
     {
-        listio::listType = kind.kind;
-        listio::listEncoding = encoding;
+        const jobdata::ListFile built = listio::listFileOf(kind.kind, encoding);
         QStringList lines;
         if (kind.heading != nullptr)
             lines.append(QLatin1String(kind.heading));
         for (const QStringList& record : records)
-            lines.append(output::rebuildRecord(record));
+            lines.append(output::rebuildRecord(built, record));
         const QString text = lines.join(u'\n') + u'\n';
         return writeList(QStringLiteral("list.txt"),
                          encoding == ListEncoding::Utf8 ? text.toUtf8() : platform::toWindows1252(text));
@@ -155,7 +154,7 @@ protected:
     // in container order puts the Austin records first. Tracking serials start at 1.
     void austinFirstJob(int austin, int dallas)
     {
-        jobdata::mailtype::nextSerial.set(QStringLiteral("1"));
+        set(jobdata::mailtype::nextSerial, QStringLiteral("1"));
         setJob({{QStringLiteral("5DG"), QStringLiteral("AUSTIN TX 78701")},
                 {QStringLiteral("5DG"), QStringLiteral("DALLAS TX 75201")}},
                {1, 2}, {{75201, dallas, 2}, {78701, austin, 1}});

@@ -101,7 +101,7 @@ TEST_F(TextWriter, ContainerOrderWritesEverySortColumnAndAddsTheMissingOnes)
                   " click Yes.\r\rIf you would rather print them later, click No. You can print your"
                   " labels later by choosing that option from the File menu above.")});
     EXPECT_EQ(jobdata::statusText(), QStringLiteral("\rSaving Sorted File and Labels"));
-    EXPECT_EQ(jobdata::mailtype::nextSerial.text(), QStringLiteral("7"));
+    EXPECT_EQ(jobdata::mailtype::nextSerial.text(context.settings), QStringLiteral("7"));
     EXPECT_TRUE(savedMailtype().contains("\n7\n0\n"));   // lines 9 and 10 of mailtype.dat
     EXPECT_EQ(manifestsMade, 1);
 }
@@ -109,8 +109,8 @@ TEST_F(TextWriter, ContainerOrderWritesEverySortColumnAndAddsTheMissingOnes)
 TEST_F(TextWriter, ListOrderWritesOnlyTheTrackingNumbers)
 {
     const QString path = writeList(QStringLiteral("mailing.csv"), mergeList);
-    jobdata::prefs::saveResults.set(QStringLiteral("1"));
-    jobdata::prefs::labelOrder.set(QStringLiteral("1"));
+    set(jobdata::prefs::saveResults, QStringLiteral("1"));
+    set(jobdata::prefs::labelOrder, QStringLiteral("1"));
     readForSort(path);
     austinAndDallasJob();
     prompts().queue(QStringLiteral("No"));
@@ -149,19 +149,19 @@ TEST_F(TextWriter, TheRewrittenListReadsBackWithTheSameFields)
     roles[Role::sort] = 7;
     roles[Role::tracking] = 8;
     readForSort(path);
-    EXPECT_EQ(listio::listType, listio::kindAsciiMerge);
+    EXPECT_EQ(mailing.list.type, listio::kindAsciiMerge);
     EXPECT_EQ(mailing.pieces.pieceCount, 7);
     EXPECT_EQ(mailing.pieces.rejectCount, 1);
-    const QStringList dan = output::wholeRecord(mailing.pieces.pieceRecord.at(3), 9);
+    const QStringList dan = output::wholeRecord(mailing.list, mailing.pieces.pieceRecord.at(3), 9);
     EXPECT_EQ(dan, (QStringList{QStringLiteral("Dan O\"Neil"), QStringLiteral("4 Ash St"), QStringLiteral("Austin"),
                                 QStringLiteral("TX"), QStringLiteral("78702"), QStringLiteral("00001"),
                                 QStringLiteral("00001"), QStringLiteral("00003"), tracking(3)}));
-    EXPECT_EQ(output::wholeRecord(mailing.pieces.pieceRecord.at(2), 9).at(1), QStringLiteral("3 Pine, Apt 4"));
-    EXPECT_EQ(output::wholeRecord(mailing.pieces.pieceRecord.at(6), 9).last(), QStringLiteral("EXTRA"));
+    EXPECT_EQ(output::wholeRecord(mailing.list, mailing.pieces.pieceRecord.at(2), 9).at(1), QStringLiteral("3 Pine, Apt 4"));
+    EXPECT_EQ(output::wholeRecord(mailing.list, mailing.pieces.pieceRecord.at(6), 9).last(), QStringLiteral("EXTRA"));
 
     // Sorting it again writes into the columns it now has and adds none.
     austinAndDallasJob();
-    jobdata::mailtype::nextSerial.set(QStringLiteral("1"));
+    set(jobdata::mailtype::nextSerial, QStringLiteral("1"));
     outFile();
     const QList<QByteArray> lines = testsupport::readFile(path).split('\n');
     EXPECT_EQ(lines[0], "Name,Address,City,State,Zip,sack,bundle,sequence,tracking");
@@ -194,28 +194,28 @@ TEST_F(TextWriter, SplitFieldsOfEachKindComeBackAsTheyWereRead)
     };
     QStringList reused;   // split into again and again, as the writer does for every piece
     for (const Case& c : cases) {
-        listio::listType = QLatin1String(c.kind);
-        const QStringList fields = output::wholeRecord(QLatin1String(c.line), c.fieldCount);
+        mailing.list.type = QLatin1String(c.kind);
+        const QStringList fields = output::wholeRecord(mailing.list, QLatin1String(c.line), c.fieldCount);
         EXPECT_EQ(fields, c.fields) << c.kind << " " << c.line;
-        listio::allFieldsOfRecord(jobdata::currentMailing().list, QLatin1String(c.line), c.fieldCount, reused);
+        listio::allFieldsOfRecord(mailing.list, QLatin1String(c.line), c.fieldCount, reused);
         ASSERT_EQ(reused, c.fields) << c.kind << " " << c.line;
         for (qsizetype k = 0; k < fields.size(); ++k)
             EXPECT_EQ(reused.at(k).isNull(), fields.at(k).isNull()) << c.line << " field " << k;
-        EXPECT_EQ(output::rebuildRecord(fields), QLatin1String(c.rebuilt)) << c.kind << " " << c.line;
+        EXPECT_EQ(output::rebuildRecord(mailing.list, fields), QLatin1String(c.rebuilt)) << c.kind << " " << c.line;
         // What is written splits into the same fields again.
-        EXPECT_EQ(output::wholeRecord(output::rebuildRecord(fields), c.fieldCount), c.fields) << c.line;
+        EXPECT_EQ(output::wholeRecord(mailing.list, output::rebuildRecord(mailing.list, fields), c.fieldCount), c.fields) << c.line;
     }
 
     // A line break inside a value stays in its quoted field; in a list read as Windows-1252 the
     // Mac quote characters are quotes, written twice, and in UTF-8 they are letters.
-    listio::listType = listio::kindAsciiComma;
+    mailing.list.type = listio::kindAsciiComma;
     const QStringList values = {QString::fromUtf8("\u00D3SCAR"), QStringLiteral("a\r\nb")};
-    listio::listEncoding = listio::ListEncoding::Ansi;
-    EXPECT_EQ(output::rebuildRecord(values), QString::fromUtf8("\"\u00D3\u00D3SCAR\",\"a\r\nb\""));
-    listio::listEncoding = listio::ListEncoding::Utf8;
-    EXPECT_EQ(output::rebuildRecord(values), QString::fromUtf8("\"\u00D3SCAR\",\"a\r\nb\""));
-    listio::listType = listio::kindAsciiTab;
-    EXPECT_EQ(output::rebuildRecord({QStringLiteral("a\tb"), QStringLiteral("c\nd")}), QStringLiteral("a b\tc d"));
+    mailing.list.encoding = listio::ListEncoding::Ansi;
+    EXPECT_EQ(output::rebuildRecord(mailing.list, values), QString::fromUtf8("\"\u00D3\u00D3SCAR\",\"a\r\nb\""));
+    mailing.list.encoding = listio::ListEncoding::Utf8;
+    EXPECT_EQ(output::rebuildRecord(mailing.list, values), QString::fromUtf8("\"\u00D3SCAR\",\"a\r\nb\""));
+    mailing.list.type = listio::kindAsciiTab;
+    EXPECT_EQ(output::rebuildRecord(mailing.list, {QStringLiteral("a\tb"), QStringLiteral("c\nd")}), QStringLiteral("a b\tc d"));
 }
 
 TEST_F(TextWriter, TabAndBarListsGainTheirColumnsInTheirOwnForm)
@@ -227,7 +227,7 @@ TEST_F(TextWriter, TabAndBarListsGainTheirColumnsInTheirOwnForm)
                                    "\"\"Big\"\" Al\t9 Oak St\tAustin\tTX\t78701\n"
                                    "\"Quoted\"\t5\" pipe\tAustin\tTX\t78701\n");
     readForSort(tabs);
-    ASSERT_EQ(listio::listType, listio::kindAsciiTabMerge);
+    ASSERT_EQ(mailing.list.type, listio::kindAsciiTabMerge);
     outFile();
     EXPECT_EQ(testsupport::readFile(tabs),
               "Name\tAddress\tCity\tState\tZip\tsack\tbundle\tsequence\ttracking\n"
@@ -235,13 +235,13 @@ TEST_F(TextWriter, TabAndBarListsGainTheirColumnsInTheirOwnForm)
               "Quoted\t5\" pipe\tAustin\tTX\t78701\t00001\t00001\t00002\t9300112345600000000026\n");
 
     setJob({{QStringLiteral("5DG"), QStringLiteral("AUSTIN TX 78701")}}, {1}, {{78701, 2, 1}});
-    jobdata::mailtype::nextSerial.set(QStringLiteral("1"));
+    set(jobdata::mailtype::nextSerial, QStringLiteral("1"));
     const QString bars = writeList(QStringLiteral("bars.txt"),
                                    "Name|Address|City|State|Zip|\n"
                                    "Ann Lee|1 Oak St|Austin|TX|78701|\n"
                                    "Cy Dee|3 Pine St|Austin|TX|78701|\n");
     readForSort(bars);
-    ASSERT_EQ(listio::listType, listio::kindAsciiBar);
+    ASSERT_EQ(mailing.list.type, listio::kindAsciiBar);
     outFile();
     EXPECT_EQ(testsupport::readFile(bars),
               "Name|Address|City|State|Zip|sack|bundle|sequence|tracking|\n"
@@ -267,8 +267,8 @@ TEST_F(TextWriter, AssignedColumnsAreWrittenInPlaceAndNothingIsAdded)
               "\"9300112345600000000019\",\"00001\"\n");
 
     // Without the add-columns choice a role without a column is not written at all.
-    jobdata::statement::addSortColumns.set(QStringLiteral("f"));
-    jobdata::mailtype::nextSerial.set(QStringLiteral("1"));
+    set(jobdata::statement::addSortColumns, QStringLiteral("f"));
+    set(jobdata::mailtype::nextSerial, QStringLiteral("1"));
     testsupport::writeFile(path, "Name,Address,City,State,Zip,Sack,Seq,Tracking\n"
                                  "Ann,1 Oak St,Austin,TX,78701,x,y,old\n");
     readForSort(path);
@@ -313,7 +313,7 @@ TEST_F(TextWriter, SpreadsheetQuotesComeBackAsTheyWereAndASecondRunFillsTheSameC
 
     // Prepared again, the list keeps its columns: the sort columns written before are found by their
     // names (bundle has no box for this mailing, yet gets no second column).
-    jobdata::mailtype::nextSerial.set(QStringLiteral("1"));
+    set(jobdata::mailtype::nextSerial, QStringLiteral("1"));
     readForSort(path);
     ASSERT_EQ(mailing.pieces.pieceCount, 3);
     job();
@@ -347,10 +347,10 @@ TEST_F(TextWriter, AListWithoutHeadingKeepsItsBlankLine)
     };
 
     // List order: the blank line stays where it was, and takes no serial.
-    jobdata::prefs::saveResults.set(QStringLiteral("1"));
+    set(jobdata::prefs::saveResults, QStringLiteral("1"));
     const QString path = writeList(QStringLiteral("plain.txt"), list);
     readForSort(path);
-    ASSERT_EQ(listio::listType, listio::kindAsciiTab);
+    ASSERT_EQ(mailing.list.type, listio::kindAsciiTab);
     ASSERT_EQ(mailing.pieces.pieceCount, 4);
     job();
     outFile();
@@ -361,8 +361,8 @@ TEST_F(TextWriter, AListWithoutHeadingKeepsItsBlankLine)
               "Cy Dee\t3 Pine St\tAustin\tTX\t78701\t9300112345600000000026\n");
 
     // Container order: the blank line goes to the end.
-    jobdata::prefs::saveResults.set(QStringLiteral("0"));
-    jobdata::mailtype::nextSerial.set(QStringLiteral("1"));
+    set(jobdata::prefs::saveResults, QStringLiteral("0"));
+    set(jobdata::mailtype::nextSerial, QStringLiteral("1"));
     testsupport::writeFile(path, list);
     readForSort(path);
     job();
@@ -383,7 +383,7 @@ TEST_F(TextWriter, TheListIsWrittenInTheEncodingItWasReadIn)
                             "\"Zo\xC3\xAB M\xC3\xBCller\",\"2 Oak St\",\"Austin\",\"TX\",\"78701\"\n";
     const QString path = writeList(QStringLiteral("utf8.csv"), utf8);
     readForSort(path);
-    ASSERT_EQ(listio::listEncoding, listio::ListEncoding::Utf8);
+    ASSERT_EQ(mailing.list.encoding, listio::ListEncoding::Utf8);
     outFile();
     EXPECT_EQ(testsupport::readFile(path),
               "\xEF\xBB\xBFName,Address,City,State,Zip,sack,bundle,sequence,tracking\n"
@@ -396,11 +396,11 @@ TEST_F(TextWriter, TheListIsWrittenInTheEncodingItWasReadIn)
 
     // A list in the single-byte code page stays in it.
     setJob({{QStringLiteral("5DG"), QStringLiteral("AUSTIN TX 78701")}}, {1}, {{78701, 1, 1}});
-    jobdata::mailtype::nextSerial.set(QStringLiteral("1"));
+    set(jobdata::mailtype::nextSerial, QStringLiteral("1"));
     const QString ansi = writeList(QStringLiteral("ansi.csv"), "Name,Address,City,State,Zip\n"
                                                                "Ren\xE9 Dubois,1 Caf\xE9 St,Austin,TX,78701\n");
     readForSort(ansi);
-    ASSERT_EQ(listio::listEncoding, listio::ListEncoding::Ansi);
+    ASSERT_EQ(mailing.list.encoding, listio::ListEncoding::Ansi);
     outFile();
     EXPECT_EQ(testsupport::readFile(ansi),
               "Name,Address,City,State,Zip,sack,bundle,sequence,tracking\n"
@@ -438,7 +438,7 @@ TEST_F(TextWriter, AListThatCannotBeSavedLeavesTheLastMailingsLabelsAndManifest)
     EXPECT_EQ(testsupport::readFile(labels::labelFilePath()), "the last job's labels\n");
     EXPECT_EQ(testsupport::readFile(support("ssfFile.manifest")), "the last job's manifest\n");
     EXPECT_EQ(manifestsMade, 0);
-    EXPECT_EQ(jobdata::mailtype::nextSerial.text(), QStringLiteral("1"));
+    EXPECT_EQ(jobdata::mailtype::nextSerial.text(context.settings), QStringLiteral("1"));
 }
 
 TEST_F(TextWriter, ASpreadsheetExportKeepsItsLineBreaksAndItsMultiLineAddresses)
@@ -453,8 +453,8 @@ TEST_F(TextWriter, ASpreadsheetExportKeepsItsLineBreaksAndItsMultiLineAddresses)
         setJob({{QStringLiteral("5DG"), QStringLiteral("AUSTIN TX 78701")},
                 {QStringLiteral("5DG"), QStringLiteral("DALLAS TX 75201")}},
                {1, 2}, {{78701, 2, 1}, {75201, 1, 2}});
-        jobdata::mailtype::nextSerial.set(QStringLiteral("1"));
-        jobdata::prefs::saveResults.set(QLatin1String(choice));
+        set(jobdata::mailtype::nextSerial, QStringLiteral("1"));
+        set(jobdata::prefs::saveResults, QLatin1String(choice));
         const QString path = writeList(QStringLiteral("export.csv"), exported);
         readForSort(path);
         ASSERT_EQ(mailing.pieces.pieceCount, 3);
@@ -478,11 +478,11 @@ TEST_F(TextWriter, ASpreadsheetExportKeepsItsLineBreaksAndItsMultiLineAddresses)
         EXPECT_TRUE(labelFile().contains("\t\tCY \"DOC\" DEE\t\t3 PINE APT 4\t")) << labelFile().toStdString();
 
         // Read again, the list gives the same three records and their two-line addresses.
-        listio::listType = listio::kindAsciiMerge;
+        mailing.list.type = listio::kindAsciiMerge;
         const listio::TextFile again =
             listio::readTextFile(path, listio::listFileOf(listio::kindAsciiMerge, listio::ListEncoding::Utf8));
         ASSERT_EQ(again.lines.size(), 4);
-        EXPECT_EQ(output::wholeRecord(again.lines.at(3), 5).mid(0, 5),
+        EXPECT_EQ(output::wholeRecord(mailing.list, again.lines.at(3), 5).mid(0, 5),
                   QLatin1String(choice) == u"0" ? (QStringList{"Bob Ray", "SHIPPING DEPT\n2 Elm St", "Dallas", "TX", "75201"})
                                                 : (QStringList{"Cy \"Doc\" Dee", "3 Pine\nApt 4", "Austin", "TX", "78701"}));
         prompts().clear();
@@ -493,7 +493,7 @@ TEST_F(TextWriter, AListOfLineFeedsOrCarriageReturnsKeepsThem)
 {
     for (const char* lineBreak : {"\n", "\r"}) {
         setJob({{QStringLiteral("5DG"), QStringLiteral("AUSTIN TX 78701")}}, {1}, {{78701, 1, 1}});
-        jobdata::mailtype::nextSerial.set(QStringLiteral("1"));
+        set(jobdata::mailtype::nextSerial, QStringLiteral("1"));
         const QString path = writeList(QStringLiteral("breaks.csv"),
                                        QByteArray("Name,Address,City,State,Zip") + lineBreak
                                            + "Ann,1 Oak St,Austin,TX,78701" + lineBreak);
@@ -514,8 +514,8 @@ TEST_F(TextWriter, ARecordRejectedForAFieldTooManyKeepsItsPlaceAndGetsTheUnplace
     list.insert(list.indexOf("Eve,"), "Hal, Jr,8 Elm St,Austin,TX,78701\n");
     for (const char* choice : {"0", "1"}) {
         SCOPED_TRACE(choice);
-        jobdata::mailtype::nextSerial.set(QStringLiteral("1"));
-        jobdata::prefs::saveResults.set(QLatin1String(choice));
+        set(jobdata::mailtype::nextSerial, QStringLiteral("1"));
+        set(jobdata::prefs::saveResults, QLatin1String(choice));
         const QString path = writeList(QStringLiteral("extra.csv"), list);
         readForSort(path);
         ASSERT_EQ(mailing.pieces.pieceCount, 8);
@@ -558,13 +558,13 @@ TEST_F(TextWriter, AListChangedWhileTheJobRanIsNotWrittenOver)
     EXPECT_EQ(testsupport::readFile(path), changed);
     EXPECT_FALSE(QFile::exists(labels::labelFilePath()));
     EXPECT_EQ(manifestsMade, 0);
-    EXPECT_EQ(jobdata::mailtype::nextSerial.text(), QStringLiteral("1"));
+    EXPECT_EQ(jobdata::mailtype::nextSerial.text(context.settings), QStringLiteral("1"));
     EXPECT_EQ(QDir(platform::folders().listFolder).entryList(QDir::Files), QStringList{"mailing.csv"});
 }
 
 TEST_F(TextWriter, AListWithoutATrackingColumnIsToldWhereTheTrackingNumbersAre)
 {
-    jobdata::statement::addSortColumns.set(QStringLiteral("f"));
+    set(jobdata::statement::addSortColumns, QStringLiteral("f"));
     const QString ending = QStringLiteral(", and is now ready to print your shipping labels.\r\rNo tracking numbers were"
                                           " written to the file, since it has no column for them: they are on the"
                                           " shipping labels and in the manifest, the tracking file for USPS.\r\rIf you"
@@ -573,8 +573,8 @@ TEST_F(TextWriter, AListWithoutATrackingColumnIsToldWhereTheTrackingNumbersAre)
                                           " option from the File menu above.");
     for (const char* choice : {"0", "1"}) {
         SCOPED_TRACE(choice);
-        jobdata::prefs::saveResults.set(QLatin1String(choice));
-        jobdata::mailtype::nextSerial.set(QStringLiteral("1"));
+        set(jobdata::prefs::saveResults, QLatin1String(choice));
+        set(jobdata::mailtype::nextSerial, QStringLiteral("1"));
         const QString path = writeList(QStringLiteral("mailing.csv"), mergeList);
         readForSort(path);
         austinAndDallasJob();

@@ -1,6 +1,8 @@
 #pragma once
-// What the statement tests share: the reports' test home and settings, the price tables loaded,
-// and helpers that put a sorted mailing into the job tables.
+// What the statement tests share: the reports' test home, a mailing and a context of the test's
+// own (the home's settings, the price tables loaded), and helpers that put a sorted mailing into
+// the mailing's job tables.
+#include "jobdata/context.h"
 #include "jobdata/jobdata.h"
 #include "presort/zonechart.h"
 #include "reports/reportstest.h"
@@ -23,62 +25,73 @@ protected:
     void SetUp() override
     {
         ReportsTest::SetUp();
-        jobdata::loadPriceTables();
-        m_savedPieces = jobdata::pieceCount;
-        m_savedRejects = jobdata::rejectCount;
+        // The settings the reports' test home starts with, as a context of the test's own.
+        context.settings = jobdata::currentSettings();
+        context.prices.loadPriceTables();
+        // The extra service fees and the instructions' front page still price from the program's
+        // tables.
+        jobdata::currentPriceTables().loadPriceTables();
+        mailing.category.mailCategory = QStringLiteral("SMP");
+        jobdata::setMailtypeCategories(mailing.category);
+        mailing.tables.emptyJobTables();
+        mailing.tables.firstBagSerial = 1200;
         m_savedChart = jobdata::currentContext().references.zoneChart;
-        jobdata::pieceCount = 0;
-        jobdata::rejectCount = 0;
     }
     void TearDown() override
     {
-        jobdata::pieceCount = m_savedPieces;
-        jobdata::rejectCount = m_savedRejects;
         jobdata::currentContext().references.zoneChart = m_savedChart;
         ReportsTest::TearDown();
     }
 
+    // The mailing the statement is made of, and the settings and prices it is made with.
+    jobdata::Mailing mailing;
+    jobdata::Context context;
+
     // Sets the mailing's category, weight, price category ("0" commercial, "1" nonprofit) and
     // postage payment, and fills the job tables with one container per package. The valid pieces
     // are the packages' pieces unless validPieces says otherwise.
-    static void mailing(const char* category, const char* weight, const char* priceCategory, const char* payment,
-                        const std::vector<Pkg>& pkgs, int validPieces = -1, const char* containerType = "S")
+    void sortedMailing(const char* category, const char* weight, const char* priceCategory, const char* payment,
+                       const std::vector<Pkg>& pkgs, int validPieces = -1, const char* containerType = "S")
     {
-        jobdata::mailCategory = QString::fromLatin1(category);
-        jobdata::setMailtypeCategories();
-        jobdata::mailtype::weightFlag.set(QStringLiteral("1"));
-        jobdata::mailtype::pieceWeight.set(QString::fromLatin1(weight));
-        jobdata::mailtype::priceCategory.set(QString::fromLatin1(priceCategory));
-        jobdata::statement::postageType.set(QString::fromLatin1(payment));
+        mailing.category.mailCategory = QString::fromLatin1(category);
+        jobdata::setMailtypeCategories(mailing.category);
+        jobdata::mailtype::weightFlag.set(context.settings, QStringLiteral("1"));
+        jobdata::mailtype::pieceWeight.set(context.settings, QString::fromLatin1(weight));
+        jobdata::mailtype::priceCategory.set(context.settings, QString::fromLatin1(priceCategory));
+        jobdata::statement::postageType.set(context.settings, QString::fromLatin1(payment));
+        jobdata::JobTables& tables = mailing.tables;
         int total = 0;
         for (const Pkg& p : pkgs) {
             std::vector<int> groups;
             for (const auto& [zip, n] : p.zips) {
-                jobdata::zipGroups.push_back({zip, n, 0});
-                groups.push_back(int(jobdata::zipGroups.size()) - 1);
+                tables.zipGroups.push_back({zip, n, 0});
+                groups.push_back(int(tables.zipGroups.size()) - 1);
             }
             jobdata::Package pkg;
             pkg.pkgLevel = QStringLiteral("5DG");
             pkg.pkgPrice = QString::fromLatin1(p.level);
-            const int number = jobdata::appendPackage(pkg, groups);
-            jobdata::package(number).pkgCount = p.pieces;
+            const int number = tables.appendPackage(pkg, groups);
+            tables.package(number).pkgCount = p.pieces;
             jobdata::Bag b;
             b.bagLevel = QStringLiteral("5DG");
             b.bagLabel = QStringLiteral("HOUSTON TX 77002");
             b.bagType = QString::fromLatin1(containerType);
             b.bagEntry = QString::fromLatin1(p.entry);
             b.bagCount = p.pieces;
-            jobdata::appendBag(b, {number});
+            tables.appendBag(b, {number});
             total += p.pieces;
         }
-        jobdata::pieceCount = validPieces < 0 ? total : validPieces;
-        jobdata::rejectCount = 0;
+        mailing.pieces.pieceCount = validPieces < 0 ? total : validPieces;
+        mailing.pieces.rejectCount = 0;
     }
 
     // A zone chart from Houston (770): 770 zone 1, 773 zone 3, 750 zone 5, 900 zone 8, 995 zone 9.
-    static void houstonZones()
+    // The chart goes into the test's context and, while the zone lookup still reads the program's
+    // chart and origin, into those as well.
+    void houstonZones()
     {
-        jobdata::mailer::postOfficeZip.set(QStringLiteral("77001"));
+        jobdata::mailer::postOfficeZip.set(context.settings, QStringLiteral("77001"));
+        jobdata::mailer::postOfficeZip.set(jobdata::currentSettings(), QStringLiteral("77001"));
         QStringList chart;
         for (int i = 0; i < presort::zoneChartLineCount; ++i)
             chart << QStringLiteral("4");
@@ -88,12 +101,19 @@ protected:
         chart[750] = QStringLiteral("5");
         chart[900] = QStringLiteral("8");
         chart[995] = QStringLiteral("9");
+        context.references.zoneChart = chart;
         jobdata::currentContext().references.zoneChart = chart;
     }
 
+    // The extra service fees are worked out from the program's settings until their table takes
+    // the settings it prices: a line they read is set in both.
+    void setForFees(const jobdata::SettingsLine& line, const QString& value)
+    {
+        line.set(context.settings, value);
+        line.set(jobdata::currentSettings(), value);
+    }
+
 private:
-    int m_savedPieces = 0;
-    int m_savedRejects = 0;
     QStringList m_savedChart;
 };
 

@@ -104,9 +104,9 @@ TEST_F(PriceLines, EveryCategoryGivesItsRowsTotalAndLowestPiecePrice)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        jobdata::emptyJobTables();
-        mailing(c.category, c.weight, c.priceCategory, c.payment, c.pkgs);
-        const statements::PricePart part = statements::statementPriceLines(jobdata::currentMailing());
+        mailing.tables.emptyJobTables();
+        sortedMailing(c.category, c.weight, c.priceCategory, c.payment, c.pkgs);
+        const statements::PricePart part = statements::statementPriceLines(mailing, context);
         EXPECT_EQ(part.part, QString::fromLatin1(c.part));
         EXPECT_EQ(part.heavy, c.heavy);
         expectRows(part, c.rows);
@@ -124,26 +124,26 @@ TEST_F(PriceLines, HeavinessStartsAboveThreePointThreeOuncesWithAWeightEntered)
     };
     for (const W& w : {W{"3.3", "1", false}, W{"3.4", "1", true}, W{"16", "0", false}}) {
         SCOPED_TRACE(w.weight);
-        jobdata::mailtype::pieceWeight.set(QString::fromLatin1(w.weight));
-        jobdata::mailtype::weightFlag.set(QString::fromLatin1(w.flag));
-        EXPECT_EQ(statements::heavyMarketing(), w.heavy);
+        jobdata::mailtype::pieceWeight.set(context.settings, QString::fromLatin1(w.weight));
+        jobdata::mailtype::weightFlag.set(context.settings, QString::fromLatin1(w.flag));
+        EXPECT_EQ(statements::heavyMarketing(context.settings), w.heavy);
     }
 }
 
 TEST_F(PriceLines, NoPiecesLeaveTheLowestPriceAtFiftyDollars)
 {
-    mailing("SMKP", "3", "0", "imprint", {});
-    const statements::PricePart part = statements::statementPriceLines(jobdata::currentMailing());
+    sortedMailing("SMKP", "3", "0", "imprint", {});
+    const statements::PricePart part = statements::statementPriceLines(mailing, context);
     EXPECT_EQ(part.total, 0);
     EXPECT_EQ(jobdata::fixedText(part.lowestPiecePrice, 3), QStringLiteral("50.000"));
 }
 
 TEST_F(PriceLines, AWeightThatIsNotANumberStopsTheStatement)
 {
-    mailing("SMKP", "3", "0", "imprint", {{"NDC", "None", 1}});
-    jobdata::mailtype::pieceWeight.set(QStringLiteral("abc"));
-    jobdata::mailtype::weightFlag.set(QStringLiteral("1"));
-    EXPECT_THROW(statements::statementPriceLines(jobdata::currentMailing()), platform::ConversionError);
+    sortedMailing("SMKP", "3", "0", "imprint", {{"NDC", "None", 1}});
+    jobdata::mailtype::pieceWeight.set(context.settings, QStringLiteral("abc"));
+    jobdata::mailtype::weightFlag.set(context.settings, QStringLiteral("1"));
+    EXPECT_THROW(statements::statementPriceLines(mailing, context), platform::ConversionError);
 }
 
 TEST(BoundPrintedMatterRows, SinglePiecePriceRowFollowsTheWeight)
@@ -159,9 +159,9 @@ TEST_F(PriceLines, BoundPrintedMatterOfFewPiecesPaysSinglePiecePricesByZone)
 {
     houstonZones();
     // 20 oz is 1.25 lb: the 1.5 lb row. Zone 9 pays the zone 8 price.
-    mailing("BIP", "20", "0", "imprint",
+    sortedMailing("BIP", "20", "0", "imprint",
             {{"PRESORT", "None", 10, {{77002, 2}, {77301, 1}, {75001, 4}, {90001, 1}, {99501, 2}}}});
-    const statements::PricePart part = statements::statementPriceLines(jobdata::currentMailing());
+    const statements::PricePart part = statements::statementPriceLines(mailing, context);
     EXPECT_EQ(part.part, QStringLiteral("A"));
     EXPECT_FALSE(part.presorted);
     expectRows(part, {{"2", "5.240", "$5.24"}, {"1", "2.690", "$2.69"}, {"0", "0.000", "$0.00"},
@@ -174,11 +174,11 @@ TEST_F(PriceLines, PresortedBoundPrintedMatterSumsTheRoundedZoneAmounts)
 {
     houstonZones();
     // 8 oz pieces are charged as a whole pound; 300 valid pieces and more are presorted.
-    mailing("BMP", "8", "0", "imprint",
+    sortedMailing("BMP", "8", "0", "imprint",
             {{"PRESORT", "None", 103, {{77002, 100}, {90001, 3}}},
              {"PRESORT", "DNDC", 200, {{75001, 200}}},
              {"PRESORT", "DSCF", 97, {{77003, 97}}}});
-    const statements::PricePart part = statements::statementPriceLines(jobdata::currentMailing());
+    const statements::PricePart part = statements::statementPriceLines(mailing, context);
     EXPECT_TRUE(part.presorted);
     ASSERT_EQ(part.lines.rows(), 73);
     struct At {
@@ -209,9 +209,9 @@ TEST_F(PriceLines, ThreeHundredValidPiecesArePresortedAndTwoHundredNinetyNineAre
 {
     houstonZones();
     for (const auto& [valid, presorted] : {std::pair{300, true}, std::pair{299, false}}) {
-        jobdata::emptyJobTables();
-        mailing("BMP", "8", "0", "imprint", {{"PRESORT", "None", 1, {{77002, 1}}}}, valid);
-        EXPECT_EQ(statements::statementPriceLines(jobdata::currentMailing()).presorted, presorted) << valid;
+        mailing.tables.emptyJobTables();
+        sortedMailing("BMP", "8", "0", "imprint", {{"PRESORT", "None", 1, {{77002, 1}}}}, valid);
+        EXPECT_EQ(statements::statementPriceLines(mailing, context).presorted, presorted) << valid;
     }
 }
 
@@ -243,10 +243,14 @@ TEST_F(PriceLines, StatementAndFrontPageAgreeOnThePostageOfEveryPiece)
     };
     for (const Agree& c : cases) {
         SCOPED_TRACE(c.name);
-        jobdata::emptyJobTables();
-        mailing(c.category, c.weight, c.priceCategory, "imprint", c.pkgs);
-        const statements::PricePart part = statements::statementPriceLines(jobdata::currentMailing());
+        mailing.tables.emptyJobTables();
+        sortedMailing(c.category, c.weight, c.priceCategory, "imprint", c.pkgs);
+        const statements::PricePart part = statements::statementPriceLines(mailing, context);
         EXPECT_EQ(jobdata::fixedText(part.total, 4), QString::fromLatin1(c.total));
+        // The front page is made of the program's mailing and settings until it takes them.
+        jobdata::currentMailing().tables = mailing.tables;
+        jobdata::currentMailing().category = mailing.category;
+        jobdata::currentSettings() = context.settings;
         EXPECT_EQ(jobdata::fixedText(reports::postageTable().subtotal, 4), QString::fromLatin1(c.total));
     }
 }

@@ -18,10 +18,11 @@ protected:
     {
         platform::folders() = platform::computeFolders(home.path() + QStringLiteral("/prefix/bin"));
         ASSERT_TRUE(QDir().mkpath(platform::folders().setupsFolder));
-        jobdata::statementList.setLines(jobdata::defaultSettingsLines(QStringLiteral("statement.dat")));
-        jobdata::statementList.pad();
+        settings.statementList.setLines(jobdata::defaultSettingsLines(QStringLiteral("statement.dat")));
+        settings.statementList.pad();
     }
     testsupport::TempHome home;
+    jobdata::Settings settings;
 };
 
 TEST(SetupNames, ANameMustMakeASafeFileNameOfItsOwn)
@@ -63,23 +64,23 @@ TEST(SetupNames, ANameMustMakeASafeFileNameOfItsOwn)
 
 TEST_F(Setups, TheWholeListIsSavedAndRetrievedColumnNamesIncluded)
 {
-    jobdata::statement::holderName.set(QStringLiteral("Acme Parcels"));
-    jobdata::statement::firstColumnName.set(QStringLiteral("ZIPCODE"));
-    jobdata::statement::addSortColumns.set(QStringLiteral("t"));
-    const QStringList saved = jobdata::statementList.lines();
+    jobdata::statement::holderName.set(settings, QStringLiteral("Acme Parcels"));
+    jobdata::statement::firstColumnName.set(settings, QStringLiteral("ZIPCODE"));
+    jobdata::statement::addSortColumns.set(settings, QStringLiteral("t"));
+    const QStringList saved = settings.statementList.lines();
     const QString path = statements::setupPath(QStringLiteral("Acme"));
     EXPECT_EQ(path, platform::folders().setupsFolder + QStringLiteral("Acme.dat"));
-    statements::saveSetup(path);
+    statements::saveSetup(settings, path);
     EXPECT_EQ(testsupport::readFile(path), (saved.join(u'\n') + u'\n').toUtf8());
 
-    jobdata::statementList.setLines(jobdata::defaultSettingsLines(QStringLiteral("statement.dat")));
-    ASSERT_TRUE(statements::retrieveSetup(path));
-    EXPECT_EQ(jobdata::statementList.lines(), saved);
+    settings.statementList.setLines(jobdata::defaultSettingsLines(QStringLiteral("statement.dat")));
+    ASSERT_TRUE(statements::retrieveSetup(settings, path));
+    EXPECT_EQ(settings.statementList.lines(), saved);
 
     // A setup deleted meanwhile changes nothing.
     ASSERT_TRUE(QFile::remove(path));
-    EXPECT_FALSE(statements::retrieveSetup(path));
-    EXPECT_EQ(jobdata::statementList.lines(), saved);
+    EXPECT_FALSE(statements::retrieveSetup(settings, path));
+    EXPECT_EQ(settings.statementList.lines(), saved);
 }
 
 TEST_F(Setups, ARetrievedFileIsRepairedAsAtStartUp)
@@ -109,11 +110,11 @@ TEST_F(Setups, ARetrievedFileIsRepairedAsAtStartUp)
             lines[80] = QString::fromLatin1(c.line80);
         const QString path = statements::setupPath(QString::fromLatin1(c.name));
         testsupport::writeFile(path, (lines.join(u'\n') + u'\n').toUtf8());
-        ASSERT_TRUE(statements::retrieveSetup(path));
-        EXPECT_EQ(jobdata::statementList.size(), jobdata::statementLineCount);
-        EXPECT_EQ(jobdata::statement::holderName.text(), QStringLiteral("v1"));
-        EXPECT_EQ(jobdata::statement::firstColumnName.text(), QLatin1String(c.want61));
-        EXPECT_EQ(jobdata::statement::addSortColumns.text(), QLatin1String(c.want80));
+        ASSERT_TRUE(statements::retrieveSetup(settings, path));
+        EXPECT_EQ(settings.statementList.size(), jobdata::statementLineCount);
+        EXPECT_EQ(jobdata::statement::holderName.text(settings), QStringLiteral("v1"));
+        EXPECT_EQ(jobdata::statement::firstColumnName.text(settings), QLatin1String(c.want61));
+        EXPECT_EQ(jobdata::statement::addSortColumns.text(settings), QLatin1String(c.want80));
     }
 }
 
@@ -141,16 +142,16 @@ TEST_F(Setups, ADamagedSetupIsRetrievedWithWellFormedLines)
     bytes += QByteArray(column, sizeof column - 1);  // line 64, a column name with a NUL in it; lines 65 on are missing
     const QString path = statements::setupPath(QStringLiteral("damaged"));
     testsupport::writeFile(path, bytes);
-    ASSERT_TRUE(statements::retrieveSetup(path));
-    EXPECT_EQ(jobdata::statement::holderName.text(), QStringLiteral("Acme Parcels"));
-    EXPECT_EQ(jobdata::statementList.line(2), QStringLiteral("12 Main St"));
-    EXPECT_EQ(jobdata::statementList.line(64), QStringLiteral("ZIP"));
+    ASSERT_TRUE(statements::retrieveSetup(settings, path));
+    EXPECT_EQ(jobdata::statement::holderName.text(settings), QStringLiteral("Acme Parcels"));
+    EXPECT_EQ(settings.statementList.line(2), QStringLiteral("12 Main St"));
+    EXPECT_EQ(settings.statementList.line(64), QStringLiteral("ZIP"));
     for (int n = 65; n <= 79; ++n)
-        EXPECT_EQ(jobdata::statementList.line(n), QStringLiteral("-1")) << "column line " << n;
-    EXPECT_EQ(jobdata::statement::addSortColumns.text(), QStringLiteral("f"));
+        EXPECT_EQ(settings.statementList.line(n), QStringLiteral("-1")) << "column line " << n;
+    EXPECT_EQ(jobdata::statement::addSortColumns.text(settings), QStringLiteral("f"));
 
-    jobdata::statementList.save();
-    const QByteArray saved = testsupport::readFile(jobdata::statementList.path());
+    settings.statementList.save();
+    const QByteArray saved = testsupport::readFile(settings.statementList.path());
     EXPECT_FALSE(saved.contains('\0'));
     EXPECT_TRUE(saved.contains("\nAcme Parcels\n12 Main St\nHouston TX 77001\n")) << saved.left(80).toStdString();
 }

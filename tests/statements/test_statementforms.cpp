@@ -1,6 +1,7 @@
 // The statement forms as plain logic: which lines of statement.dat each dialog shows and stores,
 // the translation of the choice lines, the padding of date parts, the mailing date shown, and the
 // rules with their messages in their order.
+#include "jobdata/settings.h"
 #include "jobdata/settingslines.h"
 #include "jobdata/statementfile.h"
 #include "statements/statementforms.h"
@@ -15,16 +16,16 @@ using statements::StatementForm;
 namespace st = jobdata::statement;
 
 // Every line 1 to 80 holds "v<n>", the choice lines one of their words.
-void distinctLines()
+void distinctLines(jobdata::Settings& settings)
 {
     QStringList lines{QString()};
     for (int n = 1; n < jobdata::statementLineCount; ++n)
         lines.append(QStringLiteral("v%1").arg(n));
-    jobdata::statementList.setLines(lines);
-    st::postageType.set(QStringLiteral("meter"));
-    st::affixedPrice.set(QStringLiteral("lowest"));
-    st::political.set(QStringLiteral("y"));
-    st::election.set(QStringLiteral("n"));
+    settings.statementList.setLines(lines);
+    st::postageType.set(settings, QStringLiteral("meter"));
+    st::affixedPrice.set(settings, QStringLiteral("lowest"));
+    st::political.set(settings, QStringLiteral("y"));
+    st::election.set(settings, QStringLiteral("n"));
 }
 
 // Which edit shows which line, for each form; the boxes of the choice lines are told apart below.
@@ -67,11 +68,12 @@ QList<Owned> ownership()
 
 TEST(StatementLines, EachDialogLoadsAndStoresItsOwnLinesAndNoOther)
 {
+    jobdata::Settings settings;
     for (const Owned& o : ownership()) {
         SCOPED_TRACE(int(o.form) * 10 + int(o.nonprofit));
-        distinctLines();
-        const QStringList before = jobdata::statementList.lines();
-        FieldTexts texts = statements::dataload(o.form, o.nonprofit);
+        distinctLines(settings);
+        const QStringList before = settings.statementList.lines();
+        FieldTexts texts = statements::dataload(settings, o.form, o.nonprofit);
         for (const auto& [edit, line] : o.edits)
             EXPECT_EQ(texts.value(QString::fromLatin1(edit)), QStringLiteral("v%1").arg(line)) << edit;
         EXPECT_FALSE(texts.contains(QStringLiteral("mailing_date")));   // the show step sets it
@@ -80,7 +82,7 @@ TEST(StatementLines, EachDialogLoadsAndStoresItsOwnLinesAndNoOther)
         for (const auto& [edit, line] : o.edits)
             texts.insert(QString::fromLatin1(edit), QStringLiteral("new %1").arg(line));
         texts.insert(QStringLiteral("mailing_date"), QStringLiteral("7-4-30"));
-        statements::refillInfoList(o.form, o.nonprofit, texts);
+        statements::refillInfoList(settings, o.form, o.nonprofit, texts);
 
         QStringList expected = before;
         for (const auto& [edit, line] : o.edits)
@@ -89,12 +91,13 @@ TEST(StatementLines, EachDialogLoadsAndStoresItsOwnLinesAndNoOther)
         expected[39] = QString();                   // the transaction number is never typed
         if (o.form == StatementForm::PS3605)
             expected[6] = QStringLiteral("imprint");
-        EXPECT_EQ(jobdata::statementList.lines(), expected);
+        EXPECT_EQ(settings.statementList.lines(), expected);
     }
 }
 
 TEST(StatementLines, ChoiceLinesBecomeBoxesAndBoxesBecomeWords)
 {
+    jobdata::Settings settings;
     struct Case {
         StatementForm form;
         const char* postage;   // line 6 stored
@@ -111,23 +114,23 @@ TEST(StatementLines, ChoiceLinesBecomeBoxesAndBoxesBecomeWords)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.postage);
-        distinctLines();
-        st::postageType.set(QString::fromLatin1(c.postage));
-        FieldTexts texts = statements::dataload(c.form, false);
+        distinctLines(settings);
+        st::postageType.set(settings, QString::fromLatin1(c.postage));
+        FieldTexts texts = statements::dataload(settings, c.form, false);
         QStringList marked;
         for (const char* box : {"postage_imprint", "postage_precancel", "postage_meter"}) {
             if (texts.value(QString::fromLatin1(box)) == u"X")
                 marked.append(QString::fromLatin1(box));
         }
         EXPECT_EQ(marked, c.marked);
-        statements::refillInfoList(c.form, false, texts);
-        EXPECT_EQ(st::postageType.text(), QLatin1String(c.saved));
+        statements::refillInfoList(settings, c.form, false, texts);
+        EXPECT_EQ(st::postageType.text(settings), QLatin1String(c.saved));
     }
 
     // The last marked box wins when several are; the yes and no boxes store "y" and "n".
-    distinctLines();
-    st::political.set(QString());   // nothing stored: the no box shows
-    FieldTexts texts = statements::dataload(StatementForm::PS3602, false);
+    distinctLines(settings);
+    st::political.set(settings, QString());   // nothing stored: the no box shows
+    FieldTexts texts = statements::dataload(settings, StatementForm::PS3602, false);
     EXPECT_EQ(texts.value(QStringLiteral("political_no")), QStringLiteral("X"));
     EXPECT_EQ(texts.value(QStringLiteral("political_yes")), QString());
     EXPECT_EQ(texts.value(QStringLiteral("affixed_lowest")), QStringLiteral("X"));
@@ -136,23 +139,24 @@ TEST(StatementLines, ChoiceLinesBecomeBoxesAndBoxesBecomeWords)
     texts.insert(QStringLiteral("postage_meter"), QString());
     texts.insert(QStringLiteral("election_yes"), QStringLiteral("X"));
     texts.insert(QStringLiteral("affixed_lowest"), QString());
-    statements::refillInfoList(StatementForm::PS3602, false, texts);
-    EXPECT_EQ(st::postageType.text(), QStringLiteral("precancel"));
-    EXPECT_EQ(st::affixedPrice.text(), QStringLiteral("lowest"));   // no box marked: kept
-    EXPECT_EQ(st::political.text(), QStringLiteral("n"));
-    EXPECT_EQ(st::election.text(), QStringLiteral("y"));
+    statements::refillInfoList(settings, StatementForm::PS3602, false, texts);
+    EXPECT_EQ(st::postageType.text(settings), QStringLiteral("precancel"));
+    EXPECT_EQ(st::affixedPrice.text(settings), QStringLiteral("lowest"));   // no box marked: kept
+    EXPECT_EQ(st::political.text(settings), QStringLiteral("n"));
+    EXPECT_EQ(st::election.text(settings), QStringLiteral("y"));
 
     // PS Form 3605 never touches the affixed price, the nonprofit numbers or the yes/no answers.
-    distinctLines();
-    const QStringList before = jobdata::statementList.lines();
-    texts = statements::dataload(StatementForm::PS3605, false);
-    statements::refillInfoList(StatementForm::PS3605, false, texts);
+    distinctLines(settings);
+    const QStringList before = settings.statementList.lines();
+    texts = statements::dataload(settings, StatementForm::PS3605, false);
+    statements::refillInfoList(settings, StatementForm::PS3605, false, texts);
     for (int line : {8, 16, 29, 33, 34, 35, 36, 37, 38, 50, 52, 53})
-        EXPECT_EQ(jobdata::statementList.line(line), before.at(line)) << line;
+        EXPECT_EQ(settings.statementList.line(line), before.at(line)) << line;
 }
 
 TEST(StatementLines, DatePartsArePaddedAsTheyAreStored)
 {
+    jobdata::Settings settings;
     struct Case {
         const char* typed;
         const char* month;   // stored from the month field
@@ -161,15 +165,15 @@ TEST(StatementLines, DatePartsArePaddedAsTheyAreStored)
     const Case cases[] = {{"8", "08", "2008"}, {"18", "18", "2018"}, {"208", "208", "208"},
                           {"2031", "2031", "2031"}, {"", "", ""}, {"3", "03", "2003"}};
     for (const Case& c : cases) {
-        distinctLines();
-        FieldTexts texts = statements::dataload(StatementForm::PS3602, false);
+        distinctLines(settings);
+        FieldTexts texts = statements::dataload(settings, StatementForm::PS3602, false);
         for (const char* field : {"cass_month", "cass_day", "stats_month", "stats_day", "cass_year", "stats_year"})
             texts.insert(QString::fromLatin1(field), QString::fromLatin1(c.typed));
-        statements::refillInfoList(StatementForm::PS3602, false, texts);
+        statements::refillInfoList(settings, StatementForm::PS3602, false, texts);
         for (const auto& line : {st::cassMonth, st::cassDay, st::statsMonth, st::statsDay})
-            EXPECT_EQ(line.text(), QLatin1String(c.month)) << c.typed << " line " << line.number;
+            EXPECT_EQ(line.text(settings), QLatin1String(c.month)) << c.typed << " line " << line.number;
         for (const auto& line : {st::cassYear, st::statsYear})
-            EXPECT_EQ(line.text(), QLatin1String(c.year)) << c.typed << " line " << line.number;
+            EXPECT_EQ(line.text(settings), QLatin1String(c.year)) << c.typed << " line " << line.number;
         // The dialog shows what was stored.
         EXPECT_EQ(texts.value(QStringLiteral("cass_year")), QLatin1String(c.year));
     }
@@ -177,6 +181,7 @@ TEST(StatementLines, DatePartsArePaddedAsTheyAreStored)
 
 TEST(StatementLines, TheMailingDateShownIsTheStoredDayOrToday)
 {
+    jobdata::Settings settings;
     const QDate today(2030, 6, 14);
     const QLocale us(QLocale::English, QLocale::UnitedStates);
     const QLocale uk(QLocale::English, QLocale::UnitedKingdom);
@@ -196,8 +201,8 @@ TEST(StatementLines, TheMailingDateShownIsTheStoredDayOrToday)
         {"1/5/30", uk, "14/06/2030"},        // 1 May 2030, gone: today as the computer writes it
     };
     for (const Case& c : cases) {
-        st::mailingDate.set(QString::fromLatin1(c.stored));
-        EXPECT_EQ(statements::shownMailingDate(today, c.locale), QLatin1String(c.shown)) << c.stored;
+        st::mailingDate.set(settings, QString::fromLatin1(c.stored));
+        EXPECT_EQ(statements::shownMailingDate(settings, today, c.locale), QLatin1String(c.shown)) << c.stored;
     }
 }
 

@@ -39,24 +39,24 @@ protected:
     {
         StatementsTest::SetUp();
         using namespace jobdata::statement;
-        holderName.set(QStringLiteral("Acme Parcels"));
-        permitNo.set(QStringLiteral("4417"));
-        signatureName.set(QStringLiteral("Pat Doe"));
+        holderName.set(context.settings, QStringLiteral("Acme Parcels"));
+        permitNo.set(context.settings, QStringLiteral("4417"));
+        signatureName.set(context.settings, QStringLiteral("Pat Doe"));
         jobdata::versionNumber = QStringLiteral("3.1.1");
         jobdata::versionDate = QStringLiteral("Nov. 2018");
         for (const jobdata::SettingsLine& line : jobdata::extras::lines)
             if (line.kind == jobdata::LineKind::Flag)
-                line.set(QStringLiteral("f"));
+                setForFees(line, QStringLiteral("f"));
         for (const jobdata::SettingsLine& line : jobdata::moveUpdate::lines)
-            line.set(QStringLiteral("f"));
-        jobdata::moveUpdate::ncoa.set(QStringLiteral("t"));
+            line.set(context.settings, QStringLiteral("f"));
+        jobdata::moveUpdate::ncoa.set(context.settings, QStringLiteral("t"));
     }
 
     // The 46 heavy Marketing parcels of 5 oz the instructions' tests use, with permit imprint.
-    static void heavyMarketing()
+    void heavyMarketing()
     {
-        mailing("SMKP", "5", "0", "imprint", {{"NDC", "None", 22}, {"5D", "DNDC", 14}, {"SCF", "DNDC", 10}}, 48);
-        jobdata::rejectCount = 2;
+        sortedMailing("SMKP", "5", "0", "imprint", {{"NDC", "None", 22}, {"5D", "DNDC", 14}, {"SCF", "DNDC", 10}}, 48);
+        mailing.pieces.rejectCount = 2;
     }
 
     std::vector<Word> printed(int pages)
@@ -94,9 +94,9 @@ protected:
 TEST_F(StatementPrint, MarketingParcelsPrintTheFormFieldsTotalsAndPriceLinesAtTheirPlaces)
 {
     heavyMarketing();
-    jobdata::jobId = QStringLiteral("77");
+    mailing.jobId = QStringLiteral("77");
     prompts().queue(QStringLiteral("OK"));
-    statements::pstate(jobdata::currentMailing(), false);
+    statements::pstate(mailing, context, false);
     const std::vector<Word> words = printed(2);
     ASSERT_FALSE(words.empty());
 
@@ -149,7 +149,7 @@ TEST_F(StatementPrint, PageRangeLeavesOutPagesButKeepsTheirValues)
 {
     heavyMarketing();
     prompts().queue(QStringLiteral("OK pages 2-999"));
-    statements::pstate(jobdata::currentMailing(), false);
+    statements::pstate(mailing, context, false);
     std::vector<Word> words = printed(1);
     // Page 2 is the first sheet; nothing of page 1 is on it.
     EXPECT_TRUE(placed(words, 1, QStringLiteral("$52.1318"), fixedX(554), fixedX(447), true)) << dump(words, 1).toStdString();
@@ -159,7 +159,7 @@ TEST_F(StatementPrint, PageRangeLeavesOutPagesButKeepsTheirValues)
         QFile::remove(f);
 
     prompts().queue(QStringLiteral("OK pages 1-1"));
-    statements::pstate(jobdata::currentMailing(), false);
+    statements::pstate(mailing, context, false);
     words = printed(1);
     EXPECT_TRUE(placed(words, 1, QStringLiteral("$52.13"), fieldX(739), fieldY(408), true));
     for (const Word& w : words)
@@ -169,11 +169,11 @@ TEST_F(StatementPrint, PageRangeLeavesOutPagesButKeepsTheirValues)
 TEST_F(StatementPrint, MeterWithNeitherPriceAffixedPrintsTheAffixedPostageAndPermitDue)
 {
     // 10 light commercial parcels at 1.243: $12.43, 10 cents affixed on each.
-    mailing("SMKP", "3", "0", "meter", {{"NDC", "None", 10}});
-    jobdata::statement::affixedPrice.set(QStringLiteral("neither"));
-    jobdata::statement::permitDue.set(QStringLiteral("9876"));
+    sortedMailing("SMKP", "3", "0", "meter", {{"NDC", "None", 10}});
+    jobdata::statement::affixedPrice.set(context.settings, QStringLiteral("neither"));
+    jobdata::statement::permitDue.set(context.settings, QStringLiteral("9876"));
     prompts().queue(QStringLiteral("OK"));
-    statements::pstate(jobdata::currentMailing(), false);
+    statements::pstate(mailing, context, false);
     const std::vector<Word> words = printed(2);
     EXPECT_TRUE(placed(words, 1, QStringLiteral("$12.43"), fieldX(739), fieldY(408), true)) << dump(words, 1).toStdString();
     EXPECT_TRUE(placed(words, 1, QStringLiteral("10"), fieldX(425), fieldY(432), false));
@@ -189,11 +189,11 @@ TEST_F(StatementPrint, MeterWithNeitherPriceAffixedPrintsTheAffixedPostageAndPer
 TEST_F(StatementPrint, ExtraServicesGetAPageOfTheirOwn)
 {
     // First-Class parcels with certified mail and restricted delivery: one row on line 10.
-    mailing("FMP", "5", "0", "imprint", {{"MD", "None", 10}}, 10, "T");
-    jobdata::extras::certified.set(QStringLiteral("t"));
-    jobdata::extras::restrictedDelivery.set(QStringLiteral("t"));
+    sortedMailing("FMP", "5", "0", "imprint", {{"MD", "None", 10}}, 10, "T");
+    setForFees(jobdata::extras::certified, QStringLiteral("t"));
+    setForFees(jobdata::extras::restrictedDelivery, QStringLiteral("t"));
     prompts().queue(QStringLiteral("OK"));
-    statements::pstate(jobdata::currentMailing(), false);
+    statements::pstate(mailing, context, false);
     const std::vector<Word> words = printed(3);
     // Page 1: 27.90 postage and 85.50 services; Form 3600 counts trays too.
     EXPECT_TRUE(placed(words, 1, QStringLiteral("$113.40"), fieldX(670 + 66), fieldY(419), true)) << dump(words, 1).toStdString();
@@ -213,15 +213,15 @@ TEST_F(StatementPrint, ExtraServicesGetAPageOfTheirOwn)
 // (the mailer settings) is printed, never "0".
 TEST_F(StatementPrint, AnEmptyOrZeroPermitNumberTakesThePermitOfTheLabels)
 {
-    jobdata::mailer::permitNumber.set(QStringLiteral("5521"));
+    jobdata::mailer::permitNumber.set(context.settings, QStringLiteral("5521"));
     for (const char* own : {"0", "", "000"}) {
         SCOPED_TRACE(own);
         for (const QString& f : pdfs())
             QFile::remove(f);
-        jobdata::statement::permitNo.set(QString::fromLatin1(own));
-        mailing("SMKP", "3", "0", "imprint", {{"NDC", "None", 10}});
+        jobdata::statement::permitNo.set(context.settings, QString::fromLatin1(own));
+        sortedMailing("SMKP", "3", "0", "imprint", {{"NDC", "None", 10}});
         prompts().queue(QStringLiteral("OK"));
-        statements::pstate(jobdata::currentMailing(), false);
+        statements::pstate(mailing, context, false);
         const std::vector<Word> words = printed(2);
         EXPECT_TRUE(placed(words, 1, QStringLiteral("5521"), fieldX(452), fieldY(266), false)) << dump(words, 1).toStdString();
         for (const Word& w : words)
@@ -232,10 +232,10 @@ TEST_F(StatementPrint, AnEmptyOrZeroPermitNumberTakesThePermitOfTheLabels)
 TEST_F(StatementPrint, BoundPrintedMatterKeepsTheWholePoundsOfItsPieceWeight)
 {
     houstonZones();
-    mailing("BIP", "20", "0", "imprint",
+    sortedMailing("BIP", "20", "0", "imprint",
             {{"PRESORT", "None", 10, {{77002, 2}, {77301, 1}, {75001, 4}, {90001, 1}, {99501, 2}}}});
     prompts().queue(QStringLiteral("OK"));
-    statements::pstate(jobdata::currentMailing(), false);
+    statements::pstate(mailing, context, false);
     const std::vector<Word> words = printed(2);
     EXPECT_TRUE(placed(words, 1, QStringLiteral("1.2500"), fieldX(408), fieldY(300), false)) << dump(words, 1).toStdString();
     EXPECT_TRUE(placed(words, 1, QStringLiteral("12.5000"), fieldX(346), fieldY(279), false));
@@ -250,9 +250,9 @@ TEST_F(StatementPrint, BoundPrintedMatterKeepsTheWholePoundsOfItsPieceWeight)
 TEST_F(StatementPrint, WideAmountsShrinkToTheirColumnsRatherThanRunTogether)
 {
     // Machinable parcels of 8 oz in hundreds: pound amounts and line totals of six digits.
-    mailing("SMP", "8", "1", "imprint", {{"MNDC", "None", 228}, {"5D", "DSCF", 970}});
+    sortedMailing("SMP", "8", "1", "imprint", {{"MNDC", "None", 228}, {"5D", "DSCF", 970}});
     prompts().queue(QStringLiteral("OK"));
-    statements::pstate(jobdata::currentMailing(), false);
+    statements::pstate(mailing, context, false);
     std::vector<Word> words = printed(2);
     std::erase_if(words, [](const Word& w) { return w.page != 2 || w.yMin > 700; });  // the rows, not the footer
     ASSERT_FALSE(words.empty());
@@ -293,25 +293,25 @@ TEST_F(StatementPrint, EveryValueStandsInsideItsBoxAndNoWordOverlapsAnother)
         {"FMP", "5", "0", "imprint", "T"},  {"BMP", "40", "0", "imprint", "S"}, {"LMP", "4", "0", "imprint", "S"},
     };
     using namespace jobdata::statement;
-    holderAddress.set(QStringLiteral("1200 Commerce Street Suite 400"));
-    holderCityStZip.set(QStringLiteral("Houston TX 77002-1234"));
-    holderPhone.set(QStringLiteral("713-555-0188"));
-    holderEmail.set(QStringLiteral("shipping.department@acme-parcels.example"));
-    agentName.set(QStringLiteral("Gulf Coast Mailing Services Incorporated"));
-    jobdata::extras::tracking.set(QStringLiteral("t"));
+    holderAddress.set(context.settings, QStringLiteral("1200 Commerce Street Suite 400"));
+    holderCityStZip.set(context.settings, QStringLiteral("Houston TX 77002-1234"));
+    holderPhone.set(context.settings, QStringLiteral("713-555-0188"));
+    holderEmail.set(context.settings, QStringLiteral("shipping.department@acme-parcels.example"));
+    agentName.set(context.settings, QStringLiteral("Gulf Coast Mailing Services Incorporated"));
+    setForFees(jobdata::extras::tracking, QStringLiteral("t"));
     houstonZones();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.category);
-        jobdata::emptyJobTables();
-        mailing(c.category, c.weight, c.priceCategory, c.payment,
+        mailing.tables.emptyJobTables();
+        sortedMailing(c.category, c.weight, c.priceCategory, c.payment,
                 {{"NDC", "None", 1220}, {"5D", "DNDC", 140}, {"SCF", "DSCF", 17, {{77002, 17}}}}, -1, c.containerType);
-        const statements::StatementForm form = statements::statementForm(jobdata::currentMailing().category);
+        const statements::StatementForm form = statements::statementForm(mailing.category);
 
         // The values alone: each word inside the one field box that holds its middle.
         for (const QString& f : pdfs())
             QFile::remove(f);
         prompts().queue(QStringLiteral("OK"));
-        statements::pstate(jobdata::currentMailing(), false);
+        statements::pstate(mailing, context, false);
         ASSERT_EQ(pdfs().size(), 1);
         const std::vector<Word> words = printingtest::pdfWords(pdfs()[0]);
         int onPageOne = 0;
@@ -344,7 +344,7 @@ TEST_F(StatementPrint, EveryValueStandsInsideItsBoxAndNoWordOverlapsAnother)
         for (const QString& f : pdfs())
             QFile::remove(f);
         prompts().queue(QStringLiteral("OK"));
-        statements::pstate(jobdata::currentMailing(), false, [](printing::Canvas& canvas, const QString& page, const QRect& target) {
+        statements::pstate(mailing, context, false, [](printing::Canvas& canvas, const QString& page, const QRect& target) {
             if (const auto facsimile = statements::facsimilePageNamed(page))
                 statements::drawFacsimile(canvas, *facsimile, target);
         });
@@ -357,10 +357,10 @@ TEST_F(StatementPrint, EveryValueStandsInsideItsBoxAndNoWordOverlapsAnother)
 TEST_F(StatementPrint, FacsimilesAreDrawnUnderEveryPage)
 {
     heavyMarketing();
-    jobdata::extras::tracking.set(QStringLiteral("t"));
+    setForFees(jobdata::extras::tracking, QStringLiteral("t"));
     QStringList drawn;
     prompts().queue(QStringLiteral("OK"));
-    statements::pstate(jobdata::currentMailing(), false, [&](printing::Canvas&, const QString& page, const QRect& target) {
+    statements::pstate(mailing, context, false, [&](printing::Canvas&, const QString& page, const QRect& target) {
         drawn << page;
         EXPECT_GT(target.width(), 0);
     });
@@ -370,11 +370,11 @@ TEST_F(StatementPrint, FacsimilesAreDrawnUnderEveryPage)
 TEST_F(StatementPrint, InThePrintRunOnlyATickedStatementPrints)
 {
     heavyMarketing();
-    jobdata::prefs::printStatement.set(QStringLiteral("f"));
-    statements::pstate(jobdata::currentMailing(), true);
+    jobdata::prefs::printStatement.set(context.settings, QStringLiteral("f"));
+    statements::pstate(mailing, context, true);
     EXPECT_TRUE(pdfs().isEmpty());
-    jobdata::prefs::printStatement.set(QStringLiteral("t"));
-    statements::pstate(jobdata::currentMailing(), true);
+    jobdata::prefs::printStatement.set(context.settings, QStringLiteral("t"));
+    statements::pstate(mailing, context, true);
     EXPECT_EQ(pdfs().size(), 1);
     // The run asked for its range once; the statement asks nothing of its own.
     EXPECT_TRUE(prompts().records().empty());
@@ -384,7 +384,7 @@ TEST_F(StatementPrint, CancelledPrintDialogPrintsNothing)
 {
     heavyMarketing();
     prompts().queue(QStringLiteral("Cancel"));
-    statements::pstate(jobdata::currentMailing(), false);
+    statements::pstate(mailing, context, false);
     EXPECT_TRUE(pdfs().isEmpty());
 }
 

@@ -190,10 +190,10 @@ TEST_F(MoveUpdate, TickedMethodsMarkTheirBoxesAndSeveralMarkMoreThanOne)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         for (const jobdata::SettingsLine& line : lines)
-            line.set(QStringLiteral("f"));
+            line.set(context.settings, QStringLiteral("f"));
         for (const jobdata::SettingsLine* line : c.ticked)
-            line->set(QStringLiteral("t"));
-        EXPECT_EQ(statements::moveUpdateSetup(), c.want);
+            line->set(context.settings, QStringLiteral("t"));
+        EXPECT_EQ(statements::moveUpdateSetup(context.settings), c.want);
     }
 }
 
@@ -204,13 +204,13 @@ protected:
         StatementsTest::SetUp();
         for (const jobdata::SettingsLine& line : jobdata::extras::lines)
             if (line.kind == jobdata::LineKind::Flag)
-                line.set(QStringLiteral("f"));
+                setForFees(line, QStringLiteral("f"));
     }
-    static void category(const char* c, const char* priceCategory = "0")
+    void category(const char* c, const char* priceCategory = "0")
     {
-        jobdata::mailCategory = QString::fromLatin1(c);
-        jobdata::setMailtypeCategories();
-        jobdata::mailtype::priceCategory.set(QString::fromLatin1(priceCategory));
+        mailing.category.mailCategory = QString::fromLatin1(c);
+        jobdata::setMailtypeCategories(mailing.category);
+        setForFees(jobdata::mailtype::priceCategory, QString::fromLatin1(priceCategory));
     }
 };
 
@@ -253,14 +253,14 @@ TEST_F(Extras, FeesAmountsTotalAndFormLinesOfEachService)
         SCOPED_TRACE(c.name);
         for (const jobdata::SettingsLine& line : lines)
             if (line.kind == jobdata::LineKind::Flag)
-                line.set(QStringLiteral("f"));
+                setForFees(line, QStringLiteral("f"));
         for (const jobdata::SettingsLine* line : c.ticked)
-            line->set(QStringLiteral("t"));
-        registeredValue.set(QStringLiteral("1500"));
+            setForFees(*line, QStringLiteral("t"));
+        setForFees(registeredValue, QStringLiteral("1500"));
         category(c.category);
-        jobdata::pieceCount = c.pieces + 2;
-        jobdata::rejectCount = 2;
-        const statements::ExtrasTable t = statements::extrascalc(jobdata::currentMailing(), c.decimals);
+        mailing.pieces.pieceCount = c.pieces + 2;
+        mailing.pieces.rejectCount = 2;
+        const statements::ExtrasTable t = statements::extrascalc(mailing, c.decimals);
         int filled = 0;
         for (const auto& [row, fee, amount] : c.rows) {
             SCOPED_TRACE(row);
@@ -301,13 +301,13 @@ TEST_F(Extras, InsuranceAndRegisteredFeesByValue)
 
 TEST_F(Extras, InsuranceWithoutAValueIsLeftOut)
 {
-    jobdata::extras::insuredUpTo500.set(QStringLiteral("t"));
-    jobdata::extras::insuredValue.set(QString());
+    setForFees(jobdata::extras::insuredUpTo500, QStringLiteral("t"));
+    setForFees(jobdata::extras::insuredValue, QString());
     category("FMP");
-    jobdata::pieceCount = 5;
-    EXPECT_FALSE(statements::extrascalc(jobdata::currentMailing(), 4).any());
-    jobdata::extras::insuredValue.set(QStringLiteral("650.00"));
-    const statements::ExtrasTable t = statements::extrascalc(jobdata::currentMailing(), 4);
+    mailing.pieces.pieceCount = 5;
+    EXPECT_FALSE(statements::extrascalc(mailing, 4).any());
+    setForFees(jobdata::extras::insuredValue, QStringLiteral("650.00"));
+    const statements::ExtrasTable t = statements::extrascalc(mailing, 4);
     EXPECT_EQ(t.rows[2].fee, QStringLiteral("10.45"));
     EXPECT_EQ(t.rows[2].amount, QStringLiteral("52.2500"));
 }
