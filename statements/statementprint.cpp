@@ -394,7 +394,7 @@ private:
     // before the first page asked for).
     bool nextPage(int)
     {
-        if (printing::printPageCount >= m_out.range.toPage)
+        if (m_out.printPageCount() >= m_out.range.toPage)
             printing::printCancelled = true;
         m_out.startPage(false);
         return m_out.drawing();
@@ -619,10 +619,11 @@ QString versionNotice()
            + jobdata::versionDate + QStringLiteral(" Facsimile");
 }
 
-void pstate(jobdata::Mailing& mailing, bool inPrintRun, const FacsimileDrawer& background)
+void pstate(jobdata::Mailing& mailing, printing::PrintRun* run, const FacsimileDrawer& background)
 {
+    const bool inPrintRun = run && run->printAllMode;
     const QString title = mailing.printoutTitle(QStringLiteral("Postage Statement"));
-    printing::Printout out(printing::ScaleModule::Statement);
+    printing::Printout out(printing::ScaleModule::Statement, nullptr, run);
     if (inPrintRun) {
         if (!jobdata::prefs::printStatement.isTrue())
             return;

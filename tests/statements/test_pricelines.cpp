@@ -247,7 +247,7 @@ TEST_F(PriceLines, StatementAndFrontPageAgreeOnThePostageOfEveryPiece)
         mailing(c.category, c.weight, c.priceCategory, "imprint", c.pkgs);
         const statements::PricePart part = statements::statementPriceLines(jobdata::currentMailing());
         EXPECT_EQ(jobdata::fixedText(part.total, 4), QString::fromLatin1(c.total));
-        EXPECT_EQ(jobdata::fixedText(reports::postageTable().subtotal, 4), QString::fromLatin1(c.total));
+        EXPECT_EQ(jobdata::fixedText(reports::postageTable(jobdata::currentMailing(), jobdata::currentContext()).subtotal, 4), QString::fromLatin1(c.total));
     }
 }
 
