@@ -201,7 +201,6 @@ bool runJob(JobSummary& summary, JobLock& lock)
 
     // 6. Reports.
     if (!jobdata::uspsTestMode) {
-        printAllMode = true;
         ActiveStage stage(jobdata::Stage::PrintingReports);
         if (services().MasterPrint)
             services().MasterPrint();
@@ -422,10 +421,9 @@ void ErrorCheckWOSortingClick()
         platform::warning(noValidPiecesMessage(0, jobdata::rejectCount, jobdata::mailtype::serialSource.text(), fileName));
         return;
     }
-    printAllMode = false;
     if (jobdata::rejectList.size() > 1) {
         ActiveStage stage(jobdata::Stage::PrintingReports);
-        services().PrintMailPrep(false);
+        services().PrintMailPrep(false, nullptr);
     } else {
         platform::information(QStringLiteral("Good job!") + paragraph + QStringLiteral("There were no problems found."));
     }
@@ -464,18 +462,16 @@ void PrintPostageStatement1Click()
 {
     EmptyTablesAtEnd end;
     const bool read = presort::readTables(jobdata::currentMailing(), QStringLiteral("complete"));
-    printAllMode = false;
     if (read && services().pstate)
-        services().pstate();
+        services().pstate(nullptr);
 }
 
 void PrintInstructions1Click()
 {
     EmptyTablesAtEnd end;
     const bool read = presort::readTables(jobdata::currentMailing(), QStringLiteral("complete"));
-    printAllMode = false;
     if (read && services().PrintMailPrep)
-        services().PrintMailPrep(true);
+        services().PrintMailPrep(true, nullptr);
 }
 
 void PrintQualificationReport1Click()
@@ -486,9 +482,8 @@ void PrintQualificationReport1Click()
         platform::information(noQualificationReportMessage());
         return;
     }
-    printAllMode = false;
     if (read && services().qualification)
-        services().qualification();
+        services().qualification(nullptr);
 }
 
 void PrintTags1Click()
@@ -499,9 +494,8 @@ void PrintTags1Click()
         platform::information(noSackTagsMessage());
         return;
     }
-    printAllMode = false;
     if (read && services().traySackTags)
-        services().traySackTags();
+        services().traySackTags(nullptr);
 }
 
 void PrintLabelsClick()

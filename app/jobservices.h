@@ -11,13 +11,15 @@
 namespace app {
 
 struct JobServices {
-    // The post-sort print run (reads printAllMode and the job tables the sort filled).
+    // The post-sort print run (reads the job tables the sort filled).
     std::function<void()> MasterPrint;
+    // The reports print in the print run they are handed: the post-sort print run, or nullptr for
+    // a report printed from a menu command, which is a run of its own.
     // True: the mail preparation instructions; false: the error report of a list check.
-    std::function<void(bool instructions)> PrintMailPrep;
-    std::function<void()> qualification;   // price qualification report
-    std::function<void()> traySackTags;    // tray and sack tags of the container table
-    std::function<void()> pstate;          // postage statement
+    std::function<void(bool instructions, printing::PrintRun* run)> PrintMailPrep;
+    std::function<void(printing::PrintRun* run)> qualification;   // price qualification report
+    std::function<void(printing::PrintRun* run)> traySackTags;    // tray and sack tags of the container table
+    std::function<void(printing::PrintRun* run)> pstate;          // postage statement
     // Prints the shipping labels of the label data file (true from the job, false from the
     // menu); whether the user wants the pending manifest uploaded now.
     std::function<shipping::UploadChoice(bool fromJob)> PrintLabels;
@@ -34,8 +36,5 @@ struct JobServices {
 const JobServices& jobServices();
 // Installs the services and refreshes the commands that depend on them.
 void setJobServices(JobServices services);
-
-// True while the post-sort print run prints; false for a single report from the menu.
-using reports::printAllMode;
 
 } // namespace app

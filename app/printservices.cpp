@@ -16,10 +16,7 @@ namespace {
 // The menu's sorting lists: each prints one kind of list, not as part of a print run.
 void sortingListCommand(CommandId id, int kind)
 {
-    setCommandHandler(id, [kind] {
-        printAllMode = false;
-        reports::printLabelLists(kind);
-    });
+    setCommandHandler(id, [kind] { reports::printLabelLists(jobdata::currentContext(), kind); });
 }
 
 // Each page of the statement is printed over the facsimile of its form page; a page without a
@@ -38,23 +35,37 @@ void installPrintServices(QWidget* mainWindow, bool makeDialog)
     reports::setCommandLineWord(&commandLineWord);
 
     JobServices s = jobServices();
+    // The post-sort print run prints the installed reports in one run.
     s.MasterPrint = [] {
         const JobServices& now = jobServices();
         reports::RunReports run;
-        run.statement = now.pstate;
+        if (now.pstate)
+            run.statement = [](printing::PrintRun& r) { jobServices().pstate(&r); };
         if (now.PrintMailPrep)
-            run.instructions = [] { jobServices().PrintMailPrep(true); };
-        run.qualification = now.qualification;
-        run.tags = now.traySackTags;
-        reports::MasterPrint(run);
+            run.instructions = [](printing::PrintRun& r) { jobServices().PrintMailPrep(true, &r); };
+        if (now.qualification)
+            run.qualification = [](printing::PrintRun& r) { jobServices().qualification(&r); };
+        if (now.traySackTags)
+            run.tags = [](printing::PrintRun& r) { jobServices().traySackTags(&r); };
+        reports::MasterPrint(jobdata::currentMailing(), jobdata::currentContext().settings, run);
     };
-    s.qualification = &reports::qualification;
+    // A report printed from a menu command (no run given) is a print run of its own.
+    s.qualification = [](printing::PrintRun* run) {
+        printing::PrintRun alone;
+        reports::qualification(jobdata::currentMailing(), jobdata::currentContext(), run ? *run : alone);
+    };
     // The statement prints in the post-sort run and from its menu command alike, each page over
     // the facsimile of its form page.
-    s.pstate = [] { statements::pstate(jobdata::currentMailing(), jobdata::currentContext(), printAllMode, &drawStatementPage); };
-    s.traySackTags = &reports::traySackTags;
-    s.PrintMailPrep = &reports::PrintMailPrep;
-    s.printLabelLists = &reports::printLabelLists;
+    s.pstate = [](printing::PrintRun* run) { statements::pstate(jobdata::currentMailing(), jobdata::currentContext(), run, &drawStatementPage); };
+    s.traySackTags = [](printing::PrintRun* run) {
+        printing::PrintRun alone;
+        reports::traySackTags(jobdata::currentMailing(), jobdata::currentContext(), run ? *run : alone);
+    };
+    s.PrintMailPrep = [](bool instructions, printing::PrintRun* run) {
+        printing::PrintRun alone;
+        reports::PrintMailPrep(jobdata::currentMailing(), jobdata::currentContext(), instructions, run ? *run : alone);
+    };
+    s.printLabelLists = [](int kind) { reports::printLabelLists(jobdata::currentContext(), kind); };
     setJobServices(std::move(s));
 
     sortingListCommand(CommandId::ThreeDigitSacks, 1);

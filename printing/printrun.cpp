@@ -7,10 +7,9 @@
 
 namespace printing {
 
-int printPageCount = 0;
-bool printCancelled = false;
 // One per process: the print progress window's Cancel button, which stops whatever printout is
-// running in the program.
+// running in the program, and the document it ends.
+bool printCancelled = false;
 bool cancelPrintClicked = false;
 
 PageRange printRunRange()
@@ -18,8 +17,8 @@ PageRange printRunRange()
     return {1, 999, 1};
 }
 
-Printout::Printout(ScaleModule module, Canvas* canvas)
-    : m_canvas(canvas ? std::shared_ptr<Canvas>(canvas, [](Canvas*) {}) : sharedActiveCanvas()),
+Printout::Printout(ScaleModule module, Canvas* canvas, PrintRun* run)
+    : m_run(run ? run : &m_ownRun), m_canvas(canvas ? std::shared_ptr<Canvas>(canvas, [](Canvas*) {}) : sharedActiveCanvas()),
       m_module(module), m_ownCanvas(canvas != nullptr)
 {
 }
@@ -50,13 +49,13 @@ void Printout::printCopies(const QString& title, bool continueCount,
         if (auto* printer = dynamic_cast<PrinterCanvas*>(m_canvas.get()))
             printer->forgetDialogFile();
     }
-    const int countAtStart = continueCount ? printPageCount : 0;
+    const int countAtStart = continueCount ? m_run->printPageCount : 0;
     for (int copy = 1; copy <= range.copies; ++copy) {
         printCancelled = false;
         m_canvas->beginDocument(title);
-        printPageCount = countAtStart;
+        m_run->printPageCount = countAtStart;
         pageNo = 0;
-        pageInRange = printPageCount + 1 >= range.fromPage;
+        pageInRange = m_run->printPageCount + 1 >= range.fromPage;
         try {
             printPages();
         } catch (...) {
@@ -78,15 +77,15 @@ void Printout::startPage(bool first)
 {
     if (cancelPrintClicked)
         printCancelled = true;
-    if (!first && printPageCount >= range.fromPage && !printCancelled)
+    if (!first && m_run->printPageCount >= range.fromPage && !printCancelled)
         m_canvas->newPage();
-    ++printPageCount;
+    ++m_run->printPageCount;
     ++pageNo;
     if (!printCancelled)
-        m_progress.show(printPageCount);
+        m_progress.show(m_run->printPageCount);
     else
         m_progress.close();
-    if (printPageCount >= range.fromPage)
+    if (m_run->printPageCount >= range.fromPage)
         pageInRange = true;
 }
 
@@ -94,7 +93,7 @@ Printout::Break Printout::pageBreak(int y, int blockHeight)
 {
     if (qint64(y) + blockHeight <= m_canvas->pageHeight())
         return Break::Fits;
-    if (printPageCount < range.toPage)
+    if (m_run->printPageCount < range.toPage)
         return Break::NewPage;
     printCancelled = true;
     return Break::RangeEnded;

@@ -14,13 +14,23 @@
 
 namespace printing {
 
-// The print-run state shared by every printing module.
-// The number of the current page, counted across the print run and compared with the range.
-extern int printPageCount;
+// One per process, as the print progress window is: a printout runs at a time and the window's
+// Cancel stops whichever it is.
 // The current document draws nothing more: Cancel was clicked, or the range has ended.
 extern bool printCancelled;
 // Cancel was clicked on the progress window during this printout.
 extern bool cancelPrintClicked;
+
+// One print run: the documents one command prints. The post-sort print run prints its reports one
+// after another and counts their pages on from one to the next; a report printed from a menu
+// command is a run of its own.
+struct PrintRun {
+    // The post-sort print run: a report printed inside it takes pages 1 to 999 and one copy
+    // instead of asking.
+    bool printAllMode = false;
+    // The number of the current page, counted across the run and compared with the range.
+    int printPageCount = 0;
+};
 
 // The range of a document printed inside the post-sort print run: pages 1 to 999, one copy.
 PageRange printRunRange();
@@ -28,8 +38,10 @@ PageRange printRunRange();
 class Printout {
 public:
     // A printout of a module on a canvas (nullptr: the active destination's, also after the print
-    // dialog chose another).
-    explicit Printout(ScaleModule module, Canvas* canvas = nullptr);
+    // dialog chose another), counting its pages in the print run given (nullptr: a run of its own).
+    explicit Printout(ScaleModule module, Canvas* canvas = nullptr, PrintRun* run = nullptr);
+    Printout(const Printout&) = delete;
+    Printout& operator=(const Printout&) = delete;
 
     Canvas& canvas() const { return *m_canvas; }
     ScaleModule module() const { return m_module; }
@@ -75,8 +87,14 @@ public:
     bool drawing() const { return pageInRange && !printCancelled; }
 
     PrintProgress& progress() { return m_progress; }
+    // The print run the printout counts its pages in.
+    PrintRun& run() const { return *m_run; }
+    // The number of the current page, counted across the print run.
+    int printPageCount() const { return m_run->printPageCount; }
 
 private:
+    PrintRun m_ownRun;  // the run of a printout printed on its own
+    PrintRun* m_run;
     std::shared_ptr<Canvas> m_canvas;
     ScaleModule m_module;
     bool m_ownCanvas;  // a canvas given by the caller, not the active destination's

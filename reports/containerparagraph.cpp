@@ -78,13 +78,12 @@ QString presortWordOf(const QString& price)
 
 // Pieces of Marketing Mail, Parcel Select Lightweight, machinable Bound Printed Matter and
 // irregular Bound Printed Matter of 160 oz or more go into their containers loose.
-bool bundled()
+bool bundled(const jobdata::MailCategory& category, const jobdata::Settings& settings)
 {
-    using namespace jobdata;
-    if (isMarketingMail || isLightweight || mailCategory == u"BMP")
+    if (category.isMarketingMail || category.isLightweight || category.mailCategory == u"BMP")
         return false;
-    if (mailCategory == u"BIP")
-        return parseAmount(mailtype::pieceWeight.text()) < 160 * amountPerDollar;
+    if (category.mailCategory == u"BIP")
+        return parseAmount(jobdata::mailtype::pieceWeight.text(settings)) < 160 * amountPerDollar;
     return true;
 }
 
@@ -100,11 +99,11 @@ void textToEdge(printing::Printout& out, int x, int y, const QString& text)
 
 } // namespace
 
-QString presortDiscountWord(int container)
+QString presortDiscountWord(const jobdata::JobTables& tables, int container)
 {
     std::set<QString> words;
-    for (int p = 1; p < jobdata::pkgCounter(); ++p) {
-        const jobdata::Package& pkg = jobdata::package(p);
+    for (int p = 1; p < tables.pkgCounter(); ++p) {
+        const jobdata::Package& pkg = tables.package(p);
         if (pkg.pkgBag != container)
             continue;
         const QString word = presortWordOf(pkg.pkgPrice);
@@ -114,12 +113,13 @@ QString presortDiscountWord(int container)
     return words.size() == 1 ? *words.begin() : QStringLiteral("Various");
 }
 
-QString containerParagraph(printing::Printout& out, int i, int& curX, int& curY, int& pieceSeq)
+QString containerParagraph(const jobdata::Mailing& mailing, const jobdata::Context& context, printing::Printout& out,
+                           int i, int& curX, int& curY, int& pieceSeq)
 {
     constexpr double labelLine = 16;  // points
-    using namespace jobdata;
+    const jobdata::MailCategory& category = mailing.category;
     printing::Canvas& c = out.canvas();
-    const Bag& b = bag(i);
+    const jobdata::Bag& b = mailing.tables.bag(i);
     const QString roboto = QStringLiteral("Roboto");
     const bool sack = b.bagType == u"S";
     QString typeWord = sack ? QStringLiteral(" sack") : QString();
@@ -127,10 +127,10 @@ QString containerParagraph(printing::Printout& out, int i, int& curX, int& curY,
     const LevelWords words = levelWords(b);
 
     // The paragraph and its picture go on one page.
-    const bool ownPage = prefs::sackPerPage.isTrue() && i > 1;
+    const bool ownPage = jobdata::prefs::sackPerPage.isTrue(context.settings) && i > 1;
     if (ownPage || out.pageBreak(curY, out.dy(210 + labelLine)) != printing::Printout::Break::Fits) {
-        if (printing::printPageCount < out.range.toPage)
-            header(out, QStringLiteral("sort"), false, curX, curY);
+        if (out.printPageCount() < out.range.toPage)
+            header(out, headerTitle(true), false, curX, curY);
         else
             printing::printCancelled = true;
     }
@@ -157,11 +157,11 @@ QString containerParagraph(printing::Printout& out, int i, int& curX, int& curY,
     // The card stands below the labelling sentence: beside it, the sentence would run into the
     // card's outline.
     const int cardY = curY + out.dy(labelLine);
-    drawTagCard(out, i, out.dx(155.52), cardY, pieceSeq, TagOutline::Solid);
+    drawTagCard(mailing, context, out, i, out.dx(155.52), cardY, pieceSeq, TagOutline::Solid);
     curY = cardY + out.dy(114.9156 + 14) - out.dy(35);
     c.setFont(roboto, 13, printing::Regular);
 
-    const bool threeClasses = isMarketingMail || isBoundPrinted || isLightweight;
+    const bool threeClasses = category.isMarketingMail || category.isBoundPrinted || category.isLightweight;
     if (out.drawing()) {
         // Beside the card: the lines share one size, as large as lets the longest reach the edge.
         QStringList lines{QStringLiteral("All pieces in ") + typeWord + QStringLiteral(" are in the"),
@@ -172,7 +172,7 @@ QString containerParagraph(printing::Printout& out, int i, int& curX, int& curY,
             lines << QStringLiteral("Entry Discount: ") + b.bagEntry;
             at << 32;
         }
-        lines << QStringLiteral("Presort Discount: ") + presortDiscountWord(i);
+        lines << QStringLiteral("Presort Discount: ") + presortDiscountWord(mailing.tables, i);
         at << 46;
         const int x = out.dx(414);
         shrinkToFit(c, lines, c.pageWidth() - x, 6);
@@ -183,7 +183,7 @@ QString containerParagraph(printing::Printout& out, int i, int& curX, int& curY,
 
     typeWord[0] = typeWord[0].toUpper();
     c.setFontStyle(printing::Bold);
-    const bool inBundles = bundled();
+    const bool inBundles = bundled(category, context.settings);
     if (out.drawing())
         textToEdge(out, out.dx(45), curY + out.dy(74),
                    inBundles ? typeWord + QStringLiteral(" should contain the following bundles. Each bundle must be"

@@ -7,6 +7,7 @@
 #include "jobdata/pricetables.h"
 #include "jobdata/settingslines.h"
 #include "platform/text.h"
+#include "statements/extras.h"
 
 namespace reports {
 
@@ -44,11 +45,10 @@ std::vector<int> ExtraServices::printOrder() const
     return order;
 }
 
-ExtraServices extrascalc(bool retail, qint64 pieces)
+ExtraServices extrascalc(const jobdata::MailCategory& category, bool retail, qint64 pieces)
 {
-    using namespace jobdata;
     ExtraServices s;
-    const ExtraFees fees = extraServiceFees(extrasClassOfCategory());
+    const jobdata::ExtraFees fees = jobdata::extraServiceFees(statements::extrasClassOf(category));
     // At retail USPS Tracking is free, signature confirmation costs 3.00 and a paper return
     // receipt 2.75; every other service costs what the mailer pays.
     const auto retailFee = [&](int row) -> Amount {
@@ -81,7 +81,7 @@ ExtraServices extrascalc(bool retail, qint64 pieces)
     // what the statement charges.
     for (const auto& service : services) {
         const int row = service.row;
-        if (!fees.charged(row) || isBoundPrinted)
+        if (!fees.charged(row) || category.isBoundPrinted)
             continue;
         fill(row, QString::fromLatin1(service.name), fees[row].fee);
         if (fees.folded(row)) {
@@ -94,7 +94,7 @@ ExtraServices extrascalc(bool retail, qint64 pieces)
             s.total += retail ? retailFee(row) * pieces : s.rows[size_t(row)].subtotal;
         }
     }
-    if (fees.charged(RestrictedRow) && !isBoundPrinted) {
+    if (fees.charged(RestrictedRow) && !category.isBoundPrinted) {
         if (fees.charged(fees.restrictedWith))
             s.restrictedWith = fees.restrictedWith;
         const auto name = [&]() {

@@ -36,7 +36,10 @@ constexpr double bannerRight = 186;
 constexpr double bannerBottom = 76;
 
 struct Run {
+    const jobdata::Mailing& mailing;
+    const jobdata::Context& context;
     printing::Printout& out;
+    // The Mail Preparation Instructions (false: the error report).
     bool instructions;
     int curX = 0;
     int curY = 0;
@@ -76,7 +79,7 @@ struct Run {
             const QString family = c().fontFamily();
             const double size = c().fontSize();
             const printing::FontStyles style = c().fontStyle();
-            header(out, QStringLiteral("sort"), false, curX, curY);
+            header(out, headerTitle(instructions), false, curX, curY);
             c().setFont(family, size, style);
         }
         return !printing::printCancelled;
@@ -111,9 +114,9 @@ const CategoryNames& namesOf(const QString& category)
     return categoryNames[0];
 }
 
-bool isFirstClassPackage()
+bool isFirstClassPackage(const jobdata::MailCategory& category)
 {
-    return jobdata::mailCategory == u"FMP" || jobdata::mailCategory == u"FIP";
+    return category.mailCategory == u"FMP" || category.mailCategory == u"FIP";
 }
 
 // The columns of the postage table, in order.
@@ -272,7 +275,7 @@ void postageTableBlock(Run& r, const PostageTable& t, const std::vector<TableCol
         r.gap(r.c().fontSize() == 13 ? 11 : 14);
     }
     if (!t.lines.empty() && !t.firstClass)
-        r.gap(pound ? 11 : (jobdata::isLightweight ? 0 : 16));
+        r.gap(pound ? 11 : (r.mailing.category.isLightweight ? 0 : 16));
 }
 
 // A text at x, set smaller when it would run into what starts at limitX (device units).
@@ -329,9 +332,9 @@ void extrasBlock(Run& r, const ExtraServices& extras, int decimals, const std::v
 }
 
 // The First-Class retail price of one piece, for the savings line; 0 when none applies.
-Amount retailPrice(const QString& weight)
+Amount retailPrice(const jobdata::MailCategory& category, const QString& weight)
 {
-    if (jobdata::isBoundPrinted)
+    if (category.isBoundPrinted)
         return 0;
     const Amount w = parseAmount(weight);
     const qint64 ounces = (w - 1000) / amountPerDollar + 1;  // a hundred-thousandth over stays
@@ -367,26 +370,27 @@ struct Totals {
     }
 };
 
-Totals frontPageTotals(const PostageTable& table, qint64 valid, const QString& weight)
+Totals frontPageTotals(const Run& r, const PostageTable& table, qint64 valid, const QString& weight)
 {
+    const jobdata::MailCategory& category = r.mailing.category;
     Totals t;
     t.part = table.subtotal;
-    if (jobdata::isBoundPrinted)
+    if (category.isBoundPrinted)
         return t;
-    t.extras = extrascalc(false, valid);
+    t.extras = extrascalc(category, false, valid);
     t.withExtras = t.part + t.extras.total;
     Amount subtotal = roundAmount(roundAmount(t.withExtras, table.decimals), 2);
-    if (const QString text = jobdata::statement::incentiveAmt.text(); !text.isEmpty()) {
+    if (const QString text = jobdata::statement::incentiveAmt.text(r.context.settings); !text.isEmpty()) {
         t.incentive = parseAmount(text);
         subtotal -= roundAmount(*t.incentive, 2);
     }
-    if (const QString text = jobdata::statement::feeAmt.text(); !text.isEmpty()) {
+    if (const QString text = jobdata::statement::feeAmt.text(r.context.settings); !text.isEmpty()) {
         t.fee = parseAmount(text);
         subtotal += roundAmount(*t.fee, 2);
     }
     t.afterSpecial = subtotal;
-    if (const Amount retail = retailPrice(weight); retail != 0)
-        t.savings = retail * valid - subtotal + extrascalc(true, valid).total;
+    if (const Amount retail = retailPrice(category, weight); retail != 0)
+        t.savings = retail * valid - subtotal + extrascalc(category, true, valid).total;
     return t;
 }
 
@@ -434,11 +438,11 @@ void pageLines(Run& r, std::initializer_list<PageLine> lines)
 void frontTitle(Run& r)
 {
     drawBanner(r);
-    QString file = QStringLiteral("File: ") + jobdata::listFileName;
+    QString file = QStringLiteral("File: ") + r.mailing.listFileName;
     if (file.size() > 45)
         file = file.left(45) + QStringLiteral("...");
     const QString today = QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat);
-    const QString& jobId = jobdata::jobId;
+    const QString& jobId = r.mailing.jobId;
     pageLines(r, {
         {36, 19, printing::Bold, 0,
          r.instructions ? QStringLiteral("Mail Preparation Instructions") : QStringLiteral("Error Report")},
@@ -450,27 +454,27 @@ void frontTitle(Run& r)
 
 // The mail category with its prices, the stack count of light irregular Bound Printed Matter and
 // the piece weight.
-QString categoryLine(const CategoryNames& names, const QString& weight)
+QString categoryLine(const Run& r, const CategoryNames& names, const QString& weight)
 {
-    using namespace jobdata;
+    const jobdata::Settings& settings = r.context.settings;
     QString category = QString::fromLatin1(names.name);
-    const QString priceCategory = mailtype::priceCategory.text();
+    const QString priceCategory = jobdata::mailtype::priceCategory.text(settings);
     if (priceCategory == u"0")
         category += QStringLiteral(" - Commercial");
     else if (priceCategory == u"1")
         category += QStringLiteral(" - Nonprofit");
-    if (mailCategory == u"BIP" && parseAmount(weight) < 160 * amountPerDollar)
-        category += QStringLiteral(" - ") + mailtype::stackCount.text() + QStringLiteral(" pcs. per 5\" stack.");
+    if (r.mailing.category.mailCategory == u"BIP" && parseAmount(weight) < 160 * amountPerDollar)
+        category += QStringLiteral(" - ") + jobdata::mailtype::stackCount.text(settings) + QStringLiteral(" pcs. per 5\" stack.");
     return category + QStringLiteral(" - ") + weight + QStringLiteral(" oz./pc.");
 }
 
 // The post office's ZIP code, the entry (but for First-Class) and the Mailer ID.
-QString originLine()
+QString originLine(const Run& r)
 {
-    using namespace jobdata;
-    QString origin = QStringLiteral("Originating Zip: ") + mailer::postOfficeZip.text();
-    if (!isFirstClassPackage()) {
-        const QString kind = mailer::entryKind.text();
+    const jobdata::Settings& settings = r.context.settings;
+    QString origin = QStringLiteral("Originating Zip: ") + jobdata::mailer::postOfficeZip.text(settings);
+    if (!isFirstClassPackage(r.mailing.category)) {
+        const QString kind = jobdata::mailer::entryKind.text(settings);
         if (kind == u"0")
             origin += QStringLiteral(" - Entry: Local");
         else if (kind == u"1")
@@ -478,15 +482,15 @@ QString originLine()
         else if (kind == u"2")
             origin += QStringLiteral(" - Entry: NDC");
     }
-    const QString mailerId = mailer::mailerId.text();
+    const QString mailerId = jobdata::mailer::mailerId.text(settings);
     return origin + QStringLiteral(" - Mailer ID: ") + (mailerId.isEmpty() ? QStringLiteral("not provided") : mailerId);
 }
 
-QString versionLine()
+QString versionLine(const jobdata::MailCategory& category)
 {
-    using namespace jobdata;
-    QString version = QStringLiteral("Zelmoro Version ") + versionNumber + QStringLiteral(" - Released ") + versionDate;
-    if (isMarketingMail)
+    QString version = QStringLiteral("Zelmoro Version ") + jobdata::versionNumber + QStringLiteral(" - Released ")
+                      + jobdata::versionDate;
+    if (category.isMarketingMail)
         version += QStringLiteral(" - PAVE GOLD certified");
     return version;
 }
@@ -499,7 +503,7 @@ void softwareSettings(Run& r, const CategoryNames& names, const QString& weight)
     // The heading's 16-point line reaches below 118, where the first of the lines under it begins.
     const int headingBottom = r.curY + c.RndTextHeight(QStringLiteral("Software Settings:"));
     r.font(roboto, 16, printing::Regular);
-    const QString lines[] = {categoryLine(names, weight), originLine(), versionLine()};
+    const QString lines[] = {categoryLine(r, names, weight), originLine(r), versionLine(r.mailing.category)};
     // A long category line (irregular Bound Printed Matter with its stack height) is set smaller
     // rather than run off the paper.
     // The three lines take the 14-point rows from 118, 132 and 146 down, the first of them less
@@ -517,7 +521,7 @@ void softwareSettings(Run& r, const CategoryNames& names, const QString& weight)
 // "Rejected Pieces:" and their count; the instructions add where they are listed.
 void rejectedPieces(Run& r)
 {
-    const int shownRejects = jobdata::rejectCount - jobdata::headingRows();
+    const int shownRejects = r.mailing.pieces.rejectCount - r.mailing.pieces.headingRows();
     pageLines(r, {
         {166, 16, printing::Bold, 36, QStringLiteral("Rejected Pieces:")},
         {185, 16, printing::Regular, 54,
@@ -531,14 +535,14 @@ void rejectedPieces(Run& r)
 }
 
 // The postage statement form of the mailing's class and prices.
-QString formNote()
+QString formNote(const Run& r)
 {
-    using namespace jobdata;
-    if (isFirstClass)
+    const jobdata::MailCategory& category = r.mailing.category;
+    if (category.isFirstClass)
         return QStringLiteral("(Use Form 3600-FCM.)");
-    if (isLightweight || isBoundPrinted)
+    if (category.isLightweight || category.isBoundPrinted)
         return QStringLiteral("(Use Form 3605.)");
-    return mailtype::priceCategory.text() == u"0" ? QStringLiteral("(Use Form 3602-R.)")
+    return jobdata::mailtype::priceCategory.text(r.context.settings) == u"0" ? QStringLiteral("(Use Form 3602-R.)")
                                                   : QStringLiteral("(Use Form 3602-N.)");
 }
 
@@ -546,14 +550,14 @@ QString formNote()
 // weight and containers, and the part of the form the postage goes to.
 void formInformation(Run& r, const CategoryNames& names, qint64 valid, const QString& weight)
 {
-    using namespace jobdata;
+    const jobdata::JobTables& tables = r.mailing.tables;
     printing::Canvas& c = r.c();
     const QString heading = QStringLiteral("Postage Form Information: ");
     pageLines(r, {{221, 16, printing::Bold, 36, heading}});
     const int formX = r.dx(36) + c.RndTextWidth(heading);
     r.font(roboto, 13, printing::Regular);
     if (r.out.drawing())
-        c.textOut(formX, r.curY + r.dy(2), formNote());
+        c.textOut(formX, r.curY + r.dy(2), formNote(r));
     r.gap(18);
     r.text(54, QStringLiteral("Processing Category:  ") + QString::fromLatin1(names.processing));
     r.gap(12);
@@ -561,9 +565,9 @@ void formInformation(Run& r, const CategoryNames& names, qint64 valid, const QSt
     r.text(54, QStringLiteral("Total Pieces: ") + QString::number(valid) + QStringLiteral("   Total Weight: ")
                    + fixedText(Amount(totalPounds) * 10000, 4));
     r.gap(12);
-    if (bagCounter() > 1 && (bag(1).bagType == u"S" || bag(1).bagType == u"T"))
-        r.text(54, QStringLiteral("Number of Containers: ") + QString::number(bagCounter() - 1)
-                       + (bag(1).bagType == u"S" ? QStringLiteral(" Sacks") : QStringLiteral(" Flat Trays")));
+    if (tables.bagCounter() > 1 && (tables.bag(1).bagType == u"S" || tables.bag(1).bagType == u"T"))
+        r.text(54, QStringLiteral("Number of Containers: ") + QString::number(tables.bagCounter() - 1)
+                       + (tables.bag(1).bagType == u"S" ? QStringLiteral(" Sacks") : QStringLiteral(" Flat Trays")));
     r.gap(18);
     c.setFontSize(16);
     r.text(54, QStringLiteral("Postage Computation - Enter in Part ") + QString::fromLatin1(names.part));
@@ -616,8 +620,8 @@ void totalsBelowTable(Run& r, const Totals& totals, const TableColumn& total)
 // Matter's postage is worked out on the statement.
 void postageComputation(Run& r, const CategoryNames& names, qint64 valid, const QString& weight)
 {
-    const PostageTable table = postageTable();
-    const Totals totals = frontPageTotals(table, valid, weight);
+    const PostageTable table = postageTable(r.mailing, r.context);
+    const Totals totals = frontPageTotals(r, table, valid, weight);
     std::vector<TableColumn> postageCols = postageColumns(table);
     std::vector<TableColumn> extrasCols = extrasColumns(totals.extras, table.decimals);
     placeTables(r, postageCols, extrasCols, totals.amountTexts(table.decimals),
@@ -627,7 +631,7 @@ void postageComputation(Run& r, const CategoryNames& names, qint64 valid, const 
     if (!printing::printCancelled)
         r.rule(54, 540);
     r.gap(6);
-    if (jobdata::isBoundPrinted) {
+    if (r.mailing.category.isBoundPrinted) {
         r.text(72, QStringLiteral("For postage computation, please print the postage statement."));
         return;
     }
@@ -641,11 +645,11 @@ void postageComputation(Run& r, const CategoryNames& names, qint64 valid, const 
 
 void frontPage(Run& r)
 {
-    using namespace jobdata;
-    r.out.pageInRange = r.out.range.fromPage <= printing::printPageCount && printing::printPageCount <= r.out.range.toPage;
-    const CategoryNames& names = namesOf(mailCategory);
-    const QString weight = mailtype::pieceWeight.text();
-    const qint64 valid = qint64(pieceCount) - rejectCount;
+    const int page = r.out.printPageCount();
+    r.out.pageInRange = r.out.range.fromPage <= page && page <= r.out.range.toPage;
+    const CategoryNames& names = namesOf(r.mailing.category.mailCategory);
+    const QString weight = jobdata::mailtype::pieceWeight.text(r.context.settings);
+    const qint64 valid = qint64(r.mailing.pieces.pieceCount) - r.mailing.pieces.rejectCount;
 
     frontTitle(r);
     softwareSettings(r, names, weight);
@@ -657,9 +661,9 @@ void frontPage(Run& r)
 }
 
 // The problem text of a reject code.
-QString problemText(const QString& code, const QString& zip)
+QString problemText(const jobdata::Settings& settings, const QString& code, const QString& zip)
 {
-    const bool tracking = jobdata::mailtype::serialSource.text() == u"1";
+    const bool tracking = jobdata::mailtype::serialSource.text(settings) == u"1";
     if (code == u"-2")
         return QStringLiteral("Zip code is too long or too short.");
     if (code == u"-5")
@@ -681,9 +685,9 @@ void rejectListing(Run& r)
     if (!r.instructions)
         r.curY = r.dy(205);
     r.font(roboto, 16, printing::Bold);
-    const bool newPage = r.instructions && jobdata::prefs::sackPerPage.isTrue();
+    const bool newPage = r.instructions && jobdata::prefs::sackPerPage.isTrue(r.context.settings);
     if (newPage && r.out.pageBreak(0, r.out.canvas().pageHeight() + 1) == printing::Printout::Break::NewPage)
-        header(r.out, QStringLiteral("sort"), false, r.curX, r.curY);
+        header(r.out, headerTitle(r.instructions), false, r.curX, r.curY);
     else if (!r.room(90))
         return;
     if (printing::printCancelled)
@@ -709,7 +713,7 @@ void rejectListing(Run& r)
     r.gap(14);
     r.rule(49, 550);
     r.gap(4);
-    const QStringList& list = jobdata::rejectList;
+    const QStringList& list = r.mailing.pieces.rejectList;
     for (qsizetype i = 1; i < list.size(); ++i) {
         if (!r.room(50))
             return;
@@ -721,7 +725,7 @@ void rejectListing(Run& r)
         r.text(100, zip);
         r.text(241, QStringLiteral("rejected"));
         // The longest problems run past the paper's edge at 13 pt: they are set smaller to fit.
-        const QString problem = problemText(code, zip);
+        const QString problem = problemText(r.context.settings, code, zip);
         const int room = r.c().pageWidth() - r.dx(360);
         shrinkToFit(r.c(), {problem}, room);
         r.text(360, problem);
@@ -754,11 +758,12 @@ void zipEntry(Run& r, const QString& text)
 // The condensed entry of a whole 3-digit area held by package p; false when the ZIP is listed itself.
 bool zipCondense(Run& r, int z, int p)
 {
-    const QString prefix = zipText(jobdata::zipGroup(z).zipGroupZip).left(3);
+    const jobdata::JobTables& tables = r.mailing.tables;
+    const QString prefix = zipText(tables.zipGroup(z).zipGroupZip).left(3);
     qint64 total = 0;
     bool earlier = false;
-    for (int g = 1; g <= jobdata::zipGroupTotal(); ++g) {
-        const jobdata::ZipGroup& zg = jobdata::zipGroup(g);
+    for (int g = 1; g <= tables.zipGroupTotal(); ++g) {
+        const jobdata::ZipGroup& zg = tables.zipGroup(g);
         if (!zipText(zg.zipGroupZip).startsWith(prefix))
             continue;
         if (zg.zipGroupPkg != p)
@@ -805,27 +810,27 @@ QString bundleArticle(const QString& level, const QString& dest, QString* shown)
 
 void sackingInstructions(Run& r)
 {
-    using namespace jobdata;
-    const qint64 weight = parseAmount(mailtype::pieceWeight.text());
-    r.out.pageInRange = printing::printPageCount + 1 >= r.out.range.fromPage;
-    if (printing::printPageCount < r.out.range.toPage)
-        header(r.out, QStringLiteral("sort"), false, r.curX, r.curY);
+    const jobdata::JobTables& tables = r.mailing.tables;
+    const qint64 weight = parseAmount(jobdata::mailtype::pieceWeight.text(r.context.settings));
+    r.out.pageInRange = r.out.printPageCount() + 1 >= r.out.range.fromPage;
+    if (r.out.printPageCount() < r.out.range.toPage)
+        header(r.out, headerTitle(r.instructions), false, r.curX, r.curY);
     else
         printing::printCancelled = true;
     r.font(roboto, 16, printing::Bold);
-    r.text(36, mailCategory == u"BIP" && weight < 160 * amountPerDollar
+    r.text(36, r.mailing.category.mailCategory == u"BIP" && weight < 160 * amountPerDollar
                    ? QStringLiteral("Bundling and Sacking Instructions for this Mailing:")
                    : QStringLiteral("Sacking Instructions for this Mailing:"));
     r.gap(28);
     r.curX = 0;
     r.font(roboto, 13, printing::Regular);
     int pieceSeq = 1;
-    const bool condense = prefs::condenseZips.isTrue();
-    for (int s = 1; s < bagCounter() && !printing::printCancelled; ++s) {
-        const QString kind = containerParagraph(r.out, s, r.curX, r.curY, pieceSeq);
+    const bool condense = jobdata::prefs::condenseZips.isTrue(r.context.settings);
+    for (int s = 1; s < tables.bagCounter() && !printing::printCancelled; ++s) {
+        const QString kind = containerParagraph(r.mailing, r.context, r.out, s, r.curX, r.curY, pieceSeq);
         r.zipColumn = 1;
-        for (int p = 1; p < pkgCounter() && !printing::printCancelled; ++p) {
-            const Package& pkg = package(p);
+        for (int p = 1; p < tables.pkgCounter() && !printing::printCancelled; ++p) {
+            const jobdata::Package& pkg = tables.package(p);
             if (pkg.pkgBag == s) {
                 r.room(100);
                 if (kind != u"none" && !printing::printCancelled) {
@@ -838,8 +843,8 @@ void sackingInstructions(Run& r)
                     r.gap(20);
                     r.zipColumn = 1;
                 }
-                for (int z = 1; z <= zipGroupTotal() && !printing::printCancelled; ++z) {
-                    const ZipGroup& zg = zipGroup(z);
+                for (int z = 1; z <= tables.zipGroupTotal() && !printing::printCancelled; ++z) {
+                    const jobdata::ZipGroup& zg = tables.zipGroup(z);
                     if (zg.zipGroupPkg != p)
                         continue;
                     if (!condense || !zipCondense(r, z, p))
@@ -857,7 +862,7 @@ void sackingInstructions(Run& r)
                     r.curX = 0;
                 }
             }
-            if (kind == u"none" && p == pkgCounter() - 1) {
+            if (kind == u"none" && p == tables.pkgCounter() - 1) {
                 r.gap(r.zipColumn != 1 ? 20 : 6);
                 r.curX = 0;
             }
@@ -865,10 +870,11 @@ void sackingInstructions(Run& r)
     }
 }
 
-bool validMailer()
+bool validMailer(const jobdata::Settings& settings)
 {
     static const QRegularExpression valid(QStringLiteral("^(\\d{6}|9\\d{8})$"));
-    return !jobdata::statement::holderName.text().isEmpty() && valid.match(jobdata::mailer::mailerId.text()).hasMatch();
+    return !jobdata::statement::holderName.text(settings).isEmpty()
+           && valid.match(jobdata::mailer::mailerId.text(settings)).hasMatch();
 }
 
 } // namespace
@@ -880,38 +886,39 @@ QString missingMailerInstructionsMessage()
            + QStringLiteral(" Please go to the Mailer Information screen under Settings to do this.");
 }
 
-QString instructionsTitle(bool instructions)
+QString instructionsTitle(const jobdata::Mailing& mailing, bool instructions)
 {
     if (!instructions)
         return QStringLiteral("Zelmoro Error Report");
-    return jobdata::jobId.isEmpty() ? QStringLiteral("Zelmoro Mail Preparation Instructions")
-                                    : jobdata::printoutTitle(QStringLiteral("Preparation Instructions"));
+    return mailing.jobId.isEmpty() ? QStringLiteral("Zelmoro Mail Preparation Instructions")
+                                   : mailing.printoutTitle(QStringLiteral("Preparation Instructions"));
 }
 
-void PrintMailPrep(bool instructions)
+void PrintMailPrep(const jobdata::Mailing& mailing, const jobdata::Context& context, bool instructions,
+                   printing::PrintRun& run)
 {
-    if (instructions && !validMailer()) {
+    const jobdata::Settings& settings = context.settings;
+    if (instructions && !validMailer(settings)) {
         platform::warning(missingMailerInstructionsMessage());
         return;
     }
-    const QString title = instructionsTitle(instructions);
-    printing::Printout out(printing::ScaleModule::Reports);
-    if (printAllMode) {
+    const QString title = instructionsTitle(mailing, instructions);
+    printing::Printout out(printing::ScaleModule::Reports, nullptr, &run);
+    if (run.printAllMode) {
         out.range = printing::printRunRange();
-        if (!jobdata::prefs::printInstructions.isTrue())
+        if (!jobdata::prefs::printInstructions.isTrue(settings))
             return;
     } else if (!out.askRange(title)) {
         return;
     }
     if (!out.GetPrinterDPI())
         return;
-    if (instructions && printAllMode)
+    if (instructions && run.printAllMode)
         jobdata::addStatusLine(QStringLiteral("Printing Preparation Instructions"));
     else if (!instructions)
         jobdata::addStatusLine(QStringLiteral("Printing Error Report"));
-    out.printCopies(title, printAllMode, [&] {
-        isMailPrep = instructions;
-        Run r{out, instructions};
+    out.printCopies(title, run.printAllMode, [&] {
+        Run r{mailing, context, out, instructions};
         printing::Canvas& c = out.canvas();
         c.setFillColor(Qt::black);
         c.setStroke(printing::Stroke{});
@@ -925,8 +932,8 @@ void PrintMailPrep(bool instructions)
             r.curY = r.dy(189);
         }
         if (instructions && !printing::printCancelled) {
-            if (isFirstClassPackage()) {
-                const int sacks = jobdata::bagCounter() - 1;
+            if (isFirstClassPackage(mailing.category)) {
+                const int sacks = mailing.tables.bagCounter() - 1;
                 r.gap(28);
                 r.font(roboto, 16, printing::Bold);
                 r.text(36, QStringLiteral("Sacking Instructions for this Mailing:"));
@@ -946,7 +953,7 @@ void PrintMailPrep(bool instructions)
                 sackingInstructions(r);
             }
         }
-        if (!printing::printCancelled && (!instructions || jobdata::prefs::listRejects.isTrue()))
+        if (!printing::printCancelled && (!instructions || jobdata::prefs::listRejects.isTrue(settings)))
             rejectListing(r);
     });
 }

@@ -3,8 +3,6 @@
 #include "reports/printselect.h"
 #include "reports/reports.h"
 
-#include "jobdata/jobtables.h"
-#include "jobdata/mailcategory.h"
 #include "jobdata/settingslines.h"
 #include "platform/prompts.h"
 
@@ -19,45 +17,46 @@ QString flag(bool on)
     return on ? QStringLiteral("t") : QStringLiteral("f");
 }
 
-bool firstClassPackageService()
+bool firstClassPackageService(const jobdata::MailCategory& category)
 {
-    return jobdata::mailCategory == u"FMP" || jobdata::mailCategory == u"FIP";
+    return category.mailCategory == u"FMP" || category.mailCategory == u"FIP";
 }
 
 // The report choice of a run: the stored one in the command-line modes, the user's in the dialog.
-std::optional<ReportChoice> chooseReports()
+std::optional<ReportChoice> chooseReports(const jobdata::Mailing& mailing, const jobdata::Settings& settings)
 {
     const QString word = commandLineWord();
     if (word == u"NOSTOP" || word == u"NOWARN")
-        return storedReportChoice();
+        return storedReportChoice(settings);
     // Nobody is there to choose: nothing is printed and the stored choice stays.
     if (platform::runIsUnattended())
         return std::nullopt;
-    return askReportChoice(storedReportChoice());
+    return askReportChoice(mailing.category, storedReportChoice(settings));
 }
 
 // The title of the run's first document, the one whose PDF file the print dialog shows: the
 // first chosen report, titled as it titles its printout.
-QString firstDocumentTitle(const ReportChoice& choice, const RunReports& reports)
+QString firstDocumentTitle(const jobdata::Mailing& mailing, const ReportChoice& choice, const RunReports& reports)
 {
     if (choice.statement && reports.statement)
-        return jobdata::printoutTitle(QStringLiteral("Postage Statement"));
+        return mailing.printoutTitle(QStringLiteral("Postage Statement"));
     if (choice.instructions && reports.instructions)
-        return instructionsTitle(true);
-    if (choice.qualification && reports.qualification && !firstClassPackageService())
-        return jobdata::printoutTitle(QStringLiteral("Qualification Report"));
-    return jobdata::printoutTitle(QStringLiteral("Sack Tags"));
+        return instructionsTitle(mailing, true);
+    if (choice.qualification && reports.qualification && !firstClassPackageService(mailing.category))
+        return mailing.printoutTitle(QStringLiteral("Qualification Report"));
+    return mailing.printoutTitle(QStringLiteral("Sack Tags"));
 }
 
 // Prints one report of the run. A failure inside it ends that report only: the user is told which
 // report stopped and why, and the run and the job go on. A report that failed is not tried again
 // in the run's further passes, where it would only fail the same way.
-void printReport(const std::function<void()>& report, const QString& name, QStringList& failed)
+void printReport(const std::function<void(printing::PrintRun&)>& report, printing::PrintRun& run, const QString& name,
+                 QStringList& failed)
 {
     if (failed.contains(name))
         return;
     try {
-        report();
+        report(run);
         return;
     } catch (const std::exception& e) {
         platform::warning(reportFailedMessage(name, QString::fromUtf8(e.what())));
@@ -76,53 +75,53 @@ QString reportFailedMessage(const QString& report, const QString& reason)
            + QStringLiteral("\r\rZelmoro goes on with the rest of the mailing.");
 }
 
-ReportChoice storedReportChoice()
+ReportChoice storedReportChoice(const jobdata::Settings& settings)
 {
-    return {jobdata::prefs::printStatement.isTrue(), jobdata::prefs::printInstructions.isTrue(),
-            jobdata::prefs::printQualification.isTrue(), jobdata::prefs::printTags.isTrue()};
+    return {jobdata::prefs::printStatement.isTrue(settings), jobdata::prefs::printInstructions.isTrue(settings),
+            jobdata::prefs::printQualification.isTrue(settings), jobdata::prefs::printTags.isTrue(settings)};
 }
 
-void MasterPrint(const RunReports& reports)
+void MasterPrint(const jobdata::Mailing& mailing, jobdata::Settings& settings, const RunReports& reports)
 {
-    if (const std::optional<ReportChoice> choice = chooseReports())
-        printRun(reports, *choice);
+    if (const std::optional<ReportChoice> choice = chooseReports(mailing, settings))
+        printRun(mailing, settings, reports, *choice);
 }
 
-void printRun(const RunReports& reports, const ReportChoice& choice)
+void printRun(const jobdata::Mailing& mailing, jobdata::Settings& settings, const RunReports& reports,
+              const ReportChoice& choice)
 {
-    printAllMode = true;
-    printing::printPageCount = 0;
-    jobdata::prefs::printStatement.set(flag(choice.statement));
-    jobdata::prefs::printInstructions.set(flag(choice.instructions));
-    jobdata::prefs::printQualification.set(flag(choice.qualification));
-    jobdata::prefs::printTags.set(flag(choice.tags));
-    jobdata::prefsList.save();
+    printing::PrintRun run{.printAllMode = true};
+    jobdata::prefs::printStatement.set(settings, flag(choice.statement));
+    jobdata::prefs::printInstructions.set(settings, flag(choice.instructions));
+    jobdata::prefs::printQualification.set(settings, flag(choice.qualification));
+    jobdata::prefs::printTags.set(settings, flag(choice.tags));
+    settings.prefsList.save();
     if (!choice.any())
         return;
 
-    printing::PageRange run{1, 9999, 1};
-    if (!printing::askPrintDialog(run, 9999, firstDocumentTitle(choice, reports)))
+    printing::PageRange range{1, 9999, 1};
+    if (!printing::askPrintDialog(range, 9999, firstDocumentTitle(mailing, choice, reports)))
         return;
-    const int runToPage = run.toPage;
-    const int runCopies = run.copies;
-    const auto beforeLastPage = [&] { return printing::printPageCount < runToPage; };
+    const int runToPage = range.toPage;
+    const int runCopies = range.copies;
+    const auto beforeLastPage = [&] { return run.printPageCount < runToPage; };
     QStringList failed;
     for (int pass = 1; pass <= runCopies; ++pass) {
         // Each copy counts its pages from 1 again, so the last page asked for ends every copy alike.
-        printing::printPageCount = 0;
+        run.printPageCount = 0;
         if (choice.statement && reports.statement)
-            printReport(reports.statement, QStringLiteral("Postage Statement"), failed);
+            printReport(reports.statement, run, QStringLiteral("Postage Statement"), failed);
         if (choice.instructions && beforeLastPage() && reports.instructions)
-            printReport(reports.instructions, QStringLiteral("Mail Preparation Instructions"), failed);
-        if (firstClassPackageService())
+            printReport(reports.instructions, run, QStringLiteral("Mail Preparation Instructions"), failed);
+        if (firstClassPackageService(mailing.category))
             continue;
         if (choice.qualification && beforeLastPage() && reports.qualification)
-            printReport(reports.qualification,
-                        jobdata::isBoundPrinted ? QStringLiteral("Qualification and Zone Reports")
-                                                : QStringLiteral("Price Qualification Report"),
+            printReport(reports.qualification, run,
+                        mailing.category.isBoundPrinted ? QStringLiteral("Qualification and Zone Reports")
+                                                        : QStringLiteral("Price Qualification Report"),
                         failed);
         if (choice.tags && beforeLastPage() && reports.tags)
-            printReport(reports.tags, QStringLiteral("Tray and Sack Tags"), failed);
+            printReport(reports.tags, run, QStringLiteral("Tray and Sack Tags"), failed);
     }
 }
 

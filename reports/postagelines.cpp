@@ -122,19 +122,20 @@ struct Builder {
 
 } // namespace
 
-PostageTable postageTable()
+PostageTable postageTable(const jobdata::Mailing& mailing, const jobdata::Context& context)
 {
-    using namespace jobdata;
+    const jobdata::Settings& settings = context.settings;
+    const jobdata::PriceTables& prices = context.prices;
     Builder b;
-    b.weight = mailtype::pieceWeight.text();
-    const bool imprint = statement::postageType.text() == u"imprint";
+    b.weight = jobdata::mailtype::pieceWeight.text(settings);
+    const bool imprint = jobdata::statement::postageType.text(settings) == u"imprint";
     b.table.decimals = imprint ? 4 : 3;
-    const QString& category = mailCategory;
-    const bool nonprofit = mailtype::priceCategory.text() == u"1";
+    const QString& category = mailing.category.mailCategory;
+    const bool nonprofit = jobdata::mailtype::priceCategory.text(settings) == u"1";
     const Amount weight = parseAmount(b.weight);
     const Amount limit = parseAmount(QStringLiteral("3.3"));
 
-    statements::PiecesByLevel counts = statements::piecesByLevelAndEntry(jobdata::currentMailing().tables);
+    statements::PiecesByLevel counts = statements::piecesByLevelAndEntry(mailing.tables);
     for (const auto& [key, n] : counts)
         b.table.pieces += n;
     const auto take = [&](const QString& level, const QString& entry) {
@@ -146,7 +147,7 @@ PostageTable postageTable()
         return n;
     };
 
-    if (isBoundPrinted) {
+    if (mailing.category.isBoundPrinted) {
         b.table.layout = PostageLayout::Piece;
         return b.table;
     }
@@ -155,10 +156,10 @@ PostageTable postageTable()
         b.table.layout = PostageLayout::Piece;
         b.table.firstClass = true;
         const int k = wholeOunces(b.weight);
-        b.pieceLine(QStringLiteral("None"), QStringLiteral("Single-Piece"), priceEntry(fcPackagePrices, k - 1), true,
+        b.pieceLine(QStringLiteral("None"), QStringLiteral("Single-Piece"), jobdata::priceEntry(prices.fcPackagePrices, k - 1), true,
                     b.table.pieces);
         if (category == u"FIP")
-            b.pieceLine(QStringLiteral("None"), QStringLiteral("Parcel Surcharge"), priceEntry(fcPackagePrices, 17), true,
+            b.pieceLine(QStringLiteral("None"), QStringLiteral("Parcel Surcharge"), jobdata::priceEntry(prices.fcPackagePrices, 17), true,
                         b.table.pieces);
         return b.table;
     }
@@ -173,7 +174,7 @@ PostageTable postageTable()
         heavyRow = nonprofit ? 15 : 5;
     else if (category == u"SIP")
         heavyRow = 16;
-    const jobdata::PriceTable& parcelTable = category == u"SIP" ? mmOtherParcelPrices : mmParcelPrices;
+    const jobdata::PriceTable& parcelTable = category == u"SIP" ? prices.mmOtherParcelPrices : prices.mmParcelPrices;
     const int rowOffset = nonprofit ? 10 : 0;
     const int ounces = lightweight ? wholeOunces(b.weight) : 0;
 
@@ -182,8 +183,8 @@ PostageTable postageTable()
         const int column = levelColumn(level);
         const int e = entryIndex(entry);
         if (poundLayout) {
-            const QString& piece = cell(mmHeavyPrices, 7, heavyRow, column);
-            const QString& pound = cell(mmHeavyPrices, 7, heavyRow, 5 + e);
+            const QString& piece = cell(prices.mmHeavyPrices, 7, heavyRow, column);
+            const QString& pound = cell(prices.mmHeavyPrices, 7, heavyRow, 5 + e);
             if (imprint) {
                 const Amount piecePostage = b.pieceLine(entry, label, piece, continued, pieces).result;
                 b.poundLine(entry, pound, pieces, piecePostage);
@@ -191,7 +192,7 @@ PostageTable postageTable()
                 b.pieceLine(entry, label, pcrate(piece, pound, b.weight), continued, pieces);
             }
         } else if (lightweight) {
-            b.pieceLine(entry, label, cell(pslwPrices, 7, ounces, lightweightColumn(level, entry)), continued, pieces);
+            b.pieceLine(entry, label, cell(prices.pslwPrices, 7, ounces, lightweightColumn(level, entry)), continued, pieces);
         } else {
             b.pieceLine(entry, label, cell(parcelTable, 4, rowOffset + 1 + e, column), continued, pieces);
         }

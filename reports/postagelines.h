@@ -3,6 +3,8 @@
 // destination entry of the mailing's category, with its pieces (or pounds), price and postage.
 // Every amount is exact decimal arithmetic in integers, never binary floating point, so that a
 // total of any size keeps every cent.
+#include "jobdata/context.h"
+#include "jobdata/mailing.h"
 #include "jobdata/money.h"
 
 #include <QString>
@@ -55,6 +57,6 @@ struct PostageTable {
 // price category and postage payment of the settings. Bound Printed Matter has no lines. Pieces
 // at a level and entry that the category's fixed lines do not name get a line of their own after
 // them, so that every valid piece is priced.
-PostageTable postageTable();
+PostageTable postageTable(const jobdata::Mailing& mailing, const jobdata::Context& context);
 
 } // namespace reports

@@ -64,18 +64,18 @@ QCheckBox* checkBox(QWidget* parent, const QString& text, int x, int y, int w = 
 }
 
 // Sets the dialog up for the report choice of the print run, its boxes ticked as in preset.
-void prepareReportChoice(TPrintSelectDlog& d, const ReportChoice& preset)
+void prepareReportChoice(TPrintSelectDlog& d, const jobdata::MailCategory& category, const ReportChoice& preset)
 {
     d.Tag = TPrintSelectDlog::ReportMode;
     d.SortReport->show();
     d.ReportSelect->show();
-    if (jobdata::mailCategory == u"FMP" || jobdata::mailCategory == u"FIP") {
+    if (category.mailCategory == u"FMP" || category.mailCategory == u"FIP") {
         // First-Class Package Service mailings have no qualification report and no tags.
         d.QualReport->hide();
         d.TagReport->hide();
         d.NoQualLabel->show();
     } else {
-        d.QualReport->setText(jobdata::isBoundPrinted ? QStringLiteral("Qualification and Zone Reports")
+        d.QualReport->setText(category.isBoundPrinted ? QStringLiteral("Qualification and Zone Reports")
                                                       : QStringLiteral("Price Qualification Report"));
         d.QualReport->show();
         d.TagReport->show();
@@ -218,10 +218,10 @@ TPrintSelectDlog& printSelectDlog()
     return *theDialog();
 }
 
-std::optional<ReportChoice> askReportChoice(const ReportChoice& preset)
+std::optional<ReportChoice> askReportChoice(const jobdata::MailCategory& category, const ReportChoice& preset)
 {
     TPrintSelectDlog& dialog = printSelectDlog();
-    prepareReportChoice(dialog, preset);
+    prepareReportChoice(dialog, category, preset);
     const bool accepted = dialog.showModal() == QDialog::Accepted;
     const ReportChoice ticked{dialog.statement->isChecked(), dialog.SortReport->isChecked(),
                               dialog.QualReport->isChecked(), dialog.TagReport->isChecked()};

@@ -54,9 +54,10 @@ TPrintSelectDlog& printSelectDlog();
 void createPrintSelectDlog(QWidget* mainWindowOfProgram, bool makeNow = true);
 // Whether the dialog has been made (tests).
 bool printSelectDlogMade();
-// Shows the report choice of the post-sort print run, its boxes ticked as in preset; the reports
-// ticked on OK, nothing on "Skip Printing". The dialog is put back for its other callers.
-std::optional<ReportChoice> askReportChoice(const ReportChoice& preset);
+// Shows the report choice of the post-sort print run of a mailing of the category, its boxes ticked
+// as in preset; the reports ticked on OK, nothing on "Skip Printing". The dialog is put back for
+// its other callers.
+std::optional<ReportChoice> askReportChoice(const jobdata::MailCategory& category, const ReportChoice& preset);
 // Tests: answers the dialog instead of showing it (the function may tick boxes and returns
 // QDialog::Accepted or QDialog::Rejected); an empty function shows it again.
 void setPrintSelectAnswer(std::function<int(TPrintSelectDlog&)> answer);

@@ -13,7 +13,6 @@
 #include "jobdata/settingslines.h"
 #include "platform/clock.h"
 #include "platform/text.h"
-#include "presort/zonechart.h"
 #include "presort/zones.h"
 
 #include <QLocale>
@@ -28,23 +27,23 @@ namespace {
 
 const QString roboto = QStringLiteral("Roboto");
 
-bool category(const char* code)
+bool is(const jobdata::MailCategory& category, const char* code)
 {
-    return jobdata::mailCategory == QLatin1String(code);
+    return category.mailCategory == QLatin1String(code);
 }
 
 // Marketing Mail below 6 oz and the irregular parcels of Marketing Mail and Lightweight have an
 // SCF price; the others have none.
-bool hasScfColumn()
+bool hasScfColumn(const jobdata::MailCategory& category, const jobdata::Settings& settings)
 {
-    return (category("SMKP") && qualWeight() < 6) || category("SIP") || category("LIP");
+    return (is(category, "SMKP") && qualWeight(settings) < 6) || is(category, "SIP") || is(category, "LIP");
 }
 
 // Marketing Mail and Lightweight have the 5-digit, NDC and mixed NDC price columns; Bound Printed
 // Matter only its presort column.
-bool hasPriceColumns()
+bool hasPriceColumns(const jobdata::MailCategory& category)
 {
-    return jobdata::isMarketingMail || jobdata::isLightweight;
+    return category.isMarketingMail || category.isLightweight;
 }
 
 // Where a price code's count stands (its right edge) and which total it adds to.
@@ -105,29 +104,34 @@ struct Index {
     std::vector<QString> zonesOfPackage;  // Bound Printed Matter only
 };
 
-Index indexTables()
+Index indexTables(const jobdata::Mailing& mailing)
 {
+    const jobdata::JobTables& tables = mailing.tables;
     Index ix;
-    ix.packagesOfBag.resize(std::size_t(std::max(jobdata::bagCounter(), 1)));
-    ix.groupsOfPackage.resize(std::size_t(std::max(jobdata::pkgCounter(), 1)));
-    for (int p = 1; p < jobdata::pkgCounter(); ++p) {
-        const int b = jobdata::package(p).pkgBag;
-        if (jobdata::isBag(b))
+    ix.packagesOfBag.resize(std::size_t(std::max(tables.bagCounter(), 1)));
+    ix.groupsOfPackage.resize(std::size_t(std::max(tables.pkgCounter(), 1)));
+    for (int p = 1; p < tables.pkgCounter(); ++p) {
+        const int b = tables.package(p).pkgBag;
+        if (tables.isBag(b))
             ix.packagesOfBag[std::size_t(b)].push_back(p);
     }
-    for (int g = 1; g <= jobdata::zipGroupTotal(); ++g) {
-        const int p = jobdata::zipGroup(g).zipGroupPkg;
-        if (jobdata::isPackage(p))
+    for (int g = 1; g <= tables.zipGroupTotal(); ++g) {
+        const int p = tables.zipGroup(g).zipGroupPkg;
+        if (tables.isPackage(p))
             ix.groupsOfPackage[std::size_t(p)].push_back(g);
     }
-    if (jobdata::isBoundPrinted)
-        ix.zonesOfPackage = presort::zonesOfEveryPackage(jobdata::currentMailing().tables, jobdata::currentContext());
+    if (mailing.category.isBoundPrinted)
+        ix.zonesOfPackage = presort::zonesOfEveryPackage(tables);
     return ix;
 }
 
 class Report {
 public:
-    Report(QualPage& page, const Index& ix) : m_page(page), m_ix(ix) {}
+    Report(QualPage& page, const Index& ix)
+        : m_page(page), m_ix(ix), m_tables(page.mailing.tables), m_category(page.mailing.category),
+          m_settings(page.context.settings)
+    {
+    }
 
     void print();
     int qualheader(bool first);
@@ -145,6 +149,9 @@ private:
 
     QualPage& m_page;
     const Index& m_ix;
+    jobdata::JobTables& m_tables;
+    const jobdata::MailCategory& m_category;
+    const jobdata::Settings& m_settings;
     Totals m_totals;
 };
 
@@ -154,9 +161,10 @@ int Report::qualheader(bool first)
     pg.out.startPage(first);
     pg.y = 72;
     pg.canvas().setFont(roboto, 13);
-    if (hasPriceColumns()) {
-        const qint64 valid = qint64(jobdata::pieceCount) - jobdata::rejectCount;
-        if (valid < 200 && qualWeight() * double(valid) < 800) {
+    if (hasPriceColumns(m_category)) {
+        const jobdata::PieceTable& pieces = pg.mailing.pieces;
+        const qint64 valid = qint64(pieces.pieceCount) - pieces.rejectCount;
+        if (valid < 200 && qualWeight(m_settings) * double(valid) < 800) {
             // In 13-point bold the note is wider than the page: it is set smaller to end on it.
             const double room = pg.canvas().pageWidth() / double(pg.out.scale.x) - 22;
             pg.fitted(18, room, QStringLiteral("THIS REPORT FOR DEMONSTRATION PURPOSES ONLY. - TOO FEW PIECES FOR PRESORT PRICES."));
@@ -169,10 +177,10 @@ int Report::qualheader(bool first)
     const auto right = [&pg](double x, const char* s) { pg.right(x, QString::fromLatin1(s), printing::Bold); };
     // The price columns stand 36 points apart: "MNDC" in bold is wider and is set smaller.
     const auto price = [&pg](double x, const char* s) { pg.fittedRight(x, 33, QString::fromLatin1(s)); };
-    if (jobdata::isBoundPrinted) {
+    if (m_category.isBoundPrinted) {
         for (const int x : {54, 108, 162})
             right(x, "Sack");
-        if (qualBundleColumns())
+        if (qualBundleColumns(m_category, m_settings))
             right(216, "Bndl");
         pg.centred(408, QStringLiteral("Prices"), printing::Bold);
         right(540, "Running");
@@ -180,7 +188,7 @@ int Report::qualheader(bool first)
         right(54, "#");
         right(108, "Lvl");
         right(162, "Zip");
-        if (qualBundleColumns())
+        if (qualBundleColumns(m_category, m_settings))
             right(216, "Dest");
         right(270, "Zone");
         right(486, "Presort");
@@ -195,7 +203,7 @@ int Report::qualheader(bool first)
         right(162, "Lvl");
         right(216, "Zip");
         price(378, "5D");
-        if (hasScfColumn())
+        if (hasScfColumn(m_category, m_settings))
             price(414, "SCF");
         price(450, "NDC");
         price(486, "MNDC");
@@ -207,17 +215,17 @@ int Report::qualheader(bool first)
 
 void Report::qualSack(int s)
 {
-    const jobdata::Bag& b = jobdata::bag(s);
+    const jobdata::Bag& b = m_tables.bag(s);
     m_page.right(54, QString::number(s));
-    const bool bpm = jobdata::isBoundPrinted;
+    const bool bpm = m_category.isBoundPrinted;
     m_page.right(bpm ? 108 : 162, b.bagLevel);
     m_page.right(bpm ? 162 : 216, b.bagDest);
 }
 
 void Report::qualPkg(int p)
 {
-    const jobdata::Package& k = jobdata::package(p);
-    if (qualBundleColumns()) {
+    const jobdata::Package& k = m_tables.package(p);
+    if (qualBundleColumns(m_category, m_settings)) {
         QString letter;
         if (k.pkgLevel == u"MADC" || k.pkgLevel == u"OMX")
             letter = QStringLiteral("M");
@@ -244,17 +252,17 @@ void Report::ordinaryPackage(const PriceColumn& column, int n)
 // one row each below the package's row.
 void Report::schemePackage(int p, const PriceColumn& column, bool asterisk)
 {
-    const bool threeDigit = jobdata::package(p).pkgLevel == u"3DGS";
-    const int zipRight = !jobdata::isBoundPrinted ? 270 : qualBundleColumns() ? 226 : 170;
+    const bool threeDigit = m_tables.package(p).pkgLevel == u"3DGS";
+    const int zipRight = !m_category.isBoundPrinted ? 270 : qualBundleColumns(m_category, m_settings) ? 226 : 170;
     const std::vector<int>& groups = m_ix.groupsOfPackage.at(std::size_t(p));
     for (std::size_t i = 0; i < groups.size() && !printing::printCancelled;) {
-        const QString zip = zip5(jobdata::zipGroup(groups[i]).zipGroupZip);
+        const QString zip = zip5(m_tables.zipGroup(groups[i]).zipGroupZip);
         const QString shown = threeDigit ? zip.left(3) : zip;
         int count = 0;
         do {
-            count += jobdata::zipGroup(groups[i]).zipGroupCount;
+            count += m_tables.zipGroup(groups[i]).zipGroupCount;
             ++i;
-        } while (threeDigit && i < groups.size() && zip5(jobdata::zipGroup(groups[i]).zipGroupZip).startsWith(shown));
+        } while (threeDigit && i < groups.size() && zip5(m_tables.zipGroup(groups[i]).zipGroupZip).startsWith(shown));
         m_page.y += 14;
         if (!room(44))
             return;
@@ -280,9 +288,9 @@ void Report::totals()
     const auto number = [&pg](double x, int n, printing::FontStyles style = printing::Regular) {
         pg.right(x, QString::number(n), style);
     };
-    if (hasPriceColumns()) {
+    if (hasPriceColumns(m_category)) {
         number(378, m_totals.fiveDigit);
-        if (hasScfColumn())
+        if (hasScfColumn(m_category, m_settings))
             number(414, m_totals.scf);
         number(450, m_totals.ndc);
     }
@@ -297,19 +305,19 @@ void Report::totals()
         number(216, n, numberStyle);
         pg.y += 14;
     };
-    if (hasPriceColumns()) {
+    if (hasPriceColumns(m_category)) {
         row("5-Digit (5D)", m_totals.fiveDigit);
-        if (hasScfColumn())
+        if (hasScfColumn(m_category, m_settings))
             row("SCF", m_totals.scf);
         row("NDC", m_totals.ndc);
         row("Mixed NDC (MNDC)", m_totals.mixed, printing::Underline);
-        const char* total = category("SMKP") ? "TOTAL Markt:"
-                            : category("SIP") || category("LIP") ? "TOTAL Irreg:"
+        const char* total = is(m_category, "SMKP") ? "TOTAL Markt:"
+                            : is(m_category, "SIP") || is(m_category, "LIP") ? "TOTAL Irreg:"
                                                                  : "TOTAL Mach:";
         row(total, m_totals.running, printing::Bold);
     } else {
         row("Presort", m_totals.mixed, printing::Underline);
-        row(category("BIP") ? "TOTAL Irreg:" : "TOTAL Mach:", m_totals.mixed, printing::Bold);
+        row(is(m_category, "BIP") ? "TOTAL Irreg:" : "TOTAL Mach:", m_totals.mixed, printing::Bold);
     }
     pg.rule();
 }
@@ -322,19 +330,19 @@ void Report::print()
     c.setStroke(printing::Stroke{});
     c.setFont(roboto, 16);
     pg.y = qualheader(true);
-    if (jobdata::isBoundPrinted)
-        jobdata::resetZoneTallies();
+    if (m_category.isBoundPrinted)
+        m_tables.resetZoneTallies();
     const int toPage = pg.out.range.toPage;
-    for (int s = 1; s < jobdata::bagCounter(); ++s) {
+    for (int s = 1; s < m_tables.bagCounter(); ++s) {
         room(44);
-        if (printing::printPageCount <= toPage && !printing::printCancelled)
+        if (pg.out.printPageCount() <= toPage && !printing::printCancelled)
             qualSack(s);
-        const jobdata::Bag& bag = jobdata::bag(s);
+        const jobdata::Bag& bag = m_tables.bag(s);
         const bool threeDigitBag = bag.bagLevel == u"3DGS" || bag.bagLevel == u"3DG";
         for (const int p : m_ix.packagesOfBag.at(std::size_t(s))) {
             room(44);
-            const jobdata::Package& k = jobdata::package(p);
-            if (jobdata::isBoundPrinted && !printing::printCancelled)
+            const jobdata::Package& k = m_tables.package(p);
+            if (m_category.isBoundPrinted && !printing::printCancelled)
                 qualPkg(p);
             const PriceColumn column = priceColumn(k.pkgPrice);
             const int n = k.pkgCount;
@@ -351,7 +359,7 @@ void Report::print()
     if (printing::printCancelled)
         return;
     totals();
-    if (jobdata::isBoundPrinted && !printing::printCancelled) {
+    if (m_category.isBoundPrinted && !printing::printCancelled) {
         pg.zonePageBase = pg.out.pageNo;
         zonesummary(pg, QString::number(m_totals.running));
     }
@@ -422,25 +430,26 @@ void QualPage::rule()
         canvas().drawLine(QPoint(out.dx(36), out.dy(y + 2)), QPoint(out.dx(545), out.dy(y + 2)));
 }
 
-double qualWeight()
+double qualWeight(const jobdata::Settings& settings)
 {
     double w = 0;
-    return platform::tryDecimal(jobdata::mailtype::pieceWeight.text(), &w) ? w : 0;
+    return platform::tryDecimal(jobdata::mailtype::pieceWeight.text(settings), &w) ? w : 0;
 }
 
-QString qualVersionLine()
+QString qualVersionLine(const jobdata::MailCategory& category, const jobdata::ReferenceTables& references)
 {
     QString line = QStringLiteral("Zelmoro v") + jobdata::versionNumber + QStringLiteral(" released ")
                    + jobdata::versionDate;
-    const QString edition = jobdata::currentContext().references.zoneChart.value(1000);
-    if (jobdata::isBoundPrinted && !edition.isEmpty())
+    const QString edition = references.zoneChart.value(1000);
+    if (category.isBoundPrinted && !edition.isEmpty())
         line += QStringLiteral(" ZC") + platform::charsFromTo(edition, 5, 8) + platform::charsFromTo(edition, 1, 4);
     return line;
 }
 
-QString qualSortLine()
+QString qualSortLine(const jobdata::MailCategory& mailCategory, const jobdata::Settings& settings)
 {
-    const double w = qualWeight();
+    const double w = qualWeight(settings);
+    const auto category = [&](const char* code) { return is(mailCategory, code); };
     if (category("SMKP"))
         return w < 6 ? QStringLiteral("Sort: Marketing Mail, DMM 245.11.4") : QStringLiteral("Sort: Marketing Mail, DMM 245.11.3");
     if (category("SIP"))
@@ -459,24 +468,25 @@ QString qualSortLine()
     return QString();
 }
 
-bool qualBundleColumns()
+bool qualBundleColumns(const jobdata::MailCategory& category, const jobdata::Settings& settings)
 {
-    return category("BIP") && qualWeight() < 160;
+    return is(category, "BIP") && qualWeight(settings) < 160;
 }
 
 void qualHeaderLines(QualPage& page, const QString& report, int pageNo)
 {
-    const QString version = qualVersionLine();
+    const jobdata::Settings& settings = page.context.settings;
+    const QString version = qualVersionLine(page.mailing.category, page.context.references);
     page.text(version.contains(QStringLiteral("ZC")) ? 220 : 300, version);
     page.y += 14;
     page.text(36, report);
-    page.text(250, QStringLiteral("Mailer: ") + jobdata::statement::holderName.text());
+    page.text(250, QStringLiteral("Mailer: ") + jobdata::statement::holderName.text(settings));
     page.text(500, QStringLiteral("Page ") + QString::number(pageNo));
     page.y += 14;
-    page.text(36, QStringLiteral("Entry: ") + entrypoint());
-    page.text(250, QStringLiteral("Mail ID: ") + jobdata::jobId);
+    page.text(36, QStringLiteral("Entry: ") + entrypoint(page.context));
+    page.text(250, QStringLiteral("Mail ID: ") + page.mailing.jobId);
     page.y += 14;
-    const QString sortLine = qualSortLine();
+    const QString sortLine = qualSortLine(page.mailing.category, settings);
     page.text(36, sortLine);
     // The Lightweight sort lines run past the second column: the date then follows a blank after.
     const int sortLineEnd = 36 + int(std::ceil(page.canvas().RndTextWidth(sortLine) / double(page.out.scale.x)));
@@ -486,26 +496,26 @@ void qualHeaderLines(QualPage& page, const QString& report, int pageNo)
 
 // ---- the report ----
 
-void qualification()
+void qualification(jobdata::Mailing& mailing, const jobdata::Context& context, printing::PrintRun& run)
 {
-    const QString title = jobdata::printoutTitle(QStringLiteral("Qualification Report"));
-    printing::Printout out(printing::ScaleModule::Qualification);
-    if (printAllMode) {
+    const QString title = mailing.printoutTitle(QStringLiteral("Qualification Report"));
+    printing::Printout out(printing::ScaleModule::Qualification, nullptr, &run);
+    if (run.printAllMode) {
         out.range = printing::printRunRange();
-        if (!jobdata::prefs::printQualification.isTrue())
+        if (!jobdata::prefs::printQualification.isTrue(context.settings))
             return;
     } else if (!out.askRange(title, 9999)) {
         return;
     }
     if (!out.GetPrinterDPI())
         return;
-    if (printAllMode)
+    if (run.printAllMode)
         jobdata::addStatusLine(QStringLiteral("Printing Qualification Report"));
     // The zones of Bound Printed Matter come from the zone chart; a chart that cannot give them
     // stops the report here, before any document is begun.
-    const Index ix = indexTables();
-    out.printCopies(title, printAllMode, [&] {
-        QualPage page(out);
+    const Index ix = indexTables(mailing);
+    out.printCopies(title, run.printAllMode, [&] {
+        QualPage page(out, mailing, context);
         Report(page, ix).print();
     });
 }

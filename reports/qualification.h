@@ -2,6 +2,8 @@
 // What the price qualification report shares with the zone report that continues its document:
 // one copy's page state with the drawing helpers (positions in whole points from the top-left of
 // the printable area) and the lines both page headers print.
+#include "jobdata/context.h"
+#include "jobdata/mailing.h"
 #include "printing/printing.h"
 
 #include <QString>
@@ -10,9 +12,16 @@ namespace reports {
 
 class QualPage {
 public:
-    explicit QualPage(printing::Printout& out) : out(out) {}
+    QualPage(printing::Printout& out, jobdata::Mailing& mailing, const jobdata::Context& context)
+        : out(out), mailing(mailing), context(context)
+    {
+    }
 
     printing::Printout& out;
+    // The mailing reported on (the Bound Printed Matter reports tally its zones) and what it is
+    // reported with.
+    jobdata::Mailing& mailing;
+    const jobdata::Context& context;
     int y = 0;             // the current line, in points
     int zonePageBase = 0;  // the page number inside the document when the zone report began
 
@@ -45,14 +54,14 @@ public:
 };
 
 // The piece weight in ounces of the mailing (mailtype line 5).
-double qualWeight();
+double qualWeight(const jobdata::Settings& settings);
 // The version line of the report pages: the program's version and, for Bound Printed Matter, the
 // edition of the zone chart (" ZC" + its month and day, then its year).
-QString qualVersionLine();
+QString qualVersionLine(const jobdata::MailCategory& category, const jobdata::ReferenceTables& references);
 // The sort line of the page header for the mail category.
-QString qualSortLine();
+QString qualSortLine(const jobdata::MailCategory& category, const jobdata::Settings& settings);
 // True for the Bound Printed Matter whose bundles are shown (irregular parcels below 160 oz).
-bool qualBundleColumns();
+bool qualBundleColumns(const jobdata::MailCategory& category, const jobdata::Settings& settings);
 
 // The version, report, entry and sort lines that both page headers print under y = 72.
 void qualHeaderLines(QualPage& page, const QString& report, int pageNo);

@@ -3,9 +3,6 @@
 
 namespace reports {
 
-bool printAllMode = false;
-bool isMailPrep = false;
-
 namespace {
 
 std::function<QString()>& commandWordSource()
@@ -26,18 +23,15 @@ QString commandLineWord()
     return commandWordSource() ? commandWordSource()() : QString();
 }
 
-QString headerTitle(const QString& title)
+QString headerTitle(bool isMailPrep)
 {
-    if (title == u"sort")
-        return isMailPrep ? QStringLiteral("Zelmoro Mail Preparation Instructions")
-                          : QStringLiteral("Zelmoro Error Report");
-    return title;
+    return isMailPrep ? QStringLiteral("Zelmoro Mail Preparation Instructions") : QStringLiteral("Zelmoro Error Report");
 }
 
 void header(printing::Printout& out, const QString& title, bool first, int& curX, int& curY)
 {
     const bool tagSheet = title == u"sacks";
-    printing::pageHeader(out, tagSheet ? QString() : headerTitle(title), first, tagSheet, curX, curY);
+    printing::pageHeader(out, tagSheet ? QString() : title, first, tagSheet, curX, curY);
 }
 
 QString noDefaultPrinterMessage()

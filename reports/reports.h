@@ -2,6 +2,8 @@
 // What the reports layer offers the program: the reports' page header and the print-run state,
 // the print selection dialog, the post-sort print run, the tray and sack tags and the postal
 // sorting lists.
+#include "jobdata/context.h"
+#include "jobdata/mailing.h"
 #include "printing/printing.h"
 
 #include <QString>
@@ -11,39 +13,35 @@
 namespace reports {
 
 // ---- print-run state --------------------------------------------------------------------------
-
-// True while the post-sort print run prints; cleared by every print command of the menus before
-// it prints. A report printed inside the run takes pages 1 to 999 and one copy instead of asking.
-extern bool printAllMode;
-// The current document is the Mail Preparation Instructions (false: the error report).
-extern bool isMailPrep;
+// Each report is printed in a print run (printing::PrintRun): the post-sort print run, whose
+// printAllMode is set, or a run of its own when a menu command prints it.
 
 // The second word of the command line in upper case ("NOSTOP", "NOWARN" or empty), given by the
 // program's start-up.
 void setCommandLineWord(std::function<QString()> word);
 QString commandLineWord();
 
-// The reports' page header: starts a page and draws its header line. title "sort" is the
-// instructions or the error report (chosen by isMailPrep), "sacks" a tag sheet (no line, the
-// position at the first row of tags); any other title is printed as it stands. first marks the
-// document's first page.
+// The reports' page header: starts a page and draws its header line. title "sacks" is a tag sheet
+// (no line, the position at the first row of tags); any other title is printed as it stands. first
+// marks the document's first page.
 void header(printing::Printout& out, const QString& title, bool first, int& curX, int& curY);
-// The header line's title for a title given to header().
-QString headerTitle(const QString& title);
+// The header line's title of the Mail Preparation Instructions (isMailPrep) or of the error report.
+QString headerTitle(bool isMailPrep);
 
 // The warning shown when the print dialog cannot be shown.
 QString noDefaultPrinterMessage();
 
 // ---- the post-sort print run -----------------------------------------------------------------
 
-// The reports of the run, in the order they print; a report that is not built yet is empty and
-// is skipped. A report that fails is ended with a message naming it, and the run goes on with
-// the next, so the job after the run still saves the list, the label data and the manifest.
+// The reports of the run, in the order they print, each printed in the run it is handed; a report
+// that is not built yet is empty and is skipped. A report that fails is ended with a message
+// naming it, and the run goes on with the next, so the job after the run still saves the list, the
+// label data and the manifest.
 struct RunReports {
-    std::function<void()> statement;
-    std::function<void()> instructions;
-    std::function<void()> qualification;
-    std::function<void()> tags;
+    std::function<void(printing::PrintRun&)> statement;
+    std::function<void(printing::PrintRun&)> instructions;
+    std::function<void(printing::PrintRun&)> qualification;
+    std::function<void(printing::PrintRun&)> tags;
 };
 
 // Which reports a print run prints. The print selection dialog makes it from the user's ticks;
@@ -57,15 +55,16 @@ struct ReportChoice {
     friend bool operator==(const ReportChoice&, const ReportChoice&) = default;
 };
 // The choice kept in prefs.dat from the last print run.
-ReportChoice storedReportChoice();
+ReportChoice storedReportChoice(const jobdata::Settings& settings);
 
-// After a sort: asks which reports to print (the stored choice in the command-line modes; nothing
-// when nobody can answer) and hands the choice to printRun. "Skip Printing" prints nothing and
-// keeps the stored choice.
-void MasterPrint(const RunReports& reports);
-// Prints a choice of reports: stores the choice in prefs.dat, asks for the last page and copies
-// and prints the chosen reports in their order, once per copy.
-void printRun(const RunReports& reports, const ReportChoice& choice);
+// After a sort of the mailing: asks which reports to print (the stored choice in the command-line
+// modes; nothing when nobody can answer) and hands the choice to printRun. "Skip Printing" prints
+// nothing and keeps the stored choice.
+void MasterPrint(const jobdata::Mailing& mailing, jobdata::Settings& settings, const RunReports& reports);
+// Prints a choice of reports of the mailing: stores the choice in prefs.dat, asks for the last
+// page and copies and prints the chosen reports in their order, once per copy, in one print run.
+void printRun(const jobdata::Mailing& mailing, jobdata::Settings& settings, const RunReports& reports,
+              const ReportChoice& choice);
 // The warning of a report of the run that failed, with the reason (may be empty).
 QString reportFailedMessage(const QString& report, const QString& reason);
 
@@ -74,18 +73,19 @@ QString reportFailedMessage(const QString& report, const QString& reason);
 // The warning shown instead of the instructions when the company or the Mailer ID is missing.
 QString missingMailerInstructionsMessage();
 // Prints the Mail Preparation Instructions of the sorted mailing in the job tables (true) or the
-// Error Report of a list that was only checked (false): in the print run with its range, from a
-// menu command through the print dialog.
-void PrintMailPrep(bool instructions);
+// Error Report of a list that was only checked (false): in the post-sort print run with its
+// range, from a menu command (a run of its own) through the print dialog.
+void PrintMailPrep(const jobdata::Mailing& mailing, const jobdata::Context& context, bool instructions,
+                   printing::PrintRun& run);
 // The title of the printed instructions (or, for false, of the error report).
-QString instructionsTitle(bool instructions);
+QString instructionsTitle(const jobdata::Mailing& mailing, bool instructions);
 
 // ---- price qualification and zone reports ---------------------------------------------------
 
 // Prints the Price Qualification Report of the sorted mailing in the job tables, and for Bound
-// Printed Matter the Zone Report after it in the same document: in the print run with its range,
-// from a menu command through the print dialog.
-void qualification();
+// Printed Matter the Zone Report after it in the same document (which tallies the mailing's
+// zones): in the post-sort print run with its range, from a menu command through the print dialog.
+void qualification(jobdata::Mailing& mailing, const jobdata::Context& context, printing::PrintRun& run);
 
 // ---- tags --------------------------------------------------------------------------------------
 
@@ -94,7 +94,7 @@ QString missingMailerMessage();
 QString tagStockMessage();
 
 // The entry facility text of the tag's company line.
-QString entrypoint();
+QString entrypoint(const jobdata::Context& context);
 // The parts of a container's destination line: the ZIP text printed large (3 or 5 digits) and
 // the destination text printed above the content line.
 struct TagDestination {
@@ -110,15 +110,15 @@ QString barcodeDigits(const QString& code, bool sixDigitMailerId);
 QString companyLine(printing::Canvas& canvas, const QString& company, const QString& entry, int maxWidth);
 
 // Prints a tag for every container of the job tables, ten to a sheet.
-void traySackTags();
+void traySackTags(const jobdata::Mailing& mailing, const jobdata::Context& context, printing::PrintRun& run);
 
 // ---- postal sorting lists ---------------------------------------------------------------------
 
 // The prefixes 1 to 999 whose chart value (its absolute value) is line, as runs: "005-010, 012".
 QString BuildZipList(int line, const std::vector<int>& chart);
 // The title of a list kind (1, 2, 4, 5, 13, 17, 18 or 19); empty for any other kind.
-QString sortingListTitle(int kind);
+QString sortingListTitle(const jobdata::Context& context, int kind);
 // Prints the sorting list of a kind (from the print dialog's range and copies).
-void printLabelLists(int kind);
+void printLabelLists(const jobdata::Context& context, int kind);
 
 } // namespace reports

@@ -5,7 +5,6 @@
 #include "jobdata/settingslines.h"
 #include "platform/clock.h"
 #include "presort/referencetables.h"
-#include "presort/zonechart.h"
 
 #include <QLocale>
 #include <cstdlib>
@@ -20,27 +19,27 @@ struct SortingList {
 };
 
 // The zone chart's lines as numbers (a line that is not a number belongs to no label).
-std::vector<int> zoneChartValues()
+std::vector<int> zoneChartValues(const QStringList& zoneChart)
 {
     std::vector<int> chart(presort::chartLines, 0);
-    for (int p = 0; p < presort::chartLines && p < jobdata::currentContext().references.zoneChart.size(); ++p)
-        chart[std::size_t(p)] = jobdata::currentContext().references.zoneChart.at(p).trimmed().toInt();
+    for (int p = 0; p < presort::chartLines && p < zoneChart.size(); ++p)
+        chart[std::size_t(p)] = zoneChart.at(p).trimmed().toInt();
     return chart;
 }
 
 // Copies of the list and chart of a kind, so that nothing that changes the tables in force
 // during the printout changes the list half-way.
-SortingList tablesOf(int kind)
+SortingList tablesOf(const jobdata::ReferenceTables& references, int kind)
 {
     switch (kind) {
-    case 1: return {jobdata::currentContext().references.threeDigitList, jobdata::currentContext().references.threeDigitChart};
-    case 2: return {jobdata::currentContext().references.threeSchemeList, jobdata::currentContext().references.threeSchemeChart};
-    case 4: return {jobdata::currentContext().references.scfList, jobdata::currentContext().references.scfChart};
-    case 5: return {jobdata::currentContext().references.adcList, jobdata::currentContext().references.adcChart};
-    case 13: return {jobdata::currentContext().references.madcList, jobdata::currentContext().references.madcChart};
-    case 17: return {jobdata::currentContext().references.ndcList, jobdata::currentContext().references.ndcChart};
-    case 18: return {jobdata::currentContext().references.asfList, jobdata::currentContext().references.asfChart};
-    case 19: return {jobdata::currentContext().references.zoneList, zoneChartValues()};
+    case 1: return {references.threeDigitList, references.threeDigitChart};
+    case 2: return {references.threeSchemeList, references.threeSchemeChart};
+    case 4: return {references.scfList, references.scfChart};
+    case 5: return {references.adcList, references.adcChart};
+    case 13: return {references.madcList, references.madcChart};
+    case 17: return {references.ndcList, references.ndcChart};
+    case 18: return {references.asfList, references.asfChart};
+    case 19: return {references.zoneList, zoneChartValues(references.zoneChart)};
     default: return {};
     }
 }
@@ -156,33 +155,34 @@ QString BuildZipList(int line, const std::vector<int>& chart)
     return runs.join(QStringLiteral(", "));
 }
 
-QString sortingListTitle(int kind)
+QString sortingListTitle(const jobdata::Context& context, int kind)
 {
+    const jobdata::ReferenceTables& references = context.references;
     const auto version = [](const QStringList& list) {
         return QStringLiteral(" - ") + presort::listLine(list, 0) + QStringLiteral(" Version");
     };
     switch (kind) {
-    case 1: return QStringLiteral("Three-Digit Areas") + version(jobdata::currentContext().references.threeDigitList);
-    case 2: return QStringLiteral("Three-Digit Scheme Sacks") + version(jobdata::currentContext().references.threeSchemeList);
-    case 4: return QStringLiteral("SCFs") + version(jobdata::currentContext().references.scfList);
-    case 5: return QStringLiteral("ADCs - Marketing Mail") + version(jobdata::currentContext().references.adcList);
-    case 13: return QStringLiteral("Mixed ADCs") + version(jobdata::currentContext().references.madcList);
-    case 17: return QStringLiteral("NDCs") + version(jobdata::currentContext().references.ndcList);
-    case 18: return QStringLiteral("ASFs") + version(jobdata::currentContext().references.asfList);
+    case 1: return QStringLiteral("Three-Digit Areas") + version(references.threeDigitList);
+    case 2: return QStringLiteral("Three-Digit Scheme Sacks") + version(references.threeSchemeList);
+    case 4: return QStringLiteral("SCFs") + version(references.scfList);
+    case 5: return QStringLiteral("ADCs - Marketing Mail") + version(references.adcList);
+    case 13: return QStringLiteral("Mixed ADCs") + version(references.madcList);
+    case 17: return QStringLiteral("NDCs") + version(references.ndcList);
+    case 18: return QStringLiteral("ASFs") + version(references.asfList);
     case 19:
-        return QStringLiteral("Zones for Zip ") + jobdata::mailer::postOfficeZip.text()
+        return QStringLiteral("Zones for Zip ") + jobdata::mailer::postOfficeZip.text(context.settings)
                + QStringLiteral(" - Periodicals & Bound Printed Matter - ")
-               + jobdata::currentContext().references.zoneChart.value(1000) + QStringLiteral(" Version");
+               + references.zoneChart.value(1000) + QStringLiteral(" Version");
     default: return QString();
     }
 }
 
-void printLabelLists(int kind)
+void printLabelLists(const jobdata::Context& context, int kind)
 {
-    const QString title = sortingListTitle(kind);
+    const QString title = sortingListTitle(context, kind);
     if (title.isEmpty())
         return;
-    const SortingList tables = tablesOf(kind);
+    const SortingList tables = tablesOf(context.references, kind);
     const QString document = QStringLiteral("Postal Sorting List - ") + title;
     printing::Printout out(printing::ScaleModule::Reports);
     if (!out.askRange(document))

@@ -4,6 +4,7 @@
 #include "reports/reports.h"
 #include "reports/tagcard.h"
 
+#include "jobdata/context.h"
 #include "jobdata/jobtables.h"
 #include "jobdata/mailing.h"
 #include "jobdata/progress.h"
@@ -28,20 +29,21 @@ bool validMailerId(const QString& id)
 
 } // namespace
 
-void drawTagCard(printing::Printout& out, int i, int x, int y, int& pieceSeq, TagOutline outline)
+void drawTagCard(const jobdata::Mailing& mailing, const jobdata::Context& context, printing::Printout& out, int i,
+                 int x, int y, int& pieceSeq, TagOutline outline)
 {
     printing::Canvas& canvas = out.canvas();
-    const jobdata::Bag& bag = jobdata::bag(i);
+    const jobdata::Bag& bag = mailing.tables.bag(i);
     const bool drawing = out.drawing();
     const auto dx = [&](double p) { return out.dx(p); };
     const auto dy = [&](double p) { return out.dy(p); };
 
-    QString contentLine = presort::cinVerbage(jobdata::currentMailing().category, jobdata::currentSettings(), bag.bagLevel);
+    QString contentLine = presort::cinVerbage(mailing.category, bag.bagLevel);
     if (const qsizetype star = bag.bagLabel.indexOf(u'*'); star >= 0)
         contentLine += u' ' + bag.bagLabel.mid(star + 1);
     const TagDestination destination = tagDestination(bag.bagLabel);
-    const QString mailerId = jobdata::mailer::mailerId.text();
-    const QString code = labels::createSackCode(jobdata::currentMailing(), i);
+    const QString mailerId = jobdata::mailer::mailerId.text(context.settings);
+    const QString code = labels::createSackCode(mailing, i);
     const QString serialRange = QString::number(pieceSeq) + QStringLiteral(" - ")
                                 + QString::number(pieceSeq + bag.bagCount - 1);
     const QString containerLine = QStringLiteral("Sack # ") + QString::number(i) + QStringLiteral(":  ")
@@ -67,7 +69,7 @@ void drawTagCard(printing::Printout& out, int i, int x, int y, int& pieceSeq, Ta
     canvas.textOut(x + dx(15.7536), y + dy(26.1072) - printing::roundHalfEven(lineHeight / 2.0), contentLine);
 
     canvas.setFontSize(8);
-    const QString company = companyLine(canvas, jobdata::statement::holderName.text(), entrypoint(), dx(117.9));
+    const QString company = companyLine(canvas, jobdata::statement::holderName.text(context.settings), entrypoint(context), dx(117.9));
     canvas.textMiddle(x + dx(15.7536), y + dy(34.1136), company);
     const int companyHeight = canvas.RndTextHeight(company);
     canvas.textOut(x + dx(137.2536), y + dy(34.1136) - printing::roundHalfEven(companyHeight / 2.0), mailerId);
@@ -82,19 +84,18 @@ void drawTagCard(printing::Printout& out, int i, int x, int y, int& pieceSeq, Ta
     canvas.textCentred(x + dx(126), y + dy(114.9156), barcodeDigits(code, mailerId.size() == 6));
     const int lineY = y + dy(114.9156 + 14);
     canvas.textOut(x + dx(15.48), lineY, containerLine);
-    if (!jobdata::jobId.isEmpty())
-        canvas.textRight(x + dx(204.7536), lineY, QStringLiteral("Job ID: ") + jobdata::jobId);
+    if (!mailing.jobId.isEmpty())
+        canvas.textRight(x + dx(204.7536), lineY, QStringLiteral("Job ID: ") + mailing.jobId);
 }
 
 namespace {
 
-void printTagPages(printing::Printout& out)
+void printTagPages(const jobdata::Mailing& mailing, const jobdata::Context& context, printing::Printout& out)
 {
     printing::Canvas& canvas = out.canvas();
     canvas.setFont(QStringLiteral("Roboto"), 16);
     canvas.setFillColor(Qt::black);
     canvas.setStroke(printing::Stroke{});
-    isMailPrep = false;
     int curX = 0;
     int curY = 0;
     int column = 1;
@@ -103,15 +104,15 @@ void printTagPages(printing::Printout& out)
     int rowY = curY;
     canvas.setFontSize(13);
     const double leftMargin = canvas.getoffsets().x();
-    for (int i = 1; i < jobdata::bagCounter(); ++i) {
+    for (int i = 1; i < mailing.tables.bagCounter(); ++i) {
         curY = rowY;
         if (out.pageBreak(curY, out.dy(144)) == printing::Printout::Break::NewPage)
             header(out, QStringLiteral("sacks"), false, curX, curY);
         rowY = curY;
-        if (printing::printPageCount <= out.range.toPage && !printing::printCancelled) {
+        if (out.printPageCount() <= out.range.toPage && !printing::printCancelled) {
             const int x = out.dx(column == 1 ? 58 : 310) - out.dx(leftMargin);
-            drawTagCard(out, i, x, rowY, pieceSeq,
-                        jobdata::prefs::tagCuttingBox.isTrue() ? TagOutline::Dashed : TagOutline::None);
+            drawTagCard(mailing, context, out, i, x, rowY, pieceSeq,
+                        jobdata::prefs::tagCuttingBox.isTrue(context.settings) ? TagOutline::Dashed : TagOutline::None);
         }
         if (column == 2) {
             column = 1;
@@ -138,28 +139,30 @@ QString tagStockMessage()
                           "Click OK to print.");
 }
 
-QString entrypoint()
+QString entrypoint(const jobdata::Context& context)
 {
-    const QString zip = jobdata::mailer::postOfficeZip.text();
+    const jobdata::Settings& settings = context.settings;
+    const jobdata::ReferenceTables& references = context.references;
+    const QString zip = jobdata::mailer::postOfficeZip.text(settings);
     if (zip.size() < 5)
         return QString();
     bool number = false;
     const int p = zip.left(3).toInt(&number);
     if (!number)
         return QString();
-    const QString kind = jobdata::mailer::entryKind.text();
+    const QString kind = jobdata::mailer::entryKind.text(settings);
     // Chart values may be negative (a marked prefix); the line is their absolute value.
     if (kind == u"1")
-        return presort::listLine(jobdata::currentContext().references.scfList, std::abs(presort::chartValue(jobdata::currentContext().references.scfChart, p)));
+        return presort::listLine(references.scfList, std::abs(presort::chartValue(references.scfChart, p)));
     if (kind == u"2") {
-        const int a = presort::chartValue(jobdata::currentContext().references.asfChart, p);
-        QString facility = a > 0 ? presort::listLine(jobdata::currentContext().references.asfList, a)
-                                 : presort::listLine(jobdata::currentContext().references.ndcList, std::abs(presort::chartValue(jobdata::currentContext().references.ndcChart, p)));
+        const int a = presort::chartValue(references.asfChart, p);
+        QString facility = a > 0 ? presort::listLine(references.asfList, a)
+                                 : presort::listLine(references.ndcList, std::abs(presort::chartValue(references.ndcChart, p)));
         if (facility.startsWith(u"ADC") || facility.startsWith(u"NDC") || facility.startsWith(u"ASF"))
             facility.remove(0, 4);
         return facility;
     }
-    return jobdata::mailer::postOfficeCity.text() + u' ' + jobdata::mailer::postOfficeState.text() + u' ' + zip;
+    return jobdata::mailer::postOfficeCity.text(settings) + u' ' + jobdata::mailer::postOfficeState.text(settings) + u' ' + zip;
 }
 
 TagDestination tagDestination(const QString& bagLabel)
@@ -201,17 +204,18 @@ QString companyLine(printing::Canvas& canvas, const QString& company, const QStr
     return fits == 0 ? QString() : company.left(fits).toUpper() + u' ' + entry;
 }
 
-void traySackTags()
+void traySackTags(const jobdata::Mailing& mailing, const jobdata::Context& context, printing::PrintRun& run)
 {
-    if (jobdata::statement::holderName.text().isEmpty() || !validMailerId(jobdata::mailer::mailerId.text())) {
+    const jobdata::Settings& settings = context.settings;
+    if (jobdata::statement::holderName.text(settings).isEmpty() || !validMailerId(jobdata::mailer::mailerId.text(settings))) {
         platform::warning(missingMailerMessage());
         return;
     }
     const bool askForStock = commandLineWord() != u"NOWARN";
-    const QString title = jobdata::printoutTitle(QStringLiteral("Sack Tags"));
-    printing::Printout out(printing::ScaleModule::Reports);
-    if (printAllMode) {
-        if (!jobdata::prefs::printTags.isTrue())
+    const QString title = mailing.printoutTitle(QStringLiteral("Sack Tags"));
+    printing::Printout out(printing::ScaleModule::Reports, nullptr, &run);
+    if (run.printAllMode) {
+        if (!jobdata::prefs::printTags.isTrue(settings))
             return;
         if (askForStock && platform::information(tagStockMessage(), platform::PromptButtons::OKCancel) != platform::Answer::Ok)
             return;
@@ -224,9 +228,9 @@ void traySackTags()
     }
     if (!out.GetPrinterDPI())
         return;
-    if (printAllMode)
+    if (run.printAllMode)
         jobdata::addStatusLine(QStringLiteral("Printing Sack Tags"));
-    out.printCopies(title, printAllMode, [&] { printTagPages(out); });
+    out.printCopies(title, run.printAllMode, [&] { printTagPages(mailing, context, out); });
 }
 
 } // namespace reports

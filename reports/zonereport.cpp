@@ -96,7 +96,7 @@ void zoneTotals(QualPage& page, const QString& runningTotal)
         return;
     page.text(36, QStringLiteral("Zone Summary"), printing::Bold);
     page.right(216, QStringLiteral("Pieces"), printing::Bold);
-    std::array<int, 10>& z = jobdata::zonePieces;
+    std::array<int, 10>& z = page.mailing.tables.zonePieces;
     z[2] += z[1];
     z[1] = 0;
     page.y += 14;
@@ -111,7 +111,7 @@ void zoneTotals(QualPage& page, const QString& runningTotal)
     for (int n = 2; n <= 9; ++n)
         total += z[std::size_t(n)];
     page.y += 14;
-    page.text(36, jobdata::mailCategory == u"BIP" ? QStringLiteral("TOTAL Irreg:") : QStringLiteral("TOTAL Mach:"),
+    page.text(36, page.mailing.category.mailCategory == u"BIP" ? QStringLiteral("TOTAL Irreg:") : QStringLiteral("TOTAL Mach:"),
               printing::Bold);
     page.right(216, QString::number(total), printing::Bold);
     const bool short_ = total != runningTotal.toInt();
@@ -133,7 +133,7 @@ void zoneTotals(QualPage& page, const QString& runningTotal)
 
 void zonesummary(QualPage& page, const QString& runningTotal)
 {
-    if (printing::printPageCount < page.out.range.toPage)
+    if (page.out.printPageCount() < page.out.range.toPage)
         page.y = zoneheader(page);
     else
         printing::printCancelled = true;
@@ -142,11 +142,12 @@ void zonesummary(QualPage& page, const QString& runningTotal)
 
     // Each area is counted in a tally of its own, emptied when the area's lines are printed, so no
     // piece of one area is ever shown under the next.
+    jobdata::JobTables& tables = page.mailing.tables;
     Tally area{};
-    const int groups = jobdata::zipGroupTotal();
-    QString current = groups > 0 ? areaOf(jobdata::zipGroup(1).zipGroupZip) : QString();
+    const int groups = tables.zipGroupTotal();
+    QString current = groups > 0 ? areaOf(tables.zipGroup(1).zipGroupZip) : QString();
     for (int g = 1; g <= groups && !printing::printCancelled; ++g) {
-        const jobdata::ZipGroup& group = jobdata::zipGroup(g);
+        const jobdata::ZipGroup& group = tables.zipGroup(g);
         const QString here = areaOf(group.zipGroupZip);
         if (here != current) {
             closeArea(page, current, area);
@@ -165,8 +166,8 @@ void zonesummary(QualPage& page, const QString& runningTotal)
     page.rule();
 
     // The summary counts the whole mailing again, package by package.
-    jobdata::resetZoneTallies();
-    presort::zonepkg(jobdata::currentMailing().tables, jobdata::currentContext(), 0, QString(), QString());
+    tables.resetZoneTallies();
+    presort::zonepkg(tables, 0, QString(), QString());
     zoneTotals(page, runningTotal);
 }
 

@@ -410,7 +410,7 @@ private:
     // before the first page asked for).
     bool nextPage(int)
     {
-        if (printing::printPageCount >= m_out.range.toPage)
+        if (m_out.printPageCount() >= m_out.range.toPage)
             printing::printCancelled = true;
         m_out.startPage(false);
         return m_out.drawing();
@@ -637,11 +637,12 @@ QString versionNotice()
            + jobdata::versionDate + QStringLiteral(" Facsimile");
 }
 
-void pstate(jobdata::Mailing& mailing, const jobdata::Context& context, bool inPrintRun,
+void pstate(jobdata::Mailing& mailing, const jobdata::Context& context, printing::PrintRun* run,
             const FacsimileDrawer& background)
 {
+    const bool inPrintRun = run && run->printAllMode;
     const QString title = mailing.printoutTitle(QStringLiteral("Postage Statement"));
-    printing::Printout out(printing::ScaleModule::Statement);
+    printing::Printout out(printing::ScaleModule::Statement, nullptr, run);
     if (inPrintRun) {
         if (!jobdata::prefs::printStatement.isTrue(context.settings))
             return;

@@ -32,13 +32,14 @@ FormPages formPages(const jobdata::Settings& settings, const jobdata::MailCatego
 // The footer printed on every page of the statement.
 QString versionNotice();
 
-// Prints the postage statement of the sorted mailing. Inside the post-sort print run (inPrintRun)
-// it prints only when the statement is ticked in the report choice, with pages 1 to 999 and one
+// Prints the postage statement of the sorted mailing. Inside the post-sort print run (run given,
+// its printAllMode set) it prints only when the statement is ticked in the report choice, with pages 1 to 999 and one
 // copy, its pages counted on from the run; otherwise it asks the print dialog for the range and
 // copies. background draws each page's form facsimile (nothing when empty). A price that cannot be
 // read throws; nothing of the failed copy is kept. The mailing's zone tallies are used to price
 // Bound Printed Matter.
-void pstate(jobdata::Mailing& mailing, const jobdata::Context& context, bool inPrintRun,
+// A statement printed on its own (run nullptr) is a print run of its own.
+void pstate(jobdata::Mailing& mailing, const jobdata::Context& context, printing::PrintRun* run,
             const FacsimileDrawer& background = {});
 
 } // namespace statements

@@ -100,7 +100,6 @@ protected:
         jobdata::setuptraysizes();
         app::commandLine = QStringList{QStringLiteral("zelmoro")};
         jobdata::uspsTestMode = false;
-        app::printAllMode = false;
         jobdata::clearPieceTable();
         listio::listType.clear();
         jobdata::emptyJobTables();
@@ -133,11 +132,11 @@ protected:
     void installServices()
     {
         app::JobServices s;
-        s.MasterPrint = [this] { calls.append(app::printAllMode ? "MasterPrint(all)" : "MasterPrint"); };
-        s.PrintMailPrep = [this](bool instructions) { calls.append(instructions ? "instructions" : "errors"); };
-        s.qualification = [this] { calls.append("qualification"); };
-        s.pstate = [this] { calls.append("statement"); };
-        s.traySackTags = [this] {
+        s.MasterPrint = [this] { calls.append("MasterPrint"); };
+        s.PrintMailPrep = [this](bool instructions, printing::PrintRun*) { calls.append(instructions ? "instructions" : "errors"); };
+        s.qualification = [this](printing::PrintRun*) { calls.append("qualification"); };
+        s.pstate = [this](printing::PrintRun*) { calls.append("statement"); };
+        s.traySackTags = [this](printing::PrintRun*) {
             calls.append(QStringLiteral("tags of %1 containers").arg(jobdata::bagCounter() - 1));
         };
         s.PrintLabels = [this](bool fromJob) {
@@ -244,7 +243,7 @@ TEST_F(Job, AWholeJobFromTheMenuRunsEveryStageAndFinishes)
               (QStringList{"Reading File+", "Reading File-", "Sorting Pieces+", "Sorting Pieces-",
                            "Printing Reports+", "Printing Reports-", "Saving File+", "Saving File-",
                            "Printing Labels+", "Printing Labels-", "Sending File+", "Sending File-"}));
-    EXPECT_EQ(calls, (QStringList{"MasterPrint(all)", "manifest", "labels(job)", "upload(1)"}));
+    EXPECT_EQ(calls, (QStringList{"MasterPrint", "manifest", "labels(job)", "upload(1)"}));
     EXPECT_EQ(lastStatusLine(), QStringLiteral("Finished"));
     EXPECT_FALSE(display.status.contains(QStringLiteral("Preparation Cancelled")));
     EXPECT_EQ(display.finished, 1);
@@ -280,7 +279,7 @@ TEST_F(Job, AnswersThatStopTheJobEndItAsCancelled)
     prompts().queue(QStringLiteral("Yes"));
     prompts().queue(QStringLiteral("No"));
     app::SortOneFileClick();
-    EXPECT_EQ(calls, (QStringList{"MasterPrint(all)", "manifest"}));
+    EXPECT_EQ(calls, (QStringList{"MasterPrint", "manifest"}));
     EXPECT_EQ(lastStatusLine(), QStringLiteral("Finished"));
 }
 
@@ -408,7 +407,7 @@ TEST_F(Job, NowarnPreparesASmallMailingWithoutAskingAndEndsTheProgram)
     app::SortOneFileClick();
     EXPECT_TRUE(messages().isEmpty());
     // A command-line job asks nothing and wants its labels now.
-    EXPECT_EQ(calls, (QStringList{"MasterPrint(all)", "manifest", "labels(job)", "upload(1)"}));
+    EXPECT_EQ(calls, (QStringList{"MasterPrint", "manifest", "labels(job)", "upload(1)"}));
     EXPECT_EQ(lastStatusLine(), QStringLiteral("Finished"));
     EXPECT_EQ(quit.statuses, std::vector<int>{0});
     EXPECT_EQ(app::exitStatus(), 0);
@@ -464,7 +463,6 @@ TEST_F(Job, ReprintsReadTheLastSortAndEmptyTheTablesAgain)
     app::PrintPostageStatement1Click();
     app::PrintInstructions1Click();
     EXPECT_EQ(calls, (QStringList{"statement", "instructions"}));
-    EXPECT_FALSE(app::printAllMode);
     EXPECT_TRUE(tablesEmpty());
 
     // A Marketing Mail sort has its tags, each container once, also after a label reprint.
@@ -546,7 +544,7 @@ TEST_F(Job, ACommandWithoutItsServiceStaysDisabled)
         EXPECT_FALSE(app::hasCommandHandler(id)) << int(id);
 
     app::JobServices tagsOnly;
-    tagsOnly.traySackTags = [] {};
+    tagsOnly.traySackTags = [](printing::PrintRun*) {};
     app::setJobServices(tagsOnly);
     EXPECT_TRUE(app::hasCommandHandler(app::CommandId::PrintTags));
     EXPECT_FALSE(app::hasCommandHandler(app::CommandId::PrintLabels));
@@ -590,7 +588,7 @@ TEST_F(Job, AReportThatFailsInThePrintRunEndsAloneAndTheJobStillWritesItsLabelsA
     app::JobServices s = app::jobServices();
     s.PrintMailPrep = recorded.PrintMailPrep;
     s.traySackTags = recorded.traySackTags;
-    s.qualification = [] { throw printing::PrintError(QStringLiteral("The printer ran out of paper.")); };
+    s.qualification = [](printing::PrintRun*) { throw printing::PrintError(QStringLiteral("The printer ran out of paper.")); };
     s.createSsfFile = [] { shipping::createSsfFile(jobdata::currentMailing()); };
     app::setJobServices(s);
     jobdata::loadPriceTables();   // the manifest's postage
@@ -642,13 +640,11 @@ TEST_F(Job, TheQualificationReprintPrintsTheLastSortFromTheMenu)
     printing::setInstalledPrinters(printing::InstalledPrinters{});
     app::installPrintServices(nullptr);
     ASSERT_TRUE(app::hasCommandHandler(app::CommandId::PrintQualificationReport));
-    app::printAllMode = true;
     prompts().clear();
     prompts().queue(QStringLiteral("OK"));
     EXPECT_TRUE(app::runCommand(app::CommandId::PrintQualificationReport));
     printing::setInstalledPrinters(std::nullopt);
 
-    EXPECT_FALSE(app::printAllMode);
     EXPECT_TRUE(tablesEmpty());
     const QStringList pdfs = QDir(home.path() + QStringLiteral("/Documents")).entryList({QStringLiteral("*.pdf")});
     ASSERT_EQ(pdfs.size(), 1);

@@ -32,7 +32,6 @@ protected:
             app::setCommandHandler(id, {});
         app::setCommandHandler(app::CommandId::PageSetup, {});
         app::setJobServices({});
-        app::printAllMode = false;
         printing::setInstalledPrinters(std::nullopt);
     }
     testsupport::TempHome home;
@@ -55,10 +54,8 @@ TEST_F(PrintServices, ASortingListFromTheMenuIsNotPartOfAPrintRunAndAsksForItsRa
 {
     const QStringList tablesBefore = jobdata::currentContext().references.threeDigitList;
     jobdata::currentContext().references.threeDigitList = {QStringLiteral("ED"), QStringLiteral("HOUSTON TX")};
-    app::printAllMode = true;
     home.prompts().queue(QStringLiteral("Cancel"));
     EXPECT_TRUE(app::runCommand(app::CommandId::ThreeDigitSacks));
-    EXPECT_FALSE(app::printAllMode);
     ASSERT_EQ(home.prompts().records().size(), 1u);
     EXPECT_EQ(home.prompts().records()[0].kind, platform::PromptKind::Print);
     EXPECT_TRUE(printing::takePrintedFiles().isEmpty());

@@ -63,7 +63,6 @@ protected:
         app::setJobServices({});
         listio::setColumnDialog(nullptr);
         app::commandLine.clear();
-        app::printAllMode = false;
         printing::takePrintedFiles();
         printing::setInstalledPrinters(std::nullopt);
         platform::setClock(std::nullopt);

@@ -203,7 +203,7 @@ protected:
                 handOver.Tag = 1000;
         });
         app::JobServices services;
-        services.PrintMailPrep = [this](bool instructions) {
+        services.PrintMailPrep = [this](bool instructions, printing::PrintRun*) {
             reports.append(QStringLiteral("%1 with %2 rejected").arg(instructions ? "instructions" : "errors")
                                .arg(jobdata::rejectCount));
         };

@@ -133,7 +133,6 @@ protected:
         printing::setActiveDestination(QString());
         printing::setActiveCanvas(nullptr);
         printing::takePrintedFiles();
-        printing::printPageCount = 0;
         printing::printCancelled = false;
         printing::cancelPrintClicked = false;
         platform::setClock(QDateTime(QDate(2026, 12, 12), QTime(14, 3, 7)));

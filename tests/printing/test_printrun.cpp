@@ -18,7 +18,7 @@ using printingtest::PrintingTest;
 
 namespace {
 
-class PrintRun : public PrintingTest {};
+class PrintRunProtocol : public PrintingTest {};
 
 // A report of numbered lines 100 points apart under the reports' page header; on Letter paper
 // with 18-point margins six lines fit a page, so 24 lines make four pages. onLine runs after each
@@ -70,7 +70,7 @@ RecordingCanvas& standIn()
 
 } // namespace
 
-TEST_F(PrintRun, RangeTwoToThreeOfFourPagesPrintsTwoSheets)
+TEST_F(PrintRunProtocol, RangeTwoToThreeOfFourPagesPrintsTwoSheets)
 {
     RecordingCanvas& canvas = standIn();
     Printout out(ScaleModule::Reports);
@@ -88,11 +88,11 @@ TEST_F(PrintRun, RangeTwoToThreeOfFourPagesPrintsTwoSheets)
     EXPECT_EQ(canvas.log().first(), QStringLiteral("begin Lines"));
     EXPECT_EQ(canvas.log().last(), QStringLiteral("end"));
     EXPECT_EQ(canvas.log().count(QStringLiteral("page")), 1);
-    EXPECT_EQ(printPageCount, 3);
+    EXPECT_EQ(out.printPageCount(), 3);
     EXPECT_TRUE(printCancelled);
 }
 
-TEST_F(PrintRun, CancelDuringPageTwoFinishesItAndPrintsNoFurtherCopy)
+TEST_F(PrintRunProtocol, CancelDuringPageTwoFinishesItAndPrintsNoFurtherCopy)
 {
     RecordingCanvas& canvas = standIn();
     Printout out(ScaleModule::Reports);
@@ -128,7 +128,7 @@ TEST_F(PrintRun, CancelDuringPageTwoFinishesItAndPrintsNoFurtherCopy)
     EXPECT_EQ(canvas.documents()[0][0], QStringList{header(1)} + lineTexts(1, 6));
 }
 
-TEST_F(PrintRun, ClickWaitingInTheEventQueueIsSeenAtTheNextPage)
+TEST_F(PrintRunProtocol, ClickWaitingInTheEventQueueIsSeenAtTheNextPage)
 {
     // A click is an event: it reaches the Cancel button only when the printout lets pending
     // events run, which it does as each page starts.
@@ -149,7 +149,7 @@ TEST_F(PrintRun, ClickWaitingInTheEventQueueIsSeenAtTheNextPage)
     EXPECT_EQ(canvas.log().last(), QStringLiteral("cancel"));
 }
 
-TEST_F(PrintRun, EveryCopyPrintsTheWholeRange)
+TEST_F(PrintRunProtocol, EveryCopyPrintsTheWholeRange)
 {
     RecordingCanvas& canvas = standIn();
     Printout out(ScaleModule::Reports);
@@ -164,12 +164,12 @@ TEST_F(PrintRun, EveryCopyPrintsTheWholeRange)
         ASSERT_EQ(doc.size(), 4u);
         EXPECT_EQ(doc[3], QStringList{header(4)} + lineTexts(19, 24));
     }
-    EXPECT_EQ(printPageCount, 4);
+    EXPECT_EQ(out.printPageCount(), 4);
 
     // Inside a print run the count goes on from the documents before (5 pages) and the range ends
     // at page 7: each copy prints pages 6 and 7 of the run, its own pages 1 and 2.
     canvas.clear();
-    printPageCount = 5;
+    out.run().printPageCount = 5;
     out.range = {1, 7, 2};
     printLines(out, QStringLiteral("Lines"), 24, true);
     docs = canvas.documents();
@@ -178,11 +178,42 @@ TEST_F(PrintRun, EveryCopyPrintsTheWholeRange)
         ASSERT_EQ(doc.size(), 2u);
         EXPECT_EQ(doc[1], QStringList{header(2)} + lineTexts(7, 12));
     }
-    EXPECT_EQ(printPageCount, 7);
+    EXPECT_EQ(out.printPageCount(), 7);
     EXPECT_EQ(printRunRange(), (PageRange{1, 999, 1}));
 }
 
-TEST_F(PrintRun, FailingDocumentIsDiscardedAndTheErrorPassedOn)
+TEST_F(PrintRunProtocol, DocumentsOfOneRunCountOnAndADocumentOfItsOwnStartsAgain)
+{
+    RecordingCanvas& canvas = standIn();
+    PrintRun run{true, 0};
+    Printout first(ScaleModule::Reports, nullptr, &run);
+    ASSERT_TRUE(first.GetPrinterDPI());
+    first.range = {1, 5, 1};
+    printLines(first, QStringLiteral("Lines"), 18, true);
+    EXPECT_EQ(run.printPageCount, 3);
+
+    // The run's second document goes on from page 4 and stops at the run's last page, 5.
+    Printout second(ScaleModule::Reports, nullptr, &run);
+    ASSERT_TRUE(second.GetPrinterDPI());
+    second.range = {1, 5, 1};
+    printLines(second, QStringLiteral("Lines"), 24, true);
+    EXPECT_EQ(run.printPageCount, 5);
+    ASSERT_EQ(canvas.documents().size(), 2u);
+    ASSERT_EQ(canvas.documents()[1].size(), 2u) << "pages 4 and 5 of the run";
+    EXPECT_EQ(canvas.documents()[1][1], QStringList{header(2)} + lineTexts(7, 12));
+
+    // A printout of its own beside the run counts from page 1 and leaves the run's count alone.
+    Printout alone(ScaleModule::Reports);
+    ASSERT_TRUE(alone.GetPrinterDPI());
+    alone.range = {1, 9999, 1};
+    printLines(alone, QStringLiteral("Lines"), 12, false);
+    EXPECT_EQ(alone.printPageCount(), 2);
+    EXPECT_EQ(run.printPageCount, 5);
+    ASSERT_EQ(canvas.documents().size(), 3u);
+    EXPECT_EQ(canvas.documents()[2].size(), 2u);
+}
+
+TEST_F(PrintRunProtocol, FailingDocumentIsDiscardedAndTheErrorPassedOn)
 {
     RecordingCanvas& canvas = standIn();
     Printout out(ScaleModule::Reports);
@@ -200,7 +231,7 @@ TEST_F(PrintRun, FailingDocumentIsDiscardedAndTheErrorPassedOn)
     EXPECT_FALSE(out.progress().dialog()->isVisible());
 }
 
-TEST_F(PrintRun, HeaderLineStandsRightAlignedAndTheBodyBelowIt)
+TEST_F(PrintRunProtocol, HeaderLineStandsRightAlignedAndTheBodyBelowIt)
 {
     RecordingCanvas& canvas = standIn();
     Printout out(ScaleModule::Reports);
@@ -226,7 +257,7 @@ TEST_F(PrintRun, HeaderLineStandsRightAlignedAndTheBodyBelowIt)
     EXPECT_EQ(texts[1].fontStyle, FontStyles(Regular));
 }
 
-TEST_F(PrintRun, TagSheetBeginsThirtySixPointsBelowThePapersEdgeOrATagLower)
+TEST_F(PrintRunProtocol, TagSheetBeginsThirtySixPointsBelowThePapersEdgeOrATagLower)
 {
     struct Case {
         const char* name;
@@ -258,7 +289,7 @@ TEST_F(PrintRun, TagSheetBeginsThirtySixPointsBelowThePapersEdgeOrATagLower)
     }
 }
 
-TEST_F(PrintRun, ProgressWindowShowsThePageAndCancelOnlySetsTheFlag)
+TEST_F(PrintRunProtocol, ProgressWindowShowsThePageAndCancelOnlySetsTheFlag)
 {
     PrintProgress progress;
     progress.show(7);
@@ -277,7 +308,7 @@ TEST_F(PrintRun, ProgressWindowShowsThePageAndCancelOnlySetsTheFlag)
     EXPECT_FALSE(dialog->isVisible());
 }
 
-TEST_F(PrintRun, PrintDialogGivesRangeAndCopies)
+TEST_F(PrintRunProtocol, PrintDialogGivesRangeAndCopies)
 {
     standIn();
     Printout out(ScaleModule::Statement);
@@ -297,7 +328,7 @@ TEST_F(PrintRun, PrintDialogGivesRangeAndCopies)
     EXPECT_EQ(prompts().records()[1].answer, QStringLiteral("Cancel"));
 }
 
-TEST_F(PrintRun, ToPdfEachCopyIsAFileAndACancelledPrintoutKeepsItsPrintedPages)
+TEST_F(PrintRunProtocol, ToPdfEachCopyIsAFileAndACancelledPrintoutKeepsItsPrintedPages)
 {
     Printout out(ScaleModule::Reports);
     EXPECT_EQ(out.canvas().destinationName(), QStringLiteral("Save as PDF"));
@@ -395,7 +426,7 @@ double labelContrast(QWidget* button)
 
 // The progress window belongs to the window the user works in, so that a click there does not
 // bury it and its Cancel; its Cancel reads clearly, focused or not.
-TEST_F(PrintRun, ProgressWindowStaysWithItsWindowAndItsCancelIsReadable)
+TEST_F(PrintRunProtocol, ProgressWindowStaysWithItsWindowAndItsCancelIsReadable)
 {
     QMainWindow main;
     main.resize(800, 600);
@@ -433,7 +464,7 @@ TEST_F(PrintRun, ProgressWindowStaysWithItsWindowAndItsCancelIsReadable)
     EXPECT_FALSE(dialog->isVisible());
 }
 
-TEST_F(PrintRun, ProgressWindowGoesWithTheWindowThatOwnsIt)
+TEST_F(PrintRunProtocol, ProgressWindowGoesWithTheWindowThatOwnsIt)
 {
     PrintProgress progress;
     {

@@ -117,7 +117,7 @@ class ReportsTest : public printingtest::PrintingTest {
 protected:
     void SetUp() override
     {
-        for (jobdata::SettingsList* list : jobdata::allSettingsLists()) {
+        for (jobdata::SettingsList* list : settings().all()) {
             m_saved.append(list->lines());
             list->setLines(jobdata::defaultSettingsLines(list->fileName()));
         }
@@ -125,23 +125,24 @@ protected:
         f.userTablesFolder = home.path() + QStringLiteral("/support/tables/");
         f.supportFolder = home.path() + QStringLiteral("/support/");
         QDir().mkpath(f.userTablesFolder);
-        m_savedCategory = jobdata::mailCategory;
-        jobdata::mailCategory = QStringLiteral("SMP");
-        jobdata::setMailtypeCategories();
-        jobdata::mailtype::mailClass.set(QStringLiteral("0"));
-        jobdata::mailer::mailerId.set(QStringLiteral("123456"));
-        jobdata::statement::holderName.set(QStringLiteral("Acme Parcels"));
-        jobdata::mailer::postOfficeCity.set(QStringLiteral("HOUSTON"));
-        jobdata::mailer::postOfficeState.set(QStringLiteral("TX"));
-        jobdata::mailer::postOfficeZip.set(QStringLiteral("77001"));
-        jobdata::mailer::entryKind.set(QStringLiteral("0"));
-        presort::installTableSet(jobdata::currentContext().references, presort::readTableSet(testsupport::fixture(QStringLiteral("tables/firsttables/"))));
-        m_savedFirstSerial = jobdata::firstBagSerial;
-        m_savedJobId = jobdata::jobId;
-        jobdata::emptyJobTables();
-        jobdata::firstBagSerial = 1200;
-        jobdata::jobId.clear();
-        reports::printAllMode = false;
+        setCategory("SMP");
+        set(jobdata::mailtype::mailClass, "0");
+        set(jobdata::mailer::mailerId, "123456");
+        set(jobdata::statement::holderName, "Acme Parcels");
+        set(jobdata::mailer::postOfficeCity, "HOUSTON");
+        set(jobdata::mailer::postOfficeState, "TX");
+        set(jobdata::mailer::postOfficeZip, "77001");
+        set(jobdata::mailer::entryKind, "0");
+        presort::installTableSet(presort::readTableSet(testsupport::fixture(QStringLiteral("tables/firsttables/"))));
+        mailing.tables.firstBagSerial = 1200;
+        // The statement tests built on this fixture still fill the program's mailing: it starts
+        // as this one does and is put back afterwards.
+        m_savedMailing = jobdata::currentMailing();
+        jobdata::Mailing& current = jobdata::currentMailing();
+        current.tables.emptyJobTables();
+        current.tables.firstBagSerial = 1200;
+        current.jobId.clear();
+        current.category = mailing.category;
         reports::setCommandLineWord({});
         reports::setPrintSelectAnswer({});
     }
@@ -149,35 +150,65 @@ protected:
     void TearDown() override
     {
         int i = 0;
-        for (jobdata::SettingsList* list : jobdata::allSettingsLists())
+        for (jobdata::SettingsList* list : settings().all())
             list->setLines(m_saved.at(i++));
-        jobdata::emptyJobTables();
-        jobdata::firstBagSerial = m_savedFirstSerial;
-        jobdata::jobId = m_savedJobId;
-        jobdata::mailCategory = m_savedCategory;
-        jobdata::setMailtypeCategories();
-        reports::printAllMode = false;
+        jobdata::currentMailing() = m_savedMailing;
         reports::setCommandLineWord({});
         reports::setPrintSelectAnswer({});
     }
 
+    jobdata::Settings& settings() { return context.settings; }
+    // Sets a line of the settings.
+    void set(const jobdata::SettingsLine& line, const QString& value) { line.set(context.settings, value); }
+    void set(const jobdata::SettingsLine& line, const char* value) { set(line, QString::fromUtf8(value)); }
+    // Makes the mailing one of a mail category ("SMP", "BIP", ...) with its class flags.
+    void setCategory(const char* category)
+    {
+        mailing.category.mailCategory = QString::fromLatin1(category);
+        jobdata::setMailtypeCategories(mailing.category);
+    }
+
     // Appends a container of one package.
-    static void addContainer(const char* level, const char* label, int pieces, const char* type = "S",
-                             const char* price = "5D")
+    void addContainer(const char* level, const char* label, int pieces, const char* type = "S",
+                      const char* price = "5D")
     {
         jobdata::Package p;
         p.pkgLevel = QString::fromLatin1(level);
         p.pkgPrice = QString::fromLatin1(price);
-        const int package = jobdata::appendPackage(p);
-        jobdata::package(package).pkgCount = pieces;
+        const int package = mailing.tables.appendPackage(p);
+        mailing.tables.package(package).pkgCount = pieces;
         jobdata::Bag b;
         b.bagLevel = QString::fromLatin1(level);
         b.bagLabel = QString::fromLatin1(label);
         b.bagType = QString::fromLatin1(type);
         b.bagEntry = QStringLiteral("None");
         b.bagCount = pieces;
-        jobdata::appendBag(b, {package});
+        mailing.tables.appendBag(b, {package});
     }
+
+    // Each report printed from a menu command: a print run of its own.
+    void printMailPrep(bool instructions)
+    {
+        printing::PrintRun alone;
+        reports::PrintMailPrep(mailing, context, instructions, alone);
+    }
+    void qualification()
+    {
+        printing::PrintRun alone;
+        reports::qualification(mailing, context, alone);
+    }
+    void traySackTags()
+    {
+        printing::PrintRun alone;
+        reports::traySackTags(mailing, context, alone);
+    }
+
+    // The mailing the reports print.
+    jobdata::Mailing mailing;
+    // The settings, price and reference tables stay the program's own while the layers below the
+    // reports (the extra service fees, the zones, the container codes, the statement) still read
+    // them there.
+    jobdata::Context& context = jobdata::currentContext();
 
     // The PDFs of the Documents folder.
     QStringList pdfs() const
@@ -190,9 +221,7 @@ protected:
 
 private:
     QList<QStringList> m_saved;
-    QString m_savedCategory;
-    QString m_savedJobId;
-    int m_savedFirstSerial = 0;
+    jobdata::Mailing m_savedMailing;
 };
 
 } // namespace reportstest

@@ -34,58 +34,58 @@ protected:
     void SetUp() override
     {
         ReportsTest::SetUp();
-        jobdata::loadPriceTables();
-        m_savedRejects = jobdata::rejectList;
-        m_savedPieces = jobdata::pieceCount;
-        m_savedRejectCount = jobdata::rejectCount;
-        m_savedPieceZip = jobdata::pieceZip;
-        jobdata::rejectList = QStringList{QString()};
-        jobdata::pieceZip = {0, 77002};
-        jobdata::rejectCount = 0;
-        jobdata::listFileName = QStringLiteral("big.csv");
+        context.prices.loadPriceTables();
+        m_savedRejects = mailing.pieces.rejectList;
+        m_savedPieces = mailing.pieces.pieceCount;
+        m_savedRejectCount = mailing.pieces.rejectCount;
+        m_savedPieceZip = mailing.pieces.pieceZip;
+        mailing.pieces.rejectList = QStringList{QString()};
+        mailing.pieces.pieceZip = {0, 77002};
+        mailing.pieces.rejectCount = 0;
+        mailing.listFileName = QStringLiteral("big.csv");
     }
     void TearDown() override
     {
-        jobdata::rejectList = m_savedRejects;
-        jobdata::pieceCount = m_savedPieces;
-        jobdata::rejectCount = m_savedRejectCount;
-        jobdata::pieceZip = m_savedPieceZip;
+        mailing.pieces.rejectList = m_savedRejects;
+        mailing.pieces.pieceCount = m_savedPieces;
+        mailing.pieces.rejectCount = m_savedRejectCount;
+        mailing.pieces.pieceZip = m_savedPieceZip;
         ReportsTest::TearDown();
     }
 
-    static void mailing(const char* category, const char* weight, const char* priceCategory, const char* payment,
+    void fillMailing(const char* category, const char* weight, const char* priceCategory, const char* payment,
                         const std::vector<Pkg>& pkgs)
     {
-        jobdata::mailCategory = QString::fromLatin1(category);
-        jobdata::setMailtypeCategories();
-        jobdata::mailtype::pieceWeight.set(QString::fromLatin1(weight));
-        jobdata::mailtype::priceCategory.set(QString::fromLatin1(priceCategory));
-        jobdata::statement::postageType.set(QString::fromLatin1(payment));
+        mailing.category.mailCategory = QString::fromLatin1(category);
+        jobdata::setMailtypeCategories(mailing.category);
+        jobdata::mailtype::pieceWeight.set(context.settings, QString::fromLatin1(weight));
+        jobdata::mailtype::priceCategory.set(context.settings, QString::fromLatin1(priceCategory));
+        jobdata::statement::postageType.set(context.settings, QString::fromLatin1(payment));
         int total = 0;
         for (const Pkg& p : pkgs) {
             jobdata::Package pkg;
             pkg.pkgLevel = QStringLiteral("5DG");
             pkg.pkgDest = QStringLiteral("77002");
             pkg.pkgPrice = QString::fromLatin1(p.level);
-            const int n = jobdata::appendPackage(pkg);
-            jobdata::package(n).pkgCount = p.pieces;
+            const int n = mailing.tables.appendPackage(pkg);
+            mailing.tables.package(n).pkgCount = p.pieces;
             jobdata::Bag b;
             b.bagLevel = QStringLiteral("5DG");
             b.bagLabel = QStringLiteral("HOUSTON TX 77002");
             b.bagType = QStringLiteral("S");
             b.bagEntry = QString::fromLatin1(p.entry);
             b.bagCount = p.pieces;
-            jobdata::appendBag(b, {n});
+            mailing.tables.appendBag(b, {n});
             total += p.pieces;
         }
-        jobdata::pieceCount = total;
+        mailing.pieces.pieceCount = total;
     }
 
     // Prints the instructions and returns the PDF (empty when not exactly one was printed).
     QString printInstructions()
     {
         prompts().queue(QStringLiteral("OK"));
-        reports::PrintMailPrep(true);
+        printMailPrep(true);
         const QStringList files = pdfs();
         return files.size() == 1 ? files[0] : QString();
     }
@@ -141,21 +141,21 @@ TEST_F(FrontPage, EveryCategorysTablesKeepTheirColumnsApartForTheWidestTexts)
         {"FMP", "3", "0", "meter", firstClass, "Part C Total:"},
     };
     // The longest service names, each with its fee, with restricted delivery.
-    jobdata::extras::tracking.set(QStringLiteral("t"));
-    jobdata::extras::signature.set(QStringLiteral("t"));
-    jobdata::extras::restrictedDelivery.set(QStringLiteral("t"));
-    jobdata::extras::insuredUpTo500.set(QStringLiteral("t"));
-    jobdata::extras::insuredValue.set(QStringLiteral("450"));
-    jobdata::extras::returnReceiptMerchandise.set(QStringLiteral("t"));
-    jobdata::statement::incentiveAmt.set(QStringLiteral("12345.67"));
+    jobdata::extras::tracking.set(context.settings, QStringLiteral("t"));
+    jobdata::extras::signature.set(context.settings, QStringLiteral("t"));
+    jobdata::extras::restrictedDelivery.set(context.settings, QStringLiteral("t"));
+    jobdata::extras::insuredUpTo500.set(context.settings, QStringLiteral("t"));
+    jobdata::extras::insuredValue.set(context.settings, QStringLiteral("450"));
+    jobdata::extras::returnReceiptMerchandise.set(context.settings, QStringLiteral("t"));
+    jobdata::statement::incentiveAmt.set(context.settings, QStringLiteral("12345.67"));
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.category) + " " + c.weight + " " + c.payment);
-        jobdata::emptyJobTables();
+        mailing.tables.emptyJobTables();
         for (const QString& f : pdfs())
             QFile::remove(f);
-        mailing(c.category, c.weight, c.priceCategory, c.payment, everyLevel);
-        const reports::PostageTable table = reports::postageTable();
-        const qint64 valid = jobdata::pieceCount;
+        fillMailing(c.category, c.weight, c.priceCategory, c.payment, everyLevel);
+        const reports::PostageTable table = reports::postageTable(mailing, context);
+        const qint64 valid = mailing.pieces.pieceCount;
         const QString pdf = printInstructions();
         ASSERT_FALSE(pdf.isEmpty());
         const reportstest::PrintedWords words(pdf);
@@ -174,7 +174,7 @@ TEST_F(FrontPage, EveryCategorysTablesKeepTheirColumnsApartForTheWidestTexts)
             continue;
         }
         EXPECT_EQ(words.checkLine({c.part, reports::currencyText(table.subtotal, table.decimals)}, 4), "");
-        const reports::ExtraServices extras = reports::extrascalc(false, valid);
+        const reports::ExtraServices extras = reports::extrascalc(mailing.category, false, valid);
         ASSERT_TRUE(extras.any());
         EXPECT_EQ(words.checkLine({"Fee", "# of Pieces", "Subtotal", "Discount", "Total"}, 4), "");
         for (const int row : extras.printOrder()) {
@@ -225,7 +225,7 @@ TEST_F(FrontPage, ExtraServicesAddTheirPartTotalToThePostageAndToTheRetailCompar
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        jobdata::emptyJobTables();
+        mailing.tables.emptyJobTables();
         for (const QString& f : pdfs())
             QFile::remove(f);
         for (const jobdata::SettingsLine* line :
@@ -234,8 +234,8 @@ TEST_F(FrontPage, ExtraServicesAddTheirPartTotalToThePostageAndToTheRetailCompar
             line->set(QStringLiteral("f"));
         for (const jobdata::SettingsLine* line : c.services)
             line->set(QStringLiteral("t"));
-        jobdata::extras::insuredValue.set(QStringLiteral("100"));
-        mailing("FMP", "3", "0", "meter", {{"MD", "None", 10}});
+        jobdata::extras::insuredValue.set(context.settings, QStringLiteral("100"));
+        fillMailing("FMP", "3", "0", "meter", {{"MD", "None", 10}});
         const QString text = reportstest::noBlanks(printingtest::pdfLayoutText(printInstructions()));
         qsizetype at = 0;
         for (const QString& line : c.lines) {
@@ -252,8 +252,8 @@ TEST_F(FrontPage, TheBannerStandsAtTheTopLeftAndTheTitlesBesideIt)
 {
     // The banner the program ships.
     platform::folders().bitmapsFolder = QStringLiteral(ZELMORO_SHARE_DIR "/bitmaps/");
-    mailing("SMKP", "5", "0", "imprint", {{"5D", "DNDC", 12}});
-    jobdata::listFileName = QStringLiteral("a-list-whose-name-runs-on-and-on-for-ever-and-ever.csv");
+    fillMailing("SMKP", "5", "0", "imprint", {{"5D", "DNDC", 12}});
+    mailing.listFileName = QStringLiteral("a-list-whose-name-runs-on-and-on-for-ever-and-ever.csv");
     const auto firstWord = [](const std::vector<printingtest::Word>& words, const char* text) {
         for (const printingtest::Word& w : words)
             if (w.page == 1 && w.text == QLatin1String(text))
@@ -265,7 +265,7 @@ TEST_F(FrontPage, TheBannerStandsAtTheTopLeftAndTheTitlesBesideIt)
         for (const QString& f : pdfs())
             QFile::remove(f);
         prompts().queue(QStringLiteral("OK"));
-        reports::PrintMailPrep(instructions);
+        printMailPrep(instructions);
         ASSERT_EQ(pdfs().size(), 1);
         const QString pdf = pdfs().value(0);
         // The picture is kept whole, 375 x 105 pixels, on page 1.
@@ -286,7 +286,7 @@ TEST_F(FrontPage, TheBannerStandsAtTheTopLeftAndTheTitlesBesideIt)
     for (const QString& f : pdfs())
         QFile::remove(f);
     prompts().queue(QStringLiteral("OK"));
-    reports::PrintMailPrep(true);
+    printMailPrep(true);
     ASSERT_EQ(pdfs().size(), 1);
     EXPECT_FALSE(QString::fromUtf8(printingtest::run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdfs()[0]}))
                      .contains(QStringLiteral("375")));
@@ -312,9 +312,9 @@ TEST_F(FrontPage, TheSoftwareSettingsLinesAreOneSizeEvenlySpacedAndClearOfTheirH
         SCOPED_TRACE(c.category);
         for (const QString& f : pdfs())
             QFile::remove(f);
-        mailing(c.category, c.weight, "0", "imprint", c.pkgs);
+        fillMailing(c.category, c.weight, "0", "imprint", c.pkgs);
         prompts().queue(QStringLiteral("OK"));
-        reports::PrintMailPrep(true);
+        printMailPrep(true);
         ASSERT_EQ(pdfs().size(), 1);
         const std::vector<printingtest::Word> words = printingtest::pdfWords(pdfs()[0]);
         const auto first = [&](const char* text) {

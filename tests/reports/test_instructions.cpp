@@ -20,44 +20,32 @@ protected:
     void SetUp() override
     {
         ReportsTest::SetUp();
-        jobdata::loadPriceTables();
-        m_savedRejects = jobdata::rejectList;
-        m_savedPieces = jobdata::pieceCount;
-        m_savedRejectCount = jobdata::rejectCount;
-        m_savedPieceZip = jobdata::pieceZip;
-        jobdata::prefs::condenseZips.set(QStringLiteral("t"));
-    }
-    void TearDown() override
-    {
-        jobdata::rejectList = m_savedRejects;
-        jobdata::pieceCount = m_savedPieces;
-        jobdata::rejectCount = m_savedRejectCount;
-        jobdata::pieceZip = m_savedPieceZip;
-        ReportsTest::TearDown();
+        context.prices.loadPriceTables();
+        jobdata::prefs::condenseZips.set(context.settings, QStringLiteral("t"));
     }
 
     // Marketing Parcels at 5 oz with permit imprint: two sacks, three bundles and their ZIP groups,
     // 46 valid pieces and two rejects.
-    static void sortedMailing()
+    void sortedMailing()
     {
-        jobdata::mailCategory = QStringLiteral("SMKP");
-        jobdata::setMailtypeCategories();
-        jobdata::mailtype::pieceWeight.set(QStringLiteral("5"));
-        jobdata::mailtype::priceCategory.set(QStringLiteral("0"));
-        jobdata::statement::postageType.set(QStringLiteral("imprint"));
-        jobdata::levelMode = QStringLiteral("Bundles and Sacks");
-        jobdata::listFileName = QStringLiteral("spring.csv");
-        jobdata::zipGroups.push_back({77002, 14, 0});
-        jobdata::zipGroups.push_back({77003, 6, 0});
-        jobdata::zipGroups.push_back({77004, 4, 0});
-        jobdata::zipGroups.push_back({77005, 22, 0});
-        const auto pkg = [](const char* level, const char* dest, const char* price, int count, std::vector<int> zips) {
+        mailing.category.mailCategory = QStringLiteral("SMKP");
+        jobdata::setMailtypeCategories(mailing.category);
+        jobdata::mailtype::pieceWeight.set(context.settings, QStringLiteral("5"));
+        jobdata::mailtype::priceCategory.set(context.settings, QStringLiteral("0"));
+        jobdata::statement::postageType.set(context.settings, QStringLiteral("imprint"));
+        mailing.tables.levelMode = QStringLiteral("Bundles and Sacks");
+        mailing.listFileName = QStringLiteral("spring.csv");
+        mailing.tables.zipGroups.push_back({77002, 14, 0});
+        mailing.tables.zipGroups.push_back({77003, 6, 0});
+        mailing.tables.zipGroups.push_back({77004, 4, 0});
+        mailing.tables.zipGroups.push_back({77005, 22, 0});
+        const auto pkg = [this](const char* level, const char* dest, const char* price, int count, std::vector<int> zips) {
             jobdata::Package p;
             p.pkgLevel = QString::fromLatin1(level);
             p.pkgDest = QString::fromLatin1(dest);
             p.pkgPrice = QString::fromLatin1(price);
-            const int n = jobdata::appendPackage(p, zips);
-            jobdata::package(n).pkgCount = count;
+            const int n = mailing.tables.appendPackage(p, zips);
+            mailing.tables.package(n).pkgCount = count;
             return n;
         };
         const int a = pkg("5DG", "77002", "5D", 14, {1});
@@ -70,17 +58,17 @@ protected:
         s1.bagType = QStringLiteral("S");
         s1.bagEntry = QStringLiteral("DNDC");
         s1.bagCount = 24;
-        jobdata::appendBag(s1, {a, b});
+        mailing.tables.appendBag(s1, {a, b});
         jobdata::Bag s2 = s1;
         s2.bagEntry = QStringLiteral("None");
         s2.bagDest = QStringLiteral("77005");
         s2.bagLabel = QStringLiteral("HOUSTON TX 77005");
         s2.bagCount = 22;
-        jobdata::appendBag(s2, {c});
-        jobdata::pieceCount = 48;
-        jobdata::rejectCount = 2;
-        jobdata::pieceZip = {0, 77002};
-        jobdata::rejectList = QStringList{QString(), QStringLiteral("12\t7700\t\t-2"), QStringLiteral("31\t99999\t\t-5")};
+        mailing.tables.appendBag(s2, {c});
+        mailing.pieces.pieceCount = 48;
+        mailing.pieces.rejectCount = 2;
+        mailing.pieces.pieceZip = {0, 77002};
+        mailing.pieces.rejectList = QStringList{QString(), QStringLiteral("12\t7700\t\t-2"), QStringLiteral("31\t99999\t\t-5")};
     }
 
     QString printedText()
@@ -90,20 +78,14 @@ protected:
             return QStringLiteral("(%1 PDFs)").arg(files.size());
         return noBlanks(printingtest::pdfLayoutText(files[0]));
     }
-
-private:
-    QStringList m_savedRejects;
-    int m_savedPieces = 0;
-    int m_savedRejectCount = 0;
-    std::vector<int> m_savedPieceZip;
 };
 
 TEST_F(Instructions, FrontPageShowsThePostageLinesAndTotalsWorkedOutByHand)
 {
     sortedMailing();
-    jobdata::statement::incentiveAmt.set(QStringLiteral("1.00"));
+    jobdata::statement::incentiveAmt.set(context.settings, QStringLiteral("1.00"));
     prompts().queue(QStringLiteral("OK"));  // print dialog
-    reports::PrintMailPrep(true);
+    printMailPrep(true);
     const QString text = printedText();
 
     for (const char* line : {
@@ -180,15 +162,15 @@ TEST_F(Instructions, BodyListsEveryContainerWithItsTagPictureBundlesZipsAndRejec
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.category);
-        jobdata::emptyJobTables();
+        mailing.tables.emptyJobTables();
         for (const QString& f : pdfs())
             QFile::remove(f);
         sortedMailing();
-        jobdata::mailCategory = QString::fromLatin1(c.category);
-        jobdata::setMailtypeCategories();
-        jobdata::mailtype::pieceWeight.set(QString::fromLatin1(c.weight));
+        mailing.category.mailCategory = QString::fromLatin1(c.category);
+        jobdata::setMailtypeCategories(mailing.category);
+        jobdata::mailtype::pieceWeight.set(context.settings, QString::fromLatin1(c.weight));
         prompts().queue(QStringLiteral("OK"));
-        reports::PrintMailPrep(true);
+        printMailPrep(true);
         const QString text = printedText();
         qsizetype at = 0;
         for (const QString& line : c.lines) {
@@ -211,8 +193,8 @@ TEST_F(Instructions, BodyListsEveryContainerWithItsTagPictureBundlesZipsAndRejec
             continue;
         QStringList codes = reportstest::decodedBarcodes(pdfs().value(0), 2);
         codes.sort();
-        EXPECT_EQ(codes, (QStringList{labels::createSackCode(jobdata::currentMailing(), 1),
-                                      labels::createSackCode(jobdata::currentMailing(), 2)}));
+        EXPECT_EQ(codes, (QStringList{labels::createSackCode(mailing, 1),
+                                      labels::createSackCode(mailing, 2)}));
     }
 
     // The reject listing follows the body.
@@ -251,22 +233,22 @@ TEST_F(Instructions, TheContainerParagraphSpeaksOfTheContainerItsLevelAndItsDisc
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.level);
-        jobdata::emptyJobTables();
+        mailing.tables.emptyJobTables();
         for (const QString& f : pdfs())
             QFile::remove(f);
         sortedMailing();
-        jobdata::emptyJobTables();
-        jobdata::mailCategory = QStringLiteral("BIP");
-        jobdata::setMailtypeCategories();
-        jobdata::mailtype::pieceWeight.set(QStringLiteral("20"));
+        mailing.tables.emptyJobTables();
+        mailing.category.mailCategory = QStringLiteral("BIP");
+        jobdata::setMailtypeCategories(mailing.category);
+        jobdata::mailtype::pieceWeight.set(context.settings, QStringLiteral("20"));
         std::vector<int> packages;
         for (const char* price : c.prices) {
             jobdata::Package p;
             p.pkgLevel = QStringLiteral("5DG");
             p.pkgDest = QString::fromLatin1(c.dest);
             p.pkgPrice = QString::fromLatin1(price);
-            packages.push_back(jobdata::appendPackage(p));
-            jobdata::package(packages.back()).pkgCount = c.pieces;
+            packages.push_back(mailing.tables.appendPackage(p));
+            mailing.tables.package(packages.back()).pkgCount = c.pieces;
         }
         jobdata::Bag b;
         b.bagLevel = QString::fromLatin1(c.level);
@@ -275,9 +257,9 @@ TEST_F(Instructions, TheContainerParagraphSpeaksOfTheContainerItsLevelAndItsDisc
         b.bagType = QString::fromLatin1(c.type);
         b.bagEntry = QStringLiteral("DSCF");
         b.bagCount = c.pieces;
-        jobdata::appendBag(b, packages);
+        mailing.tables.appendBag(b, packages);
         prompts().queue(QStringLiteral("OK"));
-        reports::PrintMailPrep(true);
+        printMailPrep(true);
         const QString text = printedText();
         qsizetype at = 0;
         for (const QString& line : c.lines) {
@@ -292,14 +274,14 @@ TEST_F(Instructions, EachContainerOnAPageOfItsOwnWhenThePreferencesSaySo)
 {
     for (const char* perPage : {"f", "t"}) {
         SCOPED_TRACE(perPage);
-        jobdata::emptyJobTables();
+        mailing.tables.emptyJobTables();
         for (const QString& f : pdfs())
             QFile::remove(f);
         sortedMailing();
-        jobdata::prefs::sackPerPage.set(QString::fromLatin1(perPage));
-        jobdata::prefs::listRejects.set(QStringLiteral("f"));
+        jobdata::prefs::sackPerPage.set(context.settings, QString::fromLatin1(perPage));
+        jobdata::prefs::listRejects.set(context.settings, QStringLiteral("f"));
         prompts().queue(QStringLiteral("OK"));
-        reports::PrintMailPrep(true);
+        printMailPrep(true);
         ASSERT_EQ(pdfs().size(), 1);
         // The front page, then both containers on page 2, or each on a page of its own.
         EXPECT_EQ(printingtest::pdfPages(pdfs()[0]), perPage[0] == 't' ? 3 : 2);
@@ -308,13 +290,13 @@ TEST_F(Instructions, EachContainerOnAPageOfItsOwnWhenThePreferencesSaySo)
 
 TEST_F(Instructions, ErrorReportGivesEveryRejectCodeItsProblem)
 {
-    jobdata::mailCategory = QStringLiteral("SMP");
-    jobdata::setMailtypeCategories();
-    jobdata::pieceCount = 9;
-    jobdata::rejectCount = 8;
-    jobdata::pieceZip = {0, -300000};
-    jobdata::mailtype::serialSource.set(QStringLiteral("1"));
-    jobdata::rejectList = QStringList{QString(),
+    mailing.category.mailCategory = QStringLiteral("SMP");
+    jobdata::setMailtypeCategories(mailing.category);
+    mailing.pieces.pieceCount = 9;
+    mailing.pieces.rejectCount = 8;
+    mailing.pieces.pieceZip = {0, -300000};
+    jobdata::mailtype::serialSource.set(context.settings, QStringLiteral("1"));
+    mailing.pieces.rejectList = QStringList{QString(),
                                       QStringLiteral("1\t0\t\t-3"),
                                       QStringLiteral("2\t7700\t\t-2"),
                                       QStringLiteral("3\t00012\t\t-5"),
@@ -323,7 +305,7 @@ TEST_F(Instructions, ErrorReportGivesEveryRejectCodeItsProblem)
                                       QStringLiteral("6\t77003\t\t-8"),
                                       QStringLiteral("7\t77004\t\t-9")};
     prompts().queue(QStringLiteral("OK"));
-    reports::PrintMailPrep(false);
+    printMailPrep(false);
     const QString text = printedText();
     for (const char* line : {
              "Error Report",
@@ -343,8 +325,8 @@ TEST_F(Instructions, ErrorReportGivesEveryRejectCodeItsProblem)
 TEST_F(Instructions, MissingMailerIdPrintsNothing)
 {
     sortedMailing();
-    jobdata::mailer::mailerId.set(QStringLiteral("12345"));
-    reports::PrintMailPrep(true);
+    jobdata::mailer::mailerId.set(context.settings, QStringLiteral("12345"));
+    printMailPrep(true);
     ASSERT_EQ(prompts().records().size(), 1u);
     EXPECT_EQ(prompts().records()[0].text,
               u"Sorry, you must fill in your USPS Mailer ID and your company name before you can print this report."

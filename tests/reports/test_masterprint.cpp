@@ -14,18 +14,20 @@ namespace {
 
 class MasterPrint : public ReportsTest {
 protected:
-    // Reports that note their name and count `pages` pages each.
+    // Reports that note their name and count `pages` pages each in the run they are printed in.
     reports::RunReports noting(int pages = 1)
     {
         const auto report = [this, pages](const char* name) {
-            return [this, pages, name] {
+            return [this, pages, name](printing::PrintRun& run) {
                 printed << QString::fromLatin1(name);
-                printing::printPageCount += pages;
+                if (!run.printAllMode)
+                    outsideTheRun << QString::fromLatin1(name);
+                run.printPageCount += pages;
             };
         };
         return {report("statement"), report("instructions"), report("qualification"), report("tags")};
     }
-    static void choose(bool statement, bool instructions, bool qualification, bool tags)
+    void choose(bool statement, bool instructions, bool qualification, bool tags)
     {
         reports::setPrintSelectAnswer([=](reports::TPrintSelectDlog& d) {
             d.statement->setChecked(statement);
@@ -35,10 +37,10 @@ protected:
             return int(QDialog::Accepted);
         });
     }
-    static QString storedChoice()
+    QString storedChoice()
     {
-        return jobdata::prefs::printStatement.text() + jobdata::prefs::printInstructions.text()
-               + jobdata::prefs::printQualification.text() + jobdata::prefs::printTags.text();
+        return jobdata::prefs::printStatement.text(context.settings) + jobdata::prefs::printInstructions.text(context.settings)
+               + jobdata::prefs::printQualification.text(context.settings) + jobdata::prefs::printTags.text(context.settings);
     }
     QString prefsFileLines() const
     {
@@ -47,7 +49,17 @@ protected:
                                       .split(u'\n');
         return lines.mid(16, 4).join(QString()).remove(u'\r');
     }
+    // The tags of the run's containers, as the program's run prints them.
+    reports::RunReports tagsAs(bool qualification)
+    {
+        reports::RunReports run;
+        run.tags = [this](printing::PrintRun& r) { reports::traySackTags(mailing, context, r); };
+        if (qualification)
+            run.qualification = run.tags;
+        return run;
+    }
     QStringList printed;
+    QStringList outsideTheRun;  // reports printed without the run's printAllMode
 };
 
 TEST_F(MasterPrint, ChosenReportsPrintInOrderOncePerCopyUntilTheLastPage)
@@ -75,9 +87,9 @@ TEST_F(MasterPrint, ChosenReportsPrintInOrderOncePerCopyUntilTheLastPage)
         prompts().clear();
         choose(c.s, c.i, c.q, c.t);
         prompts().queue(QString::fromLatin1(c.dialog));
-        reports::MasterPrint(noting(c.pagesEach));
+        reports::MasterPrint(mailing, context.settings, noting(c.pagesEach));
         EXPECT_EQ(printed, c.order) << c.dialog;
-        EXPECT_TRUE(reports::printAllMode);
+        EXPECT_TRUE(outsideTheRun.isEmpty()) << outsideTheRun.join(u' ').toStdString();
     }
 }
 
@@ -85,7 +97,7 @@ TEST_F(MasterPrint, TheChoiceIsSavedInPrefsBeforeThePrintDialogAndSkipKeepsIt)
 {
     choose(false, true, false, true);
     prompts().queue(QStringLiteral("Cancel"));  // the print dialog
-    reports::MasterPrint(noting());
+    reports::MasterPrint(mailing, context.settings, noting());
     EXPECT_TRUE(printed.isEmpty());
     EXPECT_EQ(storedChoice(), u"ftft");
     EXPECT_EQ(prefsFileLines(), u"ftft");
@@ -99,7 +111,7 @@ TEST_F(MasterPrint, TheChoiceIsSavedInPrefsBeforeThePrintDialogAndSkipKeepsIt)
         d.statement->setChecked(true);
         return int(QDialog::Rejected);
     });
-    reports::MasterPrint(noting());
+    reports::MasterPrint(mailing, context.settings, noting());
     EXPECT_EQ(seen, (QStringList{u"Sorting is complete. Ready to print reports."_qs, u"Skip Printing"_qs, u"0101"_qs}));
     EXPECT_EQ(storedChoice(), u"ftft");
     EXPECT_TRUE(printed.isEmpty());
@@ -110,7 +122,7 @@ TEST_F(MasterPrint, TheChoiceIsSavedInPrefsBeforeThePrintDialogAndSkipKeepsIt)
     // Nothing chosen: stored, and no print dialog.
     choose(false, false, false, false);
     prompts().clear();
-    reports::MasterPrint(noting());
+    reports::MasterPrint(mailing, context.settings, noting());
     EXPECT_EQ(storedChoice(), u"ffff");
     EXPECT_TRUE(prompts().records().empty());
 }
@@ -122,9 +134,9 @@ TEST_F(MasterPrint, CommandLineModesUseTheStoredChoiceWithoutTheDialog)
         ADD_FAILURE() << "the report choice must not be shown";
         return QDialog::Rejected;
     });
-    jobdata::prefs::printStatement.set(QStringLiteral("f"));
+    jobdata::prefs::printStatement.set(context.settings, QStringLiteral("f"));
     prompts().queue(QStringLiteral("OK"));
-    reports::MasterPrint(noting());
+    reports::MasterPrint(mailing, context.settings, noting());
     EXPECT_EQ(printed, (QStringList{u"instructions"_qs, u"qualification"_qs, u"tags"_qs}));
     ASSERT_EQ(prompts().records().size(), 1u);
     EXPECT_EQ(prompts().records()[0].kind, platform::PromptKind::Print);
@@ -151,11 +163,11 @@ TEST_F(MasterPrint, ARunPrintsTheChoiceItIsHandedWithoutTheDialog)
         printed.clear();
         prompts().clear();
         prompts().queue(QStringLiteral("OK"));
-        reports::printRun(noting(), c.choice);
+        reports::printRun(mailing, context.settings, noting(), c.choice);
         EXPECT_EQ(printed, c.order) << c.stored;
         EXPECT_EQ(storedChoice(), QString::fromLatin1(c.stored));
         EXPECT_EQ(prefsFileLines(), QString::fromLatin1(c.stored));
-        EXPECT_EQ(reports::storedReportChoice(), c.choice);
+        EXPECT_EQ(reports::storedReportChoice(context.settings), c.choice);
     }
 }
 
@@ -163,17 +175,17 @@ TEST_F(MasterPrint, ACommandLineRunDoesNotMakeTheDialog)
 {
     reports::createPrintSelectDlog(nullptr, false);
     reports::setCommandLineWord([] { return QStringLiteral("NOSTOP"); });
-    jobdata::prefs::printQualification.set(QStringLiteral("f"));
+    jobdata::prefs::printQualification.set(context.settings, QStringLiteral("f"));
     prompts().queue(QStringLiteral("OK"));
-    reports::MasterPrint(noting());
+    reports::MasterPrint(mailing, context.settings, noting());
     EXPECT_EQ(printed, (QStringList{u"statement"_qs, u"instructions"_qs, u"tags"_qs}));
     EXPECT_FALSE(reports::printSelectDlogMade());
 }
 
 TEST_F(MasterPrint, FirstClassPackageServiceOffersOnlyStatementAndInstructions)
 {
-    jobdata::mailCategory = QStringLiteral("FMP");
-    jobdata::setMailtypeCategories();
+    mailing.category.mailCategory = QStringLiteral("FMP");
+    jobdata::setMailtypeCategories(mailing.category);
     bool qualShown = true, noQualShown = false;
     reports::setPrintSelectAnswer([&](reports::TPrintSelectDlog& d) {
         qualShown = d.QualReport->isVisibleTo(&d) || d.TagReport->isVisibleTo(&d);
@@ -181,7 +193,7 @@ TEST_F(MasterPrint, FirstClassPackageServiceOffersOnlyStatementAndInstructions)
         return int(QDialog::Accepted);
     });
     prompts().queue(QStringLiteral("OK"));
-    reports::MasterPrint(noting());
+    reports::MasterPrint(mailing, context.settings, noting());
     EXPECT_FALSE(qualShown);
     EXPECT_TRUE(noQualShown);
     EXPECT_EQ(printed, (QStringList{u"statement"_qs, u"instructions"_qs}));
@@ -192,7 +204,7 @@ TEST_F(MasterPrint, ReportsNotBuiltAreSkippedAndTheTagsPrintToPdf)
     addContainer("5DG", "HOUSTON TX 77001", 3);
     reports::setCommandLineWord([] { return QStringLiteral("NOWARN"); });
     prompts().queue(QStringLiteral("OK"));
-    reports::MasterPrint({{}, {}, {}, &reports::traySackTags});
+    reports::MasterPrint(mailing, context.settings, tagsAs(false));
     const QStringList files = pdfs();
     ASSERT_EQ(files.size(), 1);
     EXPECT_TRUE(printingtest::pdfLayoutText(files[0]).simplified().contains(u"Sack # 1: 3 pc, #1 - 3"));
@@ -205,16 +217,16 @@ TEST_F(MasterPrint, ACancelledReportLetsTheNextOnePrint)
     auto* recorder = new printing::RecordingCanvas({}, {600, 600});
     printing::setActiveCanvas(std::unique_ptr<printing::Canvas>(recorder));
     reports::setCommandLineWord([] { return QStringLiteral("NOWARN"); });
-    jobdata::prefs::printStatement.set(QStringLiteral("f"));
-    jobdata::prefs::printInstructions.set(QStringLiteral("f"));
-    jobdata::prefs::printQualification.set(QStringLiteral("t"));
+    jobdata::prefs::printStatement.set(context.settings, QStringLiteral("f"));
+    jobdata::prefs::printInstructions.set(context.settings, QStringLiteral("f"));
+    jobdata::prefs::printQualification.set(context.settings, QStringLiteral("t"));
     recorder->setOnNewPage([](int sheet) {
         if (sheet == 2)
             printing::cancelPrintClicked = true;
     });
     prompts().queue(QStringLiteral("OK copies 2"));
     // The "qualification report" stands in as a second tag printout, cancelled on its second page.
-    reports::MasterPrint({{}, {}, &reports::traySackTags, &reports::traySackTags});
+    reports::MasterPrint(mailing, context.settings, tagsAs(true));
     const auto documents = recorder->documents();
     ASSERT_GE(documents.size(), 2u);
     EXPECT_EQ(recorder->log().filter(QStringLiteral("cancel")).size(), int(documents.size()))
@@ -227,9 +239,9 @@ TEST_F(MasterPrint, AFailingReportEndsWithItsMessageOnceAndTheOthersPrintInEvery
     choose(true, true, true, true);
     prompts().queue(QStringLiteral("OK copies 2"));
     reports::RunReports run = noting();
-    run.instructions = [] { throw std::runtime_error("The price table has no line for 5 oz."); };
-    run.tags = [] { throw 42; };
-    reports::MasterPrint(run);
+    run.instructions = [](printing::PrintRun&) { throw std::runtime_error("The price table has no line for 5 oz."); };
+    run.tags = [](printing::PrintRun&) { throw 42; };
+    reports::MasterPrint(mailing, context.settings, run);
 
     EXPECT_EQ(printed, (QStringList{"statement", "qualification", "statement", "qualification"}));
     QStringList warnings;

@@ -34,29 +34,29 @@ protected:
     void SetUp() override
     {
         ReportsTest::SetUp();
-        jobdata::loadPriceTables();
+        context.prices.loadPriceTables();
     }
 
-    static void mailing(const char* category, const char* weight, const char* priceCategory, const char* payment,
+    void fillMailing(const char* category, const char* weight, const char* priceCategory, const char* payment,
                         const std::vector<Pkg>& pkgs)
     {
-        jobdata::mailCategory = QString::fromLatin1(category);
-        jobdata::setMailtypeCategories();
-        jobdata::mailtype::pieceWeight.set(QString::fromLatin1(weight));
-        jobdata::mailtype::priceCategory.set(QString::fromLatin1(priceCategory));
-        jobdata::statement::postageType.set(QString::fromLatin1(payment));
+        mailing.category.mailCategory = QString::fromLatin1(category);
+        jobdata::setMailtypeCategories(mailing.category);
+        jobdata::mailtype::pieceWeight.set(context.settings, QString::fromLatin1(weight));
+        jobdata::mailtype::priceCategory.set(context.settings, QString::fromLatin1(priceCategory));
+        jobdata::statement::postageType.set(context.settings, QString::fromLatin1(payment));
         for (const Pkg& p : pkgs) {
             jobdata::Package pkg;
             pkg.pkgLevel = QStringLiteral("5DG");
             pkg.pkgPrice = QString::fromLatin1(p.level);
-            const int n = jobdata::appendPackage(pkg);
-            jobdata::package(n).pkgCount = p.pieces;
+            const int n = mailing.tables.appendPackage(pkg);
+            mailing.tables.package(n).pkgCount = p.pieces;
             jobdata::Bag b;
             b.bagLevel = QStringLiteral("5DG");
             b.bagType = QStringLiteral("S");
             b.bagEntry = QString::fromLatin1(p.entry);
             b.bagCount = p.pieces;
-            jobdata::appendBag(b, {n});
+            mailing.tables.appendBag(b, {n});
         }
     }
 
@@ -143,10 +143,10 @@ TEST(PostageMoney, CombinedPriceIsRoundedUpToTheNextThousandth)
 // from row 5 of the heavy prices (1.340, 1.006, .692, .599; pounds 1.150, .905, .663).
 TEST_F(PostageLines, PermitImprintPricesPiecesAndPoundsOfEveryLevel)
 {
-    mailing("SMKP", "5", "0", "imprint",
+    fillMailing("SMKP", "5", "0", "imprint",
             {{"NDC", "None", 10}, {"MNDC", "None", 3}, {"5D", "DNDC", 20}, {"NDC", "DNDC", 4},
              {"5D", "DSCF", 7}, {"SCF", "DSCF", 2}});
-    const reports::PostageTable t = reports::postageTable();
+    const reports::PostageTable t = reports::postageTable(mailing, context);
     EXPECT_EQ(t.layout, reports::PostageLayout::PoundImprint);
     EXPECT_EQ(t.decimals, 4);
     expectLines(t, {
@@ -175,8 +175,8 @@ TEST_F(PostageLines, PermitImprintPricesPiecesAndPoundsOfEveryLevel)
 // without entry on both papers, and so are pieces of a level the tables do not know.
 TEST_F(PostageLines, PiecesOutsideTheFixedLinesGoOnTheStatementsLine)
 {
-    mailing("SMKP", "5", "0", "imprint", {{"NDC", "None", 10}, {"5D", "None", 5}});
-    const reports::PostageTable t = reports::postageTable();
+    fillMailing("SMKP", "5", "0", "imprint", {{"NDC", "None", 10}, {"5D", "None", 5}});
+    const reports::PostageTable t = reports::postageTable(mailing, context);
     ASSERT_EQ(t.lines.size(), 14u);
     EXPECT_EQ(t.lines[0].label, u"NDC");
     EXPECT_EQ(t.lines[0].price, u"1.006");
@@ -187,20 +187,20 @@ TEST_F(PostageLines, PiecesOutsideTheFixedLinesGoOnTheStatementsLine)
     for (const reports::PostageLine& l : t.lines)
         EXPECT_TRUE(l.label != u"5-digit" || l.entry != u"None") << "a 5-digit line without entry";
     EXPECT_EQ(reports::currencyText(t.subtotal, 4), QStringLiteral("$20.4806"));
-    const statements::PricePart statement = statements::statementPriceLines(jobdata::currentMailing(), jobdata::currentContext());
+    const statements::PricePart statement = statements::statementPriceLines(mailing);
     EXPECT_EQ(statement.lines.priceLinePieces.value(0), u"15");
     EXPECT_EQ(reports::currencyText(statement.total, 4), QStringLiteral("$20.4806"));
 
     // Marketing Parcels at 3 oz: the unknown level "PRESORT" in a DSCF container and 5-digit pieces
     // without entry all pay the NDC price without entry.
-    jobdata::emptyJobTables();
-    mailing("SMKP", "3", "0", "meter", {{"5D", "None", 2}, {"PRESORT", "DSCF", 1}});
-    const reports::PostageTable p = reports::postageTable();
+    mailing.tables.emptyJobTables();
+    fillMailing("SMKP", "3", "0", "meter", {{"5D", "None", 2}, {"PRESORT", "DSCF", 1}});
+    const reports::PostageTable p = reports::postageTable(mailing, context);
     ASSERT_EQ(p.lines.size(), 7u);
     EXPECT_EQ(p.lines[0].price, u"1.243");
     EXPECT_EQ(p.lines[0].quantityText, u"3");
     EXPECT_EQ(reports::currencyText(p.subtotal, 3), QStringLiteral("$3.729"));
-    EXPECT_EQ(reports::currencyText(statements::statementPriceLines(jobdata::currentMailing(), jobdata::currentContext()).total, 3), QStringLiteral("$3.729"));
+    EXPECT_EQ(reports::currencyText(statements::statementPriceLines(mailing).total, 3), QStringLiteral("$3.729"));
 }
 
 // Every category's lines, layout and subtotal against the price tables.
@@ -253,9 +253,9 @@ TEST_F(PostageLines, EachCategoryReadsItsOwnTableRow)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        jobdata::emptyJobTables();
-        mailing(c.category, c.weight, c.priceCategory, c.payment, c.pkgs);
-        const reports::PostageTable t = reports::postageTable();
+        mailing.tables.emptyJobTables();
+        fillMailing(c.category, c.weight, c.priceCategory, c.payment, c.pkgs);
+        const reports::PostageTable t = reports::postageTable(mailing, context);
         EXPECT_EQ(t.layout, c.layout);
         ASSERT_EQ(t.lines.size(), c.lines);
         if (c.lines > 0) {

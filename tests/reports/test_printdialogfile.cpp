@@ -14,16 +14,16 @@ class ReportDialogs : public ReportsTest {};
 TEST_F(ReportDialogs, EachReportOffersItsOwnFileAndLandsInTheTypedOne)
 {
     printingtest::RealPrintDialogs dialogs;
-    jobdata::jobId = QStringLiteral("12");
+    mailing.jobId = QStringLiteral("12");
     // No tag stock question: only the print dialog is asked.
     reports::setCommandLineWord([] { return QStringLiteral("NOWARN"); });
     addContainer("5DG", "HOUSTON TX 77001", 3);
     jobdata::currentContext().references.ndcList = {QStringLiteral("ED"), QStringLiteral("LABEL ONE")};
     jobdata::currentContext().references.ndcChart.assign(1000, 0);
-    jobdata::prefs::printStatement.set(QStringLiteral("f"));
-    jobdata::prefs::printInstructions.set(QStringLiteral("f"));
-    jobdata::prefs::printQualification.set(QStringLiteral("f"));
-    jobdata::prefs::printTags.set(QStringLiteral("t"));
+    jobdata::prefs::printStatement.set(context.settings, QStringLiteral("f"));
+    jobdata::prefs::printInstructions.set(context.settings, QStringLiteral("f"));
+    jobdata::prefs::printQualification.set(context.settings, QStringLiteral("f"));
+    jobdata::prefs::printTags.set(context.settings, QStringLiteral("t"));
 
     struct Case {
         const char* title;  // of the document, as the offered file begins
@@ -31,11 +31,17 @@ TEST_F(ReportDialogs, EachReportOffersItsOwnFileAndLandsInTheTypedOne)
         const char* printed;  // a text of the document
     };
     const std::vector<Case> cases = {
-        {"Job 12 Sack Tags", [] { reports::traySackTags(); }, "HOUSTON TX 77001"},
-        {"Postal Sorting List - NDCs - ED Version", [] { reports::printLabelLists(17); }, "LABEL ONE"},
-        {"Zelmoro Error Report", [] { reports::PrintMailPrep(false); }, "Error Report"},
+        {"Job 12 Sack Tags", [this] { traySackTags(); }, "HOUSTON TX 77001"},
+        {"Postal Sorting List - NDCs - ED Version", [this] { reports::printLabelLists(context, 17); }, "LABEL ONE"},
+        {"Zelmoro Error Report", [this] { printMailPrep(false); }, "Error Report"},
         // the print run: its one dialog offers the file of its first report
-        {"Job 12 Sack Tags", [] { reports::MasterPrint({{}, {}, {}, &reports::traySackTags}); }, "HOUSTON TX 77001"},
+        {"Job 12 Sack Tags",
+         [this] {
+             reports::RunReports run;
+             run.tags = [this](printing::PrintRun& r) { reports::traySackTags(mailing, context, r); };
+             reports::MasterPrint(mailing, context.settings, run);
+         },
+         "HOUSTON TX 77001"},
     };
     int n = 0;
     for (const Case& c : cases) {

@@ -21,13 +21,13 @@ struct Group {
 
 // A package of the given ZIP groups (appended to the ZIP group table, which the caller keeps
 // in ascending order); returns its number.
-int pkg(const char* level, const char* dest, const char* price, std::vector<Group> groups)
+int pkg(jobdata::JobTables& tables, const char* level, const char* dest, const char* price, std::vector<Group> groups)
 {
     std::vector<int> rows;
     int pieces = 0;
     for (const Group& g : groups) {
-        jobdata::zipGroups.push_back({g.zip, g.count, 0});
-        rows.push_back(jobdata::zipGroupTotal());
+        tables.zipGroups.push_back({g.zip, g.count, 0});
+        rows.push_back(tables.zipGroupTotal());
         pieces += g.count;
     }
     jobdata::Package p;
@@ -35,9 +35,9 @@ int pkg(const char* level, const char* dest, const char* price, std::vector<Grou
     p.pkgDest = QString::fromLatin1(dest);
     p.pkgPrice = QString::fromLatin1(price);
     p.pkgCount = pieces;
-    return jobdata::appendPackage(p, rows);
+    return tables.appendPackage(p, rows);
 }
-int sack(const char* level, const char* dest, std::vector<int> packages)
+int sack(jobdata::JobTables& tables, const char* level, const char* dest, std::vector<int> packages)
 {
     jobdata::Bag b;
     b.bagLevel = QString::fromLatin1(level);
@@ -46,8 +46,8 @@ int sack(const char* level, const char* dest, std::vector<int> packages)
     b.bagType = QStringLiteral("S");
     b.bagEntry = QStringLiteral("None");
     for (const int p : packages)
-        b.bagCount += jobdata::package(p).pkgCount;
-    return jobdata::appendBag(b, packages);
+        b.bagCount += tables.package(p).pkgCount;
+    return tables.appendBag(b, packages);
 }
 
 class Qualification : public ReportsTest {
@@ -55,43 +55,39 @@ protected:
     void SetUp() override
     {
         ReportsTest::SetUp();
-        m_savedChart = jobdata::currentContext().references.zoneChart;
-        m_savedPieces = jobdata::pieceCount;
-        m_savedRejects = jobdata::rejectCount;
+        m_savedChart = context.references.zoneChart;
         m_savedVersion = {jobdata::versionNumber, jobdata::versionDate};
         jobdata::versionNumber = QStringLiteral("3.1.1");
         jobdata::versionDate = QStringLiteral("Nov. 2018");
-        jobdata::jobId = QStringLiteral("J42");
-        jobdata::pieceCount = 1000;
-        jobdata::rejectCount = 0;
+        mailing.jobId = QStringLiteral("J42");
+        mailing.pieces.pieceCount = 1000;
+        mailing.pieces.rejectCount = 0;
         // Zone 5 everywhere from Houston unless a test says otherwise; the edition of Dec. 2018.
-        jobdata::currentContext().references.zoneChart = QStringList(1001, QStringLiteral("5"));
-        jobdata::currentContext().references.zoneChart[0] = QStringLiteral("770");
-        jobdata::currentContext().references.zoneChart[1000] = QStringLiteral("20181201");
+        context.references.zoneChart = QStringList(1001, QStringLiteral("5"));
+        context.references.zoneChart[0] = QStringLiteral("770");
+        context.references.zoneChart[1000] = QStringLiteral("20181201");
         useCategory("SMP", "2");
     }
     void TearDown() override
     {
-        jobdata::currentContext().references.zoneChart = m_savedChart;
-        jobdata::pieceCount = m_savedPieces;
-        jobdata::rejectCount = m_savedRejects;
+        context.references.zoneChart = m_savedChart;
         jobdata::versionNumber = m_savedVersion.first;
         jobdata::versionDate = m_savedVersion.second;
         ReportsTest::TearDown();
     }
 
-    static void useCategory(const char* category, const char* ounces)
+    void useCategory(const char* category, const char* ounces)
     {
-        jobdata::mailCategory = QString::fromLatin1(category);
-        jobdata::setMailtypeCategories();
-        jobdata::mailtype::pieceWeight.set(QString::fromLatin1(ounces));
+        mailing.category.mailCategory = QString::fromLatin1(category);
+        jobdata::setMailtypeCategories(mailing.category);
+        jobdata::mailtype::pieceWeight.set(context.settings, QString::fromLatin1(ounces));
     }
 
     // Prints the report from the menu (the print dialog answered OK) and reads its one PDF back.
     QStringList printFromMenu()
     {
         prompts().queue(QStringLiteral("OK"));
-        reports::qualification();
+        qualification();
         const QStringList files = pdfs();
         if (files.size() != 1)
             return {QStringLiteral("(%1 PDFs)").arg(files.size())};
@@ -103,21 +99,19 @@ protected:
 
 private:
     QStringList m_savedChart;
-    int m_savedPieces = 0;
-    int m_savedRejects = 0;
     std::pair<QString, QString> m_savedVersion;
 };
 
 // Two sacks of Marketing Mail or Lightweight: three bundles of 5-digit, SCF and NDC prices in the
 // first, one of the mixed NDC price in the second.
-void fourPriceMailing()
+void fourPriceMailing(jobdata::Mailing& mailing)
 {
-    const int a = pkg("5DG", "77002", "5D", {{77002, 14}});
-    const int b = pkg("3DG", "770", "SCF", {{77003, 6}, {77004, 4}});
-    const int c = pkg("NDC", "752", "NDC", {{77005, 22}});
-    sack("5DG", "77002", {a, b, c});
-    const int d = pkg("MNDC", "752", "MNDC", {{77006, 7}});
-    sack("MNDC", "752", {d});
+    const int a = pkg(mailing.tables, "5DG", "77002", "5D", {{77002, 14}});
+    const int b = pkg(mailing.tables, "3DG", "770", "SCF", {{77003, 6}, {77004, 4}});
+    const int c = pkg(mailing.tables, "NDC", "752", "NDC", {{77005, 22}});
+    sack(mailing.tables, "5DG", "77002", {a, b, c});
+    const int d = pkg(mailing.tables, "MNDC", "752", "MNDC", {{77006, 7}});
+    sack(mailing.tables, "MNDC", "752", {d});
 }
 
 TEST_F(Qualification, EveryMarketingAndLightweightCategoryHasItsSortLineColumnsAndSummary)
@@ -140,9 +134,9 @@ TEST_F(Qualification, EveryMarketingAndLightweightCategoryHasItsSortLineColumnsA
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.category) + " " + c.ounces);
         QDir(documentsFolder()).removeRecursively();
-        jobdata::emptyJobTables();
+        mailing.tables.emptyJobTables();
         useCategory(c.category, c.ounces);
-        fourPriceMailing();
+        fourPriceMailing(mailing);
         const QStringList rows = printFromMenu();
         // Lines 12 points apart in 13-point type are set smaller: no word runs into another.
         const QStringList collisions = printingtest::pdfCollisions(lastPdf);
@@ -175,11 +169,11 @@ TEST_F(Qualification, SchemeBundlesAreListedByAreaOrZipAndUnknownPricesOnlyCount
 {
     // A 3-digit scheme bundle over the areas 770 and 773 in one sack; in a 3-digit sack a 5-digit
     // scheme bundle at the AADC bundle price (marked "*") and a bundle of a price no column shows.
-    const int scheme3 = pkg("3DGS", "770", "3D", {{77002, 5}, {77003, 4}, {77301, 6}});
-    sack("3DGS", "770", {scheme3});
-    const int scheme5 = pkg("5DGS", "77401", "AB", {{77401, 3}, {77402, 2}});
-    const int unknown = pkg("5DG", "77403", "BB", {{77403, 8}});
-    sack("3DG", "774", {scheme5, unknown});
+    const int scheme3 = pkg(mailing.tables, "3DGS", "770", "3D", {{77002, 5}, {77003, 4}, {77301, 6}});
+    sack(mailing.tables, "3DGS", "770", {scheme3});
+    const int scheme5 = pkg(mailing.tables, "5DGS", "77401", "AB", {{77401, 3}, {77402, 2}});
+    const int unknown = pkg(mailing.tables, "5DG", "77403", "BB", {{77403, 8}});
+    sack(mailing.tables, "3DG", "774", {scheme5, unknown});
     const QStringList rows = printFromMenu();
 
     EXPECT_EQ(lines(rowsFrom(rows, "1 3DGS", 8)), lines(QStringList{"1 3DGS 770@216", "- 770 9@414 9@540", "- 773 6@414 15@540",
@@ -190,10 +184,10 @@ TEST_F(Qualification, SchemeBundlesAreListedByAreaOrZipAndUnknownPricesOnlyCount
 TEST_F(Qualification, ASmallMailingCarriesTheDemonstrationNoteOnEveryPage)
 {
     // 150 pieces of 5 oz weigh 750 oz, under the 800 oz a presort needs; at 6 oz they weigh 900.
-    jobdata::pieceCount = 152;
-    jobdata::rejectCount = 2;
+    mailing.pieces.pieceCount = 152;
+    mailing.pieces.rejectCount = 2;
     for (int s = 0; s < 50; ++s)
-        sack("5DG", "77002", {pkg("5DG", "77002", "5D", {{77002 + s, 3}})});
+        sack(mailing.tables, "5DG", "77002", {pkg(mailing.tables, "5DG", "77002", "5D", {{77002 + s, 3}})});
     const QString note = "THIS REPORT FOR DEMONSTRATION PURPOSES ONLY. - TOO FEW PIECES FOR PRESORT PRICES.";
     for (const char* ounces : {"5", "6"}) {
         SCOPED_TRACE(ounces);
@@ -215,7 +209,7 @@ TEST_F(Qualification, ASmallMailingCarriesTheDemonstrationNoteOnEveryPage)
 TEST_F(Qualification, APrintRangePrintsOnlyItsPagesOfTheReport)
 {
     for (int s = 0; s < 50; ++s)
-        sack("5DG", "77002", {pkg("5DG", "77002", "5D", {{77002 + s, 3}})});
+        sack(mailing.tables, "5DG", "77002", {pkg(mailing.tables, "5DG", "77002", "5D", {{77002 + s, 3}})});
     struct Case {
         const char* answer;
         const char* page;     // the one page printed
@@ -226,7 +220,7 @@ TEST_F(Qualification, APrintRangePrintsOnlyItsPagesOfTheReport)
         SCOPED_TRACE(c.answer);
         QDir(documentsFolder()).removeRecursively();
         prompts().queue(QString::fromLatin1(c.answer));
-        reports::qualification();
+        qualification();
         ASSERT_EQ(pdfs().size(), 1);
         EXPECT_EQ(printingtest::pdfPages(pdfs()[0]), 1);
         const QStringList rows = reportRows(pdfs()[0]);
@@ -239,18 +233,17 @@ TEST_F(Qualification, APrintRangePrintsOnlyItsPagesOfTheReport)
 
 TEST_F(Qualification, InThePrintRunItPrintsWhenTickedWithoutAskingAndSaysSo)
 {
-    fourPriceMailing();
-    reports::printAllMode = true;
+    fourPriceMailing(mailing);
     jobdata::setStatusText(QStringLiteral("Sorting Pieces"));
     for (const char* ticked : {"f", "t"}) {
         SCOPED_TRACE(ticked);
-        jobdata::prefs::printQualification.set(QString::fromLatin1(ticked));
-        printing::printPageCount = 3;   // the pages of the reports before it in the run
-        reports::qualification();
+        jobdata::prefs::printQualification.set(context.settings, QString::fromLatin1(ticked));
+        printing::PrintRun run{.printAllMode = true, .printPageCount = 3};  // the pages of the reports before it
+        reports::qualification(mailing, context, run);
         const bool printed = QString::fromLatin1(ticked) == "t";
         EXPECT_TRUE(prompts().records().empty()) << "no print dialog inside the run";
         ASSERT_EQ(pdfs().size(), printed ? 1u : 0u);
-        EXPECT_EQ(printing::printPageCount, printed ? 4 : 3) << "the page count runs on";
+        EXPECT_EQ(run.printPageCount, printed ? 4 : 3) << "the page count runs on";
         EXPECT_EQ(jobdata::statusText(), printed ? QStringLiteral("Sorting Pieces\rPrinting Qualification Report")
                                                  : QStringLiteral("Sorting Pieces"));
     }
@@ -263,17 +256,17 @@ TEST_F(Qualification, InThePrintRunItPrintsWhenTickedWithoutAskingAndSaysSo)
 // Bound Printed Matter over five areas: 773 in zone 3, 774 in zone 4 and 775 in zone 5 in the first
 // sack; in the second a 5-digit scheme bundle over 96910 (zone 8 from any post office outside the
 // Pacific) and 96940 (zone 1 by the chart), and 970 in zone 5.
-void boundPrintedMailing()
+void boundPrintedMailing(jobdata::Mailing& mailing, jobdata::ReferenceTables& references)
 {
-    jobdata::currentContext().references.zoneChart[773] = QStringLiteral("3");
-    jobdata::currentContext().references.zoneChart[774] = QStringLiteral("4");
-    jobdata::currentContext().references.zoneChart[969] = QStringLiteral("1");
-    const int a = pkg("3DG", "773", "PRESORT", {{77301, 4}, {77302, 2}});
-    const int b = pkg("MADC", "752", "PRESORT", {{77401, 5}, {77501, 3}});
-    sack("SCF", "773", {a, b});
-    const int c = pkg("5DGS", "96910", "PRESORT", {{96910, 3}, {96940, 2}});
-    const int d = pkg("3DG", "970", "PRESORT", {{97001, 4}});
-    sack("5DG", "96910", {c, d});
+    references.zoneChart[773] = QStringLiteral("3");
+    references.zoneChart[774] = QStringLiteral("4");
+    references.zoneChart[969] = QStringLiteral("1");
+    const int a = pkg(mailing.tables, "3DG", "773", "PRESORT", {{77301, 4}, {77302, 2}});
+    const int b = pkg(mailing.tables, "MADC", "752", "PRESORT", {{77401, 5}, {77501, 3}});
+    sack(mailing.tables, "SCF", "773", {a, b});
+    const int c = pkg(mailing.tables, "5DGS", "96910", "PRESORT", {{96910, 3}, {96940, 2}});
+    const int d = pkg(mailing.tables, "3DG", "970", "PRESORT", {{97001, 4}});
+    sack(mailing.tables, "5DG", "96910", {c, d});
 }
 
 TEST_F(Qualification, BoundPrintedMatterShowsZonesAndBundleColumnsOnlyForLightIrregularParcels)
@@ -304,11 +297,11 @@ TEST_F(Qualification, BoundPrintedMatterShowsZonesAndBundleColumnsOnlyForLightIr
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.category) + " " + c.ounces);
         QDir(documentsFolder()).removeRecursively();
-        jobdata::emptyJobTables();
+        mailing.tables.emptyJobTables();
         useCategory(c.category, c.ounces);
-        boundPrintedMailing();
+        boundPrintedMailing(mailing, context.references);
         // At 160 oz the second bundle lies in zone 4 alone and shows it instead of "M".
-        jobdata::currentContext().references.zoneChart[775] = QString::fromLatin1(c.ounces) == "160" ? QStringLiteral("4") : QStringLiteral("5");
+        context.references.zoneChart[775] = QString::fromLatin1(c.ounces) == "160" ? QStringLiteral("4") : QStringLiteral("5");
         const QStringList rows = printFromMenu();
 
         EXPECT_EQ(lines(rows.mid(0, 4)),
@@ -330,7 +323,7 @@ TEST_F(Qualification, BoundPrintedMatterShowsZonesAndBundleColumnsOnlyForLightIr
 TEST_F(Qualification, TheZoneReportCountsEachAreaOnItsOwnAndSumsTheZones)
 {
     useCategory("BMP", "24");
-    boundPrintedMailing();
+    boundPrintedMailing(mailing, context.references);
     const QStringList rows = printFromMenu();
     // 969 has pieces in two zones, each on its line; none of them is counted again under 970.
     EXPECT_EQ(lines(rowsFrom(rows, "3-Digit Zip Code", 8)),
@@ -343,7 +336,7 @@ TEST_F(Qualification, TheZoneReportCountsEachAreaOnItsOwnAndSumsTheZones)
 
     // Tables whose bundles hold more pieces than their ZIP codes: the zones cannot account for them.
     QDir(documentsFolder()).removeRecursively();
-    jobdata::package(4).pkgCount = 5;
+    mailing.tables.package(4).pkgCount = 5;
     const QStringList damaged = printFromMenu();
     EXPECT_EQ(lines(rowsFrom(damaged, "TOTAL Mach: 23@216", 2)),
               lines({"TOTAL Mach: 23@216 WARNING: There is an error in your zone chart. Some zips not found!",
@@ -357,7 +350,7 @@ TEST_F(Qualification, TheZoneReportNumbersItsOwnPagesFromOne)
     useCategory("BMP", "24");
     // Fifty areas, one sack each: two pages of each report.
     for (int area = 0; area < 50; ++area)
-        sack("3DG", "770", {pkg("3DG", "770", "PRESORT", {{77002 + 1000 * area, 2}})});
+        sack(mailing.tables, "3DG", "770", {pkg(mailing.tables, "3DG", "770", "PRESORT", {{77002 + 1000 * area, 2}})});
     const QStringList rows = printFromMenu();
     EXPECT_EQ(printingtest::pdfPages(lastPdf), 4);
     EXPECT_EQ(lines(rows.filter("Report: USPS")),
@@ -372,17 +365,17 @@ TEST_F(Qualification, TheZoneReportNumbersItsOwnPagesFromOne)
 TEST_F(Qualification, AZoneChartFaultEndsTheReportWithAMessageAndTheRunGoesOn)
 {
     useCategory("BMP", "24");
-    boundPrintedMailing();
-    jobdata::currentContext().references.zoneChart[970] = QStringLiteral("x");
-    jobdata::prefs::printQualification.set(QStringLiteral("t"));
+    boundPrintedMailing(mailing, context.references);
+    context.references.zoneChart[970] = QStringLiteral("x");
+    jobdata::prefs::printQualification.set(context.settings, QStringLiteral("t"));
     reports::setCommandLineWord([] { return QStringLiteral("NOWARN"); });
     prompts().queue(QStringLiteral("OK"));  // the run's print dialog
     QStringList printed;
     reports::RunReports run;
-    run.qualification = &reports::qualification;
-    run.tags = [&printed] { printed << "tags"; };
-    jobdata::prefs::printTags.set(QStringLiteral("t"));
-    reports::MasterPrint(run);
+    run.qualification = [this](printing::PrintRun& r) { reports::qualification(mailing, context, r); };
+    run.tags = [&printed](printing::PrintRun&) { printed << "tags"; };
+    jobdata::prefs::printTags.set(context.settings, QStringLiteral("t"));
+    reports::MasterPrint(mailing, context.settings, run);
 
     EXPECT_EQ(printed, QStringList{"tags"});
     EXPECT_TRUE(pdfs().isEmpty());

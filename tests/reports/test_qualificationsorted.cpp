@@ -28,10 +28,8 @@ protected:
         printing::setActiveDestination(QString());
         printing::setActiveCanvas(nullptr);
         printing::takePrintedFiles();
-        printing::printPageCount = 0;
-        reports::printAllMode = false;
-        jobdata::mailer::entryKind.set(QStringLiteral("1"));
-        jobdata::statement::holderName.set(QStringLiteral("Acme Parcels"));
+        jobdata::mailer::entryKind.set(jobdata::currentContext().settings, QStringLiteral("1"));
+        jobdata::statement::holderName.set(jobdata::currentContext().settings, QStringLiteral("Acme Parcels"));
         // The local zone chart of Houston, cut from the fixture set's zone file as start-up does.
         presort::loadZoneChart(jobdata::currentContext().references);
         presort::bringZoneChartUpToDate(jobdata::currentContext().references, jobdata::currentSettings());
@@ -40,9 +38,6 @@ protected:
     {
         printing::setInstalledPrinters(std::nullopt);
         printing::takePrintedFiles();
-        // The reprint restores the sort into the program's mailing, which the report reads.
-        jobdata::currentMailing() = jobdata::Mailing();
-        jobdata::currentContext() = jobdata::Context();
         PresortTest::TearDown();
     }
 
@@ -63,11 +58,11 @@ struct Expected {
     int fiveDigit = 0, scf = 0, ndc = 0, mixed = 0, all = 0;
 };
 
-Expected totalsOfTables()
+Expected totalsOfTables(const jobdata::JobTables& tables)
 {
     Expected e;
-    for (int p = 1; p < jobdata::pkgCounter(); ++p) {
-        const jobdata::Package& k = jobdata::package(p);
+    for (int p = 1; p < tables.pkgCounter(); ++p) {
+        const jobdata::Package& k = tables.package(p);
         e.all += k.pkgCount;
         if (k.pkgPrice == u"5D")
             e.fiveDigit += k.pkgCount;
@@ -110,20 +105,22 @@ TEST_F(SortedQualification, EveryCategoryReportsTheCountsOfItsSortResults)
         setPieces(pieces);
         presort::SortSequence(mailing, jobdata::currentContext(), QStringLiteral("spring.csv"));
 
-        // The reprint's way: the tables from the sort results file, then the report.
-        jobdata::emptyJobTables();
-        jobdata::pieceCount = 0;
-        jobdata::rejectCount = 0;
-        ASSERT_TRUE(presort::readTables(jobdata::currentMailing(), QStringLiteral("complete")));
-        ASSERT_EQ(jobdata::pieceCount - jobdata::rejectCount, 204);
-        const Expected e = totalsOfTables();
+        // The reprint's way: the tables from the sort results file into a mailing of the same
+        // category, then the report. The settings and tables are the program's own, which the
+        // presort fixture fills.
+        jobdata::Mailing reprint;
+        reprint.category = mailing.category;
+        ASSERT_TRUE(presort::readTables(reprint, QStringLiteral("complete")));
+        ASSERT_EQ(reprint.pieces.pieceCount - reprint.pieces.rejectCount, 204);
+        const Expected e = totalsOfTables(reprint.tables);
         ASSERT_EQ(e.all, 204);
         home.prompts().queue(QStringLiteral("OK"));
-        reports::qualification();
+        printing::PrintRun alone;
+        reports::qualification(reprint, jobdata::currentContext(), alone);
         const QStringList rows = printedRows();
 
         const auto n = [](int v) { return QString::number(v); };
-        if (jobdata::isBoundPrinted) {
+        if (reprint.category.isBoundPrinted) {
             EXPECT_EQ(lines(rowsFrom(rows, "TOTALS", 1)), lines({"TOTALS " + n(e.mixed) + "@486 204@540"}));
             // Every piece lies in a zone the chart knows: the zone summary accounts for them all.
             EXPECT_EQ(lines(rows.filter("TOTAL ")),
@@ -137,12 +134,11 @@ TEST_F(SortedQualification, EveryCategoryReportsTheCountsOfItsSortResults)
             EXPECT_EQ(lines(rowsFrom(rows, "NDC ", 1)), lines({"NDC " + n(e.ndc) + "@216"}));
         }
         // One row a container, in container order, numbered as the tags are.
-        for (int b = 1; b < jobdata::bagCounter(); ++b) {
-            const jobdata::Bag& bag = jobdata::bag(b);
+        for (int b = 1; b < reprint.tables.bagCounter(); ++b) {
+            const jobdata::Bag& bag = reprint.tables.bag(b);
             EXPECT_EQ(rows.filter(QRegularExpression(QStringLiteral("^%1 %2 %3(@216)?( |$)").arg(b).arg(bag.bagLevel, bag.bagDest))).size(), 1)
                 << b << " " << lines(rows);
         }
         EXPECT_TRUE(rows.filter("DEMONSTRATION").isEmpty());
-        jobdata::emptyJobTables();
     }
 }

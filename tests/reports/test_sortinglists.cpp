@@ -60,7 +60,7 @@ TEST_F(SortingLists, FirstAndLastLabelsOfEachListAgainstTheTables)
     for (const Case& c : cases) {
         auto* recorder = record();
         prompts().queue(QStringLiteral("OK"));
-        reports::printLabelLists(c.kind);
+        reports::printLabelLists(context, c.kind);
         const QStringList texts = recorder->texts();
         ASSERT_GE(texts.size(), 3) << c.kind;
         EXPECT_EQ(texts[0], QString::fromLatin1(c.title) + QStringLiteral(" - ") + today()) << c.kind;
@@ -70,7 +70,7 @@ TEST_F(SortingLists, FirstAndLastLabelsOfEachListAgainstTheTables)
     }
     auto* recorder = record();
     prompts().queue(QStringLiteral("OK"));
-    reports::printLabelLists(17);
+    reports::printLabelLists(context, 17);
     const QStringList texts = recorder->texts();
     EXPECT_EQ(texts.mid(texts.size() - 2), (QStringList{QStringLiteral("967-969, 995"), QStringLiteral("NDC SEATTLE WA 980")}));
 
@@ -78,7 +78,7 @@ TEST_F(SortingLists, FirstAndLastLabelsOfEachListAgainstTheTables)
     jobdata::currentContext().references.threeDigitList.append(QString());
     recorder = record();
     prompts().queue(QStringLiteral("OK"));
-    reports::printLabelLists(1);
+    reports::printLabelLists(context, 1);
     const QStringList tdTexts = recorder->texts();
     EXPECT_EQ(tdTexts.mid(tdTexts.size() - 4), (QStringList{QStringLiteral("752"), QStringLiteral("DALLAS TX"),
                                                             QStringLiteral("No Zips Shown For This Label"),
@@ -107,13 +107,13 @@ TEST_F(SortingLists, SchemeAndScfLabelsAndTheirExtraText)
     for (const Case& c : cases) {
         auto* recorder = record();
         prompts().queue(QStringLiteral("OK"));
-        reports::printLabelLists(c.kind);
+        reports::printLabelLists(context, c.kind);
         EXPECT_EQ(recorder->texts(), c.texts) << c.kind;
     }
     // The label's right edge is at the right margin, the extra text starts mid-line.
     auto* recorder = record();
     prompts().queue(QStringLiteral("OK"));
-    reports::printLabelLists(2);
+    reports::printLabelLists(context, 2);
     const int right = recorder->pageWidth() - printing::roundHalfEven(36 * 600.0 / 72);
     const auto& calls = recorder->calls();
     const auto text = [&](const QString& t) {
@@ -136,7 +136,7 @@ TEST_F(SortingLists, LongListsWrapAtCommasAndContinueOnTheNextPage)
     }
     auto* recorder = record();
     prompts().queue(QStringLiteral("OK"));
-    reports::printLabelLists(17);
+    reports::printLabelLists(context, 17);
     const auto documents = recorder->documents();
     ASSERT_EQ(documents.size(), 1u);
     EXPECT_GE(documents[0].size(), 3u);
@@ -180,7 +180,7 @@ TEST_F(SortingLists, RangeCopiesAndCancel)
         jobdata::currentContext().references.ndcList << QStringLiteral("LABEL %1").arg(l);
     auto* recorder = record();
     prompts().queue(QStringLiteral("OK pages 3-3 copies 2"));
-    reports::printLabelLists(17);
+    reports::printLabelLists(context, 17);
     auto documents = recorder->documents();
     ASSERT_EQ(documents.size(), 2u);
     for (const auto& doc : documents) {
@@ -194,7 +194,7 @@ TEST_F(SortingLists, RangeCopiesAndCancel)
             printing::cancelPrintClicked = true;
     });
     prompts().queue(QStringLiteral("OK copies 2"));
-    reports::printLabelLists(17);
+    reports::printLabelLists(context, 17);
     documents = recorder->documents();
     ASSERT_EQ(documents.size(), 1u);
     EXPECT_EQ(documents[0].size(), 2u);
@@ -202,14 +202,14 @@ TEST_F(SortingLists, RangeCopiesAndCancel)
     // Cancel in the print dialog prints nothing.
     recorder = record();
     prompts().queue(QStringLiteral("Cancel"));
-    reports::printLabelLists(17);
+    reports::printLabelLists(context, 17);
     EXPECT_TRUE(recorder->calls().empty());
 }
 
 TEST_F(SortingLists, PrintedToPdfItReadsBackAndStaysOnThePaper)
 {
     prompts().queue(QStringLiteral("OK"));
-    reports::printLabelLists(4);
+    reports::printLabelLists(context, 4);
     const QStringList files = pdfs();
     ASSERT_EQ(files.size(), 1);
     const QString text = printingtest::pdfLayoutText(files[0]);
@@ -234,13 +234,13 @@ TEST_F(SortingLists, EveryListPrintsItsTitleWholeAndNoWordRunsIntoAnother)
     for (const int kind : {1, 2, 4, 5, 13, 17, 18, 19}) {
         printing::takePrintedFiles();
         prompts().queue(QStringLiteral("OK"));
-        reports::printLabelLists(kind);
+        reports::printLabelLists(context, kind);
         const QStringList files = printing::takePrintedFiles();
         ASSERT_EQ(files.size(), 1) << kind;
         const QStringList collisions = printingtest::pdfCollisions(files[0]);
         EXPECT_TRUE(collisions.isEmpty()) << kind << "\n" << collisions.mid(0, 10).join(u'\n').toStdString();
         const QString text = printingtest::pdfLayoutText(files[0]).simplified();
-        EXPECT_TRUE(text.contains(reports::sortingListTitle(kind) + QStringLiteral(" - ") + today()))
+        EXPECT_TRUE(text.contains(reports::sortingListTitle(context, kind) + QStringLiteral(" - ") + today()))
             << kind << text.left(300).toStdString();
         if (kind == 19) {
             EXPECT_GT(printingtest::pdfPages(files[0]), 1);

@@ -27,13 +27,13 @@ protected:
     {
         ReportsTest::SetUp();
         // Bound Printed Matter irregular parcels: every level but NDC has a content identifier.
-        jobdata::mailCategory = QStringLiteral("BIP");
-        jobdata::setMailtypeCategories();
+        mailing.category.mailCategory = QStringLiteral("BIP");
+        jobdata::setMailtypeCategories(mailing.category);
     }
 
     // Seven containers: 5-digit sacks, a 3-digit sack whose line names its prefix before a "!",
     // a tray and a mixed NDC sack with a mark after "*".
-    static void sevenContainers()
+    void sevenContainers()
     {
         addContainer("5DG", "NEW YORK NY 10001", 12);
         addContainer("5DG", "HOUSTON TX 77001", 3);
@@ -48,10 +48,10 @@ protected:
 TEST_F(Tags, EveryContainerGetsOneTagWhoseBarcodeIsItsContainerCode)
 {
     sevenContainers();
-    jobdata::jobId = QStringLiteral("SPRING");
+    mailing.jobId = QStringLiteral("SPRING");
     prompts().queue(QStringLiteral("OK"));  // tag stock
     prompts().queue(QStringLiteral("OK"));  // print dialog
-    reports::traySackTags();
+    traySackTags();
 
     ASSERT_EQ(prompts().records().size(), 2u);
     EXPECT_EQ(prompts().records()[0].text, reports::tagStockMessage());
@@ -77,28 +77,28 @@ TEST_F(Tags, EveryContainerGetsOneTagWhoseBarcodeIsItsContainerCode)
     // The company, cut to leave room for the entry facility, and the Mailer ID beside it.
     EXPECT_EQ(text.count(QRegularExpression(QStringLiteral("ACME P[A-Z ]* HOUSTON TX 77001 123456"))), 7);
     EXPECT_FALSE(text.contains(u"SAN JUAN PR 006")) << "the prefix is printed large, not in the destination line";
-    EXPECT_TRUE(text.contains(presort::cinVerbage(jobdata::currentMailing().category, jobdata::currentSettings(), QStringLiteral("MNDC")) + QStringLiteral(" LATE")));
+    EXPECT_TRUE(text.contains(presort::cinVerbage(mailing.category, QStringLiteral("MNDC")) + QStringLiteral(" LATE")));
 
     // Container 1: ZIP 10001, its content identifier and 7, Mailer ID 123456, serial 1200 as
     // 8 digits and the final 1, printed in groups of 9, 6 and 9.
-    const QString first = labels::createSackCode(jobdata::currentMailing(), 1);
+    const QString first = labels::createSackCode(mailing, 1);
     EXPECT_TRUE(first.startsWith(u"10001") && first.endsWith(u"123456000012001")) << first.toStdString();
     EXPECT_TRUE(text.contains(first.left(9) + u' ' + first.mid(9, 6) + u' ' + first.mid(15)));
 
     // Every container with a 24-digit code has its barcode; the NDC sack, whose level has no
     // content identifier here, gets its card with the digits but no barcode.
     QStringList expected;
-    for (int i = 1; i < jobdata::bagCounter(); ++i)
-        if (labels::createSackCode(jobdata::currentMailing(), i).size() == 24)
-            expected << labels::createSackCode(jobdata::currentMailing(), i);
+    for (int i = 1; i < mailing.tables.bagCounter(); ++i)
+        if (labels::createSackCode(mailing, i).size() == 24)
+            expected << labels::createSackCode(mailing, i);
     EXPECT_EQ(expected.size(), 6);
-    EXPECT_EQ(labels::createSackCode(jobdata::currentMailing(), 6), u"7520007123456000012051");
+    EXPECT_EQ(labels::createSackCode(mailing, 6), u"7520007123456000012051");
     EXPECT_TRUE(text.contains(u"7520007123456000012051"));
     QStringList decoded = reportstest::decodedBarcodes(files[0]);
     decoded.sort();
     expected.sort();
     EXPECT_EQ(decoded, expected);
-    EXPECT_TRUE(expected.contains(QStringLiteral("00600") + presort::cinCode(jobdata::currentMailing().category, jobdata::currentSettings(), QStringLiteral("3DG")).left(3) + u'7'
+    EXPECT_TRUE(expected.contains(QStringLiteral("00600") + presort::cinCode(mailing.category, QStringLiteral("3DG")).left(3) + u'7'
                                   + QStringLiteral("123456000012031")))
         << "the 3-digit sack of 006! 009 is coded for prefix 006";
 }
@@ -107,10 +107,10 @@ TEST_F(Tags, TwelveContainersFillASheetAndContinueOnTheNext)
 {
     for (int i = 0; i < 12; ++i)
         addContainer("5DG", "HOUSTON TX 77001", 2);
-    jobdata::mailer::mailerId.set(QStringLiteral("912345678"));
+    jobdata::mailer::mailerId.set(context.settings, QStringLiteral("912345678"));
     prompts().queue(QStringLiteral("OK"));
     prompts().queue(QStringLiteral("OK"));
-    reports::traySackTags();
+    traySackTags();
     const QStringList files = pdfs();
     ASSERT_EQ(files.size(), 1);
     EXPECT_TRUE(QFileInfo(files[0]).fileName().startsWith(u"Zelmoro Sack Tags"));
@@ -120,7 +120,7 @@ TEST_F(Tags, TwelveContainersFillASheetAndContinueOnTheNext)
     EXPECT_TRUE(pages[0].contains(u"Sack # 10:") && !pages[0].contains(u"Sack # 11:"));
     EXPECT_TRUE(pages[1].contains(u"Sack # 11: 2 pc, #21 - 22") && pages[1].contains(u"Sack # 12: 2 pc, #23 - 24"));
     // A 9-digit Mailer ID: the serial in 5 digits and the final 8, digits in groups of 9, 9 and 6.
-    const QString code = labels::createSackCode(jobdata::currentMailing(), 12);
+    const QString code = labels::createSackCode(mailing, 12);
     EXPECT_TRUE(code.endsWith(u"912345678012118")) << code.toStdString();
     EXPECT_TRUE(pages[1].contains(code.left(9) + u' ' + code.mid(9, 9) + u' ' + code.mid(18)));
     QStringList decoded = reportstest::decodedBarcodes(files[0]);
@@ -133,7 +133,7 @@ TEST_F(Tags, TagsStayOnThePaper)
     sevenContainers();
     prompts().queue(QStringLiteral("OK"));
     prompts().queue(QStringLiteral("OK"));
-    reports::traySackTags();
+    traySackTags();
     const QStringList files = pdfs();
     ASSERT_EQ(files.size(), 1);
     for (const printingtest::Word& w : printingtest::pdfWords(files[0])) {
@@ -157,12 +157,12 @@ TEST_F(Tags, TagsStayOnThePaper)
 TEST_F(Tags, RowsOfTwoAndTheCuttingBoxOnARecordingPrinter)
 {
     sevenContainers();
-    jobdata::prefs::tagCuttingBox.set(QStringLiteral("t"));
+    jobdata::prefs::tagCuttingBox.set(context.settings, QStringLiteral("t"));
     auto* recorder = new printing::RecordingCanvas({{300, 300}, {600, 600}}, {600, 600});
     printing::setActiveCanvas(std::unique_ptr<printing::Canvas>(recorder));
     prompts().queue(QStringLiteral("OK"));
     prompts().queue(QStringLiteral("OK"));
-    reports::traySackTags();
+    traySackTags();
     const double s = 600.0 / 72;
     const auto dx = [&](double p) { return printing::roundHalfEven(p * s); };
     std::vector<QRect> boxes;
@@ -186,7 +186,7 @@ TEST_F(Tags, RangeFromThePrintDialogDrawsOnlyItsPages)
     printing::setActiveCanvas(std::unique_ptr<printing::Canvas>(recorder));
     prompts().queue(QStringLiteral("OK"));
     prompts().queue(QStringLiteral("OK pages 2-2 copies 2"));
-    reports::traySackTags();
+    traySackTags();
     const auto documents = recorder->documents();
     ASSERT_EQ(documents.size(), 2u) << "two copies";
     for (const auto& doc : documents) {
@@ -210,38 +210,38 @@ TEST_F(Tags, NothingPrintsWithoutCompanyAndMailerIdOrWhenTheUserCancels)
     } refused[] = {{"", "123456"}, {"Acme", ""}, {"Acme", "12345"}, {"Acme", "812345678"}, {"Acme", "1234567"}};
     for (const Case& c : refused) {
         prompts().clear();
-        jobdata::statement::holderName.set(QString::fromLatin1(c.company));
-        jobdata::mailer::mailerId.set(QString::fromLatin1(c.mailerId));
-        reports::traySackTags();
+        jobdata::statement::holderName.set(context.settings, QString::fromLatin1(c.company));
+        jobdata::mailer::mailerId.set(context.settings, QString::fromLatin1(c.mailerId));
+        traySackTags();
         ASSERT_EQ(prompts().records().size(), 1u) << c.mailerId;
         EXPECT_EQ(prompts().records()[0].text, message);
     }
-    jobdata::statement::holderName.set(QStringLiteral("Acme"));
-    jobdata::mailer::mailerId.set(QStringLiteral("123456"));
+    jobdata::statement::holderName.set(context.settings, QStringLiteral("Acme"));
+    jobdata::mailer::mailerId.set(context.settings, QStringLiteral("123456"));
     prompts().clear();
     prompts().queue(QStringLiteral("Cancel"));  // no tag stock at hand
-    reports::traySackTags();
+    traySackTags();
     EXPECT_EQ(prompts().records().size(), 1u) << "no print dialog after Cancel";
     prompts().queue(QStringLiteral("OK"));
     prompts().queue(QStringLiteral("Cancel"));  // the print dialog
-    reports::traySackTags();
+    traySackTags();
     EXPECT_TRUE(pdfs().isEmpty());
 }
 
 TEST_F(Tags, InsideThePrintRunTheTagsFollowTheChoiceAndTakeNoDialog)
 {
     addContainer("5DG", "HOUSTON TX 77001", 1);
-    reports::printAllMode = true;
+    printing::PrintRun run{.printAllMode = true};
     reports::setCommandLineWord([] { return QStringLiteral("NOWARN"); });
-    jobdata::prefs::printTags.set(QStringLiteral("f"));
-    reports::traySackTags();
+    jobdata::prefs::printTags.set(context.settings, QStringLiteral("f"));
+    reports::traySackTags(mailing, context, run);
     EXPECT_TRUE(pdfs().isEmpty());
-    jobdata::prefs::printTags.set(QStringLiteral("t"));
-    printing::printPageCount = 4;
-    reports::traySackTags();
+    jobdata::prefs::printTags.set(context.settings, QStringLiteral("t"));
+    run.printPageCount = 4;
+    reports::traySackTags(mailing, context, run);
     EXPECT_TRUE(prompts().records().empty()) << "no tag stock question with NOWARN, no print dialog in the run";
     EXPECT_EQ(pdfs().size(), 1);
-    EXPECT_EQ(printing::printPageCount, 5) << "the run's page count runs on";
+    EXPECT_EQ(run.printPageCount, 5) << "the run's page count runs on";
 }
 
 TEST(TagTexts, DestinationLineAndZip)
@@ -272,20 +272,20 @@ TEST_F(Tags, EntryFacilityOfTheCompanyLine)
 {
     // Prefix 770 of the fixture set: SCF line, NDC line 4; a negative chart value counts by its
     // absolute value and a value past the list's end gives no text instead of a crash.
-    jobdata::mailer::entryKind.set(QStringLiteral("0"));
-    EXPECT_EQ(reports::entrypoint(), u"HOUSTON TX 77001");
-    jobdata::mailer::entryKind.set(QStringLiteral("2"));
+    jobdata::mailer::entryKind.set(context.settings, QStringLiteral("0"));
+    EXPECT_EQ(reports::entrypoint(context), u"HOUSTON TX 77001");
+    jobdata::mailer::entryKind.set(context.settings, QStringLiteral("2"));
     jobdata::currentContext().references.asfChart[770] = 0;
     jobdata::currentContext().references.ndcChart[770] = -4;
-    EXPECT_EQ(reports::entrypoint(), u"DALLAS TX 752");
+    EXPECT_EQ(reports::entrypoint(context), u"DALLAS TX 752");
     jobdata::currentContext().references.ndcChart[770] = -400;
-    EXPECT_EQ(reports::entrypoint(), u"");
-    jobdata::mailer::entryKind.set(QStringLiteral("1"));
+    EXPECT_EQ(reports::entrypoint(context), u"");
+    jobdata::mailer::entryKind.set(context.settings, QStringLiteral("1"));
     jobdata::currentContext().references.scfChart[770] = -jobdata::currentContext().references.scfChart[770];
-    EXPECT_EQ(reports::entrypoint(), presort::listLine(jobdata::currentContext().references.scfList, std::abs(jobdata::currentContext().references.scfChart[770])));
-    EXPECT_FALSE(reports::entrypoint().isEmpty());
-    jobdata::mailer::postOfficeZip.set(QStringLiteral("7700"));
-    EXPECT_EQ(reports::entrypoint(), u"");
+    EXPECT_EQ(reports::entrypoint(context), presort::listLine(jobdata::currentContext().references.scfList, std::abs(jobdata::currentContext().references.scfChart[770])));
+    EXPECT_FALSE(reports::entrypoint(context).isEmpty());
+    jobdata::mailer::postOfficeZip.set(context.settings, QStringLiteral("7700"));
+    EXPECT_EQ(reports::entrypoint(context), u"");
 
     printing::RecordingCanvas canvas;
     canvas.setFont(QStringLiteral("Arial"), 8);

@@ -247,11 +247,7 @@ TEST_F(PriceLines, StatementAndFrontPageAgreeOnThePostageOfEveryPiece)
         sortedMailing(c.category, c.weight, c.priceCategory, "imprint", c.pkgs);
         const statements::PricePart part = statements::statementPriceLines(mailing, context);
         EXPECT_EQ(jobdata::fixedText(part.total, 4), QString::fromLatin1(c.total));
-        // The front page is made of the program's mailing and settings until it takes them.
-        jobdata::currentMailing().tables = mailing.tables;
-        jobdata::currentMailing().category = mailing.category;
-        jobdata::currentSettings() = context.settings;
-        EXPECT_EQ(jobdata::fixedText(reports::postageTable().subtotal, 4), QString::fromLatin1(c.total));
+        EXPECT_EQ(jobdata::fixedText(reports::postageTable(mailing, context).subtotal, 4), QString::fromLatin1(c.total));
     }
 }
 

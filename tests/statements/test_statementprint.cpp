@@ -96,7 +96,7 @@ TEST_F(StatementPrint, MarketingParcelsPrintTheFormFieldsTotalsAndPriceLinesAtTh
     heavyMarketing();
     mailing.jobId = QStringLiteral("77");
     prompts().queue(QStringLiteral("OK"));
-    statements::pstate(mailing, context, false);
+    statements::pstate(mailing, context, nullptr);
     const std::vector<Word> words = printed(2);
     ASSERT_FALSE(words.empty());
 
@@ -149,7 +149,7 @@ TEST_F(StatementPrint, PageRangeLeavesOutPagesButKeepsTheirValues)
 {
     heavyMarketing();
     prompts().queue(QStringLiteral("OK pages 2-999"));
-    statements::pstate(mailing, context, false);
+    statements::pstate(mailing, context, nullptr);
     std::vector<Word> words = printed(1);
     // Page 2 is the first sheet; nothing of page 1 is on it.
     EXPECT_TRUE(placed(words, 1, QStringLiteral("$52.1318"), fixedX(554), fixedX(447), true)) << dump(words, 1).toStdString();
@@ -159,7 +159,7 @@ TEST_F(StatementPrint, PageRangeLeavesOutPagesButKeepsTheirValues)
         QFile::remove(f);
 
     prompts().queue(QStringLiteral("OK pages 1-1"));
-    statements::pstate(mailing, context, false);
+    statements::pstate(mailing, context, nullptr);
     words = printed(1);
     EXPECT_TRUE(placed(words, 1, QStringLiteral("$52.13"), fieldX(739), fieldY(408), true));
     for (const Word& w : words)
@@ -173,7 +173,7 @@ TEST_F(StatementPrint, MeterWithNeitherPriceAffixedPrintsTheAffixedPostageAndPer
     jobdata::statement::affixedPrice.set(context.settings, QStringLiteral("neither"));
     jobdata::statement::permitDue.set(context.settings, QStringLiteral("9876"));
     prompts().queue(QStringLiteral("OK"));
-    statements::pstate(mailing, context, false);
+    statements::pstate(mailing, context, nullptr);
     const std::vector<Word> words = printed(2);
     EXPECT_TRUE(placed(words, 1, QStringLiteral("$12.43"), fieldX(739), fieldY(408), true)) << dump(words, 1).toStdString();
     EXPECT_TRUE(placed(words, 1, QStringLiteral("10"), fieldX(425), fieldY(432), false));
@@ -193,7 +193,7 @@ TEST_F(StatementPrint, ExtraServicesGetAPageOfTheirOwn)
     setForFees(jobdata::extras::certified, QStringLiteral("t"));
     setForFees(jobdata::extras::restrictedDelivery, QStringLiteral("t"));
     prompts().queue(QStringLiteral("OK"));
-    statements::pstate(mailing, context, false);
+    statements::pstate(mailing, context, nullptr);
     const std::vector<Word> words = printed(3);
     // Page 1: 27.90 postage and 85.50 services; Form 3600 counts trays too.
     EXPECT_TRUE(placed(words, 1, QStringLiteral("$113.40"), fieldX(670 + 66), fieldY(419), true)) << dump(words, 1).toStdString();
@@ -221,7 +221,7 @@ TEST_F(StatementPrint, AnEmptyOrZeroPermitNumberTakesThePermitOfTheLabels)
         jobdata::statement::permitNo.set(context.settings, QString::fromLatin1(own));
         sortedMailing("SMKP", "3", "0", "imprint", {{"NDC", "None", 10}});
         prompts().queue(QStringLiteral("OK"));
-        statements::pstate(mailing, context, false);
+        statements::pstate(mailing, context, nullptr);
         const std::vector<Word> words = printed(2);
         EXPECT_TRUE(placed(words, 1, QStringLiteral("5521"), fieldX(452), fieldY(266), false)) << dump(words, 1).toStdString();
         for (const Word& w : words)
@@ -235,7 +235,7 @@ TEST_F(StatementPrint, BoundPrintedMatterKeepsTheWholePoundsOfItsPieceWeight)
     sortedMailing("BIP", "20", "0", "imprint",
             {{"PRESORT", "None", 10, {{77002, 2}, {77301, 1}, {75001, 4}, {90001, 1}, {99501, 2}}}});
     prompts().queue(QStringLiteral("OK"));
-    statements::pstate(mailing, context, false);
+    statements::pstate(mailing, context, nullptr);
     const std::vector<Word> words = printed(2);
     EXPECT_TRUE(placed(words, 1, QStringLiteral("1.2500"), fieldX(408), fieldY(300), false)) << dump(words, 1).toStdString();
     EXPECT_TRUE(placed(words, 1, QStringLiteral("12.5000"), fieldX(346), fieldY(279), false));
@@ -252,7 +252,7 @@ TEST_F(StatementPrint, WideAmountsShrinkToTheirColumnsRatherThanRunTogether)
     // Machinable parcels of 8 oz in hundreds: pound amounts and line totals of six digits.
     sortedMailing("SMP", "8", "1", "imprint", {{"MNDC", "None", 228}, {"5D", "DSCF", 970}});
     prompts().queue(QStringLiteral("OK"));
-    statements::pstate(mailing, context, false);
+    statements::pstate(mailing, context, nullptr);
     std::vector<Word> words = printed(2);
     std::erase_if(words, [](const Word& w) { return w.page != 2 || w.yMin > 700; });  // the rows, not the footer
     ASSERT_FALSE(words.empty());
@@ -311,7 +311,7 @@ TEST_F(StatementPrint, EveryValueStandsInsideItsBoxAndNoWordOverlapsAnother)
         for (const QString& f : pdfs())
             QFile::remove(f);
         prompts().queue(QStringLiteral("OK"));
-        statements::pstate(mailing, context, false);
+        statements::pstate(mailing, context, nullptr);
         ASSERT_EQ(pdfs().size(), 1);
         const std::vector<Word> words = printingtest::pdfWords(pdfs()[0]);
         int onPageOne = 0;
@@ -344,7 +344,7 @@ TEST_F(StatementPrint, EveryValueStandsInsideItsBoxAndNoWordOverlapsAnother)
         for (const QString& f : pdfs())
             QFile::remove(f);
         prompts().queue(QStringLiteral("OK"));
-        statements::pstate(mailing, context, false, [](printing::Canvas& canvas, const QString& page, const QRect& target) {
+        statements::pstate(mailing, context, nullptr, [](printing::Canvas& canvas, const QString& page, const QRect& target) {
             if (const auto facsimile = statements::facsimilePageNamed(page))
                 statements::drawFacsimile(canvas, *facsimile, target);
         });
@@ -360,7 +360,7 @@ TEST_F(StatementPrint, FacsimilesAreDrawnUnderEveryPage)
     setForFees(jobdata::extras::tracking, QStringLiteral("t"));
     QStringList drawn;
     prompts().queue(QStringLiteral("OK"));
-    statements::pstate(mailing, context, false, [&](printing::Canvas&, const QString& page, const QRect& target) {
+    statements::pstate(mailing, context, nullptr, [&](printing::Canvas&, const QString& page, const QRect& target) {
         drawn << page;
         EXPECT_GT(target.width(), 0);
     });
@@ -384,7 +384,7 @@ TEST_F(StatementPrint, CancelledPrintDialogPrintsNothing)
 {
     heavyMarketing();
     prompts().queue(QStringLiteral("Cancel"));
-    statements::pstate(mailing, context, false);
+    statements::pstate(mailing, context, nullptr);
     EXPECT_TRUE(pdfs().isEmpty());
 }
 
