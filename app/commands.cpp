@@ -2,7 +2,6 @@
 
 #include "app/backup.h"
 #include "app/help.h"
-#include "app/job.h"
 #include "app/mainwindow.h"
 #include "app/pricedialogs.h"
 #include "app/shell.h"
@@ -72,7 +71,6 @@ void installCommands()
     setCommandHandler(CommandId::CompletePriceList, &CompletePriceListClick);
     installPriceCommands();
 
-    installJobCommands();
     installSettingsCommands();
 
     setCommandHandler(CommandId::Contents, [] { platform::helpReader(QStringLiteral("contents.html")); });

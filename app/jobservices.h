@@ -1,8 +1,9 @@
 #pragma once
 // The reports, shipping labels, manifest and upload that the job and the reprint commands call.
-// The parts of the program that print and send install them here; until one is installed its
-// call does the least it may: nothing is printed, no manifest is made, and the answer is "not
-// now". A command whose service is missing has no handler, so its menu item stays disabled.
+// The parts of the program that print and send install them in the job driver; until one is
+// installed its call does the least it may: nothing is printed, no manifest is made, and the
+// answer is "not now". A command whose service is missing has no handler, so its menu item stays
+// disabled.
 #include "reports/reports.h"
 
 #include <functional>
@@ -28,11 +29,6 @@ struct JobServices {
     // 2 from the upload command); 1 when the user sent the manifest.
     std::function<int(int tag)> uploadDialog;
 };
-
-// The services in use.
-const JobServices& jobServices();
-// Installs the services and refreshes the commands that depend on them.
-void setJobServices(JobServices services);
 
 // True while the post-sort print run prints; false for a single report from the menu.
 using reports::printAllMode;

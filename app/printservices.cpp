@@ -1,7 +1,7 @@
 #include "app/printservices.h"
 
 #include "app/commands.h"
-#include "app/jobservices.h"
+#include "app/job.h"
 #include "app/startup.h"
 #include "printing/destinations.h"
 #include "reports/printselect.h"
@@ -32,18 +32,18 @@ void drawStatementPage(printing::Canvas& canvas, const QString& page, const QRec
 
 } // namespace
 
-void installPrintServices(QWidget* mainWindow, bool makeDialog)
+void installPrintServices(JobDriver& job, QWidget* mainWindow, bool makeDialog)
 {
     reports::createPrintSelectDlog(mainWindow, makeDialog);
     reports::setCommandLineWord(&commandLineWord);
 
-    JobServices s = jobServices();
-    s.MasterPrint = [] {
-        const JobServices& now = jobServices();
+    JobServices s = job.services();
+    s.MasterPrint = [&job] {
+        const JobServices& now = job.services();
         reports::RunReports run;
         run.statement = now.pstate;
         if (now.PrintMailPrep)
-            run.instructions = [] { jobServices().PrintMailPrep(true); };
+            run.instructions = [&job] { job.services().PrintMailPrep(true); };
         run.qualification = now.qualification;
         run.tags = now.traySackTags;
         reports::MasterPrint(run);
@@ -51,11 +51,11 @@ void installPrintServices(QWidget* mainWindow, bool makeDialog)
     s.qualification = &reports::qualification;
     // The statement prints in the post-sort run and from its menu command alike, each page over
     // the facsimile of its form page.
-    s.pstate = [] { statements::pstate(jobdata::currentMailing(), printAllMode, &drawStatementPage); };
+    s.pstate = [&job] { statements::pstate(job.mailing(), printAllMode, &drawStatementPage); };
     s.traySackTags = &reports::traySackTags;
     s.PrintMailPrep = &reports::PrintMailPrep;
     s.printLabelLists = &reports::printLabelLists;
-    setJobServices(std::move(s));
+    job.setServices(std::move(s));
 
     sortingListCommand(CommandId::ThreeDigitSacks, 1);
     sortingListCommand(CommandId::SchemeSacks, 2);

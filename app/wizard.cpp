@@ -10,12 +10,13 @@
 #include "app/prefdlog.h"
 #include "app/startup.h"
 #include "app/statementdlog.h"
+#include "jobdata/context.h"
 #include "jobdata/settingslines.h"
 #include "platform/prompts.h"
 
 namespace app {
 
-WizardSteps programWizardSteps()
+WizardSteps programWizardSteps(JobDriver& job)
 {
     WizardSteps steps;
     steps.callers[0] = &MailTypeCaller;
@@ -24,11 +25,11 @@ WizardSteps programWizardSteps()
     steps.callers[3] = &moveUpdateCaller;
     steps.callers[4] = &StatementInformationCaller;
     steps.callers[5] = &PrefsCaller;
-    steps.runJob = &SortOneFileClick;
+    steps.runJob = [&job] { job.SortOneFileClick(); };
     return steps;
 }
 
-QList<int> runWizard(const WizardSteps& steps)
+QList<int> runWizard(const jobdata::Settings& settings, const WizardSteps& steps)
 {
     QList<int> shown;
     int step = 1;
@@ -40,7 +41,7 @@ QList<int> runWizard(const WizardSteps& steps)
                 steps.runJob();
             break;
         }
-        const QString mailClass = jobdata::mailtype::mailClass.text();
+        const QString mailClass = jobdata::mailtype::mailClass.text(settings);
         bool skipped = !steps.callers[size_t(step - 1)];
         if (step == 4 && mailClass != u"0" && mailClass != u"4")
             skipped = true;
@@ -67,20 +68,19 @@ QString wizardUnattendedMessage()
                           " mailing with nobody at the screen, start Zelmoro with the list and NOSTOP or NOWARN.");
 }
 
-void PrepWizard1Click()
+void PrepWizard1Click(JobDriver& job)
 {
     // Its windows would wait for ever in a run nobody answers.
     if (platform::runIsUnattended())
         platform::warning(wizardUnattendedMessage());
     else
-        runWizard(programWizardSteps());
+        runWizard(job.context().settings, programWizardSteps(job));
     if (commandLineHasCommand())
         TMainWindow::EndApplication();
 }
 
 void installSettingsCommands()
 {
-    setCommandHandler(CommandId::PrepWizard, &PrepWizard1Click);
     setCommandHandler(CommandId::MailType, [] { MailTypeCaller(false); });
     setCommandHandler(CommandId::MailerInformation, [] { MailerInfoCaller(false); });
     setCommandHandler(CommandId::ExtraServices, [] { extrasCaller(false); });
