@@ -22,6 +22,8 @@ std::map<CommandId, CommandHandler>& handlers()
     return table;
 }
 
+// One per process: the program has one set of menus, from which one command runs at a time (the
+// help picture aside), and the program ends once, after the last of them.
 int runningCommands = 0;
 bool endPending = false;
 

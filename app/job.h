@@ -55,7 +55,8 @@ public:
     // The File menu's sample label: the menus dimmed while it prints.
     void PrintSampleLabel1Click();
     void SendSSFFileClick();
-    // "Create USPS Test Labels" (app/uspstest.h).
+    // "Create USPS Test Labels": runUspsTest (app/uspstest.h) with the mailer and post office
+    // dialog and this driver's job.
     void USPSTestClick();
 
     // Registers the handlers of the job commands whose services are installed (called when the
