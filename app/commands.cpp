@@ -2,7 +2,6 @@
 
 #include "app/backup.h"
 #include "app/help.h"
-#include "app/job.h"
 #include "app/mainwindow.h"
 #include "app/pricedialogs.h"
 #include "app/shell.h"
@@ -24,6 +23,8 @@ std::map<CommandId, CommandHandler>& handlers()
     return table;
 }
 
+// One per process: the program has one set of menus, from which one command runs at a time (the
+// help picture aside), and the program ends once, after the last of them.
 int runningCommands = 0;
 bool endPending = false;
 
@@ -73,7 +74,6 @@ void installCommands()
     setCommandHandler(CommandId::CompletePriceList, &CompletePriceListClick);
     installPriceCommands(jobdata::currentContext().prices);
 
-    installJobCommands();
     installSettingsCommands();
 
     setCommandHandler(CommandId::Contents, [] { platform::helpReader(QStringLiteral("contents.html")); });

@@ -8,6 +8,7 @@
 #include "app/mailtypedlog.h"
 #include "app/shell.h"
 #include "app/startup.h"
+#include "app/wizard.h"
 #include "jobdata/context.h"
 #include "jobdata/jobtables.h"
 #include "jobdata/mailcategory.h"
@@ -39,12 +40,6 @@ namespace {
 
 const QString paragraph = QStringLiteral("\r\r");
 
-JobServices& services()
-{
-    static JobServices installed;
-    return installed;
-}
-
 // Marks a stage of the progress display active for as long as the scope lives.
 class ActiveStage {
 public:
@@ -62,9 +57,9 @@ bool wordIs(const char* word)
     return commandLineWord() == QLatin1String(word);
 }
 
-bool isFirstClassPackageService()
+bool isFirstClassPackageService(const jobdata::MailCategory& category)
 {
-    return jobdata::mailCategory == u"FIP" || jobdata::mailCategory == u"FMP";
+    return category.mailCategory == u"FIP" || category.mailCategory == u"FMP";
 }
 
 // A message of the job on standard error, its paragraphs as lines.
@@ -86,23 +81,23 @@ struct JobSummary {
     output::OutputReport written;
 };
 
-JobSummary summaryOfSort(const QString& list, const output::OutputReport& written)
+JobSummary summaryOfSort(const jobdata::Mailing& mailing, const QString& list, const output::OutputReport& written)
 {
     JobSummary s;
     s.sorted = true;
     s.list = list;
     // A workbook's heading row is neither a piece read nor a rejected record.
-    s.pieces = jobdata::pieceCount - jobdata::headingRows();
-    s.rejects = jobdata::rejectCount - jobdata::headingRows();
-    s.packages = jobdata::pkgCounter() - 1;
-    s.containers = jobdata::bagCounter() - 1;
-    for (int b = 1; b < jobdata::bagCounter(); ++b)
-        ++s.containersByLevel[jobdata::bags[std::size_t(b)].bagLevel];
+    s.pieces = mailing.pieces.pieceCount - mailing.pieces.headingRows();
+    s.rejects = mailing.pieces.rejectCount - mailing.pieces.headingRows();
+    s.packages = mailing.tables.pkgCounter() - 1;
+    s.containers = mailing.tables.bagCounter() - 1;
+    for (int b = 1; b < mailing.tables.bagCounter(); ++b)
+        ++s.containersByLevel[mailing.tables.bags[std::size_t(b)].bagLevel];
     s.written = written;
     return s;
 }
 
-void printSummary(const JobSummary& s, bool finished)
+void printSummary(const jobdata::Mailing& mailing, const JobSummary& s, bool finished)
 {
     if (!finished || !s.sorted) {
         std::fprintf(stderr, "Zelmoro: Preparation Cancelled; the mailing was not prepared.\n");
@@ -131,7 +126,7 @@ void printSummary(const JobSummary& s, bool finished)
     text += QStringLiteral("  written list:     %1\n").arg(where(s.written.list));
     if (!s.written.separateFile.isEmpty())
         text += QStringLiteral("  output file:      %1\n").arg(s.written.separateFile);
-    const QString sortResults = presort::sortResultsPath(jobdata::currentMailing());
+    const QString sortResults = presort::sortResultsPath(mailing);
     text += QStringLiteral("  sort results:     %1\n").arg(where(QFile::exists(sortResults) ? sortResults : QString()));
     text += QStringLiteral("  label data:       %1\n").arg(where(s.written.labelFile));
     text += QStringLiteral("  USPS manifest:    %1\n")
@@ -143,15 +138,17 @@ void printSummary(const JobSummary& s, bool finished)
 }
 
 // Steps 1 to 10 of the job; returns true when it finished, and fills the summary as it goes.
-bool runJob(JobSummary& summary, JobLock& lock)
+bool runJob(jobdata::Mailing& mailing, const jobdata::Context& context, const JobServices& services,
+            JobSummary& summary, JobLock& lock)
 {
+    const jobdata::Settings& settings = context.settings;
     // 1. A Mailer ID the manifest and the tracking numbers can carry.
-    if (!validMailerId(jobdata::mailer::mailerId.text())) {
+    if (!validMailerId(jobdata::mailer::mailerId.text(settings))) {
         platform::warning(mailerIdMessage());
         return false;
     }
     // A weight a damaged settings file left unreadable would stop the sort with its garbage as the message.
-    if (!platform::tryDecimal(jobdata::mailtype::pieceWeight.text(), nullptr)) {
+    if (!platform::tryDecimal(jobdata::mailtype::pieceWeight.text(settings), nullptr)) {
         platform::warning(QStringLiteral("Sorry, the piece weight in Zelmoro's mail type settings is not a number, so"
                                          " Zelmoro cannot price or sort the mailing. Please enter the weight of one"
                                          " piece in the mail type settings and try again."));
@@ -159,19 +156,19 @@ bool runJob(JobSummary& summary, JobLock& lock)
     }
 
     // 2. The list.
-    jobdata::pieceRecord = QStringList{QString()};
-    jobdata::readSetUp();
-    const QString fileName = listio::fileReader(jobdata::currentMailing(), listRequest(QStringLiteral("sort")));
+    mailing.pieces.pieceRecord = QStringList{QString()};
+    mailing.pieces.readSetUp();
+    const QString fileName = listio::fileReader(mailing, listRequest(QStringLiteral("sort")));
     if (fileName.isEmpty())
         return false;
     lock.describe(QStringLiteral("preparing the mailing list \"") + QFileInfo(fileName).fileName() + u'"');
 
     // 3. Something to mail.
-    const int pieceCount = jobdata::pieceCount;
-    const int rejectCount = jobdata::rejectCount;
+    const int pieceCount = mailing.pieces.pieceCount;
+    const int rejectCount = mailing.pieces.rejectCount;
     if (pieceCount - rejectCount <= 0) {
         const QString message =
-            noValidPiecesMessage(pieceCount, rejectCount, jobdata::mailtype::serialSource.text(), fileName);
+            noValidPiecesMessage(pieceCount, rejectCount, jobdata::mailtype::serialSource.text(settings), fileName);
         // NOWARN shows no window for it, but the caller of the command line still hears why.
         if (wordIs("NOWARN"))
             writeToStandardError(message);
@@ -181,8 +178,8 @@ bool runJob(JobSummary& summary, JobLock& lock)
     }
 
     // 4. Too small for the class's presort prices.
-    if (!jobdata::uspsTestMode) {
-        const QString question = smallMailingQuestion(pieceCount, rejectCount);
+    if (!mailing.uspsTestMode) {
+        const QString question = smallMailingQuestion(settings, pieceCount, rejectCount);
         if (!question.isEmpty() && !wordIs("NOWARN")
             && platform::information(question, platform::PromptButtons::YesCancel) != platform::Answer::Yes)
             return false;
@@ -190,42 +187,42 @@ bool runJob(JobSummary& summary, JobLock& lock)
 
     // 5. Sort. The serials restart at 1 now if this job's would pass the limit, so that the sort
     // results file records the serial the pieces really start from.
-    output::firstSerialOfJob(jobdata::currentMailing(), jobdata::currentSettings());
+    output::firstSerialOfJob(mailing);
     // The job's working files are made beside the last mailing's, which they replace only once
     // all of them are written.
-    presort::openJobFiles(jobdata::currentMailing());
+    presort::openJobFiles(mailing);
     {
         ActiveStage stage(jobdata::Stage::SortingPieces);
-        presort::SortSequence(jobdata::currentMailing(), jobdata::currentContext(), fileName);
+        presort::SortSequence(mailing, fileName);
     }
 
     // 6. Reports.
-    if (!jobdata::uspsTestMode) {
+    if (!mailing.uspsTestMode) {
         ActiveStage stage(jobdata::Stage::PrintingReports);
-        if (services().MasterPrint)
-            services().MasterPrint();
+        if (services.MasterPrint)
+            services.MasterPrint();
     }
 
     // 7. The sort information and the label data.
     output::OutputResult saved;
     {
         ActiveStage stage(jobdata::Stage::SavingFile);
-        saved = output::OutFile(jobdata::currentMailing(), jobdata::currentContext(), {commandLineHasCommand(), services().createSsfFile});
+        saved = output::OutFile(mailing, {commandLineHasCommand(), services.createSsfFile});
     }
-    summary = summaryOfSort(fileName, saved.written);
+    summary = summaryOfSort(mailing, fileName, saved.written);
     shipping::UploadChoice upload = shipping::UploadChoice::NotAsked;
 
     // 8. Labels.
     if (saved.printNow) {
         ActiveStage stage(jobdata::Stage::PrintingLabels);
-        upload = services().PrintLabels ? services().PrintLabels(true) : shipping::UploadChoice::NotAsked;
+        upload = services.PrintLabels ? services.PrintLabels(true) : shipping::UploadChoice::NotAsked;
     }
 
     // 9. The manifest to USPS.
     if (upload == shipping::UploadChoice::Now) {
         ActiveStage stage(jobdata::Stage::SendingFile);
-        if (services().uploadDialog)
-            services().uploadDialog(1);
+        if (services.uploadDialog)
+            services.uploadDialog(1);
     }
 
     // 10.
@@ -233,37 +230,60 @@ bool runJob(JobSummary& summary, JobLock& lock)
     return true;
 }
 
-// The end of every reprint: the tables empty again.
-struct EmptyTablesAtEnd {
-    ~EmptyTablesAtEnd() { output::emptyTables(jobdata::currentMailing()); }
+// The end of every reprint and list check: the tables of the mailing empty again.
+class EmptyTablesAtEnd {
+public:
+    explicit EmptyTablesAtEnd(jobdata::Mailing& mailing) : m_mailing(mailing) {}
+    ~EmptyTablesAtEnd() { output::emptyTables(m_mailing); }
+    EmptyTablesAtEnd(const EmptyTablesAtEnd&) = delete;
+    EmptyTablesAtEnd& operator=(const EmptyTablesAtEnd&) = delete;
+
+private:
+    jobdata::Mailing& m_mailing;
+};
+
+// The commands the job driver answers.
+constexpr CommandId jobCommands[] = {
+    CommandId::SortOneFile,          CommandId::USPSTest,      CommandId::PrepWizard,
+    CommandId::ErrorCheckWOSorting,  CommandId::PrintPostageStatement, CommandId::PrintInstructions,
+    CommandId::PrintQualificationReport, CommandId::PrintTags, CommandId::PrintLabels,
+    CommandId::PrintSampleLabel,     CommandId::SendSSFFile,
 };
 
 } // namespace
 
-const JobServices& jobServices()
+JobDriver::JobDriver(jobdata::Mailing& mailing, jobdata::Context& context)
+    : m_mailing(mailing), m_context(context)
 {
-    return services();
+    installJobCommands();
 }
 
-void setJobServices(JobServices installed)
+JobDriver::~JobDriver()
 {
-    services() = std::move(installed);
+    for (const CommandId id : jobCommands)
+        setCommandHandler(id, nullptr);
+}
+
+void JobDriver::setServices(JobServices installed)
+{
+    m_services = std::move(installed);
     installJobCommands();
 }
 
 // ---- the job ----
 
-void takeSerialsFromFiles()
+void takeSerialsFromFiles(jobdata::Settings& settings)
 {
     for (const jobdata::SettingsLine* line : {&jobdata::mailtype::nextSerial, &jobdata::prefs::nextContainerSerial}) {
-        jobdata::SettingsList onDisk(line->list()->fileName(), line->list()->lineCount());
+        const jobdata::SettingsList& inMemory = line->in(settings);
+        jobdata::SettingsList onDisk(inMemory.fileName(), inMemory.lineCount());
         try {
             onDisk.load();
         } catch (const platform::FileError&) {
             continue;   // no file yet: the list in memory is all there is
         }
         if (!onDisk.line(line->number).trimmed().isEmpty())
-            line->set(onDisk.line(line->number));
+            line->set(settings, onDisk.line(line->number));
     }
 }
 
@@ -314,14 +334,15 @@ QString noValidPiecesMessage(int pieceCount, int rejectCount, const QString& ser
                             " List for Errors\" in the \"Prepare Your Mailing\" menu above.");
 }
 
-QString smallMailingQuestion(int pieceCount, int rejectCount)
+QString smallMailingQuestion(const jobdata::Settings& settings, int pieceCount, int rejectCount)
 {
-    const QString mailClass = jobdata::mailtype::mailClass.text();
+    const QString mailClass = jobdata::mailtype::mailClass.text(settings);
     QString classText;
     if (mailClass == u"0")
         classText = QStringLiteral(" mailing is too small for Marketing Mail presort, which requires 200"
                                    " pieces or 50 pounds per mailing.");
-    else if (mailClass == u"1" && jobdata::mailtype::sizeCategory.text() == u"4" && jobdata::statement::postageType.text() == u"imprint")
+    else if (mailClass == u"1" && jobdata::mailtype::sizeCategory.text(settings) == u"4"
+             && jobdata::statement::postageType.text(settings) == u"imprint")
         classText = QStringLiteral(" mailing is too small for First Class Package Service Commercial using"
                                    " permit imprint, which requires 200 pieces or 50 pounds per mailing.");
     else if (mailClass == u"4")
@@ -331,17 +352,18 @@ QString smallMailingQuestion(int pieceCount, int rejectCount)
         return {};
 
     const int valid = pieceCount - rejectCount;
-    const bool byWeight = jobdata::mailtype::weightFlag.text() != u"0";
+    const bool byWeight = jobdata::mailtype::weightFlag.text(settings) != u"0";
     // The weight counts only where the rule uses it; it is read the way the sort reads it.
-    const auto ounces = [](int pieces) {
-        return platform::decimalValue(jobdata::mailtype::pieceWeight.text()) * pieces;
+    const auto ounces = [&settings](int pieces) {
+        return platform::decimalValue(jobdata::mailtype::pieceWeight.text(settings)) * pieces;
     };
     const bool small = valid < 200 && (!byWeight || ounces(valid) < 800);
     if (!small)
         return {};
 
-    const QString serialSource = jobdata::mailtype::serialSource.text();
-    const bool bigBeforeRejects = pieceCount >= 200 || (jobdata::mailtype::weightFlag.text() == u"1" && ounces(pieceCount) >= 800);
+    const QString serialSource = jobdata::mailtype::serialSource.text(settings);
+    const bool bigBeforeRejects =
+        pieceCount >= 200 || (jobdata::mailtype::weightFlag.text(settings) == u"1" && ounces(pieceCount) >= 800);
     QString text;
     if (bigBeforeRejects)
         text = QStringLiteral("After removing ") + QString::number(rejectCount)
@@ -368,7 +390,7 @@ QString smallMailingQuestion(int pieceCount, int rejectCount)
     return text + paragraph + QStringLiteral("Do you want to prepare this mailing anyway?");
 }
 
-void SortOneFileClick()
+void JobDriver::SortOneFileClick()
 {
     JobSummary summary;
     bool finished = false;
@@ -379,51 +401,51 @@ void SortOneFileClick()
         } else {
             try {
                 if (lock.outermost())
-                    takeSerialsFromFiles();
-                finished = runJob(summary, lock);
+                    takeSerialsFromFiles(m_context.settings);
+                finished = runJob(m_mailing, m_context, m_services, summary, lock);
             } catch (const std::exception& e) {
                 // The failure ends the job as any abandoned job ends; its message comes first.
                 platform::warning(failureMessage(e));
             }
             // Files of a job that did not get to put them in place are not kept.
-            presort::discardJobFiles(jobdata::currentMailing());
+            presort::discardJobFiles(m_mailing);
         }
     }
 
     // 11. The end of the job, from every path.
-    output::emptyTables(jobdata::currentMailing());
+    output::emptyTables(m_mailing);
     if (!finished || !jobdata::statusText().contains(QStringLiteral("Finished")))
         jobdata::setStatusText(jobdata::statusText() + u'\r' + QStringLiteral("Preparation Cancelled"));
     jobdata::commandFinished();
     if (wordIs("NOSTOP") || wordIs("NOWARN")) {
-        printSummary(summary, finished);
+        printSummary(m_mailing, summary, finished);
         setExitStatus(finished ? 0 : 1);
         EndApplication();
     }
 }
 
-void ErrorCheckWOSortingClick()
+void JobDriver::ErrorCheckWOSortingClick()
 {
     // The categories decide what counts as an error, so they come first.
-    if (MailTypeCaller(jobdata::currentContext().settings, jobdata::currentMailing().category, true) != 1)
+    if (MailTypeCaller(m_context.settings, m_mailing.category, true) != 1)
         return;
-    struct EmptyAtEnd {
-        ~EmptyAtEnd() { output::emptyTables(jobdata::currentMailing()); }
-    } emptyAtEnd;
-    jobdata::pieceRecord = QStringList{QString()};
-    jobdata::readSetUp();
-    const QString fileName = listio::fileReader(jobdata::currentMailing(), listRequest(QStringLiteral("verify")));
+    const EmptyTablesAtEnd end(m_mailing);
+    m_mailing.pieces.pieceRecord = QStringList{QString()};
+    m_mailing.pieces.readSetUp();
+    const QString fileName = listio::fileReader(m_mailing, listRequest(QStringLiteral("verify")));
     if (fileName.isEmpty())
         return;
     // The error report names the list checked, not the list of an earlier sort.
-    jobdata::listFileName = QFileInfo(fileName).fileName();
-    if (jobdata::pieceCount <= 0) {
-        platform::warning(noValidPiecesMessage(0, jobdata::rejectCount, jobdata::mailtype::serialSource.text(), fileName));
+    m_mailing.listFileName = QFileInfo(fileName).fileName();
+    if (m_mailing.pieces.pieceCount <= 0) {
+        platform::warning(noValidPiecesMessage(0, m_mailing.pieces.rejectCount,
+                                               jobdata::mailtype::serialSource.text(m_context.settings), fileName));
         return;
     }
-    if (jobdata::rejectList.size() > 1) {
+    printAllMode = false;
+    if (m_mailing.pieces.rejectList.size() > 1) {
         ActiveStage stage(jobdata::Stage::PrintingReports);
-        services().PrintMailPrep(false, nullptr);
+        m_services.PrintMailPrep(false, nullptr);
     } else {
         platform::information(QStringLiteral("Good job!") + paragraph + QStringLiteral("There were no problems found."));
     }
@@ -458,47 +480,49 @@ QString pendingManifestPath()
     return platform::folders().supportFolder + QStringLiteral("ssfFile.manifest");
 }
 
-void PrintPostageStatement1Click()
+void JobDriver::PrintPostageStatement1Click()
 {
-    EmptyTablesAtEnd end;
-    const bool read = presort::readTables(jobdata::currentMailing(), QStringLiteral("complete"));
-    if (read && services().pstate)
-        services().pstate(nullptr);
+    const EmptyTablesAtEnd end(m_mailing);
+    const bool read = presort::readTables(m_mailing, QStringLiteral("complete"));
+    if (read && m_services.pstate)
+        m_services.pstate(nullptr);
 }
 
-void PrintInstructions1Click()
+void JobDriver::PrintInstructions1Click()
 {
-    EmptyTablesAtEnd end;
-    const bool read = presort::readTables(jobdata::currentMailing(), QStringLiteral("complete"));
-    if (read && services().PrintMailPrep)
-        services().PrintMailPrep(true, nullptr);
+    const EmptyTablesAtEnd end(m_mailing);
+    const bool read = presort::readTables(m_mailing, QStringLiteral("complete"));
+    if (read && m_services.PrintMailPrep)
+        m_services.PrintMailPrep(true, nullptr);
 }
 
-void PrintQualificationReport1Click()
+void JobDriver::PrintQualificationReport1Click()
 {
-    EmptyTablesAtEnd end;
-    const bool read = presort::readTables(jobdata::currentMailing(), QStringLiteral("complete"));
-    if (isFirstClassPackageService()) {
+    const EmptyTablesAtEnd end(m_mailing);
+    const bool read = presort::readTables(m_mailing, QStringLiteral("complete"));
+    if (isFirstClassPackageService(m_mailing.category)) {
         platform::information(noQualificationReportMessage());
         return;
     }
-    if (read && services().qualification)
-        services().qualification(nullptr);
+    printAllMode = false;
+    if (read && m_services.qualification)
+        m_services.qualification(nullptr);
 }
 
-void PrintTags1Click()
+void JobDriver::PrintTags1Click()
 {
-    EmptyTablesAtEnd end;
-    const bool read = presort::readTables(jobdata::currentMailing(), QStringLiteral("tags"));
-    if (isFirstClassPackageService()) {
+    const EmptyTablesAtEnd end(m_mailing);
+    const bool read = presort::readTables(m_mailing, QStringLiteral("tags"));
+    if (isFirstClassPackageService(m_mailing.category)) {
         platform::information(noSackTagsMessage());
         return;
     }
-    if (read && services().traySackTags)
-        services().traySackTags(nullptr);
+    printAllMode = false;
+    if (read && m_services.traySackTags)
+        m_services.traySackTags(nullptr);
 }
 
-void PrintLabelsClick()
+void JobDriver::PrintLabelsClick()
 {
     JobLock lock(QStringLiteral("printing shipping labels"));
     if (!lock.held()) {
@@ -509,36 +533,36 @@ void PrintLabelsClick()
     jobdata::setStatusText(QString());
     jobdata::showProgressPanel();
     try {
-        presort::readTables(jobdata::currentMailing(), QStringLiteral("tags"));
+        presort::readTables(m_mailing, QStringLiteral("tags"));
         shipping::UploadChoice upload = shipping::UploadChoice::NotAsked;
         {
             ActiveStage stage(jobdata::Stage::PrintingLabels);
-            upload = services().PrintLabels ? services().PrintLabels(false) : shipping::UploadChoice::NotAsked;
+            upload = m_services.PrintLabels ? m_services.PrintLabels(false) : shipping::UploadChoice::NotAsked;
         }
         if (upload == shipping::UploadChoice::Now) {
             ActiveStage stage(jobdata::Stage::SendingFile);
-            if (services().uploadDialog)
-                services().uploadDialog(1);
+            if (m_services.uploadDialog)
+                m_services.uploadDialog(1);
         }
         jobdata::addStatusLine(QStringLiteral("Finished"));
     } catch (...) {
-        jobdata::uspsTestMode = false;
-        output::emptyTables(jobdata::currentMailing());
+        m_mailing.uspsTestMode = false;
+        output::emptyTables(m_mailing);
         throw;
     }
-    jobdata::uspsTestMode = false;
-    output::emptyTables(jobdata::currentMailing());
+    m_mailing.uspsTestMode = false;
+    output::emptyTables(m_mailing);
     jobdata::commandFinished();
 }
 
-void PrintSampleLabel1Click()
+void JobDriver::PrintSampleLabel1Click()
 {
     jobdata::dimMainMenu();
     const auto undim = qScopeGuard([] { jobdata::undimMainMenu(); });
-    services().PrintSample();
+    m_services.PrintSample();
 }
 
-void SendSSFFileClick()
+void JobDriver::SendSSFFileClick()
 {
     if (!QFile::exists(pendingManifestPath())) {
         platform::warning(noManifestMessage());
@@ -555,30 +579,33 @@ void SendSSFFileClick()
     int r = 0;
     {
         ActiveStage stage(jobdata::Stage::SendingFile);
-        r = services().uploadDialog ? services().uploadDialog(2) : 0;
+        r = m_services.uploadDialog ? m_services.uploadDialog(2) : 0;
     }
     if (r == 1)
         jobdata::addStatusLine(QStringLiteral("Finished"));
     jobdata::commandFinished();
 }
 
-void installJobCommands()
+void JobDriver::installJobCommands()
 {
+    const auto command = [this](void (JobDriver::*click)()) { return [this, click] { (this->*click)(); }; };
     const auto when = [](bool available, CommandId id, CommandHandler handler) {
         setCommandHandler(id, available ? std::move(handler) : CommandHandler());
     };
-    const JobServices& s = services();
-    setCommandHandler(CommandId::SortOneFile, &SortOneFileClick);
-    setCommandHandler(CommandId::USPSTest, &USPSTestClick);
+    const JobServices& s = m_services;
+    setCommandHandler(CommandId::SortOneFile, command(&JobDriver::SortOneFileClick));
+    setCommandHandler(CommandId::USPSTest, command(&JobDriver::USPSTestClick));
+    setCommandHandler(CommandId::PrepWizard, [this] { PrepWizard1Click(*this); });
     // The list check reports what it finds in the error report.
-    when(bool(s.PrintMailPrep), CommandId::ErrorCheckWOSorting, &ErrorCheckWOSortingClick);
-    when(bool(s.pstate), CommandId::PrintPostageStatement, &PrintPostageStatement1Click);
-    when(bool(s.PrintMailPrep), CommandId::PrintInstructions, &PrintInstructions1Click);
-    when(bool(s.qualification), CommandId::PrintQualificationReport, &PrintQualificationReport1Click);
-    when(bool(s.traySackTags), CommandId::PrintTags, &PrintTags1Click);
-    when(bool(s.PrintLabels), CommandId::PrintLabels, &PrintLabelsClick);
-    when(bool(s.PrintSample), CommandId::PrintSampleLabel, &PrintSampleLabel1Click);
-    when(bool(s.uploadDialog), CommandId::SendSSFFile, &SendSSFFileClick);
+    when(bool(s.PrintMailPrep), CommandId::ErrorCheckWOSorting, command(&JobDriver::ErrorCheckWOSortingClick));
+    when(bool(s.pstate), CommandId::PrintPostageStatement, command(&JobDriver::PrintPostageStatement1Click));
+    when(bool(s.PrintMailPrep), CommandId::PrintInstructions, command(&JobDriver::PrintInstructions1Click));
+    when(bool(s.qualification), CommandId::PrintQualificationReport,
+         command(&JobDriver::PrintQualificationReport1Click));
+    when(bool(s.traySackTags), CommandId::PrintTags, command(&JobDriver::PrintTags1Click));
+    when(bool(s.PrintLabels), CommandId::PrintLabels, command(&JobDriver::PrintLabelsClick));
+    when(bool(s.PrintSample), CommandId::PrintSampleLabel, command(&JobDriver::PrintSampleLabel1Click));
+    when(bool(s.uploadDialog), CommandId::SendSSFFile, command(&JobDriver::SendSSFFileClick));
 }
 
 } // namespace app

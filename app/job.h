@@ -2,25 +2,77 @@
 // The job: one mailing list taken from the file to sorted pieces, reports, the sort columns
 // written back, the label data file and the manifest; and the commands of the main window that
 // work on the last sort (the reprints and the upload).
+#include "app/jobservices.h"
+
 #include <QString>
+
+namespace jobdata {
+struct Context;
+struct Mailing;
+struct Settings;
+} // namespace jobdata
 
 namespace app {
 
-// ---- the job and its messages ----
+// The job driver: every job and reprint of the program works on the one mailing it was made with,
+// under the settings, prices and reference tables of the program's context, and hands both to
+// each stage it calls. It holds no window: what it shows goes through the prompts, the progress
+// display and its services.
+class JobDriver {
+public:
+    JobDriver(jobdata::Mailing& mailing, jobdata::Context& context);
+    // Takes its command handlers away with it.
+    ~JobDriver();
+    JobDriver(const JobDriver&) = delete;
+    JobDriver& operator=(const JobDriver&) = delete;
 
-// "Prepare Mailing But Skip Setup Screens": the whole job, also run by the command line and the
-// last step of the wizard. Ends the program afterwards when the command line asked for the job
-// ("NOSTOP" or "NOWARN"), with exit status 0 when it finished and 1 otherwise.
-void SortOneFileClick();
+    jobdata::Mailing& mailing() const { return m_mailing; }
+    jobdata::Context& context() const { return m_context; }
 
-// "Check Your List for Errors": the mailing categories, then the list read and checked without a
-// sort; the problems found go to the error report, or the user hears that there were none.
-void ErrorCheckWOSortingClick();
+    // The reports, labels, manifest and upload the job calls.
+    const JobServices& services() const { return m_services; }
+    // Installs the services and refreshes the commands that depend on them.
+    void setServices(JobServices services);
+
+    // ---- the job ----
+
+    // "Prepare Mailing But Skip Setup Screens": the whole job, also run by the command line and
+    // the last step of the wizard. Ends the program afterwards when the command line asked for the
+    // job ("NOSTOP" or "NOWARN"), with exit status 0 when it finished and 1 otherwise.
+    void SortOneFileClick();
+
+    // "Check Your List for Errors": the mailing categories, then the list read and checked without
+    // a sort; the problems found go to the error report, or the user hears that there were none.
+    void ErrorCheckWOSortingClick();
+
+    // ---- commands on the last sort ----
+
+    void PrintPostageStatement1Click();
+    void PrintInstructions1Click();
+    void PrintQualificationReport1Click();
+    void PrintTags1Click();
+    void PrintLabelsClick();
+    // The File menu's sample label: the menus dimmed while it prints.
+    void PrintSampleLabel1Click();
+    void SendSSFFileClick();
+    // "Create USPS Test Labels": runUspsTest (app/uspstest.h) with the mailer and post office
+    // dialog and this driver's job.
+    void USPSTestClick();
+
+    // Registers the handlers of the job commands whose services are installed (called when the
+    // driver is made and whenever the services change).
+    void installJobCommands();
+
+private:
+    jobdata::Mailing& m_mailing;
+    jobdata::Context& m_context;
+    JobServices m_services;
+};
 
 // Another program of this user may have prepared a mailing since this one loaded its settings: a
 // job, once it holds the job lock, takes the next tracking serial and the next container serial
 // from the settings files as they are now, never from what this program last saw.
-void takeSerialsFromFiles();
+void takeSerialsFromFiles(jobdata::Settings& settings);
 
 // A Mailer ID of six digits, or of nine digits beginning with 9.
 bool validMailerId(const QString& mailerId);
@@ -30,20 +82,9 @@ QString mailerIdMessage();
 QString noValidPiecesMessage(int pieceCount, int rejectCount, const QString& serialSource,
                              const QString& fileName);
 
-// The small-mailing rule on the present settings: the question to ask, or empty text when the
-// mailing is not small (or its class has no minimum).
-QString smallMailingQuestion(int pieceCount, int rejectCount);
-
-// ---- commands on the last sort ----
-
-void PrintPostageStatement1Click();
-void PrintInstructions1Click();
-void PrintQualificationReport1Click();
-void PrintTags1Click();
-void PrintLabelsClick();
-// The File menu's sample label: the menus dimmed while it prints.
-void PrintSampleLabel1Click();
-void SendSSFFileClick();
+// The small-mailing rule on the settings: the question to ask, or empty text when the mailing is
+// not small (or its class has no minimum).
+QString smallMailingQuestion(const jobdata::Settings& settings, int pieceCount, int rejectCount);
 
 QString noQualificationReportMessage();
 QString noSackTagsMessage();
@@ -51,9 +92,5 @@ QString noManifestMessage();
 
 // supportFolder + "ssfFile.manifest": the manifest waiting to be uploaded.
 QString pendingManifestPath();
-
-// Registers the handlers of the job commands whose services are installed (called when the
-// commands are installed and whenever the services change).
-void installJobCommands();
 
 } // namespace app

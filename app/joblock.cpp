@@ -50,7 +50,7 @@ QString otherJobOf(const QByteArray& bytes)
 #ifdef Q_OS_UNIX
 
 // The open lock file while this program holds it; flock is let go by the system with the last
-// descriptor, when the program ends however it ends.
+// descriptor, when the program ends however it ends. One per process, as the count above.
 int lockFile = -1;
 
 bool acquire(QString& otherJob)
@@ -95,6 +95,7 @@ void release()
 #else
 
 // Elsewhere a lock file whose program is no longer running counts as left behind and is taken over.
+// One per process, as the count above.
 std::unique_ptr<QLockFile> lockFile;
 
 QString infoPath()

@@ -1,8 +1,9 @@
 #pragma once
 // The reports, shipping labels, manifest and upload that the job and the reprint commands call.
-// The parts of the program that print and send install them here; until one is installed its
-// call does the least it may: nothing is printed, no manifest is made, and the answer is "not
-// now". A command whose service is missing has no handler, so its menu item stays disabled.
+// The parts of the program that print and send install them in the job driver; until one is
+// installed its call does the least it may: nothing is printed, no manifest is made, and the
+// answer is "not now". A command whose service is missing has no handler, so its menu item stays
+// disabled.
 #include "reports/reports.h"
 #include "shipping/labelprint.h"
 
@@ -32,9 +33,5 @@ struct JobServices {
     std::function<int(int tag)> uploadDialog;
 };
 
-// The services in use.
-const JobServices& jobServices();
-// Installs the services and refreshes the commands that depend on them.
-void setJobServices(JobServices services);
 
 } // namespace app

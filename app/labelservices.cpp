@@ -1,20 +1,20 @@
 #include "app/labelservices.h"
 
-#include "app/jobservices.h"
+#include "app/job.h"
 #include "app/startup.h"
 #include "shipping/labelprint.h"
 
 namespace app {
 
-void installLabelServices()
+void installLabelServices(JobDriver& job)
 {
-    JobServices s = jobServices();
+    JobServices s = job.services();
     // An unattended "NOSTOP" run answers the upload question with Yes.
-    s.PrintLabels = [](bool fromJob) {
-        return shipping::PrintLabels(jobdata::currentMailing(), fromJob, commandLineMode() == CommandLineMode::NoStop);
+    s.PrintLabels = [&job](bool fromJob) {
+        return shipping::PrintLabels(job.mailing(), fromJob, commandLineMode() == CommandLineMode::NoStop);
     };
-    s.PrintSample = [] { shipping::PrintSample(jobdata::currentMailing()); };
-    setJobServices(std::move(s));
+    s.PrintSample = [&job] { shipping::PrintSample(job.mailing()); };
+    job.setServices(std::move(s));
 }
 
 } // namespace app

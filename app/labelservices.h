@@ -1,5 +1,6 @@
 #pragma once
 // The shipping labels as job services: the label run and the sample labels.
 namespace app {
-void installLabelServices();
+class JobDriver;
+void installLabelServices(JobDriver& job);
 } // namespace app

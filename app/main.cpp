@@ -3,6 +3,8 @@
 #include "app/mainwindow.h"
 #include "app/shell.h"
 #include "app/welcome.h"
+#include "jobdata/context.h"
+#include "jobdata/mailing.h"
 #include "platform/memory.h"
 #include "platform/platform.h"
 
@@ -32,9 +34,13 @@ int main(int argc, char* argv[])
     if (!checkStart)
         app::commandLine = app::withListFromStartFolder(args);
 
+    // The program's one mailing/context until every stage takes it.
+    jobdata::Mailing& mailing = jobdata::currentMailing();
+    jobdata::Context& context = jobdata::currentContext();
+
     // Making the windows runs start-up.
     app::Windows windows;
-    if (!app::startWindows(windows, QApplication::applicationDirPath()))
+    if (!app::startWindows(windows, mailing, context, QApplication::applicationDirPath()))
         return 1;
 
     // The offscreen platform has no screen: a window shown there would be laid out and drawn for

@@ -1,7 +1,7 @@
 #include "app/printservices.h"
 
 #include "app/commands.h"
-#include "app/jobservices.h"
+#include "app/job.h"
 #include "app/startup.h"
 #include "printing/destinations.h"
 #include "reports/printselect.h"
@@ -14,9 +14,9 @@ namespace app {
 namespace {
 
 // The menu's sorting lists: each prints one kind of list, not as part of a print run.
-void sortingListCommand(CommandId id, int kind)
+void sortingListCommand(const JobDriver& job, CommandId id, int kind)
 {
-    setCommandHandler(id, [kind] { reports::printLabelLists(jobdata::currentContext(), kind); });
+    setCommandHandler(id, [&job, kind] { reports::printLabelLists(job.context(), kind); });
 }
 
 // Each page of the statement is printed over the facsimile of its form page; a page without a
@@ -29,53 +29,55 @@ void drawStatementPage(printing::Canvas& canvas, const QString& page, const QRec
 
 } // namespace
 
-void installPrintServices(QWidget* mainWindow, bool makeDialog)
+void installPrintServices(JobDriver& job, QWidget* mainWindow, bool makeDialog)
 {
     reports::createPrintSelectDlog(mainWindow, makeDialog);
     reports::setCommandLineWord(&commandLineWord);
 
-    JobServices s = jobServices();
+    JobServices s = job.services();
     // The post-sort print run prints the installed reports in one run.
-    s.MasterPrint = [] {
-        const JobServices& now = jobServices();
+    s.MasterPrint = [&job] {
+        const JobServices& now = job.services();
         reports::RunReports run;
         if (now.pstate)
-            run.statement = [](printing::PrintRun& r) { jobServices().pstate(&r); };
+            run.statement = [&job](printing::PrintRun& r) { job.services().pstate(&r); };
         if (now.PrintMailPrep)
-            run.instructions = [](printing::PrintRun& r) { jobServices().PrintMailPrep(true, &r); };
+            run.instructions = [&job](printing::PrintRun& r) { job.services().PrintMailPrep(true, &r); };
         if (now.qualification)
-            run.qualification = [](printing::PrintRun& r) { jobServices().qualification(&r); };
+            run.qualification = [&job](printing::PrintRun& r) { job.services().qualification(&r); };
         if (now.traySackTags)
-            run.tags = [](printing::PrintRun& r) { jobServices().traySackTags(&r); };
-        reports::MasterPrint(jobdata::currentMailing(), jobdata::currentContext().settings, run);
+            run.tags = [&job](printing::PrintRun& r) { job.services().traySackTags(&r); };
+        reports::MasterPrint(job.mailing(), job.context().settings, run);
     };
     // A report printed from a menu command (no run given) is a print run of its own.
-    s.qualification = [](printing::PrintRun* run) {
+    s.qualification = [&job](printing::PrintRun* run) {
         printing::PrintRun alone;
-        reports::qualification(jobdata::currentMailing(), jobdata::currentContext(), run ? *run : alone);
+        reports::qualification(job.mailing(), job.context(), run ? *run : alone);
     };
     // The statement prints in the post-sort run and from its menu command alike, each page over
     // the facsimile of its form page.
-    s.pstate = [](printing::PrintRun* run) { statements::pstate(jobdata::currentMailing(), jobdata::currentContext(), run, &drawStatementPage); };
-    s.traySackTags = [](printing::PrintRun* run) {
-        printing::PrintRun alone;
-        reports::traySackTags(jobdata::currentMailing(), jobdata::currentContext(), run ? *run : alone);
+    s.pstate = [&job](printing::PrintRun* run) {
+        statements::pstate(job.mailing(), job.context(), run, &drawStatementPage);
     };
-    s.PrintMailPrep = [](bool instructions, printing::PrintRun* run) {
+    s.traySackTags = [&job](printing::PrintRun* run) {
         printing::PrintRun alone;
-        reports::PrintMailPrep(jobdata::currentMailing(), jobdata::currentContext(), instructions, run ? *run : alone);
+        reports::traySackTags(job.mailing(), job.context(), run ? *run : alone);
     };
-    s.printLabelLists = [](int kind) { reports::printLabelLists(jobdata::currentContext(), kind); };
-    setJobServices(std::move(s));
+    s.PrintMailPrep = [&job](bool instructions, printing::PrintRun* run) {
+        printing::PrintRun alone;
+        reports::PrintMailPrep(job.mailing(), job.context(), instructions, run ? *run : alone);
+    };
+    s.printLabelLists = [&job](int kind) { reports::printLabelLists(job.context(), kind); };
+    job.setServices(std::move(s));
 
-    sortingListCommand(CommandId::ThreeDigitSacks, 1);
-    sortingListCommand(CommandId::SchemeSacks, 2);
-    sortingListCommand(CommandId::SCFSacks, 4);
-    sortingListCommand(CommandId::ADCSacks, 5);
-    sortingListCommand(CommandId::MixedADCs, 13);
-    sortingListCommand(CommandId::NDCs, 17);
-    sortingListCommand(CommandId::ASF1s, 18);
-    sortingListCommand(CommandId::PeriodicalZones, 19);
+    sortingListCommand(job, CommandId::ThreeDigitSacks, 1);
+    sortingListCommand(job, CommandId::SchemeSacks, 2);
+    sortingListCommand(job, CommandId::SCFSacks, 4);
+    sortingListCommand(job, CommandId::ADCSacks, 5);
+    sortingListCommand(job, CommandId::MixedADCs, 13);
+    sortingListCommand(job, CommandId::NDCs, 17);
+    sortingListCommand(job, CommandId::ASF1s, 18);
+    sortingListCommand(job, CommandId::PeriodicalZones, 19);
     setCommandHandler(CommandId::PageSetup, [] { printing::askPageSetup(); });
 }
 

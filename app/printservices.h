@@ -6,7 +6,10 @@ class QWidget;
 
 namespace app {
 
-// makeDialog false leaves the print selection dialog to be made when first shown.
-void installPrintServices(QWidget* mainWindow, bool makeDialog = true);
+class JobDriver;
+
+// Installs the services in the job driver; makeDialog false leaves the print selection dialog to
+// be made when first shown.
+void installPrintServices(JobDriver& job, QWidget* mainWindow, bool makeDialog = true);
 
 } // namespace app

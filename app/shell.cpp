@@ -1,7 +1,7 @@
 #include "app/shell.h"
 
 #include "app/commands.h"
-#include "app/jobservices.h"
+#include "app/job.h"
 #include "app/labelservices.h"
 #include "app/mainwindow.h"
 #include "app/pricedialogs.h"
@@ -66,9 +66,11 @@ Windows::Windows(Windows&&) noexcept = default;
 Windows& Windows::operator=(Windows&&) noexcept = default;
 Windows::~Windows()
 {
-    // The welcome dialog goes first: it refers to the main window.
+    // The welcome dialog goes first: it refers to the main window; the job driver, whose commands
+    // the windows run, goes last.
     welcome.reset();
     main.reset();
+    job.reset();
 }
 
 bool commandLineJob()
@@ -85,9 +87,11 @@ bool commandLineJob()
     return false;
 }
 
-Windows createWindows(const QString& executableFolder)
+Windows createWindows(jobdata::Mailing& mailing, jobdata::Context& context, const QString& executableFolder)
 {
     Windows windows;
+    windows.job = std::make_unique<JobDriver>(mailing, context);
+    JobDriver& job = *windows.job;
     windows.main = std::make_unique<TMainWindow>();                 // 1
     // 2 to 11: the settings dialogs, print progress and selection, the worksheet chooser.
     windows.welcome = std::make_unique<TWelcomeDlog>(TWelcomeDlog::FirstCreation, executableFolder); // 12
@@ -101,22 +105,23 @@ Windows createWindows(const QString& executableFolder)
     listio::createColumnIDDlog(windows.main.get());                    // 19
     // The report choice is made now in every run: made on first use inside a command-line job, the
     // sanitizer build's leak scan crashed at the exit of some mailings, and the cause is not found.
-    installPrintServices(windows.main.get(), true);
+    installPrintServices(job, windows.main.get(), true);
     // The manifest of every job and its upload.
-    JobServices services = jobServices();
-    services.createSsfFile = [] { shipping::createSsfFile(jobdata::currentMailing()); };
-    services.uploadDialog = [main = windows.main.get()](int tag) {
-        return shipping::showUploadDialog(main, jobdata::currentMailing(), tag);
+    JobServices services = job.services();
+    services.createSsfFile = [&mailing] { shipping::createSsfFile(mailing); };
+    services.uploadDialog = [main = windows.main.get(), &mailing](int tag) {
+        return shipping::showUploadDialog(main, mailing, tag);
     };
-    setJobServices(std::move(services));
-    installLabelServices();
+    job.setServices(std::move(services));
+    installLabelServices(job);
     return windows;
 }
 
-bool startWindows(Windows& windows, const QString& executableFolder)
+bool startWindows(Windows& windows, jobdata::Mailing& mailing, jobdata::Context& context,
+                  const QString& executableFolder)
 {
     try {
-        windows = createWindows(executableFolder);
+        windows = createWindows(mailing, context, executableFolder);
     } catch (const std::exception& e) {
         platform::warning(failureMessage(e));
         startupFailed = true;

@@ -6,8 +6,14 @@
 
 #include <QString>
 
+namespace jobdata {
+struct Context;
+struct Mailing;
+} // namespace jobdata
+
 namespace app {
 
+class JobDriver;
 class TMainWindow;
 class TWelcomeDlog;
 
@@ -17,7 +23,9 @@ TWelcomeDlog* welcomeDialog();
 void setMainWindow(TMainWindow* window);
 void setWelcomeDialog(TWelcomeDlog* dialog);
 
+// The application's windows and the job driver their commands run, which outlives them.
 struct Windows {
+    std::unique_ptr<JobDriver> job;
     std::unique_ptr<TMainWindow> main;
     std::unique_ptr<TWelcomeDlog> welcome;
     Windows();
@@ -30,14 +38,16 @@ struct Windows {
 // preparation wizard, NOSTOP or NOWARN).
 bool commandLineJob();
 
-// Makes the windows in their fixed order: the main window first, the welcome dialog later (making
-// it runs start-up), then the rest. The windows of commands not built yet are not made, nor, for a
+// Makes the job driver for the program's mailing and context, then the windows in their fixed
+// order: the main window first, the welcome dialog later (making it runs start-up, which loads the
+// context), then the rest. The windows of commands not built yet are not made, nor, for a
 // command-line job or a run nobody watches, the windows such a run never shows (the price windows
 // and the report choice; each is made when first asked for).
-Windows createWindows(const QString& executableFolder);
+Windows createWindows(jobdata::Mailing& mailing, jobdata::Context& context, const QString& executableFolder);
 // Makes the windows as createWindows does; when start-up fails, shows why, ends the program's
 // start and says so on standard error, and returns false.
-bool startWindows(Windows& windows, const QString& executableFolder);
+bool startWindows(Windows& windows, jobdata::Mailing& mailing, jobdata::Context& context,
+                  const QString& executableFolder);
 
 // After a successful start-up, with the main window shown: runs the command of the command line
 // (the message check first), or shows the splash.

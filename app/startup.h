@@ -11,6 +11,7 @@ namespace app {
 
 extern bool startupFailed;
 // The command line as given (argument 0 is the program; 1 the list, 2 the mode word, 3 the sheet).
+// One per process: the arguments the program was started with.
 extern QStringList commandLine;
 
 // The reference-table files every table set holds; a set missing any of them is not installed.

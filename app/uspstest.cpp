@@ -5,6 +5,7 @@
 #include "app/mlrinfodlog.h"
 #include "jobdata/context.h"
 #include "jobdata/mailcategory.h"
+#include "jobdata/mailing.h"
 #include "jobdata/runstate.h"
 #include "jobdata/settings.h"
 #include "jobdata/settingslines.h"
@@ -34,7 +35,8 @@ QString replaceManifestStopMessage()
                             " it.");
 }
 
-void runUspsTest(const std::function<int(bool)>& mailerStep, const std::function<void()>& job)
+void runUspsTest(jobdata::Mailing& mailing, jobdata::Context& context, const std::function<int(bool)>& mailerStep,
+                 const std::function<void()>& job)
 {
     JobLock lock(QStringLiteral("creating USPS test labels"));
     if (!lock.held()) {
@@ -42,7 +44,7 @@ void runUspsTest(const std::function<int(bool)>& mailerStep, const std::function
         return;
     }
     if (lock.outermost())
-        takeSerialsFromFiles();
+        takeSerialsFromFiles(context.settings);
     // The test mailing's files take the place of the last mailing's: a manifest that was not sent
     // is only given up when the user says so.
     if (QFile::exists(pendingManifestPath())) {
@@ -59,28 +61,30 @@ void runUspsTest(const std::function<int(bool)>& mailerStep, const std::function
 
     // Every test piece sets the class and the services of its own combination; the user's settings
     // must not stay behind as the last test piece left them.
-    const labels::TestCycleSnapshot users = labels::takeTestCycleSnapshot(jobdata::currentMailing().category);
-    const auto restore = qScopeGuard([&users] {
-        jobdata::uspsTestMode = false;
-        const bool changed = jobdata::mailtypeList.lines() != users.mailtype || jobdata::extrasList.lines() != users.extras;
-        labels::restoreTestCycleSnapshot(jobdata::currentMailing().category, users, true);
+    jobdata::Settings& settings = context.settings;
+    const labels::TestCycleSnapshot users = labels::takeTestCycleSnapshot(mailing.category);
+    const auto restore = qScopeGuard([&users, &mailing, &settings] {
+        mailing.uspsTestMode = false;
+        const bool changed = settings.mailtypeList.lines() != users.mailtype || settings.extrasList.lines() != users.extras;
+        labels::restoreTestCycleSnapshot(mailing.category, users, true);
         if (!changed)
             return;
         try {
-            jobdata::mailtypeList.save();
-            jobdata::extrasList.save();
+            settings.mailtypeList.save();
+            settings.extrasList.save();
         } catch (const platform::FileError& e) {
             platform::warning(QString::fromUtf8(e.what()));
         }
     });
-    jobdata::uspsTestMode = true;
+    mailing.uspsTestMode = true;
     if (mailerStep(true) == 1)
         job();
 }
 
-void USPSTestClick()
+void JobDriver::USPSTestClick()
 {
-    runUspsTest([](bool step) { return MailerInfoCaller(jobdata::currentContext(), step, true); }, &SortOneFileClick);
+    runUspsTest(m_mailing, m_context, [this](bool step) { return MailerInfoCaller(m_context, step, true); },
+                [this] { SortOneFileClick(); });
 }
 
 } // namespace app

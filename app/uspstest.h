@@ -4,6 +4,11 @@
 #include <QString>
 #include <functional>
 
+namespace jobdata {
+struct Context;
+struct Mailing;
+} // namespace jobdata
+
 namespace app {
 
 // The question before a test run replaces a manifest that was not uploaded, and the message that
@@ -11,15 +16,13 @@ namespace app {
 QString replaceManifestQuestion();
 QString replaceManifestStopMessage();
 
-// The run over its two steps: the mailer step (given whether it is a wizard step; 1 means Next)
-// and the job. Test mode is on while they run and off afterwards, however they end; the user's
+// The run over its two steps on the mailing and the settings of the context: the mailer step
+// (given whether it is a wizard step; 1 means Next) and the job. Test mode is on while they run and off afterwards, however they end; the user's
 // class, price and size categories, piece weight, extra services and mail category are put back
 // in memory, and so is the settings file of the mailing categories, which keeps the next tracking
 // serial the test pieces left. The run holds the job lock (another job running: it ends at once
 // with the message that says so), and asks before its files replace a pending manifest.
-void runUspsTest(const std::function<int(bool)>& mailerStep, const std::function<void()>& job);
-
-// The menu command: runUspsTest with the mailer and post office dialog and the job.
-void USPSTestClick();
+void runUspsTest(jobdata::Mailing& mailing, jobdata::Context& context, const std::function<int(bool)>& mailerStep,
+                 const std::function<void()>& job);
 
 } // namespace app

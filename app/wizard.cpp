@@ -17,20 +17,20 @@
 
 namespace app {
 
-WizardSteps programWizardSteps()
+WizardSteps programWizardSteps(JobDriver& job)
 {
     WizardSteps steps;
-    steps.callers[0] = [](bool step) { return MailTypeCaller(jobdata::currentContext().settings, jobdata::currentMailing().category, step); };
-    steps.callers[1] = [](bool step) { return MailerInfoCaller(jobdata::currentContext(), step); };
-    steps.callers[2] = [](bool step) { return extrasCaller(jobdata::currentContext().settings, step); };
-    steps.callers[3] = [](bool step) { return moveUpdateCaller(jobdata::currentContext().settings, step); };
-    steps.callers[4] = [](bool step) { return StatementInformationCaller(jobdata::currentContext().settings, step); };
-    steps.callers[5] = [](bool step) { return PrefsCaller(jobdata::currentContext().settings, step); };
-    steps.runJob = &SortOneFileClick;
+    steps.callers[0] = [&job](bool step) { return MailTypeCaller(job.context().settings, job.mailing().category, step); };
+    steps.callers[1] = [&job](bool step) { return MailerInfoCaller(job.context(), step); };
+    steps.callers[2] = [&job](bool step) { return extrasCaller(job.context().settings, step); };
+    steps.callers[3] = [&job](bool step) { return moveUpdateCaller(job.context().settings, step); };
+    steps.callers[4] = [&job](bool step) { return StatementInformationCaller(job.context().settings, step); };
+    steps.callers[5] = [&job](bool step) { return PrefsCaller(job.context().settings, step); };
+    steps.runJob = [&job] { job.SortOneFileClick(); };
     return steps;
 }
 
-QList<int> runWizard(const WizardSteps& steps)
+QList<int> runWizard(const jobdata::Settings& settings, const WizardSteps& steps)
 {
     QList<int> shown;
     int step = 1;
@@ -42,7 +42,7 @@ QList<int> runWizard(const WizardSteps& steps)
                 steps.runJob();
             break;
         }
-        const QString mailClass = jobdata::mailtype::mailClass.text();
+        const QString mailClass = jobdata::mailtype::mailClass.text(settings);
         bool skipped = !steps.callers[size_t(step - 1)];
         if (step == 4 && mailClass != u"0" && mailClass != u"4")
             skipped = true;
@@ -69,20 +69,19 @@ QString wizardUnattendedMessage()
                           " mailing with nobody at the screen, start Zelmoro with the list and NOSTOP or NOWARN.");
 }
 
-void PrepWizard1Click()
+void PrepWizard1Click(JobDriver& job)
 {
     // Its windows would wait for ever in a run nobody answers.
     if (platform::runIsUnattended())
         platform::warning(wizardUnattendedMessage());
     else
-        runWizard(programWizardSteps());
+        runWizard(job.context().settings, programWizardSteps(job));
     if (commandLineHasCommand())
         TMainWindow::EndApplication();
 }
 
 void installSettingsCommands()
 {
-    setCommandHandler(CommandId::PrepWizard, &PrepWizard1Click);
     setCommandHandler(CommandId::MailType, [] { MailTypeCaller(jobdata::currentContext().settings, jobdata::currentMailing().category, false); });
     setCommandHandler(CommandId::MailerInformation, [] { MailerInfoCaller(jobdata::currentContext(), false); });
     setCommandHandler(CommandId::ExtraServices, [] { extrasCaller(jobdata::currentContext().settings, false); });

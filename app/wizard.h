@@ -5,7 +5,13 @@
 #include <array>
 #include <functional>
 
+namespace jobdata {
+struct Settings;
+} // namespace jobdata
+
 namespace app {
+
+class JobDriver;
 
 // A step's caller: shows its dialog (true: as a wizard step) and returns 1 to go on, -1 to go back
 // and 0 to stop.
@@ -19,21 +25,22 @@ struct WizardSteps {
     std::function<void()> runJob;
 };
 
-// The steps of the program as built so far.
-WizardSteps programWizardSteps();
+// The steps of the program as built so far, ending with the job of the job driver.
+WizardSteps programWizardSteps(JobDriver& job);
 
 // Runs the wizard over the steps: the move-update step only for Marketing Mail and Parcel Select
-// Lightweight, the preferences step not when the command line asked for "IDATA". Returns the
-// numbers of the steps shown, in order, 7 standing for the job.
-QList<int> runWizard(const WizardSteps& steps);
+// Lightweight (the class as the steps before it left the settings), the preferences step not when
+// the command line asked for "IDATA". Returns the numbers of the steps shown, in order, 7 standing
+// for the job.
+QList<int> runWizard(const jobdata::Settings& settings, const WizardSteps& steps);
 
 // "Preparation Wizard", the carton and the "IDATA" command line: the wizard, and the end of the
 // program afterwards when the program was started with a list and a word. In an unattended run the
 // wizard is not started: its windows need the user; the message says so.
-void PrepWizard1Click();
+void PrepWizard1Click(JobDriver& job);
 QString wizardUnattendedMessage();
 
-// Registers the wizard and the Settings menu items of the dialogs built so far.
+// Registers the Settings menu items of the dialogs built so far (the wizard is the job driver's).
 void installSettingsCommands();
 
 } // namespace app

@@ -1,6 +1,5 @@
 // The main() of every test program: a QApplication on the offscreen platform, then GoogleTest.
 #include "app/commands.h"
-#include "app/jobservices.h"
 #include "app/shell.h"
 #include "app/startup.h"
 #include "jobdata/runstate.h"
@@ -28,7 +27,6 @@ class FreshRunState : public ::testing::EmptyTestEventListener {
         // window made by the test installs the commands it has.
         for (int id = 0; id <= int(app::CommandId::HelpImage); ++id)
             app::setCommandHandler(app::CommandId(id), nullptr);
-        app::setJobServices({});
         reports::setPrintSelectAnswer({});
         printing::setInstalledPrinters(std::nullopt);   // the test printers named below
         printing::takePrintedFiles();   // no PDF of an earlier test counts as this one's

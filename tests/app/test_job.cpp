@@ -4,7 +4,9 @@
 #include "app/job.h"
 #include "app/jobservices.h"
 #include "app/printservices.h"
+#include "jobdata/context.h"
 #include "jobdata/jobdata.h"
+#include "jobdata/mailing.h"
 #include "jobdata/settingslines.h"
 #include "labels/labels.h"
 #include "listio/listio.h"
@@ -88,21 +90,21 @@ protected:
         ASSERT_TRUE(platform::makeFolder(f.userTablesFolder, true));
         ASSERT_TRUE(platform::makeFolder(f.listFolder, false));
         platform::setClock(QDateTime(QDate(2025, 3, 5), QTime(8, 7)));
-        presort::loadReferenceTables(jobdata::currentContext().references, f.tableFolder);
-        for (jobdata::SettingsList* list : jobdata::allSettingsLists()) {
+        presort::loadReferenceTables(context.references, f.tableFolder);
+        for (jobdata::SettingsList* list : context.settings.all()) {
             list->setLines(jobdata::defaultSettingsLines(list->fileName()));
             list->pad();
             list->save();
         }
-        jobdata::mailer::mailerId.set(QStringLiteral("123456"));
-        jobdata::setMailtype();
-        jobdata::setMailtypeCategories();
-        jobdata::setuptraysizes();
+        jobdata::mailer::mailerId.set(context.settings, QStringLiteral("123456"));
+        jobdata::setMailtype(mailing.category);
+        jobdata::setMailtypeCategories(mailing.category);
+        jobdata::setuptraysizes(mailing.category);
         app::commandLine = QStringList{QStringLiteral("zelmoro")};
-        jobdata::uspsTestMode = false;
-        jobdata::clearPieceTable();
+        mailing.uspsTestMode = false;
+        mailing.pieces.clear();
         listio::listType.clear();
-        jobdata::emptyJobTables();
+        mailing.tables.emptyJobTables();
         listio::setColumnDialog([](listio::ColumnHandOver& handOver) {
             handOver.roles[listio::Role::fullName] = 0;
             handOver.roles[listio::Role::address] = 1;
@@ -118,14 +120,14 @@ protected:
 
     void TearDown() override
     {
-        app::setJobServices({});
+        job.setServices({});
         jobdata::setProgressDisplay(nullptr);
         listio::setColumnDialog(nullptr);
         app::commandLine.clear();
-        jobdata::uspsTestMode = false;
+        mailing.uspsTestMode = false;
         platform::setClock(std::nullopt);
-        output::emptyTables(jobdata::currentMailing());
-        jobdata::clearPieceTable();
+        output::emptyTables(mailing);
+        mailing.pieces.clear();
     }
 
     // Every service recorded; the label printer answers `labelsAnswer`, the upload `uploadAnswer`.
@@ -137,7 +139,7 @@ protected:
         s.qualification = [this](printing::PrintRun*) { calls.append("qualification"); };
         s.pstate = [this](printing::PrintRun*) { calls.append("statement"); };
         s.traySackTags = [this](printing::PrintRun*) {
-            calls.append(QStringLiteral("tags of %1 containers").arg(jobdata::bagCounter() - 1));
+            calls.append(QStringLiteral("tags of %1 containers").arg(mailing.tables.bagCounter() - 1));
         };
         s.PrintLabels = [this](bool fromJob) {
             calls.append(fromJob ? "labels(job)" : "labels(menu)");
@@ -149,7 +151,7 @@ protected:
             calls.append(QStringLiteral("upload(%1)").arg(tag));
             return uploadAnswer;
         };
-        app::setJobServices(s);
+        job.setServices(s);
     }
 
     QString writeList(const QByteArray& bytes)
@@ -163,7 +165,7 @@ protected:
     void runFromMenu(const QString& path)
     {
         prompts().queue(path);
-        app::SortOneFileClick();
+        job.SortOneFileClick();
     }
 
     platform::ScriptedPrompts& prompts() { return home.prompts(); }
@@ -178,13 +180,18 @@ protected:
         return out;
     }
     QString lastStatusLine() const { return display.status.split(u'\r').last(); }
-    static bool tablesEmpty()
+    bool tablesEmpty() const
     {
-        return jobdata::bagCounter() == 1 && jobdata::pkgCounter() == 1 && jobdata::zipGroupTotal() == 0
-               && jobdata::pieceRecord.isEmpty() && listio::listType.isEmpty();
+        return mailing.tables.bagCounter() == 1 && mailing.tables.pkgCounter() == 1 && mailing.tables.zipGroupTotal() == 0
+               && mailing.pieces.pieceRecord.isEmpty() && listio::listType.isEmpty();
     }
 
     testsupport::TempHome home;
+    // The list reader, the reports and the label run still reach the program's mailing and
+    // settings, so the job driver is given those.
+    jobdata::Mailing& mailing = jobdata::currentMailing();
+    jobdata::Context& context = jobdata::currentContext();
+    app::JobDriver job{mailing, context};
     RecordingDisplay display;
     QStringList calls;
     shipping::UploadChoice labelsAnswer = shipping::UploadChoice::NotAsked;
@@ -206,10 +213,10 @@ TEST_F(Job, OnlyAValidMailerIdLetsTheJobStart)
         prompts().clear();
         display.status.clear();
         display.finished = 0;
-        jobdata::mailer::mailerId.set(QLatin1String(c.mailerId));
+        jobdata::mailer::mailerId.set(context.settings, QLatin1String(c.mailerId));
         EXPECT_EQ(app::validMailerId(QLatin1String(c.mailerId)), c.valid) << c.mailerId;
 
-        app::SortOneFileClick();   // the open dialog, when it comes, is cancelled
+        job.SortOneFileClick();   // the open dialog, when it comes, is cancelled
         ASSERT_EQ(prompts().records().size(), 1u) << c.mailerId;
         if (c.valid) {
             EXPECT_EQ(prompts().records().front().kind, platform::PromptKind::OpenFile) << c.mailerId;
@@ -234,7 +241,7 @@ TEST_F(Job, AWholeJobFromTheMenuRunsEveryStageAndFinishes)
     prompts().queue(path);
     prompts().queue(QStringLiteral("Yes"));   // prepare the small mailing anyway
     prompts().queue(QStringLiteral("Yes"));   // print the labels now
-    app::SortOneFileClick();
+    job.SortOneFileClick();
 
     // The list has no tracking column and the settings add none: the question says so.
     EXPECT_EQ(messages(), (QStringList{smallFirstClass,
@@ -250,11 +257,11 @@ TEST_F(Job, AWholeJobFromTheMenuRunsEveryStageAndFinishes)
     EXPECT_TRUE(tablesEmpty());
 
     // The sort results, the labels and the list all describe the five pieces.
-    EXPECT_TRUE(QFile::exists(presort::sortResultsPath(jobdata::currentMailing())));
+    EXPECT_TRUE(QFile::exists(presort::sortResultsPath(mailing)));
     EXPECT_EQ(labels::loadLabelFile().size(), 6);
     const QList<QByteArray> list = testsupport::readFile(path).split('\n');
     EXPECT_EQ(list.size(), 7);
-    EXPECT_EQ(jobdata::mailtype::nextSerial.text(), QStringLiteral("6"));
+    EXPECT_EQ(jobdata::mailtype::nextSerial.text(context.settings), QStringLiteral("6"));
 }
 
 TEST_F(Job, AnswersThatStopTheJobEndItAsCancelled)
@@ -264,9 +271,9 @@ TEST_F(Job, AnswersThatStopTheJobEndItAsCancelled)
     // The small mailing is not prepared: nothing is sorted.
     prompts().queue(path);
     prompts().queue(QStringLiteral("Cancel"));
-    app::SortOneFileClick();
+    job.SortOneFileClick();
     EXPECT_EQ(messages(), QStringList{smallFirstClass});
-    EXPECT_FALSE(QFile::exists(presort::sortResultsPath(jobdata::currentMailing())));
+    EXPECT_FALSE(QFile::exists(presort::sortResultsPath(mailing)));
     EXPECT_FALSE(display.stages.contains(QStringLiteral("Sorting Pieces+")));
     EXPECT_EQ(lastStatusLine(), QStringLiteral("Preparation Cancelled"));
     EXPECT_TRUE(tablesEmpty());
@@ -278,7 +285,7 @@ TEST_F(Job, AnswersThatStopTheJobEndItAsCancelled)
     prompts().queue(path);
     prompts().queue(QStringLiteral("Yes"));
     prompts().queue(QStringLiteral("No"));
-    app::SortOneFileClick();
+    job.SortOneFileClick();
     EXPECT_EQ(calls, (QStringList{"MasterPrint", "manifest"}));
     EXPECT_EQ(lastStatusLine(), QStringLiteral("Finished"));
 }
@@ -304,7 +311,7 @@ TEST_F(Job, NoValidPiecesIsToldUnlessNowarnAndTheProgramEndsWithAFailure)
         shelltest::QuitRecorder quit;
         prompts().clear();
         app::commandLine = QStringList{QStringLiteral("zelmoro"), path, QLatin1String(word)};
-        app::SortOneFileClick();
+        job.SortOneFileClick();
         EXPECT_EQ(messages(), QLatin1String(word) == u"NOWARN" ? QStringList() : QStringList{message}) << word;
         EXPECT_EQ(quit.statuses, std::vector<int>{1}) << word;
         EXPECT_EQ(lastStatusLine(), QStringLiteral("Preparation Cancelled"));
@@ -387,13 +394,13 @@ TEST_F(Job, TheSmallMailingRuleByClassWeightAndPayment)
              + tail},
     };
     for (const Case& c : cases) {
-        jobdata::mailtype::mailClass.set(QLatin1String(c.mailClass));
-        jobdata::mailtype::sizeCategory.set(QLatin1String(c.size));
-        jobdata::mailtype::weightFlag.set(QLatin1String(c.weighed));
-        jobdata::mailtype::pieceWeight.set(QLatin1String(c.ounces));
-        jobdata::mailtype::serialSource.set(QLatin1String(c.serials));
-        jobdata::statement::postageType.set(QLatin1String(c.postage));
-        EXPECT_EQ(app::smallMailingQuestion(c.pieces, c.rejects), c.question)
+        jobdata::mailtype::mailClass.set(context.settings, QLatin1String(c.mailClass));
+        jobdata::mailtype::sizeCategory.set(context.settings, QLatin1String(c.size));
+        jobdata::mailtype::weightFlag.set(context.settings, QLatin1String(c.weighed));
+        jobdata::mailtype::pieceWeight.set(context.settings, QLatin1String(c.ounces));
+        jobdata::mailtype::serialSource.set(context.settings, QLatin1String(c.serials));
+        jobdata::statement::postageType.set(context.settings, QLatin1String(c.postage));
+        EXPECT_EQ(app::smallMailingQuestion(context.settings, c.pieces, c.rejects), c.question)
             << c.mailClass << " " << c.ounces << " " << c.pieces;
     }
 }
@@ -404,7 +411,7 @@ TEST_F(Job, NowarnPreparesASmallMailingWithoutAskingAndEndsTheProgram)
     shelltest::QuitRecorder quit;
     app::commandLine = QStringList{QStringLiteral("zelmoro"), path, QStringLiteral("NOWARN")};
     labelsAnswer = shipping::UploadChoice::Now;
-    app::SortOneFileClick();
+    job.SortOneFileClick();
     EXPECT_TRUE(messages().isEmpty());
     // A command-line job asks nothing and wants its labels now.
     EXPECT_EQ(calls, (QStringList{"MasterPrint", "manifest", "labels(job)", "upload(1)"}));
@@ -416,7 +423,7 @@ TEST_F(Job, NowarnPreparesASmallMailingWithoutAskingAndEndsTheProgram)
     shelltest::QuitRecorder again;
     prompts().clear();
     app::commandLine[2] = QStringLiteral("nostop");
-    app::SortOneFileClick();
+    job.SortOneFileClick();
     EXPECT_EQ(messages(), QStringList{smallFirstClass});
     EXPECT_EQ(again.statuses, std::vector<int>{1});
 }
@@ -428,7 +435,7 @@ TEST_F(Job, AFailingSortIsShownAndEndsTheJobAsCancelled)
         QStringLiteral("dSort"), [](jobdata::Mailing&, const jobdata::Context&) { throw presort::SortError(QStringLiteral("The sort could not go on.")); });
     shelltest::QuitRecorder quit;
     app::commandLine = QStringList{QStringLiteral("zelmoro"), path, QStringLiteral("NOWARN")};
-    app::SortOneFileClick();
+    job.SortOneFileClick();
     presort::setLevelProcedure(QStringLiteral("dSort"), real);
 
     EXPECT_EQ(messages(), QStringList{QStringLiteral("The sort could not go on.")});
@@ -442,7 +449,7 @@ TEST_F(Job, AFailingSortIsShownAndEndsTheJobAsCancelled)
 TEST_F(Job, ReprintsReadTheLastSortAndEmptyTheTablesAgain)
 {
     // Before any sort there is nothing to reprint (and First-Class mailings have no tags anyway).
-    app::PrintTags1Click();
+    job.PrintTags1Click();
     EXPECT_EQ(messages(), (QStringList{presort::noSortResultsMessage(), app::noSackTagsMessage()}));
     EXPECT_TRUE(calls.isEmpty());
 
@@ -450,34 +457,34 @@ TEST_F(Job, ReprintsReadTheLastSortAndEmptyTheTablesAgain)
     const QString path = writeList(houstonList(5));
     shelltest::QuitRecorder quit;
     app::commandLine = QStringList{QStringLiteral("zelmoro"), path, QStringLiteral("NOWARN")};
-    app::SortOneFileClick();
+    job.SortOneFileClick();
     app::commandLine = QStringList{QStringLiteral("zelmoro")};
     calls.clear();
     prompts().clear();
-    app::PrintTags1Click();
-    app::PrintQualificationReport1Click();
+    job.PrintTags1Click();
+    job.PrintQualificationReport1Click();
     EXPECT_EQ(messages(), (QStringList{app::noSackTagsMessage(), app::noQualificationReportMessage()}));
     EXPECT_TRUE(calls.isEmpty());
     EXPECT_TRUE(tablesEmpty());
 
-    app::PrintPostageStatement1Click();
-    app::PrintInstructions1Click();
+    job.PrintPostageStatement1Click();
+    job.PrintInstructions1Click();
     EXPECT_EQ(calls, (QStringList{"statement", "instructions"}));
     EXPECT_TRUE(tablesEmpty());
 
     // A Marketing Mail sort has its tags, each container once, also after a label reprint.
-    jobdata::mailtype::mailClass.set(QStringLiteral("0"));
-    jobdata::mailtype::sizeCategory.set(QStringLiteral("3"));
-    jobdata::setMailtype();
-    jobdata::setMailtypeCategories();
+    jobdata::mailtype::mailClass.set(context.settings, QStringLiteral("0"));
+    jobdata::mailtype::sizeCategory.set(context.settings, QStringLiteral("3"));
+    jobdata::setMailtype(mailing.category);
+    jobdata::setMailtypeCategories(mailing.category);
     testsupport::writeFile(path, houstonList(250));
     app::commandLine = QStringList{QStringLiteral("zelmoro"), path, QStringLiteral("NOWARN")};
-    app::SortOneFileClick();
+    job.SortOneFileClick();
     app::commandLine = QStringList{QStringLiteral("zelmoro")};
     ASSERT_EQ(lastStatusLine(), QStringLiteral("Finished"));
     calls.clear();
-    app::PrintLabelsClick();
-    app::PrintTags1Click();
+    job.PrintLabelsClick();
+    job.PrintTags1Click();
     ASSERT_EQ(calls.size(), 2);
     EXPECT_EQ(calls[0], QStringLiteral("labels(menu)"));
     EXPECT_TRUE(calls[1].startsWith(QStringLiteral("tags of ")));
@@ -487,35 +494,35 @@ TEST_F(Job, ReprintsReadTheLastSortAndEmptyTheTablesAgain)
 
 TEST_F(Job, TheLabelReprintEndsTheTestRunAndMayUpload)
 {
-    jobdata::uspsTestMode = true;
+    mailing.uspsTestMode = true;
     labelsAnswer = shipping::UploadChoice::Now;
     uploadAnswer = 0;
-    app::PrintLabelsClick();
+    job.PrintLabelsClick();
     EXPECT_EQ(calls, (QStringList{"labels(menu)", "upload(1)"}));
     EXPECT_EQ(display.status, QStringLiteral("\rFinished"));
     EXPECT_EQ(display.stages, (QStringList{"Printing Labels+", "Printing Labels-", "Sending File+",
                                            "Sending File-"}));
-    EXPECT_FALSE(jobdata::uspsTestMode);
+    EXPECT_FALSE(mailing.uspsTestMode);
     EXPECT_TRUE(display.dimmed);   // until the return to the start panel
     EXPECT_EQ(display.finished, 1);
 }
 
 TEST_F(Job, TheSampleLabelPrintsWithTheMenusDimmedAndGivesThemBack)
 {
-    app::PrintSampleLabel1Click();
+    job.PrintSampleLabel1Click();
     EXPECT_EQ(calls, QStringList{"sample(dimmed)"});
     EXPECT_FALSE(display.dimmed);
     // A failing printout gives the menus back too.
-    app::JobServices s = app::jobServices();
+    app::JobServices s = job.services();
     s.PrintSample = [] { throw std::runtime_error("printer gone"); };
-    app::setJobServices(s);
-    EXPECT_THROW(app::PrintSampleLabel1Click(), std::runtime_error);
+    job.setServices(s);
+    EXPECT_THROW(job.PrintSampleLabel1Click(), std::runtime_error);
     EXPECT_FALSE(display.dimmed);
 }
 
 TEST_F(Job, TheUploadCommandNeedsAPendingManifest)
 {
-    app::SendSSFFileClick();
+    job.SendSSFFileClick();
     EXPECT_EQ(messages(), QStringList{QStringLiteral(
                               "You must sort a mailing list before you send the file to USPS. Once you have"
                               " sorted a list, you may send its file to USPS only one time. If, for some"
@@ -527,7 +534,7 @@ TEST_F(Job, TheUploadCommandNeedsAPendingManifest)
 
     testsupport::writeFile(app::pendingManifestPath(), "pending\n");
     uploadAnswer = 1;
-    app::SendSSFFileClick();
+    job.SendSSFFileClick();
     EXPECT_EQ(calls, QStringList{"upload(2)"});
     EXPECT_EQ(display.status, QStringLiteral("\rFinished"));
     EXPECT_EQ(display.finished, 1);
@@ -535,7 +542,7 @@ TEST_F(Job, TheUploadCommandNeedsAPendingManifest)
 
 TEST_F(Job, ACommandWithoutItsServiceStaysDisabled)
 {
-    app::setJobServices({});
+    job.setServices({});
     EXPECT_TRUE(app::hasCommandHandler(app::CommandId::SortOneFile));
     for (const app::CommandId id :
          {app::CommandId::PrintPostageStatement, app::CommandId::PrintInstructions,
@@ -545,7 +552,7 @@ TEST_F(Job, ACommandWithoutItsServiceStaysDisabled)
 
     app::JobServices tagsOnly;
     tagsOnly.traySackTags = [](printing::PrintRun*) {};
-    app::setJobServices(tagsOnly);
+    job.setServices(tagsOnly);
     EXPECT_TRUE(app::hasCommandHandler(app::CommandId::PrintTags));
     EXPECT_FALSE(app::hasCommandHandler(app::CommandId::PrintLabels));
 
@@ -553,7 +560,7 @@ TEST_F(Job, ACommandWithoutItsServiceStaysDisabled)
     const QString path = writeList(houstonList(5));
     shelltest::QuitRecorder quit;
     app::commandLine = QStringList{QStringLiteral("zelmoro"), path, QStringLiteral("NOWARN")};
-    app::SortOneFileClick();
+    job.SortOneFileClick();
     EXPECT_EQ(lastStatusLine(), QStringLiteral("Finished"));
     EXPECT_FALSE(display.stages.contains(QStringLiteral("Sending File+")));
     EXPECT_TRUE(QFile::exists(labels::labelFilePath()));
@@ -562,49 +569,49 @@ TEST_F(Job, ACommandWithoutItsServiceStaysDisabled)
 
 TEST_F(Job, SerialsThatWouldPassTheLimitStartAgainAndTheSortResultsSaySo)
 {
-    jobdata::mailer::mailerId.set(QStringLiteral("912345678"));
-    jobdata::mailtype::nextSerial.set(QStringLiteral("9999998"));   // five pieces would end at 10,000,002
+    jobdata::mailer::mailerId.set(context.settings, QStringLiteral("912345678"));
+    jobdata::mailtype::nextSerial.set(context.settings, QStringLiteral("9999998"));   // five pieces would end at 10,000,002
     const QString path = writeList(houstonList(5));
     shelltest::QuitRecorder quit;
     app::commandLine = QStringList{QStringLiteral("zelmoro"), path, QStringLiteral("NOWARN")};
-    app::SortOneFileClick();
+    job.SortOneFileClick();
     ASSERT_EQ(lastStatusLine(), QStringLiteral("Finished"));
 
-    const QList<QByteArray> sortResults = testsupport::readFile(presort::sortResultsPath(jobdata::currentMailing())).split('\n');
+    const QList<QByteArray> sortResults = testsupport::readFile(presort::sortResultsPath(mailing)).split('\n');
     EXPECT_EQ(sortResults.value(3), "1");   // the serial the pieces start from
     const QStringList labelLines = labels::loadLabelFile();
     ASSERT_EQ(labelLines.size(), 6);
     // 92 001 912345678 0000001: check digit 8 (worked out in the output driver's tests).
     EXPECT_TRUE(labelLines[1].contains(QStringLiteral("9200191234567800000018"))) << labelLines[1].toStdString();
-    EXPECT_EQ(jobdata::mailtype::nextSerial.text(), QStringLiteral("6"));
+    EXPECT_EQ(jobdata::mailtype::nextSerial.text(context.settings), QStringLiteral("6"));
 }
 
 TEST_F(Job, AReportThatFailsInThePrintRunEndsAloneAndTheJobStillWritesItsLabelsAndManifest)
 {
     // The real print run, with the qualification report failing as a printer would.
     printing::setInstalledPrinters(printing::InstalledPrinters{});
-    const app::JobServices recorded = app::jobServices();
-    app::installPrintServices(nullptr);
-    app::JobServices s = app::jobServices();
+    const app::JobServices recorded = job.services();
+    app::installPrintServices(job, nullptr);
+    app::JobServices s = job.services();
     s.PrintMailPrep = recorded.PrintMailPrep;
     s.traySackTags = recorded.traySackTags;
     s.qualification = [](printing::PrintRun*) { throw printing::PrintError(QStringLiteral("The printer ran out of paper.")); };
-    s.createSsfFile = [] { shipping::createSsfFile(jobdata::currentMailing()); };
-    app::setJobServices(s);
-    jobdata::loadPriceTables();   // the manifest's postage
-    jobdata::prefs::printStatement.set(QStringLiteral("f"));
-    jobdata::prefs::printInstructions.set(QStringLiteral("t"));
-    jobdata::prefs::printQualification.set(QStringLiteral("t"));
-    jobdata::prefs::printTags.set(QStringLiteral("t"));
-    jobdata::mailtype::mailClass.set(QStringLiteral("0"));
-    jobdata::mailtype::sizeCategory.set(QStringLiteral("3"));
-    jobdata::setMailtype();
-    jobdata::setMailtypeCategories();
+    s.createSsfFile = [this] { shipping::createSsfFile(mailing); };
+    job.setServices(s);
+    context.prices.loadPriceTables();   // the manifest's postage
+    jobdata::prefs::printStatement.set(context.settings, QStringLiteral("f"));
+    jobdata::prefs::printInstructions.set(context.settings, QStringLiteral("t"));
+    jobdata::prefs::printQualification.set(context.settings, QStringLiteral("t"));
+    jobdata::prefs::printTags.set(context.settings, QStringLiteral("t"));
+    jobdata::mailtype::mailClass.set(context.settings, QStringLiteral("0"));
+    jobdata::mailtype::sizeCategory.set(context.settings, QStringLiteral("3"));
+    jobdata::setMailtype(mailing.category, context.settings);
+    jobdata::setMailtypeCategories(mailing.category);
     const QString path = writeList(houstonList(250));
     shelltest::QuitRecorder quit;
     app::commandLine = QStringList{QStringLiteral("zelmoro"), path, QStringLiteral("NOWARN")};
     prompts().queue(QStringLiteral("OK"));   // the print run's print dialog
-    app::SortOneFileClick();
+    job.SortOneFileClick();
     printing::setInstalledPrinters(std::nullopt);
 
     QStringList warnings;
@@ -625,20 +632,20 @@ TEST_F(Job, AReportThatFailsInThePrintRunEndsAloneAndTheJobStillWritesItsLabelsA
 
 TEST_F(Job, TheQualificationReprintPrintsTheLastSortFromTheMenu)
 {
-    jobdata::mailtype::mailClass.set(QStringLiteral("0"));
-    jobdata::mailtype::sizeCategory.set(QStringLiteral("3"));
-    jobdata::mailtype::pieceWeight.set(QStringLiteral("8"));
-    jobdata::setMailtype();
-    jobdata::setMailtypeCategories();
+    jobdata::mailtype::mailClass.set(context.settings, QStringLiteral("0"));
+    jobdata::mailtype::sizeCategory.set(context.settings, QStringLiteral("3"));
+    jobdata::mailtype::pieceWeight.set(context.settings, QStringLiteral("8"));
+    jobdata::setMailtype(mailing.category);
+    jobdata::setMailtypeCategories(mailing.category);
     const QString path = writeList(houstonList(250));
     shelltest::QuitRecorder quit;
     app::commandLine = QStringList{QStringLiteral("zelmoro"), path, QStringLiteral("NOWARN")};
-    app::SortOneFileClick();
+    job.SortOneFileClick();
     app::commandLine = QStringList{QStringLiteral("zelmoro")};
     ASSERT_EQ(lastStatusLine(), QStringLiteral("Finished"));
 
     printing::setInstalledPrinters(printing::InstalledPrinters{});
-    app::installPrintServices(nullptr);
+    app::installPrintServices(job, nullptr);
     ASSERT_TRUE(app::hasCommandHandler(app::CommandId::PrintQualificationReport));
     prompts().clear();
     prompts().queue(QStringLiteral("OK"));

@@ -3,9 +3,12 @@
 #include "app/envelope.h"
 #include "app/commands.h"
 #include "app/help.h"
+#include "app/job.h"
 #include "app/mainwindow.h"
 #include "app/shell.h"
 #include "app/welcome.h"
+#include "jobdata/context.h"
+#include "jobdata/mailing.h"
 #include "jobdata/settings.h"
 #include "jobdata/settingslines.h"
 #include "platform/platform.h"
@@ -86,6 +89,8 @@ int countColour(const QImage& image, QRgb colour)
 TEST(MainWindow, MenusHaveTheirItemsInOrderAndOnlyBuiltCommandsAreEnabled)
 {
     jobdata::mailtype::mailClass.set(QStringLiteral("0")); // not Bound Printed Matter
+    // The job commands are the job driver's, made with the windows.
+    app::JobDriver job{jobdata::currentMailing(), jobdata::currentContext()};
     app::TMainWindow window;
     QStringList menus;
     for (QAction* action : window.menuBar()->actions())

@@ -1,8 +1,10 @@
 // The printouts of the reports put into the program: the job's print services, the commands of
 // the postal sorting lists and page setup, and the print run clearing before a menu printout.
 #include "app/commands.h"
-#include "app/jobservices.h"
+#include "app/job.h"
 #include "app/printservices.h"
+#include "jobdata/context.h"
+#include "jobdata/mailing.h"
 #include "platform/prompts.h"
 #include "presort/referencetables.h"
 #include "printing/printing.h"
@@ -23,23 +25,23 @@ protected:
     void SetUp() override
     {
         printing::setInstalledPrinters(printing::InstalledPrinters{});
-        app::setJobServices({});
-        app::installPrintServices(nullptr);
+        app::installPrintServices(job, nullptr);
     }
     void TearDown() override
     {
         for (const app::CommandId id : sortingLists)
             app::setCommandHandler(id, {});
         app::setCommandHandler(app::CommandId::PageSetup, {});
-        app::setJobServices({});
         printing::setInstalledPrinters(std::nullopt);
     }
     testsupport::TempHome home;
+    // The reports still reach the program's mailing, so the job driver is given it.
+    app::JobDriver job{jobdata::currentMailing(), jobdata::currentContext()};
 };
 
 TEST_F(PrintServices, TheJobGetsTheRunTheTagsAndTheListsAndTheMenuItsCommands)
 {
-    const app::JobServices& s = app::jobServices();
+    const app::JobServices& s = job.services();
     EXPECT_TRUE(s.MasterPrint && s.qualification && s.traySackTags && s.printLabelLists && s.pstate);
     EXPECT_TRUE(app::hasCommandHandler(app::CommandId::PrintQualificationReport));
     EXPECT_FALSE(s.PrintLabels) << "what others print is theirs to install";

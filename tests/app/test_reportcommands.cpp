@@ -4,8 +4,9 @@
 #include "app/app.h"
 #include "app/commands.h"
 #include "app/job.h"
-#include "app/jobservices.h"
 #include "app/printservices.h"
+#include "jobdata/context.h"
+#include "jobdata/mailing.h"
 #include "jobdata/pricetables.h"
 #include "listio/listio.h"
 #include "platform/clock.h"
@@ -37,14 +38,14 @@ protected:
         platform::setClock(QDateTime(QDate(2026, 12, 12), QTime(14, 3, 7)));
         printing::setInstalledPrinters(printing::InstalledPrinters{});
         printing::takePrintedFiles();
-        jobdata::loadPriceTables();
-        jobdata::mailer::mailerId.set(QStringLiteral("123456"));
-        jobdata::statement::holderName.set(QStringLiteral("Acme Parcels"));
+        context.prices.loadPriceTables();
+        jobdata::mailer::mailerId.set(context.settings, QStringLiteral("123456"));
+        jobdata::statement::holderName.set(context.settings, QStringLiteral("Acme Parcels"));
         // Marketing Mail parcels of the default weight.
-        jobdata::mailtype::mailClass.set(QStringLiteral("0"));
-        jobdata::mailtype::sizeCategory.set(QStringLiteral("3"));
-        jobdata::setMailtype();
-        jobdata::setMailtypeCategories();
+        jobdata::mailtype::mailClass.set(context.settings, QStringLiteral("0"));
+        jobdata::mailtype::sizeCategory.set(context.settings, QStringLiteral("3"));
+        jobdata::setMailtype(mailing.category);
+        jobdata::setMailtypeCategories(mailing.category);
         listio::setColumnDialog([](listio::ColumnHandOver& handOver) {
             handOver.roles[listio::Role::fullName] = 0;
             handOver.roles[listio::Role::address] = 1;
@@ -55,12 +56,10 @@ protected:
                 handOver.Tag = 1000;
         });
         app::commandLine = QStringList{QStringLiteral("zelmoro")};
-        app::setJobServices({});
-        app::installPrintServices(nullptr);
+        app::installPrintServices(job, nullptr);
     }
     void TearDown() override
     {
-        app::setJobServices({});
         listio::setColumnDialog(nullptr);
         app::commandLine.clear();
         printing::takePrintedFiles();
@@ -93,6 +92,11 @@ protected:
     }
 
     settingstest::DialogDriver driver;
+    // The list reader and the reports still reach the program's mailing and settings, so the job
+    // driver is given those.
+    jobdata::Mailing& mailing = jobdata::currentMailing();
+    jobdata::Context& context = jobdata::currentContext();
+    app::JobDriver job{mailing, context};
 };
 
 TEST_F(ReportCommands, TheListCheckPrintsItsErrorReportWithEveryProblem)
@@ -136,9 +140,9 @@ TEST_F(ReportCommands, TheInstructionsReprintPrintsTheLastSortInTheChosenRange)
     EXPECT_TRUE(printing::takePrintedFiles().isEmpty());
 
     // A sort from the command line, its own print run left out.
-    app::JobServices s = app::jobServices();
+    app::JobServices s = job.services();
     s.MasterPrint = nullptr;
-    app::setJobServices(s);
+    job.setServices(s);
     QByteArray rows;
     for (int i = 1; i <= 250; ++i)
         rows += "Person " + QByteArray::number(i) + "," + QByteArray::number(i) + " Main St,Houston,TX,77002\n";
@@ -146,7 +150,7 @@ TEST_F(ReportCommands, TheInstructionsReprintPrintsTheLastSortInTheChosenRange)
     const QString path = writeList(rows);
     shelltest::QuitRecorder quit;
     app::commandLine = QStringList{QStringLiteral("zelmoro"), path, QStringLiteral("NOWARN")};
-    app::SortOneFileClick();
+    job.SortOneFileClick();
     app::commandLine = QStringList{QStringLiteral("zelmoro")};
     ASSERT_EQ(quit.statuses, std::vector<int>{0});
     EXPECT_TRUE(printing::takePrintedFiles().isEmpty());
@@ -178,8 +182,8 @@ TEST_F(ReportCommands, TheInstructionsReprintPrintsTheLastSortInTheChosenRange)
         return QDir(platform::folders().listFolder).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name);
     };
     const QStringList before = pdfsInDocuments();
-    jobdata::extras::insuredUpTo500.set(QStringLiteral("t"));
-    jobdata::extras::insuredValue.set(QStringLiteral("lots"));
+    jobdata::extras::insuredUpTo500.set(context.settings, QStringLiteral("t"));
+    jobdata::extras::insuredValue.set(context.settings, QStringLiteral("lots"));
     prompts().clear();
     prompts().queue(QStringLiteral("OK"));
     ASSERT_TRUE(app::runCommand(app::CommandId::PrintInstructions));

@@ -4,6 +4,8 @@
 #include "app/shell.h"
 #include "app/startup.h"
 #include "app/welcome.h"
+#include "jobdata/context.h"
+#include "jobdata/mailing.h"
 #include "jobdata/settings.h"
 #include "jobdata/settingslines.h"
 #include "platform/platform.h"
@@ -173,7 +175,9 @@ TEST(Startup, BoundPrintedMatterAtLaunchTitlesTheQualificationReportItem)
 TEST(Startup, MakingTheWindowsRunsStartUpInsideTheWelcomeDialog)
 {
     Installation install;
-    const app::Windows windows = app::createWindows(install.binFolder());
+    // Start-up and the windows still reach the program's mailing and context.
+    const app::Windows windows =
+        app::createWindows(jobdata::currentMailing(), jobdata::currentContext(), install.binFolder());
     ASSERT_FALSE(app::startupFailed);
     EXPECT_EQ(app::mainWindow(), windows.main.get());
     EXPECT_EQ(app::welcomeDialog(), windows.welcome.get());
@@ -200,7 +204,9 @@ TEST(Startup, ACommandLineJobMakesOnlyTheWindowsItShows)
     for (const Case& c : cases) {
         Installation install;
         app::commandLine = c.args;
-        const app::Windows windows = app::createWindows(install.binFolder());
+        // Start-up and the windows still reach the program's mailing and context.
+    const app::Windows windows =
+        app::createWindows(jobdata::currentMailing(), jobdata::currentContext(), install.binFolder());
         app::commandLine.clear();
         ASSERT_FALSE(app::startupFailed);
         const qsizetype priceWindows = windows.main->findChildren<app::TPriceDlog*>().size();

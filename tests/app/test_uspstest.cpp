@@ -2,7 +2,9 @@
 // weight and extra services back afterwards, in memory and in their files, however the run ends.
 #include "app/uspstest.h"
 #include "app/job.h"
+#include "jobdata/context.h"
 #include "jobdata/jobdata.h"
+#include "jobdata/mailing.h"
 #include "jobdata/settingslines.h"
 #include "labels/labels.h"
 #include "platform/folders.h"
@@ -19,52 +21,56 @@ protected:
     {
         platform::folders() = platform::computeFolders(home.path() + QStringLiteral("/bin"));
         ASSERT_TRUE(platform::makeFolder(platform::folders().userTablesFolder, true));
-        for (jobdata::SettingsList* list : jobdata::allSettingsLists()) {
+        for (jobdata::SettingsList* list : context.settings.all()) {
             list->setLines(jobdata::defaultSettingsLines(list->fileName()));
             list->pad();
         }
         // The user's own mailing: Marketing Mail parcels of 5.5 ounces with insurance of $120.
-        jobdata::mailtypeList.setLine(1, QStringLiteral("0"));
-        jobdata::mailtypeList.setLine(3, QStringLiteral("3"));
-        jobdata::mailtypeList.setLine(5, QStringLiteral("5.5000"));
-        jobdata::mailtype::nextSerial.set(QStringLiteral("500"));
-        jobdata::extrasList.setLine(2, QStringLiteral("t"));
-        jobdata::extrasList.setLine(11, QStringLiteral("120.00"));
-        jobdata::mailtypeList.save();
-        jobdata::extrasList.save();
-        jobdata::setMailtype();
-        jobdata::setMailtypeCategories();
-        userMailtype = jobdata::mailtypeList.lines();
-        userExtras = jobdata::extrasList.lines();
-        userCategory = jobdata::mailCategory;
-        extrasFile = testsupport::readFile(jobdata::extrasList.path());
+        context.settings.mailtypeList.setLine(1, QStringLiteral("0"));
+        context.settings.mailtypeList.setLine(3, QStringLiteral("3"));
+        context.settings.mailtypeList.setLine(5, QStringLiteral("5.5000"));
+        jobdata::mailtype::nextSerial.set(context.settings, QStringLiteral("500"));
+        context.settings.extrasList.setLine(2, QStringLiteral("t"));
+        context.settings.extrasList.setLine(11, QStringLiteral("120.00"));
+        context.settings.mailtypeList.save();
+        context.settings.extrasList.save();
+        jobdata::setMailtype(mailing.category);
+        jobdata::setMailtypeCategories(mailing.category);
+        userMailtype = context.settings.mailtypeList.lines();
+        userExtras = context.settings.extrasList.lines();
+        userCategory = mailing.category.mailCategory;
+        extrasFile = testsupport::readFile(context.settings.extrasList.path());
     }
-    void TearDown() override { jobdata::uspsTestMode = false; }
+    void TearDown() override { mailing.uspsTestMode = false; }
 
     // What a test job does to the settings: the combination of its last piece, the next serial
     // saved with it.
-    static void testJob()
+    void testJob()
     {
-        EXPECT_TRUE(jobdata::uspsTestMode);
-        labels::uspstestcycle(jobdata::currentMailing().category, 35);
-        jobdata::mailtype::nextSerial.set(QStringLiteral("570"));
-        jobdata::mailtypeList.save();
+        EXPECT_TRUE(mailing.uspsTestMode);
+        labels::uspstestcycle(mailing.category, 35);
+        jobdata::mailtype::nextSerial.set(context.settings, QStringLiteral("570"));
+        context.settings.mailtypeList.save();
     }
 
     void expectUsersSettingsBack(const char* nextSerial)
     {
-        EXPECT_FALSE(jobdata::uspsTestMode);
+        EXPECT_FALSE(mailing.uspsTestMode);
         QStringList expected = userMailtype;
         expected[9] = QLatin1String(nextSerial);
-        EXPECT_EQ(jobdata::mailtypeList.lines(), expected);
-        EXPECT_EQ(jobdata::extrasList.lines(), userExtras);
-        EXPECT_EQ(jobdata::mailCategory, userCategory);
-        EXPECT_EQ(testsupport::readFile(jobdata::extrasList.path()), extrasFile);
-        EXPECT_EQ(QString::fromLatin1(testsupport::readFile(jobdata::mailtypeList.path())).split(u'\n').mid(0, expected.size()),
+        EXPECT_EQ(context.settings.mailtypeList.lines(), expected);
+        EXPECT_EQ(context.settings.extrasList.lines(), userExtras);
+        EXPECT_EQ(mailing.category.mailCategory, userCategory);
+        EXPECT_EQ(testsupport::readFile(context.settings.extrasList.path()), extrasFile);
+        EXPECT_EQ(QString::fromLatin1(testsupport::readFile(context.settings.mailtypeList.path())).split(u'\n').mid(0, expected.size()),
                   expected);
     }
 
     testsupport::TempHome home;
+    // The test cycle of the labels still reaches the program's mailing and settings, so the run is
+    // given those.
+    jobdata::Mailing& mailing = jobdata::currentMailing();
+    jobdata::Context& context = jobdata::currentContext();
     QStringList userMailtype, userExtras;
     QString userCategory;
     QByteArray extrasFile;
@@ -76,13 +82,13 @@ TEST_F(UspsTest, AFinishedRunKeepsTheNextSerialAndPutsEverythingElseBack)
 {
     bool stepInTestMode = false;
     bool asWizardStep = false;
-    app::runUspsTest(
+    app::runUspsTest(mailing, context,
         [&](bool wizardStep) {
-            stepInTestMode = jobdata::uspsTestMode;
+            stepInTestMode = mailing.uspsTestMode;
             asWizardStep = wizardStep;
             return 1;
         },
-        [] { testJob(); });
+        [this] { testJob(); });
     EXPECT_TRUE(stepInTestMode);
     EXPECT_TRUE(asWizardStep);
     // Piece 35 had left Marketing Mail with insurance over $500 behind.
@@ -92,13 +98,13 @@ TEST_F(UspsTest, AFinishedRunKeepsTheNextSerialAndPutsEverythingElseBack)
 TEST_F(UspsTest, ACancelledOrFailedRunLeavesNothingBehind)
 {
     bool jobRan = false;
-    app::runUspsTest([](bool) { return 0; }, [&] { jobRan = true; });
+    app::runUspsTest(mailing, context, [](bool) { return 0; }, [&] { jobRan = true; });
     EXPECT_FALSE(jobRan);
     expectUsersSettingsBack("500");
 
-    EXPECT_THROW(app::runUspsTest([](bool) { return 1; },
-                                  [] {
-                                      labels::uspstestcycle(jobdata::currentMailing().category, 64);
+    EXPECT_THROW(app::runUspsTest(mailing, context, [](bool) { return 1; },
+                                  [this] {
+                                      labels::uspstestcycle(mailing.category, 64);
                                       throw std::runtime_error("stopped");
                                   }),
                  std::runtime_error);
@@ -135,7 +141,7 @@ TEST_F(UspsTest, APendingManifestIsReplacedOnlyWhenTheUserSaysSo)
         home.prompts().queue(QLatin1String(c.answer));
         bool mailerStepShown = false;
         bool jobRan = false;
-        app::runUspsTest(
+        app::runUspsTest(mailing, context,
             [&](bool) {
                 mailerStepShown = true;
                 return 1;
@@ -156,8 +162,8 @@ TEST_F(UspsTest, APendingManifestIsReplacedOnlyWhenTheUserSaysSo)
         }
         expectUsersSettingsBack(c.jobRuns ? "570" : "500");
         EXPECT_EQ(testsupport::readFile(manifest), "the real mailing's manifest\n");
-        jobdata::mailtype::nextSerial.set(QStringLiteral("500"));
-        jobdata::mailtypeList.save();
+        jobdata::mailtype::nextSerial.set(context.settings, QStringLiteral("500"));
+        context.settings.mailtypeList.save();
     }
     home.prompts().setUnattended(false);
 }
@@ -165,7 +171,7 @@ TEST_F(UspsTest, APendingManifestIsReplacedOnlyWhenTheUserSaysSo)
 TEST_F(UspsTest, WithoutAPendingManifestTheRunAsksNothing)
 {
     bool jobRan = false;
-    app::runUspsTest([](bool) { return 1; }, [&] { jobRan = true; });
+    app::runUspsTest(mailing, context, [](bool) { return 1; }, [&] { jobRan = true; });
     EXPECT_TRUE(jobRan);
     EXPECT_TRUE(home.prompts().records().empty());
 }

@@ -2,7 +2,7 @@
 // command-line "IDATA", the Settings menu; and a new user's road from a fresh home through the
 // windows to a prepared mailing.
 #include "app/app.h"
-#include "app/jobservices.h"
+#include "app/job.h"
 #include "app/extrasdlog.h"
 #include "app/mailtypedlog.h"
 #include "app/mainwindow.h"
@@ -10,6 +10,8 @@
 #include "app/moveupdatedlog.h"
 #include "app/statementdlog.h"
 #include "app/wizard.h"
+#include "jobdata/context.h"
+#include "jobdata/mailing.h"
 #include "listio/listio.h"
 #include "settingsfixture.h"
 
@@ -54,6 +56,10 @@ protected:
         app::commandLine.clear();
         settingstest::SettingsHome::TearDown();
     }
+    // The settings dialogs still change the program's settings, which the wizard reads between
+    // its steps.
+    jobdata::Context& context = jobdata::currentContext();
+    app::JobDriver job{jobdata::currentMailing(), context};
 };
 
 TEST_F(Wizard, StepsInTheirOrderForEveryClassWithBackAndStop)
@@ -92,7 +98,7 @@ TEST_F(Wizard, StepsInTheirOrderForEveryClassWithBackAndStop)
         ScriptedSteps script;
         for (int i = 0; i < c.answers.size(); ++i)
             script.answers[size_t(i)] = c.answers[i];
-        const QList<int> shown = app::runWizard(script.steps());
+        const QList<int> shown = app::runWizard(context.settings, script.steps());
         EXPECT_EQ(shown, c.expected);
         EXPECT_EQ(script.jobs, c.jobs);
         for (const QString& s : script.shown)
@@ -109,7 +115,7 @@ TEST_F(Wizard, StepsWithoutTheirDialogArePassedOverBothWays)
     app::WizardSteps steps = script.steps();
     steps.callers[3] = nullptr;   // no move-update dialog
     steps.callers[4] = nullptr;   // no statement dialog
-    EXPECT_EQ(app::runWizard(steps), (QList<int>{1, 2, 3, 6, 3, 6, 7}));
+    EXPECT_EQ(app::runWizard(context.settings, steps), (QList<int>{1, 2, 3, 6, 3, 6, 7}));
     EXPECT_EQ(script.jobs, 1);
 }
 
@@ -175,7 +181,7 @@ TEST_F(Wizard, TheExtraServicesStepSitsBetweenTheMailerAndTheNextStepBothWays)
             on("statement3600dlog", next);
         }
         on("PrefDlog", [](app::SettingsDialog& d) { d.CancelBtn->click(); });   // stop before the job
-        const QList<int> shown = app::runWizard(app::programWizardSteps());
+        const QList<int> shown = app::runWizard(context.settings, app::programWizardSteps(job));
         EXPECT_EQ(driver.shown.join(u' ').toStdString(), c.expected.join(u' ').toStdString());
         EXPECT_TRUE(driver.unexpected.isEmpty()) << driver.unexpected.join(u' ').toStdString();
         EXPECT_FALSE(shown.contains(7)) << "stopped before the job";
@@ -207,12 +213,11 @@ protected:
             reports.append(QStringLiteral("%1 with %2 rejected").arg(instructions ? "instructions" : "errors")
                                .arg(jobdata::rejectCount));
         };
-        app::setJobServices(services);
+        job.setServices(services);
         app::commandLine = QStringList{QStringLiteral("zelmoro")};
     }
     void TearDown() override
     {
-        app::setJobServices({});
         listio::setColumnDialog(nullptr);
         app::commandLine.clear();
         settingstest::SettingsHome::TearDown();
@@ -233,6 +238,8 @@ protected:
     }
     QStringList reports;
     DialogDriver driver;
+    // The list reader still fills the program's mailing, so the job driver is given it.
+    app::JobDriver job{jobdata::currentMailing(), jobdata::currentContext()};
 };
 
 TEST_F(ListCheck, ProblemsGoToTheErrorReportAndAGoodListIsPraised)
@@ -316,6 +323,8 @@ TEST(SettingsMenu, TheItemsShowTheirDialogAloneWithTheMenusDisabled)
     shelltest::Installation install;
     shelltest::QuitRecorder quits;
     shelltest::ShortTimings timings;
+    // The settings windows and the list reader still reach the program's mailing and settings.
+    app::JobDriver job{jobdata::currentMailing(), jobdata::currentContext()};
     app::TMainWindow window;
     app::firstRoutine(install.binFolder());
     ASSERT_FALSE(app::startupFailed);
@@ -365,6 +374,8 @@ TEST(NewUser, FromAFreshHomeThroughTheWizardToAPreparedMailing)
     }
     shelltest::QuitRecorder quits;
     shelltest::ShortTimings timings;
+    // The settings windows and the list reader still reach the program's mailing and settings.
+    app::JobDriver job{jobdata::currentMailing(), jobdata::currentContext()};
     app::TMainWindow window;
     app::firstRoutine(install.binFolder());
     ASSERT_FALSE(app::startupFailed);

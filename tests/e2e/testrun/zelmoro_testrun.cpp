@@ -9,6 +9,8 @@
 #include "app/job.h"
 #include "app/shell.h"
 #include "app/uspstest.h"
+#include "jobdata/context.h"
+#include "jobdata/mailing.h"
 #include "jobdata/progress.h"
 #include "platform/platform.h"
 
@@ -27,12 +29,17 @@ int main(int argc, char* argv[])
         answers = QString::fromUtf8(script.readAll()).split(u'\n', Qt::SkipEmptyParts);
     platform::setPrompts(std::make_unique<platform::LoggingPrompts>(std::make_unique<platform::ScriptedPrompts>(answers),
                                                                      qEnvironmentVariable("ZELMORO_PROMPT_LOG")));
+    // The mailing and context the program's stages not yet handed theirs still reach.
+    jobdata::Mailing& mailing = jobdata::currentMailing();
+    jobdata::Context& context = jobdata::currentContext();
     app::Windows windows;
-    if (!app::startWindows(windows, QApplication::applicationDirPath()))
+    if (!app::startWindows(windows, mailing, context, QApplication::applicationDirPath()))
         return 1;
-    QTimer::singleShot(0, &application, [] {
-        app::setCommandHandler(app::CommandId::USPSTest,
-                               [] { app::runUspsTest([](bool) { return 1; }, &app::SortOneFileClick); });
+    QTimer::singleShot(0, &application, [&] {
+        app::JobDriver& job = *windows.job;
+        app::setCommandHandler(app::CommandId::USPSTest, [&] {
+            app::runUspsTest(mailing, context, [](bool) { return 1; }, [&job] { job.SortOneFileClick(); });
+        });
         app::runCommand(app::CommandId::USPSTest);
         const QString status = jobdata::statusText();
         app::setExitStatus(status.contains(QStringLiteral("Finished")) && !status.contains(QStringLiteral("Cancelled")) ? 0 : 1);
