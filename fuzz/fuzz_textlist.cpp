@@ -3,7 +3,9 @@
 // piece table. One program per kind of list: the file's name gives the kind (a text list, a dBase
 // table, a USPS test deck).
 #include "fuzzsupport.h"
+#include "jobdata/context.h"
 #include "jobdata/jobdata.h"
+#include "jobdata/mailing.h"
 #include "jobdata/settings.h"
 #include "listio/listio.h"
 #include "presort/presort.h"
@@ -15,24 +17,23 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz::Sandbox& box = fuzz::sandbox();
-    for (jobdata::SettingsList* list : jobdata::allSettingsLists()) {
+    // The record checks still read the program's settings and ZIP chart.
+    jobdata::Context& context = jobdata::currentContext();
+    for (jobdata::SettingsList* list : context.settings.all()) {
         list->setLines(jobdata::defaultSettingsLines(list->fileName()));
         list->pad();
     }
-    presort::threeDigitChart.assign(1000, 1);
-    jobdata::clearPieceTable();
-    listio::listType.clear();
-    listio::listEncoding = listio::ListEncoding::Utf8;
+    context.references.threeDigitChart.assign(1000, 1);
+    jobdata::Mailing mailing;
     listio::TColumnRoles = listio::ColumnRoles();
     listio::setColumnDialog(nullptr);
     const QString path = box.write(QStringLiteral(ZELMORO_FUZZ_LIST_NAME), data, size);
     try {
-        listio::fileReader({QStringLiteral("verify"), path, QStringLiteral("NOWARN")});
+        listio::fileReader(mailing, {QStringLiteral("verify"), path, QStringLiteral("NOWARN")});
     } catch (const std::exception&) {
         // A reader may end a list it cannot use with an exception the command reports; a crash,
         // a hang or a runaway allocation is what this looks for.
     }
-    jobdata::clearPieceTable();
     box.reset();
     return 0;
 }
