@@ -138,7 +138,7 @@ void printSummary(const jobdata::Mailing& mailing, const JobSummary& s, bool fin
 }
 
 // Steps 1 to 10 of the job; returns true when it finished, and fills the summary as it goes.
-bool runJob(jobdata::Mailing& mailing, const jobdata::Context& context, const JobServices& services,
+bool runJob(jobdata::Mailing& mailing, jobdata::Context& context, const JobServices& services,
             JobSummary& summary, JobLock& lock)
 {
     const jobdata::Settings& settings = context.settings;
@@ -187,13 +187,13 @@ bool runJob(jobdata::Mailing& mailing, const jobdata::Context& context, const Jo
 
     // 5. Sort. The serials restart at 1 now if this job's would pass the limit, so that the sort
     // results file records the serial the pieces really start from.
-    output::firstSerialOfJob(mailing);
+    output::firstSerialOfJob(mailing, context.settings);
     // The job's working files are made beside the last mailing's, which they replace only once
     // all of them are written.
     presort::openJobFiles(mailing);
     {
         ActiveStage stage(jobdata::Stage::SortingPieces);
-        presort::SortSequence(mailing, fileName);
+        presort::SortSequence(mailing, context, fileName);
     }
 
     // 6. Reports.
@@ -207,7 +207,7 @@ bool runJob(jobdata::Mailing& mailing, const jobdata::Context& context, const Jo
     output::OutputResult saved;
     {
         ActiveStage stage(jobdata::Stage::SavingFile);
-        saved = output::OutFile(mailing, {commandLineHasCommand(), services.createSsfFile});
+        saved = output::OutFile(mailing, context, {commandLineHasCommand(), services.createSsfFile});
     }
     summary = summaryOfSort(mailing, fileName, saved.written);
     shipping::UploadChoice upload = shipping::UploadChoice::NotAsked;
@@ -442,7 +442,6 @@ void JobDriver::ErrorCheckWOSortingClick()
                                                jobdata::mailtype::serialSource.text(m_context.settings), fileName));
         return;
     }
-    printAllMode = false;
     if (m_mailing.pieces.rejectList.size() > 1) {
         ActiveStage stage(jobdata::Stage::PrintingReports);
         m_services.PrintMailPrep(false, nullptr);
@@ -504,7 +503,6 @@ void JobDriver::PrintQualificationReport1Click()
         platform::information(noQualificationReportMessage());
         return;
     }
-    printAllMode = false;
     if (read && m_services.qualification)
         m_services.qualification(nullptr);
 }
@@ -517,7 +515,6 @@ void JobDriver::PrintTags1Click()
         platform::information(noSackTagsMessage());
         return;
     }
-    printAllMode = false;
     if (read && m_services.traySackTags)
         m_services.traySackTags(nullptr);
 }

@@ -85,7 +85,7 @@ QString placedLine(const jobdata::Mailing& mailing, const jobdata::Settings& set
         mailing.category.isMarketingMail || mailing.category.isFirstClass ? QStringLiteral("R") : bag.bagType;
     const int zip = std::abs(mailing.pieces.pieceZip.at(std::size_t(placed.piece)) % 100000);
     return pieceLineStart(settings, mailing.pieces, placed.piece) + blanks(58) + zeroPadded(placed.container, 6) + padded(labelLine, 43)
-           + padded(type, 2) + padded(bag.bagLevel, 4) + padded(bag.bagDest, 5) + presort::cinCode(mailing.category, bag.bagLevel)
+           + padded(type, 2) + padded(bag.bagLevel, 4) + padded(bag.bagDest, 5) + presort::cinCode(mailing.category, settings, bag.bagLevel)
            + padded(content, 23) + u'G' + zeroPadded(placed.package, 6) + padded(package.pkgLevel, 4)
            + padded(package.pkgDest, 9) + packageZip(package.pkgLevel, zip) + padded(package.pkgPrice, 7)
            + blanks(4) + classCode + padded(package.pkgLabel, 30) + blanks(64) + zeroPadded(number, 7);

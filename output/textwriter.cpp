@@ -202,7 +202,7 @@ listio::ColumnRoles withWrittenColumnsFound(const jobdata::Mailing& mailing, lis
     if (!listio::kindHasHeaderLine(kind))
         return roles;
     const QStringList names =
-        listio::headerNamesOf(listio::columnNamesOfTextList({mailing.pieces.mergeHeader}, kind, fieldCount));
+        listio::headerNamesOf(listio::columnNamesOfTextList({mailing.pieces.mergeHeader}, mailing.list, fieldCount));
     const auto taken = [&roles](int column) {
         return std::find(roles.column.begin(), roles.column.end(), column) != roles.column.end();
     };

@@ -104,7 +104,7 @@ struct Index {
     std::vector<QString> zonesOfPackage;  // Bound Printed Matter only
 };
 
-Index indexTables(const jobdata::Mailing& mailing)
+Index indexTables(const jobdata::Mailing& mailing, const jobdata::Context& context)
 {
     const jobdata::JobTables& tables = mailing.tables;
     Index ix;
@@ -121,7 +121,7 @@ Index indexTables(const jobdata::Mailing& mailing)
             ix.groupsOfPackage[std::size_t(p)].push_back(g);
     }
     if (mailing.category.isBoundPrinted)
-        ix.zonesOfPackage = presort::zonesOfEveryPackage(tables);
+        ix.zonesOfPackage = presort::zonesOfEveryPackage(tables, context);
     return ix;
 }
 
@@ -513,7 +513,7 @@ void qualification(jobdata::Mailing& mailing, const jobdata::Context& context, p
         jobdata::addStatusLine(QStringLiteral("Printing Qualification Report"));
     // The zones of Bound Printed Matter come from the zone chart; a chart that cannot give them
     // stops the report here, before any document is begun.
-    const Index ix = indexTables(mailing);
+    const Index ix = indexTables(mailing, context);
     out.printCopies(title, run.printAllMode, [&] {
         QualPage page(out, mailing, context);
         Report(page, ix).print();

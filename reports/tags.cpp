@@ -38,7 +38,7 @@ void drawTagCard(const jobdata::Mailing& mailing, const jobdata::Context& contex
     const auto dx = [&](double p) { return out.dx(p); };
     const auto dy = [&](double p) { return out.dy(p); };
 
-    QString contentLine = presort::cinVerbage(mailing.category, bag.bagLevel);
+    QString contentLine = presort::cinVerbage(mailing.category, context.settings, bag.bagLevel);
     if (const qsizetype star = bag.bagLabel.indexOf(u'*'); star >= 0)
         contentLine += u' ' + bag.bagLabel.mid(star + 1);
     const TagDestination destination = tagDestination(bag.bagLabel);

@@ -153,7 +153,7 @@ void zonesummary(QualPage& page, const QString& runningTotal)
             closeArea(page, current, area);
             current = here;
         }
-        const QString zone = presort::zoneFinder(jobdata::currentContext(), group.zipGroupZip, true);
+        const QString zone = presort::zoneFinder(page.context, group.zipGroupZip, true);
         const int slot = zone == u"1-2" ? 2 : zone.toInt();
         if (slot >= 1 && slot <= 9)
             area[std::size_t(slot)] += group.zipGroupCount;
@@ -167,7 +167,7 @@ void zonesummary(QualPage& page, const QString& runningTotal)
 
     // The summary counts the whole mailing again, package by package.
     tables.resetZoneTallies();
-    presort::zonepkg(tables, 0, QString(), QString());
+    presort::zonepkg(tables, page.context, 0, QString(), QString());
     zoneTotals(page, runningTotal);
 }
 

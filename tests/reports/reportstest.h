@@ -133,7 +133,7 @@ protected:
         set(jobdata::mailer::postOfficeState, "TX");
         set(jobdata::mailer::postOfficeZip, "77001");
         set(jobdata::mailer::entryKind, "0");
-        presort::installTableSet(presort::readTableSet(testsupport::fixture(QStringLiteral("tables/firsttables/"))));
+        presort::installTableSet(context.references, presort::readTableSet(testsupport::fixture(QStringLiteral("tables/firsttables/"))));
         mailing.tables.firstBagSerial = 1200;
         // The statement tests built on this fixture still fill the program's mailing: it starts
         // as this one does and is put back afterwards.

@@ -187,7 +187,7 @@ TEST_F(PostageLines, PiecesOutsideTheFixedLinesGoOnTheStatementsLine)
     for (const reports::PostageLine& l : t.lines)
         EXPECT_TRUE(l.label != u"5-digit" || l.entry != u"None") << "a 5-digit line without entry";
     EXPECT_EQ(reports::currencyText(t.subtotal, 4), QStringLiteral("$20.4806"));
-    const statements::PricePart statement = statements::statementPriceLines(mailing);
+    const statements::PricePart statement = statements::statementPriceLines(mailing, context);
     EXPECT_EQ(statement.lines.priceLinePieces.value(0), u"15");
     EXPECT_EQ(reports::currencyText(statement.total, 4), QStringLiteral("$20.4806"));
 
@@ -200,7 +200,7 @@ TEST_F(PostageLines, PiecesOutsideTheFixedLinesGoOnTheStatementsLine)
     EXPECT_EQ(p.lines[0].price, u"1.243");
     EXPECT_EQ(p.lines[0].quantityText, u"3");
     EXPECT_EQ(reports::currencyText(p.subtotal, 3), QStringLiteral("$3.729"));
-    EXPECT_EQ(reports::currencyText(statements::statementPriceLines(mailing).total, 3), QStringLiteral("$3.729"));
+    EXPECT_EQ(reports::currencyText(statements::statementPriceLines(mailing, context).total, 3), QStringLiteral("$3.729"));
 }
 
 // Every category's lines, layout and subtotal against the price tables.

@@ -370,11 +370,13 @@ TEST_F(StatementPrint, FacsimilesAreDrawnUnderEveryPage)
 TEST_F(StatementPrint, InThePrintRunOnlyATickedStatementPrints)
 {
     heavyMarketing();
+    printing::PrintRun run;
+    run.printAllMode = true;
     jobdata::prefs::printStatement.set(context.settings, QStringLiteral("f"));
-    statements::pstate(mailing, context, true);
+    statements::pstate(mailing, context, &run);
     EXPECT_TRUE(pdfs().isEmpty());
     jobdata::prefs::printStatement.set(context.settings, QStringLiteral("t"));
-    statements::pstate(mailing, context, true);
+    statements::pstate(mailing, context, &run);
     EXPECT_EQ(pdfs().size(), 1);
     // The run asked for its range once; the statement asks nothing of its own.
     EXPECT_TRUE(prompts().records().empty());
