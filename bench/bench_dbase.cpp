@@ -3,6 +3,7 @@
 // sack and tracking values back into the list's own columns, and the label data file. Both lists
 // have the same columns, so the two runs differ only in the list's kind. The time of each part is
 // reported as read_ms, sort_ms and write_ms, and the peak memory as max_rss_mb.
+#include "jobdata/context.h"
 #include "benchsupport.h"
 #include "jobhome.h"
 
@@ -100,7 +101,7 @@ std::vector<Place> placesInUse()
     std::vector<Place> out = bench::readPlaces();
     if (out.empty()) {
         for (int prefix = 5; prefix < 1000; ++prefix) {
-            if (presort::chartValue(presort::threeDigitChart, prefix) != 0)
+            if (presort::chartValue(jobdata::currentContext().references.threeDigitChart, prefix) != 0)
                 out.push_back({QByteArray::number(prefix * 100 + 1).rightJustified(5, '0'), "SPRINGFIELD", "IL"});
         }
     }
@@ -138,17 +139,17 @@ void BM_WholeJobByListKind(benchmark::State& state)
         clock.start();
         jobdata::pieceRecord = QStringList{QString()};
         jobdata::readSetUp();
-        if (listio::fileReader({QStringLiteral("sort"), path, QStringLiteral("NOWARN")}) != path
+        if (listio::fileReader(jobdata::currentMailing(), {QStringLiteral("sort"), path, QStringLiteral("NOWARN")}) != path
             || jobdata::pieceCount != records) {
             state.SkipWithError("the list was not read");
             break;
         }
         readMs += double(clock.nsecsElapsed()) / 1e6;
         clock.restart();
-        presort::SortSequence(jobdata::currentMailing(), path);
+        presort::SortSequence(jobdata::currentMailing(), jobdata::currentContext(), path);
         sortMs += double(clock.nsecsElapsed()) / 1e6;
         clock.restart();
-        if (!output::OutFile(jobdata::currentMailing(), {true, {}}).printNow) {
+        if (!output::OutFile(jobdata::currentMailing(), jobdata::currentContext(), {true, {}}).printNow) {
             state.SkipWithError("the list was not written");
             break;
         }

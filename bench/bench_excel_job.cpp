@@ -6,6 +6,7 @@
 // records under its heading (100,000 rows); an .xls worksheet holds at most 65,536 rows, so the .xls
 // runs at 65,000 records. Each runs beside a CSV list of as many records. Reported: read_ms, sort_ms, write_ms and the peak memory max_rss_mb (run one case per
 // process, --benchmark_filter, for the peak of that case alone).
+#include "jobdata/context.h"
 #include "benchsupport.h"
 #include "jobhome.h"
 
@@ -42,7 +43,7 @@ std::vector<Place> placesInUse()
     std::vector<Place> out = bench::readPlaces();
     if (out.empty()) {
         for (int prefix = 5; prefix < 1000; ++prefix) {
-            if (presort::chartValue(presort::threeDigitChart, prefix) != 0)
+            if (presort::chartValue(jobdata::currentContext().references.threeDigitChart, prefix) != 0)
                 out.push_back({QByteArray::number(prefix * 100 + 1).rightJustified(5, '0'), "SPRINGFIELD", "IL"});
         }
     }
@@ -197,7 +198,7 @@ void BM_WholeJobByListKind(benchmark::State& state)
         clock.start();
         jobdata::pieceRecord = QStringList{QString()};
         jobdata::readSetUp();
-        if (listio::fileReader({QStringLiteral("sort"), path, QStringLiteral("NOWARN")}) != path
+        if (listio::fileReader(jobdata::currentMailing(), {QStringLiteral("sort"), path, QStringLiteral("NOWARN")}) != path
             || jobdata::pieceCount != records + (kind == 0 ? 0 : 1)) {
             const QString shown = prompts->texts().join(u' ');
             state.SkipWithError(("the list was not read: " + shown).toStdString().c_str());
@@ -205,10 +206,10 @@ void BM_WholeJobByListKind(benchmark::State& state)
         }
         readMs += double(clock.nsecsElapsed()) / 1e6;
         clock.restart();
-        presort::SortSequence(jobdata::currentMailing(), path);
+        presort::SortSequence(jobdata::currentMailing(), jobdata::currentContext(), path);
         sortMs += double(clock.nsecsElapsed()) / 1e6;
         clock.restart();
-        if (!output::OutFile(jobdata::currentMailing(), {true, {}}).printNow) {
+        if (!output::OutFile(jobdata::currentMailing(), jobdata::currentContext(), {true, {}}).printNow) {
             state.SkipWithError("the list was not written");
             break;
         }

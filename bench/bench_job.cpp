@@ -10,6 +10,7 @@
 // ZELMORO_BENCH_ZIPS (a TSV of zip5, city, state, ...), by default the USPS data folder the build
 // was configured with; without it, made-up addresses in the ZIP codes the table set uses. The
 // complexity fit over the sizes shows whether the cost grows in proportion to the list.
+#include "jobdata/context.h"
 #include "benchsupport.h"
 #include "jobhome.h"
 
@@ -46,7 +47,7 @@ std::vector<Place> placesInUse()
     std::vector<Place> out = bench::readPlaces();
     if (out.empty()) {
         for (int prefix = 5; prefix < 1000; ++prefix) {
-            if (presort::chartValue(presort::threeDigitChart, prefix) != 0)
+            if (presort::chartValue(jobdata::currentContext().references.threeDigitChart, prefix) != 0)
                 out.push_back({QByteArray::number(prefix * 100 + 1).rightJustified(5, '0'), "SPRINGFIELD", "IL"});
         }
     }
@@ -120,17 +121,17 @@ void BM_WholeJob(benchmark::State& state)
         clock.start();
         jobdata::pieceRecord = QStringList{QString()};
         jobdata::readSetUp();
-        if (listio::fileReader({QStringLiteral("sort"), path, QStringLiteral("NOWARN")}) != path || jobdata::pieceCount != records) {
+        if (listio::fileReader(jobdata::currentMailing(), {QStringLiteral("sort"), path, QStringLiteral("NOWARN")}) != path || jobdata::pieceCount != records) {
             state.SkipWithError("the list was not read");
             break;
         }
         readMs += double(clock.nsecsElapsed()) / 1e6;
         clock.restart();
-        presort::SortSequence(jobdata::currentMailing(), path);
+        presort::SortSequence(jobdata::currentMailing(), jobdata::currentContext(), path);
         containers = jobdata::bagCounter() - 1;
         sortMs += double(clock.nsecsElapsed()) / 1e6;
         clock.restart();
-        if (!output::OutFile(jobdata::currentMailing(), {true, {}}).printNow) {
+        if (!output::OutFile(jobdata::currentMailing(), jobdata::currentContext(), {true, {}}).printNow) {
             state.SkipWithError("the list was not written");
             break;
         }
@@ -196,7 +197,7 @@ bool runChild(char* const argv[], char* const envp[], double& cpuMs, double& pea
 // Sets a line of a settings file of the program's home, by the line's name.
 bool setHomeLine(const QString& tables, const jobdata::SettingsLine& line, const QByteArray& value)
 {
-    QFile file(tables + line.list->fileName());
+    QFile file(tables + line.list()->fileName());
     if (!file.open(QIODevice::ReadOnly))
         return false;
     QList<QByteArray> lines = file.readAll().split('\n');

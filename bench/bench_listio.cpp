@@ -3,6 +3,7 @@
 // the record check. The list is generated at run time with real ZIP codes, cities and states taken
 // from ZELMORO_BENCH_ZIPS (a TSV of zip5, city, state, ...), by default the USPS data folder the
 // build was configured with; without it, made-up addresses are used. Peak memory is reported as max_rss_mb.
+#include "jobdata/context.h"
 #include "benchsupport.h"
 
 #include "app/startup.h"
@@ -83,9 +84,9 @@ public:
         jobdata::mailer::mailerId.set(QStringLiteral("123456789"));
 
         const std::vector<Place> at = places();
-        presort::threeDigitChart.assign(1000, 0);
+        jobdata::currentContext().references.threeDigitChart.assign(1000, 0);
         for (const Place& p : at)
-            presort::threeDigitChart[size_t(p.zip.left(3).toInt())] = 1;
+            jobdata::currentContext().references.threeDigitChart[size_t(p.zip.left(3).toInt())] = 1;
 
         path = f.listFolder + QStringLiteral("mailing.csv");
         QFile file(path);
@@ -104,7 +105,7 @@ public:
     {
         jobdata::clearPieceTable();
         jobdata::readSetUp();
-        const QString read = listio::fileReader({QStringLiteral("sort"), path, QStringLiteral("NOSTOP")});
+        const QString read = listio::fileReader(jobdata::currentMailing(), {QStringLiteral("sort"), path, QStringLiteral("NOSTOP")});
         return read == path && jobdata::pieceCount == records;
     }
 

@@ -6,6 +6,7 @@
 // The ZIP codes come from ZELMORO_BENCH_ZIPS or else from the USPS data folder the build was
 // configured with (zip5_city_state_latlon_zipcodes-8.0.0.tsv); the tables from the build tree's
 // share/zelmoro/secondtables/. Without either the benchmarks are skipped.
+#include "jobdata/context.h"
 #include "benchsupport.h"
 
 #include "app/startup.h"
@@ -49,7 +50,7 @@ std::vector<ZipCity> readZips()
         int zip = 0;
         if (!platform::tryInteger(QString::fromUtf8(p.zip), &zip))
             continue;
-        if (presort::chartValue(presort::threeDigitChart, zip / 100) == 0)
+        if (presort::chartValue(jobdata::currentContext().references.threeDigitChart, zip / 100) == 0)
             continue;
         zips.push_back({zip, QString::fromUtf8(p.city) + u' ' + QString::fromUtf8(p.state)});
     }
@@ -123,7 +124,7 @@ private:
         f.tableFolder = f.resourceFolder + QStringLiteral("secondtables/");
         f.supportFolder = m_support.path() + u'/';
         f.userTablesFolder = f.supportFolder;
-        presort::loadReferenceTables(f.tableFolder);
+        presort::loadReferenceTables(jobdata::currentContext().references, f.tableFolder);
         jobdata::mailtypeList.setLines(QStringList(11));
         jobdata::mailtype::stackCount.set(QStringLiteral("100"));
         jobdata::mailtype::sackWeight.set(QStringLiteral("70"));
@@ -199,8 +200,8 @@ JobTables sortedThroughMixedLevel(int n)
     jobdata::emptyJobTables();
     jobdata::piecesInPackages = jobdata::rejectCount;
     jobdata::piecesInBags = 0;
-    presort::dSort(jobdata::currentMailing());
-    presort::mixedSort(jobdata::currentMailing());
+    presort::dSort(jobdata::currentMailing(), jobdata::currentContext());
+    presort::mixedSort(jobdata::currentMailing(), jobdata::currentContext());
     return {jobdata::zipGroups, jobdata::packages, jobdata::bags};
 }
 
@@ -212,7 +213,7 @@ void timeOnTables(benchmark::State& state, const JobTables& before, Step step)
         state.PauseTiming();
         std::tie(jobdata::zipGroups, jobdata::packages, jobdata::bags) = before;
         state.ResumeTiming();
-        step(jobdata::currentMailing());
+        step(jobdata::currentMailing(), jobdata::currentContext());
     }
 }
 
@@ -231,7 +232,7 @@ void BM_SortSequence(benchmark::State& state)
     jobdata::maxPiecesPerPackage = s.largestBundle;
     makeMailing(n);
     for (auto _ : state) {
-        presort::SortSequence(jobdata::currentMailing(), QStringLiteral("/lists/bench.txt"));
+        presort::SortSequence(jobdata::currentMailing(), jobdata::currentContext(), QStringLiteral("/lists/bench.txt"));
         benchmark::DoNotOptimize(jobdata::bags.data());
         jobdata::setStatusText(QString());
     }

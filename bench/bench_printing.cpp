@@ -71,7 +71,7 @@ void BM_PrintPagesToPdf(benchmark::State& state)
         }
         printDocument(out, pages);
         const QStringList files = printing::takePrintedFiles();
-        if (files.size() != 1 || printing::printPageCount != pages) {
+        if (files.size() != 1 || out.printPageCount() != pages) {
             state.SkipWithError("the document was not printed whole");
             return;
         }
@@ -96,7 +96,7 @@ void BM_PrintPagesRecorded(benchmark::State& state)
         printing::Printout out(printing::ScaleModule::Reports, &canvas);
         out.GetPrinterDPI();
         printDocument(out, pages);
-        if (printing::printPageCount != pages) {
+        if (out.printPageCount() != pages) {
             state.SkipWithError("the document was not printed whole");
             return;
         }

@@ -2,6 +2,8 @@
 // "Save as PDF" destination inside the post-sort print run: 2,000 sacks of two bundles, each
 // bundle over three ZIP codes (12,000 ZIP codes in 800 3-digit areas), the zones of every bundle
 // and of every area looked up in the local zone chart.
+#include "printing/printrun.h"
+#include "jobdata/context.h"
 #include "benchsupport.h"
 #include "printhome.h"
 #include "jobdata/jobdata.h"
@@ -21,7 +23,7 @@
 namespace {
 
 struct BoundPrintedJob : bench::PrintHome {
-    QStringList oldChart = presort::zoneChart;
+    QStringList oldChart = jobdata::currentContext().references.zoneChart;
     explicit BoundPrintedJob(int sacks)
     {
         jobdata::mailer::postOfficeZip.set(QStringLiteral("77001"));
@@ -29,9 +31,9 @@ struct BoundPrintedJob : bench::PrintHome {
         jobdata::prefs::printQualification.set(QStringLiteral("t"));
         jobdata::mailCategory = QStringLiteral("BIP");
         jobdata::setMailtypeCategories();
-        presort::zoneChart = QStringList(1001, QString());
+        jobdata::currentContext().references.zoneChart = QStringList(1001, QString());
         for (int d = 1; d < 1000; ++d)
-            presort::zoneChart[d] = QString::number(1 + d % 9);
+            jobdata::currentContext().references.zoneChart[d] = QString::number(1 + d % 9);
         jobdata::emptyJobTables();
         // ZIP codes ascend through the table, 20 apart from bundle to bundle.
         int bundle = 0;
@@ -59,13 +61,11 @@ struct BoundPrintedJob : bench::PrintHome {
             bag.bagCount = 24;
             jobdata::appendBag(bag, bundles);
         }
-        reports::printAllMode = true;
     }
     ~BoundPrintedJob()
     {
-        reports::printAllMode = false;
         jobdata::emptyJobTables();
-        presort::zoneChart = oldChart;
+        jobdata::currentContext().references.zoneChart = oldChart;
     }
 };
 
@@ -80,14 +80,15 @@ void BM_QualificationAndZoneReportsToPdf(benchmark::State& state)
     double bytes = 0;
     int pages = 0;
     for (auto _ : state) {
-        printing::printPageCount = 0;
-        reports::qualification();
+        printing::PrintRun run;
+        run.printAllMode = true;
+        reports::qualification(jobdata::currentMailing(), jobdata::currentContext(), run);
         const QStringList files = printing::takePrintedFiles();
         if (files.size() != 1) {
             state.SkipWithError("the report was not printed");
             return;
         }
-        pages = printing::printPageCount;
+        pages = run.printPageCount;
         bytes = double(QFileInfo(files[0]).size());
         QFile::remove(files[0]);
     }

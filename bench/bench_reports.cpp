@@ -1,6 +1,7 @@
 // Tray and sack tags of a large mailing printed to the "Save as PDF" destination: 1,000
 // containers, ten tags to a sheet, each with its texts and its 24-digit container barcode,
 // through the whole tag printout (settings checks, page breaks, progress window, atomic PDF).
+#include "printing/printrun.h"
 #include "benchsupport.h"
 #include "printhome.h"
 #include "jobdata/jobdata.h"
@@ -43,12 +44,10 @@ struct TagJob : bench::PrintHome {
             b.bagCount = 12;
             jobdata::appendBag(b, {package});
         }
-        reports::printAllMode = true;
         reports::setCommandLineWord([] { return QStringLiteral("NOWARN"); });
     }
     ~TagJob()
     {
-        reports::printAllMode = false;
         reports::setCommandLineWord({});
         jobdata::emptyJobTables();
     }
@@ -64,10 +63,11 @@ void BM_TagsToPdf(benchmark::State& state)
     TagJob job(containers);
     double bytes = 0;
     for (auto _ : state) {
-        printing::printPageCount = 0;
-        reports::traySackTags();
+        printing::PrintRun run;
+        run.printAllMode = true;
+        reports::traySackTags(jobdata::currentMailing(), jobdata::currentContext(), run);
         const QStringList files = printing::takePrintedFiles();
-        if (files.size() != 1 || printing::printPageCount != (containers + 9) / 10) {
+        if (files.size() != 1 || run.printPageCount != (containers + 9) / 10) {
             state.SkipWithError("the tags were not printed whole");
             return;
         }

@@ -38,7 +38,7 @@ void BM_StatementPriceLines(benchmark::State& state)
         mailing.tables.package(number).pkgBag = mailing.tables.bagCounter() - 1;
     }
     for (auto _ : state) {
-        const statements::PricePart part = statements::statementPriceLines(mailing);
+        const statements::PricePart part = statements::statementPriceLines(mailing, jobdata::currentContext());
         benchmark::DoNotOptimize(part.total);
     }
     state.counters["packages_per_s"] =

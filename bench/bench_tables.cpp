@@ -1,6 +1,7 @@
 // Loading a reference-table set, rebuilding the local zone chart from the national zone file and
 // looking up 5-digit schemes. The set is taken from ZELMORO_BENCH_TABLES (a table folder) or else
 // from the build tree's share/zelmoro/secondtables/; without one the benchmarks are skipped.
+#include "jobdata/context.h"
 #include "jobdata/settings.h"
 #include "jobdata/settingslines.h"
 #include "platform/folders.h"
@@ -54,7 +55,7 @@ void BM_LoadAndInstallTableSet(benchmark::State& state)
         return;
     const QString folder = tableFolder();
     for (auto _ : state)
-        presort::loadReferenceTables(folder);
+        presort::loadReferenceTables(jobdata::currentContext().references, folder);
 }
 BENCHMARK(BM_LoadAndInstallTableSet)->Unit(benchmark::kMillisecond);
 
@@ -69,7 +70,7 @@ void BM_RebuildLocalZoneChart(benchmark::State& state)
     jobdata::mailerList.setLines(QStringList(18));
     jobdata::mailer::postOfficeZip.set(QStringLiteral("77001"));
     for (auto _ : state) {
-        if (!presort::InstallLocalZoneChart()) {
+        if (!presort::InstallLocalZoneChart(jobdata::currentContext().references, jobdata::currentSettings())) {
             state.SkipWithError("the zone file has no row for origin 770");
             break;
         }
@@ -82,10 +83,10 @@ void BM_FiveSchemeFinder(benchmark::State& state)
 {
     if (!haveTables(state))
         return;
-    presort::loadReferenceTables(tableFolder());
+    presort::loadReferenceTables(jobdata::currentContext().references, tableFolder());
     int zip = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(presort::fiveSchemeFinder(QString::number(zip)));
+        benchmark::DoNotOptimize(presort::fiveSchemeFinder(jobdata::currentContext().references, QString::number(zip)));
         zip = (zip + 7919) % 100000;
     }
 }

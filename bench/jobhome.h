@@ -2,6 +2,7 @@
 // The home the whole-job benchmarks run in: the real reference tables, a support and a Documents
 // folder of their own, prompts answered from a script, the default settings, and a Marketing Mail
 // parcel mailing of 8 ounces entered at the Houston SCF with a demo Mailer ID.
+#include "jobdata/context.h"
 #include "jobdata/jobdata.h"
 #include "jobdata/settingslines.h"
 #include "platform/folders.h"
@@ -29,7 +30,7 @@ inline platform::ScriptedPrompts* setUpHoustonJob(const QString& homePath, platf
     auto owned = std::make_unique<platform::ScriptedPrompts>();
     platform::ScriptedPrompts* prompts = owned.get();
     platform::setPrompts(std::move(owned));
-    presort::loadReferenceTables(f.tableFolder);
+    presort::loadReferenceTables(jobdata::currentContext().references, f.tableFolder);
     for (jobdata::SettingsList* list : jobdata::allSettingsLists()) {
         list->setLines(jobdata::defaultSettingsLines(list->fileName()));
         list->pad();
