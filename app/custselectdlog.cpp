@@ -3,6 +3,7 @@
 #include "app/mainwindow.h"
 #include "app/shell.h"
 #include "forms/widgets.h"
+#include "jobdata/settings.h"
 #include "jobdata/runstate.h"
 #include "platform/platform.h"
 #include "platform/prompts.h"
@@ -135,8 +136,8 @@ void TCustSelectDlog::deleteBtnClick()
         return;
     }
     // A deleted setup no longer takes the column names of the next list.
-    if (jobdata::currentSetupFile == path)
-        jobdata::currentSetupFile.clear();
+    if (jobdata::currentSettings().currentSetupFile == path)
+        jobdata::currentSettings().currentSetupFile.clear();
     saveName->clear();
     fillGrid();
 }

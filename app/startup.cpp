@@ -187,7 +187,7 @@ void setupfiles()
     // The per-job tables start empty, each with its placeholder row 0.
     jobdata::clearPieceTable();
     jobdata::emptyJobTables();
-    jobdata::currentSetupFile.clear();
+    jobdata::currentSettings().currentSetupFile.clear();
 }
 
 void firstRoutine(const QString& executableFolder)
@@ -198,7 +198,6 @@ void firstRoutine(const QString& executableFolder)
     jobdata::uspsTestMode = false;
     jobdata::legalSizeAsked = false;
     checkForFonts();
-    jobdata::tableChangeDate = platform::usShortDate(QStringLiteral("12/1/18"));
 
     platform::Folders f = platform::computeFolders(executableFolder);
     f.tableFolder = f.resourceFolder

@@ -238,7 +238,7 @@ QString TStatementDlog::baseStyle(const QLineEdit* edit) const
 void TStatementDlog::loadFields()
 {
     m_snapshot = settings().statementList.lines();
-    m_setupSnapshot = jobdata::currentSetupFile;
+    m_setupSnapshot = settings().currentSetupFile;
     m_saved = false;
     m_pointed.clear();
     m_nonprofit = m_form == StatementForm::PS3602 && jobdata::mailtype::priceCategory.text(settings()) != u"0";
@@ -405,7 +405,7 @@ void TStatementDlog::done(int result)
     // cancelled, and the column names must not go into a setup the user did not keep.
     if (!m_saved && !m_snapshot.isEmpty()) {
         settings().statementList.setLines(m_snapshot);
-        jobdata::currentSetupFile = m_setupSnapshot;
+        settings().currentSetupFile = m_setupSnapshot;
     }
     m_snapshot.clear();
     SettingsDialog::done(result);
@@ -453,7 +453,7 @@ void TStatementDlog::retrievebtnClick()
     }
     dataload();
     SetUp();
-    jobdata::currentSetupFile = path;
+    settings().currentSetupFile = path;
 }
 
 void TStatementDlog::saveBtnClick()
@@ -473,7 +473,7 @@ void TStatementDlog::saveBtnClick()
         return;
     }
     retrievebtn->setEnabled(true);
-    jobdata::currentSetupFile = path;
+    settings().currentSetupFile = path;
 }
 
 Tstatement3602dlog::Tstatement3602dlog(jobdata::Settings& settings, QWidget* parent)

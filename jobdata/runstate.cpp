@@ -4,9 +4,7 @@ namespace jobdata {
 
 QString versionNumber;
 QString versionDate;
-QDate tableChangeDate;
 QString programTitle;
 bool legalSizeAsked = false;
-QString currentSetupFile;
 
 } // namespace jobdata

@@ -8,11 +8,10 @@ namespace jobdata {
 
 extern QString versionNumber;   // "3.1.1"
 extern QString versionDate;     // "Nov. 2018"
-extern QDate tableChangeDate;   // from this day on the second reference-table set applies
+// From this day on the second reference-table set applies.
+inline const QDate tableChangeDate{2018, 12, 1};
 extern QString programTitle;    // the main window's caption and the start of every dialog caption
 extern bool& uspsTestMode;      // a USPS test-label run (the mailing in hand's, jobdata/mailing.h)
 extern bool legalSizeAsked;     // the legal-size page prompt was shown since launch
-// The mailer setup file retrieved or saved last; the column names are saved into it too.
-extern QString currentSetupFile;
 
 } // namespace jobdata

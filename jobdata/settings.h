@@ -53,6 +53,9 @@ struct Settings {
     SettingsList moveUpdateList{QStringLiteral("moveUpdate.dat"), 11};
     SettingsList prefsList{QStringLiteral("prefs.dat"), 20};
     SettingsList statementList{QStringLiteral("statement.dat"), 81};
+    // The mailer setup file the statement information was retrieved from or saved to last; the
+    // column names are saved into it too. Empty when none.
+    QString currentSetupFile;
 
     // The six lists in their fixed order: mailtype, mailer, extras, moveUpdate, prefs, statement.
     std::vector<SettingsList*> all();

@@ -439,9 +439,9 @@ ColumnRoles storeColumnChoice(const jobdata::Mailing& mailing, ColumnRoles roles
     }
     jobdata::statement::addSortColumns.set(addColumns ? QStringLiteral("t") : QStringLiteral("f"));
     jobdata::statementList.save();
-    if (!jobdata::currentSetupFile.isEmpty()) {
-        jobdata::statementList.saveTo(jobdata::currentSetupFile);
-        jobdata::currentSetupFile.clear();
+    if (!jobdata::currentSettings().currentSetupFile.isEmpty()) {
+        jobdata::statementList.saveTo(jobdata::currentSettings().currentSetupFile);
+        jobdata::currentSettings().currentSetupFile.clear();
     }
     return roles;
 }

@@ -15,7 +15,6 @@
 
 namespace listio {
 
-QString& sheetName = jobdata::currentMailing().list.sheetName;
 
 namespace {
 

@@ -21,9 +21,6 @@ namespace listio {
 // The open workbook of the list being read, from the opening until the job's tables are emptied;
 // nullptr while no workbook list is open.
 workbook::Workbook* openWorkbook();
-// The name of the worksheet in use, while some stages still reach it by name
-// (jobdata::currentMailing().list.sheetName).
-extern QString& sheetName;
 // The worksheet's field count and record count as the opening found them.
 int workbookFieldCount();
 int workbookRecordCount();

@@ -25,10 +25,6 @@
 
 namespace listio {
 
-QString& listType = jobdata::currentMailing().list.type;
-ListEncoding& listEncoding = jobdata::currentMailing().list.encoding;
-QString& listLineBreak = jobdata::currentMailing().list.lineBreak;
-FileStamp& listStampAsRead = jobdata::currentMailing().list.stampAsRead;
 
 namespace {
 

@@ -27,12 +27,6 @@ inline const QString kindPave = QStringLiteral("Pave");   // fixed-width USPS te
 using jobdata::ListEncoding;
 using jobdata::FileStamp;
 
-// While some stages still reach the list file of the mailing in hand by name: its members under the
-// names they had before they belonged to the mailing (jobdata::currentMailing().list).
-extern QString& listType;
-extern ListEncoding& listEncoding;
-extern QString& listLineBreak;
-extern FileStamp& listStampAsRead;
 
 // A list file of the kind, read in the encoding: what the readers and splitters of its text go by.
 inline jobdata::ListFile listFileOf(const QString& kind, ListEncoding encoding)

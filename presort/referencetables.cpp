@@ -194,10 +194,7 @@ QString loadedTableFolder(const jobdata::ReferenceTables& references)
 
 QDateTime tableChangeMoment()
 {
-    // Start-up sets the change date; the same day stands here for runs that have not started up.
-    const QDate day =
-        jobdata::tableChangeDate.isValid() ? jobdata::tableChangeDate : platform::usShortDate(QStringLiteral("12/1/18"));
-    return day.startOfDay();
+    return jobdata::tableChangeDate.startOfDay();
 }
 
 QString tableFolderFor(const QDateTime& moment)

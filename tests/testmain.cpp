@@ -2,6 +2,7 @@
 #include "app/commands.h"
 #include "app/shell.h"
 #include "app/startup.h"
+#include "jobdata/settings.h"
 #include "jobdata/runstate.h"
 #include "printing/destinations.h"
 #include "reports/printselect.h"
@@ -32,7 +33,7 @@ class FreshRunState : public ::testing::EmptyTestEventListener {
         printing::takePrintedFiles();   // no PDF of an earlier test counts as this one's
         jobdata::uspsTestMode = false;
         jobdata::legalSizeAsked = false;
-        jobdata::currentSetupFile.clear();
+        jobdata::currentSettings().currentSetupFile.clear();
     }
 };
 

@@ -103,7 +103,7 @@ protected:
         app::commandLine = QStringList{QStringLiteral("zelmoro")};
         mailing.uspsTestMode = false;
         mailing.pieces.clear();
-        listio::listType.clear();
+        mailing.list.type.clear();
         mailing.tables.emptyJobTables();
         listio::setColumnDialog([](listio::ColumnHandOver& handOver) {
             handOver.roles[listio::Role::fullName] = 0;
@@ -183,7 +183,7 @@ protected:
     bool tablesEmpty() const
     {
         return mailing.tables.bagCounter() == 1 && mailing.tables.pkgCounter() == 1 && mailing.tables.zipGroupTotal() == 0
-               && mailing.pieces.pieceRecord.isEmpty() && listio::listType.isEmpty();
+               && mailing.pieces.pieceRecord.isEmpty() && mailing.list.type.isEmpty();
     }
 
     testsupport::TempHome home;

@@ -3,6 +3,7 @@
 // statement.dat, Back and Cancel, and the mailer setups through the chooser.
 #include "app/custselectdlog.h"
 #include "app/statementdlog.h"
+#include "jobdata/settings.h"
 #include "jobdata/runstate.h"
 #include "jobdata/statementfile.h"
 #include "platform/clock.h"
@@ -101,7 +102,7 @@ protected:
         st::holderName.set(settings, QStringLiteral("Acme Parcels"));
         st::mailingDate.set(settings, QStringLiteral("07/01/2030"));
         settings.statementList.save();
-        jobdata::currentSetupFile.clear();
+        jobdata::currentSettings().currentSetupFile.clear();
     }
     void TearDown() override
     {
@@ -434,7 +435,7 @@ TEST_F(StatementDialogs, ASavedSetupComesBackAndCancelLeavesEverythingAsItWas)
         });
         dlg(d).saveBtnClick();
         EXPECT_TRUE(dlg(d).retrievebtn->isEnabled());
-        EXPECT_EQ(jobdata::currentSetupFile, acme);
+        EXPECT_EQ(jobdata::currentSettings().currentSetupFile, acme);
 
         typeInto(f(d, "agent_name"), QStringLiteral("Someone Else"));
         chooser.then([](app::TCustSelectDlog& c) {
@@ -459,7 +460,7 @@ TEST_F(StatementDialogs, ASavedSetupComesBackAndCancelLeavesEverythingAsItWas)
     // Cancelled: the statement information in memory and on disk, and the setup in use, as before.
     EXPECT_EQ(settings.statementList.lines(), before);
     EXPECT_EQ(testsupport::readFile(settings.statementList.path()), file);
-    EXPECT_TRUE(jobdata::currentSetupFile.isEmpty());
+    EXPECT_TRUE(jobdata::currentSettings().currentSetupFile.isEmpty());
 
     // Retrieved and kept with OK: saved to statement.dat, and the setup is the one in use.
     driver.then([&](SettingsDialog& d) {
@@ -474,7 +475,7 @@ TEST_F(StatementDialogs, ASavedSetupComesBackAndCancelLeavesEverythingAsItWas)
     });
     EXPECT_EQ(app::StatementInformationCaller(settings, false), 1);
     EXPECT_EQ(fileLines(settings.statementList).at(21), QStringLiteral("Acme Fulfilment"));
-    EXPECT_EQ(jobdata::currentSetupFile, acme);
+    EXPECT_EQ(jobdata::currentSettings().currentSetupFile, acme);
 }
 
 // Nobody can choose a setup in an unattended run: the prompts answer the chooser in its place, and
@@ -505,7 +506,7 @@ TEST_F(StatementDialogs, InAnUnattendedRunTheSetupChooserIsAnsweredAndCountsAsCa
     EXPECT_EQ(app::StatementInformationCaller(settings, false), 0);
     EXPECT_FALSE(chooser.done()) << "the chooser was shown";
     EXPECT_EQ(shownFields.value(0), shownFields.value(1));
-    EXPECT_TRUE(jobdata::currentSetupFile.isEmpty());
+    EXPECT_TRUE(jobdata::currentSettings().currentSetupFile.isEmpty());
     EXPECT_EQ(testsupport::readFile(platform::folders().setupsFolder + QStringLiteral("Acme.dat")), setup);
     QStringList captions;
     for (const auto& r : prompts().records())
@@ -588,7 +589,7 @@ TEST_F(StatementDialogs, ASetupDeletedFromTheChooserIsGoneAndNoLongerInUse)
     const QString folder = platform::folders().setupsFolder;
     testsupport::writeFile(folder + QStringLiteral("Acme.dat"), "\nAcme Parcels\n");
     testsupport::writeFile(folder + QStringLiteral("Bolt.dat"), "\nBolt & Nut Co.\n");
-    jobdata::currentSetupFile = folder + QStringLiteral("Acme.dat");
+    jobdata::currentSettings().currentSetupFile = folder + QStringLiteral("Acme.dat");
     ChooserDriver chooser;
     prompts().queue(QStringLiteral("OK"));    // nothing selected
     prompts().queue(QStringLiteral("Yes"));   // delete Acme
@@ -621,7 +622,7 @@ TEST_F(StatementDialogs, ASetupDeletedFromTheChooserIsGoneAndNoLongerInUse)
     });
     EXPECT_EQ(app::StatementInformationCaller(settings, false), 1);
     EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
-    EXPECT_TRUE(jobdata::currentSetupFile.isEmpty());
+    EXPECT_TRUE(jobdata::currentSettings().currentSetupFile.isEmpty());
     EXPECT_EQ(prompts().texts(),
               (QStringList{"Please select the setup to delete.",
                            "Do you want to delete the mailer setup named Acme? It cannot be brought back.",

@@ -3,6 +3,7 @@
 // prompts, a recording progress display, a reference chart where every prefix is in use except
 // those a test clears, and empty list state.
 #include "app/app.h"
+#include "jobdata/settings.h"
 #include "jobdata/jobdata.h"
 #include "jobdata/settingslines.h"
 #include "listio/excellist.h"
@@ -61,7 +62,7 @@ protected:
         }
         jobdata::mailer::mailerId.set(QStringLiteral("123456789"));
         mailing.uspsTestMode = false;
-        jobdata::currentSetupFile.clear();
+        jobdata::currentSettings().currentSetupFile.clear();
         jobdata::currentContext().references.threeDigitChart.assign(1000, 1);
         mailing.pieces.clear();
         mailing.list.type.clear();

@@ -1,6 +1,7 @@
 #include "listiotest.h"
 
 #include "app/help.h"
+#include "jobdata/settings.h"
 #include "jobdata/settingslines.h"
 #include "listio/columnchoice.h"
 #include "listio/columniddialog.h"
@@ -691,7 +692,7 @@ TEST_F(ColumnDialog, AChoiceThatStandsIsSavedAndGuessedForTheNextList)
     listio::installColumnIDDlog(dialog.get());
     const QString first = writeList(QStringLiteral("first.txt"), fiveColumns);
     ASSERT_TRUE(platform::makeFolder(platform::folders().setupsFolder, true));
-    jobdata::currentSetupFile = platform::folders().setupsFolder + QStringLiteral("acme.dat");
+    jobdata::currentSettings().currentSetupFile = platform::folders().setupsFolder + QStringLiteral("acme.dat");
 
     whenShown([this] {
         // WHO and STREET are no keywords; the contents gave the places.
@@ -716,7 +717,7 @@ TEST_F(ColumnDialog, AChoiceThatStandsIsSavedAndGuessedForTheNextList)
                            "", "", "", "t"}));
     const QString setup = platform::folders().setupsFolder + QStringLiteral("acme.dat");
     EXPECT_EQ(platform::readTextLines(setup), saved);
-    EXPECT_TRUE(jobdata::currentSetupFile.isEmpty());
+    EXPECT_TRUE(jobdata::currentSettings().currentSetupFile.isEmpty());
 
     // The next list has the same columns in another order: the dialog opens on them.
     const QString second = writeList(QStringLiteral("second.txt"),

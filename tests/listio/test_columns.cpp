@@ -1,3 +1,4 @@
+#include "jobdata/settings.h"
 #include "jobdata/settingslines.h"
 #include "listiotest.h"
 
@@ -282,7 +283,7 @@ TEST_F(ListTest, StoringAChoiceRemembersTheColumnNames)
     EXPECT_EQ(jobdata::columnName(2), QStringLiteral("-1"));
     EXPECT_EQ(jobdata::statement::addSortColumns.text(), QStringLiteral("t"));
 
-    jobdata::currentSetupFile = platform::folders().setupsFolder + QStringLiteral("acme.dat");
+    jobdata::currentSettings().currentSetupFile = platform::folders().setupsFolder + QStringLiteral("acme.dat");
     ASSERT_TRUE(platform::makeFolder(platform::folders().setupsFolder, true));
     listio::storeColumnChoice(mailing, roles, listio::kindAsciiMerge, headerNames, false);
     EXPECT_EQ(jobdata::statement::firstColumnName.text(), QString());
@@ -294,7 +295,7 @@ TEST_F(ListTest, StoringAChoiceRemembersTheColumnNames)
     const QStringList saved = platform::readTextLines(jobdata::statementList.path());
     EXPECT_EQ(saved.value(65), QStringLiteral("STREET"));
     EXPECT_EQ(platform::readTextLines(platform::folders().setupsFolder + QStringLiteral("acme.dat")), saved);
-    EXPECT_TRUE(jobdata::currentSetupFile.isEmpty());
+    EXPECT_TRUE(jobdata::currentSettings().currentSetupFile.isEmpty());
 
     // Earlier tracking numbers named in the serial box, with a separate output file.
     jobdata::mailtype::serialSource.set(QStringLiteral("1"));

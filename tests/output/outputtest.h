@@ -65,6 +65,8 @@ protected:
     void SetUp() override
     {
         ListTest::SetUp();
+        // Each test starts from an empty mailing, whatever an earlier test read into it.
+        mailing = jobdata::Mailing();
         ASSERT_TRUE(platform::makeFolder(platform::folders().supportFolder, true));
         // The settings the list tests' home starts with, as a context of the test's own.
         context.settings = jobdata::currentSettings();
