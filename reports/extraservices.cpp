@@ -48,7 +48,7 @@ std::vector<int> ExtraServices::printOrder() const
 ExtraServices extrascalc(const jobdata::MailCategory& category, bool retail, qint64 pieces)
 {
     ExtraServices s;
-    const jobdata::ExtraFees fees = jobdata::extraServiceFees(statements::extrasClassOf(category));
+    const jobdata::ExtraFees fees = jobdata::extraServiceFees(jobdata::extrasClassOfCategory(category));
     // At retail USPS Tracking is free, signature confirmation costs 3.00 and a paper return
     // receipt 2.75; every other service costs what the mailer pays.
     const auto retailFee = [&](int row) -> Amount {

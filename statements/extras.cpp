@@ -28,25 +28,11 @@ QString registeredFee(const QString& value)
     return jobdata::registeredFeeFor(v < 0 ? 0 : v);
 }
 
-jobdata::ExtrasClass extrasClassOf(const jobdata::MailCategory& category)
-{
-    using jobdata::ExtrasClass;
-    if (category.isMarketingMail)
-        return ExtrasClass::Marketing;
-    if (category.isFirstClass)
-        return ExtrasClass::FirstClass;
-    if (category.isBoundPrinted)
-        return ExtrasClass::BoundPrinted;
-    if (category.isLightweight)
-        return ExtrasClass::Lightweight;
-    return ExtrasClass::Other;
-}
-
 ExtrasTable extrascalc(const jobdata::Mailing& mailing, int decimals)
 {
     ExtrasTable t;
     const qint64 n = mailing.pieces.pieceCount - mailing.pieces.rejectCount;
-    const jobdata::ExtraFees fees = jobdata::extraServiceFees(extrasClassOf(mailing.category));
+    const jobdata::ExtraFees fees = jobdata::extraServiceFees(jobdata::extrasClassOfCategory(mailing.category));
     const auto fill = [&](int row, const QString& fee, bool counted) {
         const Amount amount = parseAmount(fee) * n;
         t.rows[std::size_t(row)] = {fee, QString::number(n), jobdata::fixedText(amount + 100, decimals)};

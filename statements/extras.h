@@ -39,9 +39,6 @@ struct ExtrasTable {
 // decimals (4 with permit imprint, else 3).
 ExtrasTable extrascalc(const jobdata::Mailing& mailing, int decimals);
 
-// The class whose extra services a mail category offers, by its class flags.
-jobdata::ExtrasClass extrasClassOf(const jobdata::MailCategory& category);
-
 // The insurance fee for an insured value, and the registered mail fee for a declared value, as
 // fee texts.
 QString insuranceFee(const QString& value);
