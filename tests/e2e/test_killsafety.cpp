@@ -44,8 +44,8 @@ QByteArray generatedList(int count)
             const QList<QByteArray>& p = places[std::size_t(i) * 7919 % places.size()];
             zip = p.value(0), city = p.value(1).toUpper(), state = p.value(2);
         }
-        out += "PERSON " + QByteArray::number(i + 1) + "," + QByteArray::number(100 + i) + " MAIN ST," + city
-               + "," + state + "," + zip + "\n";
+        out += "PERSON " + QByteArray::number(i + 1) + "," + QByteArray::number(100 + i) + " MAIN ST," + city + ","
+               + state + "," + zip + "\n";
     }
     return out;
 }
@@ -138,8 +138,9 @@ void startStraced(QProcess& process, const QStringList& straceOptions, const QSt
     const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
     env.insert(QStringLiteral("ASAN_OPTIONS"), asan + (asan.isEmpty() ? "" : ":") + QStringLiteral("detect_leaks=0"));
     process.setProcessEnvironment(env);
-    process.start(QStringLiteral("strace"), straceOptions + QStringList{QStringLiteral("-f"), QStringLiteral("-qq"),
-                                                                        e2e::ProgramHome::program()} + args);
+    process.start(QStringLiteral("strace"),
+                  straceOptions + QStringList{QStringLiteral("-f"), QStringLiteral("-qq"), e2e::ProgramHome::program()}
+                      + args);
 }
 
 // Whether the list found at a path after a killed run is the whole one the unkilled run wrote; by
@@ -151,8 +152,9 @@ using WholeListCheck = std::function<bool(const QString& path, const QByteArray&
 class Mailing {
 public:
     Mailing(const QString& fileName, const WholeListCheck& isWholeList)
-        : list(program.documents() + fileName), listName(QStringLiteral("Documents/") + fileName),
-          args{list, QStringLiteral("NOWARN")}, m_isWholeList(isWholeList)
+        : list(program.documents() + fileName),
+          listName(QStringLiteral("Documents/") + fileName), args{list, QStringLiteral("NOWARN")},
+          m_isWholeList(isWholeList)
     {
         program.houstonMailing();
     }
@@ -214,12 +216,8 @@ void Mailing::checkFilesAfterKill() const
 {
     const qint64 newNextSerial = nextSerialOf(after.at(mailtypeName));
     const Files found = filesOf(program);
-    const auto isOld = [&](const QString& name) {
-        return found.count(name) && found.at(name) == before.at(name);
-    };
-    const auto isNew = [&](const QString& name) {
-        return found.count(name) && found.at(name) == after.at(name);
-    };
+    const auto isOld = [&](const QString& name) { return found.count(name) && found.at(name) == before.at(name); };
+    const auto isNew = [&](const QString& name) { return found.count(name) && found.at(name) == after.at(name); };
     const bool listIsNew = found.count(listName) && !isOld(listName)
                            && (m_isWholeList ? m_isWholeList(list, after.at(listName)) : isNew(listName));
     EXPECT_TRUE(isOld(listName) || listIsNew) << "the list written back is neither the old nor a whole new one";
@@ -228,8 +226,7 @@ void Mailing::checkFilesAfterKill() const
                     && withoutSortTime(found.at(sortResultsName)) == withoutSortTime(after.at(sortResultsName))))
         << "z$print is neither the old nor a whole new one";
     // The last mailing's labels and manifest stay until the job's own replace them.
-    EXPECT_TRUE(isOld(labelsName) || isNew(labelsName))
-        << "z$labels is neither the old nor a whole new one";
+    EXPECT_TRUE(isOld(labelsName) || isNew(labelsName)) << "z$labels is neither the old nor a whole new one";
     EXPECT_TRUE(isOld(manifestName)
                 || (found.count(manifestName) && wholeManifest(found.at(manifestName), after.at(manifestName))))
         << "the manifest is neither the old nor a whole new one";
@@ -267,6 +264,43 @@ void Mailing::checkFilesAfterKill() const
             << name.toStdString() << " is left over";
 }
 
+// Starts the program at moments spread over a run of `duration` ms and kills it there, checking the
+// files after each. A machine running other work gets faster as that work ends: a run that ends
+// before its moment shortens the duration the moments are spread over, and that moment is tried
+// again (a dozen times at most over all), so that most moments still fall inside a run.
+void killAtSpreadMoments(qint64 duration, const std::function<void()>& restoreFiles,
+                         const std::function<void(QProcess&)>& start, const std::function<void()>& checkFiles)
+{
+    const int moments = 12;
+    int killedWhileRunning = 0;
+    int triesAgain = moments;
+    for (int m = 0; m < moments; ++m) {
+        restoreFiles();
+        const qint64 at = duration * (2 * m + 1) / (2 * moments);
+        SCOPED_TRACE(QStringLiteral("killed after %1 of %2 ms").arg(at).arg(duration).toStdString());
+        QProcess process;
+        start(process);
+        ASSERT_TRUE(process.waitForStarted(10000));
+        QElapsedTimer timer;
+        timer.start();
+        const bool endedFirst = process.waitForFinished(static_cast<int>(at));
+        const qint64 ranFor = timer.elapsed();
+        if (!endedFirst) {
+            ::kill(static_cast<pid_t>(process.processId()), SIGKILL);
+            ASSERT_TRUE(process.waitForFinished(60000));
+        }
+        checkFiles();
+        if (process.exitStatus() == QProcess::CrashExit) {
+            ++killedWhileRunning;
+        } else if (endedFirst && triesAgain > 0) {
+            --triesAgain;
+            duration = std::min(duration, ranFor);
+            --m;
+        }
+    }
+    EXPECT_GE(killedWhileRunning, moments / 2) << "most moments must fall inside the run";
+}
+
 // Runs the mailing of the list the given function writes, whole twice and then killed at moments
 // spread over the whole run's duration, each from the files the first run left.
 void killAtMoments(const QString& fileName, const std::function<void(const QString&)>& writeList,
@@ -277,24 +311,13 @@ void killAtMoments(const QString& fileName, const std::function<void(const QStri
     if (::testing::Test::HasFatalFailure())
         return;
 
-    const int moments = 12;
-    int killedWhileRunning = 0;
-    for (int m = 0; m < moments; ++m) {
-        restore(mailing.program, mailing.before);
-        const qint64 at = mailing.duration * (2 * m + 1) / (2 * moments);
-        SCOPED_TRACE(QStringLiteral("killed after %1 of %2 ms").arg(at).arg(mailing.duration).toStdString());
-        QProcess process;
-        mailing.program.prepare(process, {});
-        process.start(e2e::ProgramHome::program(), mailing.args);
-        ASSERT_TRUE(process.waitForStarted(10000));
-        QThread::msleep(static_cast<unsigned long>(at));
-        ::kill(static_cast<pid_t>(process.processId()), SIGKILL);
-        ASSERT_TRUE(process.waitForFinished(60000));
-        if (process.exitStatus() == QProcess::CrashExit)
-            ++killedWhileRunning;
-        mailing.checkFilesAfterKill();
-    }
-    EXPECT_GE(killedWhileRunning, moments / 2) << "most moments must fall inside the run";
+    killAtSpreadMoments(
+        mailing.duration, [&] { restore(mailing.program, mailing.before); },
+        [&](QProcess& process) {
+            mailing.program.prepare(process, {});
+            process.start(e2e::ProgramHome::program(), mailing.args);
+        },
+        [&] { mailing.checkFilesAfterKill(); });
 }
 
 } // namespace
@@ -303,7 +326,8 @@ TEST(KillSafety, ATextListMailingKilledAtAnyMomentLeavesEveryFileOldOrWholeAndIt
 {
     if (!QFile::exists(zipFile))
         GTEST_SKIP() << "the USPS ZIP code data is not on this machine";
-    killAtMoments(QStringLiteral("big.csv"), [](const QString& path) { testsupport::writeFile(path, generatedList(10000)); });
+    killAtMoments(QStringLiteral("big.csv"),
+                  [](const QString& path) { testsupport::writeFile(path, generatedList(10000)); });
 }
 
 // A dBase list is written back into its own fields: the table is replaced whole or not at all.
@@ -323,8 +347,15 @@ TEST(KillSafety, ADBaseMailingKilledAtAnyMomentLeavesTheTableOldOrWhole)
             values << QString() << QString() << QString();
             records.push_back({values, false});
         }
-        dbasetables::writeTable(path, {{"NAME", 'C', 30}, {"ADDRESS", 'C', 30}, {"CITY", 'C', 28}, {"STATE", 'C', 2},
-                                       {"ZIP", 'C', 10}, {"SEQUENCE", 'C', 6}, {"SACK", 'C', 5}, {"TRACKING", 'C', 22}},
+        dbasetables::writeTable(path,
+                                {{"NAME", 'C', 30},
+                                 {"ADDRESS", 'C', 30},
+                                 {"CITY", 'C', 28},
+                                 {"STATE", 'C', 2},
+                                 {"ZIP", 'C', 10},
+                                 {"SEQUENCE", 'C', 6},
+                                 {"SACK", 'C', 5},
+                                 {"TRACKING", 'C', 22}},
                                 records);
     });
 }
@@ -403,8 +434,9 @@ TEST(KillSafety, WorkbookMailingsKilledAtAnyMomentLeaveTheWorkbookOldOrWhole)
     const int records = 1000;
     for (const char* name : {"big.xlsx", "big.xls"}) {
         SCOPED_TRACE(name);
-        killAtMoments(QLatin1String(name), [](const QString& path) { writeWorkbookList(path, records); },
-                      sameSheetAsUnkilled(records));
+        killAtMoments(
+            QLatin1String(name), [](const QString& path) { writeWorkbookList(path, records); },
+            sameSheetAsUnkilled(records));
     }
 }
 
@@ -444,8 +476,10 @@ std::vector<PlacingCall> placingCalls(const Mailing& mailing)
 
     // "<thread> rename(\"<from>\", \"<to>\") = 0" and "<thread> linkat(AT_FDCWD, \"/proc/self/fd/<n>\",
     // AT_FDCWD, \"<to>\", AT_SYMLINK_FOLLOW) = 0"; failed calls count too.
-    static const QRegularExpression call(QStringLiteral("^(\\d+) +(rename|linkat)\\(.*\"([^\"]*)\", [A-Z_]*\\)? = (-?\\d+)"));
-    static const QRegularExpression renameCall(QStringLiteral("^(\\d+) +(rename)\\(\"[^\"]*\", \"([^\"]*)\"\\) = (-?\\d+)"));
+    static const QRegularExpression call(
+        QStringLiteral("^(\\d+) +(rename|linkat)\\(.*\"([^\"]*)\", [A-Z_]*\\)? = (-?\\d+)"));
+    static const QRegularExpression renameCall(
+        QStringLiteral("^(\\d+) +(rename)\\(\"[^\"]*\", \"([^\"]*)\"\\) = (-?\\d+)"));
     static const QRegularExpression temporary(QStringLiteral("\\.[A-Za-z0-9]{6}$"));
     std::vector<PlacingCall> calls;
     std::map<std::pair<QString, QByteArray>, int> counts;
@@ -462,7 +496,8 @@ std::vector<PlacingCall> placingCalls(const Mailing& mailing)
         const QByteArray syscall = m.captured(2).toLatin1();
         const QString saved = home.relativeFilePath(m.captured(3));
         const int count = ++counts[{thread, syscall}];
-        const bool jobFile = saved.startsWith(QStringLiteral(".local/share/Zelmoro/")) || saved.startsWith(QStringLiteral("Documents/"));
+        const bool jobFile =
+            saved.startsWith(QStringLiteral(".local/share/Zelmoro/")) || saved.startsWith(QStringLiteral("Documents/"));
         if (m.captured(4) != u"0" || !jobFile || temporary.match(saved).hasMatch())
             continue;
         // Every save is made by the thread that runs the job.
@@ -479,8 +514,8 @@ void killAtCall(Mailing& mailing, const PlacingCall& at)
 {
     // The file whose placing call a traced run was killed in: the call strace shows without a
     // result, on one line or left unfinished while another thread's calls came in between.
-    static const QRegularExpression unfinished(
-        QStringLiteral("^\\d+ +(?:rename|linkat)\\(.*\"([^\"]*)\"(?:, [A-Z_]+)?(?:\\) = \\?| <unfinished \\.\\.\\.>)$"));
+    static const QRegularExpression unfinished(QStringLiteral(
+        "^\\d+ +(?:rename|linkat)\\(.*\"([^\"]*)\"(?:, [A-Z_]+)?(?:\\) = \\?| <unfinished \\.\\.\\.>)$"));
     const QString trace = mailing.program.home.path() + QStringLiteral("/killed.txt");
     const QString inject = QStringLiteral("inject=%1:signal=KILL:when=%2").arg(QLatin1String(at.syscall)).arg(at.count);
     // A run slowed down by a busy machine may save a file more or less often before the one aimed
@@ -490,8 +525,9 @@ void killAtCall(Mailing& mailing, const PlacingCall& at)
         restore(mailing.program, mailing.before);
         QProcess process;
         mailing.program.prepare(process, {});
-        startStraced(process, {QStringLiteral("-o"), trace, QStringLiteral("-e"), QStringLiteral("trace=rename,linkat"),
-                               QStringLiteral("-e"), inject},
+        startStraced(process,
+                     {QStringLiteral("-o"), trace, QStringLiteral("-e"), QStringLiteral("trace=rename,linkat"),
+                      QStringLiteral("-e"), inject},
                      mailing.args);
         ASSERT_TRUE(process.waitForFinished(300000));
         EXPECT_EQ(process.exitStatus(), QProcess::CrashExit) << "the run was not killed";
@@ -512,8 +548,8 @@ void killAtCall(Mailing& mailing, const PlacingCall& at)
     if (at.syscall == "rename") {
         static const QRegularExpression suffix(QStringLiteral("^\\.[A-Za-z0-9]{6}$"));
         const QString staged = jobFolderName + QFileInfo(at.saved).fileName();
-        bool leftOver = at.saved.startsWith(QStringLiteral(".local/share/Zelmoro/")) && !at.saved.startsWith(jobFolderName)
-                        && found.count(staged);
+        bool leftOver = at.saved.startsWith(QStringLiteral(".local/share/Zelmoro/"))
+                        && !at.saved.startsWith(jobFolderName) && found.count(staged);
         for (const auto& [name, bytes] : found)
             leftOver = leftOver || (name.startsWith(at.saved) && suffix.match(name.mid(at.saved.size())).hasMatch());
         EXPECT_TRUE(leftOver) << "no unfinished save of " << at.saved.toStdString() << " is left";
@@ -548,7 +584,11 @@ TEST(KillSafety, AMailingKilledInsideEachSaveLeavesEveryFileOldOrWhole)
             // tracking serials at another stage of the job.
             if (!saved.insert(call.saved).second && call.saved != mailtypeName)
                 continue;
-            SCOPED_TRACE(QStringLiteral("killed at %1 %2 of %3").arg(QLatin1String(call.syscall)).arg(call.count).arg(call.saved).toStdString());
+            SCOPED_TRACE(QStringLiteral("killed at %1 %2 of %3")
+                             .arg(QLatin1String(call.syscall))
+                             .arg(call.count)
+                             .arg(call.saved)
+                             .toStdString());
             killAtCall(mailing, call);
         }
         for (const QString& name : {mailing.listName, sortResultsName, labelsName, manifestName, mailtypeName,
@@ -560,10 +600,18 @@ TEST(KillSafety, AMailingKilledInsideEachSaveLeavesEveryFileOldOrWhole)
         const QList<QByteArray> lines = generatedList(records).split('\n');
         for (qsizetype k = 1; k < lines.size(); ++k) {
             if (!lines[k].isEmpty())
-                rows.push_back({QString::fromLatin1(lines[k]).split(u',') << QString() << QString() << QString(), false});
+                rows.push_back(
+                    {QString::fromLatin1(lines[k]).split(u',') << QString() << QString() << QString(), false});
         }
-        dbasetables::writeTable(path, {{"NAME", 'C', 30}, {"ADDRESS", 'C', 30}, {"CITY", 'C', 28}, {"STATE", 'C', 2},
-                                       {"ZIP", 'C', 10}, {"SEQUENCE", 'C', 6}, {"SACK", 'C', 5}, {"TRACKING", 'C', 22}},
+        dbasetables::writeTable(path,
+                                {{"NAME", 'C', 30},
+                                 {"ADDRESS", 'C', 30},
+                                 {"CITY", 'C', 28},
+                                 {"STATE", 'C', 2},
+                                 {"ZIP", 'C', 10},
+                                 {"SEQUENCE", 'C', 6},
+                                 {"SACK", 'C', 5},
+                                 {"TRACKING", 'C', 22}},
                                 rows);
     };
     const struct {
@@ -644,64 +692,60 @@ TEST(KillSafety, ATestLabelRunKilledAtAnyMomentLeavesTheLastMailingOrItsOwnFiles
         ASSERT_NE(before.at(name), after.at(name)) << name.toStdString() << " is not the test run's";
     }
 
-    const int moments = 12;
-    int killedWhileRunning = 0;
-    for (int m = 0; m < moments; ++m) {
-        restore(program, before);
-        const qint64 at = duration * (2 * m + 1) / (2 * moments);
-        SCOPED_TRACE(QStringLiteral("killed after %1 of %2 ms").arg(at).arg(duration).toStdString());
-        QProcess process;
-        program.prepare(process, "Yes\n");
-        process.start(testRunProgram, {});
-        ASSERT_TRUE(process.waitForStarted(10000));
-        QThread::msleep(static_cast<unsigned long>(at));
-        ::kill(static_cast<pid_t>(process.processId()), SIGKILL);
-        ASSERT_TRUE(process.waitForFinished(60000));
-        if (process.exitStatus() == QProcess::CrashExit)
-            ++killedWhileRunning;
+    killAtSpreadMoments(
+        duration, [&] { restore(program, before); },
+        [&](QProcess& process) {
+            program.prepare(process, "Yes\n");
+            process.start(testRunProgram, {});
+        },
+        [&] {
+            const Files found = filesOf(program);
+            const auto isOld = [&](const QString& name) {
+                return found.count(name) && found.at(name) == before.at(name);
+            };
+            const auto isNew = [&](const QString& name) {
+                return found.count(name) && found.at(name) == after.at(name);
+            };
+            const bool printNew = !isOld(sortResultsName);
+            const bool labelsNew = isNew(labelsName);
+            const bool manifestNew = !isOld(manifestName);
+            EXPECT_TRUE(
+                isOld(sortResultsName)
+                || (found.count(sortResultsName)
+                    && withoutSortTime(found.at(sortResultsName)) == withoutSortTime(after.at(sortResultsName))))
+                << "z$print is neither the last mailing's nor the test run's";
+            EXPECT_TRUE(isOld(labelsName) || labelsNew) << "z$labels is neither the last mailing's nor the test run's";
+            EXPECT_TRUE(isOld(manifestName)
+                        || (found.count(manifestName) && wholeManifest(found.at(manifestName), after.at(manifestName))))
+                << "the manifest is neither the last mailing's nor the test run's";
+            // The files take the place of the last mailing's in one order, once all are written.
+            EXPECT_TRUE(!manifestNew || labelsNew) << "the test run's manifest beside the last mailing's labels";
+            EXPECT_TRUE(!labelsNew || printNew) << "the test run's labels beside the last mailing's sort results";
+            EXPECT_TRUE(isOld(QStringLiteral("Documents/list.csv"))) << "the test run wrote into the user's list";
 
-        const Files found = filesOf(program);
-        const auto isOld = [&](const QString& name) { return found.count(name) && found.at(name) == before.at(name); };
-        const auto isNew = [&](const QString& name) { return found.count(name) && found.at(name) == after.at(name); };
-        const bool printNew = !isOld(sortResultsName);
-        const bool labelsNew = isNew(labelsName);
-        const bool manifestNew = !isOld(manifestName);
-        EXPECT_TRUE(isOld(sortResultsName)
-                    || (found.count(sortResultsName)
-                        && withoutSortTime(found.at(sortResultsName)) == withoutSortTime(after.at(sortResultsName))))
-            << "z$print is neither the last mailing's nor the test run's";
-        EXPECT_TRUE(isOld(labelsName) || labelsNew) << "z$labels is neither the last mailing's nor the test run's";
-        EXPECT_TRUE(isOld(manifestName)
-                    || (found.count(manifestName) && wholeManifest(found.at(manifestName), after.at(manifestName))))
-            << "the manifest is neither the last mailing's nor the test run's";
-        // The files take the place of the last mailing's in one order, once all are written.
-        EXPECT_TRUE(!manifestNew || labelsNew) << "the test run's manifest beside the last mailing's labels";
-        EXPECT_TRUE(!labelsNew || printNew) << "the test run's labels beside the last mailing's sort results";
-        EXPECT_TRUE(isOld(QStringLiteral("Documents/list.csv"))) << "the test run wrote into the user's list";
-
-        for (const auto& [name, bytes] : before) {
-            if (!name.endsWith(QStringLiteral(".dat")))
-                continue;
-            if (name == mailtypeName && found.count(name)) {
-                // The user's own mail type, whatever the test pieces were; the next serial may be
-                // the one the test run left.
-                QList<QByteArray> lines = found.at(name).split('\n');
-                QList<QByteArray> old = bytes.split('\n');
-                ASSERT_GT(lines.size(), nextSerialLine);
-                ASSERT_GT(old.size(), nextSerialLine);
-                lines[nextSerialLine] = old[nextSerialLine] = "-";
-                EXPECT_EQ(lines, old) << "mailtype.dat is left as a test piece set it";
-                if (labelsNew) {
-                    EXPECT_GE(nextSerialOf(found.at(name)), nextSerialOf(after.at(name)));
+            for (const auto& [name, bytes] : before) {
+                if (!name.endsWith(QStringLiteral(".dat")))
+                    continue;
+                if (name == mailtypeName && found.count(name)) {
+                    // The user's own mail type, whatever the test pieces were; the next serial may be
+                    // the one the test run left.
+                    QList<QByteArray> lines = found.at(name).split('\n');
+                    QList<QByteArray> old = bytes.split('\n');
+                    ASSERT_GT(lines.size(), nextSerialLine);
+                    ASSERT_GT(old.size(), nextSerialLine);
+                    lines[nextSerialLine] = old[nextSerialLine] = "-";
+                    EXPECT_EQ(lines, old) << "mailtype.dat is left as a test piece set it";
+                    if (labelsNew) {
+                        EXPECT_GE(nextSerialOf(found.at(name)), nextSerialOf(after.at(name)));
+                    }
+                    continue;
                 }
-                continue;
+                EXPECT_TRUE(isOld(name) || isNew(name))
+                    << name.toStdString() << " is neither the old nor a whole new one";
             }
-            EXPECT_TRUE(isOld(name) || isNew(name)) << name.toStdString() << " is neither the old nor a whole new one";
-        }
-        for (const auto& [name, bytes] : found)
-            EXPECT_TRUE(before.count(name) || after.count(name) || isUnfinishedSave(name, before, after)
-                        || name.startsWith(jobFolderName) || name.endsWith(QStringLiteral(".pdf")))
-                << name.toStdString() << " is left over";
-    }
-    EXPECT_GE(killedWhileRunning, moments / 2) << "most moments must fall inside the run";
+            for (const auto& [name, bytes] : found)
+                EXPECT_TRUE(before.count(name) || after.count(name) || isUnfinishedSave(name, before, after)
+                            || name.startsWith(jobFolderName) || name.endsWith(QStringLiteral(".pdf")))
+                    << name.toStdString() << " is left over";
+        });
 }
