@@ -180,8 +180,10 @@ private:
 // its entry there.
 void putSharedText(ContinuedRecords& records, QByteArray& index, const SharedText& text, bool startsBucket);
 
-// The error code of an error value's text ("#N/A" for any other).
-std::uint8_t errorCode(const QString& text);
+// The record of a cell of a BIFF8 sheet on the given row, in cell format xf: BLANK, NUMBER,
+// BOOLERR, or for a text LABELSST naming sharedIndex in the shared string table.
+SmallRecord cellRecord(int rowNumber, const Cell& cell, std::uint32_t xf, std::uint32_t sharedIndex,
+                       const Workbook::Book& book);
 
 // Reads the workbook stream: the globals, then every sheet's cells.
 void readWorkbookStream(Workbook::Book& book, const QByteArray& data);

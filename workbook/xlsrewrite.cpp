@@ -843,34 +843,12 @@ private:
             appendRecord(out, rLabel, body);
             return;
         }
-        SmallRecord b(rBlank);
-        b.put16(std::uint32_t(rowNumber - 1));
-        b.put16(std::uint32_t(c.column - 1));
-        b.put16(xf);
-        switch (c.kind) {
-        case CellKind::Blank:
-            break;
-        case CellKind::Number:
-            b.type = rNumber;
-            b.putDouble(c.value.number);
-            break;
-        case CellKind::Text:
-            b.type = rLabelSst;
-            b.put32(m_nextWrittenText < m_writtenTexts.size() ? m_writtenTexts[m_nextWrittenText++] : 0);
+        std::uint32_t sharedIndex = 0;
+        if (c.kind == CellKind::Text) {
+            sharedIndex = m_nextWrittenText < m_writtenTexts.size() ? m_writtenTexts[m_nextWrittenText++] : 0;
             ++m_labelSstKept;
-            break;
-        case CellKind::Bool:
-            b.type = rBoolErr;
-            b.put8(c.value.index ? 1 : 0);
-            b.put8(0);
-            break;
-        case CellKind::Error:
-            b.type = rBoolErr;
-            b.put8(errorCode(m_book.strings.text(c.value.index)));
-            b.put8(1);
-            break;
         }
-        putSmall(out, b);
+        putSmall(out, cellRecord(rowNumber, c, xf, sharedIndex, m_book));
     }
 
     // A range of the moved sheet (rows and columns from 0 as the file holds them) after the move.

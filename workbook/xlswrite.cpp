@@ -126,17 +126,6 @@ void writeSst(QByteArray& out, const std::vector<QByteArrayView>& texts, std::ui
 
 } // namespace
 
-std::uint8_t errorCode(const QString& text)
-{
-    static const std::pair<const char*, std::uint8_t> codes[] = {
-        {"#NULL!", 0x00}, {"#DIV/0!", 0x07}, {"#VALUE!", 0x0F}, {"#REF!", 0x17},
-        {"#NAME?", 0x1D}, {"#NUM!", 0x24},  {"#N/A", 0x2A}};
-    for (const auto& [name, code] : codes)
-        if (text == QLatin1StringView(name))
-            return code;
-    return 0x2A;
-}
-
 namespace {
 
 // The cell formats written: the first 15 are style formats, as files require.
@@ -309,33 +298,8 @@ void stageCellRecord(RecordStaging& staging, const Workbook::Book& book, const R
     std::uint32_t xf = cell.xf;
     if (xf < firstCellXf || xf >= xfCount)
         xf = firstCellXf;
-    SmallRecord b(rBlank);
-    b.put16(std::uint32_t(row.number - 1));
-    b.put16(std::uint32_t(cell.column - 1));
-    b.put16(xf);
-    switch (cell.kind) {
-    case CellKind::Blank:
-        break;
-    case CellKind::Number:
-        b.type = rNumber;
-        b.putDouble(cell.value.number);
-        break;
-    case CellKind::Text:
-        b.type = rLabelSst;
-        b.put32(sharedOfEntry[cell.value.index]);
-        break;
-    case CellKind::Bool:
-        b.type = rBoolErr;
-        b.put8(cell.value.index ? 1 : 0);
-        b.put8(0);
-        break;
-    case CellKind::Error:
-        b.type = rBoolErr;
-        b.put8(errorCode(book.strings.text(cell.value.index)));
-        b.put8(1);
-        break;
-    }
-    staging.add(b);
+    const std::uint32_t sharedIndex = cell.kind == CellKind::Text ? sharedOfEntry[cell.value.index] : 0;
+    staging.add(cellRecord(row.number, cell, xf, sharedIndex, book));
 }
 
 // A worksheet's records, its place noted in its entry at entryPosition.
@@ -382,6 +346,54 @@ QByteArray buildStream(const Workbook::Book& book)
     for (std::size_t s = 0; s < book.sheets.size(); ++s)
         putSheet(out, book, s, sheetPositions[s], xfCount, sharedOfEntry);
     return out;
+}
+
+namespace {
+
+// The error code of an error value's text ("#N/A" for any other).
+std::uint8_t errorCode(const QString& text)
+{
+    static const std::pair<const char*, std::uint8_t> codes[] = {
+        {"#NULL!", 0x00}, {"#DIV/0!", 0x07}, {"#VALUE!", 0x0F}, {"#REF!", 0x17},
+        {"#NAME?", 0x1D}, {"#NUM!", 0x24},  {"#N/A", 0x2A}};
+    for (const auto& [name, code] : codes)
+        if (text == QLatin1StringView(name))
+            return code;
+    return 0x2A;
+}
+
+} // namespace
+
+SmallRecord cellRecord(int rowNumber, const Cell& cell, std::uint32_t xf, std::uint32_t sharedIndex,
+                       const Workbook::Book& book)
+{
+    SmallRecord b(rBlank);
+    b.put16(std::uint32_t(rowNumber - 1));
+    b.put16(std::uint32_t(cell.column - 1));
+    b.put16(xf);
+    switch (cell.kind) {
+    case CellKind::Blank:
+        break;
+    case CellKind::Number:
+        b.type = rNumber;
+        b.putDouble(cell.value.number);
+        break;
+    case CellKind::Text:
+        b.type = rLabelSst;
+        b.put32(sharedIndex);
+        break;
+    case CellKind::Bool:
+        b.type = rBoolErr;
+        b.put8(cell.value.index ? 1 : 0);
+        b.put8(0);
+        break;
+    case CellKind::Error:
+        b.type = rBoolErr;
+        b.put8(errorCode(book.strings.text(cell.value.index)));
+        b.put8(1);
+        break;
+    }
+    return b;
 }
 
 } // namespace workbook::biff
