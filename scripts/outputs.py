@@ -200,6 +200,10 @@ def run_mailing(args):
         os.makedirs(keep, exist_ok=True)
         with open(os.path.join(keep, "status"), "w") as f:
             f.write("%d\n" % run.returncode)
+        if run.returncode != 0:
+            # Why the run failed, for whoever compares.
+            with open(os.path.join(keep, "stderr"), "wb") as f:
+                f.write(run.stderr)
         with open(target, "rb") as src, open(os.path.join(keep, "list"), "wb") as dst:
             dst.write(without_stamps(target, src.read()))
         for f in ("z$print", "z$labels", "ssfFile.manifest", "zebraLabelFile.txt"):
