@@ -139,7 +139,7 @@ void BM_WholeJobByListKind(benchmark::State& state)
         clock.start();
         jobdata::pieceRecord = QStringList{QString()};
         jobdata::readSetUp();
-        if (listio::fileReader(jobdata::currentMailing(), {QStringLiteral("sort"), path, QStringLiteral("NOWARN")}) != path
+        if (listio::fileReader(jobdata::currentMailing(), jobdata::currentContext(), {QStringLiteral("sort"), path, QStringLiteral("NOWARN")}) != path
             || jobdata::pieceCount != records) {
             state.SkipWithError("the list was not read");
             break;

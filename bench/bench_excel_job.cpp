@@ -198,7 +198,7 @@ void BM_WholeJobByListKind(benchmark::State& state)
         clock.start();
         jobdata::pieceRecord = QStringList{QString()};
         jobdata::readSetUp();
-        if (listio::fileReader(jobdata::currentMailing(), {QStringLiteral("sort"), path, QStringLiteral("NOWARN")}) != path
+        if (listio::fileReader(jobdata::currentMailing(), jobdata::currentContext(), {QStringLiteral("sort"), path, QStringLiteral("NOWARN")}) != path
             || jobdata::pieceCount != records + (kind == 0 ? 0 : 1)) {
             const QString shown = prompts->texts().join(u' ');
             state.SkipWithError(("the list was not read: " + shown).toStdString().c_str());

@@ -121,7 +121,7 @@ void BM_WholeJob(benchmark::State& state)
         clock.start();
         jobdata::pieceRecord = QStringList{QString()};
         jobdata::readSetUp();
-        if (listio::fileReader(jobdata::currentMailing(), {QStringLiteral("sort"), path, QStringLiteral("NOWARN")}) != path || jobdata::pieceCount != records) {
+        if (listio::fileReader(jobdata::currentMailing(), jobdata::currentContext(), {QStringLiteral("sort"), path, QStringLiteral("NOWARN")}) != path || jobdata::pieceCount != records) {
             state.SkipWithError("the list was not read");
             break;
         }

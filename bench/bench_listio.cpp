@@ -105,7 +105,7 @@ public:
     {
         jobdata::clearPieceTable();
         jobdata::readSetUp();
-        const QString read = listio::fileReader(jobdata::currentMailing(), {QStringLiteral("sort"), path, QStringLiteral("NOSTOP")});
+        const QString read = listio::fileReader(jobdata::currentMailing(), jobdata::currentContext(), {QStringLiteral("sort"), path, QStringLiteral("NOSTOP")});
         return read == path && jobdata::pieceCount == records;
     }
 

@@ -17,19 +17,18 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz::Sandbox& box = fuzz::sandbox();
-    // The record checks still read the program's settings and ZIP chart.
-    jobdata::Context& context = jobdata::currentContext();
+    // The settings and ZIP chart the record checks read.
+    jobdata::Context context;
     for (jobdata::SettingsList* list : context.settings.all()) {
         list->setLines(jobdata::defaultSettingsLines(list->fileName()));
         list->pad();
     }
     context.references.threeDigitChart.assign(1000, 1);
     jobdata::Mailing mailing;
-    listio::TColumnRoles = listio::ColumnRoles();
     listio::setColumnDialog(nullptr);
     const QString path = box.write(QStringLiteral(ZELMORO_FUZZ_LIST_NAME), data, size);
     try {
-        listio::fileReader(mailing, {QStringLiteral("verify"), path, QStringLiteral("NOWARN")});
+        listio::fileReader(mailing, context, {QStringLiteral("verify"), path, QStringLiteral("NOWARN")});
     } catch (const std::exception&) {
         // A reader may end a list it cannot use with an exception the command reports; a crash,
         // a hang or a runaway allocation is what this looks for.

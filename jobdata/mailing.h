@@ -2,6 +2,7 @@
 // One mailing being prepared: what its list held (the piece table), what the presort made of it
 // (the job tables), its mail category and the run it belongs to. The job driver makes one for each
 // job and hands it to every stage that reads or fills it; nothing else holds job data.
+#include "jobdata/columnroles.h"
 #include "jobdata/jobtables.h"
 #include "jobdata/listfile.h"
 #include "jobdata/mailcategory.h"
@@ -29,6 +30,8 @@ struct Mailing {
     bool jobFilesOpen = false;
     // The list file the pieces were read from, as its writer needs to know it.
     ListFile list;
+    // The column of the list that holds each address role, as the column identification chose it.
+    ColumnRoles TColumnRoles;
 
     // The title a printed document of the mailing goes by (its PDF file's name, the print queue's
     // job name): "Job <Job ID> <document>", or "Zelmoro <document>" without a Job ID.

@@ -217,7 +217,7 @@ void makeLabelLine(std::string& bytes, const LabelJob& job, int container, QStri
 
 // The same operations on a sorted mailing: its job tables (containers, packages,
 // firstBagSerial), the content identifiers of the presort (presort::cinCode) and the list's
-// columns (listio::TColumnRoles). These are what the output writers call for every piece. The
+// columns (the mailing's TColumnRoles). These are what the output writers call for every piece. The
 // LabelJob refers to the mailing, which must outlive it.
 LabelColumns listColumns();
 LabelJob sortedJob(const jobdata::Mailing& mailing);

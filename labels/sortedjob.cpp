@@ -11,7 +11,7 @@ namespace labels {
 LabelColumns listColumns()
 {
     using listio::Role;
-    const listio::ColumnRoles& roles = listio::TColumnRoles;
+    const listio::ColumnRoles& roles = jobdata::currentMailing().TColumnRoles;
     LabelColumns c;
     c.firstName = roles[Role::firstName];
     c.lastName = roles[Role::lastName];

@@ -498,7 +498,7 @@ void TColumnIDDlog::FormShow()
     m_columnCount = memoNumber(Memo1, 3);
     m_mode = Memo1.value(4);
 
-    addColumns->setChecked(jobdata::statement::addSortColumns.text() == u"t");
+    addColumns->setChecked(jobdata::statement::addSortColumns.text(*settings) == u"t");
     setArrowCursor();
     m_list = openBrowsedList(m_kind, mailing->list.encoding, m_path, m_columnCount, reading);
     m_fieldWidths = m_list->fieldWidths();
@@ -521,7 +521,7 @@ void TColumnIDDlog::FormShow()
                            + QStringLiteral(" records."));
 
     // The boxes the settings ask for.
-    m_boxes = roleBoxesFromSettings(*mailing, m_kind);
+    m_boxes = roleBoxesFromSettings(*mailing, *settings, m_kind);
     m_roles = ColumnRoles();
     placeSerialBox(m_boxes.serialIsTracking);
     serialReadShow(m_boxes.serial);
@@ -537,7 +537,7 @@ void TColumnIDDlog::FormShow()
 
     // The guess: the column names first, then, for the user, the contents of the first records.
     m_headerNames = headerNamesOf(m_list->columnNames());
-    m_roles = nameMatches(m_headerNames, rememberedNames(), m_boxes);
+    m_roles = nameMatches(m_headerNames, rememberedNames(*settings), m_boxes);
     if (Tag != 2) {
         if (m_columnCount >= 201) {
             platform::warning(tooManyColumnsMessage());
@@ -693,7 +693,7 @@ bool TColumnIDDlog::okExit(bool showMessages)
         }
         return false;
     }
-    m_roles = storeColumnChoice(*mailing, m_roles, m_kind, m_headerNames, addColumns->isChecked());
+    m_roles = storeColumnChoice(*mailing, *settings, m_roles, m_kind, m_headerNames, addColumns->isChecked());
     while (Memo1.size() < 5 + roleCount)
         Memo1.append(QStringLiteral("-1"));
     for (int r = 0; r < roleCount; ++r)
@@ -749,6 +749,7 @@ bool identifyWithoutWindow(ColumnHandOver& handOver)
 void TColumnIDDlog::runHandOver(ColumnHandOver& handOver)
 {
     mailing = &handOver.mailing;
+    settings = &handOver.settings;
     reading = handOver.reading;
     // What the opening read goes with the opening.
     struct ForgetReading {

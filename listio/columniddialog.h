@@ -46,9 +46,11 @@ public:
     // The mode and outcome of one opening: 1 to be shown to the user (0 once shown), 2 identified
     // without the user, -2 when that failed, 1000 when the user's choice passed and is stored.
     int Tag = 0;
-    // The mailing whose list is shown, and what its opening has read of the list (none: the list
-    // is read afresh); handed over with Memo1.
+    // The mailing whose list is shown, the settings that decide the boxes and remember the choice,
+    // and what its opening has read of the list (none: the list is read afresh); handed over with
+    // Memo1.
     jobdata::Mailing* mailing = nullptr;
+    jobdata::Settings* settings = nullptr;
     ListReadScope* reading = nullptr;
 
     // One opening for the list reader: fills Memo1 from the hand-over, runs the dialog as the

@@ -15,13 +15,12 @@
 
 namespace listio {
 
-ColumnRoles TColumnRoles;
-
-RoleBoxes roleBoxesFromSettings(const jobdata::Mailing& mailing, const QString& kind)
+RoleBoxes roleBoxesFromSettings(const jobdata::Mailing& mailing, const jobdata::Settings& settings,
+                                const QString& kind)
 {
     const bool test = mailing.uspsTestMode;
-    const QString serialSource = jobdata::mailtype::serialSource.text();
-    const QString sortInfo = jobdata::prefs::saveResults.text();
+    const QString serialSource = jobdata::mailtype::serialSource.text(settings);
+    const QString sortInfo = jobdata::prefs::saveResults.text(settings);
     const bool separateOrNone = sortInfo == u"2" || sortInfo == u"3";
 
     RoleBoxes boxes;
@@ -31,7 +30,7 @@ RoleBoxes roleBoxesFromSettings(const jobdata::Mailing& mailing, const QString& 
     boxes.trackingRequired = boxes.outputPanel && serialSource == u"1";
     boxes.sortAndTray = boxes.outputPanel && sortInfo == u"0";
     boxes.bundle = boxes.sortAndTray && mailing.category.mailCategory == u"BIP"
-                   && platform::decimalValue(jobdata::mailtype::pieceWeight.text()) < 160;
+                   && platform::decimalValue(jobdata::mailtype::pieceWeight.text(settings)) < 160;
     boxes.addColumns = boxes.outputPanel && isTextKind(kind);
     return boxes;
 }
@@ -85,11 +84,11 @@ QStringList columnNamesOfTextList(const QStringList& lines, const jobdata::ListF
     return splitToList(list, fieldCount, lines.first());
 }
 
-QStringList rememberedNames()
+QStringList rememberedNames(const jobdata::Settings& settings)
 {
     QStringList out;
     for (int r = 0; r < roleCount; ++r)
-        out.append(jobdata::columnName(r));
+        out.append(jobdata::columnName(settings, r));
     return out;
 }
 
@@ -419,11 +418,11 @@ int columnChoiceProblem(const ColumnRoles& roles, const QString& kind, const Rol
     return columnChoiceFault(roles, kind, boxes, widths).rule;
 }
 
-ColumnRoles storeColumnChoice(const jobdata::Mailing& mailing, ColumnRoles roles, const QString& kind,
-                              const QStringList& headerNames, bool addColumns)
+ColumnRoles storeColumnChoice(const jobdata::Mailing& mailing, jobdata::Settings& settings, ColumnRoles roles,
+                              const QString& kind, const QStringList& headerNames, bool addColumns)
 {
-    const QString sortInfo = jobdata::prefs::saveResults.text();
-    if (!mailing.uspsTestMode && jobdata::mailtype::serialSource.text() == u"1"
+    const QString sortInfo = jobdata::prefs::saveResults.text(settings);
+    if (!mailing.uspsTestMode && jobdata::mailtype::serialSource.text(settings) == u"1"
         && (sortInfo == u"2" || sortInfo == u"3")) {
         roles[Role::tracking] = roles[Role::serialread];
         roles[Role::serialread] = -1;
@@ -434,14 +433,14 @@ ColumnRoles storeColumnChoice(const jobdata::Mailing& mailing, ColumnRoles roles
             const int c = roles.column[size_t(r)];
             const QString name = c >= 0 && c < headerNames.size() ? headerNames.at(c).toUpper()
                                                                   : QString();
-            jobdata::statementList.setLine(jobdata::columnNameLine(r), name);
+            settings.statementList.setLine(jobdata::columnNameLine(r), name);
         }
     }
-    jobdata::statement::addSortColumns.set(addColumns ? QStringLiteral("t") : QStringLiteral("f"));
-    jobdata::statementList.save();
-    if (!jobdata::currentSettings().currentSetupFile.isEmpty()) {
-        jobdata::statementList.saveTo(jobdata::currentSettings().currentSetupFile);
-        jobdata::currentSettings().currentSetupFile.clear();
+    jobdata::statement::addSortColumns.set(settings, addColumns ? QStringLiteral("t") : QStringLiteral("f"));
+    settings.statementList.save();
+    if (!settings.currentSetupFile.isEmpty()) {
+        settings.statementList.saveTo(settings.currentSetupFile);
+        settings.currentSetupFile.clear();
     }
     return roles;
 }

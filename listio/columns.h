@@ -2,34 +2,21 @@
 // The columns of a mailing list and the 19 address roles they can play: the guess of each role from
 // the column names, from the names the user confirmed for the last list, and from the values of the
 // first records; the check that the chosen columns suffice; and storing an accepted choice.
+#include "jobdata/columnroles.h"
 #include "jobdata/mailing.h"
+#include "jobdata/settings.h"
 
 #include <QString>
 #include <QStringList>
-#include <array>
 #include <vector>
 
 namespace listio {
 
-// The roles, in the order of the hand-over and of the remembered names (statement lines 61 to 79).
-enum class Role {
-    firstName, lastName, fullName, company, address, address2, serialread, OrderInfo, city, state,
-    citystate, zip, zip5, zip4, dp, tracking, sort, tray, bundle
-};
-constexpr int roleCount = 19;
-
-// The column (0 = the first) of each role; -1 means none.
-struct ColumnRoles {
-    std::array<int, roleCount> column;
-    ColumnRoles() { column.fill(-1); }
-    int& operator[](Role role) { return column[size_t(role)]; }
-    int operator[](Role role) const { return column[size_t(role)]; }
-    bool has(Role role) const { return column[size_t(role)] >= 0; }
-    bool operator==(const ColumnRoles&) const = default;
-};
-
-// The columns of the list being read.
-extern ColumnRoles TColumnRoles;
+// The roles and their columns are data of the mailing's list (jobdata/columnroles.h); the list
+// input and output knows them by these names.
+using jobdata::ColumnRoles;
+using jobdata::Role;
+using jobdata::roleCount;
 
 // Which role boxes the column identification offers, from the settings: mailtypeList line 10
 // (serial source), prefsList line 6 (where sort information goes), the mail category and piece
@@ -43,7 +30,8 @@ struct RoleBoxes {
     bool bundle = false;
     bool addColumns = false;        // the "add a new column" tick box
 };
-RoleBoxes roleBoxesFromSettings(const jobdata::Mailing& mailing, const QString& kind);
+RoleBoxes roleBoxesFromSettings(const jobdata::Mailing& mailing, const jobdata::Settings& settings,
+                                const QString& kind);
 
 // Column names as the matching compares them: letters a to z upper-cased, leading and trailing
 // blanks and control characters removed.
@@ -55,7 +43,7 @@ QStringList headerNamesOf(const QStringList& names);
 QStringList columnNamesOfTextList(const QStringList& lines, const jobdata::ListFile& list, int fieldCount);
 
 // The remembered names from statement lines 61 to 79.
-QStringList rememberedNames();
+QStringList rememberedNames(const jobdata::Settings& settings);
 
 // Header matching: every role from the column names (keywords, names remembered for other roles,
 // the role's own remembered name). A remembered "-1" or empty line means nothing is remembered.
@@ -97,7 +85,7 @@ int columnChoiceProblem(const ColumnRoles& roles, const QString& kind, const Rol
 // chosen columns; line 80 records the "add columns" tick; the statement list is saved to
 // statement.dat and to the current setup file, which is then forgotten. Returns the roles as
 // handed back to the reader.
-ColumnRoles storeColumnChoice(const jobdata::Mailing& mailing, ColumnRoles roles, const QString& kind,
-                              const QStringList& headerNames, bool addColumns);
+ColumnRoles storeColumnChoice(const jobdata::Mailing& mailing, jobdata::Settings& settings, ColumnRoles roles,
+                              const QString& kind, const QStringList& headerNames, bool addColumns);
 
 } // namespace listio

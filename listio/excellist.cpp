@@ -151,7 +151,8 @@ const bool browsingInstalled = [] {
 
 class ExcelRecordSource : public RecordSource {
 public:
-    ExcelRecordSource(const QString& path, int recordCount, int fieldCount, int lastRoleColumn)
+    ExcelRecordSource(const QString& path, int recordCount, int fieldCount, int lastRoleColumn,
+                      const std::vector<int>& checked)
         : m_path(path), m_fieldCount(fieldCount), m_width(std::max(fieldCount, lastRoleColumn + 1))
     {
         const OpenList& list = openList();
@@ -159,7 +160,7 @@ public:
         if (!list.book || list.book->path() != path || list.recordCount < recordCount)
             throw ListReadError(workbookCouldNotReadMessage(path));
         m_book = list.book.get();
-        m_checked = wantedColumns(checkedColumns(), fieldCount);
+        m_checked = wantedColumns(checked, fieldCount);
     }
 
     bool next(std::vector<QString>& fields, QString* line) override
@@ -321,9 +322,9 @@ std::vector<bool> wantedColumns(const std::vector<int>& columns, int fieldCount)
 }
 
 std::unique_ptr<RecordSource> openExcelRecordSource(const QString& path, int recordCount, int fieldCount,
-                                                    int lastRoleColumn)
+                                                    int lastRoleColumn, const std::vector<int>& checked)
 {
-    return std::make_unique<ExcelRecordSource>(path, recordCount, fieldCount, lastRoleColumn);
+    return std::make_unique<ExcelRecordSource>(path, recordCount, fieldCount, lastRoleColumn, checked);
 }
 
 } // namespace listio

@@ -63,8 +63,9 @@ void workbookRowInto(int row, int columns, QStringList& values, const std::vecto
 // for a role without one) is left out.
 std::vector<bool> wantedColumns(const std::vector<int>& columns, int fieldCount);
 
-// The records of the open workbook, rows 1 to recordCount.
+// The records of the open workbook, rows 1 to recordCount; `checked` are the columns the record check
+// reads (checkedColumns), `lastRoleColumn` the rightmost column a role names.
 std::unique_ptr<RecordSource> openExcelRecordSource(const QString& path, int recordCount, int fieldCount,
-                                                    int lastRoleColumn);
+                                                    int lastRoleColumn, const std::vector<int>& checked);
 
 } // namespace listio

@@ -53,7 +53,7 @@ void runColumnDialog(ColumnHandOver& handOver)
 
 // ---- choosing the file ----
 
-QString chooseListFile(const jobdata::Mailing& mailing, const ListRequest& request)
+QString chooseListFile(const jobdata::Mailing& mailing, jobdata::Settings& settings, const ListRequest& request)
 {
     const QString& mode = request.mode;
     if (!request.commandLineList.isEmpty())
@@ -66,7 +66,7 @@ QString chooseListFile(const jobdata::Mailing& mailing, const ListRequest& reque
                                   : QStringLiteral("Checking your list ..."));
     const QString title = sorting ? QStringLiteral("Find the mailing list you wish to use")
                                   : QStringLiteral("Find the mailing list you wish to check");
-    const QString lastList = jobdata::prefs::lastList.text();
+    const QString lastList = jobdata::prefs::lastList.text(settings);
     QString folder = platform::folders().listFolder;
     if (!lastList.isEmpty()) {
         const QString lastFolder = QFileInfo(lastList).absolutePath();
@@ -75,9 +75,9 @@ QString chooseListFile(const jobdata::Mailing& mailing, const ListRequest& reque
     }
     const QString path = platform::openFileDialog(title, folder);
     if (!path.isEmpty() && path != lastList) {
-        jobdata::prefs::lastList.set(path);
+        jobdata::prefs::lastList.set(settings, path);
         try {
-            jobdata::prefsList.save();
+            settings.prefsList.save();
         } catch (const platform::FileError& e) {
             // The list can be read all the same; only the next dialog's folder is lost.
             platform::warning(QString::fromUtf8(e.what()));
@@ -199,7 +199,7 @@ QString narrowFieldText(const ColumnChoiceFault& fault, const ColumnRoles& roles
 
 // Steps 3 to 8 of the reader for a chosen path; returns the number of records read, 0 when the
 // list was refused or the user cancelled.
-int readList(jobdata::Mailing& mailing, const QString& path, const ListRequest& request)
+int readList(jobdata::Mailing& mailing, jobdata::Context& context, const QString& path, const ListRequest& request)
 {
     jobdata::ListFile& list = mailing.list;
     // The kind, the count, the column identification and the records read the file once; after
@@ -231,12 +231,12 @@ int readList(jobdata::Mailing& mailing, const QString& path, const ListRequest& 
     int fieldCount = 0;
     int recordCount = list.type.isEmpty() ? 0 : openAndCount(list, *readOnce, path, &fieldCount, request);
 
-    jobdata::setMailtype(mailing.category);
+    jobdata::setMailtype(mailing.category, context.settings);
     jobdata::setMailtypeCategories(mailing.category);
 
     bool columnWindowShown = false;
     if (recordCount > 0 && list.type != kindPave) {
-        ColumnHandOver handOver(mailing, &*readOnce);
+        ColumnHandOver handOver(mailing, context.settings, &*readOnce);
         handOver.listType = list.type;
         handOver.path = path;
         handOver.recordCount = recordCount;
@@ -267,7 +267,7 @@ int readList(jobdata::Mailing& mailing, const QString& path, const ListRequest& 
         if (modal && handOver.Tag != 1000)
             recordCount = 0;   // cancelled
         else
-            TColumnRoles = handOver.roles;
+            mailing.TColumnRoles = handOver.roles;
     }
 
     if (recordCount > 0) {
@@ -282,7 +282,7 @@ int readList(jobdata::Mailing& mailing, const QString& path, const ListRequest& 
             if (columnWindowShown)
                 readOnce.emplace();   // what was read before the window is forgotten
             ckLeadingZeroes(mailing, path, recordCount, fieldCount, &*readOnce);
-            inputRdr(mailing, path, recordCount, fieldCount, &*readOnce);
+            inputRdr(mailing, context, path, recordCount, fieldCount, &*readOnce);
         }
     }
     return recordCount;
@@ -313,7 +313,7 @@ void identifyColumnsWithoutDialog(ColumnHandOver& handOver)
 {
     const QString& kind = handOver.listType;
     const jobdata::ListFile list = listFileOf(kind, handOver.mailing.list.encoding);
-    const RoleBoxes boxes = roleBoxesFromSettings(handOver.mailing, kind);
+    const RoleBoxes boxes = roleBoxesFromSettings(handOver.mailing, handOver.settings, kind);
     QStringList lines;
     // Lists that are not text are browsed as the dialog browses them: names, widths, first records.
     std::unique_ptr<BrowsedList> browsed;
@@ -326,15 +326,15 @@ void identifyColumnsWithoutDialog(ColumnHandOver& handOver)
     }
     const QStringList names =
         headerNamesOf(browsed ? browsed->columnNames() : columnNamesOfTextList(lines, list, handOver.fieldCount));
-    ColumnRoles roles = nameMatches(names, rememberedNames(), boxes);
-    const bool addColumns = jobdata::statement::addSortColumns.text() == u"t";
+    ColumnRoles roles = nameMatches(names, rememberedNames(handOver.settings), boxes);
+    const bool addColumns = jobdata::statement::addSortColumns.text(handOver.settings) == u"t";
 
     if (handOver.Tag == 2) {
         if (columnChoiceProblem(roles, kind, boxes, fieldWidths) != 0) {
             handOver.Tag = -2;
             return;
         }
-        handOver.roles = storeColumnChoice(handOver.mailing, roles, kind, names, addColumns);
+        handOver.roles = storeColumnChoice(handOver.mailing, handOver.settings, roles, kind, names, addColumns);
         return;
     }
 
@@ -362,7 +362,7 @@ void identifyColumnsWithoutDialog(ColumnHandOver& handOver)
         platform::warning(narrow.isEmpty() ? unidentifiedColumnsMessage(fault.rule, handOver.path, boxes) : narrow);
         return;
     }
-    handOver.roles = storeColumnChoice(handOver.mailing, roles, kind, names, addColumns);
+    handOver.roles = storeColumnChoice(handOver.mailing, handOver.settings, roles, kind, names, addColumns);
     handOver.Tag = 1000;
 }
 
@@ -376,8 +376,8 @@ QString narrowFieldMessage(const ColumnHandOver& handOver)
                             handOver.reading);
         const std::vector<int> widths = browsed->fieldWidths();
         const QStringList names = browsed->columnNames();
-        const RoleBoxes boxes = roleBoxesFromSettings(handOver.mailing, handOver.listType);
-        const ColumnRoles roles = nameMatches(headerNamesOf(names), rememberedNames(), boxes);
+        const RoleBoxes boxes = roleBoxesFromSettings(handOver.mailing, handOver.settings, handOver.listType);
+        const ColumnRoles roles = nameMatches(headerNamesOf(names), rememberedNames(handOver.settings), boxes);
         return narrowFieldText(columnChoiceFault(roles, handOver.listType, boxes, widths), roles, names, widths,
                                handOver.path);
     } catch (const ListReadError&) {
@@ -385,14 +385,14 @@ QString narrowFieldMessage(const ColumnHandOver& handOver)
     }
 }
 
-QString fileReader(jobdata::Mailing& mailing, const ListRequest& request)
+QString fileReader(jobdata::Mailing& mailing, jobdata::Context& context, const ListRequest& request)
 {
     QString path;
     int recordCount = 0;
     try {
-        path = chooseListFile(mailing, request);
+        path = chooseListFile(mailing, context.settings, request);
         if (!path.isEmpty())
-            recordCount = readList(mailing, path, request);
+            recordCount = readList(mailing, context, path, request);
     } catch (const ListReadError& e) {
         platform::warning(e.message());
         recordCount = -1;

@@ -1,6 +1,7 @@
 #pragma once
 // The entry of the list reader: choosing the mailing list, deciding its kind, counting it, having
 // its columns identified, and reading it into the piece table.
+#include "jobdata/context.h"
 #include "listio/columns.h"
 
 #include <QString>
@@ -19,11 +20,17 @@ class ListReadScope;
 
 // What the reader hands the column identification for one opening, and takes back.
 struct ColumnHandOver {
-    ColumnHandOver(jobdata::Mailing& mailing, ListReadScope* reading) : mailing(mailing), reading(reading) {}
+    ColumnHandOver(jobdata::Mailing& mailing, jobdata::Settings& settings, ListReadScope* reading)
+        : mailing(mailing), settings(settings), reading(reading)
+    {
+    }
 
     // The mailing the list is read into: its list file (kind, encoding), its mail category and
     // whether it is the USPS test run decide what is offered and how the list is browsed.
     jobdata::Mailing& mailing;
+    // The settings that decide which roles are offered, and where a choice that stands is
+    // remembered for the next list.
+    jobdata::Settings& settings;
     // What this opening has read of the list, so the identification reads it no second time.
     ListReadScope* reading;
     QString listType;
@@ -64,7 +71,7 @@ struct ListRequest {
 // Chooses, opens, identifies and reads the mailing list into the mailing's piece table (its list
 // file noting what the writers need to know of it). Returns the list's path, or empty text when the
 // user cancelled or the list could not be used (the message has been shown and the main menu
-// enabled again).
-QString fileReader(jobdata::Mailing& mailing, const ListRequest& request);
+// enabled again). The context's settings remember the list's folder and the columns chosen.
+QString fileReader(jobdata::Mailing& mailing, jobdata::Context& context, const ListRequest& request);
 
 } // namespace listio

@@ -174,7 +174,8 @@ int zip5Of(QStringView zip)
 
 // The reject code of the ZIP text: its form, the heading row of a workbook, a
 // ZIP prefix in use; 0 when it passes.
-int zipRejectCode(const QString& zip, int zip5, int recordNumber, const QString& kind)
+int zipRejectCode(const QString& zip, int zip5, int recordNumber, const QString& kind,
+                  const jobdata::ReferenceTables& references)
 {
     int code = 0;
     if (!acceptedZipForm(zip))
@@ -186,14 +187,15 @@ int zipRejectCode(const QString& zip, int zip5, int recordNumber, const QString&
             code = jobdata::rejectExcelHeading;
     }
 
-    if (code == 0 && (zip5 < 500 || presort::chartValue(jobdata::currentContext().references.threeDigitChart, zip5 / 100) == 0))
+    if (code == 0 && (zip5 < 500 || presort::chartValue(references.threeDigitChart, zip5 / 100) == 0))
         code = jobdata::rejectZipPrefix;
     return code;
 }
 
 } // namespace
 
-RecordCheck::RecordCheck(jobdata::Mailing& mailing) : m_mailing(mailing), m_pieces(mailing.pieces)
+RecordCheck::RecordCheck(jobdata::Mailing& mailing, const jobdata::Context& context)
+    : m_mailing(mailing), m_context(context), m_pieces(mailing.pieces)
 {
     syncSeenSerials();
 }
@@ -220,7 +222,8 @@ qint64 RecordCheck::serialOfRecord(const std::vector<QString>& fields, const Col
     if (!roles.has(Role::serialread) && !roles.has(Role::tracking))
         return 0;
     qint64 serial = 0;
-    const QString source = jobdata::mailtype::serialSource.text();
+    const jobdata::Settings& settings = m_context.settings;
+    const QString source = jobdata::mailtype::serialSource.text(settings);
     QString text;
     bool check = false;
     if (source == u"2" && roles.has(Role::serialread)) {
@@ -228,12 +231,12 @@ qint64 RecordCheck::serialOfRecord(const std::vector<QString>& fields, const Col
         check = true;
     } else if (source == u"1" && roles.has(Role::tracking) && !m_mailing.uspsTestMode) {
         text = serialOfTrackingNumber(trimBlanks(fieldAt(fields, roles[Role::tracking])),
-                                      jobdata::mailer::mailerId.text());
+                                      jobdata::mailer::mailerId.text(settings));
         check = true;
     }
     if (!check)
         return 0;
-    const bool sixDigitMailerId = jobdata::mailer::mailerId.text().size() == 6;
+    const bool sixDigitMailerId = jobdata::mailer::mailerId.text(settings).size() == 6;
     if (text.size() >= 1 && text.size() <= 10 && allDigits(text)) {
         const qint64 value = text.toLongLong();
         if ((value >= 1 && value <= 9999999)
@@ -275,10 +278,10 @@ void RecordCheck::recordPiece(const std::vector<QString>& fields, const ColumnRo
 
 void RecordCheck::badZipFinder(std::vector<QString>& fields, QStringView state, int recordNumber)
 {
-    const ColumnRoles& roles = TColumnRoles;
+    const ColumnRoles& roles = m_mailing.TColumnRoles;
     const QString zip = zipOfRecord(fields, state, roles, m_pieces);
     const int zip5 = zip5Of(zip);
-    int code = zipRejectCode(zip, zip5, recordNumber, m_mailing.list.type);
+    int code = zipRejectCode(zip, zip5, recordNumber, m_mailing.list.type, m_context.references);
 
     // The delivery point, trimmed in its field; checked only when the ZIP code passed.
     if (code == 0 && roles.has(Role::dp)) {
@@ -292,9 +295,10 @@ void RecordCheck::badZipFinder(std::vector<QString>& fields, QStringView state, 
     recordPiece(fields, roles, zip, zip5, code, serial, recordNumber);
 }
 
-void badZipFinder(jobdata::Mailing& mailing, std::vector<QString>& fields, QStringView state, int recordNumber)
+void badZipFinder(jobdata::Mailing& mailing, const jobdata::Context& context, std::vector<QString>& fields,
+                  QStringView state, int recordNumber)
 {
-    RecordCheck(mailing).badZipFinder(fields, state, recordNumber);
+    RecordCheck(mailing, context).badZipFinder(fields, state, recordNumber);
 }
 
 } // namespace listio

@@ -16,9 +16,8 @@ namespace listio {
 
 // A text list's other columns are not copied out of its lines: the text writer takes each record
 // whole from its line. A workbook's are read again where its writer needs them.
-std::vector<int> checkedColumns()
+std::vector<int> checkedColumns(const ColumnRoles& roles)
 {
-    const ColumnRoles& roles = TColumnRoles;
     std::vector<int> columns;
     for (const Role role : {Role::city, Role::state, Role::citystate, Role::zip, Role::zip5, Role::zip4,
                             Role::dp, Role::serialread, Role::tracking})
@@ -30,8 +29,8 @@ namespace {
 
 class TextRecordSource : public RecordSource {
 public:
-    TextRecordSource(jobdata::ListFile& list, const QString& path, int recordCount, int fieldCount,
-                     int lastRoleColumn, ListReadScope* reading)
+    TextRecordSource(jobdata::ListFile& list, const ColumnRoles& roles, const QString& path, int recordCount,
+                     int fieldCount, int lastRoleColumn, ListReadScope* reading)
         : m_path(path), m_splitter(list.type, list.encoding, fieldCount)
     {
         m_file = readTextFile(path, list, reading);
@@ -44,7 +43,7 @@ public:
         if (m_file.lines.size() - m_next < recordCount)
             throw ListReadError(couldNotReadMessage(path));
         m_splitter.alsoClearUpTo(lastRoleColumn);
-        m_splitter.keepOnlyColumns(checkedColumns());
+        m_splitter.keepOnlyColumns(checkedColumns(roles));
     }
 
     bool next(std::vector<QString>& fields, QString* line) override
@@ -68,9 +67,9 @@ private:
     QString m_header;
 };
 
-int lastRoleColumn()
+int lastRoleColumn(const ColumnRoles& roles)
 {
-    return *std::max_element(TColumnRoles.column.begin(), TColumnRoles.column.end());
+    return *std::max_element(roles.column.begin(), roles.column.end());
 }
 
 void ensurePlaceholderRows(jobdata::PieceTable& pieces)
@@ -95,15 +94,17 @@ bool zeroThenDigits(const QString& value, int length)
 
 } // namespace
 
-std::unique_ptr<RecordSource> openRecordSource(jobdata::ListFile& list, const QString& path, int recordCount,
-                                               int fieldCount, int lastRoleColumn, ListReadScope* reading)
+std::unique_ptr<RecordSource> openRecordSource(jobdata::ListFile& list, const ColumnRoles& roles,
+                                               const QString& path, int recordCount, int fieldCount,
+                                               ListReadScope* reading)
 {
+    const int lastColumn = lastRoleColumn(roles);
     if (isTextKind(list.type))
-        return std::make_unique<TextRecordSource>(list, path, recordCount, fieldCount, lastRoleColumn, reading);
+        return std::make_unique<TextRecordSource>(list, roles, path, recordCount, fieldCount, lastColumn, reading);
     if (list.type == kindDBase)
-        return openDBaseRecordSource(list, path, recordCount, fieldCount, lastRoleColumn);
+        return openDBaseRecordSource(list, path, recordCount, fieldCount, lastColumn);
     if (list.type == kindExcel)
-        return openExcelRecordSource(path, recordCount, fieldCount, lastRoleColumn);
+        return openExcelRecordSource(path, recordCount, fieldCount, lastColumn, checkedColumns(roles));
     // The readers of other kinds plug in here.
     throw ListReadError(couldNotReadMessage(path));
 }
@@ -121,8 +122,8 @@ void ckLeadingZeroes(jobdata::Mailing& mailing, const QString& path, int recordC
     pieces.dpKeepsLeadingZero = false;
     pieces.listPath = path;
 
-    const ColumnRoles& roles = TColumnRoles;
-    auto source = openRecordSource(mailing.list, path, recordCount, fieldCount, lastRoleColumn(), reading);
+    const ColumnRoles& roles = mailing.TColumnRoles;
+    auto source = openRecordSource(mailing.list, roles, path, recordCount, fieldCount, reading);
     if (kindHasHeaderLine(mailing.list.type))
         pieces.mergeHeader = source->header();
 
@@ -200,9 +201,8 @@ char16_t* upperAsciiInto(char16_t* out, QStringView s)
 
 // The city and state of the roles, upper-cased by the rules below. Any text: values with letters
 // outside ASCII, whose upper case may be longer than they are ("ß" is "SS").
-CityAndState cityAndStateOfAnyText(std::vector<QString>& fields)
+CityAndState cityAndStateOfAnyText(const ColumnRoles& roles, std::vector<QString>& fields)
 {
-    const ColumnRoles& roles = TColumnRoles;
     QString city;
     QString state;
     if (!roles.has(Role::citystate)) {
@@ -254,9 +254,8 @@ CityAndState cityAndStateOfAnyText(std::vector<QString>& fields)
 // The same rules for ASCII values, whose upper case is as long as they are: they work on views of
 // the fields, and the row is the one string made. False, with nothing done, when a value holds a
 // character outside ASCII.
-bool cityRowOfAscii(std::vector<QString>& fields, QString& row, qsizetype& stateLength)
+bool cityRowOfAscii(const ColumnRoles& roles, std::vector<QString>& fields, QString& row, qsizetype& stateLength)
 {
-    const ColumnRoles& roles = TColumnRoles;
     QStringView city;
     QStringView state;
     qsizetype shortenedTo = -1;   // the city-state field without its trailing blanks
@@ -316,30 +315,30 @@ bool cityRowOfAscii(std::vector<QString>& fields, QString& row, qsizetype& state
 }
 
 // The pieceCity row of the record; its state is its last stateLength characters.
-QString cityRow(std::vector<QString>& fields, qsizetype& stateLength)
+QString cityRow(const ColumnRoles& roles, std::vector<QString>& fields, qsizetype& stateLength)
 {
     QString row;
-    if (cityRowOfAscii(fields, row, stateLength))
+    if (cityRowOfAscii(roles, fields, row, stateLength))
         return row;
-    CityAndState place = cityAndStateOfAnyText(fields);
+    CityAndState place = cityAndStateOfAnyText(roles, fields);
     stateLength = place.state.size();
     return std::move(place.row);
 }
 
 } // namespace
 
-CityAndState cityAndState(std::vector<QString>& fields)
+CityAndState cityAndState(const ColumnRoles& roles, std::vector<QString>& fields)
 {
     qsizetype stateLength = 0;
-    QString row = cityRow(fields, stateLength);
+    QString row = cityRow(roles, fields, stateLength);
     QString state = row.right(stateLength);
     return {std::move(row), std::move(state)};
 }
 
 // ---- the reading loop ----
 
-void inputRdr(jobdata::Mailing& mailing, const QString& path, int recordCount, int fieldCount,
-              ListReadScope* reading)
+void inputRdr(jobdata::Mailing& mailing, const jobdata::Context& context, const QString& path, int recordCount,
+              int fieldCount, ListReadScope* reading)
 {
     jobdata::PieceTable& pieces = mailing.pieces;
     jobdata::dimMainMenu();
@@ -351,7 +350,7 @@ void inputRdr(jobdata::Mailing& mailing, const QString& path, int recordCount, i
         pieces.deletedRecordCount = 0;
         pieces.listPath = path;
         ensurePlaceholderRows(pieces);
-        auto source = openRecordSource(mailing.list, path, recordCount, fieldCount, lastRoleColumn(), reading);
+        auto source = openRecordSource(mailing.list, mailing.TColumnRoles, path, recordCount, fieldCount, reading);
         if (kindHasHeaderLine(mailing.list.type))
             pieces.mergeHeader = source->header();
 
@@ -362,7 +361,7 @@ void inputRdr(jobdata::Mailing& mailing, const QString& path, int recordCount, i
         pieces.pieceCity.reserve(qsizetype(rows));
         if (text)
             pieces.pieceRecord.reserve(qsizetype(rows));
-        RecordCheck check(mailing);
+        RecordCheck check(mailing, context);
 
         std::vector<QString> fields;
         QString line;
@@ -385,7 +384,7 @@ void inputRdr(jobdata::Mailing& mailing, const QString& path, int recordCount, i
                     std::fill(fields.begin(), fields.end(), QString());
             }
             qsizetype stateLength = 0;
-            const QString row = cityRow(fields, stateLength);
+            const QString row = cityRow(mailing.TColumnRoles, fields, stateLength);
             pieces.pieceCity.append(row);
             check.badZipFinder(fields, QStringView(row).last(stateLength), n);
         }

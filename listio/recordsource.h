@@ -1,6 +1,7 @@
 #pragma once
 // One pass over the records of the open list, whatever its kind. The pre-pass and the reading loop
 // read through it; the readers of dBase tables and workbooks plug in here beside the text reader.
+#include "jobdata/columnroles.h"
 #include "jobdata/listfile.h"
 
 #include <QString>
@@ -25,10 +26,11 @@ public:
 
 // Opens the list at `path` by the list file's type for reading recordCount records of fieldCount
 // fields; what the writer needs to know of the file as read (its line break, its stamp, a dBase
-// header) is noted in the list file. `lastRoleColumn` is the rightmost column a role names (the
-// check writes into those fields). A text list comes from the opening's read scope when one is handed. Throws
-// ListReadError when the list cannot be opened or no longer holds that many records.
-std::unique_ptr<RecordSource> openRecordSource(jobdata::ListFile& list, const QString& path, int recordCount,
-                                               int fieldCount, int lastRoleColumn, ListReadScope* reading);
+// header) is noted in the list file. `roles` are the list's columns: the record check reads their
+// fields and writes into them. A text list comes from the opening's read scope when one is handed.
+// Throws ListReadError when the list cannot be opened or no longer holds that many records.
+std::unique_ptr<RecordSource> openRecordSource(jobdata::ListFile& list, const jobdata::ColumnRoles& roles,
+                                               const QString& path, int recordCount, int fieldCount,
+                                               ListReadScope* reading);
 
 } // namespace listio

@@ -160,7 +160,7 @@ WriterResult OutFiledBase(const jobdata::Mailing& mailing, const jobdata::Settin
     if (table.liveCount() != pieces.pieceCount || header.bytes != mailing.list.dBaseHeader)
         throw listio::ListReadError(tableChangedMessage(fileName));
 
-    const listio::ColumnRoles& roles = listio::TColumnRoles;
+    const listio::ColumnRoles& roles = mailing.TColumnRoles;
     const int sortColumn = roles[listio::Role::sort];
     const int trayColumn = roles[listio::Role::tray];
     const int bundleColumn = roles[listio::Role::bundle];

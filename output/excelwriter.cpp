@@ -89,7 +89,7 @@ listio::ColumnRoles withAddedColumns(workbook::Workbook& book, listio::ColumnRol
     };
     // Only the columns the mailing has: the column identification offers a box for each of them
     // (a bundle box only where the mailing makes bundles).
-    const listio::RoleBoxes boxes = listio::roleBoxesFromSettings(jobdata::currentMailing(), listio::kindExcel);
+    const listio::RoleBoxes boxes = listio::roleBoxesFromSettings(jobdata::currentMailing(), jobdata::currentContext().settings, listio::kindExcel);
     const auto offered = [&](Role role) {
         return role == Role::tracking ? boxes.outputPanel : role == Role::bundle ? boxes.bundle : boxes.sortAndTray;
     };
@@ -360,10 +360,10 @@ namespace {
 // The text before the sequence numbers: what the sequence column's heading cell holds, as the user
 // may have numbered the rows with letters before them. The heading this program gives an added
 // sequence column is no prefix of the numbers below it.
-QByteArray sequencePrefix(const workbook::Workbook& book, bool heading)
+QByteArray sequencePrefix(const workbook::Workbook& book, const listio::ColumnRoles& roles, bool heading)
 {
-    QByteArray prefix = heading && listio::TColumnRoles.has(Role::sort)
-                            ? book.text(1, listio::TColumnRoles[Role::sort] + 1).trimmed().toUtf8()
+    QByteArray prefix = heading && roles.has(Role::sort)
+                            ? book.text(1, roles[Role::sort] + 1).trimmed().toUtf8()
                             : QByteArray();
     if (prefix == "sequence")
         prefix.clear();
@@ -502,12 +502,12 @@ WriterResult OutFileExcel(const jobdata::Mailing& mailing, const jobdata::Settin
     const bool created = serialsCreated(mailing, settings);
     jobdata::Envelope(5);
 
-    const bool heading = firstRowIsHeading(*book, listio::TColumnRoles, count);
-    const QByteArray prefix = sequencePrefix(*book, heading);
+    const bool heading = firstRowIsHeading(*book, mailing.TColumnRoles, count);
+    const QByteArray prefix = sequencePrefix(*book, mailing.TColumnRoles, heading);
     const listio::ColumnRoles roles =
         jobdata::statement::addSortColumns.text(settings) == u"t"
-            ? withAddedColumns(*book, listio::TColumnRoles, sortColumns, heading)
-            : listio::TColumnRoles;
+            ? withAddedColumns(*book, mailing.TColumnRoles, sortColumns, heading)
+            : mailing.TColumnRoles;
     const bool sortValuesWritten = roles.has(Role::sort) || roles.has(Role::tray) || roles.has(Role::bundle);
     const Placement placement = placementPass(mailing, piecesOfRows(count, heading));
 

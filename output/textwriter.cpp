@@ -529,7 +529,7 @@ WriterResult OutFileAscii(const jobdata::Mailing& mailing, const jobdata::Settin
     const bool byLabelOrder = jobdata::prefs::labelOrder.text(settings) == u"0";
     const bool created = serialsCreated(mailing, settings);
     const std::vector<OutputColumn> written = writtenColumns(sortColumns);
-    const listio::ColumnRoles roles = withWrittenColumnsFound(mailing, listio::TColumnRoles, fieldCount, written);
+    const listio::ColumnRoles roles = withWrittenColumnsFound(mailing, mailing.TColumnRoles, fieldCount, written);
 
     const std::vector<OutputColumn> added = addedColumns(written, addColumns, roles);
     // Both files are written while the pieces are visited, each whole or not at all: the list is

@@ -23,7 +23,7 @@ protected:
         m_savedCategory = jobdata::currentMailing().category;
         jobdata::currentMailing().category = mailing.category;
 
-        m_savedRoles = listio::TColumnRoles;
+        m_savedRoles = jobdata::currentMailing().TColumnRoles;
         jobdata::Package plain;
         plain.pkgLevel = QStringLiteral("NDC");
         jobdata::Package bundle;
@@ -41,15 +41,15 @@ protected:
         mailing.tables.appendBag(fiveDigit, {p2});
         mailing.tables.firstBagSerial = 100;
 
-        listio::TColumnRoles = listio::ColumnRoles();
-        listio::TColumnRoles[listio::Role::fullName] = 0;
-        listio::TColumnRoles[listio::Role::zip] = 1;
-        listio::TColumnRoles[listio::Role::OrderInfo] = 2;
+        jobdata::currentMailing().TColumnRoles = listio::ColumnRoles();
+        jobdata::currentMailing().TColumnRoles[listio::Role::fullName] = 0;
+        jobdata::currentMailing().TColumnRoles[listio::Role::zip] = 1;
+        jobdata::currentMailing().TColumnRoles[listio::Role::OrderInfo] = 2;
     }
 
     void TearDown() override
     {
-        listio::TColumnRoles = m_savedRoles;
+        jobdata::currentMailing().TColumnRoles = m_savedRoles;
         jobdata::currentMailing().category = m_savedCategory;
         LabelSettingsTest::TearDown();
     }

@@ -56,18 +56,16 @@ protected:
         ASSERT_TRUE(platform::makeFolder(f.userTablesFolder, true));
         ASSERT_TRUE(platform::makeFolder(f.listFolder, false));
         // The default settings, in memory only: the tests that save a list look at its file.
-        for (jobdata::SettingsList* list : jobdata::allSettingsLists()) {
+        for (jobdata::SettingsList* list : context.settings.all()) {
             list->setLines(jobdata::defaultSettingsLines(list->fileName()));
             list->pad();
         }
-        jobdata::mailer::mailerId.set(QStringLiteral("123456789"));
+        jobdata::mailer::mailerId.set(context.settings, QStringLiteral("123456789"));
         mailing.uspsTestMode = false;
-        jobdata::currentSettings().currentSetupFile.clear();
-        jobdata::currentContext().references.threeDigitChart.assign(1000, 1);
+        context.references.threeDigitChart.assign(1000, 1);
         mailing.pieces.clear();
         mailing.list.type.clear();
         mailing.list.encoding = listio::ListEncoding::Utf8;
-        listio::TColumnRoles = listio::ColumnRoles();
         mailing.pieces.zipKeepsLeadingZero = false;
         mailing.pieces.zip4KeepsLeadingZero = false;
         mailing.pieces.dpHasThreeDigits = false;
@@ -100,8 +98,9 @@ protected:
 
     testsupport::TempHome home;
     RecordingProgress progress;
-    // The mailing the tests read lists into.
+    // The mailing the tests read lists into, and the settings and ZIP chart it is read by.
     jobdata::Mailing mailing;
+    jobdata::Context context;
 };
 
 } // namespace listiotest

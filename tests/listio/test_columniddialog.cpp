@@ -203,6 +203,7 @@ protected:
             dialog->Memo1.append(QStringLiteral("-1"));
         dialog->Tag = tag;
         dialog->mailing = &mailing;
+        dialog->settings = &context.settings;
         dialog->FormShow();
     }
 
@@ -265,7 +266,7 @@ protected:
     QString readFromCommandLine(const QString& path, const QString& word)
     {
         mailing.pieces.readSetUp();
-        return listio::fileReader(mailing, {QStringLiteral("sort"), path, word.toUpper()});
+        return listio::fileReader(mailing, context, {QStringLiteral("sort"), path, word.toUpper()});
     }
 
     std::unique_ptr<TColumnIDDlog> dialog;
@@ -366,7 +367,7 @@ TEST_F(ColumnDialog, OpensOnTheGuessedRoles)
     EXPECT_FALSE(dialog->addColumns->isChecked());
     // Nothing is stored by opening.
     EXPECT_TRUE(shownTexts().isEmpty());
-    EXPECT_FALSE(QFile::exists(jobdata::statementList.path()));
+    EXPECT_FALSE(QFile::exists(context.settings.statementList.path()));
 
     // A file name that does not fit is cut.
     const QString longName =
@@ -451,7 +452,7 @@ TEST_F(ColumnDialog, ABDaseTableIsBrowsedByItsFieldWidths)
                     {"A NAME LONGER THAN ITS FIELD", "3 ELM RD", "EVANSTON", "IL", "60201"}},
                    263);
     const QString path = writeList(QStringLiteral("list.dbf"), table);
-    jobdata::mailtype::serialSource.set(QStringLiteral("1"));   // earlier tracking numbers, written back
+    jobdata::mailtype::serialSource.set(context.settings, QStringLiteral("1"));   // earlier tracking numbers, written back
     open(path, listio::kindDBase, 3, 7);
 
     EXPECT_EQ(dialog->fileTypeLabel->text(), QStringLiteral("You opened: list.dbf. It's a dBase file, with 3 records."));
@@ -502,7 +503,7 @@ TEST_F(ColumnDialog, ABDaseTableIsBrowsedByItsFieldWidths)
             EXPECT_TRUE(shownTexts().isEmpty());
             EXPECT_TRUE(blinks.counts.empty());
             EXPECT_EQ(dialog->Tag, 1000);
-            EXPECT_EQ(platform::readTextLines(jobdata::statementList.path()).value(76), QStringLiteral("TRACKING"));
+            EXPECT_EQ(platform::readTextLines(context.settings.statementList.path()).value(76), QStringLiteral("TRACKING"));
         }
     }
 }
@@ -554,8 +555,8 @@ TEST_F(ColumnDialog, EveryRuleOfTheCheckRefusesAndPointsAtItsBox)
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        jobdata::mailtype::serialSource.set(QString::fromLatin1(c.serialSource));
-        jobdata::prefs::saveResults.set(QString::fromLatin1(c.sortInfo));
+        jobdata::mailtype::serialSource.set(context.settings, QString::fromLatin1(c.serialSource));
+        jobdata::prefs::saveResults.set(context.settings, QString::fromLatin1(c.sortInfo));
         open(path, listio::kindAsciiMerge, 3, 10);
         ASSERT_EQ(shown(), "");
         for (const auto& [role, column] : c.chosen)
@@ -567,7 +568,7 @@ TEST_F(ColumnDialog, EveryRuleOfTheCheckRefusesAndPointsAtItsBox)
         EXPECT_EQ(blinks.counts, (std::map<QString, int>{{QString::fromLatin1(c.box), 3}}));
         EXPECT_TRUE(child<QComboBox>(c.box)->isEnabled());
         EXPECT_EQ(dialog->Tag, 0);
-        EXPECT_FALSE(QFile::exists(jobdata::statementList.path()));
+        EXPECT_FALSE(QFile::exists(context.settings.statementList.path()));
     }
 }
 
@@ -622,8 +623,8 @@ TEST_F(ColumnDialog, TheBoxesFollowTheSettings)
 {
     const QString path = writeList(QStringLiteral("list.txt"), fiveColumns);
     // Earlier tracking numbers with a separate output file: the serial box asks for them.
-    jobdata::mailtype::serialSource.set(QStringLiteral("1"));
-    jobdata::prefs::saveResults.set(QStringLiteral("2"));
+    jobdata::mailtype::serialSource.set(context.settings, QStringLiteral("1"));
+    jobdata::prefs::saveResults.set(context.settings, QStringLiteral("2"));
     open(path, listio::kindAsciiMerge, 3, 5);
     EXPECT_TRUE(dialog->Panel3->isHidden());
     EXPECT_FALSE(box(Role::serialread)->isHidden());
@@ -634,8 +635,8 @@ TEST_F(ColumnDialog, TheBoxesFollowTheSettings)
     EXPECT_EQ(child<QToolButton>("serialReadClear")->x(), 209);
 
     // Serial numbers from the list: the box at its own place.
-    jobdata::mailtype::serialSource.set(QStringLiteral("2"));
-    jobdata::prefs::saveResults.set(QStringLiteral("1"));
+    jobdata::mailtype::serialSource.set(context.settings, QStringLiteral("2"));
+    jobdata::prefs::saveResults.set(context.settings, QStringLiteral("1"));
     open(path, listio::kindAsciiMerge, 3, 5);
     EXPECT_EQ(dialog->serialreadlabel->text(), QStringLiteral("Serial #s:"));
     EXPECT_EQ(box(Role::serialread)->x(), 81);
@@ -647,22 +648,22 @@ TEST_F(ColumnDialog, TheBoxesFollowTheSettings)
     EXPECT_TRUE(dialog->trackingRequired->isHidden());
 
     // Bound Printed Matter irregular parcels sorted into the list by sack: the bundle box, below 160 oz.
-    jobdata::mailtype::serialSource.set(QStringLiteral("0"));
-    jobdata::prefs::saveResults.set(QStringLiteral("0"));
+    jobdata::mailtype::serialSource.set(context.settings, QStringLiteral("0"));
+    jobdata::prefs::saveResults.set(context.settings, QStringLiteral("0"));
     mailing.category.mailCategory = QStringLiteral("BIP");
-    jobdata::mailtype::pieceWeight.set(QStringLiteral("159.99"));
+    jobdata::mailtype::pieceWeight.set(context.settings, QStringLiteral("159.99"));
     open(path, listio::kindAsciiMerge, 3, 5);
     EXPECT_FALSE(box(Role::bundle)->isHidden());
     EXPECT_FALSE(dialog->BundleLabel->isHidden());
     EXPECT_TRUE(box(Role::serialread)->isHidden());
-    jobdata::mailtype::pieceWeight.set(QStringLiteral("160"));
+    jobdata::mailtype::pieceWeight.set(context.settings, QStringLiteral("160"));
     open(path, listio::kindAsciiMerge, 3, 5);
     EXPECT_TRUE(box(Role::bundle)->isHidden());
     EXPECT_TRUE(dialog->BundleLabel->isHidden());
     mailing.category.mailCategory.clear();
 
     // The tick box is for text lists.
-    jobdata::statement::addSortColumns.set(QStringLiteral("t"));
+    jobdata::statement::addSortColumns.set(context.settings, QStringLiteral("t"));
     open(path, listio::kindAsciiMerge, 3, 5);
     EXPECT_TRUE(dialog->addColumns->isChecked());
     EXPECT_FALSE(dialog->addColumns->isHidden());
@@ -670,8 +671,8 @@ TEST_F(ColumnDialog, TheBoxesFollowTheSettings)
 
 TEST_F(ColumnDialog, EarlierTrackingNumbersNamedInTheSerialBoxAreHandedBackAsTracking)
 {
-    jobdata::mailtype::serialSource.set(QStringLiteral("1"));
-    jobdata::prefs::saveResults.set(QStringLiteral("2"));
+    jobdata::mailtype::serialSource.set(context.settings, QStringLiteral("1"));
+    jobdata::prefs::saveResults.set(context.settings, QStringLiteral("2"));
     const QByteArray bytes = "NAME,ADDRESS,CITY,STATE,ZIP,PREVIOUS\n"
                              "ANN LEE,1 MAIN ST,CHICAGO,IL,60601,9400100000000000000001\n";
     open(writeList(QStringLiteral("list.txt"), bytes), listio::kindAsciiMerge, 1, 6);
@@ -681,7 +682,7 @@ TEST_F(ColumnDialog, EarlierTrackingNumbersNamedInTheSerialBoxAreHandedBackAsTra
     EXPECT_EQ(dialog->Tag, 1000);
     EXPECT_EQ(dialog->Memo1.value(5 + int(Role::tracking)), QStringLiteral("5"));
     EXPECT_EQ(dialog->Memo1.value(5 + int(Role::serialread)), QStringLiteral("-1"));
-    const QStringList saved = platform::readTextLines(jobdata::statementList.path());
+    const QStringList saved = platform::readTextLines(context.settings.statementList.path());
     EXPECT_EQ(saved.value(76), QStringLiteral("PREVIOUS"));
     EXPECT_EQ(saved.value(67), QString());
     EXPECT_EQ(saved.value(80), QStringLiteral("f"));
@@ -692,7 +693,7 @@ TEST_F(ColumnDialog, AChoiceThatStandsIsSavedAndGuessedForTheNextList)
     listio::installColumnIDDlog(dialog.get());
     const QString first = writeList(QStringLiteral("first.txt"), fiveColumns);
     ASSERT_TRUE(platform::makeFolder(platform::folders().setupsFolder, true));
-    jobdata::currentSettings().currentSetupFile = platform::folders().setupsFolder + QStringLiteral("acme.dat");
+    context.settings.currentSetupFile = platform::folders().setupsFolder + QStringLiteral("acme.dat");
 
     whenShown([this] {
         // WHO and STREET are no keywords; the contents gave the places.
@@ -705,19 +706,19 @@ TEST_F(ColumnDialog, AChoiceThatStandsIsSavedAndGuessedForTheNextList)
     EXPECT_EQ(readFromCommandLine(first, QStringLiteral("GO")), first);
     EXPECT_EQ(shownCount, 1);
     EXPECT_TRUE(shownTexts().isEmpty());
-    EXPECT_EQ(listio::TColumnRoles[Role::fullName], 0);
-    EXPECT_EQ(listio::TColumnRoles[Role::address], 1);
-    EXPECT_EQ(listio::TColumnRoles[Role::zip], 4);
+    EXPECT_EQ(mailing.TColumnRoles[Role::fullName], 0);
+    EXPECT_EQ(mailing.TColumnRoles[Role::address], 1);
+    EXPECT_EQ(mailing.TColumnRoles[Role::zip], 4);
     EXPECT_EQ(mailing.pieces.pieceCount, 3);
     EXPECT_EQ(mailing.pieces.pieceCity.value(3), QStringLiteral("EVANSTON IL"));
     // The names are remembered, in statement.dat and in the setup in use, which is then forgotten.
-    const QStringList saved = platform::readTextLines(jobdata::statementList.path());
+    const QStringList saved = platform::readTextLines(context.settings.statementList.path());
     EXPECT_EQ(saved.mid(61, 20),
               (QStringList{"", "", "WHO", "", "STREET", "", "", "", "TOWN", "PROV", "", "POSTAL ZONE", "", "", "", "",
                            "", "", "", "t"}));
     const QString setup = platform::folders().setupsFolder + QStringLiteral("acme.dat");
     EXPECT_EQ(platform::readTextLines(setup), saved);
-    EXPECT_TRUE(jobdata::currentSettings().currentSetupFile.isEmpty());
+    EXPECT_TRUE(context.settings.currentSetupFile.isEmpty());
 
     // The next list has the same columns in another order: the dialog opens on them.
     const QString second = writeList(QStringLiteral("second.txt"),
@@ -731,9 +732,9 @@ TEST_F(ColumnDialog, AChoiceThatStandsIsSavedAndGuessedForTheNextList)
     prompts().clear();
     EXPECT_EQ(readFromCommandLine(second, QStringLiteral("GO")), second);
     EXPECT_EQ(shownCount, 2);
-    EXPECT_EQ(listio::TColumnRoles[Role::fullName], 2);
-    EXPECT_EQ(listio::TColumnRoles[Role::zip], 0);
-    EXPECT_EQ(platform::readTextLines(jobdata::statementList.path()).value(80), QStringLiteral("f"));
+    EXPECT_EQ(mailing.TColumnRoles[Role::fullName], 2);
+    EXPECT_EQ(mailing.TColumnRoles[Role::zip], 0);
+    EXPECT_EQ(platform::readTextLines(context.settings.statementList.path()).value(80), QStringLiteral("f"));
     // The setup file was used once.
     EXPECT_EQ(platform::readTextLines(setup), saved);
 }
@@ -752,7 +753,7 @@ TEST_F(ColumnDialog, CancelCancelsTheJob)
     EXPECT_TRUE(shownTexts().isEmpty());
     EXPECT_EQ(mailing.pieces.pieceCount, 0);
     EXPECT_EQ(progress.undims, 1);
-    EXPECT_FALSE(QFile::exists(jobdata::statementList.path()));
+    EXPECT_FALSE(QFile::exists(context.settings.statementList.path()));
 
     // The window's close box is a Cancel too.
     whenShown([this] { dialog->close(); });
@@ -780,11 +781,11 @@ TEST_F(ColumnDialog, AnAutomaticOpeningIsNeverSeen)
     EXPECT_EQ(counter.shows, 0);
     EXPECT_TRUE(shownTexts().isEmpty());
     EXPECT_EQ(dialog->Tag, 2);
-    EXPECT_EQ(listio::TColumnRoles[Role::fullName], 0);
-    EXPECT_EQ(listio::TColumnRoles[Role::zip], 4);
+    EXPECT_EQ(mailing.TColumnRoles[Role::fullName], 0);
+    EXPECT_EQ(mailing.TColumnRoles[Role::zip], 4);
     EXPECT_EQ(dialog->Memo1.mid(5), (QStringList{"-1", "-1", "0", "-1", "1", "-1", "-1", "-1", "2", "3", "-1",
                                                  "4", "-1", "-1", "-1", "-1", "-1", "-1", "-1"}));
-    EXPECT_EQ(platform::readTextLines(jobdata::statementList.path()).value(72), QStringLiteral("ZIP"));
+    EXPECT_EQ(platform::readTextLines(context.settings.statementList.path()).value(72), QStringLiteral("ZIP"));
 }
 
 TEST_F(ColumnDialog, AnOrderColumnIsNotOverwrittenBySequenceNumbers)
@@ -807,15 +808,15 @@ TEST_F(ColumnDialog, AnOrderColumnIsNotOverwrittenBySequenceNumbers)
     EXPECT_EQ(readFromCommandLine(path, QStringLiteral("NOSTOP")), path);
     EXPECT_EQ(shownCount, 1);
     EXPECT_EQ(shownTexts(), (QStringList{automaticFailedMessage, orderAndSequenceMessage}));
-    EXPECT_EQ(listio::TColumnRoles[Role::OrderInfo], 5);
-    EXPECT_EQ(listio::TColumnRoles[Role::sort], -1);
-    EXPECT_EQ(platform::readTextLines(jobdata::statementList.path()).value(77), QString());
+    EXPECT_EQ(mailing.TColumnRoles[Role::OrderInfo], 5);
+    EXPECT_EQ(mailing.TColumnRoles[Role::sort], -1);
+    EXPECT_EQ(platform::readTextLines(context.settings.statementList.path()).value(77), QString());
 
     // Without the dialog the list is refused with the same words.
     listio::installColumnIDDlog(nullptr);
     prompts().clear();
-    jobdata::statementList.setLine(jobdata::columnNameLine(16), QStringLiteral("-1"));
-    jobdata::statementList.setLine(jobdata::columnNameLine(7), QStringLiteral("-1"));
+    context.settings.statementList.setLine(jobdata::columnNameLine(16), QStringLiteral("-1"));
+    context.settings.statementList.setLine(jobdata::columnNameLine(7), QStringLiteral("-1"));
     EXPECT_EQ(readFromCommandLine(path, QStringLiteral("NOSTOP")), QString());
     EXPECT_EQ(shownTexts(), (QStringList{automaticFailedMessage, orderAndSequenceMessage}));
     EXPECT_EQ(mailing.pieces.pieceCount, 0);
@@ -948,8 +949,8 @@ TEST_F(ColumnDialog, Screenshots)
     };
     draw("columnid.png");
     // Earlier tracking numbers read from the list, sort information in a separate file.
-    jobdata::mailtype::serialSource.set(QStringLiteral("1"));
-    jobdata::prefs::saveResults.set(QStringLiteral("2"));
+    jobdata::mailtype::serialSource.set(context.settings, QStringLiteral("1"));
+    jobdata::prefs::saveResults.set(context.settings, QStringLiteral("2"));
     draw("columnid-tracking.png");
 }
 
@@ -970,7 +971,7 @@ TEST_F(ColumnDialog, AnUnattendedRunBuildsNoColumnWindow)
     const QString named = writeList(QStringLiteral("named.txt"),
                                     "NAME,ADDRESS,CITY,STATE,ZIP\nANN LEE,1 MAIN ST,CHICAGO,IL,60601\n");
     EXPECT_EQ(readFromCommandLine(named, QStringLiteral("NOSTOP")), named);
-    EXPECT_EQ(listio::TColumnRoles[Role::zip], 4);
+    EXPECT_EQ(mailing.TColumnRoles[Role::zip], 4);
     EXPECT_TRUE(shownTexts().isEmpty());
 
     // Columns nobody could tell: refused in words, as no one is there to choose them.

@@ -279,60 +279,60 @@ TEST_F(ListTest, StoringAChoiceRemembersTheColumnNames)
     const QStringList headerNames = names("NAME;Street;Zip");
 
     // A text list without column names leaves the remembered names as they were.
-    listio::storeColumnChoice(mailing, roles, listio::kindAsciiComma, QStringList(), true);
-    EXPECT_EQ(jobdata::columnName(2), QStringLiteral("-1"));
-    EXPECT_EQ(jobdata::statement::addSortColumns.text(), QStringLiteral("t"));
+    listio::storeColumnChoice(mailing, context.settings, roles, listio::kindAsciiComma, QStringList(), true);
+    EXPECT_EQ(jobdata::columnName(context.settings, 2), QStringLiteral("-1"));
+    EXPECT_EQ(jobdata::statement::addSortColumns.text(context.settings), QStringLiteral("t"));
 
-    jobdata::currentSettings().currentSetupFile = platform::folders().setupsFolder + QStringLiteral("acme.dat");
+    context.settings.currentSetupFile = platform::folders().setupsFolder + QStringLiteral("acme.dat");
     ASSERT_TRUE(platform::makeFolder(platform::folders().setupsFolder, true));
-    listio::storeColumnChoice(mailing, roles, listio::kindAsciiMerge, headerNames, false);
-    EXPECT_EQ(jobdata::statement::firstColumnName.text(), QString());
-    EXPECT_EQ(jobdata::columnName(2), QStringLiteral("NAME"));
-    EXPECT_EQ(jobdata::columnName(4), QStringLiteral("STREET"));
-    EXPECT_EQ(jobdata::columnName(11), QStringLiteral("ZIP"));
-    EXPECT_EQ(jobdata::statement::addSortColumns.text(), QStringLiteral("f"));
+    listio::storeColumnChoice(mailing, context.settings, roles, listio::kindAsciiMerge, headerNames, false);
+    EXPECT_EQ(jobdata::statement::firstColumnName.text(context.settings), QString());
+    EXPECT_EQ(jobdata::columnName(context.settings, 2), QStringLiteral("NAME"));
+    EXPECT_EQ(jobdata::columnName(context.settings, 4), QStringLiteral("STREET"));
+    EXPECT_EQ(jobdata::columnName(context.settings, 11), QStringLiteral("ZIP"));
+    EXPECT_EQ(jobdata::statement::addSortColumns.text(context.settings), QStringLiteral("f"));
     // Saved to statement.dat and to the setup in use, which is then forgotten.
-    const QStringList saved = platform::readTextLines(jobdata::statementList.path());
+    const QStringList saved = platform::readTextLines(context.settings.statementList.path());
     EXPECT_EQ(saved.value(65), QStringLiteral("STREET"));
     EXPECT_EQ(platform::readTextLines(platform::folders().setupsFolder + QStringLiteral("acme.dat")), saved);
-    EXPECT_TRUE(jobdata::currentSettings().currentSetupFile.isEmpty());
+    EXPECT_TRUE(context.settings.currentSetupFile.isEmpty());
 
     // Earlier tracking numbers named in the serial box, with a separate output file.
-    jobdata::mailtype::serialSource.set(QStringLiteral("1"));
-    jobdata::prefs::saveResults.set(QStringLiteral("2"));
+    jobdata::mailtype::serialSource.set(context.settings, QStringLiteral("1"));
+    jobdata::prefs::saveResults.set(context.settings, QStringLiteral("2"));
     roles[Role::serialread] = 1;
-    const ColumnRoles stored = listio::storeColumnChoice(mailing, roles, listio::kindAsciiMerge, headerNames, false);
+    const ColumnRoles stored = listio::storeColumnChoice(mailing, context.settings, roles, listio::kindAsciiMerge, headerNames, false);
     EXPECT_EQ(stored[Role::tracking], 1);
     EXPECT_EQ(stored[Role::serialread], -1);
-    EXPECT_EQ(jobdata::columnName(15), QStringLiteral("STREET"));
-    EXPECT_EQ(jobdata::columnName(6), QString());
+    EXPECT_EQ(jobdata::columnName(context.settings, 15), QStringLiteral("STREET"));
+    EXPECT_EQ(jobdata::columnName(context.settings, 6), QString());
 }
 
 TEST_F(ListTest, BoxesFollowTheSettings)
 {
-    jobdata::mailtype::serialSource.set(QStringLiteral("1"));
-    jobdata::prefs::saveResults.set(QStringLiteral("2"));
-    RoleBoxes b = listio::roleBoxesFromSettings(mailing, listio::kindAsciiMerge);
+    jobdata::mailtype::serialSource.set(context.settings, QStringLiteral("1"));
+    jobdata::prefs::saveResults.set(context.settings, QStringLiteral("2"));
+    RoleBoxes b = listio::roleBoxesFromSettings(mailing, context.settings, listio::kindAsciiMerge);
     EXPECT_TRUE(b.serial);
     EXPECT_TRUE(b.serialIsTracking);
     EXPECT_FALSE(b.outputPanel);
     EXPECT_FALSE(b.trackingRequired);
 
-    jobdata::prefs::saveResults.set(QStringLiteral("0"));
+    jobdata::prefs::saveResults.set(context.settings, QStringLiteral("0"));
     mailing.category.mailCategory = QStringLiteral("BIP");
-    jobdata::mailtype::pieceWeight.set(QStringLiteral("159.99"));
-    b = listio::roleBoxesFromSettings(mailing, listio::kindAsciiMerge);
+    jobdata::mailtype::pieceWeight.set(context.settings, QStringLiteral("159.99"));
+    b = listio::roleBoxesFromSettings(mailing, context.settings, listio::kindAsciiMerge);
     EXPECT_FALSE(b.serial);
     EXPECT_TRUE(b.outputPanel);
     EXPECT_TRUE(b.trackingRequired);
     EXPECT_TRUE(b.sortAndTray);
     EXPECT_TRUE(b.bundle);
     EXPECT_TRUE(b.addColumns);
-    jobdata::mailtype::pieceWeight.set(QStringLiteral("160"));
-    EXPECT_FALSE(listio::roleBoxesFromSettings(mailing, listio::kindAsciiMerge).bundle);
+    jobdata::mailtype::pieceWeight.set(context.settings, QStringLiteral("160"));
+    EXPECT_FALSE(listio::roleBoxesFromSettings(mailing, context.settings, listio::kindAsciiMerge).bundle);
 
     mailing.uspsTestMode = true;
-    b = listio::roleBoxesFromSettings(mailing, listio::kindAsciiMerge);
+    b = listio::roleBoxesFromSettings(mailing, context.settings, listio::kindAsciiMerge);
     EXPECT_FALSE(b.serial);
     EXPECT_FALSE(b.outputPanel);
 }

@@ -22,7 +22,7 @@ protected:
     {
         mailing.pieces.pieceRecord = QStringList{QString()};
         mailing.pieces.readSetUp();
-        return listio::fileReader(mailing, {QStringLiteral("sort"), path, QStringLiteral("NOSTOP")});
+        return listio::fileReader(mailing, context, {QStringLiteral("sort"), path, QStringLiteral("NOSTOP")});
     }
 };
 
@@ -207,11 +207,11 @@ TEST_F(DBaseList, TheHeaderAsReadIsNotedInTheMailingWhoseRecordsAreRead)
     const listio::DBaseHeader header = listio::readDBaseHeader(path);
     ASSERT_EQ(testsupport::readFile(path).left(header.headerLength), header.bytes);
     mailing.list.type = listio::kindDBase;
-    listio::TColumnRoles[listio::Role::zip] = 1;
+    mailing.TColumnRoles[listio::Role::zip] = 1;
     mailing.pieces.pieceCount = 2;
     const QByteArray programHeader = jobdata::currentMailing().list.dBaseHeader;
     listio::ckLeadingZeroes(mailing, path, 2, 2);
-    listio::inputRdr(mailing, path, 2, 2);
+    listio::inputRdr(mailing, context, path, 2, 2);
     EXPECT_EQ(mailing.pieces.pieceZip, (std::vector<int>{0, 77002, 77005}));
     EXPECT_EQ(mailing.list.dBaseHeader, header.bytes);
     EXPECT_EQ(jobdata::currentMailing().list.dBaseHeader, programHeader) << "the program's mailing read nothing";

@@ -51,7 +51,7 @@ protected:
     {
         mailing.pieces.pieceRecord = QStringList{QString()};
         mailing.pieces.readSetUp();
-        return listio::fileReader(mailing, {mode, path, word, sheet});
+        return listio::fileReader(mailing, context, {mode, path, word, sheet});
     }
 };
 
@@ -242,6 +242,7 @@ TEST(WorksheetChooser, NextTakesTheSelectedRowOnly)
 TEST(ShippedLists, TheUspsTestListIsReadWithoutTheUserInATestRun)
 {
     jobdata::Mailing mailing;
+    jobdata::Context context;
     listiotest::RecordingProgress progress;
     testsupport::TempHome home;
     platform::Folders f = platform::computeFolders(home.path() + QStringLiteral("/bin"));
@@ -249,11 +250,11 @@ TEST(ShippedLists, TheUspsTestListIsReadWithoutTheUserInATestRun)
     ASSERT_TRUE(platform::makeFolder(f.userTablesFolder, true));
     ASSERT_TRUE(QDir().mkpath(f.resourceFolder));
     ASSERT_TRUE(QFile::copy(QStringLiteral(ZELMORO_SHARE_DIR "/USPStest.xlsx"), f.resourceFolder + "USPStest.xlsx"));
-    for (jobdata::SettingsList* list : jobdata::allSettingsLists()) {
+    for (jobdata::SettingsList* list : context.settings.all()) {
         list->setLines(jobdata::defaultSettingsLines(list->fileName()));
         list->pad();
     }
-    jobdata::currentContext().references.threeDigitChart.assign(1000, 1);
+    context.references.threeDigitChart.assign(1000, 1);
     mailing.pieces.clear();
     listio::setColumnDialog(nullptr);
     jobdata::setProgressDisplay(&progress);
@@ -261,13 +262,13 @@ TEST(ShippedLists, TheUspsTestListIsReadWithoutTheUserInATestRun)
     mailing.pieces.pieceRecord = QStringList{QString()};
     mailing.pieces.readSetUp();
 
-    const QString path = listio::fileReader(mailing, {QStringLiteral("sort"), {}, {}});
+    const QString path = listio::fileReader(mailing, context, {QStringLiteral("sort"), {}, {}});
     mailing.uspsTestMode = false;
     EXPECT_EQ(path, f.resourceFolder + "USPStest.xlsx") << home.prompts().texts().join(u'\n').toStdString();
     // The heading row and one record for each of the 70 test pieces, every ZIP code accepted.
     EXPECT_EQ(mailing.pieces.pieceCount, 71);
     EXPECT_EQ(mailing.pieces.rejectCount, 1);
-    EXPECT_EQ(listio::TColumnRoles[Role::zip], 6);
+    EXPECT_EQ(mailing.TColumnRoles[Role::zip], 6);
     EXPECT_EQ(mailing.pieces.pieceZip.at(23), 63101);
     EXPECT_EQ(mailing.pieces.pieceCity.at(23), QStringLiteral("SAINT LOUIS MO"));
     EXPECT_TRUE(home.prompts().texts().isEmpty());
@@ -292,6 +293,7 @@ TEST(ShippedLists, TheSampleListHasAHeadingAndRealPlaces)
 TEST(OldWorkbooks, AnExcel95ListIsReadAfterTheWarningAndNotWritten)
 {
     jobdata::Mailing mailing;
+    jobdata::Context context;
     using namespace biff;
     listiotest::RecordingProgress progress;
     testsupport::TempHome home;
@@ -299,11 +301,11 @@ TEST(OldWorkbooks, AnExcel95ListIsReadAfterTheWarningAndNotWritten)
     platform::folders() = f;
     ASSERT_TRUE(platform::makeFolder(f.userTablesFolder, true));
     ASSERT_TRUE(platform::makeFolder(f.listFolder, false));
-    for (jobdata::SettingsList* list : jobdata::allSettingsLists()) {
+    for (jobdata::SettingsList* list : context.settings.all()) {
         list->setLines(jobdata::defaultSettingsLines(list->fileName()));
         list->pad();
     }
-    jobdata::currentContext().references.threeDigitChart.assign(1000, 1);
+    context.references.threeDigitChart.assign(1000, 1);
     mailing.pieces.clear();
     jobdata::setProgressDisplay(&progress);
     listio::setColumnDialog([](listio::ColumnHandOver& handOver) {
@@ -324,10 +326,10 @@ TEST(OldWorkbooks, AnExcel95ListIsReadAfterTheWarningAndNotWritten)
 
     mailing.pieces.pieceRecord = QStringList{QString()};
     mailing.pieces.readSetUp();
-    EXPECT_EQ(listio::fileReader(mailing, {QStringLiteral("verify"), {}, {}}), QString()) << "no file chosen yet";
+    EXPECT_EQ(listio::fileReader(mailing, context, {QStringLiteral("verify"), {}, {}}), QString()) << "no file chosen yet";
     home.prompts().clear();
     home.prompts().queue(path);
-    EXPECT_EQ(listio::fileReader(mailing, {QStringLiteral("verify"), {}, {}}), path);
+    EXPECT_EQ(listio::fileReader(mailing, context, {QStringLiteral("verify"), {}, {}}), path);
     // The open dialog (no text), then the warning.
     EXPECT_EQ(home.prompts().texts(),
               (QStringList{QString(), QStringLiteral("old list.xls was created by a version of Excel before Excel 97. Zelmoro may not"

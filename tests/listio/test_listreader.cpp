@@ -63,7 +63,7 @@ protected:
     QString readFromCommandLine(const QString& path, const QString& word = QStringLiteral("NOSTOP"))
     {
         mailing.pieces.readSetUp();
-        return listio::fileReader(mailing, {QStringLiteral("sort"), path, word.toUpper()});
+        return listio::fileReader(mailing, context, {QStringLiteral("sort"), path, word.toUpper()});
     }
 };
 
@@ -92,11 +92,11 @@ TEST_F(ListReader, CommandLineJobReadsWithoutAnyDialog)
     EXPECT_EQ(readFromCommandLine(path), path);
     EXPECT_TRUE(shownTexts().isEmpty());
     EXPECT_EQ(mailing.list.type, listio::kindAsciiMerge);
-    EXPECT_EQ(listio::TColumnRoles[Role::fullName], 0);
-    EXPECT_EQ(listio::TColumnRoles[Role::address], 1);
-    EXPECT_EQ(listio::TColumnRoles[Role::city], 2);
-    EXPECT_EQ(listio::TColumnRoles[Role::state], 3);
-    EXPECT_EQ(listio::TColumnRoles[Role::zip], 4);
+    EXPECT_EQ(mailing.TColumnRoles[Role::fullName], 0);
+    EXPECT_EQ(mailing.TColumnRoles[Role::address], 1);
+    EXPECT_EQ(mailing.TColumnRoles[Role::city], 2);
+    EXPECT_EQ(mailing.TColumnRoles[Role::state], 3);
+    EXPECT_EQ(mailing.TColumnRoles[Role::zip], 4);
     EXPECT_EQ(mailing.pieces.pieceCount, 3);
     EXPECT_EQ(mailing.pieces.rejectCount, 0);
     EXPECT_EQ(mailing.pieces.pieceZip, (std::vector<int>{0, 60601, 60602, 60603}));
@@ -104,9 +104,9 @@ TEST_F(ListReader, CommandLineJobReadsWithoutAnyDialog)
     EXPECT_EQ(mailing.pieces.mergeHeader, header);
     EXPECT_EQ(mailing.pieces.listPath, path);
     // The names of the columns are remembered for the next list.
-    EXPECT_EQ(jobdata::columnName(2), QStringLiteral("NAME"));
-    EXPECT_EQ(jobdata::columnName(11), QStringLiteral("ZIP"));
-    EXPECT_EQ(platform::readTextLines(jobdata::statementList.path()).value(65), QStringLiteral("ADDRESS"));
+    EXPECT_EQ(jobdata::columnName(context.settings, 2), QStringLiteral("NAME"));
+    EXPECT_EQ(jobdata::columnName(context.settings, 11), QStringLiteral("ZIP"));
+    EXPECT_EQ(platform::readTextLines(context.settings.statementList.path()).value(65), QStringLiteral("ADDRESS"));
     // The main menu stays disabled for the sort that follows.
     EXPECT_TRUE(progress.menuDimmed);
     EXPECT_EQ(progress.undims, 0);
@@ -119,10 +119,10 @@ TEST_F(ListReader, FailedAutomaticIdentificationAsksForHelp)
     const QString path = writeList(QStringLiteral("codes.csv"), listOf(3, "NAME,ADDRESS,CITY,STATE,POSTAL ZONE"));
     EXPECT_EQ(readFromCommandLine(path), path);
     EXPECT_EQ(shownTexts(), QStringList{automaticFailedMessage});
-    EXPECT_EQ(listio::TColumnRoles[Role::zip], 4);
+    EXPECT_EQ(mailing.TColumnRoles[Role::zip], 4);
     EXPECT_EQ(mailing.pieces.pieceCount, 3);
     // Its name is remembered: the next list with such a column is identified without help.
-    EXPECT_EQ(jobdata::columnName(11), QStringLiteral("POSTAL ZONE"));
+    EXPECT_EQ(jobdata::columnName(context.settings, 11), QStringLiteral("POSTAL ZONE"));
     prompts().clear();
     EXPECT_EQ(readFromCommandLine(path), path);
     EXPECT_TRUE(shownTexts().isEmpty());
@@ -151,31 +151,31 @@ TEST_F(ListReader, OpenDialogStartsInTheFolderOfTheLastList)
     const QString path = writeList(QStringLiteral("lists/mailing.csv"), listOf(2));
     dialogs.queue(path);
     mailing.pieces.readSetUp();
-    EXPECT_EQ(listio::fileReader(mailing, {QStringLiteral("sort"), {}, {}}), path);
+    EXPECT_EQ(listio::fileReader(mailing, context, {QStringLiteral("sort"), {}, {}}), path);
     ASSERT_EQ(dialogs.records().size(), 1u);
     EXPECT_EQ(dialogs.records().at(0).caption, QStringLiteral("Find the mailing list you wish to use"));
     EXPECT_EQ(dialogs.folders.value(0), platform::folders().listFolder);
     EXPECT_EQ(progress.preparing, QStringLiteral("Preparing your mailing ..."));
-    EXPECT_EQ(platform::readTextLines(jobdata::prefsList.path()).value(11), path);
+    EXPECT_EQ(platform::readTextLines(context.settings.prefsList.path()).value(11), path);
 
     // After a restart the dialog starts where the last list was; the same choice saves nothing.
-    QStringList onDisk = platform::readTextLines(jobdata::prefsList.path());
+    QStringList onDisk = platform::readTextLines(context.settings.prefsList.path());
     onDisk[12] = QStringLiteral("marker");
-    platform::writeTextLines(jobdata::prefsList.path(), onDisk);
-    jobdata::prefsList.load();
-    jobdata::prefsList.pad();
-    jobdata::prefs::uploadUser.set(QString());
+    platform::writeTextLines(context.settings.prefsList.path(), onDisk);
+    context.settings.prefsList.load();
+    context.settings.prefsList.pad();
+    jobdata::prefs::uploadUser.set(context.settings, QString());
     dialogs.queue(path);
     mailing.pieces.clear();
-    EXPECT_EQ(listio::fileReader(mailing, {QStringLiteral("verify"), {}, {}}), path);
+    EXPECT_EQ(listio::fileReader(mailing, context, {QStringLiteral("verify"), {}, {}}), path);
     EXPECT_EQ(dialogs.records().back().caption, QStringLiteral("Find the mailing list you wish to check"));
     EXPECT_EQ(dialogs.folders.value(1), QFileInfo(path).absolutePath());
     EXPECT_EQ(progress.preparing, QStringLiteral("Checking your list ..."));
-    EXPECT_EQ(platform::readTextLines(jobdata::prefsList.path()).value(12), QStringLiteral("marker"));
+    EXPECT_EQ(platform::readTextLines(context.settings.prefsList.path()).value(12), QStringLiteral("marker"));
 
     // Closing the dialog without a file: empty result, menus usable again, nothing shown.
     const int undims = progress.undims;
-    EXPECT_EQ(listio::fileReader(mailing, {QStringLiteral("sort"), {}, {}}), QString());
+    EXPECT_EQ(listio::fileReader(mailing, context, {QStringLiteral("sort"), {}, {}}), QString());
     EXPECT_EQ(progress.undims, undims + 1);
     EXPECT_EQ(dialogs.records().size(), 3u);
 }
@@ -253,7 +253,7 @@ TEST_F(ListReader, UspsTestRunReadsTheTestListFromTheResources)
 {
     mailing.uspsTestMode = true;
     mailing.pieces.readSetUp();
-    EXPECT_EQ(listio::fileReader(mailing, {QStringLiteral("sort"), {}, {}}), QString());
+    EXPECT_EQ(listio::fileReader(mailing, context, {QStringLiteral("sort"), {}, {}}), QString());
     // The test list is a workbook, which this reader does not open yet; here it is not installed.
     EXPECT_EQ(shownTexts(), QStringList{couldNotRead(QStringLiteral("USPStest.xlsx"))});
 }
@@ -278,7 +278,7 @@ TEST_F(ListReader, AListOfOneRecordIsRead)
         handOver.Tag = 1000;
     });
     mailing.pieces.readSetUp();
-    EXPECT_EQ(listio::fileReader(mailing, {QStringLiteral("verify"), path, QStringLiteral("GO")}), path);
+    EXPECT_EQ(listio::fileReader(mailing, context, {QStringLiteral("verify"), path, QStringLiteral("GO")}), path);
     EXPECT_TRUE(shownTexts().isEmpty());
     EXPECT_EQ(mailing.pieces.pieceCount, 1);
     EXPECT_EQ(mailing.pieces.pieceZip.at(1), 60601);
@@ -287,7 +287,7 @@ TEST_F(ListReader, AListOfOneRecordIsRead)
     // The user cancels the column dialog: empty result, menus usable again.
     listio::setColumnDialog([](listio::ColumnHandOver& handOver) { handOver.Tag = 0; });
     mailing.pieces.clear();
-    EXPECT_EQ(listio::fileReader(mailing, {QStringLiteral("sort"), path, QStringLiteral("GO")}), QString());
+    EXPECT_EQ(listio::fileReader(mailing, context, {QStringLiteral("sort"), path, QStringLiteral("GO")}), QString());
     EXPECT_EQ(progress.undims, 1);
     EXPECT_TRUE(shownTexts().isEmpty());
     EXPECT_EQ(mailing.pieces.pieceCount, 0);
@@ -353,7 +353,7 @@ TEST_F(ListReader, AListThatChangesAfterCountingEndsWithAMessage)
 TEST_F(ListReader, ASettingThatIsNoNumberEndsWithAMessage)
 {
     const QString path = writeList(QStringLiteral("list.csv"), listOf(2));
-    jobdata::mailtype::mailClass.set(QStringLiteral("x"));
+    jobdata::mailtype::mailClass.set(context.settings, QStringLiteral("x"));
     EXPECT_EQ(readFromCommandLine(path), QString());
     EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("'x' is not a valid whole number.")});
     EXPECT_EQ(progress.undims, 1);

@@ -19,8 +19,8 @@ protected:
     {
         ListTest::SetUp();
         mailing.list.type = listio::kindAsciiMerge;
-        jobdata::currentContext().references.threeDigitChart[999] = 0;   // prefix 999 is not in use
-        listio::TColumnRoles[Role::zip] = zipColumn;
+        context.references.threeDigitChart[999] = 0;   // prefix 999 is not in use
+        mailing.TColumnRoles[Role::zip] = zipColumn;
     }
 
     struct Outcome {
@@ -36,7 +36,7 @@ protected:
         fields.resize(5);
         const qsizetype rejectsBefore = mailing.pieces.rejectList.size();
         const size_t rowsBefore = mailing.pieces.pieceZip.size();
-        listio::badZipFinder(mailing, fields, state, recordNumber);
+        listio::badZipFinder(mailing, context, fields, state, recordNumber);
         EXPECT_EQ(mailing.pieces.pieceZip.size(), rowsBefore + 1);
         EXPECT_EQ(mailing.pieces.serialNumberList.size(), rowsBefore + 1);
         Outcome out{mailing.pieces.pieceZip.back(), mailing.pieces.serialNumberList.back(), QString()};
@@ -112,12 +112,12 @@ TEST_F(RecordCheck, ZipCodesTheirRepairAndTheirForms)
     for (const Case& c : cases) {
         mailing.pieces.zipKeepsLeadingZero = c.zipKeepsZero;
         mailing.pieces.zip4KeepsLeadingZero = c.zip4KeepsZero;
-        listio::TColumnRoles = listio::ColumnRoles();
+        mailing.TColumnRoles = listio::ColumnRoles();
         if (c.zip4) {
-            listio::TColumnRoles[Role::zip5] = zipColumn;
-            listio::TColumnRoles[Role::zip4] = zip4Column;
+            mailing.TColumnRoles[Role::zip5] = zipColumn;
+            mailing.TColumnRoles[Role::zip4] = zip4Column;
         } else {
-            listio::TColumnRoles[Role::zip] = zipColumn;
+            mailing.TColumnRoles[Role::zip] = zipColumn;
         }
         const Outcome out = check({QString::fromUtf8(c.zip), QString::fromUtf8(c.zip4 ? c.zip4 : "")},
                                   QString::fromUtf8(c.state));
@@ -130,13 +130,13 @@ TEST_F(RecordCheck, ZipCodesTheirRepairAndTheirForms)
 
 TEST_F(RecordCheck, FieldsAreTrimmedAndPaddedInPlace)
 {
-    listio::TColumnRoles = listio::ColumnRoles();
-    listio::TColumnRoles[Role::zip5] = zipColumn;
-    listio::TColumnRoles[Role::zip4] = zip4Column;
-    listio::TColumnRoles[Role::dp] = dpColumn;
+    mailing.TColumnRoles = listio::ColumnRoles();
+    mailing.TColumnRoles[Role::zip5] = zipColumn;
+    mailing.TColumnRoles[Role::zip4] = zip4Column;
+    mailing.TColumnRoles[Role::dp] = dpColumn;
     std::vector<QString> fields{QStringLiteral(" 501 "), QStringLiteral(" 89 "), QStringLiteral(" 12 "),
                                 QString(), QString()};
-    listio::badZipFinder(mailing, fields, QStringLiteral("NY"), 1);
+    listio::badZipFinder(mailing, context, fields, QStringLiteral("NY"), 1);
     EXPECT_EQ(fields[0], QStringLiteral("501"));    // trimmed, but not repaired
     EXPECT_EQ(fields[1], QStringLiteral("0089"));
     EXPECT_EQ(fields[2], QStringLiteral("12"));
@@ -145,7 +145,7 @@ TEST_F(RecordCheck, FieldsAreTrimmedAndPaddedInPlace)
 
 TEST_F(RecordCheck, DeliveryPoints)
 {
-    listio::TColumnRoles[Role::dp] = dpColumn;
+    mailing.TColumnRoles[Role::dp] = dpColumn;
     struct Case {
         const char* zip;
         const char* dp;
@@ -210,8 +210,8 @@ TEST_F(RecordCheck, WorkbookHeadingRow)
 
 TEST_F(RecordCheck, SerialNumbersFromASerialColumn)
 {
-    jobdata::mailtype::serialSource.set(QStringLiteral("2"));
-    listio::TColumnRoles[Role::serialread] = serialColumn;
+    jobdata::mailtype::serialSource.set(context.settings, QStringLiteral("2"));
+    mailing.TColumnRoles[Role::serialread] = serialColumn;
     struct Case {
         const char* mailerId;
         const char* serial;
@@ -236,7 +236,7 @@ TEST_F(RecordCheck, SerialNumbersFromASerialColumn)
     };
     int record = 0;
     for (const Case& c : cases) {
-        jobdata::mailer::mailerId.set(QString::fromUtf8(c.mailerId));
+        jobdata::mailer::mailerId.set(context.settings, QString::fromUtf8(c.mailerId));
         ++record;
         std::vector<QString> fields{QStringLiteral("60601"), QString(), QString(), QString::fromUtf8(c.serial)};
         const Outcome out = check(fields, QStringLiteral("IL"), record);
@@ -247,7 +247,7 @@ TEST_F(RecordCheck, SerialNumbersFromASerialColumn)
         EXPECT_EQ(out.rejectLine, expectedLine) << c.serial;
     }
     // Without the serial source "2" the serial column is not looked at.
-    jobdata::mailtype::serialSource.set(QStringLiteral("0"));
+    jobdata::mailtype::serialSource.set(context.settings, QStringLiteral("0"));
     const Outcome out = check({QStringLiteral("60601"), QString(), QString(), QStringLiteral("junk")});
     EXPECT_EQ(out.pieceValue, 60601);
     EXPECT_EQ(out.serial, 0);
@@ -255,8 +255,8 @@ TEST_F(RecordCheck, SerialNumbersFromASerialColumn)
 
 TEST_F(RecordCheck, SerialNumbersFromEarlierTrackingNumbers)
 {
-    jobdata::mailtype::serialSource.set(QStringLiteral("1"));
-    listio::TColumnRoles[Role::tracking] = trackingColumn;
+    jobdata::mailtype::serialSource.set(context.settings, QStringLiteral("1"));
+    mailing.TColumnRoles[Role::tracking] = trackingColumn;
     struct Case {
         const char* mailerId;
         QString trackingNumber;
@@ -285,7 +285,7 @@ TEST_F(RecordCheck, SerialNumbersFromEarlierTrackingNumbers)
     };
     int record = 0;
     for (const Case& c : cases) {
-        jobdata::mailer::mailerId.set(QString::fromUtf8(c.mailerId));
+        jobdata::mailer::mailerId.set(context.settings, QString::fromUtf8(c.mailerId));
         ++record;
         std::vector<QString> fields{QStringLiteral("60601"), QString(), QString(), QString(), c.trackingNumber};
         const Outcome out = check(fields, QStringLiteral("IL"), record);
@@ -303,8 +303,8 @@ TEST_F(RecordCheck, SerialNumbersFromEarlierTrackingNumbers)
 
 TEST_F(RecordCheck, ARejectedZipCodeSkipsTheSerialCheck)
 {
-    jobdata::mailtype::serialSource.set(QStringLiteral("2"));
-    listio::TColumnRoles[Role::serialread] = serialColumn;
+    jobdata::mailtype::serialSource.set(context.settings, QStringLiteral("2"));
+    mailing.TColumnRoles[Role::serialread] = serialColumn;
     Outcome out = check({QStringLiteral("1234"), QString(), QString(), QStringLiteral("55")},
                         QStringLiteral("TX"), 1);
     EXPECT_EQ(out.pieceValue, -200000);
@@ -351,20 +351,20 @@ TEST_F(ListTest, CityAndState)
         {-1, -1, 0, u"Zürich;  ", u"", u"ZÜRI H;", u"H;"},
     };
     for (const Case& c : cases) {
-        listio::TColumnRoles = listio::ColumnRoles();
-        listio::TColumnRoles[Role::city] = c.cityColumn;
-        listio::TColumnRoles[Role::state] = c.stateColumn;
-        listio::TColumnRoles[Role::citystate] = c.cityStateColumn;
+        mailing.TColumnRoles = listio::ColumnRoles();
+        mailing.TColumnRoles[Role::city] = c.cityColumn;
+        mailing.TColumnRoles[Role::state] = c.stateColumn;
+        mailing.TColumnRoles[Role::citystate] = c.cityStateColumn;
         std::vector<QString> fields{QString::fromUtf16(c.value), QString::fromUtf16(c.other)};
-        const listio::CityAndState place = listio::cityAndState(fields);
+        const listio::CityAndState place = listio::cityAndState(mailing.TColumnRoles, fields);
         EXPECT_EQ(place.row, QString::fromUtf16(c.row)) << QString::fromUtf16(c.value).toStdString();
         EXPECT_EQ(place.state, QString::fromUtf16(c.state)) << QString::fromUtf16(c.value).toStdString();
     }
     // A city-state value with trailing blanks is shortened in the record too.
-    listio::TColumnRoles = listio::ColumnRoles();
-    listio::TColumnRoles[Role::citystate] = 0;
+    mailing.TColumnRoles = listio::ColumnRoles();
+    mailing.TColumnRoles[Role::citystate] = 0;
     std::vector<QString> fields{QStringLiteral("NEW YORK, NY  ")};
-    listio::cityAndState(fields);
+    listio::cityAndState(mailing.TColumnRoles, fields);
     EXPECT_EQ(fields[0], QStringLiteral("NEW YORK, NY"));
 }
 
@@ -385,9 +385,9 @@ TEST_F(ListTest, PrePassLearnsWhetherTheListKeepsItsLeadingZeros)
     };
     for (const Case& c : cases) {
         const QString path = writeList(QStringLiteral("flags.csv"), c.list);
-        listio::TColumnRoles = listio::ColumnRoles();
-        listio::TColumnRoles[Role::zip] = 0;
-        listio::TColumnRoles[Role::dp] = 1;
+        mailing.TColumnRoles = listio::ColumnRoles();
+        mailing.TColumnRoles[Role::zip] = 0;
+        mailing.TColumnRoles[Role::dp] = 1;
         const int records = QString::fromUtf8(c.list).count(u'\n') - 1;
         listio::ckLeadingZeroes(mailing, path, records, 2);
         EXPECT_EQ(mailing.pieces.zipKeepsLeadingZero, c.zip) << c.list;
@@ -398,9 +398,9 @@ TEST_F(ListTest, PrePassLearnsWhetherTheListKeepsItsLeadingZeros)
     }
     // The ZIP code in two columns: the add-on's zeros are learnt as well.
     const QString path = writeList(QStringLiteral("split.csv"), "ZIP,ZIP4\n501,89\n01234,0089\n");
-    listio::TColumnRoles = listio::ColumnRoles();
-    listio::TColumnRoles[Role::zip5] = 0;
-    listio::TColumnRoles[Role::zip4] = 1;
+    mailing.TColumnRoles = listio::ColumnRoles();
+    mailing.TColumnRoles[Role::zip5] = 0;
+    mailing.TColumnRoles[Role::zip4] = 1;
     listio::ckLeadingZeroes(mailing, path, 2, 2);
     EXPECT_TRUE(mailing.pieces.zipKeepsLeadingZero);
     EXPECT_TRUE(mailing.pieces.zip4KeepsLeadingZero);
@@ -414,13 +414,13 @@ TEST_F(ListTest, ReadingLoopFillsThePieceTableAndReportsProgress)
     for (int i = 1; i <= 10; ++i)
         bytes += QByteArray("NAME ") + QByteArray::number(i) + ",CHICAGO,IL," + (i == 4 ? "1234" : "60601") + "\n";
     const QString path = writeList(QStringLiteral("ten.csv"), bytes);
-    listio::TColumnRoles[Role::fullName] = 0;
-    listio::TColumnRoles[Role::city] = 1;
-    listio::TColumnRoles[Role::state] = 2;
-    listio::TColumnRoles[Role::zip] = 3;
+    mailing.TColumnRoles[Role::fullName] = 0;
+    mailing.TColumnRoles[Role::city] = 1;
+    mailing.TColumnRoles[Role::state] = 2;
+    mailing.TColumnRoles[Role::zip] = 3;
     mailing.pieces.pieceCount = 10;
     listio::ckLeadingZeroes(mailing, path, 10, 4);
-    listio::inputRdr(mailing, path, 10, 4);
+    listio::inputRdr(mailing, context, path, 10, 4);
 
     EXPECT_EQ(progress.frames, (std::vector<int>{5, 4, 3, 2, 1, 0}));
     EXPECT_EQ(progress.status, QStringLiteral("Reading Mailing List File"));
@@ -446,13 +446,13 @@ TEST_F(ListTest, TheReadingLoopFillsTheMailingItIsHandedAndNoOther)
     // list file, and the program's own mailing is left as it was.
     const QString path = writeList(QStringLiteral("crlf.csv"), "NAME,ZIP\r\nANN,60601\r\nBOB,1234\r\n");
     mailing.list.type = listio::kindAsciiMerge;
-    listio::TColumnRoles[Role::fullName] = 0;
-    listio::TColumnRoles[Role::zip] = 1;
+    mailing.TColumnRoles[Role::fullName] = 0;
+    mailing.TColumnRoles[Role::zip] = 1;
     mailing.pieces.pieceCount = 2;
     // Other tests may have read lists into the program's mailing: it must only stay as it was.
     const jobdata::Mailing before = jobdata::currentMailing();
     listio::ckLeadingZeroes(mailing, path, 2, 2);
-    listio::inputRdr(mailing, path, 2, 2);
+    listio::inputRdr(mailing, context, path, 2, 2);
 
     EXPECT_EQ(mailing.pieces.pieceZip, (std::vector<int>{0, 60601, -200000}));
     EXPECT_EQ(mailing.pieces.pieceRecord, (QStringList{QString(), "ANN,60601", "BOB,1234"}));
@@ -471,21 +471,22 @@ TEST_F(ListTest, TheReadingLoopFillsTheMailingItIsHandedAndNoOther)
 
 TEST_F(ListTest, SerialsSeenEarlierInTheSameMailingAreDuplicatesAndThoseOfAnotherAreNot)
 {
-    jobdata::mailtype::serialSource.set(QStringLiteral("2"));
+    jobdata::mailtype::serialSource.set(context.settings, QStringLiteral("2"));
     mailing.list.type = listio::kindAsciiMerge;
-    listio::TColumnRoles[Role::zip] = 0;
-    listio::TColumnRoles[Role::serialread] = 1;
+    mailing.TColumnRoles[Role::zip] = 0;
+    mailing.TColumnRoles[Role::serialread] = 1;
     std::vector<QString> fields{QStringLiteral("60601"), QStringLiteral("55")};
-    listio::badZipFinder(mailing, fields, u"IL", 1);
+    listio::badZipFinder(mailing, context, fields, u"IL", 1);
     fields = {QStringLiteral("60601"), QStringLiteral("55")};
-    listio::badZipFinder(mailing, fields, u"IL", 2);
+    listio::badZipFinder(mailing, context, fields, u"IL", 2);
     EXPECT_EQ(mailing.pieces.serialNumberList, (std::vector<qint64>{0, 55, 0}));
     EXPECT_EQ(mailing.pieces.pieceZip, (std::vector<int>{0, 60601, -960601}));
 
     // Another mailing has its own serials.
     jobdata::Mailing other;
+    other.TColumnRoles = mailing.TColumnRoles;   // a list with the same columns
     fields = {QStringLiteral("60601"), QStringLiteral("55")};
-    listio::badZipFinder(other, fields, u"IL", 1);
+    listio::badZipFinder(other, context, fields, u"IL", 1);
     EXPECT_EQ(other.pieces.serialNumberList, (std::vector<qint64>{0, 55}));
     EXPECT_EQ(other.pieces.pieceZip, (std::vector<int>{0, 60601}));
 }

@@ -406,7 +406,7 @@ TEST_F(ListTest, AListWithAMultiLineAddressIsReadAsItsRecords)
     });
     prompts().queue(path);
     mailing.pieces.readSetUp();
-    ASSERT_EQ(listio::fileReader(mailing, {QStringLiteral("sort"), {}, {}}), path) << shownTexts().join(u'\n').toStdString();
+    ASSERT_EQ(listio::fileReader(mailing, context, {QStringLiteral("sort"), {}, {}}), path) << shownTexts().join(u'\n').toStdString();
     EXPECT_EQ(mailing.pieces.pieceCount, 2);
     EXPECT_EQ(mailing.pieces.rejectCount, 0);
     EXPECT_EQ(mailing.pieces.pieceCity.mid(1), (QStringList{"AUSTIN TX", "DALLAS TX"}));

@@ -65,6 +65,10 @@ protected:
     void SetUp() override
     {
         ListTest::SetUp();
+        // The program's settings and ZIP chart start as the list tests' own: the reader is handed
+        // the program's context, and the label builder still reads its settings.
+        jobdata::currentSettings() = ListTest::context.settings;
+        jobdata::currentContext().references.threeDigitChart = ListTest::context.references.threeDigitChart;
         // Each test starts from an empty mailing, whatever an earlier test read into it.
         mailing = jobdata::Mailing();
         ASSERT_TRUE(platform::makeFolder(platform::folders().supportFolder, true));
@@ -108,7 +112,7 @@ protected:
     void readList(const QString& path)
     {
         setUpRead();
-        ASSERT_EQ(listio::fileReader(mailing, {QStringLiteral("sort"), path, QStringLiteral("NOSTOP")}), path)
+        ASSERT_EQ(listio::fileReader(mailing, jobdata::currentContext(), {QStringLiteral("sort"), path, QStringLiteral("NOSTOP")}), path)
             << shownTexts().join(u'\n').toStdString();
     }
 
@@ -135,7 +139,7 @@ protected:
         prompts().clear();
         prompts().queue(path);
         setUpRead();
-        ASSERT_EQ(listio::fileReader(mailing, {QStringLiteral("sort"), {}, {}}), path) << shownTexts().join(u'\n').toStdString();
+        ASSERT_EQ(listio::fileReader(mailing, jobdata::currentContext(), {QStringLiteral("sort"), {}, {}}), path) << shownTexts().join(u'\n').toStdString();
         prompts().clear();
         jobdata::setStatusText(QString());
     }
