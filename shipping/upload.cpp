@@ -34,6 +34,8 @@ namespace shipping {
 
 namespace {
 
+// One per process: where manifests go belongs to the program, not to a mailing (tests point it at
+// a server of their own).
 UploadEndpoint& endpointInUse()
 {
     static UploadEndpoint endpoint = defaultUploadEndpoint();
