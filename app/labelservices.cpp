@@ -11,9 +11,10 @@ void installLabelServices(JobDriver& job)
     JobServices s = job.services();
     // An unattended "NOSTOP" run answers the upload question with Yes.
     s.PrintLabels = [&job](bool fromJob) {
-        return shipping::PrintLabels(job.mailing(), fromJob, commandLineMode() == CommandLineMode::NoStop);
+        return shipping::PrintLabels(job.mailing(), job.context().settings, fromJob,
+                                     commandLineMode() == CommandLineMode::NoStop);
     };
-    s.PrintSample = [&job] { shipping::PrintSample(job.mailing()); };
+    s.PrintSample = [&job] { shipping::PrintSample(job.mailing(), job.context().settings); };
     job.setServices(std::move(s));
 }
 

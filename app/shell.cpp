@@ -108,9 +108,9 @@ Windows createWindows(jobdata::Mailing& mailing, jobdata::Context& context, cons
     installPrintServices(job, windows.main.get(), true);
     // The manifest of every job and its upload.
     JobServices services = job.services();
-    services.createSsfFile = [&mailing] { shipping::createSsfFile(mailing); };
-    services.uploadDialog = [main = windows.main.get(), &mailing](int tag) {
-        return shipping::showUploadDialog(main, mailing, tag);
+    services.createSsfFile = [&mailing, &context] { shipping::createSsfFile(mailing, context); };
+    services.uploadDialog = [main = windows.main.get(), &mailing, &context](int tag) {
+        return shipping::showUploadDialog(main, mailing, context.settings, tag);
     };
     job.setServices(std::move(services));
     installLabelServices(job);

@@ -77,7 +77,7 @@ void BM_LabelsToPdf(benchmark::State& state)
     double bytes = 0;
     for (auto _ : state) {
         home.prompts->queue(QStringLiteral("OK"));   // the print dialog
-        shipping::PrintLabels(jobdata::currentMailing(), false, true);
+        shipping::PrintLabels(jobdata::currentMailing(), jobdata::currentContext().settings, false, true);
         const QStringList files = printing::takePrintedFiles();
         if (files.size() != 1) {
             state.SkipWithError("the labels were not printed whole");
@@ -102,7 +102,7 @@ void BM_LabelsToZpl(benchmark::State& state)
     for (auto _ : state) {
         QStringList zpl;
         for (int i = 0; i < n; ++i)
-            shipping::labelDetailsZebra(zpl, pieces.at(i), header, i + 1, false);
+            shipping::labelDetailsZebra(jobdata::currentContext().settings, zpl, pieces.at(i), header, i + 1, false);
         shipping::saveZebraFile(zpl);
     }
     state.counters["zpl_mb"] = double(QFileInfo(shipping::zebraLabelFilePath()).size()) / 1e6;

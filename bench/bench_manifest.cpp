@@ -72,9 +72,9 @@ void BM_ManifestOf100000Pieces(benchmark::State& state)
 {
     static ManifestJob job;
     for (auto _ : state) {
-        shipping::createSsfFile(jobdata::currentMailing());
+        shipping::createSsfFile(jobdata::currentMailing(), jobdata::currentContext());
     }
-    QFile written(shipping::pendingManifestPath());
+    QFile written(shipping::pendingManifestPath(jobdata::currentMailing()));
     if (written.size() != qint64(131 + pieces * 889))
         state.SkipWithError("the manifest does not hold a record for every piece");
     state.SetItemsProcessed(state.iterations() * pieces);

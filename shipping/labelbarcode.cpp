@@ -38,11 +38,11 @@ int labelModuleDots(int dpi, double scaleX, bool wider)
     return printing::roundHalfEven(wider ? 1.125 * scaleX : scaleX);
 }
 
-void code128labels(printing::Canvas& canvas, const printing::PrintScale& scale, const QString& tracking,
-                   int centreX, int top)
+void code128labels(const jobdata::Settings& settings, printing::Canvas& canvas, const printing::PrintScale& scale,
+                   const QString& tracking, int centreX, int top)
 {
     const QStringList tokens = tokensOf(tracking);
-    const bool wider = jobdata::prefs::labelBarWidth.text() != u"0";
+    const bool wider = jobdata::prefs::labelBarWidth.text(settings) != u"0";
     const int m = labelModuleDots(scale.dpi, double(scale.x), wider);
     const int modules = int(printing::code128Modules(tokens).size());
     const int left = centreX - printing::roundHalfEven(modules * m / 2.0);

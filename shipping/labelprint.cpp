@@ -58,12 +58,12 @@ void setFittedFont(printing::Canvas& c, const QString& family, double size, prin
 
 } // namespace
 
-ClassTexts classTexts(const QString& classCode)
+ClassTexts classTexts(const jobdata::Settings& settings, const QString& classCode)
 {
     if (classCode == u"1")
         return {QStringLiteral("USPS FIRST CLASS PKG\u2122"), QStringLiteral("FIRST CLASS MAIL")};
     if (classCode == u"0")
-        return {QStringLiteral("USPS STANDARD MAIL"), jobdata::mailtype::priceCategory.text() == u"0"
+        return {QStringLiteral("USPS STANDARD MAIL"), jobdata::mailtype::priceCategory.text(settings) == u"0"
                                                           ? QStringLiteral("PRSRT STD")
                                                           : QStringLiteral("NONPROFIT ORG")};
     if (classCode == u"3")
@@ -152,6 +152,7 @@ constexpr LabelBox footerRule{0, 403.92, 285.84, 407.52};
 // One label on the canvas as it is drawn: its top left corner in device units, and y, the line
 // where the next of the packed blocks (return address, services, recipient) begins.
 struct CanvasLabel {
+    const jobdata::Settings& settings;
     printing::Canvas& c;
     const printing::PrintScale& s;
     const QStringList& f;
@@ -251,7 +252,8 @@ void drawReturnAddress(CanvasLabel& l)
 void drawServices(CanvasLabel& l)
 {
     const QString endorsement = l.header.value(labels::HeaderEndorsement);
-    const bool receipt = jobdata::extras::returnReceipt.isTrue() || jobdata::extras::returnReceiptMerchandise.isTrue();
+    const bool receipt = jobdata::extras::returnReceipt.isTrue(l.settings)
+                         || jobdata::extras::returnReceiptMerchandise.isTrue(l.settings);
     if (!endorsement.isEmpty()) {
         l.c.textOut(l.X(10.8), l.y, endorsement);
         l.y += l.s.dy(11);
@@ -260,7 +262,7 @@ void drawServices(CanvasLabel& l)
         l.c.textOut(l.X(10.8), l.y, QStringLiteral("RETURN RECEIPT REQUESTED"));
         l.y += l.s.dy(11);
     }
-    if (jobdata::extras::restrictedDelivery.isTrue())
+    if (jobdata::extras::restrictedDelivery.isTrue(l.settings))
         l.c.textOut(l.X(10.8), l.y, QStringLiteral("RESTRICTED DELIVERY"));
     if (endorsement.isEmpty())
         l.y += l.s.dy(11);
@@ -344,7 +346,8 @@ void drawServiceBanner(CanvasLabel& l)
         banner += QStringLiteral("\u2122");
     l.centred(144, l.ly + l.s.dy(298.8), banner);
     const QString& tracking = l.f.at(labels::FieldTracking);
-    code128labels(l.c, l.s, tracking, printing::roundHalfEven(l.lx + 144 * double(l.s.x)), l.ly + l.s.dy(320.76));
+    code128labels(l.settings, l.c, l.s, tracking, printing::roundHalfEven(l.lx + 144 * double(l.s.x)),
+                  l.ly + l.s.dy(320.76));
     l.centred(144, l.ly + l.s.dy(387.72), groupedPackageCode(tracking));
     l.c.fillRect(l.rect(footerRule));
 }
@@ -364,13 +367,13 @@ void drawFooter(CanvasLabel& l, int sheet)
 
 } // namespace
 
-void labelDetails(printing::Canvas& c, const printing::PrintScale& s, const QString& pieceLine,
-                  const QStringList& header, int position, int sheet, bool testRun)
+void labelDetails(const jobdata::Settings& settings, printing::Canvas& c, const printing::PrintScale& s,
+                  const QString& pieceLine, const QStringList& header, int position, int sheet, bool testRun)
 {
     const QStringList f = labels::splitLabelLine(pieceLine, labels::labelFieldCount);
     const QString classCode = header.value(labels::HeaderClass);
     const QPointF off = c.getoffsets();
-    CanvasLabel l{c, s, f, header, classCode, classTexts(classCode), testRun};
+    CanvasLabel l{settings, c, s, f, header, classCode, classTexts(settings, classCode), testRun};
     l.lx = s.dx(position == 1 || position == 3 ? 19 : 309) - s.dx(off.x());
     l.ly = s.dy(position <= 2 ? 73 : 508) - s.dy(off.y());
     for (const auto step : {drawClassIcon, drawImprint, drawClassBanner, drawReturnAddress, drawServices,
@@ -565,9 +568,9 @@ std::optional<int> countLabels()
     }
 }
 
-QString labelsTitle()
+QString labelsTitle(const jobdata::Settings& settings)
 {
-    const QString jobId = jobdata::mailer::jobId.text();
+    const QString jobId = jobdata::mailer::jobId.text(settings);
     return jobId.isEmpty() ? QStringLiteral("Zelmoro Shipping Labels")
                            : QStringLiteral("Job ") + jobId + QStringLiteral(" Shipping Labels");
 }
@@ -587,8 +590,9 @@ std::optional<QStringList> readLabelLines()
 // each test piece in turn; the saved settings come back when the run ends.
 class LabelHeader {
 public:
-    LabelHeader(jobdata::Mailing& mailing, const QString& headerLine)
+    LabelHeader(jobdata::Mailing& mailing, jobdata::Settings& settings, const QString& headerLine)
         : mailing_(mailing),
+          settings_(settings),
           fields_(labels::splitLabelLine(headerLine, labels::headerFieldCount)),
           testRun_(fields_.at(labels::HeaderClass) == u"USPS")
     {
@@ -609,16 +613,19 @@ public:
     {
         if (testRun_) {
             labels::uspstestcycle(mailing_.category, labels::testCycleNumber(mailing_.pieces, i));
-            fields_[labels::HeaderClass] = jobdata::mailtype::mailClass.text();
+            fields_[labels::HeaderClass] = jobdata::mailtype::mailClass.text(settings_);
             fields_[labels::HeaderBanner] = labels::createbarcodebanner();
         }
         return fields_;
     }
     // The labels are those of the USPS test run.
     bool testRun() const { return mailing_.uspsTestMode; }
+    // The settings the labels are printed with (a test piece's own while it is printed).
+    const jobdata::Settings& settings() const { return settings_; }
 
 private:
     jobdata::Mailing& mailing_;
+    jobdata::Settings& settings_;
     QStringList fields_;
     bool testRun_;
     labels::TestCycleSnapshot snapshot_;
@@ -637,7 +644,7 @@ void printZebraLabels(LabelPrinter& printer, const QStringList& lines, LabelHead
                 continue;
             const QStringList& fields = header.forPiece(i);
             if (sheet >= range.fromPage)
-                labelDetailsZebra(zpl, lines.at(i), fields, sheet, header.testRun());
+                labelDetailsZebra(header.settings(), zpl, lines.at(i), fields, sheet, header.testRun());
             ++sheet;
         }
         if (!printer.sendZebra(zpl))
@@ -661,7 +668,8 @@ void printSheetLabels(printing::Printout& out, const QString& title, const QStri
             }
             const QStringList& fields = header.forPiece(i);
             if (out.drawing())
-                labelDetails(out.canvas(), out.scale, lines.at(i), fields, position, sheet, header.testRun());
+                labelDetails(header.settings(), out.canvas(), out.scale, lines.at(i), fields, position, sheet,
+                             header.testRun());
             if (++position > 4) {
                 position = 1;
                 ++sheet;
@@ -710,14 +718,15 @@ UploadChoice afterLabels(const LabelPrinter& printer, int labelCount, bool answe
 
 } // namespace
 
-UploadChoice PrintLabels(jobdata::Mailing& mailing, bool appendStatus, bool answerUploadYes)
+UploadChoice PrintLabels(jobdata::Mailing& mailing, jobdata::Settings& settings, bool appendStatus,
+                         bool answerUploadYes)
 {
     // Counted before the print dialog, which offers every page the labels take; the lines are read
     // only for a print that goes ahead (a whole mailing's labels are tens of megabytes as text).
     const std::optional<int> labelCount = countLabels();
     if (!labelCount)
         return UploadChoice::NotAsked;
-    const QString title = labelsTitle();
+    const QString title = labelsTitle(settings);
     LabelPrinter printer;
     if (!printer.choose(title, legalPaperMessage(), std::max(1, *labelCount)))
         return UploadChoice::NotAsked;
@@ -739,44 +748,51 @@ UploadChoice PrintLabels(jobdata::Mailing& mailing, bool appendStatus, bool answ
     if (!lines)
         return UploadChoice::NotAsked;
     // A test run's settings come back only once the run is over, the upload question included.
-    LabelHeader header(mailing, lines->value(0));
+    LabelHeader header(mailing, settings, lines->value(0));
     if (!printLabelLines(printer, title, *lines, header))
         return UploadChoice::NotAsked;
     return afterLabels(printer, *labelCount, answerUploadYes, header.testRun());
 }
 
-QString sampleBarcodeData()
+QString sampleBarcodeData(const jobdata::Settings& settings)
 {
-    QString mailerId = jobdata::mailer::mailerId.text().rightJustified(6, u'0');
+    QString mailerId = jobdata::mailer::mailerId.text(settings).rightJustified(6, u'0');
     if (mailerId.size() == 7 || mailerId.size() == 8)
         mailerId = mailerId.rightJustified(9, u'0');
-    const QString serial = jobdata::mailtype::nextSerial.text().rightJustified(mailerId.size() == 9 ? 7 : 10, u'0');
+    const QString serial =
+        jobdata::mailtype::nextSerial.text(settings).rightJustified(mailerId.size() == 9 ? 7 : 10, u'0');
     const QString text = QStringLiteral("42077002970292") + labels::createStc(true) + mailerId + serial;
     return text + labels::mod10checksum(text);
 }
 
-QString samplePieceLine()
+QString samplePieceLine(const jobdata::Settings& settings)
 {
     return QStringLiteral("JOHN\tSMITH\t\tBEST MANUFACTURING INC\t101 MAIN STREET\tSTE 305\tHOUSTON\tTX\t\t77002-9702"
                           "\t\t\t\tORDER 3556\t1\t\t")
-           + sampleBarcodeData() + u'\t';
+           + sampleBarcodeData(settings) + u'\t';
 }
 
-void PrintSample(const jobdata::Mailing& mailing)
+void PrintSample(const jobdata::Mailing& mailing, const jobdata::Settings& settings)
 {
     QString line;
     try {
-        line = samplePieceLine();
+        line = samplePieceLine(settings);
     } catch (const std::exception& e) {
         platform::warning(trackingFailure(e));
         return;
     }
-    const QStringList header{jobdata::mailtype::mailClass.text(), labels::createbarcodebanner(),
-                             jobdata::extras::endorsement.text(),  jobdata::mailer::returnName.text(),
-                             jobdata::mailer::returnAddress1.text(), jobdata::mailer::returnAddress2.text(),
-                             jobdata::mailer::returnCityStZip.text(), jobdata::statement::postageType.text(),
-                             jobdata::mailer::permitCity.text(),   jobdata::mailer::permitState.text(),
-                             jobdata::mailer::permitNumber.text(), jobdata::prefs::nextContainerSerial.text()};
+    const QStringList header{jobdata::mailtype::mailClass.text(settings),
+                             labels::createbarcodebanner(),
+                             jobdata::extras::endorsement.text(settings),
+                             jobdata::mailer::returnName.text(settings),
+                             jobdata::mailer::returnAddress1.text(settings),
+                             jobdata::mailer::returnAddress2.text(settings),
+                             jobdata::mailer::returnCityStZip.text(settings),
+                             jobdata::statement::postageType.text(settings),
+                             jobdata::mailer::permitCity.text(settings),
+                             jobdata::mailer::permitState.text(settings),
+                             jobdata::mailer::permitNumber.text(settings),
+                             jobdata::prefs::nextContainerSerial.text(settings)};
     const QString title = QStringLiteral("Sample Parcel Label");
     LabelPrinter printer;
     if (!printer.choose(title, legalPaperMessage()
@@ -793,7 +809,7 @@ void PrintSample(const jobdata::Mailing& mailing)
         if (printer.zebra) {
             for (int copy = 1; copy <= out.range.copies; ++copy) {
                 QStringList zpl;
-                labelDetailsZebra(zpl, line, header, 1, mailing.uspsTestMode);
+                labelDetailsZebra(settings, zpl, line, header, 1, mailing.uspsTestMode);
                 if (!printer.sendZebra(zpl))
                     break;
             }
@@ -801,7 +817,7 @@ void PrintSample(const jobdata::Mailing& mailing)
             out.printCopies(title, false, [&] {
                 out.startPage(true);
                 for (int position = 1; position <= 4; ++position)
-                    labelDetails(out.canvas(), out.scale, line, header, position, 1, mailing.uspsTestMode);
+                    labelDetails(settings, out.canvas(), out.scale, line, header, position, 1, mailing.uspsTestMode);
             });
         }
     } catch (const printing::PrintError& e) {

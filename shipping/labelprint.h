@@ -2,6 +2,7 @@
 // Shipping labels: one 4x6 inch label on the printer canvas (four to a legal sheet), the label run
 // over the label data file on an ordinary printer or a label printer (ZPL), and sample labels.
 #include "jobdata/mailing.h"
+#include "jobdata/settings.h"
 #include "printing/printing.h"
 
 #include <QString>
@@ -14,8 +15,9 @@ struct ClassTexts {
     QString banner;        // class banner of the canvas label
     QString imprintLine1;  // first line of the permit imprint
 };
-// The class banner and imprint line of a class code ("0", "1", "3", "4"; empty for others).
-ClassTexts classTexts(const QString& classCode);
+// The class banner and imprint line of a class code ("0", "1", "3", "4"; empty for others); a
+// Marketing Mail imprint says whether the settings' price category is nonprofit.
+ClassTexts classTexts(const jobdata::Settings& settings, const QString& classCode);
 // The five lines of the permit imprint.
 QStringList imprintLines(const QString& imprintLine1, const QString& permitCity,
                          const QString& permitState, const QString& permitNumber);
@@ -36,9 +38,9 @@ QString groupedPackageCode(const QString& tracking);
 // Draws one label of a piece line of the label data file with the 12 header fields, at a
 // position of the sheet; sheet is the number its footer shows; a label of the USPS test run
 // (testRun) carries the imprint and no sack. Throws std::invalid_argument when the piece's tracking
-// number is not 34 digits.
-void labelDetails(printing::Canvas& canvas, const printing::PrintScale& scale, const QString& pieceLine,
-                  const QStringList& header, int position, int sheet, bool testRun);
+// number is not 34 digits. The settings give the extra services printed and the barcode's bar width.
+void labelDetails(const jobdata::Settings& settings, printing::Canvas& canvas, const printing::PrintScale& scale,
+                  const QString& pieceLine, const QStringList& header, int position, int sheet, bool testRun);
 
 // The texts the label run shows.
 QString noLabelFileMessage();
@@ -66,15 +68,17 @@ enum class UploadChoice { NotAsked, Now, Later };
 // take; pages chosen that leave labels out are followed by a message saying how many. appendStatus: the job's status line is added to the
 // status area (true) or replaces it (false, from the menu). answerUploadYes: the command line runs
 // unattended, so the upload question is not shown and counts as Yes. Returns whether the pending
-// manifest is to be uploaded now.
-UploadChoice PrintLabels(jobdata::Mailing& mailing, bool appendStatus, bool answerUploadYes);
+// manifest is to be uploaded now. A USPS test run sets each test piece's class and services in the
+// settings while its label prints, and puts them back at the end.
+UploadChoice PrintLabels(jobdata::Mailing& mailing, jobdata::Settings& settings, bool appendStatus,
+                         bool answerUploadYes);
 
 // The 34-digit tracking string of the sample label, from the saved Mailer ID and next serial.
-QString sampleBarcodeData();
+QString sampleBarcodeData(const jobdata::Settings& settings);
 // The piece line of the sample label.
-QString samplePieceLine();
-// Prints sample labels of the current settings: four on a legal sheet, or one in ZPL, as the
-// mailing's run (the USPS test run or not) would print them.
-void PrintSample(const jobdata::Mailing& mailing);
+QString samplePieceLine(const jobdata::Settings& settings);
+// Prints sample labels of the settings: four on a legal sheet, or one in ZPL, as the mailing's run
+// (the USPS test run or not) would print them.
+void PrintSample(const jobdata::Mailing& mailing, const jobdata::Settings& settings);
 
 } // namespace shipping

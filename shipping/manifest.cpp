@@ -99,42 +99,44 @@ bool isBoundPrinted(const Terms& t) { return t.mailClass == u"3"; }
 bool isLightweight(const Terms& t) { return t.mailClass == u"4"; }
 
 // A dollar value of the extra services (insured or registered) in whole cents.
-std::optional<qint64> centsOfValue(const jobdata::SettingsLine& line)
+std::optional<qint64> centsOfValue(const jobdata::Settings& settings, const jobdata::SettingsLine& line)
 {
+    const QString text = line.text(settings).trimmed();
     double value = 0;
-    if (line.text().trimmed().isEmpty() || !platform::tryDecimal(line.text().trimmed(), &value) || value < 0)
+    if (text.isEmpty() || !platform::tryDecimal(text, &value) || value < 0)
         return std::nullopt;
     return qint64(platform::roundHalfEven(value * 100.0));
 }
 
-QString insuredValueField()
+QString insuredValueField(const jobdata::Settings& settings)
 {
-    if (!jobdata::extras::insuredUpTo500.isTrue() && !jobdata::extras::insuredOver500.isTrue())
+    if (!jobdata::extras::insuredUpTo500.isTrue(settings) && !jobdata::extras::insuredOver500.isTrue(settings))
         return QStringLiteral("0000000");
-    if (jobdata::extras::insuredValue.text().isEmpty())
+    if (jobdata::extras::insuredValue.text(settings).isEmpty())
         return QStringLiteral("0000000");
-    const std::optional<qint64> cents = centsOfValue(jobdata::extras::insuredValue);
+    const std::optional<qint64> cents = centsOfValue(settings, jobdata::extras::insuredValue);
     if (!cents)
         throw ManifestError(QStringLiteral("The insured value in the extra services (%1) is not an amount "
                                            "of money, so the manifest could not be written.")
-                                .arg(jobdata::extras::insuredValue.text()));
+                                .arg(jobdata::extras::insuredValue.text(settings)));
     return zeroFilled(*cents, 7);
 }
 
-Terms currentTerms(const jobdata::Mailing& mailing)
+Terms currentTerms(const jobdata::Mailing& mailing, const jobdata::Context& context)
 {
+    const jobdata::Settings& settings = context.settings;
     Terms t;
-    t.mailClass = jobdata::mailtype::mailClass.text();
-    t.nonprofit = jobdata::mailtype::priceCategory.text() == u"1";
-    t.size = jobdata::mailtype::sizeCategory.text();
-    t.irregular = jobdata::mailtype::machinability.text() == u"1";
-    t.ounces = jobdata::mailtype::pieceWeight.text();
-    t.extras = createExtras();
+    t.mailClass = jobdata::mailtype::mailClass.text(settings);
+    t.nonprofit = jobdata::mailtype::priceCategory.text(settings) == u"1";
+    t.size = jobdata::mailtype::sizeCategory.text(settings);
+    t.irregular = jobdata::mailtype::machinability.text(settings) == u"1";
+    t.ounces = jobdata::mailtype::pieceWeight.text(settings);
+    t.extras = createExtras(context);
     for (int j = 0; j < 5; ++j) {
         const QString code = t.extras.mid(3 * j, 3);
-        t.fees += code.size() == 3 ? extrasRate(code) : QStringLiteral("000000");
+        t.fees += code.size() == 3 ? extrasRate(context, code) : QStringLiteral("000000");
     }
-    t.insuredValue = insuredValueField();
+    t.insuredValue = insuredValueField(settings);
     t.uspsTestRun = mailing.uspsTestMode;
     return t;
 }
@@ -227,9 +229,9 @@ int wholeOunces(const QString& ounces)
 }
 
 // The zone of a destination ZIP as the chart gives it ("1" to "9").
-QString zoneOf(const QString& zip)
+QString zoneOf(const jobdata::Context& context, const QString& zip)
 {
-    return presort::zoneFinder(jobdata::currentContext(), platform::integerValue(zip), false);
+    return presort::zoneFinder(context, platform::integerValue(zip), false);
 }
 
 // A price made of a piece price and a pound price, in units of 1e-10 dollars.
@@ -240,8 +242,10 @@ Fine piecePlusPounds(Micros piece, Micros perPound, qint64 tenThousandths)
     return piece * 10000 + perPound * tenThousandths;
 }
 
-Fine ratePrice(const Terms& t, const ContainerTerms& c, const QString& zip, qint64 w, int count)
+Fine ratePrice(const jobdata::Context& context, const Terms& t, const ContainerTerms& c, const QString& zip,
+               qint64 w, int count)
 {
+    const jobdata::PriceTables& prices = context.prices;
     const int e = entryRow(c.entry);
     const int col = levelColumn(c.level);
     const qint64 maxLight = 2063;  // 0.2063 lb, 3.3 ounces
@@ -256,9 +260,9 @@ Fine ratePrice(const Terms& t, const ContainerTerms& c, const QString& zip, qint
         const int np = t.nonprofit ? 10 : 0;
         if (w <= maxLight) {
             if (t.size == u"3")
-                return price(jobdata::mmParcelPrices, 4 * np + 4 * e + col) * 10000;
+                return price(prices.mmParcelPrices, 4 * np + 4 * e + col) * 10000;
             if (t.size == u"4")
-                return price(jobdata::mmOtherParcelPrices, 40 + 4 * e + col) * 10000;
+                return price(prices.mmOtherParcelPrices, 40 + 4 * e + col) * 10000;
             return 0;
         }
         int row = 0;
@@ -272,22 +276,22 @@ Fine ratePrice(const Terms& t, const ContainerTerms& c, const QString& zip, qint
             row = 16;
         } else
             return 0;
-        return piecePlusPounds(price(jobdata::mmHeavyPrices, 7 * row + col),
-                               price(jobdata::mmHeavyPrices, 7 * row + 4 + e), w);
+        return piecePlusPounds(price(prices.mmHeavyPrices, 7 * row + col),
+                               price(prices.mmHeavyPrices, 7 * row + 4 + e), w);
     }
     if (isFirstClass(t)) {
         const int n = wholeOunces(t.ounces);
-        Micros p = price(jobdata::fcPackagePrices, n - 1);
+        Micros p = price(prices.fcPackagePrices, n - 1);
         if (t.irregular)
-            p += price(jobdata::fcPackagePrices, 17);
+            p += price(prices.fcPackagePrices, 17);
         return p * 10000;
     }
     if (isBoundPrinted(t)) {
-        int z = platform::integerValue(zoneOf(zip));
+        int z = platform::integerValue(zoneOf(context, zip));
         z = std::clamp(z, 2, 8);
         if (count - 1 > 299)
-            return piecePlusPounds(price(jobdata::bpmParcelPiecePrices, e),
-                                   price(jobdata::bpmParcelPoundPrices, 8 * e + z - 1), std::max<qint64>(w, 10000));
+            return piecePlusPounds(price(prices.bpmParcelPiecePrices, e),
+                                   price(prices.bpmParcelPoundPrices, 8 * e + z - 1), std::max<qint64>(w, 10000));
         qint64 n = (w + 9999) / 10000;  // whole pounds, rounded up
         int h = 1;
         const qint64 fraction = w % 10000;
@@ -295,7 +299,7 @@ Fine ratePrice(const Terms& t, const ContainerTerms& c, const QString& zip, qint
             h = 2;
             n -= 1;
         }
-        return price(jobdata::bpmNonPresortPrices, int(16 * (n - 1) + 8 * (h - 1) + z - 1)) * 10000;
+        return price(prices.bpmNonPresortPrices, int(16 * (n - 1) + 8 * (h - 1) + z - 1)) * 10000;
     }
     if (isLightweight(t)) {
         int k = -1;
@@ -316,7 +320,7 @@ Fine ratePrice(const Terms& t, const ContainerTerms& c, const QString& zip, qint
         if (k < 0)
             return 0;
         const int n = wholeOunces(t.ounces);
-        return price(jobdata::pslwPrices, 7 * (n - 1) + k) * 10000;
+        return price(prices.pslwPrices, 7 * (n - 1) + k) * 10000;
     }
     return 0;
 }
@@ -362,56 +366,57 @@ QString mailClassCode(const Terms& t)
 
 // The entry facility type of the mailing: blank at a post office, "S" at the SCF, and at the
 // home ZIP's second facility "F" for an ASF, "B" for an NDC.
-QString entryFacilityType()
+QString entryFacilityType(const jobdata::Context& context)
 {
-    const QString kind = jobdata::mailer::entryKind.text();
+    const QString kind = jobdata::mailer::entryKind.text(context.settings);
     if (kind == u"1")
         return QStringLiteral("S");
     if (kind != u"2")
         return QString();
     int home = 0;
-    const QString homeZip = jobdata::mailer::homeZip.text();
+    const QString homeZip = jobdata::mailer::homeZip.text(context.settings);
     if (homeZip.size() == 5 && platform::tryInteger(homeZip, &home)) {
         const int prefix = home / 100;
-        if (presort::chartValue(jobdata::currentContext().references.asfChart, prefix) > 0)
+        if (presort::chartValue(context.references.asfChart, prefix) > 0)
             return QStringLiteral("F");
-        if (presort::chartValue(jobdata::currentContext().references.ndcChart, prefix) > 0)
+        if (presort::chartValue(context.references.ndcChart, prefix) > 0)
             return QStringLiteral("B");
     }
     return QStringLiteral("F");
 }
 
 // The fields of a detail record that are the same for every piece of the mailing.
-QString detailTemplate(const Terms& t)
+QString detailTemplate(const jobdata::Context& context, const Terms& t)
 {
+    const jobdata::Settings& settings = context.settings;
     QString r(detailLength, blank);
     const auto put = [&r](const QString& value, int first, int last) { r = fixedinsert(value, r, first, last); };
     put(QStringLiteral("D1"), 1, 2);
     put(mailClassCode(t), 37, 38);
     put(QStringLiteral("C01 "), 43, 46);
-    put(entryFacilityType(), 56, 56);
-    const QString owner = jobdata::mailer::ownerMailerId.text();
-    if (!owner.isEmpty() && owner != jobdata::mailer::mailerId.text())
+    put(entryFacilityType(context), 56, 56);
+    const QString owner = jobdata::mailer::ownerMailerId.text(settings);
+    if (!owner.isEmpty() && owner != jobdata::mailer::mailerId.text(settings))
         put(owner, 84, 92);
     put(QStringLiteral("SK"), 127, 128);
-    put(jobdata::statement::ownerCrid.text(), 201, 215);
+    put(jobdata::statement::ownerCrid.text(settings), 201, 215);
     put(QStringLiteral("00000000"), 261, 268);
     put(QStringLiteral("000000"), 269, 274);
-    const QString payment = jobdata::statement::postageType.text();
+    const QString payment = jobdata::statement::postageType.text(settings);
     if (payment == u"imprint") {
         // The permit of the permit office; the statement's permit number when the mailer has none.
-        QString permit = jobdata::mailer::permitNumber.text();
+        QString permit = jobdata::mailer::permitNumber.text(settings);
         if (permit.isEmpty())
-            permit = jobdata::statement::permitNo.text();
+            permit = jobdata::statement::permitNo.text(settings);
         put(zeroFilled(permit, 10), 275, 284);
         put(QStringLiteral("01"), 285, 286);
     } else if (payment == u"meter") {
         put(QStringLiteral("06"), 285, 286);
-        put(zeroFilled(jobdata::mailer::meterSerial.text(), 20), 292, 311);
+        put(zeroFilled(jobdata::mailer::meterSerial.text(settings), 20), 292, 311);
     } else if (payment == u"precancel") {
         put(QStringLiteral("07"), 285, 286);
     }
-    put(jobdata::mailer::permitZip.text(), 287, 291);
+    put(jobdata::mailer::permitZip.text(settings), 287, 291);
     put(QStringLiteral("P"), 325, 325);
     put(QStringLiteral("1"), 362, 362);
     put(t.size == u"3" || t.uspsTestRun ? QStringLiteral("3") : QStringLiteral("4"), 372, 372);
@@ -435,10 +440,11 @@ QString detailTemplate(const Terms& t)
     put(QStringLiteral("1"), 500, 500);
     put(QStringLiteral("N"), 503, 503);
     put(QStringLiteral("1"), 505, 505);
-    put((jobdata::mailer::returnAddress1.text() + blank + jobdata::mailer::returnAddress2.text()).trimmed(), 703,
-        750);
+    put((jobdata::mailer::returnAddress1.text(settings) + blank + jobdata::mailer::returnAddress2.text(settings))
+            .trimmed(),
+        703, 750);
     // The last line of the return address: city, state and ZIP code, perhaps with its add-on.
-    const QString last = jobdata::mailer::returnCityStZip.text();
+    const QString last = jobdata::mailer::returnCityStZip.text(settings);
     const int n = int(last.size());
     const bool plus4 = platform::charsFromTo(last, n - 4, n - 4) == u"-";
     const int cityLength = plus4 ? n - 14 : n - 9;
@@ -599,10 +605,13 @@ const ContainerTerms& containerOf(const std::vector<ContainerTerms>& containers,
 
 // What every detail record of one file is made from besides its piece line.
 struct DetailBasis {
-    DetailBasis(const Terms& terms, const std::vector<ContainerTerms>& containers, const QString& weight, int count)
-        : terms(terms), containers(containers), weight(weight), count(count), record(recordOf(terms, weight))
+    DetailBasis(const jobdata::Context& context, const Terms& terms, const std::vector<ContainerTerms>& containers,
+                const QString& weight, int count)
+        : context(context), terms(terms), containers(containers), weight(weight), count(count),
+          record(recordOf(context, terms, weight))
     {
     }
+    const jobdata::Context& context;  // the prices and the zone chart
     const Terms& terms;
     const bool firstClass = isFirstClass(terms);
     const bool boundPrinted = isBoundPrinted(terms);
@@ -613,9 +622,9 @@ struct DetailBasis {
     const QByteArray record;
 
 private:
-    static QByteArray recordOf(const Terms& terms, const QString& weight)
+    static QByteArray recordOf(const jobdata::Context& context, const Terms& terms, const QString& weight)
     {
-        QByteArray r = platform::toWindows1252(detailTemplate(terms));
+        QByteArray r = platform::toWindows1252(detailTemplate(context, terms));
         placeBytes(r.data(), platform::toWindows1252(weight), 363, 371);
         return r + '\n';
     }
@@ -626,7 +635,8 @@ RateFields rateFieldsOf(const DetailBasis& m, const ContainerTerms& c)
 {
     QByteArray r = m.record;
     if (!m.boundPrinted) {
-        const QString postage = postageField(ratePrice(m.terms, c, QString(), weightTenThousandths(m.weight), m.count));
+        const QString postage =
+            postageField(ratePrice(m.context, m.terms, c, QString(), weightTenThousandths(m.weight), m.count));
         placeBytes(r.data(), postage.toLatin1(), 318, 324);
     }
     placeBytes(r.data(), rateIndicator(m.terms, c.level, m.count).toLatin1(), 373, 374);
@@ -640,9 +650,10 @@ RateFields rateFieldsOf(const DetailBasis& m, const ContainerTerms& c)
 void placeZonePricing(char* r, const DetailBasis& m, const ContainerTerms& c, QByteArrayView five)
 {
     const QString zip = platform::fromWindows1252(five);
-    const QString postage = postageField(ratePrice(m.terms, c, zip, weightTenThousandths(m.weight), m.count));
+    const QString postage =
+        postageField(ratePrice(m.context, m.terms, c, zip, weightTenThousandths(m.weight), m.count));
     placeBytes(r, postage.toLatin1(), 318, 324);
-    placeBytes(r, platform::toWindows1252(platform::firstChars(u'0' + zoneOf(zip), 2)), 376, 377);
+    placeBytes(r, platform::toWindows1252(platform::firstChars(u'0' + zoneOf(m.context, zip), 2)), 376, 377);
 }
 
 // Places the postage, rate indicator, entry and zone of a piece in container c.
@@ -692,9 +703,9 @@ void placePiece(char* r, const DetailBasis& m, QByteArrayView line)
 
 } // namespace
 
-QString pendingManifestPath()
+QString pendingManifestPath(const jobdata::Mailing& mailing)
 {
-    return presort::workingFilePath(jobdata::currentMailing(), presort::manifestName);
+    return presort::workingFilePath(mailing, presort::manifestName);
 }
 
 QString fixedinsert(const QString& value, const QString& record, int first, int last)
@@ -709,11 +720,11 @@ QString fixedinsert(const QString& value, const QString& record, int first, int 
     return r;
 }
 
-QString manifestWeightText(const jobdata::Mailing& mailing)
+QString manifestWeightText(const jobdata::Mailing& mailing, const jobdata::Settings& settings)
 {
     if (mailing.uspsTestMode)
         return QStringLiteral("000005000");
-    const QString ounces = jobdata::mailtype::pieceWeight.text();
+    const QString ounces = jobdata::mailtype::pieceWeight.text(settings);
     if (ounces.isEmpty())
         return QStringLiteral("000000000");
     const double value = platform::decimalValue(ounces);
@@ -730,9 +741,9 @@ QString manifestWeightText(const jobdata::Mailing& mailing)
     return zeroFilled(text, 9);
 }
 
-QString ssfheader(const jobdata::Mailing& mailing, int count)
+QString ssfheader(const jobdata::Mailing& mailing, const jobdata::Context& context, int count)
 {
-    const QString mid = jobdata::mailer::mailerId.text();
+    const QString mid = jobdata::mailer::mailerId.text(context.settings);
     const bool six = mid.size() == 6;
     const QDateTime now = platform::now();
     const QString stamp = zeroFilled(now.date().dayOfYear(), 3) + zeroFilled(now.time().hour(), 2)
@@ -751,8 +762,8 @@ QString ssfheader(const jobdata::Mailing& mailing, int count)
     }
     put(labels::mod10checksum(platform::charsFromTo(r, 3, 23)), 24, 24);
     put(QStringLiteral("2"), 37, 37);
-    put(entryFacilityType(), 52, 52);
-    put(jobdata::mailer::postOfficeZip.text(), 53, 57);
+    put(entryFacilityType(context), 52, 52);
+    put(jobdata::mailer::postOfficeZip.text(context.settings), 53, 57);
     put(QStringLiteral("0000"), 58, 61);
     put(QStringLiteral("000000"), 67, 72);
     put(QStringLiteral("017"), 75, 77);
@@ -764,31 +775,33 @@ QString ssfheader(const jobdata::Mailing& mailing, int count)
     return r;
 }
 
-QString ssfdetail(const jobdata::Mailing& mailing, const QString& line, const QString& weight, int count)
+QString ssfdetail(const jobdata::Mailing& mailing, const jobdata::Context& context, const QString& line,
+                  const QString& weight, int count)
 {
-    const Terms t = currentTerms(mailing);
+    const Terms t = currentTerms(mailing, context);
     const std::vector<ContainerTerms> containers = containerTerms(mailing.tables);
-    const DetailBasis basis(t, containers, weight, count);
+    const DetailBasis basis(context, t, containers, weight, count);
     QByteArray r = basis.record;
     placePiece(r.data(), basis, platform::toWindows1252(line));
     r.chop(1);  // its line feed
     return platform::fromWindows1252(r);
 }
 
-QString ssfRateCalc(const jobdata::Mailing& mailing, const QString& container, const QString& zip,
-                    const QString& weight, int count)
+QString ssfRateCalc(const jobdata::Mailing& mailing, const jobdata::Context& context, const QString& container,
+                    const QString& zip, const QString& weight, int count)
 {
-    const Terms t = currentTerms(mailing);
+    const Terms t = currentTerms(mailing, context);
     const std::vector<ContainerTerms> containers = containerTerms(mailing.tables);
-    return postageField(ratePrice(t, containerOf(containers, container), zip, weightTenThousandths(weight), count));
+    return postageField(
+        ratePrice(context, t, containerOf(containers, container), zip, weightTenThousandths(weight), count));
 }
 
 namespace {
 
 // A value the extra services need that is missing or no amount of money stops the manifest.
-void needValue(const jobdata::SettingsLine& line, const char* what)
+void needValue(const jobdata::Settings& settings, const jobdata::SettingsLine& line, const char* what)
 {
-    if (!centsOfValue(line))
+    if (!centsOfValue(settings, line))
         throw ManifestError(QStringLiteral("The %1 value in the extra services is missing or is not an "
                                            "amount of money, so the manifest could not be written. "
                                            "Please set it in the extra services and sort again.")
@@ -796,58 +809,62 @@ void needValue(const jobdata::SettingsLine& line, const char* what)
 }
 
 // The fees of the settings' extra services for the mailing's class, as the papers charge them.
-jobdata::ExtraFees manifestFees()
+jobdata::ExtraFees manifestFees(const jobdata::Context& context)
 {
     using namespace jobdata::extras;
-    if ((insuredUpTo500.isTrue() || insuredOver500.isTrue()) && !insuredValue.text().trimmed().isEmpty())
-        needValue(insuredValue, "insured");
-    if (registered.isTrue() && !registeredValue.text().trimmed().isEmpty())
-        needValue(registeredValue, "registered");
-    return jobdata::extraServiceFees(jobdata::extrasClassOfLine(jobdata::mailtype::mailClass.text()));
+    const jobdata::Settings& settings = context.settings;
+    if ((insuredUpTo500.isTrue(settings) || insuredOver500.isTrue(settings))
+        && !insuredValue.text(settings).trimmed().isEmpty())
+        needValue(settings, insuredValue, "insured");
+    if (registered.isTrue(settings) && !registeredValue.text(settings).trimmed().isEmpty())
+        needValue(settings, registeredValue, "registered");
+    return jobdata::extraServiceFees(jobdata::extrasClassOfLine(jobdata::mailtype::mailClass.text(settings)), context);
 }
 
 } // namespace
 
-QString createExtras()
+QString createExtras(const jobdata::Context& context)
 {
     using namespace jobdata::extras;
+    const jobdata::Settings& settings = context.settings;
     // Restricted delivery has no code of its own: it goes with the one service it is bought with,
     // so that every piece declares it once.
-    const int with = restrictedDelivery.isTrue() ? manifestFees().restrictedWith : 0;
+    const int with = restrictedDelivery.isTrue(settings) ? manifestFees(context).restrictedWith : 0;
     const auto code = [&](int service, const char* plain, const char* restricted) {
         return QString::fromLatin1(with == service ? restricted : plain);
     };
     QString codes;
-    if (tracking.isTrue())
+    if (tracking.isTrue(settings))
         codes += QStringLiteral("920");
-    if (insuredUpTo500.isTrue())
+    if (insuredUpTo500.isTrue(settings))
         codes += QStringLiteral("930");
-    if (insuredOver500.isTrue())
+    if (insuredOver500.isTrue(settings))
         codes += code(jobdata::InsuranceService, "931", "934");
-    if (signature.isTrue())
+    if (signature.isTrue(settings))
         codes += code(jobdata::SignatureService, "921", "924");
-    if (certified.isTrue())
+    if (certified.isTrue(settings))
         codes += code(jobdata::CertifiedService, "910", "911");
-    if (registered.isTrue())
+    if (registered.isTrue(settings))
         codes += code(jobdata::RegisteredService, "940", "941");
-    if (returnReceiptMerchandise.isTrue())
+    if (returnReceiptMerchandise.isTrue(settings))
         codes += QStringLiteral("960");
-    if (returnReceipt.isTrue())
+    if (returnReceipt.isTrue(settings))
         codes += QStringLiteral("955");
-    if (electronicReturnReceipt.isTrue())
+    if (electronicReturnReceipt.isTrue(settings))
         codes += QStringLiteral("957");
     return codes;
 }
 
-QString extrasRate(const QString& code)
+QString extrasRate(const jobdata::Context& context, const QString& code)
 {
     using jobdata::ExtraFees;
+    const jobdata::Settings& settings = context.settings;
     if (code == u"930" || code == u"931" || code == u"934")
-        needValue(jobdata::extras::insuredValue, "insured");
+        needValue(settings, jobdata::extras::insuredValue, "insured");
     if (code == u"940" || code == u"941")
-        needValue(jobdata::extras::registeredValue, "registered");
+        needValue(settings, jobdata::extras::registeredValue, "registered");
     // The fees are worked out as though the service were chosen, whatever the flags say.
-    const ExtraFees f = manifestFees();
+    const ExtraFees f = manifestFees(context);
     const auto fee = [&](int service) {
         const jobdata::ExtraFee& e = f[service];
         // A fee worked out for the settings is the one the statement charges; only a service the
@@ -855,9 +872,11 @@ QString extrasRate(const QString& code)
         if (!e.fee.isEmpty())
             return e.amount;
         if (service == jobdata::InsuranceService)
-            return jobdata::parseAmount(jobdata::insuranceFeeFor(jobdata::parseAmount(jobdata::extras::insuredValue.text())));
+            return jobdata::parseAmount(jobdata::insuranceFeeFor(
+                jobdata::parseAmount(jobdata::extras::insuredValue.text(settings)), context.prices));
         if (service == jobdata::RegisteredService)
-            return jobdata::parseAmount(jobdata::registeredFeeFor(jobdata::parseAmount(jobdata::extras::registeredValue.text())));
+            return jobdata::parseAmount(jobdata::registeredFeeFor(
+                jobdata::parseAmount(jobdata::extras::registeredValue.text(settings)), context.prices));
         return e.amount;
     };
     const jobdata::Amount restricted = f[jobdata::RestrictedService].amount;
@@ -934,14 +953,14 @@ private:
 using LabelLines = std::function<void(const std::function<void(qsizetype, QByteArrayView)>& take)>;
 
 // Writes the manifest of `lines`, of which `nonEmpty` are not empty (the header among them).
-void writeManifest(jobdata::Mailing& mailing, int nonEmpty, const LabelLines& lines,
+void writeManifest(jobdata::Mailing& mailing, jobdata::Context& context, int nonEmpty, const LabelLines& lines,
                    const std::function<void(QByteArrayView)>& write)
 {
-    const QString weight = manifestWeightText(mailing);
+    const QString weight = manifestWeightText(mailing, context.settings);
     const std::vector<ContainerTerms> containers = containerTerms(mailing.tables);
 
     RecordSink out(write);
-    out.append(platform::toWindows1252(ssfheader(mailing, nonEmpty)) + '\n');
+    out.append(platform::toWindows1252(ssfheader(mailing, context, nonEmpty)) + '\n');
     if (mailing.uspsTestMode) {
         // Each test piece carries its own class and services; the user's settings come back after.
         const labels::TestCycleSnapshot saved = labels::takeTestCycleSnapshot(mailing.category);
@@ -953,9 +972,9 @@ void writeManifest(jobdata::Mailing& mailing, int nonEmpty, const LabelLines& li
                 if (line.isEmpty())
                     return;
                 // Fresh containers too: what a container gives its pieces depends on the terms.
-                const Terms t = currentTerms(mailing);
+                const Terms t = currentTerms(mailing, context);
                 const std::vector<ContainerTerms> ownContainers = containers;
-                const DetailBasis basis(t, ownContainers, weight, nonEmpty);
+                const DetailBasis basis(context, t, ownContainers, weight, nonEmpty);
                 placePiece(out.append(basis.record), basis, line);
             });
         } catch (...) {
@@ -967,8 +986,8 @@ void writeManifest(jobdata::Mailing& mailing, int nonEmpty, const LabelLines& li
         return;
     }
     // Each record is the mailing's template with the piece's fields placed into it.
-    const Terms t = currentTerms(mailing);
-    const DetailBasis basis(t, containers, weight, nonEmpty);
+    const Terms t = currentTerms(mailing, context);
+    const DetailBasis basis(context, t, containers, weight, nonEmpty);
     lines([&](qsizetype i, QByteArrayView line) {
         if (i >= 1 && !line.isEmpty())
             placePiece(out.append(basis.record), basis, line);
@@ -978,7 +997,7 @@ void writeManifest(jobdata::Mailing& mailing, int nonEmpty, const LabelLines& li
 
 } // namespace
 
-QByteArray manifestBytes(jobdata::Mailing& mailing, const QStringList& labelLines)
+QByteArray manifestBytes(jobdata::Mailing& mailing, jobdata::Context& context, const QStringList& labelLines)
 {
     int nonEmpty = 0;
     for (const QString& line : labelLines)
@@ -988,11 +1007,11 @@ QByteArray manifestBytes(jobdata::Mailing& mailing, const QStringList& labelLine
             take(i, platform::toWindows1252(labelLines.at(i)));
     };
     QByteArray all;
-    writeManifest(mailing, nonEmpty, lines, [&all](QByteArrayView bytes) { all.append(bytes); });
+    writeManifest(mailing, context, nonEmpty, lines, [&all](QByteArrayView bytes) { all.append(bytes); });
     return all;
 }
 
-void createSsfFile(jobdata::Mailing& mailing)
+void createSsfFile(jobdata::Mailing& mailing, jobdata::Context& context)
 {
     if (!QFile::exists(presort::sortResultsPath(mailing)))
         return;
@@ -1001,14 +1020,15 @@ void createSsfFile(jobdata::Mailing& mailing)
     const int nonEmpty = labels::nonEmptyLabelLines();
     // Written beside the pending manifest and put in its place only when whole: a failure on the
     // way leaves the previous file as it was.
-    QSaveFile file(pendingManifestPath());
-    const auto failed = [&file] {
-        return platform::FileError(platform::cannotWriteMessage(file, pendingManifestPath()));
+    const QString path = pendingManifestPath(mailing);
+    QSaveFile file(path);
+    const auto failed = [&file, &path] {
+        return platform::FileError(platform::cannotWriteMessage(file, path));
     };
     if (!file.open(QIODevice::WriteOnly))
         throw failed();
     const LabelLines lines = labels::forEachLabelLine;
-    writeManifest(mailing, nonEmpty, lines, [&](QByteArrayView bytes) {
+    writeManifest(mailing, context, nonEmpty, lines, [&](QByteArrayView bytes) {
         if (file.write(bytes.data(), bytes.size()) != bytes.size())
             throw failed();
     });

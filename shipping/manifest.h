@@ -3,6 +3,7 @@
 // record and one detail record per piece, made from the label data file z$labels, the settings
 // and the job tables of the sorted mailing. It stays in the support folder as the pending
 // manifest until an upload is accepted.
+#include "jobdata/context.h"
 #include "jobdata/mailing.h"
 
 #include <QByteArray>
@@ -22,8 +23,8 @@ public:
 inline constexpr int headerLength = 130;
 inline constexpr int detailLength = 888;
 
-// supportFolder + "ssfFile.manifest" (in the job folder while a job prepares its files).
-QString pendingManifestPath();
+// supportFolder + "ssfFile.manifest" (in the job folder while the mailing's job prepares its files).
+QString pendingManifestPath(const jobdata::Mailing& mailing);
 
 // The record with positions first..last (1-based, inclusive) replaced by value, left-justified,
 // padded with blanks and cut to the field's width. A record shorter than last is first extended
@@ -33,34 +34,37 @@ QString fixedinsert(const QString& value, const QString& record, int first, int 
 // The piece weight in pounds with four implied decimals, nine digits ("000005000" for 8 ounces);
 // "000005000" when the mailing is the USPS test run and "000000000" when no weight is set. Throws
 // ManifestError for a weight of 100,000 pounds or more, which nine digits cannot carry.
-QString manifestWeightText(const jobdata::Mailing& mailing);
+QString manifestWeightText(const jobdata::Mailing& mailing, const jobdata::Settings& settings);
 
 // The header record of the mailing's manifest of `count` records (header included).
-QString ssfheader(const jobdata::Mailing& mailing, int count);
+QString ssfheader(const jobdata::Mailing& mailing, const jobdata::Context& context, int count);
 // The detail record of one piece line of the mailing's label data file, as the manifest carries
 // it: in the file's code page, so that a character it does not have reads as '?'.
-QString ssfdetail(const jobdata::Mailing& mailing, const QString& line, const QString& weight, int count);
+QString ssfdetail(const jobdata::Mailing& mailing, const jobdata::Context& context, const QString& line,
+                  const QString& weight, int count);
 
 // The postage of one piece of the mailing in tenths of a cent, seven digits: rounded up to the next
 // tenth of a cent unless within 0.00001 dollars above one. "0000000" when the class, level and
 // entry of the piece have no price.
-QString ssfRateCalc(const jobdata::Mailing& mailing, const QString& container, const QString& zip,
-                    const QString& weight, int count);
+QString ssfRateCalc(const jobdata::Mailing& mailing, const jobdata::Context& context, const QString& container,
+                    const QString& zip, const QString& weight, int count);
 // The three-digit codes of the chosen extra services, in their fixed order.
-QString createExtras();
+QString createExtras(const jobdata::Context& context);
 // The fee of one extra service for one piece, in cents, six digits. Throws ManifestError when the
 // service needs a value that is not set, or when the code is unknown.
-QString extrasRate(const QString& code);
+QString extrasRate(const jobdata::Context& context, const QString& code);
 
 // The whole manifest of the mailing for the lines of its label data file (line 0 its header). In
 // the USPS test run each piece's class and services are set in turn, and the mailing's mail
-// category and the settings are put back afterwards.
-QByteArray manifestBytes(jobdata::Mailing& mailing, const QStringList& labelLines);
+// category and the context's settings are put back afterwards (which is why both are handed over
+// to be changed).
+QByteArray manifestBytes(jobdata::Mailing& mailing, jobdata::Context& context, const QStringList& labelLines);
 
 // Writes the pending manifest from the label data file, whole and atomically, when the sort
 // results file exists (otherwise nothing happens). Throws platform::FileError when a file cannot
 // be read or written and ManifestError when the label data does not belong to the sorted mailing;
-// the previous pending manifest then stays as it was. The mailing comes back as it was handed in.
-void createSsfFile(jobdata::Mailing& mailing);
+// the previous pending manifest then stays as it was. The mailing and the context come back as
+// they were handed in.
+void createSsfFile(jobdata::Mailing& mailing, jobdata::Context& context);
 
 } // namespace shipping

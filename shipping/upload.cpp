@@ -34,18 +34,21 @@ namespace shipping {
 
 namespace {
 
+// One per process: where manifests go belongs to the program, not to a mailing (tests point it at
+// a server of their own).
 UploadEndpoint& endpointInUse()
 {
     static UploadEndpoint endpoint = defaultUploadEndpoint();
     return endpoint;
 }
 
-QByteArray readPendingManifest()
+QByteArray readPendingManifest(const jobdata::Mailing& mailing)
 {
-    QFile file(pendingManifestPath());
+    const QString path = pendingManifestPath(mailing);
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw platform::FileError(QStringLiteral("The manifest %1 could not be read: %2")
-                                      .arg(pendingManifestPath(), file.errorString()));
+        throw platform::FileError(
+            QStringLiteral("The manifest %1 could not be read: %2").arg(path, file.errorString()));
     return file.readAll();
 }
 
@@ -103,14 +106,14 @@ void setUploadEndpoint(const UploadEndpoint& endpoint)
     endpointInUse() = endpoint;
 }
 
-QString pendingTransactionNumber()
+QString pendingTransactionNumber(const jobdata::Mailing& mailing)
 {
-    return platform::charsFromTo(firstLineOf(readPendingManifest()), 78, 89);
+    return platform::charsFromTo(firstLineOf(readPendingManifest(mailing)), 78, 89);
 }
 
-QString writeDatedCopy(const QDate& date, const QTime& time)
+QString writeDatedCopy(const jobdata::Mailing& mailing, const QDate& date, const QTime& time)
 {
-    QByteArray bytes = readPendingManifest();
+    QByteArray bytes = readPendingManifest(mailing);
     const qsizetype end = bytes.indexOf('\n');
     QString header = firstLineOf(bytes);
     header = fixedinsert(QString::number(date.year()).rightJustified(4, u'0') + twoDigits(date.month())
@@ -185,8 +188,8 @@ const QString signUpText = QStringLiteral(
 
 } // namespace
 
-TPostssfDlog::TPostssfDlog(const jobdata::Mailing& mailing, QWidget* mainWindow)
-    : QDialog(mainWindow), m_mailing(mailing), m_main(mainWindow)
+TPostssfDlog::TPostssfDlog(const jobdata::Mailing& mailing, jobdata::Settings& settings, QWidget* mainWindow)
+    : QDialog(mainWindow), m_mailing(mailing), m_settings(settings), m_main(mainWindow)
 {
     setObjectName(QStringLiteral("postssfDlog"));
     setWindowTitle(QStringLiteral("Upload SSF File"));
@@ -300,21 +303,21 @@ void TPostssfDlog::FormShow()
         forms::placeOver(this, m_main->geometry(), 2);
     if (Tag > 0) {
         setWindowTitle(jobdata::programTitle + QStringLiteral(" - Upload Tracking File"));
-        bcgusername->setText(jobdata::prefs::uploadUser.text());
-        bcgpassword->setText(jobdata::prefs::uploadPassword.text());
-        savepassword->setChecked(jobdata::prefs::keepPassword.isTrue());
+        bcgusername->setText(jobdata::prefs::uploadUser.text(m_settings));
+        bcgpassword->setText(jobdata::prefs::uploadPassword.text(m_settings));
+        savepassword->setChecked(jobdata::prefs::keepPassword.isTrue(m_settings));
         if (m_mailing.uspsTestMode) {
             setenvironment(1);
             environment->setEnabled(false);
         } else {
             environment->setEnabled(true);
-            const QString saved = jobdata::prefs::uploadEnvironment.text();
+            const QString saved = jobdata::prefs::uploadEnvironment.text(m_settings);
             setenvironment(saved == u"1" ? 1 : 0);
         }
         const QDateTime now = platform::now();
         datepicker->setDate(now.date());
         timepicker->setTime(QTime(now.time().hour(), now.time().minute()));
-        ssffilelabel->setText(pendingTransactionNumber());
+        ssffilelabel->setText(pendingTransactionNumber(m_mailing));
     }
     bcgusername->setFocus();
 }
@@ -351,16 +354,16 @@ void TPostssfDlog::FormClose(int result)
 {
     if (result == 1) {
         hide();
-        jobdata::prefs::uploadUser.set(bcgusername->text());
+        jobdata::prefs::uploadUser.set(m_settings, bcgusername->text());
         const bool keep = savepassword->isChecked();
-        jobdata::prefs::uploadPassword.set(keep ? bcgpassword->text() : QString());
-        jobdata::prefs::keepPassword.set(keep ? QStringLiteral("t") : QStringLiteral("f"));
-        jobdata::prefs::uploadEnvironment.set(QString::number(getenvironment()));
-        jobdata::prefsList.save();
+        jobdata::prefs::uploadPassword.set(m_settings, keep ? bcgpassword->text() : QString());
+        jobdata::prefs::keepPassword.set(m_settings, keep ? QStringLiteral("t") : QStringLiteral("f"));
+        jobdata::prefs::uploadEnvironment.set(m_settings, QString::number(getenvironment()));
+        m_settings.prefsList.save();
         // The file can hold the password: only its owner may read it.
-        QFile::setPermissions(jobdata::prefsList.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QFile::setPermissions(m_settings.prefsList.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         const QDateTime when(datepicker->date(), timepicker->time());
-        postSsfFile(writeDatedCopy(when.date(), when.time()));
+        postSsfFile(writeDatedCopy(m_mailing, when.date(), when.time()));
     } else {
         jobdata::Envelope(5);
         jobdata::addStatusLine(QStringLiteral("Upload Cancelled"));
@@ -386,12 +389,12 @@ void TPostssfDlog::postSsfFile(const QString& fileName)
         return;
     }
     platform::information(acceptedMessage);
-    QFile::remove(pendingManifestPath());
+    QFile::remove(pendingManifestPath(m_mailing));
 }
 
-int showUploadDialog(QWidget* mainWindow, const jobdata::Mailing& mailing, int tag)
+int showUploadDialog(QWidget* mainWindow, const jobdata::Mailing& mailing, jobdata::Settings& settings, int tag)
 {
-    TPostssfDlog dialog(mailing, mainWindow);
+    TPostssfDlog dialog(mailing, settings, mainWindow);
     dialog.Tag = tag;
     dialog.FormShow();
     int result = 0;

@@ -3,6 +3,7 @@
 // the HTTPS post to the parcel data exchange, what USPS's answers mean to the user, and the upload
 // window that asks for the login, the environment and the date of mailing.
 #include "jobdata/mailing.h"
+#include "jobdata/settings.h"
 
 #include <QDate>
 #include <QDialog>
@@ -35,12 +36,12 @@ void setUploadEndpoint(const UploadEndpoint& endpoint);
 // The endpoint of the USPS parcel data exchange.
 UploadEndpoint defaultUploadEndpoint();
 
-// The transaction number of the pending manifest: characters 78-89 of its first line.
-QString pendingTransactionNumber();
-// Writes supportFolder + "ssf_" + transaction number + ".manifest": the pending manifest with the
-// date of mailing (YYYYMMDD) at header positions 38-45 and the time (HHMM00) at 46-51. Returns its
-// file name without folder. Throws platform::FileError.
-QString writeDatedCopy(const QDate& date, const QTime& time);
+// The transaction number of the mailing's pending manifest: characters 78-89 of its first line.
+QString pendingTransactionNumber(const jobdata::Mailing& mailing);
+// Writes supportFolder + "ssf_" + transaction number + ".manifest": the mailing's pending manifest
+// with the date of mailing (YYYYMMDD) at header positions 38-45 and the time (HHMM00) at 46-51.
+// Returns its file name without folder. Throws platform::FileError.
+QString writeDatedCopy(const jobdata::Mailing& mailing, const QDate& date, const QTime& time);
 
 // The outcome of one post.
 struct PostOutcome {
@@ -67,12 +68,13 @@ inline const QString acceptedMessage = QStringLiteral(
     "Outbound Files section of the Parcel Data Exchange of the USPS Business Customer Gateway, typically "
     "after about an hour.");
 
-// The upload window for the manifest of a mailing, which must outlive it. Tag 1: after the labels
-// were printed; 2: from the upload command.
+// The upload window for the manifest of a mailing, which must outlive it, as must the settings it
+// shows the login from and saves it to. Tag 1: after the labels were printed; 2: from the upload
+// command.
 class TPostssfDlog : public QDialog {
     Q_OBJECT
 public:
-    explicit TPostssfDlog(const jobdata::Mailing& mailing, QWidget* mainWindow = nullptr);
+    TPostssfDlog(const jobdata::Mailing& mailing, jobdata::Settings& settings, QWidget* mainWindow = nullptr);
 
     int Tag = 0;
 
@@ -105,11 +107,13 @@ public:
 private:
     // The mailing whose manifest is sent: a USPS test run may only go to the test environment.
     const jobdata::Mailing& m_mailing;
+    // The login, the environment chosen last and whether the password is kept (prefs.dat).
+    jobdata::Settings& m_settings;
     QWidget* m_main;
 };
 
 // Shows the upload window of the mailing's manifest modally with the given Tag; 1 when the user
 // sent the manifest.
-int showUploadDialog(QWidget* mainWindow, const jobdata::Mailing& mailing, int tag);
+int showUploadDialog(QWidget* mainWindow, const jobdata::Mailing& mailing, jobdata::Settings& settings, int tag);
 
 } // namespace shipping

@@ -29,6 +29,7 @@ namespace {
 
 // One label's ZPL as it is written: the piece's fields, the header and the texts of its class.
 struct ZplLabel {
+    const jobdata::Settings& settings;
     QStringList& lines;
     const QStringList& f;
     const QStringList& header;
@@ -108,11 +109,12 @@ void zplSender(ZplLabel& l)
     l.rows(34, y, 31, "0N,30", address);
     y = 444;
     l.rows(34, y, 31, "0N,30", {l.header.value(labels::HeaderEndorsement)});
-    if (jobdata::extras::returnReceipt.isTrue() || jobdata::extras::returnReceiptMerchandise.isTrue()) {
+    if (jobdata::extras::returnReceipt.isTrue(l.settings)
+        || jobdata::extras::returnReceiptMerchandise.isTrue(l.settings)) {
         l.lines << QStringLiteral("^FO34,%1^A0N,30").arg(y) << QStringLiteral("^FDRETURN RECEIPT REQUESTED^FS");
         y += 31;
     }
-    if (jobdata::extras::restrictedDelivery.isTrue())
+    if (jobdata::extras::restrictedDelivery.isTrue(l.settings))
         l.lines << QStringLiteral("^FO34,%1^A0N,30").arg(y) << QStringLiteral("^FDRESTRICTED DELIVERY^FS");
 }
 
@@ -174,12 +176,12 @@ void zplFooter(ZplLabel& l, int sheet)
 
 } // namespace
 
-void labelDetailsZebra(QStringList& lines, const QString& pieceLine, const QStringList& header, int sheet,
-                       bool testRun)
+void labelDetailsZebra(const jobdata::Settings& settings, QStringList& lines, const QString& pieceLine,
+                       const QStringList& header, int sheet, bool testRun)
 {
     const QStringList f = labels::splitLabelLine(pieceLine, labels::labelFieldCount);
     const QString classCode = header.value(labels::HeaderClass);
-    ZplLabel l{lines, f, header, classCode, classTexts(classCode), testRun};
+    ZplLabel l{settings, lines, f, header, classCode, classTexts(settings, classCode), testRun};
     lines << QStringLiteral("^XA") << QStringLiteral("^CI28") << QStringLiteral("^LH9,9");
     for (const auto step : {zplClassIcon, zplImprint, zplClassBanner, zplSender, zplPackageLabel, zplRecipient,
                             zplServiceBanner, zplBarcode})

@@ -1,6 +1,8 @@
 #pragma once
 // Shipping labels for label printers that speak ZPL: one format per label, written to the file
 // zebraLabelFile.txt in the support folder and handed to the print queue unchanged ("lp -o raw").
+#include "jobdata/settings.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -14,9 +16,9 @@ QString zplField(const QString& text);
 
 // Appends the ZPL lines of one label (a piece line of the label data file, the 12 header fields
 // and the sheet number its footer shows) to lines; a label of the USPS test run (testRun) carries
-// the imprint and no sack.
-void labelDetailsZebra(QStringList& lines, const QString& pieceLine, const QStringList& header, int sheet,
-                       bool testRun);
+// the imprint and no sack. The extra services printed on it are those of the settings.
+void labelDetailsZebra(const jobdata::Settings& settings, QStringList& lines, const QString& pieceLine,
+                       const QStringList& header, int sheet, bool testRun);
 
 // supportFolder + "zebraLabelFile.txt".
 QString zebraLabelFilePath();

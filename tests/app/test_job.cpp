@@ -596,7 +596,7 @@ TEST_F(Job, AReportThatFailsInThePrintRunEndsAloneAndTheJobStillWritesItsLabelsA
     s.PrintMailPrep = recorded.PrintMailPrep;
     s.traySackTags = recorded.traySackTags;
     s.qualification = [](printing::PrintRun*) { throw printing::PrintError(QStringLiteral("The printer ran out of paper.")); };
-    s.createSsfFile = [this] { shipping::createSsfFile(mailing); };
+    s.createSsfFile = [this] { shipping::createSsfFile(mailing, context); };
     job.setServices(s);
     context.prices.loadPriceTables();   // the manifest's postage
     jobdata::prefs::printStatement.set(context.settings, QStringLiteral("f"));

@@ -1,7 +1,8 @@
 #pragma once
-// Shared set-up of the manifest and upload tests: a temporary home with its support folder, the
-// default settings in memory, the built-in prices, a mailing whose job tables are made by hand and
-// a fixed clock.
+// Shared set-up of the manifest and upload tests: a temporary home with its support folder, a
+// context of the default settings, the built-in prices and a zone chart of its own, a mailing whose
+// job tables are made by hand and a fixed clock.
+#include "jobdata/context.h"
 #include "jobdata/jobdata.h"
 #include "jobdata/mailing.h"
 #include "jobdata/settingslines.h"
@@ -44,23 +45,23 @@ protected:
     {
         platform::folders() = platform::computeFolders(home.path() + QStringLiteral("/bin"));
         ASSERT_TRUE(platform::makeFolder(platform::folders().userTablesFolder, true));
-        for (jobdata::SettingsList* list : jobdata::allSettingsLists()) {
+        for (jobdata::SettingsList* list : context.settings.all()) {
             list->setLines(jobdata::defaultSettingsLines(list->fileName()));
             list->pad();
         }
-        jobdata::loadPriceTables();
+        context.prices.loadPriceTables();
         jobdata::versionNumber = QStringLiteral("3.1.1");
-        jobdata::mailer::mailerId.set(QStringLiteral("123456"));
-        jobdata::emptyJobTables();
+        jobdata::mailer::mailerId.set(context.settings, QStringLiteral("123456"));
         mailing.ssfTransactionNumber = QStringLiteral("202602140905");
         // Day 45 of the year, 09:07.
         platform::setClock(QDateTime(QDate(2026, 2, 14), QTime(9, 7, 30)));
-        jobdata::currentContext().references.zoneChart = QStringList(1001, QStringLiteral("5"));
-        jobdata::currentContext().references.zoneChart[100] = QStringLiteral("1");
-        jobdata::currentContext().references.zoneChart[200] = QStringLiteral("2");
-        jobdata::currentContext().references.zoneChart[300] = QStringLiteral("9");
-        jobdata::currentContext().references.asfChart.assign(1000, 0);
-        jobdata::currentContext().references.ndcChart.assign(1000, 0);
+        jobdata::ReferenceTables& references = context.references;
+        references.zoneChart = QStringList(1001, QStringLiteral("5"));
+        references.zoneChart[100] = QStringLiteral("1");
+        references.zoneChart[200] = QStringLiteral("2");
+        references.zoneChart[300] = QStringLiteral("9");
+        references.asfChart.assign(1000, 0);
+        references.ndcChart.assign(1000, 0);
     }
 
     void TearDown() override
@@ -69,19 +70,28 @@ protected:
     }
 
     // Mail class (mailtype line 1) and size category (line 3).
-    static void setClass(const char* mailClass, const char* size)
+    void setClass(const char* mailClass, const char* size)
     {
-        jobdata::mailtype::mailClass.set(QString::fromLatin1(mailClass));
-        jobdata::mailtype::sizeCategory.set(QString::fromLatin1(size));
+        jobdata::mailtype::mailClass.set(context.settings, QString::fromLatin1(mailClass));
+        jobdata::mailtype::sizeCategory.set(context.settings, QString::fromLatin1(size));
     }
 
     // Exactly the given extrasList lines (1 to 10) set to "t", the others "f".
-    static void setExtras(std::initializer_list<int> on)
+    void setExtras(std::initializer_list<int> on)
     {
         for (int n = 1; n <= 10; ++n)
-            jobdata::extrasList.setLine(n, QStringLiteral("f"));
+            context.settings.extrasList.setLine(n, QStringLiteral("f"));
         for (const int n : on)
-            jobdata::extrasList.setLine(n, QStringLiteral("t"));
+            context.settings.extrasList.setLine(n, QStringLiteral("t"));
+    }
+
+    // The USPS test cycle (labels/) still sets each test piece's class and services in the
+    // program's settings, so a test run is written with the program's context, made the same as
+    // the test's.
+    static jobdata::Context& programContextLike(const jobdata::Context& context)
+    {
+        jobdata::currentContext() = context;
+        return jobdata::currentContext();
     }
 
     // The mailing's containers 1, 2, ... with one package for each price level listed.
@@ -121,6 +131,7 @@ protected:
 
     testsupport::TempHome home;
     jobdata::Mailing mailing;
+    jobdata::Context context;
 };
 
 // A piece line of the label data file: the 19 fields joined by TAB.

@@ -1,6 +1,7 @@
 // Shipping labels as the user gets them: printed to PDF and read back (texts with pdftotext,
 // barcodes with zbarimg from each label's place on the sheet), and as ZPL sent to a stand-in lp.
 #include "jobdata/jobdata.h"
+#include "jobdata/context.h"
 #include "jobdata/settingslines.h"
 #include "labels/labels.h"
 #include "platform/platform.h"
@@ -114,11 +115,14 @@ class ShippingLabels : public printingtest::PrintingTest {
 protected:
     void SetUp() override
     {
+        for (jobdata::SettingsList* list : context.settings.all())
+            list->setLines(jobdata::defaultSettingsLines(list->fileName()));
+        // The label data's own steps (labels/: service type code, barcode banner, the test cycle)
+        // still read the program's settings: they get the same defaults, and their own back after.
         for (jobdata::SettingsList* list : jobdata::allSettingsLists()) {
             m_saved.append(list->lines());
             list->setLines(jobdata::defaultSettingsLines(list->fileName()));
         }
-        jobdata::uspsTestMode = false;
         jobdata::legalSizeAsked = false;
         platform::folders().supportFolder = home.path() + QStringLiteral("/support/");
         QDir().mkpath(platform::folders().supportFolder);
@@ -128,7 +132,6 @@ protected:
         int i = 0;
         for (jobdata::SettingsList* list : jobdata::allSettingsLists())
             list->setLines(m_saved.at(i++));
-        jobdata::uspsTestMode = false;
         jobdata::legalSizeAsked = false;
     }
 
@@ -163,8 +166,9 @@ protected:
     }
 
 protected:
-    // The mailing whose labels are printed.
+    // The mailing whose labels are printed, and the settings they are printed with.
     jobdata::Mailing mailing;
+    jobdata::Context context;
 
 private:
     QList<QStringList> m_saved;
@@ -179,7 +183,8 @@ TEST_F(ShippingLabels, PrintedToPdfEveryBarcodeReadsBackInLabelOrder)
     prompts().queue(QStringLiteral("OK"));   // print dialog
     prompts().queue(QStringLiteral("OK"));   // legal paper message
     prompts().queue(QStringLiteral("OK"));   // page setup
-    EXPECT_EQ(PrintLabels(mailing, false, false), UploadChoice::NotAsked); // no pending manifest: nothing asked
+    // No pending manifest: nothing asked.
+    EXPECT_EQ(PrintLabels(mailing, context.settings, false, false), UploadChoice::NotAsked);
     // Five labels, four to a sheet: the dialog offers both sheets, and all of them print.
     EXPECT_EQ(prompts().texts(), QStringList({QStringLiteral("pages 1 to 2, 1 copy"), legalPaperMessage(), QString()}))
         << prompts().texts().join(u'|').toStdString();
@@ -241,7 +246,7 @@ TEST_F(ShippingLabels, CancelKeepsTheSheetsPrintedBeforeIt)
         QTimer::singleShot(0, clickCancel);
     };
     QTimer::singleShot(0, clickCancel);
-    EXPECT_EQ(PrintLabels(mailing, false, false), UploadChoice::NotAsked);
+    EXPECT_EQ(PrintLabels(mailing, context.settings, false, false), UploadChoice::NotAsked);
     EXPECT_TRUE(printing::cancelPrintClicked);
 
     const QStringList files = printing::takePrintedFiles();
@@ -269,7 +274,7 @@ TEST_F(ShippingLabels, ThePermitImprintIsOneSizeWithinItsBox)
         prompts().clear();
         prompts().queue(QStringLiteral("OK"));
         prompts().queue(QStringLiteral("OK"));
-        PrintLabels(mailing, false, false);
+        PrintLabels(mailing, context.settings, false, false);
         const QStringList files = printing::takePrintedFiles();
         ASSERT_EQ(files.size(), 1);
         std::vector<printingtest::Word> imprint;
@@ -305,7 +310,7 @@ TEST_F(ShippingLabels, PageRangeAndTheLegalPaperQuestionOnce)
     prompts().queue(QStringLiteral("OK pages 2-2"));
     prompts().queue(QStringLiteral("OK"));
     prompts().queue(QStringLiteral("No"));
-    EXPECT_EQ(PrintLabels(mailing, true, false), UploadChoice::Later);
+    EXPECT_EQ(PrintLabels(mailing, context.settings, true, false), UploadChoice::Later);
     // The pages chosen leave the first sheet out: the user hears how many labels did not print.
     EXPECT_EQ(prompts().texts(),
               QStringList({QStringLiteral("pages 1 to 2, 1 copy"),
@@ -323,7 +328,7 @@ TEST_F(ShippingLabels, PageRangeAndTheLegalPaperQuestionOnce)
     // Unattended: the upload is wanted without a question.
     prompts().clear();
     prompts().queue(QStringLiteral("OK"));
-    EXPECT_EQ(PrintLabels(mailing, false, true), UploadChoice::Now);
+    EXPECT_EQ(PrintLabels(mailing, context.settings, false, true), UploadChoice::Now);
     EXPECT_EQ(prompts().texts(), QStringList({QStringLiteral("pages 1 to 2, 1 copy")}));
     printing::takePrintedFiles();
 }
@@ -341,7 +346,7 @@ TEST_F(ShippingLabels, ThePresetRangeCoversEverySheetAndLeftOutLabelsAreCounted)
     jobdata::legalSizeAsked = true;
 
     prompts().queue(QStringLiteral("OK"));
-    EXPECT_EQ(PrintLabels(mailing, false, false), UploadChoice::NotAsked);
+    EXPECT_EQ(PrintLabels(mailing, context.settings, false, false), UploadChoice::NotAsked);
     EXPECT_EQ(prompts().texts(), QStringList({QStringLiteral("pages 1 to 31, 1 copy")}));
     QStringList files = printing::takePrintedFiles();
     ASSERT_EQ(files.size(), 1);
@@ -369,7 +374,7 @@ TEST_F(ShippingLabels, ThePresetRangeCoversEverySheetAndLeftOutLabelsAreCounted)
     for (const Case& c : cases) {
         prompts().clear();
         prompts().queue(QString::fromLatin1(c.answer));
-        EXPECT_EQ(PrintLabels(mailing, false, false), UploadChoice::NotAsked);
+        EXPECT_EQ(PrintLabels(mailing, context.settings, false, false), UploadChoice::NotAsked);
         QStringList expected{QStringLiteral("pages 1 to 31, 1 copy")};
         if (!c.message.isEmpty())
             expected << c.message;
@@ -382,7 +387,7 @@ TEST_F(ShippingLabels, ThePresetRangeCoversEverySheetAndLeftOutLabelsAreCounted)
 
 TEST_F(ShippingLabels, MissingFileAndBadTrackingNumbersAreReported)
 {
-    EXPECT_EQ(PrintLabels(mailing, false, false), UploadChoice::NotAsked);
+    EXPECT_EQ(PrintLabels(mailing, context.settings, false, false), UploadChoice::NotAsked);
     EXPECT_EQ(prompts().texts(), QStringList({noLabelFileMessage()}));
 
     prompts().clear();
@@ -393,7 +398,7 @@ TEST_F(ShippingLabels, MissingFileAndBadTrackingNumbersAreReported)
     labels::saveLabelFile({header(), pieceLine(fields)});
     jobdata::legalSizeAsked = true;
     prompts().queue(QStringLiteral("OK"));
-    EXPECT_EQ(PrintLabels(mailing, false, false), UploadChoice::NotAsked);
+    EXPECT_EQ(PrintLabels(mailing, context.settings, false, false), UploadChoice::NotAsked);
     ASSERT_EQ(prompts().texts().size(), 2);
     EXPECT_TRUE(prompts().texts().at(1).startsWith(QStringLiteral("The labels could not be printed:")));
     EXPECT_TRUE(printing::takePrintedFiles().isEmpty());   // no half-printed document is kept
@@ -430,9 +435,9 @@ TEST_F(ShippingLabels, SampleLabelsCarryTheSavedMailerIdAndSerial)
     for (const Case& c : {Case{"123456", "25", QStringLiteral("123456"), QStringLiteral("0000000025")},
                           Case{"1234567", "25", QStringLiteral("001234567"), QStringLiteral("0000025")},
                           Case{"912345678", "4321", QStringLiteral("912345678"), QStringLiteral("0004321")}}) {
-        jobdata::mailer::mailerId.set(QString::fromLatin1(c.mailerId));
-        jobdata::mailtype::nextSerial.set(QString::fromLatin1(c.serial));
-        const QString data = sampleBarcodeData();
+        jobdata::mailer::mailerId.set(context.settings, QString::fromLatin1(c.mailerId));
+        jobdata::mailtype::nextSerial.set(context.settings, QString::fromLatin1(c.serial));
+        const QString data = sampleBarcodeData(context.settings);
         EXPECT_EQ(data.size(), 34) << c.mailerId;
         EXPECT_TRUE(data.startsWith(QStringLiteral("42077002970292") + labels::createStc(true) + c.id + c.serialDigits))
             << data.toStdString();
@@ -440,15 +445,15 @@ TEST_F(ShippingLabels, SampleLabelsCarryTheSavedMailerIdAndSerial)
     }
 
     // Four labels of the sample on one legal sheet; the legal paper question only the first time.
-    jobdata::mailer::mailerId.set(QStringLiteral("123456"));
-    jobdata::mailtype::nextSerial.set(QStringLiteral("25"));
-    const QString data = sampleBarcodeData();
+    jobdata::mailer::mailerId.set(context.settings, QStringLiteral("123456"));
+    jobdata::mailtype::nextSerial.set(context.settings, QStringLiteral("25"));
+    const QString data = sampleBarcodeData(context.settings);
     for (int run = 1; run <= 2; ++run) {
         prompts().clear();
         prompts().queue(QStringLiteral("OK"));
         prompts().queue(QStringLiteral("OK"));
         prompts().queue(QStringLiteral("OK"));
-        PrintSample(mailing);
+        PrintSample(mailing, context.settings);
         EXPECT_EQ(prompts().texts().size(), run == 1 ? 3u : 1u);
         const QStringList files = printing::takePrintedFiles();
         ASSERT_EQ(files.size(), 1);

@@ -27,7 +27,7 @@ QByteArray recordOf(int length, const Fields& a, const Fields& b = {})
 
 class Manifest : public shippingtest::ShippingTest {
 protected:
-    QByteArray pending() { return testsupport::readFile(shipping::pendingManifestPath()); }
+    QByteArray pending() { return testsupport::readFile(shipping::pendingManifestPath(mailing)); }
 };
 
 // ---- whole files ----
@@ -38,16 +38,16 @@ protected:
 TEST_F(Manifest, MarketingParcelsMailingIsWrittenRecordByRecord)
 {
     setClass("0", "3");
-    jobdata::mailtype::pieceWeight.set(QStringLiteral("8"));
-    jobdata::mailer::entryKind.set(QStringLiteral("1"));
-    jobdata::mailer::ownerMailerId.set(QStringLiteral("123456"));  // the mailer's own: not written
+    jobdata::mailtype::pieceWeight.set(context.settings, QStringLiteral("8"));
+    jobdata::mailer::entryKind.set(context.settings, QStringLiteral("1"));
+    jobdata::mailer::ownerMailerId.set(context.settings, QStringLiteral("123456"));  // the mailer's own: not written
     // No permit number with the mailer: the statement's permit line serves, not the agency cost code.
-    jobdata::mailer::permitNumber.set(QString());
-    jobdata::statement::permitNo.set(QStringLiteral("567"));
-    jobdata::statement::fedCode.set(QStringLiteral("999"));
-    jobdata::extras::tracking.set(QStringLiteral("t"));
-    jobdata::extras::insuredUpTo500.set(QStringLiteral("t"));
-    jobdata::extras::insuredValue.set(QStringLiteral("75.00"));
+    jobdata::mailer::permitNumber.set(context.settings, QString());
+    jobdata::statement::permitNo.set(context.settings, QStringLiteral("567"));
+    jobdata::statement::fedCode.set(context.settings, QStringLiteral("999"));
+    jobdata::extras::tracking.set(context.settings, QStringLiteral("t"));
+    jobdata::extras::insuredUpTo500.set(context.settings, QStringLiteral("t"));
+    jobdata::extras::insuredValue.set(context.settings, QStringLiteral("75.00"));
     setContainers({{"DSCF", {"5D", "SCF"}}, {"DNDC", {"SCF"}}, {"None", {"MNDC"}}, {"DSCF", {"NDC"}}});
     writeJobFiles({
         "0\tUSPS TRACKING #",
@@ -62,7 +62,7 @@ TEST_F(Manifest, MarketingParcelsMailingIsWrittenRecordByRecord)
                    {16, "4207700200009300112345600000000040"}}),
     });
 
-    shipping::createSsfFile(mailing);
+    shipping::createSsfFile(mailing, context);
 
     const QByteArray header = record(130, {{1, "H1"}, {3, "93"}, {5, "750"}, {8, "123456"}, {14, "0000450907"},
                                            {24, "2"}, {37, "2"}, {52, "S"}, {53, "77001"}, {58, "0000"},
@@ -109,18 +109,18 @@ TEST_F(Manifest, MarketingParcelsMailingIsWrittenRecordByRecord)
 TEST_F(Manifest, FirstClassMeteredMailingWithNineDigitMailerId)
 {
     setClass("1", "4");
-    jobdata::mailtype::machinability.set(QStringLiteral("1"));
-    jobdata::mailtype::pieceWeight.set(QStringLiteral("3.2"));
-    jobdata::mailer::mailerId.set(QStringLiteral("901234567"));
-    jobdata::mailer::ownerMailerId.set(QStringLiteral("987654321"));
-    jobdata::mailer::entryKind.set(QStringLiteral("0"));
-    jobdata::mailer::permitZip.set(QStringLiteral("77002"));
-    jobdata::mailer::meterSerial.set(QStringLiteral("12345678"));
-    jobdata::mailer::returnAddress1.set(QStringLiteral("  100 STATE ST"));
-    jobdata::mailer::returnAddress2.set(QString());
-    jobdata::mailer::returnCityStZip.set(QStringLiteral("SPRINGFIELD IL 62701-1234"));
-    jobdata::statement::postageType.set(QStringLiteral("meter"));
-    jobdata::statement::ownerCrid.set(QStringLiteral("7654321"));
+    jobdata::mailtype::machinability.set(context.settings, QStringLiteral("1"));
+    jobdata::mailtype::pieceWeight.set(context.settings, QStringLiteral("3.2"));
+    jobdata::mailer::mailerId.set(context.settings, QStringLiteral("901234567"));
+    jobdata::mailer::ownerMailerId.set(context.settings, QStringLiteral("987654321"));
+    jobdata::mailer::entryKind.set(context.settings, QStringLiteral("0"));
+    jobdata::mailer::permitZip.set(context.settings, QStringLiteral("77002"));
+    jobdata::mailer::meterSerial.set(context.settings, QStringLiteral("12345678"));
+    jobdata::mailer::returnAddress1.set(context.settings, QStringLiteral("  100 STATE ST"));
+    jobdata::mailer::returnAddress2.set(context.settings, QString());
+    jobdata::mailer::returnCityStZip.set(context.settings, QStringLiteral("SPRINGFIELD IL 62701-1234"));
+    jobdata::statement::postageType.set(context.settings, QStringLiteral("meter"));
+    jobdata::statement::ownerCrid.set(context.settings, QStringLiteral("7654321"));
     setExtras({5, 7, 9, 10});
     setContainers({{"None", {""}}});
     writeJobFiles({
@@ -129,7 +129,7 @@ TEST_F(Manifest, FirstClassMeteredMailingWithNineDigitMailerId)
                    {15, "990100016800790123456700001"}, {16, "4201000100009290390123456700000014"}}),
     });
 
-    shipping::createSsfFile(mailing);
+    shipping::createSsfFile(mailing, context);
 
     const QByteArray header = record(130, {{1, "H1"}, {3, "92"}, {5, "750"}, {8, "901234567"}, {17, "0450907"},
                                            {24, "7"}, {37, "2"}, {53, "77001"}, {58, "0000"}, {67, "000000"},
@@ -154,16 +154,16 @@ TEST_F(Manifest, FirstClassMeteredMailingWithNineDigitMailerId)
 TEST_F(Manifest, BoundPrintedMatterWritesTheZoneAndTheHalfPoundStep)
 {
     setClass("3", "4");
-    jobdata::mailtype::pieceWeight.set(QStringLiteral("24"));
-    jobdata::mailer::entryKind.set(QStringLiteral("2"));
-    jobdata::mailer::homeZip.set(QStringLiteral("77001"));
-    jobdata::currentContext().references.asfChart[770] = 1;
+    jobdata::mailtype::pieceWeight.set(context.settings, QStringLiteral("24"));
+    jobdata::mailer::entryKind.set(context.settings, QStringLiteral("2"));
+    jobdata::mailer::homeZip.set(context.settings, QStringLiteral("77001"));
+    context.references.asfChart[770] = 1;
     setExtras({1});
     setContainers({{"DNDC", {"PRESORT"}}});
     writeJobFiles({"3", pieceLine({{2, "PAT"}, {4, "5 SEA RD"}, {9, "77301"}, {14, "1"},
                                    {15, "990773016800712345600041"}, {16, "4207730100009392012345600000000019"}})});
 
-    shipping::createSsfFile(mailing);
+    shipping::createSsfFile(mailing, context);
 
     const QList<QByteArray> lines = pending().split('\n');
     ASSERT_EQ(lines.size(), 3);
@@ -185,7 +185,7 @@ TEST_F(Manifest, CountHeaderEmptyLinesAndNoSortResults)
     setContainers({{"None", {""}}});
     const QByteArray piece = pieceLine({{2, "A"}, {9, "10001"}, {14, "1"}, {16, "4201000100009300112345600000000019"}});
     writeJobFiles({"1", piece, "", piece});
-    shipping::createSsfFile(mailing);
+    shipping::createSsfFile(mailing, context);
     const QList<QByteArray> lines = pending().split('\n');
     ASSERT_EQ(lines.size(), 4);  // header, two details, nothing after the last line feed
     EXPECT_EQ(lines[0].mid(101, 9), "000000003");
@@ -197,9 +197,9 @@ TEST_F(Manifest, CountHeaderEmptyLinesAndNoSortResults)
 
     // Without the sort results file nothing is written.
     QFile::remove(support(QStringLiteral("z$print")));
-    QFile::remove(shipping::pendingManifestPath());
-    shipping::createSsfFile(mailing);
-    EXPECT_FALSE(QFile::exists(shipping::pendingManifestPath()));
+    QFile::remove(shipping::pendingManifestPath(mailing));
+    shipping::createSsfFile(mailing, context);
+    EXPECT_FALSE(QFile::exists(shipping::pendingManifestPath(mailing)));
 }
 
 // Names and addresses in the label data file's code page reach the manifest byte for byte, cut at
@@ -220,7 +220,7 @@ TEST_F(Manifest, NamesAndAddressesKeepTheirWindows1252Letters)
                    {16, "4201000100009300112345600000000033"}}),
     };
     writeJobFiles(lines);
-    shipping::createSsfFile(mailing);
+    shipping::createSsfFile(mailing, context);
     const QList<QByteArray> records = pending().split('\n');
     ASSERT_EQ(records.size(), 5);
     struct Case {
@@ -239,7 +239,7 @@ TEST_F(Manifest, NamesAndAddressesKeepTheirWindows1252Letters)
     QStringList text;
     for (const QByteArray& line : lines)
         text.append(platform::fromWindows1252(line));
-    EXPECT_EQ(shipping::manifestBytes(mailing, text), pending());
+    EXPECT_EQ(shipping::manifestBytes(mailing, context, text), pending());
 }
 
 // A TAB or a "|" ends a field, in any mix; text after the last field is ignored. The container is
@@ -262,7 +262,7 @@ TEST_F(Manifest, FieldsEndAtTabOrBarAndContainersAreFoundByTheirNumber)
         mixed,
         pieceLine({{2, "CY"}, {9, "77401"}, {14, " 1 "}, {16, "4207740100009300112345600000000033"}}),
     });
-    shipping::createSsfFile(mailing);
+    shipping::createSsfFile(mailing, context);
     const QList<QByteArray> records = pending().split('\n');
     ASSERT_EQ(records.size(), 5);
     struct Case {
@@ -305,7 +305,7 @@ TEST_F(Manifest, UndefinedBytesBecomeQuestionMarksAnywhereInAField)
         pieceLine({{3, "ACME\x9D\x81\x8D\x8F\x90 AND SONS \x93LTD\x94"}, {4, "2 ELM"}, {5, "SUITE \x81"},
                    {9, "10001"}, {14, "1"}, {16, "4201000100009300112345600000000026"}}),
     });
-    shipping::createSsfFile(mailing);
+    shipping::createSsfFile(mailing, context);
     const QList<QByteArray> records = pending().split('\n');
     ASSERT_EQ(records.size(), 4);
     EXPECT_EQ(records[1].mid(578, 48), QByteArray("?JO SMITH-JONES ?").leftJustified(48, ' '));
@@ -329,7 +329,7 @@ TEST_F(Manifest, RecordsAcrossTheWriteBlocksStayWholeAndInOrder)
                                 {16, "42010001000093001123456000000" + number}}));
     }
     writeJobFiles(lines);
-    shipping::createSsfFile(mailing);
+    shipping::createSsfFile(mailing, context);
     const QByteArray file = pending();
     ASSERT_EQ(file.size(), 131 + pieces * 889);
     for (int i = 0; i < pieces; ++i) {
@@ -349,9 +349,9 @@ TEST_F(Manifest, LabelDataOfAnotherSortIsRefusedAndTheFileLeftAlone)
     setExtras({});
     setContainers({{"None", {""}}});
     writeJobFiles({"1", pieceLine({{2, "A"}, {9, "10001"}, {14, "7"}, {16, "4201000100009300112345600000000019"}})});
-    testsupport::writeFile(shipping::pendingManifestPath(), "earlier\n");
+    testsupport::writeFile(shipping::pendingManifestPath(mailing), "earlier\n");
     try {
-        shipping::createSsfFile(mailing);
+        shipping::createSsfFile(mailing, context);
         FAIL() << "a container the sort does not have was accepted";
     } catch (const shipping::ManifestError& e) {
         EXPECT_STREQ(e.what(), "The label data file names container \"7\", which the sorted mailing does not have, "
@@ -376,15 +376,15 @@ TEST_F(Manifest, MissingInsuredOrRegisteredValueStopsWithAMessage)
                                   "money, so the manifest could not be written. Please set it in the extra "
                                   "services and sort again."}}) {
         setExtras({c.flag});
-        jobdata::extras::insuredValue.set(QString());
-        jobdata::extras::registeredValue.set(QString());
+        jobdata::extras::insuredValue.set(context.settings, QString());
+        jobdata::extras::registeredValue.set(context.settings, QString());
         try {
-            shipping::createSsfFile(mailing);
+            shipping::createSsfFile(mailing, context);
             ADD_FAILURE() << "flag " << c.flag;
         } catch (const shipping::ManifestError& e) {
             EXPECT_EQ(QString::fromUtf8(e.what()), QString::fromLatin1(c.text));
         }
-        EXPECT_FALSE(QFile::exists(shipping::pendingManifestPath()));
+        EXPECT_FALSE(QFile::exists(shipping::pendingManifestPath(mailing)));
     }
 }
 
@@ -419,12 +419,12 @@ TEST_F(Manifest, WeightTextInPoundsWithFourImpliedDecimals)
     };
     for (const Case& c : {Case{"1.0000", "000000625"}, Case{"16", "000010000"}, Case{"", "000000000"},
                           Case{"3.3", "000002063"}, Case{"3.4", "000002125"}, Case{"8", "000005000"}}) {
-        jobdata::mailtype::pieceWeight.set(QString::fromLatin1(c.ounces));
-        EXPECT_EQ(shipping::manifestWeightText(mailing), QString::fromLatin1(c.text)) << c.ounces;
+        jobdata::mailtype::pieceWeight.set(context.settings, QString::fromLatin1(c.ounces));
+        EXPECT_EQ(shipping::manifestWeightText(mailing, context.settings), QString::fromLatin1(c.text)) << c.ounces;
     }
     mailing.uspsTestMode = true;
-    jobdata::mailtype::pieceWeight.set(QStringLiteral("12"));
-    EXPECT_EQ(shipping::manifestWeightText(mailing), QStringLiteral("000005000"));
+    jobdata::mailtype::pieceWeight.set(context.settings, QStringLiteral("12"));
+    EXPECT_EQ(shipping::manifestWeightText(mailing, context.settings), QStringLiteral("000005000"));
 }
 
 // A weight nine digits cannot carry stops the manifest with a message of a readable length, however
@@ -437,9 +437,9 @@ TEST_F(Manifest, AWeightTooLargeForNineDigitsIsRefusedInAShortMessage)
     };
     for (const Case& c : {Case{"1e308", "1e+308"}, Case{"1600000", "1600000"}, Case{"1599999.9992", "1599999.9992"},
                           Case{"1.7976931348623157e308", "1.79769313486232e+308"}}) {
-        jobdata::mailtype::pieceWeight.set(QString::fromLatin1(c.ounces));
+        jobdata::mailtype::pieceWeight.set(context.settings, QString::fromLatin1(c.ounces));
         try {
-            shipping::manifestWeightText(mailing);
+            shipping::manifestWeightText(mailing, context.settings);
             ADD_FAILURE() << c.ounces << " gave a weight text";
         } catch (const shipping::ManifestError& e) {
             EXPECT_EQ(QString::fromStdString(e.what()),
@@ -450,8 +450,8 @@ TEST_F(Manifest, AWeightTooLargeForNineDigitsIsRefusedInAShortMessage)
         }
     }
     // The heaviest weight the field carries still goes in.
-    jobdata::mailtype::pieceWeight.set(QStringLiteral("1599999.9984"));
-    EXPECT_EQ(shipping::manifestWeightText(mailing), QStringLiteral("999999999"));
+    jobdata::mailtype::pieceWeight.set(context.settings, QStringLiteral("1599999.9984"));
+    EXPECT_EQ(shipping::manifestWeightText(mailing, context.settings), QStringLiteral("999999999"));
 }
 
 TEST_F(Manifest, ReturnAddressAndZipForms)
@@ -468,9 +468,10 @@ TEST_F(Manifest, ReturnAddressAndZipForms)
     for (const Case& c : {Case{"SPRINGFIELD IL 62701-1234", "SPRINGFIELD", "IL", "62701"},
                           Case{"SPRINGFIELD IL 62701", "SPRINGFIELD", "IL", "62701"},
                           Case{"NEW YORK NY 10001", "NEW YORK", "NY", "10001"}}) {
-        jobdata::mailer::returnCityStZip.set(QString::fromLatin1(c.returnLine));
-        const QString d = shipping::ssfdetail(mailing, QString::fromLatin1(pieceLine({{9, "12345-6789"}, {14, "1"}})),
-                                              QStringLiteral("000000625"), 2);
+        jobdata::mailer::returnCityStZip.set(context.settings, QString::fromLatin1(c.returnLine));
+        const QString d =
+            shipping::ssfdetail(mailing, context, QString::fromLatin1(pieceLine({{9, "12345-6789"}, {14, "1"}})),
+                                QStringLiteral("000000625"), 2);
         EXPECT_EQ(d.mid(750, 28), QString::fromLatin1(c.city).leftJustified(28)) << c.returnLine;
         EXPECT_EQ(d.mid(778, 2), QString::fromLatin1(c.state));
         EXPECT_EQ(d.mid(780, 5), QString::fromLatin1(c.zip));
@@ -532,17 +533,17 @@ TEST_F(Manifest, PostageOfEachClassLevelEntryAndWeight)
     setExtras({});
     for (const RateCase& c : cases) {
         setClass(c.mailClass, c.size);
-        jobdata::mailtype::priceCategory.set(QString::fromLatin1(c.nonprofit));
-        jobdata::mailtype::machinability.set(QString::fromLatin1(c.irregular));
-        jobdata::mailtype::pieceWeight.set(QString::fromLatin1(c.ounces));
+        jobdata::mailtype::priceCategory.set(context.settings, QString::fromLatin1(c.nonprofit));
+        jobdata::mailtype::machinability.set(context.settings, QString::fromLatin1(c.irregular));
+        jobdata::mailtype::pieceWeight.set(context.settings, QString::fromLatin1(c.ounces));
         setContainers({{c.entry, {c.level}}});
-        const QString weight = shipping::manifestWeightText(mailing);
-        EXPECT_EQ(shipping::ssfRateCalc(mailing, QStringLiteral("1"), QString::fromLatin1(c.zip), weight,
+        const QString weight = shipping::manifestWeightText(mailing, context.settings);
+        EXPECT_EQ(shipping::ssfRateCalc(mailing, context, QStringLiteral("1"), QString::fromLatin1(c.zip), weight,
                                         c.pieces + 1),
                   QString::fromLatin1(c.postage))
             << c.what;
-        const QString d = shipping::ssfdetail(mailing, QString::fromLatin1(pieceLine({{9, c.zip}, {14, "1"}})), weight,
-                                              c.pieces + 1);
+        const QString d = shipping::ssfdetail(mailing, context, QString::fromLatin1(pieceLine({{9, c.zip}, {14, "1"}})),
+                                              weight, c.pieces + 1);
         EXPECT_EQ(d.mid(372, 2), QString::fromLatin1(c.indicator)) << c.what;
     }
 }
@@ -550,7 +551,7 @@ TEST_F(Manifest, PostageOfEachClassLevelEntryAndWeight)
 TEST_F(Manifest, PostageRoundsUpToTheNextTenthOfACent)
 {
     setClass("1", "4");
-    jobdata::mailtype::pieceWeight.set(QStringLiteral("1"));
+    jobdata::mailtype::pieceWeight.set(context.settings, QStringLiteral("1"));
     setContainers({{"None", {""}}});
     struct Case {
         const char* price;
@@ -559,8 +560,8 @@ TEST_F(Manifest, PostageRoundsUpToTheNextTenthOfACent)
     for (const Case& c : {Case{"1.234", "0001234"}, Case{"1.2341", "0001235"}, Case{"1.2346", "0001235"},
                           Case{"1.23401", "0001234"}, Case{"1.234011", "0001235"}, Case{"0", "0000000"},
                           Case{"", "0000000"}}) {
-        jobdata::fcPackagePrices[0] = QString::fromLatin1(c.price);
-        EXPECT_EQ(shipping::ssfRateCalc(mailing, QStringLiteral("1"), QStringLiteral("77301"),
+        context.prices.fcPackagePrices[0] = QString::fromLatin1(c.price);
+        EXPECT_EQ(shipping::ssfRateCalc(mailing, context, QStringLiteral("1"), QStringLiteral("77301"),
                                         QStringLiteral("000000625"), 2),
                   QString::fromLatin1(c.postage))
             << c.price;
@@ -601,21 +602,21 @@ TEST_F(Manifest, ExtraServiceCodesAndFeesInCents)
     setClass("0", "3");
     for (const Case& c : cases) {
         setExtras(c.flags);
-        jobdata::extras::insuredValue.set(QString::fromLatin1(c.insured));
-        jobdata::extras::registeredValue.set(QString::fromLatin1(c.registered));
-        const QString codes = shipping::createExtras();
+        jobdata::extras::insuredValue.set(context.settings, QString::fromLatin1(c.insured));
+        jobdata::extras::registeredValue.set(context.settings, QString::fromLatin1(c.registered));
+        const QString codes = shipping::createExtras(context);
         EXPECT_EQ(codes, QString::fromLatin1(c.codes));
         QString fees;
         for (int i = 0; i + 3 <= codes.size(); i += 3)
-            fees += shipping::extrasRate(codes.mid(i, 3));
+            fees += shipping::extrasRate(context, codes.mid(i, 3));
         EXPECT_EQ(fees, QString::fromLatin1(c.fees)) << c.codes;
     }
     // USPS Tracking costs nothing extra outside Marketing Mail; on every Marketing Mail parcel it
     // costs what the statement charges.
     setClass("3", "4");
-    EXPECT_EQ(shipping::extrasRate(QStringLiteral("920")), QStringLiteral("000000"));
+    EXPECT_EQ(shipping::extrasRate(context, QStringLiteral("920")), QStringLiteral("000000"));
     setClass("0", "4");
-    EXPECT_EQ(shipping::extrasRate(QStringLiteral("920")), QStringLiteral("000039"));
+    EXPECT_EQ(shipping::extrasRate(context, QStringLiteral("920")), QStringLiteral("000039"));
 
     // Restricted delivery goes with one service only, so a piece declares it once: with signature
     // confirmation beside insurance over $500 it is the signature's, and certified mail with it has
@@ -628,13 +629,13 @@ TEST_F(Manifest, ExtraServiceCodesAndFeesInCents)
     };
     for (const Case& c : once) {
         setExtras(c.flags);
-        jobdata::extras::insuredValue.set(QString::fromLatin1(c.insured));
-        jobdata::extras::registeredValue.set(QString::fromLatin1(c.registered));
-        const QString codes = shipping::createExtras();
+        jobdata::extras::insuredValue.set(context.settings, QString::fromLatin1(c.insured));
+        jobdata::extras::registeredValue.set(context.settings, QString::fromLatin1(c.registered));
+        const QString codes = shipping::createExtras(context);
         EXPECT_EQ(codes, QString::fromLatin1(c.codes));
         QString fees;
         for (int i = 0; i + 3 <= codes.size(); i += 3)
-            fees += shipping::extrasRate(codes.mid(i, 3));
+            fees += shipping::extrasRate(context, codes.mid(i, 3));
         EXPECT_EQ(fees, QString::fromLatin1(c.fees)) << c.codes;
     }
 }
@@ -644,9 +645,9 @@ TEST_F(Manifest, OnlyTheFirstFiveServicesAndTheInsuredValueAreWritten)
     setClass("0", "3");
     setContainers({{"None", {"NDC"}}});
     setExtras({1, 2, 4, 5, 6, 8, 9});
-    jobdata::extras::insuredValue.set(QStringLiteral("600"));
-    jobdata::extras::registeredValue.set(QStringLiteral("0"));
-    const QString d = shipping::ssfdetail(mailing, QString::fromLatin1(pieceLine({{9, "77301"}, {14, "1"}})),
+    jobdata::extras::insuredValue.set(context.settings, QStringLiteral("600"));
+    jobdata::extras::registeredValue.set(context.settings, QStringLiteral("0"));
+    const QString d = shipping::ssfdetail(mailing, context, QString::fromLatin1(pieceLine({{9, "77301"}, {14, "1"}})),
                                           QStringLiteral("000005000"), 2);
     EXPECT_EQ(d.mid(398, 45), QStringLiteral("920000039930000915921000255910000345940001190"));
     // $600 in cents, even when typed without decimals.
@@ -658,7 +659,7 @@ TEST_F(Manifest, OnlyTheFirstFiveServicesAndTheInsuredValueAreWritten)
 TEST_F(Manifest, TestRunDescribesEachTestPieceAndPutsTheSettingsBack)
 {
     setClass("1", "4");
-    jobdata::mailtype::pieceWeight.set(QStringLiteral("12"));
+    jobdata::mailtype::pieceWeight.set(context.settings, QStringLiteral("12"));
     setExtras({});
     mailing.uspsTestMode = true;
     mailing.category.mailCategory = QStringLiteral("SMP");
@@ -667,10 +668,11 @@ TEST_F(Manifest, TestRunDescribesEachTestPieceAndPutsTheSettingsBack)
     setContainers({{"None", {"5D"}}});
     const QByteArray piece = pieceLine({{2, "A"}, {9, "77301"}, {14, "1"}, {16, "4207730100009300112345600000000019"}});
     writeJobFiles({"USPS", piece, piece, piece, piece, piece, piece});
-    const QStringList mailtypeBefore = jobdata::mailtypeList.lines();
-    const QStringList extrasBefore = jobdata::extrasList.lines();
+    jobdata::Context& program = programContextLike(context);
+    const QStringList mailtypeBefore = program.settings.mailtypeList.lines();
+    const QStringList extrasBefore = program.settings.extrasList.lines();
 
-    shipping::createSsfFile(mailing);
+    shipping::createSsfFile(mailing, program);
 
     const QList<QByteArray> lines = pending().split('\n');
     ASSERT_EQ(lines.size(), 8);
@@ -682,8 +684,8 @@ TEST_F(Manifest, TestRunDescribesEachTestPieceAndPutsTheSettingsBack)
     EXPECT_EQ(lines[4].mid(398, 3), "910");
     EXPECT_EQ(lines[5].mid(398, 3), "931");
     EXPECT_EQ(lines[6].mid(398, 12), "910000345955");
-    EXPECT_EQ(jobdata::mailtypeList.lines().mid(1, 8), mailtypeBefore.mid(1, 8));
-    EXPECT_EQ(jobdata::extrasList.lines(), extrasBefore);
+    EXPECT_EQ(program.settings.mailtypeList.lines().mid(1, 8), mailtypeBefore.mid(1, 8));
+    EXPECT_EQ(program.settings.extrasList.lines(), extrasBefore);
     // The test cycle's categories went to the mailing written and it has its own back; no other
     // mailing took them.
     EXPECT_EQ(mailing.category.mailCategory, u"SMP");
@@ -706,7 +708,7 @@ TEST_F(Manifest, TestRunPiecesOfOneContainerTakeTheirOwnClassRate)
         lines.append(piece);
     writeJobFiles(lines);
 
-    shipping::createSsfFile(mailing);
+    shipping::createSsfFile(mailing, programContextLike(context));
 
     const QList<QByteArray> records = pending().split('\n');
     ASSERT_EQ(records.size(), 38);

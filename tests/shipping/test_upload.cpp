@@ -41,7 +41,7 @@ protected:
         server->setExpectedLogin("mailer", "secret");
         trustTestCa(true, 5000);
         ASSERT_TRUE(platform::makeFolder(platform::folders().supportFolder, true));
-        testsupport::writeFile(shipping::pendingManifestPath(), pendingBytes());
+        testsupport::writeFile(shipping::pendingManifestPath(mailing), pendingBytes());
         jobdata::setStatusText(QString());
         savedTimings = platform::timings();
         platform::timings().blinkMs = 1;  // a field still blinks, without slowing the tests down
@@ -87,7 +87,7 @@ protected:
     // Shows the dialog, fills it in, presses Send and lets it close as the window would.
     int send(const char* user = "mailer", const char* password = "secret", bool keep = false, int env = 0, int tag = 2)
     {
-        shipping::TPostssfDlog d(mailing);
+        shipping::TPostssfDlog d(mailing, context.settings);
         d.Tag = tag;
         d.FormShow();
         fill(d, user, password, keep, env);
@@ -128,7 +128,7 @@ TEST_F(Upload, AcceptedAfterTheChallengeWithTheFormFieldsAndTheDatedCopy)
     EXPECT_EQ(testsupport::readFile(copyPath()), expected);
     EXPECT_EQ(r.parts.value("multipartFile"), expected);
 
-    EXPECT_FALSE(QFile::exists(shipping::pendingManifestPath()));
+    EXPECT_FALSE(QFile::exists(shipping::pendingManifestPath(mailing)));
     EXPECT_EQ(messages(), QStringList{shipping::acceptedMessage});
     EXPECT_EQ(jobdata::statusText(), QStringLiteral("Sending SSF File to USPS"));
 }
@@ -146,24 +146,25 @@ TEST_F(Upload, TheLoginIsKeptOnlyWhenAskedAndOnlyForTheOwner)
         const char* environment;
     };
     for (const Case& c : {Case{false, 0, "", "f", "0"}, Case{true, 1, "secret", "t", "1"}}) {
-        testsupport::writeFile(shipping::pendingManifestPath(), pendingBytes());
+        testsupport::writeFile(shipping::pendingManifestPath(mailing), pendingBytes());
         EXPECT_EQ(send("mailer", "secret", c.keep, c.env), 1);
-        const QStringList prefs = QString::fromUtf8(testsupport::readFile(jobdata::prefsList.path())).split(u'\n');
+        const QStringList prefs =
+            QString::fromUtf8(testsupport::readFile(context.settings.prefsList.path())).split(u'\n');
         EXPECT_EQ(prefs.value(12), QStringLiteral("mailer"));
         EXPECT_EQ(prefs.value(13), QString::fromLatin1(c.password));
         EXPECT_EQ(prefs.value(14), QString::fromLatin1(c.keepFlag));
         EXPECT_EQ(prefs.value(15), QString::fromLatin1(c.environment));
-        EXPECT_EQ(QFile::permissions(jobdata::prefsList.path()) & 0x0777,
+        EXPECT_EQ(QFile::permissions(context.settings.prefsList.path()) & 0x0777,
                   QFileDevice::ReadUser | QFileDevice::WriteUser);
         EXPECT_EQ(server->requests().back().parts.value("environment"), c.env == 1 ? "TEM" : "PROD");
-        EXPECT_FALSE(QFile::exists(shipping::pendingManifestPath()));
+        EXPECT_FALSE(QFile::exists(shipping::pendingManifestPath(mailing)));
     }
     // Without saving, the next window offers the user name alone.
-    shipping::TPostssfDlog d(mailing);
+    shipping::TPostssfDlog d(mailing, context.settings);
     d.Tag = 2;
-    testsupport::writeFile(shipping::pendingManifestPath(), pendingBytes());
-    jobdata::prefs::uploadPassword.set(QString());
-    jobdata::prefs::keepPassword.set(QStringLiteral("f"));
+    testsupport::writeFile(shipping::pendingManifestPath(mailing), pendingBytes());
+    jobdata::prefs::uploadPassword.set(context.settings, QString());
+    jobdata::prefs::keepPassword.set(context.settings, QStringLiteral("f"));
     d.FormShow();
     EXPECT_EQ(d.bcgusername->text(), QStringLiteral("mailer"));
     EXPECT_EQ(d.bcgpassword->text(), QString());
@@ -201,7 +202,7 @@ TEST_F(Upload, RefusalsKeepThePendingManifestAndSayWhy)
         server->setBehaviour(Behaviour::Status, c.status, c.reason);
         EXPECT_EQ(send(), 1);
         EXPECT_EQ(messages(), QStringList{c.message}) << c.status;
-        EXPECT_EQ(testsupport::readFile(shipping::pendingManifestPath()), pendingBytes()) << c.status;
+        EXPECT_EQ(testsupport::readFile(shipping::pendingManifestPath(mailing)), pendingBytes()) << c.status;
         EXPECT_TRUE(QFile::exists(copyPath())) << c.status;
     }
 }
@@ -216,7 +217,7 @@ TEST_F(Upload, AWrongPasswordIsAskedForOnceAndThenRefused)
     EXPECT_EQ(server->requests().size(), 2u);
     EXPECT_EQ(messages(), QStringList{QStringLiteral("Your file was not accepted by USPS because the user name or "
                                                      "password is incorrect. Please correct and try again.")});
-    EXPECT_TRUE(QFile::exists(shipping::pendingManifestPath()));
+    EXPECT_TRUE(QFile::exists(shipping::pendingManifestPath(mailing)));
 }
 
 TEST_F(Upload, SilenceBrokenConnectionsAndUntrustedCertificatesSendNothing)
@@ -255,7 +256,7 @@ TEST_F(Upload, SilenceBrokenConnectionsAndUntrustedCertificatesSendNothing)
                 << messages().at(0).toStdString();
         // A connection that breaks after the file went out is not tried again: USPS may have it.
         EXPECT_EQ(int(server->requests().size()), c.requests);
-        EXPECT_EQ(testsupport::readFile(shipping::pendingManifestPath()), pendingBytes());
+        EXPECT_EQ(testsupport::readFile(shipping::pendingManifestPath(mailing)), pendingBytes());
     }
 }
 
@@ -281,7 +282,7 @@ TEST_F(Upload, TheFileIsSentOnceAndAnAcceptingStatusLineStands)
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.behaviour) * 1000 + c.status);
         home.prompts().clear();
-        testsupport::writeFile(shipping::pendingManifestPath(), pendingBytes());
+        testsupport::writeFile(shipping::pendingManifestPath(mailing), pendingBytes());
         server = std::make_unique<ExchangeServer>(certificates());
         ASSERT_TRUE(server->start());
         server->setBehaviour(c.behaviour, c.status, c.reason);
@@ -289,7 +290,7 @@ TEST_F(Upload, TheFileIsSentOnceAndAnAcceptingStatusLineStands)
         EXPECT_EQ(send(), 1);
         EXPECT_EQ(messages(), QStringList{c.message});
         EXPECT_EQ(server->requests().size(), 1u);
-        EXPECT_EQ(QFile::exists(shipping::pendingManifestPath()), !c.accepted);
+        EXPECT_EQ(QFile::exists(shipping::pendingManifestPath(mailing)), !c.accepted);
     }
 }
 
@@ -317,7 +318,7 @@ TEST_F(Upload, ALoginMissingKeepsTheWindowOpen)
           Case{"mailer", "",
                QStringLiteral("You must fill in your user password for the USPS Business Customer Gateway.")}}) {
         home.prompts().clear();
-        shipping::TPostssfDlog d(mailing);
+        shipping::TPostssfDlog d(mailing, context.settings);
         d.Tag = 2;
         d.FormShow();
         fill(d, c.user, c.password);
@@ -331,7 +332,7 @@ TEST_F(Upload, ALoginMissingKeepsTheWindowOpen)
 TEST_F(Upload, CancelWritesNothing)
 {
     jobdata::setStatusText(QStringLiteral("Finished sorting"));
-    shipping::TPostssfDlog d(mailing);
+    shipping::TPostssfDlog d(mailing, context.settings);
     d.Tag = 1;
     d.FormShow();
     fill(d, "mailer", "secret", true);
@@ -339,16 +340,16 @@ TEST_F(Upload, CancelWritesNothing)
     d.FormClose(d.result());
     EXPECT_EQ(jobdata::statusText(), QStringLiteral("Finished sorting\rUpload Cancelled"));
     EXPECT_FALSE(QFile::exists(copyPath()));
-    EXPECT_FALSE(QFile::exists(jobdata::prefsList.path()));
+    EXPECT_FALSE(QFile::exists(context.settings.prefsList.path()));
     EXPECT_EQ(d.Tag, 0);
     EXPECT_TRUE(server->requests().empty());
 }
 
 TEST_F(Upload, ATestRunUsesTheTestEnvironmentOnly)
 {
-    jobdata::prefs::uploadEnvironment.set(QStringLiteral("0"));
+    jobdata::prefs::uploadEnvironment.set(context.settings, QStringLiteral("0"));
     mailing.uspsTestMode = true;
-    shipping::TPostssfDlog d(mailing);
+    shipping::TPostssfDlog d(mailing, context.settings);
     d.Tag = 1;
     d.FormShow();
     EXPECT_TRUE(d.tem->isChecked());
@@ -363,13 +364,13 @@ TEST_F(Upload, ATestRunUsesTheTestEnvironmentOnly)
 TEST_F(Upload, UnattendedRunsDoNotWaitForALogin)
 {
     home.prompts().setUnattended(true);
-    EXPECT_EQ(shipping::showUploadDialog(nullptr, mailing, 1), 0);
+    EXPECT_EQ(shipping::showUploadDialog(nullptr, mailing, context.settings, 1), 0);
     EXPECT_EQ(messages(),
               QStringList{QStringLiteral("Sorry, no one is at the screen to give the login for the USPS Business "
                                          "Customer Gateway, so the file was not sent. It stays ready to send from "
                                          "the File menu.")});
     EXPECT_TRUE(server->requests().empty());
-    EXPECT_TRUE(QFile::exists(shipping::pendingManifestPath()));
+    EXPECT_TRUE(QFile::exists(shipping::pendingManifestPath(mailing)));
 }
 
 TEST(UploadMessages, TheFirstKeyFoundDecides)
@@ -389,7 +390,7 @@ TEST(UploadMessages, TheFirstKeyFoundDecides)
 
 TEST_F(Upload, TheWindowShowsItsControlsInside)
 {
-    shipping::TPostssfDlog d(mailing);
+    shipping::TPostssfDlog d(mailing, context.settings);
     d.Tag = 2;
     d.FormShow();
     const QImage shot = d.grab().toImage();

@@ -1,6 +1,7 @@
 // Labels for ZPL printers: the bytes of the label file, read back by a small parser of ZPL
 // commands, and the file handed to a stand-in "lp" that records how it was called.
 #include "jobdata/jobdata.h"
+#include "jobdata/context.h"
 #include "jobdata/settingslines.h"
 #include "labels/labels.h"
 #include "platform/platform.h"
@@ -102,11 +103,14 @@ class ZplLabels : public printingtest::PrintingTest {
 protected:
     void SetUp() override
     {
+        for (jobdata::SettingsList* list : context.settings.all())
+            list->setLines(jobdata::defaultSettingsLines(list->fileName()));
+        // The label data's own steps (labels/: service type code, barcode banner, the test cycle)
+        // still read the program's settings: they get the same defaults, and their own back after.
         for (jobdata::SettingsList* list : jobdata::allSettingsLists()) {
             m_saved.append(list->lines());
             list->setLines(jobdata::defaultSettingsLines(list->fileName()));
         }
-        jobdata::uspsTestMode = false;
         jobdata::legalSizeAsked = false;
         platform::folders().supportFolder = home.path() + QStringLiteral("/support/");
         QDir().mkpath(platform::folders().supportFolder);
@@ -140,8 +144,9 @@ protected:
     }
 
 protected:
-    // The mailing whose labels are printed.
+    // The mailing whose labels are printed, and the settings they are printed with.
     jobdata::Mailing mailing;
+    jobdata::Context context;
 
 private:
     QList<QStringList> m_saved;
@@ -165,9 +170,9 @@ TEST(Zpl, FieldTextsNeverBecomeCommands)
 
 TEST_F(ZplLabels, LabelFileMatchesTheExpectedBytesAndParsesBack)
 {
-    jobdata::extras::restrictedDelivery.set(QStringLiteral("t"));
+    jobdata::extras::restrictedDelivery.set(context.settings, QStringLiteral("t"));
     QStringList lines;
-    labelDetailsZebra(lines, piece(hostileName, hostileAddress, trackingA), headerFields(), 3, false);
+    labelDetailsZebra(context.settings, lines, piece(hostileName, hostileAddress, trackingA), headerFields(), 3, false);
     saveZebraFile(lines);
     const QByteArray bytes = testsupport::readFile(zebraLabelFilePath());
     EXPECT_EQ(bytes, testsupport::readFile(testsupport::fixture(QStringLiteral("shipping/first-class-label.zpl"))));
@@ -217,7 +222,7 @@ TEST_F(ZplLabels, LabelPrinterRunSendsTheFileRawToItsQueue)
         return int(QDialog::Accepted);
     });
     prompts().queue(QStringLiteral("OK"));
-    EXPECT_EQ(PrintLabels(mailing, false, false), UploadChoice::NotAsked);
+    EXPECT_EQ(PrintLabels(mailing, context.settings, false, false), UploadChoice::NotAsked);
     EXPECT_EQ(chooserShown, QStringList({QStringLiteral("Choose the printer to print your labels."),
                                          QStringLiteral("2"), printer}));
     // No legal paper question for a label printer, which prints a label a page.
@@ -242,7 +247,7 @@ TEST_F(ZplLabels, LabelPrinterRunSendsTheFileRawToItsQueue)
     prompts().clear();
     installLp(1, QStringLiteral("lp: The printer or class does not exist."));
     prompts().queue(QStringLiteral("OK pages 2-2"));
-    EXPECT_EQ(PrintLabels(mailing, false, false), UploadChoice::NotAsked);
+    EXPECT_EQ(PrintLabels(mailing, context.settings, false, false), UploadChoice::NotAsked);
     ASSERT_EQ(prompts().texts().size(), 3);
     EXPECT_EQ(prompts().texts().at(1), QStringLiteral("The labels could not be sent to the printer \"%1\".\r\r"
                                                       "lp: The printer or class does not exist.")
@@ -274,7 +279,7 @@ TEST_F(ZplLabels, ALabelPrinterGetsEveryLabelOfALargeMailing)
     installLp(0);
 
     prompts().queue(QStringLiteral("OK"));
-    EXPECT_EQ(PrintLabels(mailing, false, false), UploadChoice::NotAsked);
+    EXPECT_EQ(PrintLabels(mailing, context.settings, false, false), UploadChoice::NotAsked);
     EXPECT_EQ(prompts().texts(), QStringList({QStringLiteral("pages 1 to 10003, 1 copy")}));
     QStringList names;
     for (const Command& c : parseZpl(testsupport::readFile(home.path() + QStringLiteral("/lp-file"))))
@@ -305,7 +310,7 @@ TEST_F(ZplLabels, ThePrinterChooserDecidesBetweenLabelPrinterAndSheets)
 
     // Cancel in the chooser: nothing printed, no print dialog, nothing sent.
     reports::setPrintSelectAnswer([](reports::TPrintSelectDlog&) { return int(QDialog::Rejected); });
-    EXPECT_EQ(PrintLabels(mailing, false, false), UploadChoice::NotAsked);
+    EXPECT_EQ(PrintLabels(mailing, context.settings, false, false), UploadChoice::NotAsked);
     EXPECT_TRUE(prompts().texts().isEmpty());
     EXPECT_TRUE(canvas->calls().empty());
     EXPECT_FALSE(QFile::exists(home.path() + QStringLiteral("/lp-file")));
@@ -313,7 +318,7 @@ TEST_F(ZplLabels, ThePrinterChooserDecidesBetweenLabelPrinterAndSheets)
     // The label printer chosen: its ZPL goes to its queue, the sheet canvas stays untouched.
     choose(zebra);
     prompts().queue(QStringLiteral("OK"));
-    EXPECT_EQ(PrintLabels(mailing, false, false), UploadChoice::NotAsked);
+    EXPECT_EQ(PrintLabels(mailing, context.settings, false, false), UploadChoice::NotAsked);
     EXPECT_EQ(printing::activeDestination(), zebra);
     EXPECT_TRUE(QFile::exists(home.path() + QStringLiteral("/lp-file")));
     EXPECT_TRUE(canvas->calls().empty());
@@ -325,7 +330,7 @@ TEST_F(ZplLabels, ThePrinterChooserDecidesBetweenLabelPrinterAndSheets)
     prompts().queue(QStringLiteral("OK"));
     prompts().queue(QStringLiteral("OK"));   // the legal paper message
     prompts().queue(QStringLiteral("OK"));   // and the page setup
-    EXPECT_EQ(PrintLabels(mailing, false, false), UploadChoice::NotAsked);
+    EXPECT_EQ(PrintLabels(mailing, context.settings, false, false), UploadChoice::NotAsked);
     EXPECT_EQ(printing::activeDestination(), laser);
     EXPECT_FALSE(QFile::exists(home.path() + QStringLiteral("/lp-file")));
     EXPECT_FALSE(canvas->calls().empty());
