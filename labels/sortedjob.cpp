@@ -30,11 +30,11 @@ LabelColumns listColumns()
     return c;
 }
 
-LabelJob sortedJob(const jobdata::Mailing& mailing)
+LabelJob sortedJob(const jobdata::Mailing& mailing, const jobdata::Settings& settings)
 {
-    LabelJob job;
+    LabelJob job{settings};
     job.columns = listColumns();
-    job.containerCode = [&mailing](int container) { return createSackCode(mailing, container); };
+    job.containerCode = [&mailing, &settings](int container) { return createSackCode(mailing, settings, container); };
     job.packageLabel = [&mailing](int package) { return mailing.tables.package(package).pkgLabel; };
     return job;
 }
@@ -44,16 +44,17 @@ QString combineZipCode(const QStringList& cells)
     return combineZipCode(cells, listColumns());
 }
 
-QString createSackCode(const jobdata::Mailing& mailing, int container)
+QString createSackCode(const jobdata::Mailing& mailing, const jobdata::Settings& settings, int container)
 {
     const jobdata::Bag& bag = mailing.tables.bag(container);
-    return createSackCode(mailing, container, bag.bagLabel, presort::cinCode(mailing.category, jobdata::currentSettings(), bag.bagLevel));
+    return createSackCode(mailing, settings, container, bag.bagLabel,
+                          presort::cinCode(mailing.category, settings, bag.bagLevel));
 }
 
-QString saveLabelData(const jobdata::Mailing& mailing, int container, qint64 serial, const QString& zip,
-                      const QString& package, const QStringList& cells)
+QString saveLabelData(const jobdata::Mailing& mailing, const jobdata::Settings& settings, int container,
+                      qint64 serial, const QString& zip, const QString& package, const QStringList& cells)
 {
-    return saveLabelData(sortedJob(mailing), container, serial, zip, package, cells);
+    return saveLabelData(sortedJob(mailing, settings), container, serial, zip, package, cells);
 }
 
 } // namespace labels

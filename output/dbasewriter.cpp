@@ -169,8 +169,8 @@ WriterResult OutFiledBase(const jobdata::Mailing& mailing, const jobdata::Settin
     const Placement placement = placementPass(mailing);
     qint64 running = serial;
     const std::vector<qint64> serialOf = serialsInPlacementOrder(mailing, settings, placement, running);
-    QStringList labelList = emptyLabelList(mailing);
-    const labels::LabelJob labelJob = labelJobOfSort(mailing);
+    QStringList labelList = emptyLabelList(mailing, settings);
+    const labels::LabelJob labelJob = labelJobOfSort(mailing, settings);
 
     int nextUnplaced = placement.placed() + 1;
     int step = 1;
@@ -196,7 +196,7 @@ WriterResult OutFiledBase(const jobdata::Mailing& mailing, const jobdata::Settin
         const QStringList fields = table.fields(i);
         const QString zip9 = zipOfPiece(pieces, fields, i);
         const qint64 pieceSerialValue = serialOf[std::size_t(i)];
-        table.put(i, trackingColumn, trackingNumber(zip9, pieceSerialValue));
+        table.put(i, trackingColumn, trackingNumber(settings, zip9, pieceSerialValue));
         labelList[byLabelOrder ? seq : i] =
             labels::saveLabelData(labelJob, c, pieceSerialValue, zip9, QString::number(p), fields);
     }
@@ -211,7 +211,7 @@ WriterResult OutFiledBase(const jobdata::Mailing& mailing, const jobdata::Settin
     } catch (const platform::FileError&) {
         saved = false;
     }
-    labels::saveLabelFile(labelList);
+    labels::saveLabelFile(mailing, labelList);
 
     WriterResult result;
     result.serial = running;

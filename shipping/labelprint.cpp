@@ -553,12 +553,12 @@ namespace {
 // The number of labels in the label data file; none (the reason shown) when it cannot be read.
 std::optional<int> countLabels()
 {
-    if (!QFile::exists(labels::labelFilePath())) {
+    if (!QFile::exists(labels::labelFilePath(jobdata::currentMailing()))) {
         platform::warning(noLabelFileMessage());
         return std::nullopt;
     }
     try {
-        return labels::labelLineCount();
+        return labels::labelLineCount(jobdata::currentMailing());
     } catch (const platform::FileError& e) {
         platform::warning(QString::fromStdString(e.what()));
         return std::nullopt;
@@ -576,7 +576,7 @@ QString labelsTitle()
 std::optional<QStringList> readLabelLines()
 {
     try {
-        return labels::loadLabelFile();
+        return labels::loadLabelFile(jobdata::currentMailing());
     } catch (const platform::FileError& e) {
         platform::warning(QString::fromStdString(e.what()));
         return std::nullopt;
@@ -594,12 +594,12 @@ public:
     {
         if (testRun_)
             mailing_.uspsTestMode = true;
-        snapshot_ = labels::takeTestCycleSnapshot(mailing_.category);
+        snapshot_ = labels::takeTestCycleSnapshot(mailing_.category, jobdata::currentContext().settings);
     }
     ~LabelHeader()
     {
         if (testRun_)
-            labels::restoreTestCycleSnapshot(mailing_.category, snapshot_, false);
+            labels::restoreTestCycleSnapshot(mailing_.category, jobdata::currentContext().settings, snapshot_, false);
     }
     LabelHeader(const LabelHeader&) = delete;
     LabelHeader& operator=(const LabelHeader&) = delete;
@@ -608,9 +608,9 @@ public:
     const QStringList& forPiece(int i)
     {
         if (testRun_) {
-            labels::uspstestcycle(mailing_.category, labels::testCycleNumber(mailing_.pieces, i));
+            labels::uspstestcycle(mailing_.category, jobdata::currentContext().settings, labels::testCycleNumber(mailing_.pieces, i));
             fields_[labels::HeaderClass] = jobdata::mailtype::mailClass.text();
-            fields_[labels::HeaderBanner] = labels::createbarcodebanner();
+            fields_[labels::HeaderBanner] = labels::createbarcodebanner(jobdata::currentContext().settings);
         }
         return fields_;
     }
@@ -751,7 +751,7 @@ QString sampleBarcodeData()
     if (mailerId.size() == 7 || mailerId.size() == 8)
         mailerId = mailerId.rightJustified(9, u'0');
     const QString serial = jobdata::mailtype::nextSerial.text().rightJustified(mailerId.size() == 9 ? 7 : 10, u'0');
-    const QString text = QStringLiteral("42077002970292") + labels::createStc(true) + mailerId + serial;
+    const QString text = QStringLiteral("42077002970292") + labels::createStc(jobdata::currentContext().settings, true) + mailerId + serial;
     return text + labels::mod10checksum(text);
 }
 
@@ -771,7 +771,7 @@ void PrintSample(const jobdata::Mailing& mailing)
         platform::warning(trackingFailure(e));
         return;
     }
-    const QStringList header{jobdata::mailtype::mailClass.text(), labels::createbarcodebanner(),
+    const QStringList header{jobdata::mailtype::mailClass.text(), labels::createbarcodebanner(jobdata::currentContext().settings),
                              jobdata::extras::endorsement.text(),  jobdata::mailer::returnName.text(),
                              jobdata::mailer::returnAddress1.text(), jobdata::mailer::returnAddress2.text(),
                              jobdata::mailer::returnCityStZip.text(), jobdata::statement::postageType.text(),

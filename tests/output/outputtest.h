@@ -65,11 +65,12 @@ protected:
     void SetUp() override
     {
         ListTest::SetUp();
-        // Each test starts from an empty mailing, whatever an earlier test read into it.
-        mailing = jobdata::Mailing();
         ASSERT_TRUE(platform::makeFolder(platform::folders().supportFolder, true));
-        // The settings the list tests' home starts with, as a context of the test's own.
-        context.settings = jobdata::currentSettings();
+        // The settings a new home starts with, in memory only.
+        for (jobdata::SettingsList* list : context.settings.all()) {
+            list->setLines(jobdata::defaultSettingsLines(list->fileName()));
+            list->pad();
+        }
         set(jobdata::mailer::mailerId, QStringLiteral("123456"));
         set(jobdata::mailtype::nextSerial, QStringLiteral("1"));
         set(jobdata::prefs::saveResults, QStringLiteral("0"));
@@ -81,22 +82,12 @@ protected:
         mailing.tables.firstBagSerial = 41;
     }
 
-    void TearDown() override
-    {
-        mailing.tables.emptyJobTables();
-        mailing.category.mailCategory.clear();
-        jobdata::setMailtypeCategories(mailing.category);
-        ListTest::TearDown();
-    }
-
-    // The mailing the writers write out: the one the list reader fills, which is the program's
-    // until the reader is handed the mailing it fills.
-    jobdata::Mailing& mailing = jobdata::currentMailing();
-    // The settings the writers read and the next tracking serial is kept in.
+    // The settings the writers read and the next tracking serial is kept in. The mailing the
+    // writers write out is the one the list reader fills (ListTest::mailing).
     jobdata::Context context;
 
-    // Sets a line in the test's settings and in the program's: the label builder and the test
-    // cycle still read the program's settings until they are handed them.
+    // Sets a line in the test's settings and in the program's: the list reader still reads the
+    // program's settings until it is handed them.
     void set(const jobdata::SettingsLine& line, const QString& value)
     {
         line.set(context.settings, value);
@@ -168,7 +159,7 @@ protected:
     {
         return platform::folders().supportFolder + QLatin1String(name);
     }
-    static QByteArray labelFile() { return testsupport::readFile(labels::labelFilePath()); }
+    QByteArray labelFile() const { return testsupport::readFile(labels::labelFilePath(mailing)); }
     QByteArray savedMailtype() const { return testsupport::readFile(context.settings.mailtypeList.path()); }
 
     int manifestsMade = 0;
