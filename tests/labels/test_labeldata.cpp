@@ -4,6 +4,7 @@
 #include "labelsfixture.h"
 #include "platform/folders.h"
 #include "platform/text.h"
+#include "presort/jobfiles.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -339,4 +340,44 @@ TEST(LabelFile, AMissingFileIsAFileError)
     EXPECT_THROW(labels::loadLabelFile(mailing), platform::FileError);
     // No support folder to write into.
     EXPECT_THROW(labels::saveLabelFile(mailing, {QStringLiteral("1")}), platform::FileError);
+}
+
+// While a job prepares its files its label data goes into the job folder, and the last mailing's
+// file stays in place for whatever reads that mailing's labels meanwhile (a reprint): each mailing
+// reads and writes its own file.
+TEST(LabelFile, EachMailingReadsAndWritesItsOwnFile)
+{
+    testsupport::TempHome home;
+    platform::folders() = platform::computeFolders(home.path() + QStringLiteral("/bin"));
+    ASSERT_TRUE(platform::makeFolder(platform::folders().supportFolder, true));
+    const QString inPlace = platform::folders().supportFolder + QStringLiteral("z$labels");
+    const QString staged = presort::jobFolder() + QStringLiteral("z$labels");
+
+    const jobdata::Mailing last;
+    labels::saveLabelFile(last, {QStringLiteral("1\tlast"), QStringLiteral("ANN"), QString()});
+    jobdata::Mailing job;
+    presort::openJobFiles(job);
+    EXPECT_EQ(labels::labelFilePath(last), inPlace);
+    EXPECT_EQ(labels::labelFilePath(job), staged);
+
+    labels::LabelFileStream stream(job, 3);
+    stream.put(0, QStringLiteral("1\tnew"));
+    stream.put(2, QStringLiteral("BOB"));
+    stream.put(3, QStringLiteral("CY"));
+    stream.commit();
+    EXPECT_EQ(testsupport::readFile(staged), "1\tnew\n\nBOB\nCY\n");
+    EXPECT_EQ(testsupport::readFile(inPlace), "1\tlast\nANN\n\n");
+
+    EXPECT_EQ(labels::loadLabelFile(last), (QStringList{QStringLiteral("1\tlast"), QStringLiteral("ANN"), QString()}));
+    EXPECT_EQ(labels::loadLabelFile(job).value(2), u"BOB");
+    EXPECT_EQ(labels::labelLineCount(last), 1);
+    EXPECT_EQ(labels::labelLineCount(job), 2);
+    EXPECT_EQ(labels::nonEmptyLabelLines(last), 2);
+    EXPECT_EQ(labels::nonEmptyLabelLines(job), 3);
+    QStringList lines;
+    labels::forEachLabelLine(job, [&lines](qsizetype number, QByteArrayView line) {
+        lines << QString::number(number) + u':' + platform::fromWindows1252(line);
+    });
+    EXPECT_EQ(lines, (QStringList{QStringLiteral("0:1\tnew"), QStringLiteral("1:"), QStringLiteral("2:BOB"),
+                                  QStringLiteral("3:CY")}));
 }
