@@ -188,7 +188,7 @@ void TExtrasDlog::endorsementsSetup()
 
 void TExtrasDlog::setServiceCode()
 {
-    servicetypecode->setText(labels::serviceTypeCodeCaption(readState().flags()));
+    servicetypecode->setText(labels::serviceTypeCodeCaption(settings(), readState().flags()));
 }
 
 void TExtrasDlog::blinkRadio(QWidget* group)

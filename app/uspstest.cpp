@@ -62,11 +62,11 @@ void runUspsTest(jobdata::Mailing& mailing, jobdata::Context& context, const std
     // Every test piece sets the class and the services of its own combination; the user's settings
     // must not stay behind as the last test piece left them.
     jobdata::Settings& settings = context.settings;
-    const labels::TestCycleSnapshot users = labels::takeTestCycleSnapshot(mailing.category);
+    const labels::TestCycleSnapshot users = labels::takeTestCycleSnapshot(mailing.category, settings);
     const auto restore = qScopeGuard([&users, &mailing, &settings] {
         mailing.uspsTestMode = false;
         const bool changed = settings.mailtypeList.lines() != users.mailtype || settings.extrasList.lines() != users.extras;
-        labels::restoreTestCycleSnapshot(mailing.category, users, true);
+        labels::restoreTestCycleSnapshot(mailing.category, settings, users, true);
         if (!changed)
             return;
         try {

@@ -73,7 +73,7 @@ void BM_LabelsToPdf(benchmark::State& state)
     const int n = int(state.range(0));
     QStringList file{labelHeader().join(u'\t')};
     file += pieceLines(n);
-    labels::saveLabelFile(file);
+    labels::saveLabelFile(jobdata::currentMailing(), file);
     double bytes = 0;
     for (auto _ : state) {
         home.prompts->queue(QStringLiteral("OK"));   // the print dialog

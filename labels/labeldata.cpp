@@ -1,7 +1,6 @@
 #include "labels/labels.h"
 
 #include "jobdata/mailing.h"
-#include "jobdata/runstate.h"
 #include "jobdata/settings.h"
 #include "jobdata/settingslines.h"
 #include "jobdata/statementfile.h"
@@ -61,18 +60,18 @@ QString deliveryPoint(const QString& value)
 
 } // namespace
 
-QString saveLabelHeader(const jobdata::Mailing& mailing)
+QString saveLabelHeader(const jobdata::Mailing& mailing, const jobdata::Settings& settings)
 {
-    const jobdata::SettingsList& mailer = jobdata::mailerList;
+    const jobdata::SettingsList& mailer = settings.mailerList;
     const QStringList fields = {
-        mailing.uspsTestMode ? QStringLiteral("USPS") : fieldText(jobdata::mailtype::mailClass.text()),
-        createbarcodebanner(),
-        fieldText(jobdata::extras::endorsement.text()),
+        mailing.uspsTestMode ? QStringLiteral("USPS") : fieldText(jobdata::mailtype::mailClass.text(settings)),
+        createbarcodebanner(settings),
+        fieldText(jobdata::extras::endorsement.text(settings)),
         trimmedUpper(mailer.line(9)),
         trimmedUpper(mailer.line(10)),
         trimmedUpper(mailer.line(11)),
         trimmedUpper(mailer.line(12)),
-        fieldText(jobdata::postageType()),
+        fieldText(jobdata::postageType(settings)),
         trimmedUpper(mailer.line(13)),
         trimmedUpper(mailer.line(14)),
         trimmedField(mailer.line(16)),
@@ -85,7 +84,7 @@ QString saveLabelData(const LabelJob& job, int container, qint64 serial, const Q
                       const QString& package, const QStringList& cells)
 {
     const int p = platform::integerValue(package);
-    return saveLabelLine(job, container, createBarcode(zip, serial), p, cells);
+    return saveLabelLine(job, container, createBarcode(job.settings, zip, serial), p, cells);
 }
 
 namespace {
@@ -241,7 +240,7 @@ void makeLine(Line& buffer, const LabelJob& job, int container, QStringView barc
     line.tab();
     // First-Class Package Service labels carry no container code. Read for each piece: the USPS
     // test cycle changes the class from piece to piece.
-    if (jobdata::mailtype::mailClass.text() != u"1")
+    if (jobdata::mailtype::mailClass.text(job.settings) != u"1")
         line.text(job.containerCode(container));
     line.tab();
     line.text(barcode);
@@ -280,12 +279,12 @@ QString saveLabelLine(const LabelJob& job, int container, const QString& barcode
     return QString(reinterpret_cast<const QChar*>(line.data()), qsizetype(line.size()));
 }
 
-QString labelFilePath()
+QString labelFilePath(const jobdata::Mailing& mailing)
 {
-    return presort::workingFilePath(jobdata::currentMailing(), presort::labelFileName);
+    return presort::workingFilePath(mailing, presort::labelFileName);
 }
 
-void saveLabelFile(const QStringList& lines)
+void saveLabelFile(const jobdata::Mailing& mailing, const QStringList& lines)
 {
     qsizetype size = 0;
     for (const QString& line : lines)
@@ -296,41 +295,41 @@ void saveLabelFile(const QStringList& lines)
         bytes += platform::toWindows1252(line);
         bytes += '\n';
     }
-    platform::writeFileAtomically(labelFilePath(), bytes);
+    platform::writeFileAtomically(labelFilePath(mailing), bytes);
 }
 
-LabelFileStream::LabelFileStream(qsizetype pieceLines)
-    : m_file(labelFilePath(), pieceLines + 1, platform::appendWindows1252)
+LabelFileStream::LabelFileStream(const jobdata::Mailing& mailing, qsizetype pieceLines)
+    : m_file(labelFilePath(mailing), pieceLines + 1, platform::appendWindows1252)
 {
 }
 
-QStringList loadLabelFile()
+QStringList loadLabelFile(const jobdata::Mailing& mailing)
 {
-    QFile file(labelFilePath());
+    const QString path = labelFilePath(mailing);
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw platform::FileError(QStringLiteral("Cannot open file \"%1\". %2")
-                                      .arg(labelFilePath(), file.errorString()));
+        throw platform::FileError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
     const QByteArray bytes = file.readAll();
     return platform::splitLines(QByteArrayView(bytes), platform::fromWindows1252);
 }
 
-void forEachLabelLine(const std::function<void(qsizetype, QByteArrayView)>& take)
+void forEachLabelLine(const jobdata::Mailing& mailing, const std::function<void(qsizetype, QByteArrayView)>& take)
 {
     qsizetype number = 0;
-    platform::forEachFileLine(labelFilePath(), [&](QByteArrayView line) { take(number++, line); });
+    platform::forEachFileLine(labelFilePath(mailing), [&](QByteArrayView line) { take(number++, line); });
 }
 
-int labelLineCount()
+int labelLineCount(const jobdata::Mailing& mailing)
 {
     int count = 0;
-    forEachLabelLine([&count](qsizetype number, QByteArrayView line) { count += number > 0 && !line.isEmpty(); });
+    forEachLabelLine(mailing, [&count](qsizetype number, QByteArrayView line) { count += number > 0 && !line.isEmpty(); });
     return count;
 }
 
-int nonEmptyLabelLines()
+int nonEmptyLabelLines(const jobdata::Mailing& mailing)
 {
     int count = 0;
-    platform::forEachFileLine(labelFilePath(), [&count](QByteArrayView line) { count += !line.isEmpty(); });
+    platform::forEachFileLine(labelFilePath(mailing), [&count](QByteArrayView line) { count += !line.isEmpty(); });
     return count;
 }
 

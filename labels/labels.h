@@ -3,6 +3,7 @@
 // tracking numbers and container codes, the lines of the label data file z$labels and the file
 // itself, and the settings of each piece of the USPS certification test run.
 #include "jobdata/mailing.h"
+#include "jobdata/settings.h"
 #include "platform/filestream.h"
 
 #include <QString>
@@ -39,22 +40,22 @@ extern const std::array<StcRow, 69> stcTable;
 // The class of the code lookup from mailtypeList lines 1 and 3 ("SMKP", "SMP", "FMP", "BMP",
 // "LMP"); empty for a class without codes. Throws platform::ConversionError when line 1 is not a
 // whole number.
-QString stcClass();
+QString stcClass(const jobdata::Settings& settings);
 // The saved flags: extrasList lines 1 to 10, each on only when exactly "t".
-ExtraFlags savedExtraFlags();
+ExtraFlags savedExtraFlags(const jobdata::Settings& settings);
 // The 12-character flag key of the flags ("tff ffff fff").
 QString flagKey(const ExtraFlags& flags);
 // The row of that class and key, or nullptr.
 const StcRow* findStcRow(const QString& mailClass, const QString& key);
 
-// The service type code of the mailing: from the saved settings (fromSettings true) or from the
-// ten check boxes of the extra services dialog as they stand (boxes). "000" when the combination
-// has no code.
-QString createStc(bool fromSettings, const ExtraFlags& boxes = {});
+// The service type code of the mailing: the class of the settings with their saved flags
+// (fromSettings true) or with the ten check boxes of the extra services dialog as they stand
+// (boxes). "000" when the combination has no code.
+QString createStc(const jobdata::Settings& settings, bool fromSettings, const ExtraFlags& boxes = {});
 // The label banner of the saved settings; empty when the combination has no code.
-QString createbarcodebanner();
+QString createbarcodebanner(const jobdata::Settings& settings);
 // The sentence the extra services dialog shows for its current boxes.
-QString serviceTypeCodeCaption(const ExtraFlags& boxes);
+QString serviceTypeCodeCaption(const jobdata::Settings& settings, const ExtraFlags& boxes);
 
 // ---------------------------------------------------------------------------------------------
 // Tracking numbers and container codes
@@ -91,19 +92,21 @@ QString mod10checksum(const QString& digits);
 // The 34-digit tracking string of one piece: "420", the 9-digit ZIP, then the 22-digit package
 // identification code ("92" + service type code + 9-digit Mailer ID + 7-digit serial, or "93" +
 // code + 6-digit Mailer ID + 10-digit serial, then the check digit). zip is what combineZipCode
-// gave: 9 digits, or 5 digits that get "0000". Throws TrackingError for any other ZIP or a serial
-// that does not fit its field, so that no label or manifest ever carries a malformed number.
-QString createBarcode(const QString& zip, qint64 serial);
-// The same with the service type code given (createStc(true) of the job, worked out once for all
-// of its pieces).
-QString createBarcode(const QString& zip, qint64 serial, const QString& serviceTypeCode);
+// gave: 9 digits, or 5 digits that get "0000". The Mailer ID and the service type code are those
+// of the settings. Throws TrackingError for any other ZIP or a serial that does not fit its field,
+// so that no label or manifest ever carries a malformed number.
+QString createBarcode(const jobdata::Settings& settings, const QString& zip, qint64 serial);
+// The same with the service type code given (createStc(settings, true) of the job, worked out once
+// for all of its pieces).
+QString createBarcode(const jobdata::Settings& settings, const QString& zip, qint64 serial,
+                      const QString& serviceTypeCode);
 
 // createBarcode for the pieces of one job, which share all of the tracking string but the ZIP, the
-// serial and the check digit: the shared part (and the Mailer ID) is read once, and each string is
-// written over the last one.
+// serial and the check digit: the shared part (and the Mailer ID of the settings) is read once, and
+// each string is written over the last one.
 class BarcodeMaker {
 public:
-    explicit BarcodeMaker(const QString& serviceTypeCode);
+    BarcodeMaker(const jobdata::Settings& settings, const QString& serviceTypeCode);
     // The tracking string createBarcode gives, valid until the next call. Throws TrackingError as
     // createBarcode does.
     QStringView make(QStringView zip, qint64 serial);
@@ -128,12 +131,12 @@ bool combineZipCode(const QStringList& cells, const LabelColumns& columns, ZipCo
 
 // The 24-digit container code of the mailing's container number `container` (1-based):
 // destination ZIP read from the container's label line, content identifier (cinCode of the
-// container's level, e.g. "68007"), Mailer ID, container serial and final digit. In a USPS test
-// run the serial is fixed by the mailing's mail category; otherwise it is the mailing's
-// firstBagSerial + container - 1. A serial too long for its field wraps round (100,000 becomes 1
-// after a 9-digit Mailer ID, 100,000,000 after a 6-digit one).
-QString createSackCode(const jobdata::Mailing& mailing, int container, const QString& bagLabel,
-                       const QString& cinCode);
+// container's level, e.g. "68007"), Mailer ID of the settings, container serial and final digit.
+// In a USPS test run the serial is fixed by the mailing's mail category; otherwise it is the
+// mailing's firstBagSerial + container - 1. A serial too long for its field wraps round (100,000
+// becomes 1 after a 9-digit Mailer ID, 100,000,000 after a 6-digit one).
+QString createSackCode(const jobdata::Mailing& mailing, const jobdata::Settings& settings, int container,
+                       const QString& bagLabel, const QString& cinCode);
 
 // ---------------------------------------------------------------------------------------------
 // Label data file
@@ -179,19 +182,23 @@ enum LabelField : int {
 };
 inline constexpr int labelFieldCount = 19;
 
-// What the piece lines need of the sorted job besides the record: the list's columns, the
-// container code of a container number and the label text of a package number. Each lookup throws
-// std::out_of_range for a number that has no row.
+// What the piece lines need of the sorted job besides the record: the settings (whose mail class
+// says whether a piece carries a container code), the list's columns, the container code of a
+// container number and the label text of a package number. Each lookup throws std::out_of_range
+// for a number that has no row. The settings must outlive the LabelJob.
 struct LabelJob {
+    explicit LabelJob(const jobdata::Settings& settings) : settings(settings) {}
+
+    const jobdata::Settings& settings;
     LabelColumns columns;
     std::function<QString(int container)> containerCode;
     std::function<QString(int package)> packageLabel;
 };
 
 // The header line of the mailing: mail class (or "USPS" in a USPS test run), banner,
-// endorsement, return address, payment method, permit office and number, serial of container 1
-// (the mailing's firstBagSerial); TAB between the fields.
-QString saveLabelHeader(const jobdata::Mailing& mailing);
+// endorsement, return address, payment method, permit office and number (these from the
+// settings), serial of container 1 (the mailing's firstBagSerial); TAB between the fields.
+QString saveLabelHeader(const jobdata::Mailing& mailing, const jobdata::Settings& settings);
 
 // The line of one piece. container: its container number; serial: its tracking serial; zip: from
 // combineZipCode; package: its package number as decimal text; cells: its record. A TAB, "|", CR
@@ -218,25 +225,26 @@ void makeLabelLine(std::string& bytes, const LabelJob& job, int container, QStri
 // The same operations on a sorted mailing: its job tables (containers, packages,
 // firstBagSerial), the content identifiers of the presort (presort::cinCode) and the list's
 // columns (the mailing's TColumnRoles). These are what the output writers call for every piece. The
-// LabelJob refers to the mailing, which must outlive it.
-LabelColumns listColumns();
-LabelJob sortedJob(const jobdata::Mailing& mailing);
-QString combineZipCode(const QStringList& cells);
-QString createSackCode(const jobdata::Mailing& mailing, int container);
-QString saveLabelData(const jobdata::Mailing& mailing, int container, qint64 serial, const QString& zip,
-                      const QString& package, const QStringList& cells);
+// LabelJob refers to the mailing and the settings, which must outlive it.
+LabelColumns listColumns(const jobdata::Mailing& mailing);
+LabelJob sortedJob(const jobdata::Mailing& mailing, const jobdata::Settings& settings);
+QString combineZipCode(const jobdata::Mailing& mailing, const QStringList& cells);
+QString createSackCode(const jobdata::Mailing& mailing, const jobdata::Settings& settings, int container);
+QString saveLabelData(const jobdata::Mailing& mailing, const jobdata::Settings& settings, int container,
+                      qint64 serial, const QString& zip, const QString& package, const QStringList& cells);
 
-// supportFolder + "z$labels" (in the job folder while a job prepares its files).
-QString labelFilePath();
+// The label data file of the mailing: supportFolder + "z$labels" (in the job folder while the
+// mailing's job prepares its files). Every function below works on the file of the mailing given.
+QString labelFilePath(const jobdata::Mailing& mailing);
 // Writes the lines, each ended by a line feed, in the Windows-1252 code page, whole and atomically.
 // Throws platform::FileError.
-void saveLabelFile(const QStringList& lines);
+void saveLabelFile(const jobdata::Mailing& mailing, const QStringList& lines);
 // The label data file written while its lines are made, whole and atomically like saveLabelFile:
 // line 0 the header, then pieceLines lines, each handed over by its number in any order; a line
 // never handed over (a piece without a label) stays empty. Throws platform::FileError.
 class LabelFileStream {
 public:
-    explicit LabelFileStream(qsizetype pieceLines);
+    LabelFileStream(const jobdata::Mailing& mailing, qsizetype pieceLines);
     void put(qsizetype line, QStringView text) { m_file.put(line, text); }
     // A line already in Windows-1252 bytes, as makeLabelLine makes it.
     void put(qsizetype line, QByteArrayView bytes) { m_file.put(line, bytes); }
@@ -246,16 +254,16 @@ private:
     platform::OrderedLineFile m_file;
 };
 // Reads the label data file into its lines. Throws platform::FileError when it cannot be read.
-QStringList loadLabelFile();
+QStringList loadLabelFile(const jobdata::Mailing& mailing);
 // Hands each line of the label data file to `take` with its number (0 the header), one at a time,
 // so that a large mailing's file is never held whole: the file's own Windows-1252 bytes, which
 // platform::fromWindows1252 makes text of. Throws platform::FileError.
-void forEachLabelLine(const std::function<void(qsizetype, QByteArrayView)>& take);
+void forEachLabelLine(const jobdata::Mailing& mailing, const std::function<void(qsizetype, QByteArrayView)>& take);
 // The lines of the label data file that are not empty, the header among them, counted without
 // decoding them. Throws platform::FileError.
-int nonEmptyLabelLines();
+int nonEmptyLabelLines(const jobdata::Mailing& mailing);
 // The labels the file holds: its non-empty lines after the header, counted without decoding them.
-int labelLineCount();
+int labelLineCount(const jobdata::Mailing& mailing);
 // Splits a line of the label data file into exactly fieldCount fields: a TAB or "|" ends a field,
 // text after the last field is ignored and missing fields are empty.
 QStringList splitLabelLine(const QString& line, int fieldCount);
@@ -263,9 +271,9 @@ QStringList splitLabelLine(const QString& line, int fieldCount);
 // ---------------------------------------------------------------------------------------------
 // USPS certification test run
 
-// Sets mailtypeList, extrasList (in memory) and the mailing's mail category to the combination of
-// test piece i (1-based): pieces 1 to 70 together carry every service type code.
-void uspstestcycle(jobdata::MailCategory& category, int i);
+// Sets mailtypeList, extrasList of the settings (in memory) and the mailing's mail category to the
+// combination of test piece i (1-based): pieces 1 to 70 together carry every service type code.
+void uspstestcycle(jobdata::MailCategory& category, jobdata::Settings& settings, int i);
 // The test cycle's number of the piece on record (or label line) i of the test list: the records
 // are counted from the first one below a workbook's heading row.
 int testCycleNumber(const jobdata::PieceTable& pieces, int record);
@@ -276,11 +284,11 @@ struct TestCycleSnapshot {
     QStringList extras;
     QString mailCategory;
 };
-TestCycleSnapshot takeTestCycleSnapshot(const jobdata::MailCategory& category);
+TestCycleSnapshot takeTestCycleSnapshot(const jobdata::MailCategory& category, const jobdata::Settings& settings);
 // Puts the settings back in memory and the mail category back into the mailing's; keeps the
 // current next tracking serial (mailtypeList line 9) when keepNextSerial is true, since the test
 // run's serials are spent.
-void restoreTestCycleSnapshot(jobdata::MailCategory& category, const TestCycleSnapshot& snapshot,
-                              bool keepNextSerial);
+void restoreTestCycleSnapshot(jobdata::MailCategory& category, jobdata::Settings& settings,
+                              const TestCycleSnapshot& snapshot, bool keepNextSerial);
 
 } // namespace labels

@@ -83,11 +83,11 @@ const std::array<StcRow, 69> stcTable = {{
     {"LMP", "ftf tfft fff", "988", "USPS SIGNATURE TRACKING #"},
 }};
 
-QString stcClass()
+QString stcClass(const jobdata::Settings& settings)
 {
-    switch (platform::integerValue(jobdata::mailtype::mailClass.text())) {
+    switch (platform::integerValue(jobdata::mailtype::mailClass.text(settings))) {
     case 0:
-        return jobdata::mailtype::sizeCategory.text() == u"3" ? QStringLiteral("SMKP") : QStringLiteral("SMP");
+        return jobdata::mailtype::sizeCategory.text(settings) == u"3" ? QStringLiteral("SMKP") : QStringLiteral("SMP");
     case 1:
         return QStringLiteral("FMP");
     case 3:
@@ -99,11 +99,11 @@ QString stcClass()
     }
 }
 
-ExtraFlags savedExtraFlags()
+ExtraFlags savedExtraFlags(const jobdata::Settings& settings)
 {
     ExtraFlags flags{};
     for (int i = 0; i < int(flags.size()); ++i)
-        flags[i] = jobdata::extras::lines[std::size_t(i)].isTrue();  // the ten service flags
+        flags[i] = jobdata::extras::lines[std::size_t(i)].isTrue(settings);  // the ten service flags
     return flags;
 }
 
@@ -139,23 +139,23 @@ QString text(std::string_view s)
 }
 } // namespace
 
-QString createStc(bool fromSettings, const ExtraFlags& boxes)
+QString createStc(const jobdata::Settings& settings, bool fromSettings, const ExtraFlags& boxes)
 {
-    const StcRow* row = findStcRow(stcClass(), flagKey(fromSettings ? savedExtraFlags() : boxes));
+    const StcRow* row = findStcRow(stcClass(settings), flagKey(fromSettings ? savedExtraFlags(settings) : boxes));
     return row ? text(row->code) : QStringLiteral("000");
 }
 
-QString createbarcodebanner()
+QString createbarcodebanner(const jobdata::Settings& settings)
 {
-    const StcRow* row = findStcRow(stcClass(), flagKey(savedExtraFlags()));
+    const StcRow* row = findStcRow(stcClass(settings), flagKey(savedExtraFlags(settings)));
     return row ? text(row->banner) : QString();
 }
 
-QString serviceTypeCodeCaption(const ExtraFlags& boxes)
+QString serviceTypeCodeCaption(const jobdata::Settings& settings, const ExtraFlags& boxes)
 {
     return QStringLiteral("The USPS Service Type ID code that will be encoded into your barcode"
                           " is: ")
-        + createStc(false, boxes);
+        + createStc(settings, false, boxes);
 }
 
 } // namespace labels

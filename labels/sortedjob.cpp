@@ -8,10 +8,10 @@
 
 namespace labels {
 
-LabelColumns listColumns()
+LabelColumns listColumns(const jobdata::Mailing& mailing)
 {
     using listio::Role;
-    const listio::ColumnRoles& roles = jobdata::currentMailing().TColumnRoles;
+    const listio::ColumnRoles& roles = mailing.TColumnRoles;
     LabelColumns c;
     c.firstName = roles[Role::firstName];
     c.lastName = roles[Role::lastName];
@@ -30,30 +30,31 @@ LabelColumns listColumns()
     return c;
 }
 
-LabelJob sortedJob(const jobdata::Mailing& mailing)
+LabelJob sortedJob(const jobdata::Mailing& mailing, const jobdata::Settings& settings)
 {
-    LabelJob job;
-    job.columns = listColumns();
-    job.containerCode = [&mailing](int container) { return createSackCode(mailing, container); };
+    LabelJob job{settings};
+    job.columns = listColumns(mailing);
+    job.containerCode = [&mailing, &settings](int container) { return createSackCode(mailing, settings, container); };
     job.packageLabel = [&mailing](int package) { return mailing.tables.package(package).pkgLabel; };
     return job;
 }
 
-QString combineZipCode(const QStringList& cells)
+QString combineZipCode(const jobdata::Mailing& mailing, const QStringList& cells)
 {
-    return combineZipCode(cells, listColumns());
+    return combineZipCode(cells, listColumns(mailing));
 }
 
-QString createSackCode(const jobdata::Mailing& mailing, int container)
+QString createSackCode(const jobdata::Mailing& mailing, const jobdata::Settings& settings, int container)
 {
     const jobdata::Bag& bag = mailing.tables.bag(container);
-    return createSackCode(mailing, container, bag.bagLabel, presort::cinCode(mailing.category, jobdata::currentSettings(), bag.bagLevel));
+    return createSackCode(mailing, settings, container, bag.bagLabel,
+                          presort::cinCode(mailing.category, settings, bag.bagLevel));
 }
 
-QString saveLabelData(const jobdata::Mailing& mailing, int container, qint64 serial, const QString& zip,
-                      const QString& package, const QStringList& cells)
+QString saveLabelData(const jobdata::Mailing& mailing, const jobdata::Settings& settings, int container,
+                      qint64 serial, const QString& zip, const QString& package, const QStringList& cells)
 {
-    return saveLabelData(sortedJob(mailing), container, serial, zip, package, cells);
+    return saveLabelData(sortedJob(mailing, settings), container, serial, zip, package, cells);
 }
 
 } // namespace labels

@@ -7,14 +7,14 @@
 
 namespace labels {
 
-void uspstestcycle(jobdata::MailCategory& category, int i)
+void uspstestcycle(jobdata::MailCategory& category, jobdata::Settings& settings, int i)
 {
     // Piece 1 and piece 2 both take the first row; piece i of 2 to 70 takes row i - 1.
     std::string_view key = stcTable[0].key;
     if (i >= 2 && i <= 70)
         key = stcTable[std::size_t(i - 2)].key;
 
-    jobdata::SettingsList& extras = jobdata::extrasList;
+    jobdata::SettingsList& extras = settings.extrasList;
     static constexpr std::array<int, 10> position = {0, 1, 2, 4, 5, 6, 7, 9, 10, 11};
     for (int n = 0; n < 10; ++n)
         extras.setLine(n + 1, QString(QChar(key[std::size_t(position[n])])));
@@ -24,7 +24,7 @@ void uspstestcycle(jobdata::MailCategory& category, int i)
         extras.setLine(11, QStringLiteral("600.00"));
     extras.setLine(12, QStringLiteral("50.00"));
 
-    jobdata::SettingsList& mailtype = jobdata::mailtypeList;
+    jobdata::SettingsList& mailtype = settings.mailtypeList;
     mailtype.setLine(3, QStringLiteral("4"));
     mailtype.setLine(5, QStringLiteral("8.0000"));
     if (i <= 32) {
@@ -55,19 +55,19 @@ int testCycleNumber(const jobdata::PieceTable& pieces, int record)
     return record - pieces.headingRows();
 }
 
-TestCycleSnapshot takeTestCycleSnapshot(const jobdata::MailCategory& category)
+TestCycleSnapshot takeTestCycleSnapshot(const jobdata::MailCategory& category, const jobdata::Settings& settings)
 {
-    return {jobdata::mailtypeList.lines(), jobdata::extrasList.lines(), category.mailCategory};
+    return {settings.mailtypeList.lines(), settings.extrasList.lines(), category.mailCategory};
 }
 
-void restoreTestCycleSnapshot(jobdata::MailCategory& category, const TestCycleSnapshot& snapshot,
-                              bool keepNextSerial)
+void restoreTestCycleSnapshot(jobdata::MailCategory& category, jobdata::Settings& settings,
+                              const TestCycleSnapshot& snapshot, bool keepNextSerial)
 {
-    const QString nextSerial = jobdata::mailtype::nextSerial.text();
-    jobdata::mailtypeList.setLines(snapshot.mailtype);
+    const QString nextSerial = jobdata::mailtype::nextSerial.text(settings);
+    settings.mailtypeList.setLines(snapshot.mailtype);
     if (keepNextSerial)
-        jobdata::mailtype::nextSerial.set(nextSerial);
-    jobdata::extrasList.setLines(snapshot.extras);
+        jobdata::mailtype::nextSerial.set(settings, nextSerial);
+    settings.extrasList.setLines(snapshot.extras);
     category.mailCategory = snapshot.mailCategory;
     jobdata::setMailtypeCategories(category);
 }

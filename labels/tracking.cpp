@@ -58,18 +58,19 @@ QString mod10checksum(const QString& digits)
     return QString::number(mod10(digits));
 }
 
-QString createBarcode(const QString& zip, qint64 serial)
+QString createBarcode(const jobdata::Settings& settings, const QString& zip, qint64 serial)
 {
-    return createBarcode(zip, serial, createStc(true));
+    return createBarcode(settings, zip, serial, createStc(settings, true));
 }
 
-QString createBarcode(const QString& zip, qint64 serial, const QString& serviceTypeCode)
+QString createBarcode(const jobdata::Settings& settings, const QString& zip, qint64 serial,
+                      const QString& serviceTypeCode)
 {
-    return BarcodeMaker(serviceTypeCode).make(zip, serial).toString();
+    return BarcodeMaker(settings, serviceTypeCode).make(zip, serial).toString();
 }
 
-BarcodeMaker::BarcodeMaker(const QString& serviceTypeCode)
-    : m_mailerId(jobdata::mailer::mailerId.text())
+BarcodeMaker::BarcodeMaker(const jobdata::Settings& settings, const QString& serviceTypeCode)
+    : m_mailerId(jobdata::mailer::mailerId.text(settings))
 {
     const bool nineDigitId = m_mailerId.size() == 9;
     m_serialWidth = nineDigitId ? 7 : 10;
@@ -220,10 +221,10 @@ qint64 testRunContainerSerial(const QString& category, qint64 otherwise)
 
 } // namespace
 
-QString createSackCode(const jobdata::Mailing& mailing, int container, const QString& bagLabel,
-                       const QString& cinCode)
+QString createSackCode(const jobdata::Mailing& mailing, const jobdata::Settings& settings, int container,
+                       const QString& bagLabel, const QString& cinCode)
 {
-    const QString mailerId = jobdata::mailer::mailerId.text();
+    const QString mailerId = jobdata::mailer::mailerId.text(settings);
     const bool sixDigitId = mailerId.size() == 6;
 
     qint64 serial = qint64(mailing.tables.firstBagSerial) + container - 1;

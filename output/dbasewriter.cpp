@@ -147,6 +147,7 @@ WriterResult OutFiledBase(const jobdata::Mailing& mailing, const jobdata::Settin
                           bool commandLineJob)
 {
     const jobdata::PieceTable& pieces = mailing.pieces;
+    const labels::LabelColumns columns = labels::listColumns(mailing);
     jobdata::Envelope(5);
     const QString path = pieces.listPath;
     const QString fileName = QFileInfo(path).fileName();
@@ -169,8 +170,8 @@ WriterResult OutFiledBase(const jobdata::Mailing& mailing, const jobdata::Settin
     const Placement placement = placementPass(mailing);
     qint64 running = serial;
     const std::vector<qint64> serialOf = serialsInPlacementOrder(mailing, settings, placement, running);
-    QStringList labelList = emptyLabelList(mailing);
-    const labels::LabelJob labelJob = labelJobOfSort(mailing);
+    QStringList labelList = emptyLabelList(mailing, settings);
+    const labels::LabelJob labelJob = labelJobOfSort(mailing, settings);
 
     int nextUnplaced = placement.placed() + 1;
     int step = 1;
@@ -194,9 +195,9 @@ WriterResult OutFiledBase(const jobdata::Mailing& mailing, const jobdata::Settin
         table.put(i, bundleColumn, fiveDigits(p));
         // The sort fields never hold the ZIP code (the column identification sees to that).
         const QStringList fields = table.fields(i);
-        const QString zip9 = zipOfPiece(pieces, fields, i);
+        const QString zip9 = zipOfPiece(pieces, fields, i, columns);
         const qint64 pieceSerialValue = serialOf[std::size_t(i)];
-        table.put(i, trackingColumn, trackingNumber(zip9, pieceSerialValue));
+        table.put(i, trackingColumn, trackingNumber(settings, zip9, pieceSerialValue));
         labelList[byLabelOrder ? seq : i] =
             labels::saveLabelData(labelJob, c, pieceSerialValue, zip9, QString::number(p), fields);
     }
@@ -211,7 +212,7 @@ WriterResult OutFiledBase(const jobdata::Mailing& mailing, const jobdata::Settin
     } catch (const platform::FileError&) {
         saved = false;
     }
-    labels::saveLabelFile(labelList);
+    labels::saveLabelFile(mailing, labelList);
 
     WriterResult result;
     result.serial = running;

@@ -80,7 +80,8 @@ constexpr AddedColumn addableColumns[] = {
 // The roles with the columns added. A column this program added before, which the column
 // identification did not take, is found by its heading, so that preparing the worksheet again
 // fills it instead of adding another.
-listio::ColumnRoles withAddedColumns(workbook::Workbook& book, listio::ColumnRoles roles, bool sortColumns,
+listio::ColumnRoles withAddedColumns(const jobdata::Mailing& mailing, const jobdata::Settings& settings,
+                                     workbook::Workbook& book, listio::ColumnRoles roles, bool sortColumns,
                                      bool heading)
 {
     const int lastUsed = book.columnCount();
@@ -89,7 +90,7 @@ listio::ColumnRoles withAddedColumns(workbook::Workbook& book, listio::ColumnRol
     };
     // Only the columns the mailing has: the column identification offers a box for each of them
     // (a bundle box only where the mailing makes bundles).
-    const listio::RoleBoxes boxes = listio::roleBoxesFromSettings(jobdata::currentMailing(), jobdata::currentContext().settings, listio::kindExcel);
+    const listio::RoleBoxes boxes = listio::roleBoxesFromSettings(mailing, settings, listio::kindExcel);
     const auto offered = [&](Role role) {
         return role == Role::tracking ? boxes.outputPanel : role == Role::bundle ? boxes.bundle : boxes.sortAndTray;
     };
@@ -395,10 +396,10 @@ int writePlacedRows(const jobdata::Mailing& mailing, const jobdata::Settings& se
 {
     const bool byLabelOrder = jobdata::prefs::labelOrder.text(settings) == u"0";
     const int fieldCount = listio::workbookFieldCount();
-    out.labelFile.put(0, labels::saveLabelHeader(mailing));
-    const labels::LabelJob labelJob = labelJobOfSort(mailing);
+    out.labelFile.put(0, labels::saveLabelHeader(mailing, settings));
+    const labels::LabelJob labelJob = labelJobOfSort(mailing, settings);
     // The job's tracking strings, with its service type code worked out once for all of them.
-    const labels::BarcodeMaker barcodes{labels::createStc(true)};
+    const labels::BarcodeMaker barcodes{settings, labels::createStc(settings, true)};
     const std::vector<bool> labelColumns = columnsOfLabels(labelJob.columns, fieldCount);
     const std::vector<int>& order = placement.order;
     knowContainerCodes(settings, labelJob, placement);
@@ -506,14 +507,14 @@ WriterResult OutFileExcel(const jobdata::Mailing& mailing, const jobdata::Settin
     const QByteArray prefix = sequencePrefix(*book, mailing.TColumnRoles, heading);
     const listio::ColumnRoles roles =
         jobdata::statement::addSortColumns.text(settings) == u"t"
-            ? withAddedColumns(*book, mailing.TColumnRoles, sortColumns, heading)
+            ? withAddedColumns(mailing, settings, *book, mailing.TColumnRoles, sortColumns, heading)
             : mailing.TColumnRoles;
     const bool sortValuesWritten = roles.has(Role::sort) || roles.has(Role::tray) || roles.has(Role::bundle);
     const Placement placement = placementPass(mailing, piecesOfRows(count, heading));
 
     RowCells cells(*book, roles);
     // The label data file is written while its lines are made, and put in place after the save.
-    labels::LabelFileStream labelFile(count);
+    labels::LabelFileStream labelFile(mailing, count);
     const int seq = writePlacedRows(mailing, settings, *book, placement, {cells, labelFile, prefix}, serial, created);
     if (created)
         serial += qint64(placement.order.size());

@@ -353,8 +353,10 @@ bool printNowQuestion(bool separate, const QString& fileName)
 
 // What the pass over the pieces of the separate-output path reads.
 struct PiecePass {
-    // Not const: the USPS test run steps the mailing's category from piece to piece.
+    // Not const: the USPS test run steps the mailing's category and the settings' class and
+    // services from piece to piece.
     jobdata::Mailing& mailing;
+    jobdata::Settings& settings;
     bool separate;   // a separate output file is written
     bool test;       // the USPS test-label run
     bool created;    // the tracking serials are counted up from the job's first
@@ -370,6 +372,7 @@ void writePieces(const PiecePass& pass, SortLines& lines, QStringList& labelList
 {
     const jobdata::PieceTable& pieces = pass.mailing.pieces;
     const jobdata::JobTables& tables = pass.mailing.tables;
+    const labels::LabelColumns columns = labels::listColumns(pass.mailing);
     int k = 1;
     for (int i = 1; i <= pieces.pieceCount; ++i) {
         while (k < 6 && double(k) <= 5.0 * i / pieces.pieceCount) {
@@ -389,9 +392,9 @@ void writePieces(const PiecePass& pass, SortLines& lines, QStringList& labelList
         const qint64 pieceSerialValue = pieceSerial(pieces, i, serial, pass.created);
         const QStringList fields = pass.records.of(i);
         if (pass.test)
-            labels::uspstestcycle(pass.mailing.category, labels::testCycleNumber(pieces, i));
-        const QString zip9 = zipOfPiece(pieces, fields, i);
-        const QString tracking = trackingNumber(zip9, pieceSerialValue);
+            labels::uspstestcycle(pass.mailing.category, pass.settings, labels::testCycleNumber(pieces, i));
+        const QString zip9 = zipOfPiece(pieces, fields, i, columns);
+        const QString tracking = trackingNumber(pass.settings, zip9, pieceSerialValue);
         if (pass.separate)
             lines.add({fiveDigits(c), fiveDigits(p), fiveDigits(g), tracking});
         labelList[pass.position[std::size_t(i)]] =
@@ -417,7 +420,7 @@ struct OutputRun {
 bool separateOutputPath(OutputRun& run, qint64& serial)
 {
     jobdata::Mailing& mailing = run.mailing;
-    const jobdata::Settings& settings = run.context.settings;
+    jobdata::Settings& settings = run.context.settings;
     const bool test = mailing.uspsTestMode;
     const bool separate = jobdata::prefs::saveResults.text(settings) == u"2" && !test;
     jobdata::addStatusLine(separate ? QStringLiteral("Saving Output File and Labels")
@@ -432,8 +435,8 @@ bool separateOutputPath(OutputRun& run, qint64& serial)
     }
 
     RecordFields records(mailing);
-    QStringList labelList = emptyLabelList(mailing);
-    const labels::LabelJob labelJob = labelJobOfSort(mailing);
+    QStringList labelList = emptyLabelList(mailing, settings);
+    const labels::LabelJob labelJob = labelJobOfSort(mailing, settings);
     const bool created = serialsCreated(mailing, settings);
     const bool tabs = jobdata::prefs::outputFileFormat.text(settings) != u"0";
     SortLines lines(tabs);
@@ -444,15 +447,15 @@ bool separateOutputPath(OutputRun& run, qint64& serial)
     // Label positions: container order when prefs line 9 is "0", else list order.
     const std::vector<int> position =
         labelPositions(mailing, groupOf, jobdata::prefs::labelOrder.text(settings) == u"0" && !test);
-    writePieces({mailing, separate, test, created, records, labelJob, groupOf, position}, lines, labelList, serial);
+    writePieces({mailing, settings, separate, test, created, records, labelJob, groupOf, position}, lines, labelList, serial);
 
     if (separate) {
         saveSeparateFile(out, lines.bytes());
         run.written.separateFile = out.name;
     }
-    labels::saveLabelFile(labelList);
+    labels::saveLabelFile(mailing, labelList);
     run.labelsWritten = true;
-    run.written.labelFile = labels::labelFilePath();
+    run.written.labelFile = labels::labelFilePath(mailing);
 
     if (run.request.commandLineJob)
         return true;
@@ -463,11 +466,11 @@ bool separateOutputPath(OutputRun& run, qint64& serial)
 
 // ---- shared by the writers ----
 
-QStringList emptyLabelList(const jobdata::Mailing& mailing)
+QStringList emptyLabelList(const jobdata::Mailing& mailing, const jobdata::Settings& settings)
 {
     QStringList lines;
     lines.reserve(mailing.pieces.pieceCount + 1);
-    lines.append(labels::saveLabelHeader(mailing));
+    lines.append(labels::saveLabelHeader(mailing, settings));
     for (int i = 1; i <= mailing.pieces.pieceCount; ++i)
         lines.append(QString());
     return lines;
@@ -519,31 +522,32 @@ qint64 pieceSerial(const jobdata::PieceTable& pieces, int piece, qint64 running,
     return std::size_t(piece) < pieces.serialNumberList.size() ? pieces.serialNumberList[std::size_t(piece)] : 0;
 }
 
-labels::LabelJob labelJobOfSort(const jobdata::Mailing& mailing)
+labels::LabelJob labelJobOfSort(const jobdata::Mailing& mailing, const jobdata::Settings& settings)
 {
-    labels::LabelJob job;
-    job.columns = labels::listColumns();
+    labels::LabelJob job{settings};
+    job.columns = labels::listColumns(mailing);
     auto codes = std::make_shared<std::vector<QString>>(std::size_t(std::max(mailing.tables.bagCounter(), 1)));
-    job.containerCode = [codes, &mailing](int container) {
+    job.containerCode = [codes, &mailing, &settings](int container) {
         if (container < 1 || std::size_t(container) >= codes->size())
             throw std::out_of_range("container " + std::to_string(container) + " does not exist.");
         // A USPS test run gives each piece its own mail category, and with it its own container
         // serial: its codes are made piece by piece.
         if (mailing.uspsTestMode)
-            return labels::createSackCode(mailing, container);
+            return labels::createSackCode(mailing, settings, container);
         QString& code = (*codes)[std::size_t(container)];
         if (code.isEmpty())
-            code = labels::createSackCode(mailing, container);
+            code = labels::createSackCode(mailing, settings, container);
         return code;
     };
     job.packageLabel = [&mailing](int package) { return mailing.tables.package(package).pkgLabel; };
     return job;
 }
 
-QString zipOfPiece(const jobdata::PieceTable& pieces, const QStringList& fields, int piece)
+QString zipOfPiece(const jobdata::PieceTable& pieces, const QStringList& fields, int piece,
+                   const labels::LabelColumns& columns)
 {
     labels::ZipCode zip;
-    return zipOfPiece(pieces, fields, piece, labels::listColumns(), zip).toString();
+    return zipOfPiece(pieces, fields, piece, columns, zip).toString();
 }
 
 QStringView zipOfPiece(const jobdata::PieceTable& pieces, const QStringList& fields, int piece,
@@ -557,9 +561,9 @@ QStringView zipOfPiece(const jobdata::PieceTable& pieces, const QStringList& fie
     return QStringView(zip.data(), five.size());
 }
 
-QString trackingNumber(const QString& zip9, qint64 serial)
+QString trackingNumber(const jobdata::Settings& settings, const QString& zip9, qint64 serial)
 {
-    return trackingNumberOf(labels::createBarcode(zip9, serial));
+    return trackingNumberOf(labels::createBarcode(settings, zip9, serial));
 }
 
 QString trackingNumberOf(const QString& barcode)
@@ -800,7 +804,7 @@ bool writeIntoList(OutputRun& run, qint64& serial, bool created, ListBackup& lis
                                          : OutFileAscii(mailing, settings, serial, commandLineJob);
     run.labelsWritten = true;
     run.written.list = mailing.pieces.listPath;
-    run.written.labelFile = labels::labelFilePath();
+    run.written.labelFile = labels::labelFilePath(mailing);
     if (created)
         serial = written.serial;
     return written.printNow;
@@ -860,7 +864,7 @@ OutputResult OutFile(jobdata::Mailing& mailing, jobdata::Context& context, const
     // services come back afterwards, before the settings file is saved.
     std::optional<labels::TestCycleSnapshot> testSettings;
     if (test)
-        testSettings = labels::takeTestCycleSnapshot(mailing.category);
+        testSettings = labels::takeTestCycleSnapshot(mailing.category, settings);
 
     const QString serialBefore = jobdata::mailtype::nextSerial.text(settings);
     const bool reserve = created && !test;
@@ -873,7 +877,7 @@ OutputResult OutFile(jobdata::Mailing& mailing, jobdata::Context& context, const
     try {
         printNow = writeSortInformation(run, serial, created, listBefore);
         if (testSettings) {
-            labels::restoreTestCycleSnapshot(mailing.category, *testSettings, true);
+            labels::restoreTestCycleSnapshot(mailing.category, settings, *testSettings, true);
             testSettings.reset();
         }
         if (created)
@@ -888,11 +892,11 @@ OutputResult OutFile(jobdata::Mailing& mailing, jobdata::Context& context, const
             request.writeManifest();
 
         presort::commitJobFiles(mailing);
-        run.written.labelFile = run.labelsWritten ? labels::labelFilePath() : QString();
+        run.written.labelFile = run.labelsWritten ? labels::labelFilePath(mailing) : QString();
     } catch (...) {
         abandonJob(mailing, settings, listBefore, created || reserve, serialBefore);
         if (testSettings)
-            labels::restoreTestCycleSnapshot(mailing.category, *testSettings, true);
+            labels::restoreTestCycleSnapshot(mailing.category, settings, *testSettings, true);
         throw;
     }
     return {printNow, run.written};

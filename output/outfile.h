@@ -54,20 +54,22 @@ qint64 pieceSerial(const jobdata::PieceTable& pieces, int piece, qint64 running,
 
 // The label list of the job before its pieces are placed: line 0 the header line, then one empty
 // line for every piece.
-QStringList emptyLabelList(const jobdata::Mailing& mailing);
+QStringList emptyLabelList(const jobdata::Mailing& mailing, const jobdata::Settings& settings);
 
 // The label data builder for the sorted mailing, with each container's code made once. It reads the
-// mailing's tables as it goes, so the mailing outlives it.
-labels::LabelJob labelJobOfSort(const jobdata::Mailing& mailing);
+// mailing's tables and the settings as it goes, so both outlive it.
+labels::LabelJob labelJobOfSort(const jobdata::Mailing& mailing, const jobdata::Settings& settings);
 // The ZIP code a piece's label and tracking number carry: the record's ZIP as the label builder
 // combines it, or, when the record's text does not give one (a ZIP that lost its leading zeros and
 // was repaired by the record check), the 5-digit ZIP code the check accepted.
-QString zipOfPiece(const jobdata::PieceTable& pieces, const QStringList& fields, int piece);
-// The same written into zip, with the list's columns (labels::listColumns) given.
+// columns: the list's columns (labels::listColumns).
+QString zipOfPiece(const jobdata::PieceTable& pieces, const QStringList& fields, int piece,
+                   const labels::LabelColumns& columns);
+// The same written into zip.
 QStringView zipOfPiece(const jobdata::PieceTable& pieces, const QStringList& fields, int piece,
                        const labels::LabelColumns& columns, labels::ZipCode& zip);
 // Characters 13 to 34 of the tracking string: the 22-digit tracking number.
-QString trackingNumber(const QString& zip9, qint64 serial);
+QString trackingNumber(const jobdata::Settings& settings, const QString& zip9, qint64 serial);
 // The same of a tracking string made already.
 QString trackingNumberOf(const QString& barcode);
 // The same as a part of the tracking string.

@@ -78,7 +78,7 @@ QString placedLine(const jobdata::Mailing& mailing, const jobdata::Settings& set
     const jobdata::Package& package = mailing.tables.packages.at(std::size_t(placed.package));
     const qsizetype star = bag.bagLabel.indexOf(u'*');
     const QString labelLine = star < 0 ? bag.bagLabel : bag.bagLabel.left(star);
-    QString content = presort::cinVerbage(mailing.category, jobdata::currentSettings(), bag.bagLevel);
+    QString content = presort::cinVerbage(mailing.category, settings, bag.bagLevel);
     if (star >= 0)
         content += u' ' + bag.bagLabel.mid(star + 1);
     const QString type =

@@ -394,7 +394,7 @@ struct ListWriting {
     ListFile& list;
     labels::LabelFileStream& labelFile;
     // The job's tracking strings, with its service type code worked out once for all of them.
-    labels::BarcodeMaker barcodes{labels::createStc(true)};
+    labels::BarcodeMaker barcodes;
     int seq = 1;
     // What is made for every piece, its room kept from piece to piece: the fields of its record,
     // the values written into them, the texts of its numbers and its ZIP code, and its label line.
@@ -535,16 +535,16 @@ WriterResult OutFileAscii(const jobdata::Mailing& mailing, const jobdata::Settin
     // Both files are written while the pieces are visited, each whole or not at all: the list is
     // put in place first, and the label data file only after it.
     ListFile list(mailing);
-    labels::LabelFileStream labelFile(pieces.pieceCount);
-    labelFile.put(0, labels::saveLabelHeader(mailing));
+    labels::LabelFileStream labelFile(mailing, pieces.pieceCount);
+    labelFile.put(0, labels::saveLabelHeader(mailing, settings));
     ListWriting writing{mailing, fieldCount, sortColumns, byLabelOrder, created,
                         RecordRebuilder(mailing.list, fieldCount, roles, added),
-                        serial, list, labelFile};
+                        serial, list, labelFile, labels::BarcodeMaker(settings, labels::createStc(settings, true))};
     if (listio::kindHasHeaderLine(mailing.list.type))
         list.put(0, headingWithAddedColumns(mailing, added));
 
     const Placement placement = placementPass(mailing, piecesWithRecords(pieces));
-    writePlacedPieces(writing, placement, labelJobOfSort(mailing));
+    writePlacedPieces(writing, placement, labelJobOfSort(mailing, settings));
     writeUnplacedPieces(writing, placement);
     // Another program may have changed the list while the job ran (while a print dialog waited):
     // its changes are not written over with the job's older copy.

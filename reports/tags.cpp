@@ -43,7 +43,7 @@ void drawTagCard(const jobdata::Mailing& mailing, const jobdata::Context& contex
         contentLine += u' ' + bag.bagLabel.mid(star + 1);
     const TagDestination destination = tagDestination(bag.bagLabel);
     const QString mailerId = jobdata::mailer::mailerId.text(context.settings);
-    const QString code = labels::createSackCode(mailing, i);
+    const QString code = labels::createSackCode(mailing, context.settings, i);
     const QString serialRange = QString::number(pieceSeq) + QStringLiteral(" - ")
                                 + QString::number(pieceSeq + bag.bagCount - 1);
     const QString containerLine = QStringLiteral("Sack # ") + QString::number(i) + QStringLiteral(":  ")

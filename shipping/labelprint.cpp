@@ -556,12 +556,12 @@ namespace {
 // The number of labels in the label data file; none (the reason shown) when it cannot be read.
 std::optional<int> countLabels()
 {
-    if (!QFile::exists(labels::labelFilePath())) {
+    if (!QFile::exists(labels::labelFilePath(jobdata::currentMailing()))) {
         platform::warning(noLabelFileMessage());
         return std::nullopt;
     }
     try {
-        return labels::labelLineCount();
+        return labels::labelLineCount(jobdata::currentMailing());
     } catch (const platform::FileError& e) {
         platform::warning(QString::fromStdString(e.what()));
         return std::nullopt;
@@ -579,7 +579,7 @@ QString labelsTitle(const jobdata::Settings& settings)
 std::optional<QStringList> readLabelLines()
 {
     try {
-        return labels::loadLabelFile();
+        return labels::loadLabelFile(jobdata::currentMailing());
     } catch (const platform::FileError& e) {
         platform::warning(QString::fromStdString(e.what()));
         return std::nullopt;
@@ -598,12 +598,12 @@ public:
     {
         if (testRun_)
             mailing_.uspsTestMode = true;
-        snapshot_ = labels::takeTestCycleSnapshot(mailing_.category);
+        snapshot_ = labels::takeTestCycleSnapshot(mailing_.category, jobdata::currentContext().settings);
     }
     ~LabelHeader()
     {
         if (testRun_)
-            labels::restoreTestCycleSnapshot(mailing_.category, snapshot_, false);
+            labels::restoreTestCycleSnapshot(mailing_.category, jobdata::currentContext().settings, snapshot_, false);
     }
     LabelHeader(const LabelHeader&) = delete;
     LabelHeader& operator=(const LabelHeader&) = delete;
@@ -612,9 +612,9 @@ public:
     const QStringList& forPiece(int i)
     {
         if (testRun_) {
-            labels::uspstestcycle(mailing_.category, labels::testCycleNumber(mailing_.pieces, i));
+            labels::uspstestcycle(mailing_.category, settings_, labels::testCycleNumber(mailing_.pieces, i));
             fields_[labels::HeaderClass] = jobdata::mailtype::mailClass.text(settings_);
-            fields_[labels::HeaderBanner] = labels::createbarcodebanner();
+            fields_[labels::HeaderBanner] = labels::createbarcodebanner(settings_);
         }
         return fields_;
     }
@@ -761,7 +761,7 @@ QString sampleBarcodeData(const jobdata::Settings& settings)
         mailerId = mailerId.rightJustified(9, u'0');
     const QString serial =
         jobdata::mailtype::nextSerial.text(settings).rightJustified(mailerId.size() == 9 ? 7 : 10, u'0');
-    const QString text = QStringLiteral("42077002970292") + labels::createStc(true) + mailerId + serial;
+    const QString text = QStringLiteral("42077002970292") + labels::createStc(settings, true) + mailerId + serial;
     return text + labels::mod10checksum(text);
 }
 
@@ -782,7 +782,7 @@ void PrintSample(const jobdata::Mailing& mailing, const jobdata::Settings& setti
         return;
     }
     const QStringList header{jobdata::mailtype::mailClass.text(settings),
-                             labels::createbarcodebanner(),
+                             labels::createbarcodebanner(settings),
                              jobdata::extras::endorsement.text(settings),
                              jobdata::mailer::returnName.text(settings),
                              jobdata::mailer::returnAddress1.text(settings),

@@ -963,12 +963,12 @@ void writeManifest(jobdata::Mailing& mailing, jobdata::Context& context, int non
     out.append(platform::toWindows1252(ssfheader(mailing, context, nonEmpty)) + '\n');
     if (mailing.uspsTestMode) {
         // Each test piece carries its own class and services; the user's settings come back after.
-        const labels::TestCycleSnapshot saved = labels::takeTestCycleSnapshot(mailing.category);
+        const labels::TestCycleSnapshot saved = labels::takeTestCycleSnapshot(mailing.category, jobdata::currentContext().settings);
         try {
             lines([&](qsizetype i, QByteArrayView line) {
                 if (i < 1)
                     return;
-                labels::uspstestcycle(mailing.category, labels::testCycleNumber(mailing.pieces, int(i)));
+                labels::uspstestcycle(mailing.category, jobdata::currentContext().settings, labels::testCycleNumber(mailing.pieces, int(i)));
                 if (line.isEmpty())
                     return;
                 // Fresh containers too: what a container gives its pieces depends on the terms.
@@ -978,10 +978,10 @@ void writeManifest(jobdata::Mailing& mailing, jobdata::Context& context, int non
                 placePiece(out.append(basis.record), basis, line);
             });
         } catch (...) {
-            labels::restoreTestCycleSnapshot(mailing.category, saved, true);
+            labels::restoreTestCycleSnapshot(mailing.category, jobdata::currentContext().settings, saved, true);
             throw;
         }
-        labels::restoreTestCycleSnapshot(mailing.category, saved, true);
+        labels::restoreTestCycleSnapshot(mailing.category, jobdata::currentContext().settings, saved, true);
         out.flush();
         return;
     }
@@ -1017,7 +1017,7 @@ void createSsfFile(jobdata::Mailing& mailing, jobdata::Context& context)
         return;
     // The label data file is read twice, a block at a time, never whole: once to count its records
     // for the header, once to write them.
-    const int nonEmpty = labels::nonEmptyLabelLines();
+    const int nonEmpty = labels::nonEmptyLabelLines(mailing);
     // Written beside the pending manifest and put in its place only when whole: a failure on the
     // way leaves the previous file as it was.
     const QString path = pendingManifestPath(mailing);
@@ -1027,7 +1027,7 @@ void createSsfFile(jobdata::Mailing& mailing, jobdata::Context& context)
     };
     if (!file.open(QIODevice::WriteOnly))
         throw failed();
-    const LabelLines lines = labels::forEachLabelLine;
+    const LabelLines lines = [&mailing](const auto& take) { labels::forEachLabelLine(mailing, take); };
     writeManifest(mailing, context, nonEmpty, lines, [&](QByteArrayView bytes) {
         if (file.write(bytes.data(), bytes.size()) != bytes.size())
             throw failed();

@@ -258,7 +258,7 @@ TEST_F(Job, AWholeJobFromTheMenuRunsEveryStageAndFinishes)
 
     // The sort results, the labels and the list all describe the five pieces.
     EXPECT_TRUE(QFile::exists(presort::sortResultsPath(mailing)));
-    EXPECT_EQ(labels::loadLabelFile().size(), 6);
+    EXPECT_EQ(labels::loadLabelFile(mailing).size(), 6);
     const QList<QByteArray> list = testsupport::readFile(path).split('\n');
     EXPECT_EQ(list.size(), 7);
     EXPECT_EQ(jobdata::mailtype::nextSerial.text(context.settings), QStringLiteral("6"));
@@ -563,7 +563,7 @@ TEST_F(Job, ACommandWithoutItsServiceStaysDisabled)
     job.SortOneFileClick();
     EXPECT_EQ(lastStatusLine(), QStringLiteral("Finished"));
     EXPECT_FALSE(display.stages.contains(QStringLiteral("Sending File+")));
-    EXPECT_TRUE(QFile::exists(labels::labelFilePath()));
+    EXPECT_TRUE(QFile::exists(labels::labelFilePath(mailing)));
     EXPECT_FALSE(QFile::exists(app::pendingManifestPath()));
 }
 
@@ -579,7 +579,7 @@ TEST_F(Job, SerialsThatWouldPassTheLimitStartAgainAndTheSortResultsSaySo)
 
     const QList<QByteArray> sortResults = testsupport::readFile(presort::sortResultsPath(mailing)).split('\n');
     EXPECT_EQ(sortResults.value(3), "1");   // the serial the pieces start from
-    const QStringList labelLines = labels::loadLabelFile();
+    const QStringList labelLines = labels::loadLabelFile(mailing);
     ASSERT_EQ(labelLines.size(), 6);
     // 92 001 912345678 0000001: check digit 8 (worked out in the output driver's tests).
     EXPECT_TRUE(labelLines[1].contains(QStringLiteral("9200191234567800000018"))) << labelLines[1].toStdString();
@@ -625,7 +625,7 @@ TEST_F(Job, AReportThatFailsInThePrintRunEndsAloneAndTheJobStillWritesItsLabelsA
     EXPECT_EQ(calls, (QStringList{"instructions", "tags of 1 containers", "labels(job)"}));
     EXPECT_EQ(lastStatusLine(), QStringLiteral("Finished"));
     EXPECT_EQ(quit.statuses, std::vector<int>{0});
-    EXPECT_EQ(labels::loadLabelFile().size(), 251);
+    EXPECT_EQ(labels::loadLabelFile(mailing).size(), 251);
     const QList<QByteArray> manifest = testsupport::readFile(app::pendingManifestPath()).split('\n');
     EXPECT_EQ(manifest.size(), 1 + 250 + 1);   // the header, a record a piece, the last line's end
 }

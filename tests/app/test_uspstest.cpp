@@ -48,7 +48,7 @@ protected:
     void testJob()
     {
         EXPECT_TRUE(mailing.uspsTestMode);
-        labels::uspstestcycle(mailing.category, 35);
+        labels::uspstestcycle(mailing.category, context.settings, 35);
         jobdata::mailtype::nextSerial.set(context.settings, QStringLiteral("570"));
         context.settings.mailtypeList.save();
     }
@@ -104,7 +104,7 @@ TEST_F(UspsTest, ACancelledOrFailedRunLeavesNothingBehind)
 
     EXPECT_THROW(app::runUspsTest(mailing, context, [](bool) { return 1; },
                                   [this] {
-                                      labels::uspstestcycle(mailing.category, 64);
+                                      labels::uspstestcycle(mailing.category, context.settings, 64);
                                       throw std::runtime_error("stopped");
                                   }),
                  std::runtime_error);

@@ -4,6 +4,7 @@
 #include "labelsfixture.h"
 #include "platform/folders.h"
 #include "platform/text.h"
+#include "presort/jobfiles.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -14,17 +15,17 @@ namespace {
 
 // A sorted job of three containers and four packages; package 4 carries a bundle label. The
 // container codes are those of the mailing's container serials.
-labels::LabelJob sampleJob(const jobdata::Mailing& mailing)
+labels::LabelJob sampleJob(const jobdata::Mailing& mailing, const jobdata::Settings& settings)
 {
     static const std::vector<QString> bagLabel = {
         QString(), QStringLiteral("NDC DALLAS TX 750"), QStringLiteral("HOUSTON TX 77001"),
         QStringLiteral("HOUSTON TX 77002*SPLIT")};
     static const std::vector<QString> pkgLabel = {QString(), QString(), QString(), QString(),
                                                   QStringLiteral("5D 77001")};
-    labels::LabelJob job;
-    job.containerCode = [&mailing](int container) {
+    labels::LabelJob job{settings};
+    job.containerCode = [&mailing, &settings](int container) {
         const QString cin = container == 1 ? QStringLiteral("68307") : QStringLiteral("68007");
-        return labels::createSackCode(mailing, container, bagLabel.at(std::size_t(container)), cin);
+        return labels::createSackCode(mailing, settings, container, bagLabel.at(std::size_t(container)), cin);
     };
     job.packageLabel = [](int package) { return pkgLabel.at(std::size_t(package)); };
     return job;
@@ -61,29 +62,29 @@ protected:
 
 TEST_F(LabelData, HeaderLineHoldsTheMailingWideValues)
 {
-    jobdata::extras::endorsement.set(QStringLiteral("Return Service Requested"));
-    jobdata::mailer::returnName.set(QStringLiteral(" acme inc "));
-    jobdata::mailer::returnAddress1.set(QStringLiteral("12 main st"));
-    jobdata::mailer::returnAddress2.set(QString());
-    jobdata::mailer::returnCityStZip.set(QStringLiteral("springfield il 62701"));
-    jobdata::mailer::permitCity.set(QStringLiteral(" houston "));
-    jobdata::mailer::permitState.set(QStringLiteral("tx"));
-    jobdata::mailer::permitNumber.set(QStringLiteral(" ab12 "));
-    jobdata::statement::postageType.set(QStringLiteral("meter"));
+    jobdata::extras::endorsement.set(settings, QStringLiteral("Return Service Requested"));
+    jobdata::mailer::returnName.set(settings, QStringLiteral(" acme inc "));
+    jobdata::mailer::returnAddress1.set(settings, QStringLiteral("12 main st"));
+    jobdata::mailer::returnAddress2.set(settings, QString());
+    jobdata::mailer::returnCityStZip.set(settings, QStringLiteral("springfield il 62701"));
+    jobdata::mailer::permitCity.set(settings, QStringLiteral(" houston "));
+    jobdata::mailer::permitState.set(settings, QStringLiteral("tx"));
+    jobdata::mailer::permitNumber.set(settings, QStringLiteral(" ab12 "));
+    jobdata::statement::postageType.set(settings, QStringLiteral("meter"));
 
     mailing.tables.firstBagSerial = 17;
-    EXPECT_EQ(labels::saveLabelHeader(mailing),
+    EXPECT_EQ(labels::saveLabelHeader(mailing, settings),
               u"3\tUSPS TRACKING #\tReturn Service Requested\tACME INC\t12 MAIN ST\t\t"
               "SPRINGFIELD IL 62701\tmeter\tHOUSTON\tTX\tab12\t17");
 
     mailing.uspsTestMode = true;
-    EXPECT_TRUE(labels::saveLabelHeader(mailing).startsWith(u"USPS\tUSPS TRACKING #\t"));
+    EXPECT_TRUE(labels::saveLabelHeader(mailing, settings).startsWith(u"USPS\tUSPS TRACKING #\t"));
     mailing.uspsTestMode = false;
 
     // A combination without a code leaves the banner empty; the field is still there.
     setExtras({});
     setClass("1");
-    const QStringList fields = labels::saveLabelHeader(mailing).split(u'\t');
+    const QStringList fields = labels::saveLabelHeader(mailing, settings).split(u'\t');
     ASSERT_EQ(fields.size(), labels::headerFieldCount);
     EXPECT_EQ(fields[labels::HeaderClass], u"1");
     EXPECT_EQ(fields[labels::HeaderBanner], QString());
@@ -91,9 +92,9 @@ TEST_F(LabelData, HeaderLineHoldsTheMailingWideValues)
 
 TEST_F(LabelData, HeaderValuesCannotShiftTheFields)
 {
-    jobdata::mailer::returnName.set(QStringLiteral("acme\tinc|east"));
-    jobdata::extras::endorsement.set(QStringLiteral("line one\rline two"));
-    const QStringList fields = labels::saveLabelHeader(mailing).split(u'\t');
+    jobdata::mailer::returnName.set(settings, QStringLiteral("acme\tinc|east"));
+    jobdata::extras::endorsement.set(settings, QStringLiteral("line one\rline two"));
+    const QStringList fields = labels::saveLabelHeader(mailing, settings).split(u'\t');
     ASSERT_EQ(fields.size(), labels::headerFieldCount);
     EXPECT_EQ(fields[labels::HeaderReturnName], u"ACME INC EAST");
     EXPECT_EQ(fields[labels::HeaderEndorsement], u"line one line two");
@@ -101,7 +102,7 @@ TEST_F(LabelData, HeaderValuesCannotShiftTheFields)
 
 TEST_F(LabelData, PieceLineOfASackedMailingWithoutBundleLabels)
 {
-    labels::LabelJob job = sampleJob(mailing);
+    labels::LabelJob job = sampleJob(mailing, settings);
     job.columns = addressColumns();
     const QStringList cells = {QStringLiteral(" ann "), QStringLiteral("lee"), QStringLiteral("acme inc"),
                                QStringLiteral("12 main st"), QStringLiteral("houston"),
@@ -122,7 +123,7 @@ TEST_F(LabelData, PieceLineOfASackedMailingWithoutBundleLabels)
 
 TEST_F(LabelData, PieceLineEndsInThePackageAndItsLabelWhenThePackageHasOne)
 {
-    labels::LabelJob job = sampleJob(mailing);
+    labels::LabelJob job = sampleJob(mailing, settings);
     job.columns.fullName = 0;
     job.columns.zip = 1;
     const QStringList cells = {QStringLiteral("Ann Lee"), QStringLiteral("77001")};
@@ -135,7 +136,7 @@ TEST_F(LabelData, PieceLineEndsInThePackageAndItsLabelWhenThePackageHasOne)
 TEST_F(LabelData, FirstClassPiecesCarryNoContainerCode)
 {
     setClass("1");
-    labels::LabelJob job = sampleJob(mailing);
+    labels::LabelJob job = sampleJob(mailing, settings);
     job.columns.zip = 0;
     // First-Class containers are never looked up, so a container without a row does no harm.
     job.containerCode = [](int) -> QString { throw std::out_of_range("no container"); };
@@ -150,7 +151,7 @@ TEST_F(LabelData, FirstClassPiecesCarryNoContainerCode)
 
 TEST_F(LabelData, ZipAndDeliveryPointFieldsArePaddedOrCut)
 {
-    labels::LabelJob job = sampleJob(mailing);
+    labels::LabelJob job = sampleJob(mailing, settings);
     job.columns.zip5 = 0;
     job.columns.zip4 = 1;
     job.columns.dp = 2;
@@ -181,7 +182,7 @@ TEST_F(LabelData, ZipAndDeliveryPointFieldsArePaddedOrCut)
 
 TEST_F(LabelData, SeparatorsAndLineBreaksInsideCellsBecomeBlanks)
 {
-    labels::LabelJob job = sampleJob(mailing);
+    labels::LabelJob job = sampleJob(mailing, settings);
     job.columns = addressColumns();
     const QStringList cells = {QStringLiteral("ann"), QStringLiteral("lee"),
                                QStringLiteral("acme\tinc"), QStringLiteral("12 main st|apt 4"),
@@ -204,7 +205,7 @@ TEST_F(LabelData, SeparatorsAndLineBreaksInsideCellsBecomeBlanks)
 // blanks that stand for separators.
 TEST_F(LabelData, LettersBeyondAsciiGetTheirCapitals)
 {
-    labels::LabelJob job = sampleJob(mailing);
+    labels::LabelJob job = sampleJob(mailing, settings);
     job.columns = addressColumns();
     const QStringList cells = {QString::fromUtf8(" josé "), QStringLiteral("lee"), QString::fromUtf8("müller\tgmbh"),
                                QString::fromUtf8("12 hauptstraße"), QStringLiteral("houston"),
@@ -222,7 +223,7 @@ TEST_F(LabelData, LettersBeyondAsciiGetTheirCapitals)
 // the five bytes the code page leaves undefined as themselves, and capitals found beyond Latin-1.
 TEST_F(LabelData, PieceLineMadeAsBytesIsTheTextLineInTheWindowsCodePage)
 {
-    labels::LabelJob job = sampleJob(mailing);
+    labels::LabelJob job = sampleJob(mailing, settings);
     job.columns = addressColumns();
     job.columns.zip5 = 9;
     job.packageLabel = [](int) { return QString::fromUtf8("5D \u201c77001\u201d"); };
@@ -254,7 +255,7 @@ TEST_F(LabelData, PieceLineMadeAsBytesIsTheTextLineInTheWindowsCodePage)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const QString text = labels::saveLabelData(job, 1, 1, QStringLiteral("77001"), QStringLiteral("1"), c.cells);
-        labels::makeLabelLine(bytes, job, 1, labels::createBarcode(QStringLiteral("77001"), 1), 1, c.cells);
+        labels::makeLabelLine(bytes, job, 1, labels::createBarcode(settings, QStringLiteral("77001"), 1), 1, c.cells);
         const QByteArray made(bytes.data(), qsizetype(bytes.size()));
         EXPECT_EQ(made, platform::toWindows1252(text));
         const QList<QByteArray> fields = made.split('\t');
@@ -267,7 +268,7 @@ TEST_F(LabelData, PieceLineMadeAsBytesIsTheTextLineInTheWindowsCodePage)
 
 TEST_F(LabelData, ShortRecordsAndMissingRowsAreHandled)
 {
-    labels::LabelJob job = sampleJob(mailing);
+    labels::LabelJob job = sampleJob(mailing, settings);
     job.columns = addressColumns();
     // A record with fewer cells than columns: the missing cells are empty.
     const QStringList fields = labels::saveLabelData(job, 1, 1, QStringLiteral("77001"),
@@ -301,9 +302,10 @@ TEST(LabelLine, SplitsAtTabsAndBarsIntoAFixedNumberOfFields)
 TEST(LabelFile, SavedWholeInTheWindowsCodePageWithLineFeeds)
 {
     testsupport::TempHome home;
+    const jobdata::Mailing mailing;
     platform::folders() = platform::computeFolders(home.path() + QStringLiteral("/bin"));
     ASSERT_TRUE(platform::makeFolder(platform::folders().supportFolder, true));
-    EXPECT_EQ(labels::labelFilePath(), platform::folders().supportFolder + QStringLiteral("z$labels"));
+    EXPECT_EQ(labels::labelFilePath(mailing), platform::folders().supportFolder + QStringLiteral("z$labels"));
 
     // A header, ten record slots of which two (rejects) stay empty at the end.
     QStringList lines = {QStringLiteral("1\tUSPS TRACKING #")};
@@ -311,30 +313,71 @@ TEST(LabelFile, SavedWholeInTheWindowsCodePageWithLineFeeds)
         lines.append(QStringLiteral("JOS\u00c9\t%1\t\u20ac\u4e2d").arg(i));
     lines.append(QString());
     lines.append(QString());
-    labels::saveLabelFile(lines);
+    labels::saveLabelFile(mailing, lines);
 
     QByteArray expected = "1\tUSPS TRACKING #\n";
     for (int i = 1; i <= 8; ++i)
         expected += "JOS\xc9\t" + QByteArray::number(i) + "\t\x80?\n";
     expected += "\n\n";
-    EXPECT_EQ(testsupport::readFile(labels::labelFilePath()), expected);
+    EXPECT_EQ(testsupport::readFile(labels::labelFilePath(mailing)), expected);
 
-    const QStringList read = labels::loadLabelFile();
+    const QStringList read = labels::loadLabelFile(mailing);
     ASSERT_EQ(read.size(), 11);
     EXPECT_EQ(read[1], QStringLiteral("JOS\u00c9\t1\t\u20ac?"));
     EXPECT_EQ(read[10], QString());
 
     // A new job replaces the file whole.
-    labels::saveLabelFile({QStringLiteral("3")});
-    EXPECT_EQ(testsupport::readFile(labels::labelFilePath()), QByteArray("3\n"));
+    labels::saveLabelFile(mailing, {QStringLiteral("3")});
+    EXPECT_EQ(testsupport::readFile(labels::labelFilePath(mailing)), QByteArray("3\n"));
     EXPECT_FALSE(QDir(platform::folders().supportFolder).entryList(QDir::Files).size() > 1);
 }
 
 TEST(LabelFile, AMissingFileIsAFileError)
 {
     testsupport::TempHome home;
+    const jobdata::Mailing mailing;
     platform::folders() = platform::computeFolders(home.path() + QStringLiteral("/bin"));
-    EXPECT_THROW(labels::loadLabelFile(), platform::FileError);
+    EXPECT_THROW(labels::loadLabelFile(mailing), platform::FileError);
     // No support folder to write into.
-    EXPECT_THROW(labels::saveLabelFile({QStringLiteral("1")}), platform::FileError);
+    EXPECT_THROW(labels::saveLabelFile(mailing, {QStringLiteral("1")}), platform::FileError);
+}
+
+// While a job prepares its files its label data goes into the job folder, and the last mailing's
+// file stays in place for whatever reads that mailing's labels meanwhile (a reprint): each mailing
+// reads and writes its own file.
+TEST(LabelFile, EachMailingReadsAndWritesItsOwnFile)
+{
+    testsupport::TempHome home;
+    platform::folders() = platform::computeFolders(home.path() + QStringLiteral("/bin"));
+    ASSERT_TRUE(platform::makeFolder(platform::folders().supportFolder, true));
+    const QString inPlace = platform::folders().supportFolder + QStringLiteral("z$labels");
+    const QString staged = presort::jobFolder() + QStringLiteral("z$labels");
+
+    const jobdata::Mailing last;
+    labels::saveLabelFile(last, {QStringLiteral("1\tlast"), QStringLiteral("ANN"), QString()});
+    jobdata::Mailing job;
+    presort::openJobFiles(job);
+    EXPECT_EQ(labels::labelFilePath(last), inPlace);
+    EXPECT_EQ(labels::labelFilePath(job), staged);
+
+    labels::LabelFileStream stream(job, 3);
+    stream.put(0, QStringLiteral("1\tnew"));
+    stream.put(2, QStringLiteral("BOB"));
+    stream.put(3, QStringLiteral("CY"));
+    stream.commit();
+    EXPECT_EQ(testsupport::readFile(staged), "1\tnew\n\nBOB\nCY\n");
+    EXPECT_EQ(testsupport::readFile(inPlace), "1\tlast\nANN\n\n");
+
+    EXPECT_EQ(labels::loadLabelFile(last), (QStringList{QStringLiteral("1\tlast"), QStringLiteral("ANN"), QString()}));
+    EXPECT_EQ(labels::loadLabelFile(job).value(2), u"BOB");
+    EXPECT_EQ(labels::labelLineCount(last), 1);
+    EXPECT_EQ(labels::labelLineCount(job), 2);
+    EXPECT_EQ(labels::nonEmptyLabelLines(last), 2);
+    EXPECT_EQ(labels::nonEmptyLabelLines(job), 3);
+    QStringList lines;
+    labels::forEachLabelLine(job, [&lines](qsizetype number, QByteArrayView line) {
+        lines << QString::number(number) + u':' + platform::fromWindows1252(line);
+    });
+    EXPECT_EQ(lines, (QStringList{QStringLiteral("0:1\tnew"), QStringLiteral("1:"), QStringLiteral("2:BOB"),
+                                  QStringLiteral("3:CY")}));
 }

@@ -15,14 +15,14 @@ struct StcCase {
 };
 
 // Mailing class settings that give each lookup class.
-void setLookupClass(const QString& lookupClass)
+void setLookupClass(jobdata::Settings& settings, const QString& lookupClass)
 {
-    if (lookupClass == u"FMP") jobdata::mailtype::mailClass.set(QStringLiteral("1"));
-    if (lookupClass == u"SMKP") jobdata::mailtype::mailClass.set(QStringLiteral("0"));
-    if (lookupClass == u"SMP") jobdata::mailtype::mailClass.set(QStringLiteral("0"));
-    if (lookupClass == u"BMP") jobdata::mailtype::mailClass.set(QStringLiteral("3"));
-    if (lookupClass == u"LMP") jobdata::mailtype::mailClass.set(QStringLiteral("4"));
-    jobdata::mailtype::sizeCategory.set(lookupClass == u"SMKP" ? QStringLiteral("3") : QStringLiteral("4"));
+    if (lookupClass == u"FMP") jobdata::mailtype::mailClass.set(settings, QStringLiteral("1"));
+    if (lookupClass == u"SMKP") jobdata::mailtype::mailClass.set(settings, QStringLiteral("0"));
+    if (lookupClass == u"SMP") jobdata::mailtype::mailClass.set(settings, QStringLiteral("0"));
+    if (lookupClass == u"BMP") jobdata::mailtype::mailClass.set(settings, QStringLiteral("3"));
+    if (lookupClass == u"LMP") jobdata::mailtype::mailClass.set(settings, QStringLiteral("4"));
+    jobdata::mailtype::sizeCategory.set(settings, lookupClass == u"SMKP" ? QStringLiteral("3") : QStringLiteral("4"));
 }
 
 // Every code the USPS issues for these classes, written as the services each one stands for
@@ -113,20 +113,20 @@ TEST_F(ServiceTypeCode, EverySavedCombinationGivesItsCodeAndBanner)
 {
     ASSERT_EQ(allCodes().size(), labels::stcTable.size());
     for (const StcCase& c : allCodes()) {
-        setLookupClass(QString::fromLatin1(c.mailClass));
+        setLookupClass(settings, QString::fromLatin1(c.mailClass));
         for (int n = 1; n <= 10; ++n)
-            jobdata::extrasList.setLine(n, QStringLiteral("f"));
+            settings.extrasList.setLine(n, QStringLiteral("f"));
         for (const int n : c.services)
-            jobdata::extrasList.setLine(n, QStringLiteral("t"));
+            settings.extrasList.setLine(n, QStringLiteral("t"));
         SCOPED_TRACE(std::string(c.mailClass) + " " + c.code);
-        EXPECT_EQ(labels::createStc(true), QString::fromLatin1(c.code));
-        EXPECT_EQ(labels::createbarcodebanner(), QString::fromLatin1(c.banner));
+        EXPECT_EQ(labels::createStc(settings, true), QString::fromLatin1(c.code));
+        EXPECT_EQ(labels::createbarcodebanner(settings), QString::fromLatin1(c.banner));
 
         // The extra services dialog's boxes give the same code for the same choice.
         labels::ExtraFlags boxes{};
         for (const int n : c.services)
             boxes[std::size_t(n - 1)] = true;
-        EXPECT_EQ(labels::createStc(false, boxes), QString::fromLatin1(c.code));
+        EXPECT_EQ(labels::createStc(settings, false, boxes), QString::fromLatin1(c.code));
     }
 }
 
@@ -155,9 +155,9 @@ TEST_F(ServiceTypeCode, CombinationsWithoutACodeGive000AndNoBanner)
         setClass(c.mailClass, c.size);
         setExtras({});
         for (const int n : c.services)
-            jobdata::extrasList.setLine(n, QStringLiteral("t"));
-        EXPECT_EQ(labels::createStc(true), QString::fromLatin1(c.code));
-        EXPECT_EQ(labels::createbarcodebanner(), QString::fromLatin1(c.banner));
+            settings.extrasList.setLine(n, QStringLiteral("t"));
+        EXPECT_EQ(labels::createStc(settings, true), QString::fromLatin1(c.code));
+        EXPECT_EQ(labels::createbarcodebanner(settings), QString::fromLatin1(c.banner));
     }
 }
 
@@ -166,12 +166,12 @@ TEST_F(ServiceTypeCode, OnlyAnExactTCountsAsASavedFlag)
     setClass("1");
     for (const char* value : {"T", "true", " t", "t "}) {
         setExtras({});
-        jobdata::extras::tracking.set(QString::fromLatin1(value));
-        EXPECT_EQ(labels::createStc(true), u"000") << value;
-        EXPECT_EQ(labels::createbarcodebanner(), QString()) << value;
+        jobdata::extras::tracking.set(settings, QString::fromLatin1(value));
+        EXPECT_EQ(labels::createStc(settings, true), u"000") << value;
+        EXPECT_EQ(labels::createbarcodebanner(settings), QString()) << value;
     }
-    jobdata::extras::tracking.set(QStringLiteral("t"));
-    EXPECT_EQ(labels::createStc(true), u"001");
+    jobdata::extras::tracking.set(settings, QStringLiteral("t"));
+    EXPECT_EQ(labels::createStc(settings, true), u"001");
 }
 
 TEST_F(ServiceTypeCode, DialogBoxesAreReadAsTheyStandWhileTheSavedFlagsServeTheTrackingNumbers)
@@ -180,11 +180,11 @@ TEST_F(ServiceTypeCode, DialogBoxesAreReadAsTheyStandWhileTheSavedFlagsServeTheT
     setExtras({1});
     labels::ExtraFlags boxes{};
     boxes[3] = true; // signature confirmation ticked, not yet saved
-    EXPECT_EQ(labels::createStc(false, boxes), u"021");
-    EXPECT_EQ(labels::createStc(true), u"001");
-    EXPECT_EQ(labels::serviceTypeCodeCaption(boxes),
+    EXPECT_EQ(labels::createStc(settings, false, boxes), u"021");
+    EXPECT_EQ(labels::createStc(settings, true), u"001");
+    EXPECT_EQ(labels::serviceTypeCodeCaption(settings, boxes),
               u"The USPS Service Type ID code that will be encoded into your barcode is: 021");
-    EXPECT_EQ(labels::serviceTypeCodeCaption(labels::ExtraFlags{}),
+    EXPECT_EQ(labels::serviceTypeCodeCaption(settings, labels::ExtraFlags{}),
               u"The USPS Service Type ID code that will be encoded into your barcode is: 000");
 }
 
@@ -198,6 +198,6 @@ TEST_F(ServiceTypeCode, FlagKeyPutsBlanksBetweenTheThreeGroups)
 
 TEST_F(ServiceTypeCode, AClassLineThatIsNoNumberEndsTheStep)
 {
-    jobdata::mailtype::mailClass.set(QStringLiteral("x"));
-    EXPECT_THROW(labels::createStc(true), platform::ConversionError);
+    jobdata::mailtype::mailClass.set(settings, QStringLiteral("x"));
+    EXPECT_THROW(labels::createStc(settings, true), platform::ConversionError);
 }

@@ -19,11 +19,7 @@ protected:
         setExtras({1});
         mailing.category.mailCategory = QStringLiteral("BMP");
         jobdata::setMailtypeCategories(mailing.category);
-        // The content identifiers are still looked up in the category of the mailing in hand.
-        m_savedCategory = jobdata::currentMailing().category;
-        jobdata::currentMailing().category = mailing.category;
 
-        m_savedRoles = jobdata::currentMailing().TColumnRoles;
         jobdata::Package plain;
         plain.pkgLevel = QStringLiteral("NDC");
         jobdata::Package bundle;
@@ -41,22 +37,12 @@ protected:
         mailing.tables.appendBag(fiveDigit, {p2});
         mailing.tables.firstBagSerial = 100;
 
-        jobdata::currentMailing().TColumnRoles = listio::ColumnRoles();
-        jobdata::currentMailing().TColumnRoles[listio::Role::fullName] = 0;
-        jobdata::currentMailing().TColumnRoles[listio::Role::zip] = 1;
-        jobdata::currentMailing().TColumnRoles[listio::Role::OrderInfo] = 2;
+        mailing.TColumnRoles = listio::ColumnRoles();
+        mailing.TColumnRoles[listio::Role::fullName] = 0;
+        mailing.TColumnRoles[listio::Role::zip] = 1;
+        mailing.TColumnRoles[listio::Role::OrderInfo] = 2;
     }
 
-    void TearDown() override
-    {
-        jobdata::currentMailing().TColumnRoles = m_savedRoles;
-        jobdata::currentMailing().category = m_savedCategory;
-        LabelSettingsTest::TearDown();
-    }
-
-private:
-    listio::ColumnRoles m_savedRoles;
-    jobdata::MailCategory m_savedCategory;
 };
 
 } // namespace
@@ -65,25 +51,25 @@ TEST_F(SortedJob, BuildersReadTheJobTablesAndTheListsColumns)
 {
     const QStringList cells = {QStringLiteral("ann lee"), QStringLiteral("77001-1234"),
                                QStringLiteral("ord 1")};
-    const QString zip = labels::combineZipCode(cells);
+    const QString zip = labels::combineZipCode(mailing, cells);
     EXPECT_EQ(zip, u"770011234");
 
-    EXPECT_EQ(labels::createSackCode(mailing, 1), u"750006837912345678001008");
-    EXPECT_EQ(labels::createSackCode(mailing, 2), u"770016807912345678001018");
-    EXPECT_TRUE(labels::saveLabelHeader(mailing).endsWith(u"\t100"));
+    EXPECT_EQ(labels::createSackCode(mailing, settings, 1), u"750006837912345678001008");
+    EXPECT_EQ(labels::createSackCode(mailing, settings, 2), u"770016807912345678001018");
+    EXPECT_TRUE(labels::saveLabelHeader(mailing, settings).endsWith(u"\t100"));
 
-    EXPECT_EQ(labels::saveLabelData(mailing, 2, 1, zip, QStringLiteral("2"), cells),
+    EXPECT_EQ(labels::saveLabelData(mailing, settings, 2, 1, zip, QStringLiteral("2"), cells),
               u"\t\tANN LEE\t\t\t\t\t\t\t77001-1234\t\t\t\tORD 1\t2\t770016807912345678001018\t"
               "4207700112349241991234567800000011\t2\t5D 77001");
-    EXPECT_TRUE(labels::saveLabelData(mailing, 1, 2, zip, QStringLiteral("1"), cells)
+    EXPECT_TRUE(labels::saveLabelData(mailing, settings, 1, 2, zip, QStringLiteral("1"), cells)
                     .endsWith(u"\t750006837912345678001008\t4207700112349241991234567800000028\t\t"));
 }
 
 TEST_F(SortedJob, ANumberWithoutARowIsRefused)
 {
     const QStringList cells = {QStringLiteral("ann lee"), QStringLiteral("77001")};
-    EXPECT_THROW(labels::createSackCode(mailing, 3), std::out_of_range);
-    EXPECT_THROW(labels::createSackCode(mailing, 0), std::out_of_range);
-    EXPECT_THROW(labels::saveLabelData(mailing, 1, 1, QStringLiteral("77001"), QStringLiteral("3"), cells),
+    EXPECT_THROW(labels::createSackCode(mailing, settings, 3), std::out_of_range);
+    EXPECT_THROW(labels::createSackCode(mailing, settings, 0), std::out_of_range);
+    EXPECT_THROW(labels::saveLabelData(mailing, settings, 1, 1, QStringLiteral("77001"), QStringLiteral("3"), cells),
                  std::out_of_range);
 }

@@ -14,15 +14,15 @@ TEST_F(TestCycle, SeventyPiecesCarryEveryServiceTypeCode)
         "955 979 980 988").split(u' ');
     ASSERT_EQ(expected.size(), 70);
     for (int i = 1; i <= 70; ++i) {
-        labels::uspstestcycle(mailing.category, i);
-        EXPECT_EQ(labels::createStc(true), expected[i - 1]) << "piece " << i;
-        EXPECT_FALSE(labels::createbarcodebanner().isEmpty()) << "piece " << i;
+        labels::uspstestcycle(mailing.category, settings, i);
+        EXPECT_EQ(labels::createStc(settings, true), expected[i - 1]) << "piece " << i;
+        EXPECT_FALSE(labels::createbarcodebanner(settings).isEmpty()) << "piece " << i;
     }
-    labels::uspstestcycle(mailing.category, 71);
-    EXPECT_EQ(labels::createStc(true), u"748");
+    labels::uspstestcycle(mailing.category, settings, 71);
+    EXPECT_EQ(labels::createStc(settings, true), u"748");
     EXPECT_EQ(mailing.category.mailCategory, u"LMP");
-    labels::uspstestcycle(mailing.category, 0);
-    EXPECT_EQ(labels::createStc(true), u"001");
+    labels::uspstestcycle(mailing.category, settings, 0);
+    EXPECT_EQ(labels::createStc(settings, true), u"001");
     EXPECT_EQ(mailing.category.mailCategory, u"FMP");
 }
 
@@ -42,67 +42,67 @@ TEST_F(TestCycle, EachRangeSetsItsClassAndCategory)
         {70, "LMP", "4", "7", "4"},
     };
     for (const Case& c : cases) {
-        jobdata::mailtype::priceCategory.set(QStringLiteral("7"));
-        jobdata::mailtype::pieceWeight.set(QStringLiteral("1.0000"));
-        labels::uspstestcycle(mailing.category, c.piece);
+        jobdata::mailtype::priceCategory.set(settings, QStringLiteral("7"));
+        jobdata::mailtype::pieceWeight.set(settings, QStringLiteral("1.0000"));
+        labels::uspstestcycle(mailing.category, settings, c.piece);
         EXPECT_EQ(mailing.category.mailCategory, QString::fromLatin1(c.category)) << c.piece;
-        EXPECT_EQ(jobdata::mailtype::mailClass.text(), QString::fromLatin1(c.mailClass)) << c.piece;
-        EXPECT_EQ(jobdata::mailtype::priceCategory.text(), QString::fromLatin1(c.price)) << c.piece;
-        EXPECT_EQ(jobdata::mailtype::sizeCategory.text(), QString::fromLatin1(c.size)) << c.piece;
-        EXPECT_EQ(jobdata::mailtype::pieceWeight.text(), u"8.0000") << c.piece;
+        EXPECT_EQ(jobdata::mailtype::mailClass.text(settings), QString::fromLatin1(c.mailClass)) << c.piece;
+        EXPECT_EQ(jobdata::mailtype::priceCategory.text(settings), QString::fromLatin1(c.price)) << c.piece;
+        EXPECT_EQ(jobdata::mailtype::sizeCategory.text(settings), QString::fromLatin1(c.size)) << c.piece;
+        EXPECT_EQ(jobdata::mailtype::pieceWeight.text(settings), u"8.0000") << c.piece;
     }
-    labels::uspstestcycle(mailing.category, 50);
+    labels::uspstestcycle(mailing.category, settings, 50);
     EXPECT_TRUE(mailing.category.isBoundPrinted);
     EXPECT_FALSE(mailing.category.isFirstClass);
 }
 
 TEST_F(TestCycle, InsuredAndRegisteredValuesFollowTheFlags)
 {
-    jobdata::extras::insuredValue.set(QStringLiteral("123.00"));
-    jobdata::extras::registeredValue.set(QStringLiteral("9.00"));
-    labels::uspstestcycle(mailing.category, 35); // Marketing Mail, insurance over $500: 248
-    EXPECT_EQ(labels::createStc(true), u"248");
-    EXPECT_EQ(jobdata::extras::insuredValue.text(), u"600.00");
-    EXPECT_EQ(jobdata::extras::registeredValue.text(), u"50.00");
-    EXPECT_EQ(jobdata::extrasList.lines().mid(1, 10).join(QString()), u"fftfffffff");
+    jobdata::extras::insuredValue.set(settings, QStringLiteral("123.00"));
+    jobdata::extras::registeredValue.set(settings, QStringLiteral("9.00"));
+    labels::uspstestcycle(mailing.category, settings, 35); // Marketing Mail, insurance over $500: 248
+    EXPECT_EQ(labels::createStc(settings, true), u"248");
+    EXPECT_EQ(jobdata::extras::insuredValue.text(settings), u"600.00");
+    EXPECT_EQ(jobdata::extras::registeredValue.text(settings), u"50.00");
+    EXPECT_EQ(settings.extrasList.lines().mid(1, 10).join(QString()), u"fftfffffff");
 
-    labels::uspstestcycle(mailing.category, 12); // First-Class, insurance $500 or less: 164
-    EXPECT_EQ(jobdata::extras::insuredValue.text(), u"50.00");
-    labels::uspstestcycle(mailing.category, 64); // Parcel Select Lightweight with USPS Tracking only
-    EXPECT_EQ(labels::createStc(true), u"748");
-    EXPECT_EQ(jobdata::extras::insuredValue.text(), u"50.00");
+    labels::uspstestcycle(mailing.category, settings, 12); // First-Class, insurance $500 or less: 164
+    EXPECT_EQ(jobdata::extras::insuredValue.text(settings), u"50.00");
+    labels::uspstestcycle(mailing.category, settings, 64); // Parcel Select Lightweight with USPS Tracking only
+    EXPECT_EQ(labels::createStc(settings, true), u"748");
+    EXPECT_EQ(jobdata::extras::insuredValue.text(settings), u"50.00");
 }
 
 TEST_F(TestCycle, SnapshotPutsTheUsersSettingsBackButKeepsTheSpentSerials)
 {
     setClass("0", "3");
-    jobdata::mailtype::priceCategory.set(QStringLiteral("0"));
-    jobdata::mailtype::pieceWeight.set(QStringLiteral("4.5"));
-    jobdata::mailtype::nextSerial.set(QStringLiteral("100"));
+    jobdata::mailtype::priceCategory.set(settings, QStringLiteral("0"));
+    jobdata::mailtype::pieceWeight.set(settings, QStringLiteral("4.5"));
+    jobdata::mailtype::nextSerial.set(settings, QStringLiteral("100"));
     setExtras({1});
-    jobdata::extras::insuredValue.set(QStringLiteral("10.00"));
+    jobdata::extras::insuredValue.set(settings, QStringLiteral("10.00"));
     mailing.category.mailCategory = QStringLiteral("SMKP");
     jobdata::setMailtypeCategories(mailing.category);
-    const QStringList mailtype = jobdata::mailtypeList.lines();
-    const QStringList extras = jobdata::extrasList.lines();
+    const QStringList mailtype = settings.mailtypeList.lines();
+    const QStringList extras = settings.extrasList.lines();
 
-    const labels::TestCycleSnapshot snapshot = labels::takeTestCycleSnapshot(mailing.category);
+    const labels::TestCycleSnapshot snapshot = labels::takeTestCycleSnapshot(mailing.category, settings);
     for (int i = 1; i <= 70; ++i)
-        labels::uspstestcycle(mailing.category, i);
-    jobdata::mailtype::nextSerial.set(QStringLiteral("170"));
-    labels::restoreTestCycleSnapshot(mailing.category, snapshot, true);
+        labels::uspstestcycle(mailing.category, settings, i);
+    jobdata::mailtype::nextSerial.set(settings, QStringLiteral("170"));
+    labels::restoreTestCycleSnapshot(mailing.category, settings, snapshot, true);
 
     QStringList expectedMailtype = mailtype;
     expectedMailtype[9] = QStringLiteral("170");
-    EXPECT_EQ(jobdata::mailtypeList.lines(), expectedMailtype);
-    EXPECT_EQ(jobdata::extrasList.lines(), extras);
+    EXPECT_EQ(settings.mailtypeList.lines(), expectedMailtype);
+    EXPECT_EQ(settings.extrasList.lines(), extras);
     EXPECT_EQ(mailing.category.mailCategory, u"SMKP");
     EXPECT_TRUE(mailing.category.isMarketingMail);
     EXPECT_FALSE(mailing.category.isLightweight);
 
-    labels::uspstestcycle(mailing.category, 3);
-    labels::restoreTestCycleSnapshot(mailing.category, snapshot, false);
-    EXPECT_EQ(jobdata::mailtypeList.lines(), mailtype);
+    labels::uspstestcycle(mailing.category, settings, 3);
+    labels::restoreTestCycleSnapshot(mailing.category, settings, snapshot, false);
+    EXPECT_EQ(settings.mailtypeList.lines(), mailtype);
 }
 
 // The test workbook's heading row is record 1 of the piece table: the 70 test pieces are counted
@@ -118,13 +118,13 @@ TEST_F(TestCycle, PiecesAreCountedFromTheRecordBelowAWorkbooksHeadingRow)
         const char* code;
     } cases[] = {{2, "001"}, {3, "001"}, {4, "021"}, {70, "980"}, {71, "988"}};
     for (const auto& c : cases) {
-        labels::uspstestcycle(mailing.category, labels::testCycleNumber(mailing.pieces, c.record));
-        EXPECT_EQ(labels::createStc(true), QLatin1String(c.code)) << "record " << c.record;
+        labels::uspstestcycle(mailing.category, settings, labels::testCycleNumber(mailing.pieces, c.record));
+        EXPECT_EQ(labels::createStc(settings, true), QLatin1String(c.code)) << "record " << c.record;
     }
 
     // A list without a heading row counts from its first record.
     mailing.pieces.pieceZip[1] = 77001;
     EXPECT_EQ(mailing.pieces.headingRows(), 0);
-    labels::uspstestcycle(mailing.category, labels::testCycleNumber(mailing.pieces, 70));
-    EXPECT_EQ(labels::createStc(true), u"988");
+    labels::uspstestcycle(mailing.category, settings, labels::testCycleNumber(mailing.pieces, 70));
+    EXPECT_EQ(labels::createStc(settings, true), u"988");
 }

@@ -12,7 +12,7 @@ protected:
     QString sackCode(int container, const QString& bagLabel, const QString& cinCode, int firstBagSerial)
     {
         mailing.tables.firstBagSerial = firstBagSerial;
-        return labels::createSackCode(mailing, container, bagLabel, cinCode);
+        return labels::createSackCode(mailing, settings, container, bagLabel, cinCode);
     }
 };
 
@@ -47,12 +47,12 @@ TEST_F(TrackingNumber, NineDigitMailerIdTakesChannel92AndASevenDigitSerial)
     setMailerId("912345678");
     setClass("1");
     setExtras({1}); // First-Class with USPS Tracking: 001
-    const QString s = labels::createBarcode(QStringLiteral("770011234"), 1);
+    const QString s = labels::createBarcode(settings, QStringLiteral("770011234"), 1);
     EXPECT_EQ(s, u"4207700112349200191234567800000018");
     EXPECT_EQ(s.mid(12), u"9200191234567800000018"); // what the list's tracking column receives
-    EXPECT_EQ(labels::createBarcode(QStringLiteral("770011234"), 2),
+    EXPECT_EQ(labels::createBarcode(settings, QStringLiteral("770011234"), 2),
               u"4207700112349200191234567800000025");
-    EXPECT_EQ(labels::createBarcode(QStringLiteral("77001"), 1),
+    EXPECT_EQ(labels::createBarcode(settings, QStringLiteral("77001"), 1),
               u"4207700100009200191234567800000018");
 }
 
@@ -61,12 +61,12 @@ TEST_F(TrackingNumber, SixDigitMailerIdTakesChannel93AndATenDigitSerial)
     setMailerId("123456");
     setClass("1");
     setExtras({1});
-    EXPECT_EQ(labels::createBarcode(QStringLiteral("77001"), 42),
+    EXPECT_EQ(labels::createBarcode(settings, QStringLiteral("77001"), 42),
               u"4207700100009300112345600000000422");
     setClass("3"); // Bound Printed Matter with USPS Tracking: 419
-    EXPECT_EQ(labels::createBarcode(QStringLiteral("606611234"), 1234567890),
+    EXPECT_EQ(labels::createBarcode(settings, QStringLiteral("606611234"), 1234567890),
               u"4206066112349341912345612345678900");
-    EXPECT_EQ(labels::createBarcode(QStringLiteral("606611234"), 9999999999LL).size(), 34);
+    EXPECT_EQ(labels::createBarcode(settings, QStringLiteral("606611234"), 9999999999LL).size(), 34);
 }
 
 TEST_F(TrackingNumber, ServiceTypeCodeFollowsTheSavedSettings)
@@ -74,12 +74,12 @@ TEST_F(TrackingNumber, ServiceTypeCodeFollowsTheSavedSettings)
     setMailerId("912345678");
     setClass("0", "3");
     setExtras({});
-    EXPECT_EQ(labels::createBarcode(QStringLiteral("770011234"), 1),
+    EXPECT_EQ(labels::createBarcode(settings, QStringLiteral("770011234"), 1),
               u"4207700112349270391234567800000011");
     setMailerId("987654321");
     setClass("0", "4");
     setExtras({1}); // 269
-    EXPECT_EQ(labels::createBarcode(QStringLiteral("100010001"), 9999999),
+    EXPECT_EQ(labels::createBarcode(settings, QStringLiteral("100010001"), 9999999),
               u"4201000100019226998765432199999992");
 }
 
@@ -89,13 +89,13 @@ TEST_F(TrackingNumber, ValuesThatWouldMakeAMalformedNumberAreRefused)
     setClass("1");
     setExtras({1});
     for (const char* zip : {"", "7700", "770011", "77001123", "7700112345", "77001-123", "7700A"})
-        EXPECT_THROW(labels::createBarcode(QString::fromLatin1(zip), 1), labels::TrackingError) << zip;
-    EXPECT_THROW(labels::createBarcode(QStringLiteral("77001"), 10000000), labels::TrackingError);
-    EXPECT_THROW(labels::createBarcode(QStringLiteral("77001"), -1), labels::TrackingError);
+        EXPECT_THROW(labels::createBarcode(settings, QString::fromLatin1(zip), 1), labels::TrackingError) << zip;
+    EXPECT_THROW(labels::createBarcode(settings, QStringLiteral("77001"), 10000000), labels::TrackingError);
+    EXPECT_THROW(labels::createBarcode(settings, QStringLiteral("77001"), -1), labels::TrackingError);
     setMailerId("1234567");
-    EXPECT_THROW(labels::createBarcode(QStringLiteral("77001"), 1), labels::TrackingError);
+    EXPECT_THROW(labels::createBarcode(settings, QStringLiteral("77001"), 1), labels::TrackingError);
     setMailerId("");
-    EXPECT_THROW(labels::createBarcode(QStringLiteral("77001"), 1), labels::TrackingError);
+    EXPECT_THROW(labels::createBarcode(settings, QStringLiteral("77001"), 1), labels::TrackingError);
 }
 
 TEST_F(TrackingNumber, OneMakerForAJobGivesEveryPieceTheStringOfItsOwn)
@@ -105,10 +105,10 @@ TEST_F(TrackingNumber, OneMakerForAJobGivesEveryPieceTheStringOfItsOwn)
     setExtras({1});
     // The maker writes each string over the last: a 5-digit ZIP after a 9-digit one, and a short
     // serial after a long one, leave nothing of the piece before.
-    labels::BarcodeMaker maker(labels::createStc(true));
+    labels::BarcodeMaker maker(settings, labels::createStc(settings, true));
     for (const auto& [zip, serial] : std::vector<std::pair<const char*, qint64>>{
              {"770011234", 9999999}, {"77001", 1}, {"606611234", 2}, {"00501", 1234567}}) {
-        EXPECT_EQ(maker.make(QString::fromLatin1(zip), serial), labels::createBarcode(QString::fromLatin1(zip), serial))
+        EXPECT_EQ(maker.make(QString::fromLatin1(zip), serial), labels::createBarcode(settings, QString::fromLatin1(zip), serial))
             << zip;
     }
     EXPECT_EQ(maker.make(u"77001", 1), u"4207700100009200191234567800000018");
@@ -120,9 +120,9 @@ TEST_F(TrackingNumber, OneMakerForAJobGivesEveryPieceTheStringOfItsOwn)
 TEST_F(TrackingNumber, AServiceTypeCodeThatIsNoNumberIsRefusedAsTheCheckDigitRefusesIt)
 {
     setMailerId("912345678");
-    labels::BarcodeMaker maker(QStringLiteral("0A1"));
+    labels::BarcodeMaker maker(settings, QStringLiteral("0A1"));
     EXPECT_THROW(maker.make(u"77001", 1), platform::ConversionError);
-    EXPECT_THROW(labels::createBarcode(QStringLiteral("77001"), 1, QStringLiteral("0A1")), platform::ConversionError);
+    EXPECT_THROW(labels::createBarcode(settings, QStringLiteral("77001"), 1, QStringLiteral("0A1")), platform::ConversionError);
 }
 
 TEST(CombineZipCode, ZipColumnShapes)

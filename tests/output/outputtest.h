@@ -65,15 +65,7 @@ protected:
     void SetUp() override
     {
         ListTest::SetUp();
-        // The program's settings and ZIP chart start as the list tests' own: the reader is handed
-        // the program's context, and the label builder still reads its settings.
-        jobdata::currentSettings() = ListTest::context.settings;
-        jobdata::currentContext().references.threeDigitChart = ListTest::context.references.threeDigitChart;
-        // Each test starts from an empty mailing, whatever an earlier test read into it.
-        mailing = jobdata::Mailing();
         ASSERT_TRUE(platform::makeFolder(platform::folders().supportFolder, true));
-        // The settings the list tests' home starts with, as a context of the test's own.
-        context.settings = jobdata::currentSettings();
         set(jobdata::mailer::mailerId, QStringLiteral("123456"));
         set(jobdata::mailtype::nextSerial, QStringLiteral("1"));
         set(jobdata::prefs::saveResults, QStringLiteral("0"));
@@ -85,34 +77,17 @@ protected:
         mailing.tables.firstBagSerial = 41;
     }
 
-    void TearDown() override
-    {
-        mailing.tables.emptyJobTables();
-        mailing.category.mailCategory.clear();
-        jobdata::setMailtypeCategories(mailing.category);
-        ListTest::TearDown();
-    }
-
-    // The mailing the writers write out: the one the list reader fills, which is the program's
-    // until the reader is handed the mailing it fills.
-    jobdata::Mailing& mailing = jobdata::currentMailing();
-    // The settings the writers read and the next tracking serial is kept in.
-    jobdata::Context context;
-
-    // Sets a line in the test's settings and in the program's: the label builder and the test
-    // cycle still read the program's settings until they are handed them.
-    void set(const jobdata::SettingsLine& line, const QString& value)
-    {
-        line.set(context.settings, value);
-        line.set(jobdata::currentSettings(), value);
-    }
+    // The writers write out the mailing the list reader fills (ListTest::mailing), under the
+    // settings the list was read with (ListTest::context, a new home's settings), which also keep
+    // the next tracking serial.
+    void set(const jobdata::SettingsLine& line, const QString& value) { line.set(context.settings, value); }
 
     // Reads the list as a command-line job does (no dialogs); afterwards the program counts as
     // started without a command, so that the writers ask their questions.
     void readList(const QString& path)
     {
         setUpRead();
-        ASSERT_EQ(listio::fileReader(mailing, jobdata::currentContext(), {QStringLiteral("sort"), path, QStringLiteral("NOSTOP")}), path)
+        ASSERT_EQ(listio::fileReader(mailing, context, {QStringLiteral("sort"), path, QStringLiteral("NOSTOP")}), path)
             << shownTexts().join(u'\n').toStdString();
     }
 
@@ -139,7 +114,7 @@ protected:
         prompts().clear();
         prompts().queue(path);
         setUpRead();
-        ASSERT_EQ(listio::fileReader(mailing, jobdata::currentContext(), {QStringLiteral("sort"), {}, {}}), path) << shownTexts().join(u'\n').toStdString();
+        ASSERT_EQ(listio::fileReader(mailing, context, {QStringLiteral("sort"), {}, {}}), path) << shownTexts().join(u'\n').toStdString();
         prompts().clear();
         jobdata::setStatusText(QString());
     }
@@ -172,7 +147,7 @@ protected:
     {
         return platform::folders().supportFolder + QLatin1String(name);
     }
-    static QByteArray labelFile() { return testsupport::readFile(labels::labelFilePath()); }
+    QByteArray labelFile() const { return testsupport::readFile(labels::labelFilePath(mailing)); }
     QByteArray savedMailtype() const { return testsupport::readFile(context.settings.mailtypeList.path()); }
 
     int manifestsMade = 0;

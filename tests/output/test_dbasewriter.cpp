@@ -198,7 +198,7 @@ TEST_F(DBaseWriter, ATableChangedSinceItWasReadIsNotWritten)
                                                   " again."));
         }
         EXPECT_EQ(testsupport::readFile(path), changed);
-        EXPECT_FALSE(QFile::exists(labels::labelFilePath()));
+        EXPECT_FALSE(QFile::exists(labels::labelFilePath(mailing)));
         EXPECT_EQ(manifestsMade, 0);
     }
 }

@@ -61,7 +61,7 @@ protected:
     }
 
     // Fields 2 (name) and the tracking string of each label line after the header.
-    static QStringList labelNamesAndTracking()
+    QStringList labelNamesAndTracking() const
     {
         QStringList out;
         const QList<QByteArray> lines = labelFile().split('\n');
@@ -347,7 +347,7 @@ TEST_P(ExcelWriter, AWorkbookChangedWhileTheJobRanIsNotWrittenOver)
                                                     " file.\r\rPlease prepare the mailing again."));
     }
     EXPECT_EQ(testsupport::readFile(path), changed);
-    EXPECT_FALSE(QFile::exists(labels::labelFilePath()));
+    EXPECT_FALSE(QFile::exists(labels::labelFilePath(mailing)));
     EXPECT_EQ(manifestsMade, 0);
     EXPECT_EQ(shownTexts(), QStringList());
 }

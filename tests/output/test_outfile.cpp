@@ -187,7 +187,7 @@ TEST_F(OutputDriver, AnOutputFileThatCannotBeMadeEndsWithoutLabelsOrManifest)
     austinAndDallasJob();
     set(jobdata::prefs::saveResults, QStringLiteral("2"));
     set(jobdata::prefs::outputFileName, QStringLiteral("1"));
-    testsupport::writeFile(labels::labelFilePath(), "the last job's labels\n");
+    testsupport::writeFile(labels::labelFilePath(mailing), "the last job's labels\n");
     testsupport::writeFile(support("ssfFile.manifest"), "the last job's manifest\n");
     prompts().queue(home.path() + QStringLiteral("/no such folder/out.txt"));
 
@@ -197,7 +197,7 @@ TEST_F(OutputDriver, AnOutputFileThatCannotBeMadeEndsWithoutLabelsOrManifest)
     EXPECT_EQ(prompts().records().at(1).kind, platform::PromptKind::Warning);
     EXPECT_EQ(prompts().records().at(1).text, QStringLiteral("Zelmoro could not create this output file."));
     // The last job's labels and manifest are gone: nothing can print or send them as this job's.
-    EXPECT_FALSE(QFile::exists(labels::labelFilePath()));
+    EXPECT_FALSE(QFile::exists(labels::labelFilePath(mailing)));
     EXPECT_FALSE(QFile::exists(support("ssfFile.manifest")));
     EXPECT_EQ(manifestsMade, 0);
     EXPECT_TRUE(result.written.labelFile.isEmpty());
@@ -263,11 +263,11 @@ TEST_F(OutputDriver, AnUnknownOutputChoiceWritesNothing)
     read(list);
     austinAndDallasJob();
     set(jobdata::prefs::saveResults, QStringLiteral("7"));
-    testsupport::writeFile(labels::labelFilePath(), "the last job's labels\n");
+    testsupport::writeFile(labels::labelFilePath(mailing), "the last job's labels\n");
     EXPECT_FALSE(outFile().printNow);
     EXPECT_TRUE(shownTexts().isEmpty());
     EXPECT_EQ(testsupport::readFile(path), list);
-    EXPECT_FALSE(QFile::exists(labels::labelFilePath()));
+    EXPECT_FALSE(QFile::exists(labels::labelFilePath(mailing)));
     EXPECT_EQ(manifestsMade, 0);
 }
 
@@ -344,7 +344,8 @@ TEST(PlacementOfAMailing, PlacesThePiecesOfTheMailingItIsHanded)
     EXPECT_EQ(p.package, (std::vector<int>{0, 2, 1, 0, 0, 1}));
     EXPECT_EQ(p.sequence, (std::vector<int>{0, 3, 1, 0, 0, 2}));
 
-    const labels::LabelJob job = output::labelJobOfSort(mailing);
+    const jobdata::Settings settings;
+    const labels::LabelJob job = output::labelJobOfSort(mailing, settings);
     EXPECT_EQ(job.packageLabel(1), QStringLiteral("DALLAS"));
     EXPECT_EQ(job.packageLabel(2), QStringLiteral("AUSTIN"));
 }
@@ -387,12 +388,12 @@ TEST_F(OutputDriver, ATestLabelRunStepsThroughItsCombinationsAndKeepsTheUsersSet
     EXPECT_TRUE(labels[3].contains(QStringLiteral("4207870100009302112345600000000031")));
     EXPECT_EQ(jobdata::statusText(), QStringLiteral("\rSaving Labels"));
 
-    // The user's class and services are back, in memory (the test cycle steps the program's
-    // settings) and in the saved file; the serials are spent.
-    EXPECT_EQ(jobdata::mailtype::mailClass.text(jobdata::currentSettings()), QStringLiteral("0"));
-    EXPECT_EQ(jobdata::mailtype::sizeCategory.text(jobdata::currentSettings()), QStringLiteral("3"));
+    // The user's class and services are back, in memory (the test cycle steps the job's settings)
+    // and in the saved file; the serials are spent.
+    EXPECT_EQ(jobdata::mailtype::mailClass.text(context.settings), QStringLiteral("0"));
+    EXPECT_EQ(jobdata::mailtype::sizeCategory.text(context.settings), QStringLiteral("3"));
     EXPECT_EQ(mailing.category.mailCategory, QStringLiteral("SMKP"));
-    EXPECT_EQ(jobdata::extras::tracking.text(jobdata::currentSettings()), QStringLiteral("t"));
+    EXPECT_EQ(jobdata::extras::tracking.text(context.settings), QStringLiteral("t"));
     EXPECT_EQ(jobdata::mailtype::nextSerial.text(context.settings), QStringLiteral("4"));
     const QList<QByteArray> saved = savedMailtype().split('\n');
     EXPECT_EQ(saved.value(1), "0");
@@ -406,14 +407,14 @@ TEST_F(OutputDriver, TestRunContainerCodesCarryTheSerialOfEachPiecesCategory)
 {
     setJob({{QStringLiteral("MADC"), QStringLiteral("ADC DALLAS TX 752")}}, {1}, {{78701, 3, 1}});
     mailing.uspsTestMode = true;
-    const labels::LabelJob job = output::labelJobOfSort(mailing);
+    const labels::LabelJob job = output::labelJobOfSort(mailing, context.settings);
     const struct {
         int piece;
         const char* serial;
     } cases[] = {{1, "000010011"}, {33, "000010021"}, {40, "000010031"}, {50, "000010041"}, {65, "000010051"},
                  {2, "000010011"}};
     for (const auto& c : cases) {
-        labels::uspstestcycle(mailing.category, c.piece);
+        labels::uspstestcycle(mailing.category, context.settings, c.piece);
         EXPECT_TRUE(job.containerCode(1).endsWith(QLatin1String(c.serial)))
             << "piece " << c.piece << ": " << job.containerCode(1).toStdString();
     }
@@ -425,7 +426,7 @@ TEST_F(OutputDriver, KindsWithoutAWriterAreRefusedBeforeAnythingIsWritten)
     read(list);
     austinAndDallasJob();
     mailing.list.type = listio::kindExcelBinary;   // read by no reader, written by no writer
-    testsupport::writeFile(labels::labelFilePath(), "the last job's labels\n");
+    testsupport::writeFile(labels::labelFilePath(mailing), "the last job's labels\n");
     try {
         outFile();
         ADD_FAILURE() << "a workbook was written";
@@ -437,7 +438,7 @@ TEST_F(OutputDriver, KindsWithoutAWriterAreRefusedBeforeAnythingIsWritten)
     }
     EXPECT_EQ(testsupport::readFile(path), list);
     // The last mailing's label data stays until a mailing is prepared whole.
-    EXPECT_EQ(testsupport::readFile(labels::labelFilePath()), "the last job's labels\n");
+    EXPECT_EQ(testsupport::readFile(labels::labelFilePath(mailing)), "the last job's labels\n");
     EXPECT_EQ(manifestsMade, 0);
 }
 
@@ -488,7 +489,7 @@ TEST_F(OutputDriver, AJobWhoseManifestFailsLeavesTheListAndTheLastMailingAsTheyW
 {
     read(list);
     austinAndDallasJob();
-    testsupport::writeFile(labels::labelFilePath(), "the last job's labels\n");
+    testsupport::writeFile(labels::labelFilePath(mailing), "the last job's labels\n");
     testsupport::writeFile(support("ssfFile.manifest"), "the last job's manifest\n");
     bool listWritten = false;
     const auto failingManifest = [&] {
@@ -498,7 +499,7 @@ TEST_F(OutputDriver, AJobWhoseManifestFailsLeavesTheListAndTheLastMailingAsTheyW
     EXPECT_THROW(output::OutFile(mailing, context, {true, failingManifest}), platform::FileError);
     EXPECT_TRUE(listWritten) << "the manifest came before the list was written";
     EXPECT_EQ(testsupport::readFile(path), list);
-    EXPECT_EQ(testsupport::readFile(labels::labelFilePath()), "the last job's labels\n");
+    EXPECT_EQ(testsupport::readFile(labels::labelFilePath(mailing)), "the last job's labels\n");
     EXPECT_EQ(testsupport::readFile(support("ssfFile.manifest")), "the last job's manifest\n");
     EXPECT_EQ(jobdata::mailtype::nextSerial.text(context.settings), QStringLiteral("1"));
     EXPECT_EQ(QDir(presort::jobFolder()).entryList(QDir::Files), QStringList());

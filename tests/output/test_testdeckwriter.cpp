@@ -123,7 +123,7 @@ TEST_F(AnswerFile, MarketingMailDeckLinesCarryContainerPackageAndContent)
     EXPECT_EQ(testsupport::readFile(deck), deckBytes);
     EXPECT_EQ(mailing.pieces.listPath, platform::folders().listFolder + QStringLiteral("TEST1.tst"));
     EXPECT_EQ(result.written.list, mailing.pieces.listPath);
-    EXPECT_FALSE(QFile::exists(labels::labelFilePath())) << "a deck gets no label data";
+    EXPECT_FALSE(QFile::exists(labels::labelFilePath(mailing))) << "a deck gets no label data";
     EXPECT_EQ(manifestsMade, 0);
     // Every record line has gone into the answer file; none is held after it.
     EXPECT_TRUE(mailing.pieces.pieceRecord.isEmpty());

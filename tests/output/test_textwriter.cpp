@@ -427,7 +427,7 @@ TEST_F(TextWriter, AListThatCannotBeSavedLeavesTheLastMailingsLabelsAndManifest)
     const QString path = writeList(QStringLiteral("locked.csv"), mergeList);
     readForSort(path);
     austinAndDallasJob();
-    testsupport::writeFile(labels::labelFilePath(), "the last job's labels\n");
+    testsupport::writeFile(labels::labelFilePath(mailing), "the last job's labels\n");
     testsupport::writeFile(support("ssfFile.manifest"), "the last job's manifest\n");
     // Something that is not a file has taken the list's place, so the list cannot be replaced.
     ASSERT_TRUE(QFile::remove(path));
@@ -435,7 +435,7 @@ TEST_F(TextWriter, AListThatCannotBeSavedLeavesTheLastMailingsLabelsAndManifest)
 
     EXPECT_THROW(outFile(), platform::FileError);
     EXPECT_TRUE(QFileInfo(path).isDir());
-    EXPECT_EQ(testsupport::readFile(labels::labelFilePath()), "the last job's labels\n");
+    EXPECT_EQ(testsupport::readFile(labels::labelFilePath(mailing)), "the last job's labels\n");
     EXPECT_EQ(testsupport::readFile(support("ssfFile.manifest")), "the last job's manifest\n");
     EXPECT_EQ(manifestsMade, 0);
     EXPECT_EQ(jobdata::mailtype::nextSerial.text(context.settings), QStringLiteral("1"));
@@ -556,7 +556,7 @@ TEST_F(TextWriter, AListChangedWhileTheJobRanIsNotWrittenOver)
                                               " changed the file.\r\rPlease prepare the mailing again."));
     }
     EXPECT_EQ(testsupport::readFile(path), changed);
-    EXPECT_FALSE(QFile::exists(labels::labelFilePath()));
+    EXPECT_FALSE(QFile::exists(labels::labelFilePath(mailing)));
     EXPECT_EQ(manifestsMade, 0);
     EXPECT_EQ(jobdata::mailtype::nextSerial.text(context.settings), QStringLiteral("1"));
     EXPECT_EQ(QDir(platform::folders().listFolder).entryList(QDir::Files), QStringList{"mailing.csv"});

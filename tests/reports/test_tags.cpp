@@ -81,7 +81,7 @@ TEST_F(Tags, EveryContainerGetsOneTagWhoseBarcodeIsItsContainerCode)
 
     // Container 1: ZIP 10001, its content identifier and 7, Mailer ID 123456, serial 1200 as
     // 8 digits and the final 1, printed in groups of 9, 6 and 9.
-    const QString first = labels::createSackCode(mailing, 1);
+    const QString first = labels::createSackCode(mailing, context.settings, 1);
     EXPECT_TRUE(first.startsWith(u"10001") && first.endsWith(u"123456000012001")) << first.toStdString();
     EXPECT_TRUE(text.contains(first.left(9) + u' ' + first.mid(9, 6) + u' ' + first.mid(15)));
 
@@ -89,10 +89,10 @@ TEST_F(Tags, EveryContainerGetsOneTagWhoseBarcodeIsItsContainerCode)
     // content identifier here, gets its card with the digits but no barcode.
     QStringList expected;
     for (int i = 1; i < mailing.tables.bagCounter(); ++i)
-        if (labels::createSackCode(mailing, i).size() == 24)
-            expected << labels::createSackCode(mailing, i);
+        if (labels::createSackCode(mailing, context.settings, i).size() == 24)
+            expected << labels::createSackCode(mailing, context.settings, i);
     EXPECT_EQ(expected.size(), 6);
-    EXPECT_EQ(labels::createSackCode(mailing, 6), u"7520007123456000012051");
+    EXPECT_EQ(labels::createSackCode(mailing, context.settings, 6), u"7520007123456000012051");
     EXPECT_TRUE(text.contains(u"7520007123456000012051"));
     QStringList decoded = reportstest::decodedBarcodes(files[0]);
     decoded.sort();
@@ -120,7 +120,7 @@ TEST_F(Tags, TwelveContainersFillASheetAndContinueOnTheNext)
     EXPECT_TRUE(pages[0].contains(u"Sack # 10:") && !pages[0].contains(u"Sack # 11:"));
     EXPECT_TRUE(pages[1].contains(u"Sack # 11: 2 pc, #21 - 22") && pages[1].contains(u"Sack # 12: 2 pc, #23 - 24"));
     // A 9-digit Mailer ID: the serial in 5 digits and the final 8, digits in groups of 9, 9 and 6.
-    const QString code = labels::createSackCode(mailing, 12);
+    const QString code = labels::createSackCode(mailing, context.settings, 12);
     EXPECT_TRUE(code.endsWith(u"912345678012118")) << code.toStdString();
     EXPECT_TRUE(pages[1].contains(code.left(9) + u' ' + code.mid(9, 9) + u' ' + code.mid(18)));
     QStringList decoded = reportstest::decodedBarcodes(files[0]);

@@ -108,7 +108,7 @@ void writeLabelFile(const std::vector<Piece>& pieces)
         if (k == 1)
             lines << QString();
     }
-    labels::saveLabelFile(lines);
+    labels::saveLabelFile(jobdata::currentMailing(), lines);
 }
 
 class ShippingLabels : public printingtest::PrintingTest {
@@ -270,7 +270,7 @@ TEST_F(ShippingLabels, ThePermitImprintIsOneSizeWithinItsBox)
         QStringList fields = header().split(u'\t');
         fields[0] = QString::fromLatin1(classCode);
         QStringList lines{fields.join(u'\t'), fixturePieces()[0].line};
-        labels::saveLabelFile(lines);
+        labels::saveLabelFile(mailing, lines);
         prompts().clear();
         prompts().queue(QStringLiteral("OK"));
         prompts().queue(QStringLiteral("OK"));
@@ -342,7 +342,7 @@ TEST_F(ShippingLabels, ThePresetRangeCoversEverySheetAndLeftOutLabelsAreCounted)
     QStringList lines{header()};
     for (int k = 0; k < labelCount; ++k)
         lines << pieces[std::size_t(k) % pieces.size()].line << QString();  // rejected pieces between
-    labels::saveLabelFile(lines);
+    labels::saveLabelFile(mailing, lines);
     jobdata::legalSizeAsked = true;
 
     prompts().queue(QStringLiteral("OK"));
@@ -395,7 +395,7 @@ TEST_F(ShippingLabels, MissingFileAndBadTrackingNumbersAreReported)
     while (fields.size() < labels::labelFieldCount)
         fields << QString();
     fields[labels::FieldTracking] = QStringLiteral("420123");
-    labels::saveLabelFile({header(), pieceLine(fields)});
+    labels::saveLabelFile(mailing, {header(), pieceLine(fields)});
     jobdata::legalSizeAsked = true;
     prompts().queue(QStringLiteral("OK"));
     EXPECT_EQ(PrintLabels(mailing, context.settings, false, false), UploadChoice::NotAsked);
@@ -439,7 +439,7 @@ TEST_F(ShippingLabels, SampleLabelsCarryTheSavedMailerIdAndSerial)
         jobdata::mailtype::nextSerial.set(context.settings, QString::fromLatin1(c.serial));
         const QString data = sampleBarcodeData(context.settings);
         EXPECT_EQ(data.size(), 34) << c.mailerId;
-        EXPECT_TRUE(data.startsWith(QStringLiteral("42077002970292") + labels::createStc(true) + c.id + c.serialDigits))
+        EXPECT_TRUE(data.startsWith(QStringLiteral("42077002970292") + labels::createStc(jobdata::currentContext().settings, true) + c.id + c.serialDigits))
             << data.toStdString();
         EXPECT_EQ(data.right(1), labels::mod10checksum(data.left(33)));
     }

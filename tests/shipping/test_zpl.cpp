@@ -211,7 +211,7 @@ TEST_F(ZplLabels, LabelPrinterRunSendsTheFileRawToItsQueue)
     auto recording = std::make_unique<printing::RecordingCanvas>();
     const printing::RecordingCanvas* canvas = recording.get();
     printing::setActiveCanvas(std::move(recording));
-    labels::saveLabelFile({QStringList(headerFields()).join(u'\t'), piece(QStringLiteral("ANN LEE"), QStringLiteral("3 BAY RD"), trackingA),
+    labels::saveLabelFile(mailing, {QStringList(headerFields()).join(u'\t'), piece(QStringLiteral("ANN LEE"), QStringLiteral("3 BAY RD"), trackingA),
                            QString(), piece(hostileName, hostileAddress, trackingB)});
     installLp(0);
     // With a label printer installed the user is asked which printer takes the labels.
@@ -275,7 +275,7 @@ TEST_F(ZplLabels, ALabelPrinterGetsEveryLabelOfALargeMailing)
     QStringList lines{QStringList(headerFields()).join(u'\t')};
     for (int k = 1; k <= labelCount; ++k)
         lines << piece(QStringLiteral("PIECE %1").arg(k), QStringLiteral("3 BAY RD"), trackingA);
-    labels::saveLabelFile(lines);
+    labels::saveLabelFile(mailing, lines);
     installLp(0);
 
     prompts().queue(QStringLiteral("OK"));
@@ -299,7 +299,7 @@ TEST_F(ZplLabels, ThePrinterChooserDecidesBetweenLabelPrinterAndSheets)
     auto recording = std::make_unique<printing::RecordingCanvas>();
     const printing::RecordingCanvas* canvas = recording.get();
     printing::setActiveCanvas(std::move(recording));
-    labels::saveLabelFile({QStringList(headerFields()).join(u'\t'), piece(QStringLiteral("ANN LEE"), QStringLiteral("3 BAY RD"), trackingA)});
+    labels::saveLabelFile(mailing, {QStringList(headerFields()).join(u'\t'), piece(QStringLiteral("ANN LEE"), QStringLiteral("3 BAY RD"), trackingA)});
     installLp(0);
     const auto choose = [](const QString& name) {
         reports::setPrintSelectAnswer([name](reports::TPrintSelectDlog& d) {
