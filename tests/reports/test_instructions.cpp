@@ -193,8 +193,8 @@ TEST_F(Instructions, BodyListsEveryContainerWithItsTagPictureBundlesZipsAndRejec
             continue;
         QStringList codes = reportstest::decodedBarcodes(pdfs().value(0), 2);
         codes.sort();
-        EXPECT_EQ(codes, (QStringList{labels::createSackCode(mailing, 1),
-                                      labels::createSackCode(mailing, 2)}));
+        EXPECT_EQ(codes, (QStringList{sackCode(1),
+                                      sackCode(2)}));
     }
 
     // The reject listing follows the body.

@@ -81,7 +81,7 @@ TEST_F(Tags, EveryContainerGetsOneTagWhoseBarcodeIsItsContainerCode)
 
     // Container 1: ZIP 10001, its content identifier and 7, Mailer ID 123456, serial 1200 as
     // 8 digits and the final 1, printed in groups of 9, 6 and 9.
-    const QString first = labels::createSackCode(mailing, 1);
+    const QString first = sackCode(1);
     EXPECT_TRUE(first.startsWith(u"10001") && first.endsWith(u"123456000012001")) << first.toStdString();
     EXPECT_TRUE(text.contains(first.left(9) + u' ' + first.mid(9, 6) + u' ' + first.mid(15)));
 
@@ -89,10 +89,10 @@ TEST_F(Tags, EveryContainerGetsOneTagWhoseBarcodeIsItsContainerCode)
     // content identifier here, gets its card with the digits but no barcode.
     QStringList expected;
     for (int i = 1; i < mailing.tables.bagCounter(); ++i)
-        if (labels::createSackCode(mailing, i).size() == 24)
-            expected << labels::createSackCode(mailing, i);
+        if (sackCode(i).size() == 24)
+            expected << sackCode(i);
     EXPECT_EQ(expected.size(), 6);
-    EXPECT_EQ(labels::createSackCode(mailing, 6), u"7520007123456000012051");
+    EXPECT_EQ(sackCode(6), u"7520007123456000012051");
     EXPECT_TRUE(text.contains(u"7520007123456000012051"));
     QStringList decoded = reportstest::decodedBarcodes(files[0]);
     decoded.sort();
@@ -120,7 +120,7 @@ TEST_F(Tags, TwelveContainersFillASheetAndContinueOnTheNext)
     EXPECT_TRUE(pages[0].contains(u"Sack # 10:") && !pages[0].contains(u"Sack # 11:"));
     EXPECT_TRUE(pages[1].contains(u"Sack # 11: 2 pc, #21 - 22") && pages[1].contains(u"Sack # 12: 2 pc, #23 - 24"));
     // A 9-digit Mailer ID: the serial in 5 digits and the final 8, digits in groups of 9, 9 and 6.
-    const QString code = labels::createSackCode(mailing, 12);
+    const QString code = sackCode(12);
     EXPECT_TRUE(code.endsWith(u"912345678012118")) << code.toStdString();
     EXPECT_TRUE(pages[1].contains(code.left(9) + u' ' + code.mid(9, 9) + u' ' + code.mid(18)));
     QStringList decoded = reportstest::decodedBarcodes(files[0]);
@@ -234,11 +234,11 @@ TEST_F(Tags, InsideThePrintRunTheTagsFollowTheChoiceAndTakeNoDialog)
     printing::PrintRun run{.printAllMode = true};
     reports::setCommandLineWord([] { return QStringLiteral("NOWARN"); });
     jobdata::prefs::printTags.set(context.settings, QStringLiteral("f"));
-    reports::traySackTags(mailing, context, run);
+    traySackTags(run);
     EXPECT_TRUE(pdfs().isEmpty());
     jobdata::prefs::printTags.set(context.settings, QStringLiteral("t"));
     run.printPageCount = 4;
-    reports::traySackTags(mailing, context, run);
+    traySackTags(run);
     EXPECT_TRUE(prompts().records().empty()) << "no tag stock question with NOWARN, no print dialog in the run";
     EXPECT_EQ(pdfs().size(), 1);
     EXPECT_EQ(run.printPageCount, 5) << "the run's page count runs on";
@@ -275,14 +275,14 @@ TEST_F(Tags, EntryFacilityOfTheCompanyLine)
     jobdata::mailer::entryKind.set(context.settings, QStringLiteral("0"));
     EXPECT_EQ(reports::entrypoint(context), u"HOUSTON TX 77001");
     jobdata::mailer::entryKind.set(context.settings, QStringLiteral("2"));
-    jobdata::currentContext().references.asfChart[770] = 0;
-    jobdata::currentContext().references.ndcChart[770] = -4;
+    context.references.asfChart[770] = 0;
+    context.references.ndcChart[770] = -4;
     EXPECT_EQ(reports::entrypoint(context), u"DALLAS TX 752");
-    jobdata::currentContext().references.ndcChart[770] = -400;
+    context.references.ndcChart[770] = -400;
     EXPECT_EQ(reports::entrypoint(context), u"");
     jobdata::mailer::entryKind.set(context.settings, QStringLiteral("1"));
-    jobdata::currentContext().references.scfChart[770] = -jobdata::currentContext().references.scfChart[770];
-    EXPECT_EQ(reports::entrypoint(context), presort::listLine(jobdata::currentContext().references.scfList, std::abs(jobdata::currentContext().references.scfChart[770])));
+    context.references.scfChart[770] = -context.references.scfChart[770];
+    EXPECT_EQ(reports::entrypoint(context), presort::listLine(context.references.scfList, std::abs(context.references.scfChart[770])));
     EXPECT_FALSE(reports::entrypoint(context).isEmpty());
     jobdata::mailer::postOfficeZip.set(context.settings, QStringLiteral("7700"));
     EXPECT_EQ(reports::entrypoint(context), u"");
