@@ -11,6 +11,7 @@
 
 #include "app/startup.h"
 #include "jobdata/mailcategory.h"
+#include "jobdata/mailing.h"
 #include "jobdata/piecetable.h"
 #include "jobdata/progress.h"
 #include "jobdata/settings.h"
@@ -43,14 +44,14 @@ struct ZipCity {
 };
 
 // The ZIP codes of the file whose prefixes the table set has in use, with "City ST".
-std::vector<ZipCity> readZips()
+std::vector<ZipCity> readZips(const jobdata::ReferenceTables& references)
 {
     std::vector<ZipCity> zips;
     for (const bench::Place& p : bench::readPlaces()) {
         int zip = 0;
         if (!platform::tryInteger(QString::fromUtf8(p.zip), &zip))
             continue;
-        if (presort::chartValue(jobdata::currentContext().references.threeDigitChart, zip / 100) == 0)
+        if (presort::chartValue(references.threeDigitChart, zip / 100) == 0)
             continue;
         zips.push_back({zip, QString::fromUtf8(p.city) + u' ' + QString::fromUtf8(p.state)});
     }
@@ -94,8 +95,8 @@ const std::vector<Setting>& settings()
     return list;
 }
 
-// One environment for all runs: a temporary support folder, the table set in force, settings
-// for a mailing entered at Houston.
+// One environment for all runs: a temporary support folder, and the mailing and the context the
+// sorts run on (the table set in force, settings for a mailing entered at Houston).
 class Environment {
 public:
     static Environment& get()
@@ -106,6 +107,8 @@ public:
     bool ready() const { return m_ready; }
     const QString& problem() const { return m_problem; }
     const std::vector<ZipCity>& zips() const { return m_zips; }
+    jobdata::Mailing& mailing() { return m_mailing; }
+    jobdata::Context& context() { return m_context; }
 
 private:
     Environment()
@@ -124,26 +127,29 @@ private:
         f.tableFolder = f.resourceFolder + QStringLiteral("secondtables/");
         f.supportFolder = m_support.path() + u'/';
         f.userTablesFolder = f.supportFolder;
-        presort::loadReferenceTables(jobdata::currentContext().references, f.tableFolder);
-        jobdata::mailtypeList.setLines(QStringList(11));
-        jobdata::mailtype::stackCount.set(QStringLiteral("100"));
-        jobdata::mailtype::sackWeight.set(QStringLiteral("70"));
-        jobdata::mailtype::nextSerial.set(QStringLiteral("1"));
-        jobdata::mailerList.setLines(QStringList(18));
-        jobdata::mailer::postOfficeZip.set(QStringLiteral("77001"));
-        jobdata::mailer::jobId.set(QStringLiteral("BENCH"));
-        jobdata::mailer::mailerId.set(QStringLiteral("123456"));
-        jobdata::prefsList.setLines(QStringList(20));
-        jobdata::prefs::nextContainerSerial.set(QStringLiteral("1"));
-        jobdata::statementList.setLines(QStringList(81));
-        jobdata::maxPiecesPerPackage = 120;
-        m_zips = readZips();
+        presort::loadReferenceTables(m_context.references, f.tableFolder);
+        jobdata::Settings& settings = m_context.settings;
+        settings.mailtypeList.setLines(QStringList(11));
+        jobdata::mailtype::stackCount.set(settings, QStringLiteral("100"));
+        jobdata::mailtype::sackWeight.set(settings, QStringLiteral("70"));
+        jobdata::mailtype::nextSerial.set(settings, QStringLiteral("1"));
+        settings.mailerList.setLines(QStringList(18));
+        jobdata::mailer::postOfficeZip.set(settings, QStringLiteral("77001"));
+        jobdata::mailer::jobId.set(settings, QStringLiteral("BENCH"));
+        jobdata::mailer::mailerId.set(settings, QStringLiteral("123456"));
+        settings.prefsList.setLines(QStringList(20));
+        jobdata::prefs::nextContainerSerial.set(settings, QStringLiteral("1"));
+        settings.statementList.setLines(QStringList(81));
+        m_mailing.category.maxPiecesPerPackage = 120;
+        m_zips = readZips(m_context.references);
         m_ready = !m_zips.empty();
         if (!m_ready)
             m_problem = QStringLiteral("no usable ZIP code in ") + zipFile();
     }
 
     QTemporaryDir m_support;
+    jobdata::Mailing m_mailing;
+    jobdata::Context m_context;
     std::vector<ZipCity> m_zips;
     bool m_ready = false;
     QString m_problem;
@@ -161,23 +167,24 @@ void makeMailing(int n)
             texas.push_back(int(i));
     }
     QRandomGenerator random(20250305);
-    jobdata::clearPieceTable();
-    jobdata::pieceZip.reserve(std::size_t(n) + 1);
-    jobdata::pieceCity.reserve(n + 1);
+    jobdata::PieceTable& pieces = Environment::get().mailing().pieces;
+    pieces.clear();
+    pieces.pieceZip.reserve(std::size_t(n) + 1);
+    pieces.pieceCity.reserve(n + 1);
     for (int i = 1; i <= n; ++i) {
         if (random.bounded(100) == 0) {
-            jobdata::pieceZip.push_back(jobdata::pieceValueOf(jobdata::rejectZipPrefix, 0));
-            jobdata::pieceCity.append(QString());
-            ++jobdata::rejectCount;
+            pieces.pieceZip.push_back(jobdata::pieceValueOf(jobdata::rejectZipPrefix, 0));
+            pieces.pieceCity.append(QString());
+            ++pieces.rejectCount;
             continue;
         }
         const bool local = !texas.empty() && random.bounded(10) < 4;
         const ZipCity& z = local ? zips[std::size_t(texas[std::size_t(random.bounded(int(texas.size())))])]
                                  : zips[std::size_t(random.bounded(int(zips.size())))];
-        jobdata::pieceZip.push_back(z.zip);
-        jobdata::pieceCity.append(z.city);
+        pieces.pieceZip.push_back(z.zip);
+        pieces.pieceCity.append(z.city);
     }
-    jobdata::pieceCount = n;
+    pieces.pieceCount = n;
 }
 
 // False, with the benchmark skipped, when the tables or the ZIP codes are missing.
@@ -197,23 +204,27 @@ using JobTables = std::tuple<std::vector<jobdata::ZipGroup>, std::vector<jobdata
 JobTables sortedThroughMixedLevel(int n)
 {
     makeMailing(n);
-    jobdata::emptyJobTables();
-    jobdata::piecesInPackages = jobdata::rejectCount;
-    jobdata::piecesInBags = 0;
-    presort::dSort(jobdata::currentMailing(), jobdata::currentContext());
-    presort::mixedSort(jobdata::currentMailing(), jobdata::currentContext());
-    return {jobdata::zipGroups, jobdata::packages, jobdata::bags};
+    Environment& env = Environment::get();
+    jobdata::JobTables& tables = env.mailing().tables;
+    tables.emptyJobTables();
+    tables.piecesInPackages = env.mailing().pieces.rejectCount;
+    tables.piecesInBags = 0;
+    presort::dSort(env.mailing(), env.context());
+    presort::mixedSort(env.mailing(), env.context());
+    return {tables.zipGroups, tables.packages, tables.bags};
 }
 
 // Times step on the tables as they stand in before; they are put back, untimed, before each run.
 template <class Step>
 void timeOnTables(benchmark::State& state, const JobTables& before, Step step)
 {
+    Environment& env = Environment::get();
+    jobdata::JobTables& tables = env.mailing().tables;
     for (auto _ : state) {
         state.PauseTiming();
-        std::tie(jobdata::zipGroups, jobdata::packages, jobdata::bags) = before;
+        std::tie(tables.zipGroups, tables.packages, tables.bags) = before;
         state.ResumeTiming();
-        step(jobdata::currentMailing(), jobdata::currentContext());
+        step(env.mailing(), env.context());
     }
 }
 
@@ -224,27 +235,29 @@ void BM_SortSequence(benchmark::State& state)
     const Setting& s = settings()[std::size_t(state.range(0))];
     const int n = int(state.range(1));
     state.SetLabel(s.name);
-    jobdata::mailCategory = QLatin1String(s.category);
-    jobdata::setMailtypeCategories();
-    jobdata::mailer::entryKind.set(QLatin1String(s.entry));
-    jobdata::mailtype::pieceWeight.set(QLatin1String(s.weight));
-    jobdata::uspsTestMode = s.testRun;
-    jobdata::maxPiecesPerPackage = s.largestBundle;
+    Environment& env = Environment::get();
+    jobdata::Mailing& mailing = env.mailing();
+    mailing.category.mailCategory = QLatin1String(s.category);
+    jobdata::setMailtypeCategories(mailing.category);
+    jobdata::mailer::entryKind.set(env.context().settings, QLatin1String(s.entry));
+    jobdata::mailtype::pieceWeight.set(env.context().settings, QLatin1String(s.weight));
+    mailing.uspsTestMode = s.testRun;
+    mailing.category.maxPiecesPerPackage = s.largestBundle;
     makeMailing(n);
     for (auto _ : state) {
-        presort::SortSequence(jobdata::currentMailing(), jobdata::currentContext(), QStringLiteral("/lists/bench.txt"));
-        benchmark::DoNotOptimize(jobdata::bags.data());
+        presort::SortSequence(mailing, env.context(), QStringLiteral("/lists/bench.txt"));
+        benchmark::DoNotOptimize(mailing.tables.bags.data());
         jobdata::setStatusText(QString());
     }
     // The last sort must be a whole one: every piece in a package and a container.
-    const QStringList problems = jobdata::jobTableProblems(jobdata::pieceCount, jobdata::rejectCount);
+    const QStringList problems = mailing.tables.jobTableProblems(mailing.pieces.pieceCount, mailing.pieces.rejectCount);
     if (!problems.isEmpty())
         state.SkipWithError(problems.first().toStdString().c_str());
-    state.counters["containers"] = jobdata::bagCounter() - 1;
-    state.counters["packages"] = jobdata::pkgCounter() - 1;
-    state.counters["groups"] = jobdata::zipGroupTotal();
+    state.counters["containers"] = mailing.tables.bagCounter() - 1;
+    state.counters["packages"] = mailing.tables.pkgCounter() - 1;
+    state.counters["groups"] = mailing.tables.zipGroupTotal();
     state.SetItemsProcessed(state.iterations() * n);
-    jobdata::uspsTestMode = false;
+    mailing.uspsTestMode = false;
 }
 
 void sortArguments(benchmark::internal::Benchmark* b)
@@ -263,15 +276,18 @@ void BM_BagShuffleOfOneHugeSack(benchmark::State& state)
 {
     if (!environmentReady(state))
         return;
-    jobdata::mailCategory = QStringLiteral("FMP");
-    jobdata::setMailtypeCategories();
-    jobdata::mailtype::pieceWeight.set(QStringLiteral("15.9"));
-    jobdata::mailtype::sackWeight.set(QStringLiteral("25"));
-    jobdata::uspsTestMode = false;
+    Environment& env = Environment::get();
+    jobdata::Mailing& mailing = env.mailing();
+    jobdata::Settings& settings = env.context().settings;
+    mailing.category.mailCategory = QStringLiteral("FMP");
+    jobdata::setMailtypeCategories(mailing.category);
+    jobdata::mailtype::pieceWeight.set(settings, QStringLiteral("15.9"));
+    jobdata::mailtype::sackWeight.set(settings, QStringLiteral("25"));
+    mailing.uspsTestMode = false;
     timeOnTables(state, sortedThroughMixedLevel(int(state.range(0))), presort::bagShuffle);
-    state.counters["containers"] = jobdata::bagCounter() - 1;
-    state.counters["groups"] = jobdata::zipGroupTotal();
-    jobdata::mailtype::sackWeight.set(QStringLiteral("70"));
+    state.counters["containers"] = mailing.tables.bagCounter() - 1;
+    state.counters["groups"] = mailing.tables.zipGroupTotal();
+    jobdata::mailtype::sackWeight.set(settings, QStringLiteral("70"));
 }
 BENCHMARK(BM_BagShuffleOfOneHugeSack)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
@@ -282,17 +298,19 @@ void BM_SplitLongBundlesOfOneHugeBundle(benchmark::State& state)
 {
     if (!environmentReady(state))
         return;
-    jobdata::mailCategory = QStringLiteral("BIP");
-    jobdata::setMailtypeCategories();
-    jobdata::mailtype::pieceWeight.set(QStringLiteral("100"));
-    jobdata::maxPiecesPerPackage = 3;
-    jobdata::uspsTestMode = true;  // the 5-digit level only counts: every piece goes mixed
+    Environment& env = Environment::get();
+    jobdata::Mailing& mailing = env.mailing();
+    mailing.category.mailCategory = QStringLiteral("BIP");
+    jobdata::setMailtypeCategories(mailing.category);
+    jobdata::mailtype::pieceWeight.set(env.context().settings, QStringLiteral("100"));
+    mailing.category.maxPiecesPerPackage = 3;
+    mailing.uspsTestMode = true;  // the 5-digit level only counts: every piece goes mixed
     const JobTables before = sortedThroughMixedLevel(int(state.range(0)));
-    jobdata::uspsTestMode = false;
+    mailing.uspsTestMode = false;
     timeOnTables(state, before, presort::splitLongBundles);
-    state.counters["packages"] = jobdata::pkgCounter() - 1;
-    state.counters["groups"] = jobdata::zipGroupTotal();
-    jobdata::maxPiecesPerPackage = 120;
+    state.counters["packages"] = mailing.tables.pkgCounter() - 1;
+    state.counters["groups"] = mailing.tables.zipGroupTotal();
+    mailing.category.maxPiecesPerPackage = 120;
 }
 BENCHMARK(BM_SplitLongBundlesOfOneHugeBundle)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 

@@ -23,18 +23,18 @@
 namespace {
 
 struct BoundPrintedJob : bench::PrintHome {
-    QStringList oldChart = jobdata::currentContext().references.zoneChart;
     explicit BoundPrintedJob(int sacks)
     {
-        jobdata::mailer::postOfficeZip.set(QStringLiteral("77001"));
-        jobdata::mailtype::pieceWeight.set(QStringLiteral("24"));
-        jobdata::prefs::printQualification.set(QStringLiteral("t"));
-        jobdata::mailCategory = QStringLiteral("BIP");
-        jobdata::setMailtypeCategories();
-        jobdata::currentContext().references.zoneChart = QStringList(1001, QString());
+        jobdata::mailer::postOfficeZip.set(context.settings, QStringLiteral("77001"));
+        jobdata::mailtype::pieceWeight.set(context.settings, QStringLiteral("24"));
+        jobdata::prefs::printQualification.set(context.settings, QStringLiteral("t"));
+        mailing.category.mailCategory = QStringLiteral("BIP");
+        jobdata::setMailtypeCategories(mailing.category);
+        QStringList& zoneChart = context.references.zoneChart;
+        zoneChart = QStringList(1001, QString());
         for (int d = 1; d < 1000; ++d)
-            jobdata::currentContext().references.zoneChart[d] = QString::number(1 + d % 9);
-        jobdata::emptyJobTables();
+            zoneChart[d] = QString::number(1 + d % 9);
+        jobdata::JobTables& tables = mailing.tables;
         // ZIP codes ascend through the table, 20 apart from bundle to bundle.
         int bundle = 0;
         for (int s = 0; s < sacks; ++s) {
@@ -43,15 +43,15 @@ struct BoundPrintedJob : bench::PrintHome {
                 std::vector<int> rows;
                 const int first = 10000 + 20 * bundle;
                 for (int z = 0; z < 3; ++z) {
-                    jobdata::zipGroups.push_back({first + z, 4, 0});
-                    rows.push_back(jobdata::zipGroupTotal());
+                    tables.zipGroups.push_back({first + z, 4, 0});
+                    rows.push_back(tables.zipGroupTotal());
                 }
                 jobdata::Package p;
                 p.pkgLevel = QStringLiteral("3DG");
                 p.pkgDest = QString::number(first / 100);
                 p.pkgPrice = QStringLiteral("PRESORT");
                 p.pkgCount = 12;
-                bundles.push_back(jobdata::appendPackage(p, rows));
+                bundles.push_back(tables.appendPackage(p, rows));
             }
             jobdata::Bag bag;
             bag.bagLevel = QStringLiteral("SCF");
@@ -59,13 +59,8 @@ struct BoundPrintedJob : bench::PrintHome {
             bag.bagType = QStringLiteral("S");
             bag.bagEntry = QStringLiteral("None");
             bag.bagCount = 24;
-            jobdata::appendBag(bag, bundles);
+            tables.appendBag(bag, bundles);
         }
-    }
-    ~BoundPrintedJob()
-    {
-        jobdata::emptyJobTables();
-        jobdata::currentContext().references.zoneChart = oldChart;
     }
 };
 
@@ -82,7 +77,7 @@ void BM_QualificationAndZoneReportsToPdf(benchmark::State& state)
     for (auto _ : state) {
         printing::PrintRun run;
         run.printAllMode = true;
-        reports::qualification(jobdata::currentMailing(), jobdata::currentContext(), run);
+        reports::qualification(job.mailing, job.context, run);
         const QStringList files = printing::takePrintedFiles();
         if (files.size() != 1) {
             state.SkipWithError("the report was not printed");

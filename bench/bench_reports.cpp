@@ -24,32 +24,33 @@ namespace {
 struct TagJob : bench::PrintHome {
     explicit TagJob(int containers)
     {
-        jobdata::mailer::mailerId.set(QStringLiteral("123456"));
-        jobdata::statement::holderName.set(QStringLiteral("Acme Parcels"));
-        jobdata::prefs::printTags.set(QStringLiteral("t"));
-        jobdata::mailCategory = QStringLiteral("SMP");
-        jobdata::setMailtypeCategories();
-        jobdata::emptyJobTables();
-        jobdata::firstBagSerial = 1;
+        jobdata::mailer::mailerId.set(context.settings, QStringLiteral("123456"));
+        jobdata::statement::holderName.set(context.settings, QStringLiteral("Acme Parcels"));
+        jobdata::prefs::printTags.set(context.settings, QStringLiteral("t"));
+        // The container codes on the tags are still made from the program's settings.
+        jobdata::currentSettings() = context.settings;
+        mailing.category.mailCategory = QStringLiteral("SMP");
+        jobdata::setMailtypeCategories(mailing.category);
+        jobdata::JobTables& tables = mailing.tables;
+        tables.firstBagSerial = 1;
         for (int i = 0; i < containers; ++i) {
             jobdata::Package p;
             p.pkgLevel = QStringLiteral("5DG");
             p.pkgPrice = QStringLiteral("5D");
-            const int package = jobdata::appendPackage(p);
+            const int package = tables.appendPackage(p);
             jobdata::Bag b;
             b.bagLevel = QStringLiteral("5DG");
             b.bagLabel = QStringLiteral("SPRINGFIELD IL %1").arg(10000 + i * 7);
             b.bagType = QStringLiteral("S");
             b.bagEntry = QStringLiteral("None");
             b.bagCount = 12;
-            jobdata::appendBag(b, {package});
+            tables.appendBag(b, {package});
         }
         reports::setCommandLineWord([] { return QStringLiteral("NOWARN"); });
     }
     ~TagJob()
     {
         reports::setCommandLineWord({});
-        jobdata::emptyJobTables();
     }
 };
 
@@ -65,7 +66,7 @@ void BM_TagsToPdf(benchmark::State& state)
     for (auto _ : state) {
         printing::PrintRun run;
         run.printAllMode = true;
-        reports::traySackTags(jobdata::currentMailing(), jobdata::currentContext(), run);
+        reports::traySackTags(job.mailing, job.context, run);
         const QStringList files = printing::takePrintedFiles();
         if (files.size() != 1 || run.printPageCount != (containers + 9) / 10) {
             state.SkipWithError("the tags were not printed whole");

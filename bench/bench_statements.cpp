@@ -1,6 +1,7 @@
 // The postage statement's price lines of a large mailing: 100,000 packages of heavy Marketing
 // parcels spread over every price level and destination entry, counted in one pass and priced
 // line by line in exact decimal.
+#include "jobdata/context.h"
 #include "jobdata/jobdata.h"
 #include "jobdata/settingslines.h"
 #include "statements/pricelines.h"
@@ -11,15 +12,16 @@ namespace {
 
 void BM_StatementPriceLines(benchmark::State& state)
 {
-    for (jobdata::SettingsList* list : jobdata::allSettingsLists())
+    jobdata::Context context;
+    for (jobdata::SettingsList* list : context.settings.all())
         list->setLines(jobdata::defaultSettingsLines(list->fileName()));
-    jobdata::loadPriceTables();
+    context.prices.loadPriceTables();
     jobdata::Mailing mailing;
     mailing.category.mailCategory = QStringLiteral("SMKP");
     jobdata::setMailtypeCategories(mailing.category);
-    jobdata::mailtype::weightFlag.set(QStringLiteral("1"));
-    jobdata::mailtype::pieceWeight.set(QStringLiteral("5"));
-    jobdata::statement::postageType.set(QStringLiteral("imprint"));
+    jobdata::mailtype::weightFlag.set(context.settings, QStringLiteral("1"));
+    jobdata::mailtype::pieceWeight.set(context.settings, QStringLiteral("5"));
+    jobdata::statement::postageType.set(context.settings, QStringLiteral("imprint"));
     const int packages = int(state.range(0));
     static const char* const levels[] = {"NDC", "MNDC", "5D", "SCF"};
     static const char* const entries[] = {"None", "DNDC", "DSCF"};
@@ -38,7 +40,7 @@ void BM_StatementPriceLines(benchmark::State& state)
         mailing.tables.package(number).pkgBag = mailing.tables.bagCounter() - 1;
     }
     for (auto _ : state) {
-        const statements::PricePart part = statements::statementPriceLines(mailing, jobdata::currentContext());
+        const statements::PricePart part = statements::statementPriceLines(mailing, context);
         benchmark::DoNotOptimize(part.total);
     }
     state.counters["packages_per_s"] =

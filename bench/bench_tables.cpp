@@ -54,8 +54,9 @@ void BM_LoadAndInstallTableSet(benchmark::State& state)
     if (!haveTables(state))
         return;
     const QString folder = tableFolder();
+    jobdata::ReferenceTables references;
     for (auto _ : state)
-        presort::loadReferenceTables(jobdata::currentContext().references, folder);
+        presort::loadReferenceTables(references, folder);
 }
 BENCHMARK(BM_LoadAndInstallTableSet)->Unit(benchmark::kMillisecond);
 
@@ -67,10 +68,11 @@ void BM_RebuildLocalZoneChart(benchmark::State& state)
     platform::setPrompts(std::make_unique<platform::ScriptedPrompts>());
     platform::folders().tableFolder = tableFolder();
     platform::folders().userTablesFolder = user.path() + u'/';
-    jobdata::mailerList.setLines(QStringList(18));
-    jobdata::mailer::postOfficeZip.set(QStringLiteral("77001"));
+    jobdata::Context context;
+    context.settings.mailerList.setLines(QStringList(18));
+    jobdata::mailer::postOfficeZip.set(context.settings, QStringLiteral("77001"));
     for (auto _ : state) {
-        if (!presort::InstallLocalZoneChart(jobdata::currentContext().references, jobdata::currentSettings())) {
+        if (!presort::InstallLocalZoneChart(context.references, context.settings)) {
             state.SkipWithError("the zone file has no row for origin 770");
             break;
         }
@@ -83,10 +85,11 @@ void BM_FiveSchemeFinder(benchmark::State& state)
 {
     if (!haveTables(state))
         return;
-    presort::loadReferenceTables(jobdata::currentContext().references, tableFolder());
+    jobdata::ReferenceTables references;
+    presort::loadReferenceTables(references, tableFolder());
     int zip = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(presort::fiveSchemeFinder(jobdata::currentContext().references, QString::number(zip)));
+        benchmark::DoNotOptimize(presort::fiveSchemeFinder(references, QString::number(zip)));
         zip = (zip + 7919) % 100000;
     }
 }

@@ -1,8 +1,11 @@
 #pragma once
 // The home the printing benchmarks run in: HOME in a temporary folder (so printed PDFs land in its
 // Documents), no printer installed (every printout goes to "Save as PDF"), prompts answered from
-// a script and the settings at their defaults; all put back when it goes.
+// a script, and a mailing and a context (settings at their defaults) for the benchmark to fill;
+// all put back when it goes.
+#include "jobdata/context.h"
 #include "jobdata/jobdata.h"
+#include "jobdata/mailing.h"
 #include "platform/folders.h"
 #include "platform/prompts.h"
 #include "printing/printing.h"
@@ -18,6 +21,8 @@ struct PrintHome {
     QTemporaryDir dir;
     QByteArray oldHome = qgetenv("HOME");
     platform::ScriptedPrompts* prompts = nullptr;
+    jobdata::Mailing mailing;
+    jobdata::Context context;
 
     PrintHome()
     {
@@ -29,8 +34,10 @@ struct PrintHome {
         platform::setPrompts(std::move(scripted));
         printing::setInstalledPrinters(printing::InstalledPrinters{});
         printing::setActiveDestination(QString());
-        for (jobdata::SettingsList* list : jobdata::allSettingsLists())
+        for (jobdata::SettingsList* list : context.settings.all())
             list->setLines(jobdata::defaultSettingsLines(list->fileName()));
+        // The labels and the shipping labels still read the program's settings.
+        jobdata::currentSettings() = context.settings;
     }
     ~PrintHome()
     {

@@ -45,10 +45,11 @@ std::vector<int> ExtraServices::printOrder() const
     return order;
 }
 
-ExtraServices extrascalc(const jobdata::MailCategory& category, bool retail, qint64 pieces)
+ExtraServices extrascalc(const jobdata::MailCategory& category, const jobdata::Context& context, bool retail,
+                         qint64 pieces)
 {
     ExtraServices s;
-    const jobdata::ExtraFees fees = jobdata::extraServiceFees(jobdata::extrasClassOfCategory(category));
+    const jobdata::ExtraFees fees = jobdata::extraServiceFees(jobdata::extrasClassOfCategory(category), context);
     // At retail USPS Tracking is free, signature confirmation costs 3.00 and a paper return
     // receipt 2.75; every other service costs what the mailer pays.
     const auto retailFee = [&](int row) -> Amount {

@@ -2,6 +2,7 @@
 // The extra services of the preparation instructions' front page: one row per chosen service with
 // its fee per piece, the pieces and the amount, and the total the mailer pays for them (or, for
 // the savings line, what the same services cost at retail). Exact decimal, like the postage lines.
+#include "jobdata/context.h"
 #include "jobdata/mailcategory.h"
 #include "reports/postagelines.h"
 
@@ -45,10 +46,11 @@ struct ExtraServices {
 };
 
 // The extra services chosen in the settings that apply to the mailing's class, for the given
-// number of pieces. With retail, the total is what the services would cost at retail: USPS
+// number of pieces, priced from the context's extra-service prices. With retail, the total is what the services would cost at retail: USPS
 // Tracking is free there, signature confirmation costs 3.00 and a paper return receipt 2.75.
 // Throws platform::ConversionError when an insured or registered value that is needed is not an
 // amount of money (or the registered value is negative).
-ExtraServices extrascalc(const jobdata::MailCategory& category, bool retail, qint64 pieces);
+ExtraServices extrascalc(const jobdata::MailCategory& category, const jobdata::Context& context, bool retail,
+                         qint64 pieces);
 
 } // namespace reports

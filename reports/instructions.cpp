@@ -377,7 +377,7 @@ Totals frontPageTotals(const Run& r, const PostageTable& table, qint64 valid, co
     t.part = table.subtotal;
     if (category.isBoundPrinted)
         return t;
-    t.extras = extrascalc(category, false, valid);
+    t.extras = extrascalc(category, r.context, false, valid);
     t.withExtras = t.part + t.extras.total;
     Amount subtotal = roundAmount(roundAmount(t.withExtras, table.decimals), 2);
     if (const QString text = jobdata::statement::incentiveAmt.text(r.context.settings); !text.isEmpty()) {
@@ -390,7 +390,7 @@ Totals frontPageTotals(const Run& r, const PostageTable& table, qint64 valid, co
     }
     t.afterSpecial = subtotal;
     if (const Amount retail = retailPrice(category, weight); retail != 0)
-        t.savings = retail * valid - subtotal + extrascalc(category, true, valid).total;
+        t.savings = retail * valid - subtotal + extrascalc(category, r.context, true, valid).total;
     return t;
 }
 

@@ -17,22 +17,22 @@ bool ExtrasTable::any() const
     return false;
 }
 
-QString insuranceFee(const QString& value)
+QString insuranceFee(const QString& value, const jobdata::PriceTables& prices)
 {
-    return jobdata::insuranceFeeFor(parseAmount(value));
+    return jobdata::insuranceFeeFor(parseAmount(value), prices);
 }
 
-QString registeredFee(const QString& value)
+QString registeredFee(const QString& value, const jobdata::PriceTables& prices)
 {
     const Amount v = parseAmount(value);
-    return jobdata::registeredFeeFor(v < 0 ? 0 : v);
+    return jobdata::registeredFeeFor(v < 0 ? 0 : v, prices);
 }
 
-ExtrasTable extrascalc(const jobdata::Mailing& mailing, int decimals)
+ExtrasTable extrascalc(const jobdata::Mailing& mailing, const jobdata::Context& context, int decimals)
 {
     ExtrasTable t;
     const qint64 n = mailing.pieces.pieceCount - mailing.pieces.rejectCount;
-    const jobdata::ExtraFees fees = jobdata::extraServiceFees(jobdata::extrasClassOfCategory(mailing.category));
+    const jobdata::ExtraFees fees = jobdata::extraServiceFees(jobdata::extrasClassOfCategory(mailing.category), context);
     const auto fill = [&](int row, const QString& fee, bool counted) {
         const Amount amount = parseAmount(fee) * n;
         t.rows[std::size_t(row)] = {fee, QString::number(n), jobdata::fixedText(amount + 100, decimals)};

@@ -2,6 +2,7 @@
 // The extra services of the postage statement (Part S of the form): one row per service the
 // mailing uses with its fee per piece, pieces and amount, their total, and the form line each row
 // is printed on.
+#include "jobdata/context.h"
 #include "jobdata/extrafees.h"
 #include "jobdata/mailing.h"
 #include "jobdata/money.h"
@@ -37,12 +38,12 @@ struct ExtrasTable {
 
 // The extra services of the settings for the sorted mailing's valid pieces, amounts with the given
 // decimals (4 with permit imprint, else 3).
-ExtrasTable extrascalc(const jobdata::Mailing& mailing, int decimals);
+ExtrasTable extrascalc(const jobdata::Mailing& mailing, const jobdata::Context& context, int decimals);
 
 // The insurance fee for an insured value, and the registered mail fee for a declared value, as
 // fee texts.
-QString insuranceFee(const QString& value);
-QString registeredFee(const QString& value);
+QString insuranceFee(const QString& value, const jobdata::PriceTables& prices);
+QString registeredFee(const QString& value, const jobdata::PriceTables& prices);
 
 // The rows of the extra services page in print order, each with its form line.
 struct ExtrasLine {

@@ -37,10 +37,10 @@ Amount poundsAmount(qint64 tenThousandths)
 }
 
 // The zone tallies of one destination entry, zones 1 and 2 in slot 2.
-std::array<int, 10> zoneTally(jobdata::JobTables& tables, const QString& entry)
+std::array<int, 10> zoneTally(jobdata::JobTables& tables, const jobdata::Context& context, const QString& entry)
 {
     tables.resetZoneTallies();
-    presort::zonepkg(tables, jobdata::currentContext(), 0, QStringLiteral("PRESORT"), entry);
+    presort::zonepkg(tables, context, 0, QStringLiteral("PRESORT"), entry);
     return tables.zonePieces;
 }
 
@@ -198,16 +198,17 @@ int bpmNonPresortRow(qint64 w)
     return half ? int(2 * whole - 1) : int(2 * whole - 2);
 }
 
-Amount bpmZoneCalc(PriceLines& lines, jobdata::JobTables& tables, const jobdata::PriceTables& prices,
+Amount bpmZoneCalc(PriceLines& lines, jobdata::JobTables& tables, const jobdata::Context& context,
                    const QString& weight)
 {
+    const jobdata::PriceTables& prices = context.prices;
     qint64 w = jobdata::poundsPerPiece(weight, true);
     if (w < 10000)
         w = 10000;  // presorted pieces pay for at least one pound
     static const char* const entries[3] = {"None", "DNDC", "DSCF"};
     Amount total = 0;
     for (int e = 0; e < 3; ++e) {
-        const std::array<int, 10> tally = zoneTally(tables, QString::fromLatin1(entries[e]));
+        const std::array<int, 10> tally = zoneTally(tables, context, QString::fromLatin1(entries[e]));
         const Amount piecePrice = parseAmount(jobdata::priceEntry(prices.bpmParcelPiecePrices, e));
         for (int z = 2; z <= 9; ++z) {
             const qint64 n = tally[std::size_t(z)];
@@ -226,11 +227,12 @@ Amount bpmZoneCalc(PriceLines& lines, jobdata::JobTables& tables, const jobdata:
     return total;
 }
 
-Amount bpmNPZoneCalc(PriceLines& lines, jobdata::JobTables& tables, const jobdata::PriceTables& prices,
+Amount bpmNPZoneCalc(PriceLines& lines, jobdata::JobTables& tables, const jobdata::Context& context,
                      const QString& weight)
 {
+    const jobdata::PriceTables& prices = context.prices;
     const int row = bpmNonPresortRow(jobdata::poundsPerPiece(weight, true));
-    const std::array<int, 10> tally = zoneTally(tables, QStringLiteral("None"));
+    const std::array<int, 10> tally = zoneTally(tables, context, QStringLiteral("None"));
     Amount total = 0;
     for (int z = 2; z <= 9; ++z) {
         const qint64 n = tally[std::size_t(z)];
@@ -268,8 +270,8 @@ PricePart statementPriceLines(jobdata::Mailing& mailing, const jobdata::Context&
     if (mailing.category.isBoundPrinted) {
         out.part = QStringLiteral("A");
         out.presorted = mailing.pieces.pieceCount - mailing.pieces.rejectCount > 299;
-        out.total = out.presorted ? bpmZoneCalc(out.lines, mailing.tables, prices, rates.weight)
-                                  : bpmNPZoneCalc(out.lines, mailing.tables, prices, rates.weight);
+        out.total = out.presorted ? bpmZoneCalc(out.lines, mailing.tables, context, rates.weight)
+                                  : bpmNPZoneCalc(out.lines, mailing.tables, context, rates.weight);
     } else if (category == u"FMP" || category == u"FIP") {
         out.part = QStringLiteral("C");
         // Single-piece prices: every valid piece pays them, whatever its level or entry.

@@ -63,10 +63,11 @@ Amount ratecalc(PriceLines& lines, RateContext& context, bool isPound, const QSt
 // Bound Printed Matter, all zone rows of the three entries (presorted, more than 299 pieces) or of
 // entry "None" at the single-piece prices (299 or fewer); each ends with a total row. The tallies
 // of zonepkg give the pieces per zone (they are the tables' zone tallies, set anew here). Returns
-// the part total (the sum of the zone amounts in cents).
-Amount bpmZoneCalc(PriceLines& lines, jobdata::JobTables& tables, const jobdata::PriceTables& prices,
+// the part total (the sum of the zone amounts in cents). The zones come from the context's zone
+// chart and post office, the prices from its price tables.
+Amount bpmZoneCalc(PriceLines& lines, jobdata::JobTables& tables, const jobdata::Context& context,
                    const QString& weight);
-Amount bpmNPZoneCalc(PriceLines& lines, jobdata::JobTables& tables, const jobdata::PriceTables& prices,
+Amount bpmNPZoneCalc(PriceLines& lines, jobdata::JobTables& tables, const jobdata::Context& context,
                      const QString& weight);
 
 // The single-piece price row of Bound Printed Matter: 0 for 1 pound, 1 for 1.5 pounds, ... up

@@ -658,7 +658,7 @@ void pstate(jobdata::Mailing& mailing, const jobdata::Context& context, printing
     // Every copy prints the same values: they are computed once, before the first page.
     const bool imprint = jobdata::statement::postageType.text(context.settings) == jobdata::postageImprint;
     const PricePart prices = statementPriceLines(mailing, context);
-    const ExtrasTable extras = extrascalc(mailing, imprint ? 4 : 3);
+    const ExtrasTable extras = extrascalc(mailing, context, imprint ? 4 : 3);
     const FrontTotals totals =
         frontTotals(prices.total + extras.total, totalsInput(mailing, context.settings, prices.lowestPiecePrice));
     out.printCopies(title, inPrintRun, [&] {

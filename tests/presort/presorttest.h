@@ -76,7 +76,6 @@ protected:
     void TearDown() override
     {
         platform::setClock(std::nullopt);
-        jobdata::currentSettings().mailtypeList.setLines({});
         jobdata::setStatusText(QString());
         TablesTest::TearDown();
     }
@@ -84,8 +83,6 @@ protected:
     void useCategory(const char* code)
     {
         mailing.category.mailCategory = QLatin1String(code);
-        // The category is worked out from the settings in hand, which the test fills from its own.
-        jobdata::currentSettings().mailtypeList.setLines(context.settings.mailtypeList.lines());
         jobdata::setMailtypeCategories(mailing.category);
     }
     void setWeight(const char* ounces) { jobdata::mailtype::pieceWeight.set(context.settings, QLatin1String(ounces)); }

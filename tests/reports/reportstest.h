@@ -1,9 +1,13 @@
 #pragma once
 // What the report tests share: the printing test home (no printer, PDFs in Documents, a fixed
-// clock), settings at their defaults with a company and a Mailer ID, the fixture reference tables
-// in force, and a job table of containers that a test fills.
+// clock), a mailing and a context of the test's own (settings at their defaults with a company and
+// a Mailer ID, the fixture reference tables in force), and a job table of containers that a test
+// fills.
+#include "jobdata/context.h"
 #include "jobdata/jobdata.h"
+#include "jobdata/mailing.h"
 #include "jobdata/settingslines.h"
+#include "labels/labels.h"
 #include "platform/folders.h"
 #include "presort/referencetables.h"
 #include "printing/printingtest.h"
@@ -117,10 +121,8 @@ class ReportsTest : public printingtest::PrintingTest {
 protected:
     void SetUp() override
     {
-        for (jobdata::SettingsList* list : settings().all()) {
-            m_saved.append(list->lines());
+        for (jobdata::SettingsList* list : settings().all())
             list->setLines(jobdata::defaultSettingsLines(list->fileName()));
-        }
         platform::Folders& f = platform::folders();
         f.userTablesFolder = home.path() + QStringLiteral("/support/tables/");
         f.supportFolder = home.path() + QStringLiteral("/support/");
@@ -135,24 +137,12 @@ protected:
         set(jobdata::mailer::entryKind, "0");
         presort::installTableSet(context.references, presort::readTableSet(testsupport::fixture(QStringLiteral("tables/firsttables/"))));
         mailing.tables.firstBagSerial = 1200;
-        // The statement tests built on this fixture still fill the program's mailing: it starts
-        // as this one does and is put back afterwards.
-        m_savedMailing = jobdata::currentMailing();
-        jobdata::Mailing& current = jobdata::currentMailing();
-        current.tables.emptyJobTables();
-        current.tables.firstBagSerial = 1200;
-        current.jobId.clear();
-        current.category = mailing.category;
         reports::setCommandLineWord({});
         reports::setPrintSelectAnswer({});
     }
 
     void TearDown() override
     {
-        int i = 0;
-        for (jobdata::SettingsList* list : settings().all())
-            list->setLines(m_saved.at(i++));
-        jobdata::currentMailing() = m_savedMailing;
         reports::setCommandLineWord({});
         reports::setPrintSelectAnswer({});
     }
@@ -200,15 +190,18 @@ protected:
     void traySackTags()
     {
         printing::PrintRun alone;
-        reports::traySackTags(mailing, context, alone);
+        traySackTags(alone);
+    }
+    // The tags printed in a run the test holds.
+    void traySackTags(printing::PrintRun& run)
+    {
+        reports::traySackTags(mailing, context, run);
     }
 
-    // The mailing the reports print.
+    // The mailing the reports print, and the settings, price and reference tables they print it
+    // with (a test that prints prices loads them).
     jobdata::Mailing mailing;
-    // The settings, price and reference tables stay the program's own while the layers below the
-    // reports (the extra service fees, the zones, the container codes, the statement) still read
-    // them there.
-    jobdata::Context& context = jobdata::currentContext();
+    jobdata::Context context;
 
     // The PDFs of the Documents folder.
     QStringList pdfs() const
@@ -218,10 +211,6 @@ protected:
             out << documentsFolder() + name;
         return out;
     }
-
-private:
-    QList<QStringList> m_saved;
-    jobdata::Mailing m_savedMailing;
 };
 
 } // namespace reportstest

@@ -36,9 +36,9 @@ protected:
         mailing.category.mailCategory = QString::fromLatin1(category);
         jobdata::setMailtypeCategories(mailing.category);
         for (const jobdata::SettingsLine* line : allServices)
-            line->set(QStringLiteral("f"));
+            line->set(context.settings, QStringLiteral("f"));
         for (const jobdata::SettingsLine* line : services)
-            line->set(QStringLiteral("t"));
+            line->set(context.settings, QStringLiteral("t"));
         jobdata::extras::insuredValue.set(context.settings, QString::fromLatin1(insured));
         jobdata::extras::registeredValue.set(context.settings, QString::fromLatin1(registered));
     }
@@ -67,7 +67,7 @@ TEST_F(ExtraServicesTest, InsuranceAndRegisteredFeesFollowTheDeclaredValue)
     for (const Case& c : insured) {
         SCOPED_TRACE(c.value);
         choose("LMP", {&jobdata::extras::insuredOver500}, c.value);
-        const reports::ExtraServices s = reports::extrascalc(mailing.category, false, 10);
+        const reports::ExtraServices s = reports::extrascalc(mailing.category, context, false, 10);
         EXPECT_EQ(rows(s), QStringList{QStringLiteral("Insurance ") + QLatin1String(c.fee) + QStringLiteral(" 10 ")
                                        + reports::fixedText(reports::parseAmount(QLatin1String(c.fee)) * 10, 2)});
         EXPECT_EQ(s.total, reports::parseAmount(QLatin1String(c.fee)) * 10);
@@ -78,7 +78,7 @@ TEST_F(ExtraServicesTest, InsuranceAndRegisteredFeesFollowTheDeclaredValue)
     for (const Case& c : registered) {
         SCOPED_TRACE(c.value);
         choose("FMP", {&jobdata::extras::registered}, "", c.value);
-        const reports::ExtraServices s = reports::extrascalc(mailing.category, false, 3);
+        const reports::ExtraServices s = reports::extrascalc(mailing.category, context, false, 3);
         ASSERT_EQ(s.printOrder(), std::vector<int>{reports::RegisteredRow});
         EXPECT_EQ(s.rows[reports::RegisteredRow].fee, QLatin1String(c.fee));
     }
@@ -134,11 +134,11 @@ TEST_F(ExtraServicesTest, CombinationsPrintTheirRowsAndChargeEachServiceOnce)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         choose(c.category, c.services, c.insured, c.registered);
-        const reports::ExtraServices s = reports::extrascalc(mailing.category, false, 10);
+        const reports::ExtraServices s = reports::extrascalc(mailing.category, context, false, 10);
         EXPECT_EQ(rows(s), c.rows);
         EXPECT_EQ(s.any(), !c.rows.isEmpty());
         EXPECT_EQ(reports::fixedText(s.total, 2), reports::fixedText(reports::parseAmount(QLatin1String(c.total)), 2));
-        EXPECT_EQ(reports::fixedText(reports::extrascalc(mailing.category, true, 10).total, 2),
+        EXPECT_EQ(reports::fixedText(reports::extrascalc(mailing.category, context, true, 10).total, 2),
                   reports::fixedText(reports::parseAmount(QLatin1String(c.retail)), 2));
     }
 }
@@ -147,7 +147,7 @@ TEST_F(ExtraServicesTest, AValueThatIsNoAmountStopsWithAMessageNamingIt)
 {
     choose("FMP", {&jobdata::extras::insuredOver500}, "lots");
     try {
-        reports::extrascalc(mailing.category, false, 10);
+        reports::extrascalc(mailing.category, context, false, 10);
         ADD_FAILURE() << "no error";
     } catch (const platform::ConversionError& e) {
         EXPECT_STREQ(e.what(), "The insured value in the extra services, \"lots\", is not an amount of money. Please set"
@@ -155,7 +155,7 @@ TEST_F(ExtraServicesTest, AValueThatIsNoAmountStopsWithAMessageNamingIt)
     }
     choose("FMP", {&jobdata::extras::registered}, "", "-5");
     try {
-        reports::extrascalc(mailing.category, false, 10);
+        reports::extrascalc(mailing.category, context, false, 10);
         ADD_FAILURE() << "no error";
     } catch (const platform::ConversionError& e) {
         EXPECT_STREQ(e.what(), "The registered value in the extra services, \"-5\", is below zero. Please set it in"
@@ -163,7 +163,7 @@ TEST_F(ExtraServicesTest, AValueThatIsNoAmountStopsWithAMessageNamingIt)
     }
     // A value that is not needed does not matter.
     choose("FMP", {&jobdata::extras::signature}, "lots", "-5");
-    EXPECT_EQ(reports::extrascalc(mailing.category, false, 1).total, reports::parseAmount(QStringLiteral("2.55")));
+    EXPECT_EQ(reports::extrascalc(mailing.category, context, false, 1).total, reports::parseAmount(QStringLiteral("2.55")));
 }
 
 } // namespace
@@ -183,9 +183,9 @@ TEST_F(ExtraServicesTest, EveryCombinationPrintsRowsThatAddUpToWhatTheStatementC
                     chosen.push_back(allServices[s]);
             choose(category, {}, "650.00", "1500.00");
             for (const jobdata::SettingsLine* line : chosen)
-                line->set(QStringLiteral("t"));
+                line->set(context.settings, QStringLiteral("t"));
             SCOPED_TRACE(std::string(category) + " services " + std::to_string(set));
-            const reports::ExtraServices s = reports::extrascalc(mailing.category, false, 10);
+            const reports::ExtraServices s = reports::extrascalc(mailing.category, context, false, 10);
             reports::Amount printed = 0;
             int restricted = 0;
             for (const int row : s.printOrder()) {
@@ -194,7 +194,7 @@ TEST_F(ExtraServicesTest, EveryCombinationPrintsRowsThatAddUpToWhatTheStatementC
             }
             ASSERT_EQ(reports::fixedText(printed, 2), reports::fixedText(s.total, 2)) << rows(s).join(u'|').toStdString();
             ASSERT_LE(restricted, 1) << rows(s).join(u'|').toStdString();
-            ASSERT_EQ(reports::fixedText(statements::extrascalc(mailing, 4).total, 2), reports::fixedText(s.total, 2))
+            ASSERT_EQ(reports::fixedText(statements::extrascalc(mailing, context, 4).total, 2), reports::fixedText(s.total, 2))
                 << rows(s).join(u'|').toStdString();
         }
     }

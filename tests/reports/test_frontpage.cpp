@@ -174,7 +174,7 @@ TEST_F(FrontPage, EveryCategorysTablesKeepTheirColumnsApartForTheWidestTexts)
             continue;
         }
         EXPECT_EQ(words.checkLine({c.part, reports::currencyText(table.subtotal, table.decimals)}, 4), "");
-        const reports::ExtraServices extras = reports::extrascalc(mailing.category, false, valid);
+        const reports::ExtraServices extras = reports::extrascalc(mailing.category, context, false, valid);
         ASSERT_TRUE(extras.any());
         EXPECT_EQ(words.checkLine({"Fee", "# of Pieces", "Subtotal", "Discount", "Total"}, 4), "");
         for (const int row : extras.printOrder()) {
@@ -231,9 +231,9 @@ TEST_F(FrontPage, ExtraServicesAddTheirPartTotalToThePostageAndToTheRetailCompar
         for (const jobdata::SettingsLine* line :
              {&jobdata::extras::tracking, &jobdata::extras::insuredUpTo500, &jobdata::extras::signature,
               &jobdata::extras::restrictedDelivery, &jobdata::extras::returnReceipt})
-            line->set(QStringLiteral("f"));
+            line->set(context.settings, QStringLiteral("f"));
         for (const jobdata::SettingsLine* line : c.services)
-            line->set(QStringLiteral("t"));
+            line->set(context.settings, QStringLiteral("t"));
         jobdata::extras::insuredValue.set(context.settings, QStringLiteral("100"));
         fillMailing("FMP", "3", "0", "meter", {{"MD", "None", 10}});
         const QString text = reportstest::noBlanks(printingtest::pdfLayoutText(printInstructions()));

@@ -53,7 +53,7 @@ protected:
     reports::RunReports tagsAs(bool qualification)
     {
         reports::RunReports run;
-        run.tags = [this](printing::PrintRun& r) { reports::traySackTags(mailing, context, r); };
+        run.tags = [this](printing::PrintRun& r) { traySackTags(r); };
         if (qualification)
             run.qualification = run.tags;
         return run;

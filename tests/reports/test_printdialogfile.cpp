@@ -18,8 +18,8 @@ TEST_F(ReportDialogs, EachReportOffersItsOwnFileAndLandsInTheTypedOne)
     // No tag stock question: only the print dialog is asked.
     reports::setCommandLineWord([] { return QStringLiteral("NOWARN"); });
     addContainer("5DG", "HOUSTON TX 77001", 3);
-    jobdata::currentContext().references.ndcList = {QStringLiteral("ED"), QStringLiteral("LABEL ONE")};
-    jobdata::currentContext().references.ndcChart.assign(1000, 0);
+    context.references.ndcList = {QStringLiteral("ED"), QStringLiteral("LABEL ONE")};
+    context.references.ndcChart.assign(1000, 0);
     jobdata::prefs::printStatement.set(context.settings, QStringLiteral("f"));
     jobdata::prefs::printInstructions.set(context.settings, QStringLiteral("f"));
     jobdata::prefs::printQualification.set(context.settings, QStringLiteral("f"));
@@ -38,7 +38,7 @@ TEST_F(ReportDialogs, EachReportOffersItsOwnFileAndLandsInTheTypedOne)
         {"Job 12 Sack Tags",
          [this] {
              reports::RunReports run;
-             run.tags = [this](printing::PrintRun& r) { reports::traySackTags(mailing, context, r); };
+             run.tags = [this](printing::PrintRun& r) { traySackTags(r); };
              reports::MasterPrint(mailing, context.settings, run);
          },
          "HOUSTON TX 77001"},

@@ -55,7 +55,6 @@ protected:
     void SetUp() override
     {
         ReportsTest::SetUp();
-        m_savedChart = context.references.zoneChart;
         m_savedVersion = {jobdata::versionNumber, jobdata::versionDate};
         jobdata::versionNumber = QStringLiteral("3.1.1");
         jobdata::versionDate = QStringLiteral("Nov. 2018");
@@ -70,7 +69,6 @@ protected:
     }
     void TearDown() override
     {
-        context.references.zoneChart = m_savedChart;
         jobdata::versionNumber = m_savedVersion.first;
         jobdata::versionDate = m_savedVersion.second;
         ReportsTest::TearDown();
@@ -98,7 +96,6 @@ protected:
     QString lastPdf;
 
 private:
-    QStringList m_savedChart;
     std::pair<QString, QString> m_savedVersion;
 };
 

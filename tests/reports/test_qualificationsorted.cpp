@@ -22,17 +22,15 @@ protected:
     void SetUp() override
     {
         PresortTest::SetUp();
-        // The report still reads the program's settings and tables: they are the test's own here.
-        jobdata::currentContext() = context;
         printing::setInstalledPrinters(printing::InstalledPrinters{});
         printing::setActiveDestination(QString());
         printing::setActiveCanvas(nullptr);
         printing::takePrintedFiles();
-        jobdata::mailer::entryKind.set(jobdata::currentContext().settings, QStringLiteral("1"));
-        jobdata::statement::holderName.set(jobdata::currentContext().settings, QStringLiteral("Acme Parcels"));
+        jobdata::mailer::entryKind.set(context.settings, QStringLiteral("1"));
+        jobdata::statement::holderName.set(context.settings, QStringLiteral("Acme Parcels"));
         // The local zone chart of Houston, cut from the fixture set's zone file as start-up does.
-        presort::loadZoneChart(jobdata::currentContext().references);
-        presort::bringZoneChartUpToDate(jobdata::currentContext().references, jobdata::currentSettings());
+        presort::loadZoneChart(context.references);
+        presort::bringZoneChartUpToDate(context.references, context.settings);
     }
     void TearDown() override
     {
@@ -101,13 +99,11 @@ TEST_F(SortedQualification, EveryCategoryReportsTheCountsOfItsSortResults)
         SCOPED_TRACE(c.category);
         useCategory(c.category);
         setWeight(c.ounces);
-        jobdata::mailtype::pieceWeight.set(jobdata::currentSettings(), QLatin1String(c.ounces));
         setPieces(pieces);
-        presort::SortSequence(mailing, jobdata::currentContext(), QStringLiteral("spring.csv"));
+        presort::SortSequence(mailing, context, QStringLiteral("spring.csv"));
 
         // The reprint's way: the tables from the sort results file into a mailing of the same
-        // category, then the report. The settings and tables are the program's own, which the
-        // presort fixture fills.
+        // category, then the report, with the settings and tables the sort had.
         jobdata::Mailing reprint;
         reprint.category = mailing.category;
         ASSERT_TRUE(presort::readTables(reprint, QStringLiteral("complete")));
@@ -116,7 +112,7 @@ TEST_F(SortedQualification, EveryCategoryReportsTheCountsOfItsSortResults)
         ASSERT_EQ(e.all, 204);
         home.prompts().queue(QStringLiteral("OK"));
         printing::PrintRun alone;
-        reports::qualification(reprint, jobdata::currentContext(), alone);
+        reports::qualification(reprint, context, alone);
         const QStringList rows = printedRows();
 
         const auto n = [](int v) { return QString::number(v); };

@@ -75,7 +75,7 @@ TEST_F(SortingLists, FirstAndLastLabelsOfEachListAgainstTheTables)
     EXPECT_EQ(texts.mid(texts.size() - 2), (QStringList{QStringLiteral("967-969, 995"), QStringLiteral("NDC SEATTLE WA 980")}));
 
     // 3-digit list: Dallas (line 16) covers 752; an empty label line and a label without prefixes.
-    jobdata::currentContext().references.threeDigitList.append(QString());
+    context.references.threeDigitList.append(QString());
     recorder = record();
     prompts().queue(QStringLiteral("OK"));
     reports::printLabelLists(context, 1);
@@ -87,15 +87,15 @@ TEST_F(SortingLists, FirstAndLastLabelsOfEachListAgainstTheTables)
 
 TEST_F(SortingLists, SchemeAndScfLabelsAndTheirExtraText)
 {
-    jobdata::currentContext().references.threeSchemeList = {QStringLiteral("ED 1"), QStringLiteral("HOUSTON TX 770*77001-77099")};
-    jobdata::currentContext().references.threeSchemeChart.assign(1000, 0);
-    jobdata::currentContext().references.threeSchemeChart[770] = 1;
-    jobdata::currentContext().references.threeDigitList = {QStringLiteral("ED 2"), QStringLiteral("HOUSTON TX 770*77001-77099")};
-    jobdata::currentContext().references.threeDigitChart.assign(1000, 0);
-    jobdata::currentContext().references.threeDigitChart[770] = 1;
-    jobdata::currentContext().references.scfList = {QStringLiteral("ED 3"), QStringLiteral("NORTH HOUSTON TX 773*NOTE")};
-    jobdata::currentContext().references.scfChart.assign(1000, 0);
-    jobdata::currentContext().references.scfChart[773] = -1;
+    context.references.threeSchemeList = {QStringLiteral("ED 1"), QStringLiteral("HOUSTON TX 770*77001-77099")};
+    context.references.threeSchemeChart.assign(1000, 0);
+    context.references.threeSchemeChart[770] = 1;
+    context.references.threeDigitList = {QStringLiteral("ED 2"), QStringLiteral("HOUSTON TX 770*77001-77099")};
+    context.references.threeDigitChart.assign(1000, 0);
+    context.references.threeDigitChart[770] = 1;
+    context.references.scfList = {QStringLiteral("ED 3"), QStringLiteral("NORTH HOUSTON TX 773*NOTE")};
+    context.references.scfChart.assign(1000, 0);
+    context.references.scfChart[773] = -1;
     struct Case {
         int kind;
         QStringList texts;
@@ -126,13 +126,13 @@ TEST_F(SortingLists, SchemeAndScfLabelsAndTheirExtraText)
 TEST_F(SortingLists, LongListsWrapAtCommasAndContinueOnTheNextPage)
 {
     // Label 1 holds every odd prefix: 500 single runs, far wider than a line.
-    jobdata::currentContext().references.ndcList = {QStringLiteral("ED"), QStringLiteral("ODD NDC 001")};
-    jobdata::currentContext().references.ndcChart.assign(1000, 0);
+    context.references.ndcList = {QStringLiteral("ED"), QStringLiteral("ODD NDC 001")};
+    context.references.ndcChart.assign(1000, 0);
     for (int p = 1; p <= 999; p += 2)
-        jobdata::currentContext().references.ndcChart[std::size_t(p)] = 1;
+        context.references.ndcChart[std::size_t(p)] = 1;
     for (int l = 2; l <= 80; ++l) {
-        jobdata::currentContext().references.ndcList << QStringLiteral("LABEL %1").arg(l);
-        jobdata::currentContext().references.ndcChart[std::size_t(l * 2)] = l;
+        context.references.ndcList << QStringLiteral("LABEL %1").arg(l);
+        context.references.ndcChart[std::size_t(l * 2)] = l;
     }
     auto* recorder = record();
     prompts().queue(QStringLiteral("OK"));
@@ -174,10 +174,10 @@ TEST_F(SortingLists, LongListsWrapAtCommasAndContinueOnTheNextPage)
 
 TEST_F(SortingLists, RangeCopiesAndCancel)
 {
-    jobdata::currentContext().references.ndcList = {QStringLiteral("ED")};
-    jobdata::currentContext().references.ndcChart.assign(1000, 0);
+    context.references.ndcList = {QStringLiteral("ED")};
+    context.references.ndcChart.assign(1000, 0);
     for (int l = 1; l <= 100; ++l)
-        jobdata::currentContext().references.ndcList << QStringLiteral("LABEL %1").arg(l);
+        context.references.ndcList << QStringLiteral("LABEL %1").arg(l);
     auto* recorder = record();
     prompts().queue(QStringLiteral("OK pages 3-3 copies 2"));
     reports::printLabelLists(context, 17);
@@ -226,11 +226,10 @@ TEST_F(SortingLists, PrintedToPdfItReadsBackAndStaysOnThePaper)
 // smaller; its chart runs over more than one page, so the page header's title is read too.
 TEST_F(SortingLists, EveryListPrintsItsTitleWholeAndNoWordRunsIntoAnother)
 {
-    const QStringList savedChart = jobdata::currentContext().references.zoneChart;
-    jobdata::currentContext().references.zoneChart = QStringList(1001, QString());
+    context.references.zoneChart = QStringList(1001, QString());
     for (int p = 1; p <= 999; ++p)
-        jobdata::currentContext().references.zoneChart[p] = QString::number(1 + p % 8);
-    jobdata::currentContext().references.zoneChart[1000] = QStringLiteral("20181201");
+        context.references.zoneChart[p] = QString::number(1 + p % 8);
+    context.references.zoneChart[1000] = QStringLiteral("20181201");
     for (const int kind : {1, 2, 4, 5, 13, 17, 18, 19}) {
         printing::takePrintedFiles();
         prompts().queue(QStringLiteral("OK"));
@@ -246,7 +245,6 @@ TEST_F(SortingLists, EveryListPrintsItsTitleWholeAndNoWordRunsIntoAnother)
             EXPECT_GT(printingtest::pdfPages(files[0]), 1);
         }
     }
-    jobdata::currentContext().references.zoneChart = savedChart;
 }
 
 } // namespace

@@ -1,7 +1,6 @@
 #pragma once
-// What the statement tests share: the reports' test home, a mailing and a context of the test's
-// own (the home's settings, the price tables loaded), and helpers that put a sorted mailing into
-// the mailing's job tables.
+// What the statement tests share: the reports' test home with its mailing and context (the price
+// tables loaded), and helpers that put a sorted mailing into the mailing's job tables.
 #include "jobdata/context.h"
 #include "jobdata/jobdata.h"
 #include "presort/zonechart.h"
@@ -25,27 +24,12 @@ protected:
     void SetUp() override
     {
         ReportsTest::SetUp();
-        // The settings the reports' test home starts with, as a context of the test's own.
-        context.settings = jobdata::currentSettings();
         context.prices.loadPriceTables();
-        // The extra service fees and the instructions' front page still price from the program's
-        // tables.
-        jobdata::currentPriceTables().loadPriceTables();
         mailing.category.mailCategory = QStringLiteral("SMP");
         jobdata::setMailtypeCategories(mailing.category);
         mailing.tables.emptyJobTables();
         mailing.tables.firstBagSerial = 1200;
-        m_savedChart = jobdata::currentContext().references.zoneChart;
     }
-    void TearDown() override
-    {
-        jobdata::currentContext().references.zoneChart = m_savedChart;
-        ReportsTest::TearDown();
-    }
-
-    // The mailing the statement is made of, and the settings and prices it is made with.
-    jobdata::Mailing mailing;
-    jobdata::Context context;
 
     // Sets the mailing's category, weight, price category ("0" commercial, "1" nonprofit) and
     // postage payment, and fills the job tables with one container per package. The valid pieces
@@ -86,12 +70,9 @@ protected:
     }
 
     // A zone chart from Houston (770): 770 zone 1, 773 zone 3, 750 zone 5, 900 zone 8, 995 zone 9.
-    // The chart goes into the test's context and, while the zone lookup still reads the program's
-    // chart and origin, into those as well.
     void houstonZones()
     {
         jobdata::mailer::postOfficeZip.set(context.settings, QStringLiteral("77001"));
-        jobdata::mailer::postOfficeZip.set(jobdata::currentSettings(), QStringLiteral("77001"));
         QStringList chart;
         for (int i = 0; i < presort::zoneChartLineCount; ++i)
             chart << QStringLiteral("4");
@@ -102,19 +83,7 @@ protected:
         chart[900] = QStringLiteral("8");
         chart[995] = QStringLiteral("9");
         context.references.zoneChart = chart;
-        jobdata::currentContext().references.zoneChart = chart;
     }
-
-    // The extra service fees are worked out from the program's settings until their table takes
-    // the settings it prices: a line they read is set in both.
-    void setForFees(const jobdata::SettingsLine& line, const QString& value)
-    {
-        line.set(context.settings, value);
-        line.set(jobdata::currentSettings(), value);
-    }
-
-private:
-    QStringList m_savedChart;
 };
 
 } // namespace statementstest

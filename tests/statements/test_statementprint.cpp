@@ -46,7 +46,7 @@ protected:
         jobdata::versionDate = QStringLiteral("Nov. 2018");
         for (const jobdata::SettingsLine& line : jobdata::extras::lines)
             if (line.kind == jobdata::LineKind::Flag)
-                setForFees(line, QStringLiteral("f"));
+                line.set(context.settings, QStringLiteral("f"));
         for (const jobdata::SettingsLine& line : jobdata::moveUpdate::lines)
             line.set(context.settings, QStringLiteral("f"));
         jobdata::moveUpdate::ncoa.set(context.settings, QStringLiteral("t"));
@@ -190,8 +190,8 @@ TEST_F(StatementPrint, ExtraServicesGetAPageOfTheirOwn)
 {
     // First-Class parcels with certified mail and restricted delivery: one row on line 10.
     sortedMailing("FMP", "5", "0", "imprint", {{"MD", "None", 10}}, 10, "T");
-    setForFees(jobdata::extras::certified, QStringLiteral("t"));
-    setForFees(jobdata::extras::restrictedDelivery, QStringLiteral("t"));
+    jobdata::extras::certified.set(context.settings, QStringLiteral("t"));
+    jobdata::extras::restrictedDelivery.set(context.settings, QStringLiteral("t"));
     prompts().queue(QStringLiteral("OK"));
     statements::pstate(mailing, context, nullptr);
     const std::vector<Word> words = printed(3);
@@ -298,7 +298,7 @@ TEST_F(StatementPrint, EveryValueStandsInsideItsBoxAndNoWordOverlapsAnother)
     holderPhone.set(context.settings, QStringLiteral("713-555-0188"));
     holderEmail.set(context.settings, QStringLiteral("shipping.department@acme-parcels.example"));
     agentName.set(context.settings, QStringLiteral("Gulf Coast Mailing Services Incorporated"));
-    setForFees(jobdata::extras::tracking, QStringLiteral("t"));
+    jobdata::extras::tracking.set(context.settings, QStringLiteral("t"));
     houstonZones();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.category);
@@ -357,7 +357,7 @@ TEST_F(StatementPrint, EveryValueStandsInsideItsBoxAndNoWordOverlapsAnother)
 TEST_F(StatementPrint, FacsimilesAreDrawnUnderEveryPage)
 {
     heavyMarketing();
-    setForFees(jobdata::extras::tracking, QStringLiteral("t"));
+    jobdata::extras::tracking.set(context.settings, QStringLiteral("t"));
     QStringList drawn;
     prompts().queue(QStringLiteral("OK"));
     statements::pstate(mailing, context, nullptr, [&](printing::Canvas&, const QString& page, const QRect& target) {

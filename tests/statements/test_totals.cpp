@@ -204,13 +204,13 @@ protected:
         StatementsTest::SetUp();
         for (const jobdata::SettingsLine& line : jobdata::extras::lines)
             if (line.kind == jobdata::LineKind::Flag)
-                setForFees(line, QStringLiteral("f"));
+                line.set(context.settings, QStringLiteral("f"));
     }
     void category(const char* c, const char* priceCategory = "0")
     {
         mailing.category.mailCategory = QString::fromLatin1(c);
         jobdata::setMailtypeCategories(mailing.category);
-        setForFees(jobdata::mailtype::priceCategory, QString::fromLatin1(priceCategory));
+        jobdata::mailtype::priceCategory.set(context.settings, QString::fromLatin1(priceCategory));
     }
 };
 
@@ -253,14 +253,14 @@ TEST_F(Extras, FeesAmountsTotalAndFormLinesOfEachService)
         SCOPED_TRACE(c.name);
         for (const jobdata::SettingsLine& line : lines)
             if (line.kind == jobdata::LineKind::Flag)
-                setForFees(line, QStringLiteral("f"));
+                line.set(context.settings, QStringLiteral("f"));
         for (const jobdata::SettingsLine* line : c.ticked)
-            setForFees(*line, QStringLiteral("t"));
-        setForFees(registeredValue, QStringLiteral("1500"));
+            line->set(context.settings, QStringLiteral("t"));
+        registeredValue.set(context.settings, QStringLiteral("1500"));
         category(c.category);
         mailing.pieces.pieceCount = c.pieces + 2;
         mailing.pieces.rejectCount = 2;
-        const statements::ExtrasTable t = statements::extrascalc(mailing, c.decimals);
+        const statements::ExtrasTable t = statements::extrascalc(mailing, context, c.decimals);
         int filled = 0;
         for (const auto& [row, fee, amount] : c.rows) {
             SCOPED_TRACE(row);
@@ -290,24 +290,24 @@ TEST_F(Extras, InsuranceAndRegisteredFeesByValue)
         {"650", "10.45"}, {"700", "10.45"}, {"700.01", "11.75"}, {"5000", "66.35"},
     };
     for (const auto& [value, fee] : insurance)
-        EXPECT_EQ(statements::insuranceFee(QString::fromLatin1(value)), QString::fromLatin1(fee)) << value;
+        EXPECT_EQ(statements::insuranceFee(QString::fromLatin1(value), context.prices), QString::fromLatin1(fee)) << value;
     const std::pair<const char*, const char*> registered[] = {
         {"0", "11.90"}, {"0.01", "12.60"}, {"100", "12.60"}, {"500", "14.55"}, {"1000", "16.15"},
         {"1000.01", "17.75"}, {"2000", "17.75"}, {"2000.01", "19.35"},
     };
     for (const auto& [value, fee] : registered)
-        EXPECT_EQ(statements::registeredFee(QString::fromLatin1(value)), QString::fromLatin1(fee)) << value;
+        EXPECT_EQ(statements::registeredFee(QString::fromLatin1(value), context.prices), QString::fromLatin1(fee)) << value;
 }
 
 TEST_F(Extras, InsuranceWithoutAValueIsLeftOut)
 {
-    setForFees(jobdata::extras::insuredUpTo500, QStringLiteral("t"));
-    setForFees(jobdata::extras::insuredValue, QString());
+    jobdata::extras::insuredUpTo500.set(context.settings, QStringLiteral("t"));
+    jobdata::extras::insuredValue.set(context.settings, QString());
     category("FMP");
     mailing.pieces.pieceCount = 5;
-    EXPECT_FALSE(statements::extrascalc(mailing, 4).any());
-    setForFees(jobdata::extras::insuredValue, QStringLiteral("650.00"));
-    const statements::ExtrasTable t = statements::extrascalc(mailing, 4);
+    EXPECT_FALSE(statements::extrascalc(mailing, context, 4).any());
+    jobdata::extras::insuredValue.set(context.settings, QStringLiteral("650.00"));
+    const statements::ExtrasTable t = statements::extrascalc(mailing, context, 4);
     EXPECT_EQ(t.rows[2].fee, QStringLiteral("10.45"));
     EXPECT_EQ(t.rows[2].amount, QStringLiteral("52.2500"));
 }
