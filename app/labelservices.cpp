@@ -11,7 +11,7 @@ void installLabelServices(JobDriver& job)
     JobServices s = job.services();
     // An unattended "NOSTOP" run answers the upload question with Yes.
     s.PrintLabels = [&job](bool fromJob) {
-        return shipping::PrintLabels(job.mailing(), fromJob, commandLineMode() == CommandLineMode::NoStop);
+        return shipping::PrintLabels(job.mailing(), fromJob, commandLineMode(job.commandLine()) == CommandLineMode::NoStop);
     };
     s.PrintSample = [&job] { shipping::PrintSample(job.mailing()); };
     job.setServices(std::move(s));

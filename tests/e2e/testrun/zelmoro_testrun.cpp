@@ -29,16 +29,15 @@ int main(int argc, char* argv[])
         answers = QString::fromUtf8(script.readAll()).split(u'\n', Qt::SkipEmptyParts);
     platform::setPrompts(std::make_unique<platform::LoggingPrompts>(std::make_unique<platform::ScriptedPrompts>(answers),
                                                                      qEnvironmentVariable("ZELMORO_PROMPT_LOG")));
-    // The mailing and context the program's stages not yet handed theirs still reach.
-    jobdata::Mailing& mailing = jobdata::currentMailing();
-    jobdata::Context& context = jobdata::currentContext();
+    jobdata::Mailing mailing;
+    jobdata::Context context;
     app::Windows windows;
-    if (!app::startWindows(windows, mailing, context, QApplication::applicationDirPath()))
+    if (!app::startWindows(windows, mailing, context, {}, QApplication::applicationDirPath()))
         return 1;
     QTimer::singleShot(0, &application, [&] {
         app::JobDriver& job = *windows.job;
         app::setCommandHandler(app::CommandId::USPSTest, [&] {
-            app::runUspsTest(mailing, context, [](bool) { return 1; }, [&job] { job.SortOneFileClick(); });
+            app::runUspsTest(job.homeLock(), mailing, context, [](bool) { return 1; }, [&job] { job.SortOneFileClick(); });
         });
         app::runCommand(app::CommandId::USPSTest);
         const QString status = jobdata::statusText();
