@@ -269,6 +269,8 @@ JobDriver::~JobDriver()
 {
     for (const CommandId id : jobCommands)
         setCommandHandler(id, nullptr);
+    // The reports read the mode word from this driver's command line (app/printservices.cpp).
+    reports::setCommandLineWord(nullptr);
 }
 
 void JobDriver::setServices(JobServices installed)
