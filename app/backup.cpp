@@ -106,7 +106,7 @@ QStringList& parseBackup(const QString& line, QStringList& list)
     return list;
 }
 
-QStringList makeBackup(bool withPassword)
+QStringList makeBackup(const jobdata::Settings& settings, bool withPassword)
 {
     const platform::Folders& f = platform::folders();
     QStringList backup{QString()};
@@ -115,7 +115,7 @@ QStringList makeBackup(bool withPassword)
         names.append(escaped(QStringLiteral("tables/") + file));
         QStringList lines = platform::readTextLines(f.userTablesFolder + file, jobdata::largestSettingsFile);
         const int passwordLine = jobdata::prefs::uploadPassword.number;
-        if (!withPassword && file == jobdata::prefsList.fileName() && passwordLine < lines.size())
+        if (!withPassword && file == jobdata::prefs::uploadPassword.in(settings).fileName() && passwordLine < lines.size())
             lines[passwordLine].clear();
         backup.append(joinedForBackup(std::move(lines)));
     }
@@ -156,14 +156,14 @@ std::vector<RestoreEntry> restorePlan(const QStringList& backupLines)
     return plan;
 }
 
-void BackupSettingsClick()
+void BackupSettingsClick(const jobdata::Settings& settings)
 {
     // The password goes into the backup only when the user says so; Enter leaves it out.
-    const bool withPassword = !jobdata::prefs::uploadPassword.text().isEmpty()
+    const bool withPassword = !jobdata::prefs::uploadPassword.text(settings).isEmpty()
                               && platform::question(includePasswordQuestion(), platform::PromptButtons::YesNo,
                                                     platform::PromptDefault::Neutral)
                                      == platform::Answer::Yes;
-    const QStringList backup = makeBackup(withPassword);
+    const QStringList backup = makeBackup(settings, withPassword);
     QString path = platform::saveFileDialog(QStringLiteral("Save backup file as"),
                                             platform::folders().listFolder + QStringLiteral("ZelmoroBackup.txt"),
                                             QStringLiteral("text files (*.txt)"));

@@ -10,6 +10,10 @@
 #include <QStringList>
 #include <vector>
 
+namespace jobdata {
+struct Settings;
+} // namespace jobdata
+
 namespace app {
 
 // The lines of a file joined by "|" (with "|" and "\" escaped); "" for a file without lines.
@@ -18,9 +22,9 @@ QString backupDatFile(const QString& path);
 // after the last "|" is always appended, so an empty line gives one empty piece.
 QStringList& parseBackup(const QString& line, QStringList& list);
 
-// The lines of a backup of the current settings; the saved upload password is left out (its line
-// empty) unless withPassword.
-QStringList makeBackup(bool withPassword = false);
+// The lines of a backup of the settings files; the saved upload password of `settings` is left out
+// (its line empty) unless withPassword.
+QStringList makeBackup(const jobdata::Settings& settings, bool withPassword = false);
 // The question whether the saved upload password goes into the backup.
 QString includePasswordQuestion();
 
@@ -36,7 +40,7 @@ struct RestoreEntry {
 std::vector<RestoreEntry> restorePlan(const QStringList& backupLines);
 
 // "Backup Zelmoro Settings" and "Restore Settings from Backup" of the File menu.
-void BackupSettingsClick();
+void BackupSettingsClick(const jobdata::Settings& settings);
 void RestoreSettingsClick();
 
 } // namespace app

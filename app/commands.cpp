@@ -3,10 +3,7 @@
 #include "app/backup.h"
 #include "app/help.h"
 #include "app/mainwindow.h"
-#include "app/pricedialogs.h"
 #include "app/shell.h"
-#include "app/wizard.h"
-#include "jobdata/context.h"
 #include "jobdata/progress.h"
 #include "platform/platform.h"
 
@@ -68,13 +65,9 @@ void installCommands()
     setCommandHandler(CommandId::Credits, &Credits1Click);
     setCommandHandler(CommandId::Quit, &requestEnd);
 
-    setCommandHandler(CommandId::BackupSettings, &BackupSettingsClick);
     setCommandHandler(CommandId::RestoreSettings, &RestoreSettingsClick);
 
     setCommandHandler(CommandId::CompletePriceList, &CompletePriceListClick);
-    installPriceCommands(jobdata::currentContext().prices);
-
-    installSettingsCommands();
 
     setCommandHandler(CommandId::Contents, [] { platform::helpReader(QStringLiteral("contents.html")); });
     setCommandHandler(CommandId::ForAscii, [] { platform::helpReader(QStringLiteral("ascii.html")); });

@@ -34,8 +34,9 @@ using CommandHandler = std::function<void()>;
 // Installs (or, with an empty handler, removes) the handler of a command.
 void setCommandHandler(CommandId id, CommandHandler handler);
 bool hasCommandHandler(CommandId id);
-// Installs the handlers of every command built so far but the job's (the job driver installs
-// those). Called once when the main window is made.
+// Installs the handlers of every command built so far that works on no settings or mailing (the
+// job driver installs the others, with its context and mailing). Called once when the main window
+// is made.
 void installCommands();
 
 // Runs a command as a menu does: while it runs it counts as running (the main window then refuses

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -136,8 +137,8 @@ void TCustSelectDlog::deleteBtnClick()
         return;
     }
     // A deleted setup no longer takes the column names of the next list.
-    if (jobdata::currentSettings().currentSetupFile == path)
-        jobdata::currentSettings().currentSetupFile.clear();
+    if (m_settings && m_settings->currentSetupFile == path)
+        m_settings->currentSetupFile.clear();
     saveName->clear();
     fillGrid();
 }
@@ -222,10 +223,12 @@ void TCustSelectDlog::blinkField(QLineEdit* field)
         guard->setSelection(0, std::min<int>(50, int(guard->text().size())));
 }
 
-int TCustSelectDlog::choose(Mode mode)
+int TCustSelectDlog::choose(jobdata::Settings& settings, Mode mode)
 {
     Tag = mode;
     m_result.clear();
+    m_settings = &settings;
+    const auto shown = qScopeGuard([this] { m_settings = nullptr; });
     if (platform::answerWindow(mode == Retrieve ? QStringLiteral("Retrieve Mailer") : QStringLiteral("Save Mailer"),
                                mode == Retrieve ? QStringLiteral("Retrieve Mailer Statement Setup")
                                                 : QStringLiteral("Save Mailer Statement Setup")))

@@ -10,6 +10,10 @@ class QLineEdit;
 class QPushButton;
 class QTableWidget;
 
+namespace jobdata {
+struct Settings;
+} // namespace jobdata
+
 namespace app {
 
 class TCustSelectDlog : public QDialog {
@@ -36,8 +40,9 @@ public:
 
     // Shows the chooser in the given mode until it ends: 1 with the chosen setup in resultPath(),
     // anything else when cancelled. Nobody can choose a setup in an unattended run: the prompts
-    // answer the window in its place and it counts as cancelled.
-    int choose(Mode mode);
+    // answer the window in its place and it counts as cancelled. A setup deleted meanwhile is no
+    // longer the settings' current setup file.
+    int choose(jobdata::Settings& settings, Mode mode);
 
     void okBtnClick();
     void TablesGridCellClick(int row);
@@ -59,6 +64,8 @@ private:
     QString selectedName() const;
     QStringList m_names;
     QString m_result;
+    // The settings of the statement dialog that shows the chooser, while it is shown.
+    jobdata::Settings* m_settings = nullptr;
 };
 
 // The chooser, made the first time it is needed.

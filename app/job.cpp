@@ -2,10 +2,12 @@
 #include "app/job.h"
 #include "app/uspstest.h"
 
+#include "app/backup.h"
 #include "app/commands.h"
 #include "app/joblock.h"
 #include "app/jobservices.h"
 #include "app/mailtypedlog.h"
+#include "app/pricedialogs.h"
 #include "app/shell.h"
 #include "app/startup.h"
 #include "app/wizard.h"
@@ -52,9 +54,9 @@ private:
     jobdata::Stage m_stage;
 };
 
-bool wordIs(const char* word)
+bool wordIs(const QStringList& commandLine, const char* word)
 {
-    return commandLineWord() == QLatin1String(word);
+    return commandLineWord(commandLine) == QLatin1String(word);
 }
 
 bool isFirstClassPackageService(const jobdata::MailCategory& category)
@@ -139,7 +141,7 @@ void printSummary(const jobdata::Mailing& mailing, const JobSummary& s, bool fin
 
 // Steps 1 to 10 of the job; returns true when it finished, and fills the summary as it goes.
 bool runJob(jobdata::Mailing& mailing, jobdata::Context& context, const JobServices& services,
-            JobSummary& summary, JobLock& lock)
+            const QStringList& commandLine, JobSummary& summary, JobLock& lock)
 {
     const jobdata::Settings& settings = context.settings;
     // 1. A Mailer ID the manifest and the tracking numbers can carry.
@@ -158,7 +160,7 @@ bool runJob(jobdata::Mailing& mailing, jobdata::Context& context, const JobServi
     // 2. The list.
     mailing.pieces.pieceRecord = QStringList{QString()};
     mailing.pieces.readSetUp();
-    const QString fileName = listio::fileReader(mailing, context, listRequest(QStringLiteral("sort")));
+    const QString fileName = listio::fileReader(mailing, context, listRequest(commandLine, QStringLiteral("sort")));
     if (fileName.isEmpty())
         return false;
     lock.describe(QStringLiteral("preparing the mailing list \"") + QFileInfo(fileName).fileName() + u'"');
@@ -170,7 +172,7 @@ bool runJob(jobdata::Mailing& mailing, jobdata::Context& context, const JobServi
         const QString message =
             noValidPiecesMessage(pieceCount, rejectCount, jobdata::mailtype::serialSource.text(settings), fileName);
         // NOWARN shows no window for it, but the caller of the command line still hears why.
-        if (wordIs("NOWARN"))
+        if (wordIs(commandLine, "NOWARN"))
             writeToStandardError(message);
         else
             platform::warning(message);
@@ -180,7 +182,7 @@ bool runJob(jobdata::Mailing& mailing, jobdata::Context& context, const JobServi
     // 4. Too small for the class's presort prices.
     if (!mailing.uspsTestMode) {
         const QString question = smallMailingQuestion(settings, pieceCount, rejectCount);
-        if (!question.isEmpty() && !wordIs("NOWARN")
+        if (!question.isEmpty() && !wordIs(commandLine, "NOWARN")
             && platform::information(question, platform::PromptButtons::YesCancel) != platform::Answer::Yes)
             return false;
     }
@@ -207,7 +209,7 @@ bool runJob(jobdata::Mailing& mailing, jobdata::Context& context, const JobServi
     output::OutputResult saved;
     {
         ActiveStage stage(jobdata::Stage::SavingFile);
-        saved = output::OutFile(mailing, context, {commandLineHasCommand(), services.createSsfFile});
+        saved = output::OutFile(mailing, context, {commandLineHasCommand(commandLine), services.createSsfFile});
     }
     summary = summaryOfSort(mailing, fileName, saved.written);
     shipping::UploadChoice upload = shipping::UploadChoice::NotAsked;
@@ -248,12 +250,17 @@ constexpr CommandId jobCommands[] = {
     CommandId::ErrorCheckWOSorting,  CommandId::PrintPostageStatement, CommandId::PrintInstructions,
     CommandId::PrintQualificationReport, CommandId::PrintTags, CommandId::PrintLabels,
     CommandId::PrintSampleLabel,     CommandId::SendSSFFile,
+    // the settings, their backup and the price lists of the driver's context
+    CommandId::MailType,             CommandId::MailerInformation, CommandId::ExtraServices,
+    CommandId::MoveUpdate,           CommandId::StatementInfo, CommandId::Preferences,
+    CommandId::BackupSettings,       CommandId::MarketingRates, CommandId::FirstClassRates,
+    CommandId::BoundPrintedMatterRates, CommandId::ParcelSelectLightweightRates, CommandId::ExtraServicesPrices,
 };
 
 } // namespace
 
-JobDriver::JobDriver(jobdata::Mailing& mailing, jobdata::Context& context)
-    : m_mailing(mailing), m_context(context)
+JobDriver::JobDriver(jobdata::Mailing& mailing, jobdata::Context& context, QStringList commandLine)
+    : m_mailing(mailing), m_context(context), m_commandLine(std::move(commandLine))
 {
     installJobCommands();
 }
@@ -262,6 +269,8 @@ JobDriver::~JobDriver()
 {
     for (const CommandId id : jobCommands)
         setCommandHandler(id, nullptr);
+    // The reports read the mode word from this driver's command line (app/printservices.cpp).
+    reports::setCommandLineWord(nullptr);
 }
 
 void JobDriver::setServices(JobServices installed)
@@ -395,14 +404,14 @@ void JobDriver::SortOneFileClick()
     JobSummary summary;
     bool finished = false;
     {
-        JobLock lock(QStringLiteral("preparing a mailing"));
+        JobLock lock(m_homeLock, QStringLiteral("preparing a mailing"));
         if (!lock.held()) {
             platform::warning(lock.refusal());
         } else {
             try {
                 if (lock.outermost())
                     takeSerialsFromFiles(m_context.settings);
-                finished = runJob(m_mailing, m_context, m_services, summary, lock);
+                finished = runJob(m_mailing, m_context, m_services, m_commandLine, summary, lock);
             } catch (const std::exception& e) {
                 // The failure ends the job as any abandoned job ends; its message comes first.
                 platform::warning(failureMessage(e));
@@ -417,7 +426,7 @@ void JobDriver::SortOneFileClick()
     if (!finished || !jobdata::statusText().contains(QStringLiteral("Finished")))
         jobdata::setStatusText(jobdata::statusText() + u'\r' + QStringLiteral("Preparation Cancelled"));
     jobdata::commandFinished();
-    if (wordIs("NOSTOP") || wordIs("NOWARN")) {
+    if (wordIs(m_commandLine, "NOSTOP") || wordIs(m_commandLine, "NOWARN")) {
         printSummary(m_mailing, summary, finished);
         setExitStatus(finished ? 0 : 1);
         EndApplication();
@@ -432,7 +441,7 @@ void JobDriver::ErrorCheckWOSortingClick()
     const EmptyTablesAtEnd end(m_mailing);
     m_mailing.pieces.pieceRecord = QStringList{QString()};
     m_mailing.pieces.readSetUp();
-    const QString fileName = listio::fileReader(m_mailing, m_context, listRequest(QStringLiteral("verify")));
+    const QString fileName = listio::fileReader(m_mailing, m_context, listRequest(m_commandLine, QStringLiteral("verify")));
     if (fileName.isEmpty())
         return;
     // The error report names the list checked, not the list of an earlier sort.
@@ -521,7 +530,7 @@ void JobDriver::PrintTags1Click()
 
 void JobDriver::PrintLabelsClick()
 {
-    JobLock lock(QStringLiteral("printing shipping labels"));
+    JobLock lock(m_homeLock, QStringLiteral("printing shipping labels"));
     if (!lock.held()) {
         platform::warning(lock.refusal());
         return;
@@ -565,7 +574,7 @@ void JobDriver::SendSSFFileClick()
         platform::warning(noManifestMessage());
         return;
     }
-    JobLock lock(QStringLiteral("sending the tracking file to USPS"));
+    JobLock lock(m_homeLock, QStringLiteral("sending the tracking file to USPS"));
     if (!lock.held()) {
         platform::warning(lock.refusal());
         return;
@@ -593,6 +602,9 @@ void JobDriver::installJobCommands()
     setCommandHandler(CommandId::SortOneFile, command(&JobDriver::SortOneFileClick));
     setCommandHandler(CommandId::USPSTest, command(&JobDriver::USPSTestClick));
     setCommandHandler(CommandId::PrepWizard, [this] { PrepWizard1Click(*this); });
+    installSettingsCommands(*this);
+    setCommandHandler(CommandId::BackupSettings, [this] { BackupSettingsClick(m_context.settings); });
+    installPriceCommands(m_context.prices);
     // The list check reports what it finds in the error report.
     when(bool(s.PrintMailPrep), CommandId::ErrorCheckWOSorting, command(&JobDriver::ErrorCheckWOSortingClick));
     when(bool(s.pstate), CommandId::PrintPostageStatement, command(&JobDriver::PrintPostageStatement1Click));

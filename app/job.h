@@ -2,9 +2,11 @@
 // The job: one mailing list taken from the file to sorted pieces, reports, the sort columns
 // written back, the label data file and the manifest; and the commands of the main window that
 // work on the last sort (the reprints and the upload).
+#include "app/joblock.h"
 #include "app/jobservices.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace jobdata {
 struct Context;
@@ -20,7 +22,8 @@ namespace app {
 // display and its services.
 class JobDriver {
 public:
-    JobDriver(jobdata::Mailing& mailing, jobdata::Context& context);
+    // commandLine: the arguments the program was started with (see app/startup.h).
+    JobDriver(jobdata::Mailing& mailing, jobdata::Context& context, QStringList commandLine = {});
     // Takes its command handlers away with it.
     ~JobDriver();
     JobDriver(const JobDriver&) = delete;
@@ -28,6 +31,11 @@ public:
 
     jobdata::Mailing& mailing() const { return m_mailing; }
     jobdata::Context& context() const { return m_context; }
+    // The command line the program was started with: it may name the list and ask for the job.
+    const QStringList& commandLine() const { return m_commandLine; }
+    void setCommandLine(QStringList commandLine) { m_commandLine = std::move(commandLine); }
+    // The home's job lock, which every job and reprint of the driver takes.
+    HomeLock& homeLock() { return m_homeLock; }
 
     // The reports, labels, manifest and upload the job calls.
     const JobServices& services() const { return m_services; }
@@ -59,14 +67,17 @@ public:
     // dialog and this driver's job.
     void USPSTestClick();
 
-    // Registers the handlers of the job commands whose services are installed (called when the
-    // driver is made and whenever the services change).
+    // Registers the handlers of the job commands whose services are installed, and of the commands
+    // that show or keep the settings and prices of the driver's context (called when the driver is
+    // made and whenever the services change).
     void installJobCommands();
 
 private:
     jobdata::Mailing& m_mailing;
     jobdata::Context& m_context;
     JobServices m_services;
+    QStringList m_commandLine;
+    HomeLock m_homeLock;
 };
 
 // Another program of this user may have prepared a mailing since this one loaded its settings: a

@@ -7,13 +7,45 @@
 // any way, so a program that was killed never leaves a lock that blocks the next start.
 #include <QString>
 
+#include <memory>
+
+class QLockFile;
+
 namespace app {
+
+// The home's job lock as the job driver of this program holds it: how many jobs inside one another
+// hold it, when the outermost began, and the open lock file while it is held.
+class HomeLock {
+public:
+    HomeLock();
+    // Lets go of the lock if a job still held it.
+    ~HomeLock();
+    HomeLock(const HomeLock&) = delete;
+    HomeLock& operator=(const HomeLock&) = delete;
+
+private:
+    friend class JobLock;
+    bool acquire(QString& otherJob);
+    void write(const QByteArray& text);
+    void release();
+    QByteArray description(const QString& what) const;
+
+    int m_holders = 0;
+    QString m_startedText;
+#ifdef Q_OS_UNIX
+    // flock is let go by the system with the last descriptor, when the program ends however it ends.
+    int m_lockFile = -1;
+#else
+    // Elsewhere a lock file whose program is no longer running counts as left behind and is taken over.
+    std::unique_ptr<QLockFile> m_lockFile;
+#endif
+};
 
 class JobLock {
 public:
-    // Takes the lock for the job `what` does ("preparing a mailing", ...). Within one program the
-    // lock may be taken again by a job inside a job that holds it.
-    explicit JobLock(const QString& what);
+    // Takes the home's lock for the job `what` does ("preparing a mailing", ...). Within one
+    // program the lock may be taken again by a job inside a job that holds it.
+    JobLock(HomeLock& home, const QString& what);
     ~JobLock();
     JobLock(const JobLock&) = delete;
     JobLock& operator=(const JobLock&) = delete;
@@ -29,6 +61,7 @@ public:
     void describe(const QString& what);
 
 private:
+    HomeLock& m_home;
     bool m_held = false;
     bool m_outermost = false;
     QString m_refusal;

@@ -12,7 +12,7 @@ void installLabelServices(JobDriver& job)
     // An unattended "NOSTOP" run answers the upload question with Yes.
     s.PrintLabels = [&job](bool fromJob) {
         return shipping::PrintLabels(job.mailing(), job.context().settings, fromJob,
-                                     commandLineMode() == CommandLineMode::NoStop);
+                                     commandLineMode(job.commandLine()) == CommandLineMode::NoStop);
     };
     s.PrintSample = [&job] { shipping::PrintSample(job.mailing(), job.context().settings); };
     job.setServices(std::move(s));

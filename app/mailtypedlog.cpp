@@ -484,11 +484,11 @@ void TMailTypeDlog::writeFields()
 
 void TMailTypeDlog::afterSave()
 {
-    jobdata::setMailtype(m_category);
+    jobdata::setMailtype(m_category, settings());
     jobdata::setMailtypeCategories(m_category);
-    jobdata::setuptraysizes(m_category);
+    jobdata::setuptraysizes(m_category, settings());
     if (TMainWindow* window = mainWindow())
-        window->updateQualificationCaption();
+        window->updateQualificationCaption(settings());
 }
 
 TMailTypeDlog& mailTypeDlog(jobdata::Settings& settings, jobdata::MailCategory& category)

@@ -31,8 +31,7 @@ int main(int argc, char* argv[])
     // such as a machine without a display).
     const QStringList args = QApplication::arguments();
     const bool checkStart = args.size() > 1 && args.at(1) == u"--check-start";
-    if (!checkStart)
-        app::commandLine = app::withListFromStartFolder(args);
+    const QStringList commandLine = checkStart ? QStringList() : app::withListFromStartFolder(args);
 
     // The program's one mailing/context until every stage takes it.
     jobdata::Mailing& mailing = jobdata::currentMailing();
@@ -40,7 +39,7 @@ int main(int argc, char* argv[])
 
     // Making the windows runs start-up.
     app::Windows windows;
-    if (!app::startWindows(windows, mailing, context, QApplication::applicationDirPath()))
+    if (!app::startWindows(windows, mailing, context, commandLine, QApplication::applicationDirPath()))
         return 1;
 
     // The offscreen platform has no screen: a window shown there would be laid out and drawn for
@@ -54,7 +53,7 @@ int main(int argc, char* argv[])
             app::EndApplication();
         });
     } else {
-        app::startCommandOrSplash();
+        app::startCommandOrSplash(*windows.job);
     }
     QApplication::exec();
     return app::exitStatus();

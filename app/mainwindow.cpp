@@ -71,7 +71,6 @@ TMainWindow::TMainWindow(QWidget* parent) : QMainWindow(parent)
     jobdata::setProgressDisplay(this);
     installCommands();
     refreshCommandItems();
-    updateQualificationCaption();
     FormCreate();
 }
 
@@ -239,10 +238,10 @@ QAction* TMainWindow::commandAction(CommandId id) const
     return found == m_actions.end() ? nullptr : found->second;
 }
 
-void TMainWindow::updateQualificationCaption()
+void TMainWindow::updateQualificationCaption(const jobdata::Settings& settings)
 {
     if (PrintQualificationReport1)
-        PrintQualificationReport1->setText(jobdata::mailtype::mailClass.text() == u"3"
+        PrintQualificationReport1->setText(jobdata::mailtype::mailClass.text(settings) == u"3"
                                                ? QStringLiteral("Print Qualification and Zone Reports")
                                                : QStringLiteral("Print Price Qualification Report"));
 }

@@ -15,6 +15,10 @@ class QLabel;
 class QMenu;
 class QScrollArea;
 
+namespace jobdata {
+struct Settings;
+} // namespace jobdata
+
 namespace app {
 
 class TMainWindow : public QMainWindow, public jobdata::ProgressDisplay {
@@ -48,8 +52,9 @@ public:
     bool stageActive(jobdata::Stage stage) const;
     bool menusEnabled() const;         // all six top-level menus enabled
 
-    // Titles the qualification report item by the mail class of the settings.
-    void updateQualificationCaption();
+    // Titles the qualification report item by the mail class of the settings (until settings are
+    // loaded it has the title of the other classes).
+    void updateQualificationCaption(const jobdata::Settings& settings);
     // Enables the items whose command is built, disables the others.
     void refreshCommandItems();
     QAction* commandAction(CommandId id) const;

@@ -279,7 +279,7 @@ void TMlrInfoDlog::PostOfficeSetup()
     if (!QRegularExpression(QStringLiteral("^\\d{5}$")).match(z).hasMatch())
         return;
     m_lookedUp = z;
-    const presort::EntryFacilities f = presort::lookUpEntryFacilities(jobdata::currentContext().references, z);
+    const presort::EntryFacilities f = presort::lookUpEntryFacilities(m_context.references, z);
     if (!f.valid) {
         platform::warning(QStringLiteral("Sorry, ") + z + QStringLiteral(" is not a valid home zip code."));
         homeZip->setFocus();

@@ -32,7 +32,7 @@ void drawStatementPage(printing::Canvas& canvas, const QString& page, const QRec
 void installPrintServices(JobDriver& job, QWidget* mainWindow, bool makeDialog)
 {
     reports::createPrintSelectDlog(mainWindow, makeDialog);
-    reports::setCommandLineWord(&commandLineWord);
+    reports::setCommandLineWord([&job] { return commandLineWord(job.commandLine()); });
 
     JobServices s = job.services();
     // The post-sort print run prints the installed reports in one run.

@@ -29,15 +29,20 @@ namespace {
 // command reports its progress through.
 TMainWindow* theMainWindow = nullptr;
 TWelcomeDlog* theWelcomeDialog = nullptr;
-// One per process: the program ends once, with one exit status.
-bool ending = false;
-int status = 0;
-
-std::function<void(int)>& quitHandler()
+void quitEventLoop(int code)
 {
-    static std::function<void(int)> handler = [](int code) { QCoreApplication::exit(code); };
-    return handler;
+    QCoreApplication::exit(code);
 }
+
+// The end of the program: whether it is ending, the status it ends with, and what ends it.
+struct ProgramEnd {
+    bool ending = false;
+    int status = 0;
+    std::function<void(int)> quit = &quitEventLoop;
+};
+
+// One per process: the process ends once, with one exit status, by leaving its one event loop.
+ProgramEnd programEnd;
 
 } // namespace
 
@@ -73,9 +78,9 @@ Windows::~Windows()
     job.reset();
 }
 
-bool commandLineJob()
+bool commandLineJob(const QStringList& commandLine)
 {
-    switch (commandLineMode()) {
+    switch (commandLineMode(commandLine)) {
     case CommandLineMode::IData:
     case CommandLineMode::NoStop:
     case CommandLineMode::NoWarn:
@@ -87,21 +92,22 @@ bool commandLineJob()
     return false;
 }
 
-Windows createWindows(jobdata::Mailing& mailing, jobdata::Context& context, const QString& executableFolder)
+Windows createWindows(jobdata::Mailing& mailing, jobdata::Context& context, const QStringList& commandLine,
+                      const QString& executableFolder)
 {
     Windows windows;
-    windows.job = std::make_unique<JobDriver>(mailing, context);
+    windows.job = std::make_unique<JobDriver>(mailing, context, commandLine);
     JobDriver& job = *windows.job;
     windows.main = std::make_unique<TMainWindow>();                 // 1
     // 2 to 11: the settings dialogs, print progress and selection, the worksheet chooser.
-    windows.welcome = std::make_unique<TWelcomeDlog>(TWelcomeDlog::FirstCreation, executableFolder); // 12
+    windows.welcome = std::make_unique<TWelcomeDlog>(job, TWelcomeDlog::FirstCreation, executableFolder); // 12
     // 13 to 22: the statement dialogs, extra services, saved setups, price dialogs, column
     // identification, manifest upload and move-update methods.
     // A command-line job, or a run that nobody watches, never shows the price windows: they are
     // made when first asked for.
-    const bool onlyShownWindows = commandLineJob() || platform::runIsUnattended();
+    const bool onlyShownWindows = commandLineJob(commandLine) || platform::runIsUnattended();
     if (!onlyShownWindows)
-        createPriceDialogs(jobdata::currentContext().prices, windows.main.get()); // 17
+        createPriceDialogs(context.prices, windows.main.get()); // 17
     listio::createColumnIDDlog(windows.main.get());                    // 19
     // The report choice is made now in every run: made on first use inside a command-line job, the
     // sanitizer build's leak scan crashed at the exit of some mailings, and the cause is not found.
@@ -118,29 +124,31 @@ Windows createWindows(jobdata::Mailing& mailing, jobdata::Context& context, cons
 }
 
 bool startWindows(Windows& windows, jobdata::Mailing& mailing, jobdata::Context& context,
-                  const QString& executableFolder)
+                  const QStringList& commandLine, const QString& executableFolder)
 {
+    bool failed = false;
     try {
-        windows = createWindows(mailing, context, executableFolder);
+        windows = createWindows(mailing, context, commandLine, executableFolder);
+        failed = windows.welcome->startup.startupFailed;
     } catch (const std::exception& e) {
         platform::warning(failureMessage(e));
-        startupFailed = true;
+        failed = true;
     }
-    if (!startupFailed)
+    if (!failed)
         return true;
     EndApplication();
     std::fprintf(stderr, "Zelmoro could not start.\n");
     return false;
 }
 
-void startCommandOrSplash()
+void startCommandOrSplash(JobDriver& job)
 {
-    switch (commandLineMode()) {
+    switch (commandLineMode(job.commandLine())) {
     case CommandLineMode::IData:
     case CommandLineMode::NoStop:
     case CommandLineMode::NoWarn:
         // Once the event loop runs, so that every window is up when the command starts.
-        QTimer::singleShot(0, qApp, [] { runCommandLineCommand(true); });
+        QTimer::singleShot(0, qApp, [&job] { runCommandLineCommand(job, true); });
         return;
     case CommandLineMode::None:
     case CommandLineMode::OtherWord:
@@ -154,17 +162,18 @@ void startCommandOrSplash()
     }
 }
 
-void runCommandLineCommand(bool checkMessagesFirst)
+void runCommandLineCommand(JobDriver& job, bool checkMessagesFirst)
 {
+    const QStringList& commandLine = job.commandLine();
     if (checkMessagesFirst)
-        versionCheck();
-    const CommandId id = commandLineMode() == CommandLineMode::NoStop
-                                 || commandLineMode() == CommandLineMode::NoWarn
+        versionCheck(job.context().settings, commandLine);
+    const CommandId id = commandLineMode(commandLine) == CommandLineMode::NoStop
+                                 || commandLineMode(commandLine) == CommandLineMode::NoWarn
                              ? CommandId::SortOneFile
                              : CommandId::PrepWizard;
     if (!hasCommandHandler(id)) {
         std::fprintf(stderr, "Zelmoro: this version cannot yet run the command \"%s\".\n",
-                     qPrintable(commandLineWord()));
+                     qPrintable(commandLineWord(commandLine)));
         setExitStatus(1);
     } else {
         runCommand(id);
@@ -175,15 +184,15 @@ void runCommandLineCommand(bool checkMessagesFirst)
 
 void EndApplication()
 {
-    if (ending)
+    if (programEnd.ending)
         return;
-    ending = true;
-    FreeTables();
+    programEnd.ending = true;
     if (TWelcomeDlog* welcome = welcomeDialog()) {
+        welcome->startup.FreeTables();
         welcome->Tag = TWelcomeDlog::Ending;
         welcome->hide();
     }
-    quitHandler()(status);
+    programEnd.quit(programEnd.status);
 }
 
 void requestEnd()
@@ -196,24 +205,24 @@ void requestEnd()
 
 bool programEnding()
 {
-    return ending;
+    return programEnd.ending;
 }
 
 void setExitStatus(int s)
 {
-    status = s;
+    programEnd.status = s;
 }
 
 int exitStatus()
 {
-    return status;
+    return programEnd.status;
 }
 
 void setQuitHandler(std::function<void(int)> handler)
 {
-    quitHandler() = handler ? std::move(handler) : [](int code) { QCoreApplication::exit(code); };
-    ending = false;
-    status = 0;
+    programEnd.quit = handler ? std::move(handler) : &quitEventLoop;
+    programEnd.ending = false;
+    programEnd.status = 0;
 }
 
 } // namespace app

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include <QString>
+#include <QStringList>
 
 namespace jobdata {
 struct Context;
@@ -36,26 +37,28 @@ struct Windows {
 
 // True when the command line names a command the program runs and then ends with (the
 // preparation wizard, NOSTOP or NOWARN).
-bool commandLineJob();
+bool commandLineJob(const QStringList& commandLine);
 
-// Makes the job driver for the program's mailing and context, then the windows in their fixed
-// order: the main window first, the welcome dialog later (making it runs start-up, which loads the
-// context), then the rest. The windows of commands not built yet are not made, nor, for a
+// Makes the job driver for the program's mailing, context and command line, then the windows in
+// their fixed order: the main window first, the welcome dialog later (making it runs start-up,
+// which loads the context), then the rest. The windows of commands not built yet are not made, nor, for a
 // command-line job or a run nobody watches, the windows such a run never shows (the price windows
 // and the report choice; each is made when first asked for).
-Windows createWindows(jobdata::Mailing& mailing, jobdata::Context& context, const QString& executableFolder);
+Windows createWindows(jobdata::Mailing& mailing, jobdata::Context& context, const QStringList& commandLine,
+                      const QString& executableFolder);
 // Makes the windows as createWindows does; when start-up fails, shows why, ends the program's
 // start and says so on standard error, and returns false.
 bool startWindows(Windows& windows, jobdata::Mailing& mailing, jobdata::Context& context,
-                  const QString& executableFolder);
+                  const QStringList& commandLine, const QString& executableFolder);
 
-// After a successful start-up, with the main window shown: runs the command of the command line
-// (the message check first), or shows the splash.
-void startCommandOrSplash();
+// After a successful start-up, with the main window shown: runs the command of the job driver's
+// command line (the message check first), or shows the splash.
+void startCommandOrSplash(JobDriver& job);
 
 // Runs the wizard or the job for the command line and then ends the program with the command's
-// status: 0 when it finished, 1 when it was cancelled or cannot run.
-void runCommandLineCommand(bool checkMessagesFirst);
+// status: 0 when it finished, 1 when it was cancelled or cannot run; the job driver's command line
+// says which.
+void runCommandLineCommand(JobDriver& job, bool checkMessagesFirst);
 
 // Ends the program: releases the lists made at start (once), marks the welcome dialog as ending
 // and asks the application to quit with the exit status. Safe to reach more than once.

@@ -2,7 +2,9 @@
 
 #include "app/mainwindow.h"
 #include "app/shell.h"
+#include "jobdata/context.h"
 #include "jobdata/mailcategory.h"
+#include "jobdata/mailing.h"
 #include "jobdata/pricetables.h"
 #include "jobdata/settings.h"
 #include "listio/listio.h"
@@ -18,39 +20,13 @@
 
 namespace app {
 
-bool startupFailed = false;
-QStringList commandLine;
-
 namespace {
-
-bool listsMade = false;
 
 void folderMessage(const QString& path)
 {
     platform::warning(QStringLiteral("Sorry, Zelmoro is unable to create the directory ") + path
                       + QStringLiteral(" and cannot continue.")
                       + QStringLiteral(" Please contact us for help resolving this."));
-}
-
-// Creates the support folders in order. A folder that cannot be made stops the rest: nothing is
-// ever written into a folder that does not exist.
-void makeSupportFolders()
-{
-    const platform::Folders& f = platform::folders();
-    if (!platform::makeFolder(f.supportFolder, true)) {
-        folderMessage(f.supportFolder);
-        startupFailed = true;
-        return;
-    }
-    if (!platform::makeFolder(f.userTablesFolder, true)) {
-        folderMessage(f.userTablesFolder);
-        startupFailed = true;
-        return;
-    }
-    if (!platform::makeFolder(f.setupsFolder, true)) {
-        folderMessage(f.setupsFolder);
-        startupFailed = true;
-    }
 }
 
 // Copies the sample mailing list into the Documents folder unless a copy (perhaps edited by the
@@ -75,13 +51,6 @@ void copySampleList(bool listFolderMade)
     const QByteArray bytes = in.readAll();
     if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || out.write(bytes) != bytes.size() || !out.commit())
         platform::warning(sampleNotCopiedMessage(f.listFolder, out.errorString() + u'.'));
-}
-
-// Titles the qualification report item by the mail class just repaired and saved.
-void afterMailtypeSaved()
-{
-    if (TMainWindow* window = mainWindow())
-        window->updateQualificationCaption();
 }
 
 } // namespace
@@ -127,29 +96,47 @@ void checkForFonts()
                                        "printouts will probably not line up properly."));
 }
 
-bool tablesCreated()
+// Creates the support folders in order. A folder that cannot be made stops the rest: nothing is
+// ever written into a folder that does not exist.
+void Startup::makeSupportFolders()
 {
-    return listsMade;
+    const platform::Folders& f = platform::folders();
+    if (!platform::makeFolder(f.supportFolder, true)) {
+        folderMessage(f.supportFolder);
+        startupFailed = true;
+        return;
+    }
+    if (!platform::makeFolder(f.userTablesFolder, true)) {
+        folderMessage(f.userTablesFolder);
+        startupFailed = true;
+        return;
+    }
+    if (!platform::makeFolder(f.setupsFolder, true)) {
+        folderMessage(f.setupsFolder);
+        startupFailed = true;
+    }
 }
 
-void FreeTables()
+void Startup::FreeTables()
 {
-    if (!listsMade)
+    if (!m_listsMade)
         return;
-    listsMade = false;
+    m_listsMade = false;
     // The tables give their memory back; the folder of the set stays named as before.
-    jobdata::ReferenceTables& references = jobdata::currentContext().references;
+    jobdata::ReferenceTables& references = m_context.references;
     jobdata::ReferenceTables emptied;
     emptied.loadedFolder = references.loadedFolder;
     references = std::move(emptied);
-    jobdata::emptyJobTables();
-    jobdata::clearPieceTable();
+    m_mailing.tables.emptyJobTables();
+    m_mailing.pieces.clear();
     // The settings lists are kept as they are: they are only ever saved whole, and an emptied
     // list saved by a late handler would wipe the user's file.
 }
 
-void setupfiles()
+void Startup::setupfiles()
 {
+    jobdata::Mailing& mailing = m_mailing;
+    jobdata::Context& context = m_context;
     const platform::Folders& f = platform::folders();
     // Every file of the table set must be there; a partial set would fail somewhere inside the
     // loading with a message that helps no one.
@@ -162,12 +149,12 @@ void setupfiles()
             return;
         }
     }
-    listsMade = true;
+    m_listsMade = true;
 
     // A table file that is there but damaged counts as a broken installation too.
     try {
-        presort::loadReferenceTables(jobdata::currentContext().references, f.tableFolder);
-        presort::loadZoneChart(jobdata::currentContext().references);
+        presort::loadReferenceTables(context.references, f.tableFolder);
+        presort::loadZoneChart(context.references);
     } catch (const std::exception& e) {
         platform::warning(QStringLiteral("Zelmoro was not installed properly.")
                           + QStringLiteral("Zelmoro will close. Please uninstall Zelmoro and start "
@@ -177,25 +164,28 @@ void setupfiles()
         return;
     }
 
-    jobdata::loadSettingsLists();
-    jobdata::loadPriceTables();
-    jobdata::padRepairAndSaveSettings(&afterMailtypeSaved);
-    jobdata::setuptraysizes();
+    jobdata::loadSettingsLists(context.settings);
+    context.prices.loadPriceTables();
+    jobdata::padRepairAndSaveSettings(context.settings);
+    // The qualification report item is titled by the mail class just repaired and saved.
+    if (TMainWindow* window = mainWindow())
+        window->updateQualificationCaption(context.settings);
+    jobdata::setuptraysizes(mailing.category, context.settings);
 
-    presort::bringZoneChartUpToDate(jobdata::currentContext().references, jobdata::currentSettings());
+    presort::bringZoneChartUpToDate(context.references, context.settings);
 
     // The per-job tables start empty, each with its placeholder row 0.
-    jobdata::clearPieceTable();
-    jobdata::emptyJobTables();
-    jobdata::currentSettings().currentSetupFile.clear();
+    mailing.pieces.clear();
+    mailing.tables.emptyJobTables();
+    context.settings.currentSetupFile.clear();
 }
 
-void firstRoutine(const QString& executableFolder)
+void Startup::firstRoutine(const QString& executableFolder)
 {
     startupFailed = false;
     jobdata::versionNumber = QStringLiteral("3.1.1");
     jobdata::versionDate = QStringLiteral("Nov. 2018");
-    jobdata::uspsTestMode = false;
+    m_mailing.uspsTestMode = false;
     jobdata::legalSizeAsked = false;
     checkForFonts();
 
@@ -251,39 +241,34 @@ QStringList withListFromStartFolder(QStringList args)
     return args;
 }
 
-CommandLineMode commandLineMode()
-{
-    return commandLineMode(commandLine);
-}
-
-QString commandLineListFile()
+QString commandLineListFile(const QStringList& commandLine)
 {
     return commandLine.size() > 1 ? commandLine.at(1) : QString();
 }
 
-QString commandLineWord()
+QString commandLineWord(const QStringList& commandLine)
 {
     return commandLine.size() > 2 ? commandLine.at(2).toUpper() : QString();
 }
 
-QString commandLineWorksheet()
+QString commandLineWorksheet(const QStringList& commandLine)
 {
     return commandLine.size() > 3 ? commandLine.at(3) : QString();
 }
 
-bool commandLineHasCommand()
+bool commandLineHasCommand(const QStringList& commandLine)
 {
     return commandLine.size() > 2;
 }
 
-listio::ListRequest listRequest(const QString& mode)
+listio::ListRequest listRequest(const QStringList& commandLine, const QString& mode)
 {
     listio::ListRequest request;
     request.mode = mode;
-    if (commandLineHasCommand()) {
-        request.commandLineList = commandLineListFile();
-        request.modeWord = commandLineWord();
-        request.worksheet = commandLineWorksheet();
+    if (commandLineHasCommand(commandLine)) {
+        request.commandLineList = commandLineListFile(commandLine);
+        request.modeWord = commandLineWord(commandLine);
+        request.worksheet = commandLineWorksheet(commandLine);
     }
     return request;
 }

@@ -7,12 +7,12 @@
 #include <QString>
 #include <QStringList>
 
-namespace app {
+namespace jobdata {
+struct Context;
+struct Mailing;
+} // namespace jobdata
 
-extern bool startupFailed;
-// The command line as given (argument 0 is the program; 1 the list, 2 the mode word, 3 the sheet).
-// One per process: the arguments the program was started with.
-extern QStringList commandLine;
+namespace app {
 
 // The reference-table files every table set holds; a set missing any of them is not installed.
 const QStringList& tableSetFiles();
@@ -26,20 +26,43 @@ QString sampleNotCopiedMessage(const QString& folder, const QString& reason);
 // the program title.
 QString versionText();
 
-// The start-up sequence up to the window caption; sets startupFailed when the program cannot go
-// on (after telling the user why). executableFolder is the folder of the running program. The
-// command line is not acted on here: see startCommandOrSplash.
-void firstRoutine(const QString& executableFolder);
-// The loading step: checks the table set, loads and repairs the settings lists, fills the price
-// tables. Sets startupFailed when the table set is incomplete.
-void setupfiles();
 // Warns when the font the windows and printouts are laid out for is not installed.
 void checkForFonts();
 
-// Whether the lists made at start exist; FreeTables releases them once (a second call, or a call
-// after a start-up that failed before making them, does nothing).
-bool tablesCreated();
-void FreeTables();
+// One start of the program: the start-up sequence, which loads the context and leaves the mailing
+// empty, and what it left behind.
+class Startup {
+public:
+    Startup(jobdata::Mailing& mailing, jobdata::Context& context) : m_mailing(mailing), m_context(context) {}
+    Startup(const Startup&) = delete;
+    Startup& operator=(const Startup&) = delete;
+
+    // The start-up sequence up to the window caption; sets startupFailed when the program cannot
+    // go on (after telling the user why). executableFolder is the folder of the running program.
+    // The command line is not acted on here: see startCommandOrSplash.
+    void firstRoutine(const QString& executableFolder);
+    // The loading step: checks the table set, loads the reference tables, loads and repairs the
+    // settings lists, fills the price tables. Sets startupFailed when the table set is incomplete.
+    void setupfiles();
+
+    // Whether the lists made at start exist; FreeTables releases them once (a second call, or a
+    // call after a start-up that failed before making them, does nothing).
+    bool tablesCreated() const { return m_listsMade; }
+    void FreeTables();
+
+    jobdata::Mailing& mailing() const { return m_mailing; }
+    jobdata::Context& context() const { return m_context; }
+
+    // Set when the program cannot go on.
+    bool startupFailed = false;
+
+private:
+    void makeSupportFolders();
+
+    jobdata::Mailing& m_mailing;
+    jobdata::Context& m_context;
+    bool m_listsMade = false;
+};
 
 // ---- the command line ----
 
@@ -51,21 +74,22 @@ enum class CommandLineMode {
     NoWarn,     // "NOWARN": the job at once, without the small-mailing and tag-stock questions
 };
 
-// The mode that a command line (argument 0 being the program) asks for; the word is compared in
-// upper case.
+// A command line is the arguments as given: argument 0 is the program; 1 the list, 2 the mode
+// word, 3 the sheet. The job driver keeps the one the program was started with.
+
+// The mode that a command line asks for; the word is compared in upper case.
 CommandLineMode commandLineMode(const QStringList& args);
 // The arguments with a list file given relative to the folder the program was started in made
 // absolute: start-up changes the working folder to the list folder, where a name given from a shell
 // elsewhere would not be found. A name that is not there is left as given (it may name a list in the
 // list folder).
 QStringList withListFromStartFolder(QStringList args);
-CommandLineMode commandLineMode();          // of commandLine
-QString commandLineListFile();              // argument 1, or empty
-QString commandLineWord();                  // argument 2 in upper case, or empty
-QString commandLineWorksheet();             // argument 3, or empty
+QString commandLineListFile(const QStringList& commandLine);    // argument 1, or empty
+QString commandLineWord(const QStringList& commandLine);        // argument 2 in upper case, or empty
+QString commandLineWorksheet(const QStringList& commandLine);   // argument 3, or empty
 // Whether the program was started with a list file and a word (two or more arguments).
-bool commandLineHasCommand();
+bool commandLineHasCommand(const QStringList& commandLine);
 // What the list reader is told of this run: the list and the mode word of the command line.
-listio::ListRequest listRequest(const QString& mode);
+listio::ListRequest listRequest(const QStringList& commandLine, const QString& mode);
 
 } // namespace app

@@ -249,7 +249,7 @@ void TStatementDlog::loadFields()
     VertScrollBoxForm->verticalScrollBar()->setValue(0);
     field(QStringLiteral("holder_name"))->setFocus();
     retrievebtn->setEnabled(statements::haveSetups());
-    field(QStringLiteral("mailing_date"))->setText(statements::shownMailingDate(jobdata::currentSettings(), platform::today()));
+    field(QStringLiteral("mailing_date"))->setText(statements::shownMailingDate(settings(), platform::today()));
     dataload();
 
     if (jobdata::statement::holderName.text(settings()) == u"My Company")
@@ -266,7 +266,7 @@ void TStatementDlog::afterShow()
 
 void TStatementDlog::dataload()
 {
-    const statements::FieldTexts texts = statements::dataload(jobdata::currentSettings(), m_form, m_nonprofit);
+    const statements::FieldTexts texts = statements::dataload(settings(), m_form, m_nonprofit);
     const int saved = Tag;
     Tag = Changing;
     for (auto it = m_fields.cbegin(); it != m_fields.cend(); ++it) {
@@ -390,7 +390,7 @@ bool TStatementDlog::checkRules(bool speaking)
 void TStatementDlog::writeFields()
 {
     statements::FieldTexts texts = fieldTexts();
-    statements::refillInfoList(jobdata::currentSettings(), m_form, m_nonprofit, texts);
+    statements::refillInfoList(settings(), m_form, m_nonprofit, texts);
     // The padded date parts show as they were stored.
     for (const char* name : {"cass_month", "cass_day", "cass_year", "stats_month", "stats_day", "stats_year"}) {
         if (QLineEdit* edit = field(QString::fromLatin1(name)))
@@ -439,13 +439,13 @@ void TStatementDlog::blinkField(QLineEdit* edit)
 void TStatementDlog::retrievebtnClick()
 {
     TCustSelectDlog& chooser = custSelectDlog();
-    const int result = chooser.choose(TCustSelectDlog::Retrieve);
+    const int result = chooser.choose(settings(), TCustSelectDlog::Retrieve);
     retrievebtn->setEnabled(statements::haveSetups());   // the chooser may have deleted setups
     if (result != 1)
         return;
     const QString path = chooser.resultPath();
     try {
-        if (!statements::retrieveSetup(jobdata::currentSettings(), path))
+        if (!statements::retrieveSetup(settings(), path))
             return;
     } catch (const std::exception& e) {
         platform::warning(QString::fromUtf8(e.what()));
@@ -459,7 +459,7 @@ void TStatementDlog::retrievebtnClick()
 void TStatementDlog::saveBtnClick()
 {
     TCustSelectDlog& chooser = custSelectDlog();
-    const int result = chooser.choose(TCustSelectDlog::Save);
+    const int result = chooser.choose(settings(), TCustSelectDlog::Save);
     retrievebtn->setEnabled(statements::haveSetups());
     if (result != 1 || chooser.resultPath().isEmpty())
         return;
@@ -467,7 +467,7 @@ void TStatementDlog::saveBtnClick()
     // The setup keeps the fields as they are, checked or not.
     writeFields();
     try {
-        statements::saveSetup(jobdata::currentSettings(), path);
+        statements::saveSetup(settings(), path);
     } catch (const std::exception& e) {
         platform::warning(QString::fromUtf8(e.what()));
         return;

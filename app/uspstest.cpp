@@ -35,10 +35,10 @@ QString replaceManifestStopMessage()
                             " it.");
 }
 
-void runUspsTest(jobdata::Mailing& mailing, jobdata::Context& context, const std::function<int(bool)>& mailerStep,
-                 const std::function<void()>& job)
+void runUspsTest(HomeLock& homeLock, jobdata::Mailing& mailing, jobdata::Context& context,
+                 const std::function<int(bool)>& mailerStep, const std::function<void()>& job)
 {
-    JobLock lock(QStringLiteral("creating USPS test labels"));
+    JobLock lock(homeLock, QStringLiteral("creating USPS test labels"));
     if (!lock.held()) {
         platform::warning(lock.refusal());
         return;
@@ -83,7 +83,7 @@ void runUspsTest(jobdata::Mailing& mailing, jobdata::Context& context, const std
 
 void JobDriver::USPSTestClick()
 {
-    runUspsTest(m_mailing, m_context, [this](bool step) { return MailerInfoCaller(m_context, step, true); },
+    runUspsTest(m_homeLock, m_mailing, m_context, [this](bool step) { return MailerInfoCaller(m_context, step, true); },
                 [this] { SortOneFileClick(); });
 }
 

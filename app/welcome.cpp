@@ -1,11 +1,13 @@
 #include "app/welcome.h"
 
 #include "app/help.h"
+#include "app/job.h"
 #include "app/mainwindow.h"
 #include "app/shell.h"
 #include "app/startup.h"
 #include "forms/forms.h"
 #include "forms/widgets.h"
+#include "jobdata/context.h"
 #include "jobdata/settings.h"
 #include "jobdata/settingslines.h"
 #include "platform/platform.h"
@@ -45,8 +47,9 @@ QRect scaledRect(int x, int y, int w, int h)
 
 // ---- the dialog ----
 
-TWelcomeDlog::TWelcomeDlog(int tag, const QString& executableFolder, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), Tag(tag)
+TWelcomeDlog::TWelcomeDlog(JobDriver& job, int tag, const QString& executableFolder, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), Tag(tag),
+      startup(job.mailing(), job.context()), m_job(job)
 {
     FormCreate(executableFolder);
     setWelcomeDialog(this);
@@ -84,8 +87,8 @@ void TWelcomeDlog::FormCreate(const QString& executableFolder)
     connect(&Timer, &QTimer::timeout, this, &TWelcomeDlog::TimerTimer);
 
     if (Tag == FirstCreation) {
-        firstRoutine(executableFolder.isEmpty() ? QCoreApplication::applicationDirPath() : executableFolder);
-        if (!startupFailed)
+        startup.firstRoutine(executableFolder.isEmpty() ? QCoreApplication::applicationDirPath() : executableFolder);
+        if (!startup.startupFailed)
             versionLabel->setText(versionText());
     } else {
         versionLabel->setText(versionText());
@@ -116,11 +119,11 @@ void TWelcomeDlog::TimerTimer()
     Timer.stop();
     hide();
     if (Tag == Splash)
-        versionCheck();
-    if (startupFailed)
+        versionCheck(m_job.context().settings, m_job.commandLine());
+    if (startup.startupFailed)
         EndApplication();
-    else if (commandLineHasCommand())
-        runCommandLineCommand(false);
+    else if (commandLineHasCommand(m_job.commandLine()))
+        runCommandLineCommand(m_job, false);
 }
 
 void TWelcomeDlog::mousePressEvent(QMouseEvent* event)
@@ -133,14 +136,14 @@ void TWelcomeDlog::FormMouseDown()
 {
     Timer.stop();
     hide();
-    if (startupFailed)
+    if (startup.startupFailed)
         EndApplication();
 }
 
 void TWelcomeDlog::okBtnClick()
 {
     hide();
-    if (startupFailed)
+    if (startup.startupFailed)
         EndApplication();
 }
 
@@ -168,7 +171,7 @@ void setMessageHostForTests(const QString& hostAndPort)
     hostOverride() = hostAndPort;
 }
 
-QString messageCheckQuery()
+QString messageCheckQuery(const jobdata::Settings& settings)
 {
     // Each value is sent encoded: the password holds an "&", which would otherwise end it early.
     const auto value = [](QString text) {
@@ -179,16 +182,16 @@ QString messageCheckQuery()
            + QStringLiteral("&force=f")
            + QStringLiteral("&version=") + value(QStringLiteral("zlm_") + jobdata::versionNumber)
            + QStringLiteral("&platform=") + value(QStringLiteral("MAC ") + QSysInfo::prettyProductName())
-           + QStringLiteral("&class=") + value(jobdata::mailtype::mailClass.text())
-           + QStringLiteral("&sizecat=") + value(jobdata::mailtype::sizeCategory.text())
-           + QStringLiteral("&pricecat=") + value(jobdata::mailtype::priceCategory.text())
-           + QStringLiteral("&entry=") + value(jobdata::mailer::entryKind.text());
+           + QStringLiteral("&class=") + value(jobdata::mailtype::mailClass.text(settings))
+           + QStringLiteral("&sizecat=") + value(jobdata::mailtype::sizeCategory.text(settings))
+           + QStringLiteral("&pricecat=") + value(jobdata::mailtype::priceCategory.text(settings))
+           + QStringLiteral("&entry=") + value(jobdata::mailer::entryKind.text(settings));
 }
 
-QUrl messageCheckUrl()
+QUrl messageCheckUrl(const jobdata::Settings& settings)
 {
     return QUrl::fromEncoded(
-        (QStringLiteral("http://") + messageHost() + QStringLiteral("/cgi-bin/version.pl?") + messageCheckQuery())
+        (QStringLiteral("http://") + messageHost() + QStringLiteral("/cgi-bin/version.pl?") + messageCheckQuery(settings))
             .toLatin1(),
         QUrl::StrictMode);
 }
@@ -254,10 +257,10 @@ QString fetchMessageReply(const QUrl& url)
     return body;
 }
 
-void versionCheck()
+void versionCheck(const jobdata::Settings& settings, const QStringList& commandLine)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const MessageLine line = interpretMessageReply(fetchMessageReply(messageCheckUrl()));
+    const MessageLine line = interpretMessageReply(fetchMessageReply(messageCheckUrl(settings)));
     if (TMainWindow* main = mainWindow()) {
         main->setMessageLine(QString(), false);
         main->setMessageLine(line.text, line.red);
@@ -266,7 +269,7 @@ void versionCheck()
     }
     QApplication::restoreOverrideCursor();
     // During a command-line run no one may be watching the window.
-    if ((line.red || line.blink) && !commandLineWord().isEmpty())
+    if ((line.red || line.blink) && !commandLineWord(commandLine).isEmpty())
         platform::warning(line.text);
 }
 

@@ -2,6 +2,8 @@
 // The welcome dialog: made once at start (making it runs start-up), then the splash, later the
 // About box; and the message check, which shows one line of news from the program's message
 // service under the main window's heading.
+#include "app/startup.h"
+
 #include <QString>
 #include <QTimer>
 #include <QUrl>
@@ -10,7 +12,13 @@
 class QLabel;
 class QPushButton;
 
+namespace jobdata {
+struct Settings;
+} // namespace jobdata
+
 namespace app {
+
+class JobDriver;
 
 class TWelcomeDlog : public QWidget {
     Q_OBJECT
@@ -18,8 +26,10 @@ public:
     // The modes of the dialog (its Tag).
     enum Mode { Splash = 0, About = 1, FirstCreation = 2, Ending = 100 };
 
-    // At FirstCreation the program's start-up runs inside the making of the dialog.
-    explicit TWelcomeDlog(int tag = FirstCreation, const QString& executableFolder = QString(),
+    // At FirstCreation the program's start-up runs inside the making of the dialog, loading the job
+    // driver's context and emptying its mailing; the end of the splash runs the driver's command
+    // line, and the end of the program releases what start-up loaded (FreeTables).
+    explicit TWelcomeDlog(JobDriver& job, int tag = FirstCreation, const QString& executableFolder = QString(),
                           QWidget* parent = nullptr);
     ~TWelcomeDlog() override;
 
@@ -42,12 +52,17 @@ public:
     QPushButton* okBtn = nullptr;
     QTimer Timer;
 
+    // The program's start: what start-up made and whether it failed.
+    Startup startup;
+
 protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
     void FormCreate(const QString& executableFolder);
     void FormMouseDown();
+
+    JobDriver& m_job;
 };
 
 // The build notice of the program ("?" when there is none).
@@ -64,8 +79,8 @@ void setMessageHostForTests(const QString& hostAndPort);
 
 // The query sent: the keys in their fixed order, spaces in the values turned into "_", every value
 // percent-encoded.
-QString messageCheckQuery();
-QUrl messageCheckUrl();
+QString messageCheckQuery(const jobdata::Settings& settings);
+QUrl messageCheckUrl(const jobdata::Settings& settings);
 
 // What the message line shows for a reply.
 struct MessageLine {
@@ -83,6 +98,6 @@ QString fetchMessageReply(const QUrl& url);
 
 // The whole check: ask, then show the answer under the heading; a red or blinking message during a
 // command-line run is also shown as a warning, as no one may be watching the window.
-void versionCheck();
+void versionCheck(const jobdata::Settings& settings, const QStringList& commandLine);
 
 } // namespace app

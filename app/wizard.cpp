@@ -30,7 +30,7 @@ WizardSteps programWizardSteps(JobDriver& job)
     return steps;
 }
 
-QList<int> runWizard(const jobdata::Settings& settings, const WizardSteps& steps)
+QList<int> runWizard(const jobdata::Settings& settings, const QStringList& commandLine, const WizardSteps& steps)
 {
     QList<int> shown;
     int step = 1;
@@ -46,7 +46,7 @@ QList<int> runWizard(const jobdata::Settings& settings, const WizardSteps& steps
         bool skipped = !steps.callers[size_t(step - 1)];
         if (step == 4 && mailClass != u"0" && mailClass != u"4")
             skipped = true;
-        if (step == 6 && commandLineWord() == u"IDATA")
+        if (step == 6 && commandLineWord(commandLine) == u"IDATA")
             skipped = true;
         if (!skipped) {
             shown.append(step);
@@ -75,19 +75,20 @@ void PrepWizard1Click(JobDriver& job)
     if (platform::runIsUnattended())
         platform::warning(wizardUnattendedMessage());
     else
-        runWizard(job.context().settings, programWizardSteps(job));
-    if (commandLineHasCommand())
+        runWizard(job.context().settings, job.commandLine(), programWizardSteps(job));
+    if (commandLineHasCommand(job.commandLine()))
         TMainWindow::EndApplication();
 }
 
-void installSettingsCommands()
+void installSettingsCommands(JobDriver& job)
 {
-    setCommandHandler(CommandId::MailType, [] { MailTypeCaller(jobdata::currentContext().settings, jobdata::currentMailing().category, false); });
-    setCommandHandler(CommandId::MailerInformation, [] { MailerInfoCaller(jobdata::currentContext(), false); });
-    setCommandHandler(CommandId::ExtraServices, [] { extrasCaller(jobdata::currentContext().settings, false); });
-    setCommandHandler(CommandId::MoveUpdate, [] { moveUpdateCaller(jobdata::currentContext().settings, false); });
-    setCommandHandler(CommandId::StatementInfo, [] { StatementInformationCaller(jobdata::currentContext().settings, false); });
-    setCommandHandler(CommandId::Preferences, [] { PrefsCaller(jobdata::currentContext().settings, false); });
+    setCommandHandler(CommandId::MailType,
+                      [&job] { MailTypeCaller(job.context().settings, job.mailing().category, false); });
+    setCommandHandler(CommandId::MailerInformation, [&job] { MailerInfoCaller(job.context(), false); });
+    setCommandHandler(CommandId::ExtraServices, [&job] { extrasCaller(job.context().settings, false); });
+    setCommandHandler(CommandId::MoveUpdate, [&job] { moveUpdateCaller(job.context().settings, false); });
+    setCommandHandler(CommandId::StatementInfo, [&job] { StatementInformationCaller(job.context().settings, false); });
+    setCommandHandler(CommandId::Preferences, [&job] { PrefsCaller(job.context().settings, false); });
 }
 
 } // namespace app

@@ -32,7 +32,7 @@ WizardSteps programWizardSteps(JobDriver& job);
 // Lightweight (the class as the steps before it left the settings), the preferences step not when
 // the command line asked for "IDATA". Returns the numbers of the steps shown, in order, 7 standing
 // for the job.
-QList<int> runWizard(const jobdata::Settings& settings, const WizardSteps& steps);
+QList<int> runWizard(const jobdata::Settings& settings, const QStringList& commandLine, const WizardSteps& steps);
 
 // "Preparation Wizard", the carton and the "IDATA" command line: the wizard, and the end of the
 // program afterwards when the program was started with a list and a word. In an unattended run the
@@ -40,7 +40,8 @@ QList<int> runWizard(const jobdata::Settings& settings, const WizardSteps& steps
 void PrepWizard1Click(JobDriver& job);
 QString wizardUnattendedMessage();
 
-// Registers the Settings menu items of the dialogs built so far (the wizard is the job driver's).
-void installSettingsCommands();
+// Registers the Settings menu items of the dialogs built so far; they show the settings of the job
+// driver's context, as the wizard does.
+void installSettingsCommands(JobDriver& job);
 
 } // namespace app

@@ -1,8 +1,6 @@
 // The main() of every test program: a QApplication on the offscreen platform, then GoogleTest.
 #include "app/commands.h"
 #include "app/shell.h"
-#include "app/startup.h"
-#include "jobdata/settings.h"
 #include "jobdata/runstate.h"
 #include "printing/destinations.h"
 #include "reports/printselect.h"
@@ -20,9 +18,6 @@ namespace {
 class FreshRunState : public ::testing::EmptyTestEventListener {
     void OnTestStart(const ::testing::TestInfo&) override
     {
-        app::FreeTables();   // the lists a start-up made belong to that start only
-        app::startupFailed = false;
-        app::commandLine.clear();
         app::setQuitHandler(nullptr);
         // No command handler, print run or dialog that an earlier test's windows installed: a main
         // window made by the test installs the commands it has.
@@ -31,9 +26,7 @@ class FreshRunState : public ::testing::EmptyTestEventListener {
         reports::setPrintSelectAnswer({});
         printing::setInstalledPrinters(std::nullopt);   // the test printers named below
         printing::takePrintedFiles();   // no PDF of an earlier test counts as this one's
-        jobdata::uspsTestMode = false;
         jobdata::legalSizeAsked = false;
-        jobdata::currentSettings().currentSetupFile.clear();
     }
 };
 

@@ -75,9 +75,12 @@ private:
 class SettingsHome : public ::testing::Test {
 protected:
     SettingsHome() = default;
-    // Dialogs whose code still reaches the program's settings through a layer that does not take
-    // them yet edit the program's context instead of one of their own.
-    explicit SettingsHome(jobdata::Context& shared) : context(shared) {}
+    // Code that still reaches the program's mailing and settings through a layer that does not
+    // take them yet works on the program's objects instead of the test's own.
+    SettingsHome(jobdata::Mailing& sharedMailing, jobdata::Context& sharedContext)
+        : mailing(sharedMailing), context(sharedContext)
+    {
+    }
 
     void SetUp() override
     {
@@ -89,20 +92,14 @@ protected:
         platform::folders() = f;
         ASSERT_TRUE(platform::makeFolder(f.userTablesFolder, true));
         ASSERT_TRUE(platform::makeFolder(f.listFolder, false));
-        presort::loadReferenceTables(jobdata::currentContext().references, f.tableFolder);
-        for (jobdata::SettingsList* list : jobdata::allSettingsLists()) {
+        presort::loadReferenceTables(context.references, f.tableFolder);
+        // The files and the dialogs' settings hold the defaults.
+        for (jobdata::SettingsList* list : settings.all()) {
             list->setLines(jobdata::defaultSettingsLines(list->fileName()));
             list->pad();
             list->save();
         }
-        // The dialogs' settings hold what the files hold.
-        for (jobdata::SettingsList* list : settings.all()) {
-            list->setLines(jobdata::defaultSettingsLines(list->fileName()));
-            list->pad();
-        }
-        jobdata::uspsTestMode = false;
     }
-    void TearDown() override { jobdata::uspsTestMode = false; }
 
     static QByteArray fileOf(const jobdata::SettingsList& list) { return testsupport::readFile(list.path()); }
     platform::ScriptedPrompts& prompts() { return home.prompts(); }
@@ -111,10 +108,11 @@ protected:
     shelltest::ShortTimings timings;
     // What the dialogs under test show and change, and the mailing whose category the mailing
     // categories dialog derives.
+    jobdata::Mailing ownMailing;
     jobdata::Context ownContext;
+    jobdata::Mailing& mailing = ownMailing;
     jobdata::Context& context = ownContext;
     jobdata::Settings& settings = context.settings;
-    jobdata::Mailing mailing;
 };
 
 } // namespace settingstest

@@ -2,6 +2,8 @@
 #include "app/backup.h"
 #include "app/shell.h"
 #include "app/startup.h"
+#include "jobdata/context.h"
+#include "jobdata/mailing.h"
 #include "jobdata/settings.h"
 #include "jobdata/settingslines.h"
 #include "platform/platform.h"
@@ -43,8 +45,8 @@ class BackupTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        app::firstRoutine(install.binFolder());
-        ASSERT_FALSE(app::startupFailed);
+        startup.firstRoutine(install.binFolder());
+        ASSERT_FALSE(startup.startupFailed);
         install.prompts().clear();
     }
     QString tables() const { return install.support() + QStringLiteral("tables/"); }
@@ -62,6 +64,9 @@ protected:
 
     shelltest::Installation install;
     shelltest::QuitRecorder quits;
+    jobdata::Mailing mailing;
+    jobdata::Context context;
+    app::Startup startup{mailing, context};
 };
 
 } // namespace
@@ -96,7 +101,7 @@ TEST_F(BackupTest, ABackupNamesEveryDatFileAndHoldsTheirLines)
     testsupport::writeFile(tables() + QStringLiteral("empty.dat"), "");
     testsupport::writeFile(tables() + QStringLiteral("notes.txt"), "not a settings file\n");
     testsupport::writeFile(mailers() + QStringLiteral("acme.dat"), "\nAcme Parcels\n12 Main St\n");
-    const QStringList backup = app::makeBackup();
+    const QStringList backup = app::makeBackup(context.settings);
     ASSERT_FALSE(backup.isEmpty());
     EXPECT_EQ(backup.at(0), QStringLiteral("tables/empty.dat|tables/extras.dat|tables/mailer.dat|tables/mailtype.dat|"
                                            "tables/moveUpdate.dat|tables/prefs.dat|tables/statement.dat|"
@@ -105,27 +110,27 @@ TEST_F(BackupTest, ABackupNamesEveryDatFileAndHoldsTheirLines)
     EXPECT_EQ(backup.at(1), QString());
     EXPECT_TRUE(backup.at(8).startsWith(QStringLiteral("770|"))); // the local zone chart
     EXPECT_EQ(backup.at(9), QStringLiteral("|Acme Parcels|12 Main St"));
-    EXPECT_EQ(backup.at(3), jobdata::mailerList.lines().join(u'|'));
+    EXPECT_EQ(backup.at(3), context.settings.mailerList.lines().join(u'|'));
 }
 
 TEST_F(BackupTest, WithoutSavedSetupsTheNamesEndWithTheLastTablesEntry)
 {
-    const QStringList backup = app::makeBackup();
+    const QStringList backup = app::makeBackup(context.settings);
     EXPECT_TRUE(backup.at(0).endsWith(QStringLiteral("tables/zonechrt.dat"))) << backup.at(0).toStdString();
     EXPECT_FALSE(backup.at(0).contains(QStringLiteral("mailers/")));
 }
 
 TEST_F(BackupTest, BackupThenRestoreBringsBackEveryFile)
 {
-    jobdata::mailer::returnName.set(QStringLiteral("Smith | Sons \\ Daughters"));
-    jobdata::mailerList.save();
+    jobdata::mailer::returnName.set(context.settings, QStringLiteral("Smith | Sons \\ Daughters"));
+    context.settings.mailerList.save();
     testsupport::writeFile(tables() + QStringLiteral("empty.dat"), "");
     testsupport::writeFile(mailers() + QStringLiteral("acme.dat"), "\nAcme Parcels\n12 Main St\n");
     const auto before = snapshot(install.support());
 
     const QString backupPath = install.documents() + QStringLiteral("my settings");
     install.prompts().queue(backupPath);
-    app::BackupSettingsClick();
+    app::BackupSettingsClick(context.settings);
     ASSERT_EQ(install.prompts().records().size(), 2u);
     EXPECT_EQ(install.prompts().records().at(0).kind, platform::PromptKind::SaveFile);
     EXPECT_EQ(install.prompts().records().at(0).caption, QStringLiteral("Save backup file as"));
@@ -154,10 +159,10 @@ TEST_F(BackupTest, BackupThenRestoreBringsBackEveryFile)
 // is readable by its owner alone, also when it replaces a file everyone could read.
 TEST_F(BackupTest, ThePasswordGoesInOnlyWhenAskedAndTheFileIsTheOwnersAlone)
 {
-    jobdata::prefs::uploadUser.set(QStringLiteral("mailer"));
-    jobdata::prefs::uploadPassword.set(QStringLiteral("s3cret"));
-    jobdata::prefs::keepPassword.set(QStringLiteral("t"));
-    jobdata::prefsList.save();
+    jobdata::prefs::uploadUser.set(context.settings, QStringLiteral("mailer"));
+    jobdata::prefs::uploadPassword.set(context.settings, QStringLiteral("s3cret"));
+    jobdata::prefs::keepPassword.set(context.settings, QStringLiteral("t"));
+    context.settings.prefsList.save();
     const QString backupPath = install.documents() + QStringLiteral("ZelmoroBackup.txt");
     struct Case {
         const char* answer;  // to the question whether the password goes in
@@ -171,7 +176,7 @@ TEST_F(BackupTest, ThePasswordGoesInOnlyWhenAskedAndTheFileIsTheOwnersAlone)
         install.prompts().clear();
         install.prompts().queue(QString::fromLatin1(c.answer));
         install.prompts().queue(backupPath);
-        app::BackupSettingsClick();
+        app::BackupSettingsClick(context.settings);
 
         ASSERT_EQ(install.prompts().records().size(), 3u) << c.answer;
         EXPECT_EQ(install.prompts().records().at(0).kind, platform::PromptKind::Question);
@@ -207,7 +212,7 @@ TEST_F(BackupTest, CancellingEitherDialogDoesNothing)
 {
     const auto before = snapshot(install.home().path());
     install.prompts().queue(QStringLiteral("Cancel"));
-    app::BackupSettingsClick();
+    app::BackupSettingsClick(context.settings);
     install.prompts().queue(QStringLiteral("Cancel"));
     app::RestoreSettingsClick();
     EXPECT_EQ(install.prompts().records().size(), 2u);

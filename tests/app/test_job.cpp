@@ -97,10 +97,10 @@ protected:
             list->save();
         }
         jobdata::mailer::mailerId.set(context.settings, QStringLiteral("123456"));
-        jobdata::setMailtype(mailing.category);
+        jobdata::setMailtype(mailing.category, context.settings);
         jobdata::setMailtypeCategories(mailing.category);
-        jobdata::setuptraysizes(mailing.category);
-        app::commandLine = QStringList{QStringLiteral("zelmoro")};
+        jobdata::setuptraysizes(mailing.category, context.settings);
+        job.setCommandLine(QStringList{QStringLiteral("zelmoro")});
         mailing.uspsTestMode = false;
         mailing.pieces.clear();
         mailing.list.type.clear();
@@ -123,7 +123,6 @@ protected:
         job.setServices({});
         jobdata::setProgressDisplay(nullptr);
         listio::setColumnDialog(nullptr);
-        app::commandLine.clear();
         mailing.uspsTestMode = false;
         platform::setClock(std::nullopt);
         output::emptyTables(mailing);
@@ -310,7 +309,7 @@ TEST_F(Job, NoValidPiecesIsToldUnlessNowarnAndTheProgramEndsWithAFailure)
     for (const char* word : {"NOSTOP", "NOWARN"}) {
         shelltest::QuitRecorder quit;
         prompts().clear();
-        app::commandLine = QStringList{QStringLiteral("zelmoro"), path, QLatin1String(word)};
+        job.setCommandLine(QStringList{QStringLiteral("zelmoro"), path, QLatin1String(word)});
         job.SortOneFileClick();
         EXPECT_EQ(messages(), QLatin1String(word) == u"NOWARN" ? QStringList() : QStringList{message}) << word;
         EXPECT_EQ(quit.statuses, std::vector<int>{1}) << word;
@@ -409,7 +408,7 @@ TEST_F(Job, NowarnPreparesASmallMailingWithoutAskingAndEndsTheProgram)
 {
     const QString path = writeList(houstonList(5));
     shelltest::QuitRecorder quit;
-    app::commandLine = QStringList{QStringLiteral("zelmoro"), path, QStringLiteral("NOWARN")};
+    job.setCommandLine(QStringList{QStringLiteral("zelmoro"), path, QStringLiteral("NOWARN")});
     labelsAnswer = shipping::UploadChoice::Now;
     job.SortOneFileClick();
     EXPECT_TRUE(messages().isEmpty());
@@ -422,7 +421,9 @@ TEST_F(Job, NowarnPreparesASmallMailingWithoutAskingAndEndsTheProgram)
     // NOSTOP asks the small-mailing question.
     shelltest::QuitRecorder again;
     prompts().clear();
-    app::commandLine[2] = QStringLiteral("nostop");
+    QStringList noStop = job.commandLine();
+    noStop[2] = QStringLiteral("nostop");
+    job.setCommandLine(noStop);
     job.SortOneFileClick();
     EXPECT_EQ(messages(), QStringList{smallFirstClass});
     EXPECT_EQ(again.statuses, std::vector<int>{1});
@@ -434,7 +435,7 @@ TEST_F(Job, AFailingSortIsShownAndEndsTheJobAsCancelled)
     const presort::LevelProcedure real = presort::setLevelProcedure(
         QStringLiteral("dSort"), [](jobdata::Mailing&, const jobdata::Context&) { throw presort::SortError(QStringLiteral("The sort could not go on.")); });
     shelltest::QuitRecorder quit;
-    app::commandLine = QStringList{QStringLiteral("zelmoro"), path, QStringLiteral("NOWARN")};
+    job.setCommandLine(QStringList{QStringLiteral("zelmoro"), path, QStringLiteral("NOWARN")});
     job.SortOneFileClick();
     presort::setLevelProcedure(QStringLiteral("dSort"), real);
 
@@ -456,9 +457,9 @@ TEST_F(Job, ReprintsReadTheLastSortAndEmptyTheTablesAgain)
     // A First-Class sort has no tags and no qualification report.
     const QString path = writeList(houstonList(5));
     shelltest::QuitRecorder quit;
-    app::commandLine = QStringList{QStringLiteral("zelmoro"), path, QStringLiteral("NOWARN")};
+    job.setCommandLine(QStringList{QStringLiteral("zelmoro"), path, QStringLiteral("NOWARN")});
     job.SortOneFileClick();
-    app::commandLine = QStringList{QStringLiteral("zelmoro")};
+    job.setCommandLine(QStringList{QStringLiteral("zelmoro")});
     calls.clear();
     prompts().clear();
     job.PrintTags1Click();
@@ -475,12 +476,12 @@ TEST_F(Job, ReprintsReadTheLastSortAndEmptyTheTablesAgain)
     // A Marketing Mail sort has its tags, each container once, also after a label reprint.
     jobdata::mailtype::mailClass.set(context.settings, QStringLiteral("0"));
     jobdata::mailtype::sizeCategory.set(context.settings, QStringLiteral("3"));
-    jobdata::setMailtype(mailing.category);
+    jobdata::setMailtype(mailing.category, context.settings);
     jobdata::setMailtypeCategories(mailing.category);
     testsupport::writeFile(path, houstonList(250));
-    app::commandLine = QStringList{QStringLiteral("zelmoro"), path, QStringLiteral("NOWARN")};
+    job.setCommandLine(QStringList{QStringLiteral("zelmoro"), path, QStringLiteral("NOWARN")});
     job.SortOneFileClick();
-    app::commandLine = QStringList{QStringLiteral("zelmoro")};
+    job.setCommandLine(QStringList{QStringLiteral("zelmoro")});
     ASSERT_EQ(lastStatusLine(), QStringLiteral("Finished"));
     calls.clear();
     job.PrintLabelsClick();
@@ -559,7 +560,7 @@ TEST_F(Job, ACommandWithoutItsServiceStaysDisabled)
     // Without a label printer the job writes its labels and stops there.
     const QString path = writeList(houstonList(5));
     shelltest::QuitRecorder quit;
-    app::commandLine = QStringList{QStringLiteral("zelmoro"), path, QStringLiteral("NOWARN")};
+    job.setCommandLine(QStringList{QStringLiteral("zelmoro"), path, QStringLiteral("NOWARN")});
     job.SortOneFileClick();
     EXPECT_EQ(lastStatusLine(), QStringLiteral("Finished"));
     EXPECT_FALSE(display.stages.contains(QStringLiteral("Sending File+")));
@@ -573,7 +574,7 @@ TEST_F(Job, SerialsThatWouldPassTheLimitStartAgainAndTheSortResultsSaySo)
     jobdata::mailtype::nextSerial.set(context.settings, QStringLiteral("9999998"));   // five pieces would end at 10,000,002
     const QString path = writeList(houstonList(5));
     shelltest::QuitRecorder quit;
-    app::commandLine = QStringList{QStringLiteral("zelmoro"), path, QStringLiteral("NOWARN")};
+    job.setCommandLine(QStringList{QStringLiteral("zelmoro"), path, QStringLiteral("NOWARN")});
     job.SortOneFileClick();
     ASSERT_EQ(lastStatusLine(), QStringLiteral("Finished"));
 
@@ -609,7 +610,7 @@ TEST_F(Job, AReportThatFailsInThePrintRunEndsAloneAndTheJobStillWritesItsLabelsA
     jobdata::setMailtypeCategories(mailing.category);
     const QString path = writeList(houstonList(250));
     shelltest::QuitRecorder quit;
-    app::commandLine = QStringList{QStringLiteral("zelmoro"), path, QStringLiteral("NOWARN")};
+    job.setCommandLine(QStringList{QStringLiteral("zelmoro"), path, QStringLiteral("NOWARN")});
     prompts().queue(QStringLiteral("OK"));   // the print run's print dialog
     job.SortOneFileClick();
     printing::setInstalledPrinters(std::nullopt);
@@ -635,13 +636,13 @@ TEST_F(Job, TheQualificationReprintPrintsTheLastSortFromTheMenu)
     jobdata::mailtype::mailClass.set(context.settings, QStringLiteral("0"));
     jobdata::mailtype::sizeCategory.set(context.settings, QStringLiteral("3"));
     jobdata::mailtype::pieceWeight.set(context.settings, QStringLiteral("8"));
-    jobdata::setMailtype(mailing.category);
+    jobdata::setMailtype(mailing.category, context.settings);
     jobdata::setMailtypeCategories(mailing.category);
     const QString path = writeList(houstonList(250));
     shelltest::QuitRecorder quit;
-    app::commandLine = QStringList{QStringLiteral("zelmoro"), path, QStringLiteral("NOWARN")};
+    job.setCommandLine(QStringList{QStringLiteral("zelmoro"), path, QStringLiteral("NOWARN")});
     job.SortOneFileClick();
-    app::commandLine = QStringList{QStringLiteral("zelmoro")};
+    job.setCommandLine(QStringList{QStringLiteral("zelmoro")});
     ASSERT_EQ(lastStatusLine(), QStringLiteral("Finished"));
 
     printing::setInstalledPrinters(printing::InstalledPrinters{});

@@ -88,9 +88,11 @@ int countColour(const QImage& image, QRgb colour)
 
 TEST(MainWindow, MenusHaveTheirItemsInOrderAndOnlyBuiltCommandsAreEnabled)
 {
-    jobdata::mailtype::mailClass.set(QStringLiteral("0")); // not Bound Printed Matter
+    jobdata::Mailing mailing;
+    jobdata::Context context;
+    jobdata::mailtype::mailClass.set(context.settings, QStringLiteral("0")); // not Bound Printed Matter
     // The job commands are the job driver's, made with the windows.
-    app::JobDriver job{jobdata::currentMailing(), jobdata::currentContext()};
+    app::JobDriver job{mailing, context};
     app::TMainWindow window;
     QStringList menus;
     for (QAction* action : window.menuBar()->actions())
@@ -320,16 +322,19 @@ TEST(MainWindow, EndApplicationTwiceReleasesTheListsOnceAndMarksTheWelcomeDialog
 {
     shelltest::Installation install;
     shelltest::QuitRecorder quits;
+    jobdata::Mailing mailing;
+    jobdata::Context context;
+    app::JobDriver job{mailing, context};
     app::TMainWindow window;
-    app::TWelcomeDlog welcome(app::TWelcomeDlog::Splash);
-    app::firstRoutine(install.binFolder());
-    ASSERT_TRUE(app::tablesCreated());
+    app::TWelcomeDlog welcome(job, app::TWelcomeDlog::Splash);
+    welcome.startup.firstRoutine(install.binFolder());
+    ASSERT_TRUE(welcome.startup.tablesCreated());
 
     window.commandAction(app::CommandId::Quit)->trigger();
     app::TMainWindow::EndApplication();
 
     EXPECT_EQ(quits.statuses, std::vector<int>{0});
-    EXPECT_FALSE(app::tablesCreated());
+    EXPECT_FALSE(welcome.startup.tablesCreated());
     EXPECT_EQ(welcome.Tag, app::TWelcomeDlog::Ending);
     welcome.FormShow();
     EXPECT_FALSE(welcome.isVisible()); // nothing shows it again
@@ -340,9 +345,13 @@ TEST(MainWindow, EndApplicationAfterAFailedStartHasNoListsToRelease)
     shelltest::Installation install;
     shelltest::QuitRecorder quits;
     QFile::remove(install.share() + QStringLiteral("secondtables/tdchrt.dat"));
-    app::firstRoutine(install.binFolder());
-    ASSERT_TRUE(app::startupFailed);
-    EXPECT_FALSE(app::tablesCreated());
+    jobdata::Mailing mailing;
+    jobdata::Context context;
+    app::JobDriver job{mailing, context};
+    app::TWelcomeDlog welcome(job, app::TWelcomeDlog::Splash);
+    welcome.startup.firstRoutine(install.binFolder());
+    ASSERT_TRUE(welcome.startup.startupFailed);
+    EXPECT_FALSE(welcome.startup.tablesCreated());
     app::EndApplication();
     app::EndApplication();
     EXPECT_EQ(quits.statuses, std::vector<int>{0});
@@ -414,7 +423,10 @@ TEST(MainWindow, LooksAsDesigned)
     EXPECT_LE(window.Subheading->heightForWidth(window.Subheading->width()), window.Subheading->height());
     EXPECT_LE(window.Subheading->geometry().bottom(), window.Panel3->geometry().top());
 
-    app::TWelcomeDlog about(app::TWelcomeDlog::About);
+    jobdata::Mailing mailing;
+    jobdata::Context context;
+    app::JobDriver job{mailing, context};
+    app::TWelcomeDlog about(job, app::TWelcomeDlog::About);
     about.FormShow();
     const QImage aboutImage = about.grab().toImage();
     EXPECT_EQ(aboutImage.size(), QSize(500, 268) * aboutImage.devicePixelRatio());

@@ -227,7 +227,13 @@ struct PriceDialogs : ::testing::Test {
         // The menu items show the test's prices; afterwards those of the program again.
         app::installPriceCommands(prices);
     }
-    ~PriceDialogs() override { app::installPriceCommands(jobdata::currentContext().prices); }
+    ~PriceDialogs() override
+    {
+        for (const app::CommandId id : {app::CommandId::MarketingRates, app::CommandId::FirstClassRates,
+                                        app::CommandId::BoundPrintedMatterRates,
+                                        app::CommandId::ParcelSelectLightweightRates, app::CommandId::ExtraServicesPrices})
+            app::setCommandHandler(id, nullptr);
+    }
     jobdata::PriceTables prices;
     testsupport::TempHome home;
     app::TMainWindow window;

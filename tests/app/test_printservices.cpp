@@ -35,8 +35,9 @@ protected:
         printing::setInstalledPrinters(std::nullopt);
     }
     testsupport::TempHome home;
-    // The reports still reach the program's mailing, so the job driver is given it.
-    app::JobDriver job{jobdata::currentMailing(), jobdata::currentContext()};
+    jobdata::Mailing mailing;
+    jobdata::Context context;
+    app::JobDriver job{mailing, context};
 };
 
 TEST_F(PrintServices, TheJobGetsTheRunTheTagsAndTheListsAndTheMenuItsCommands)
@@ -54,14 +55,12 @@ TEST_F(PrintServices, TheJobGetsTheRunTheTagsAndTheListsAndTheMenuItsCommands)
 
 TEST_F(PrintServices, ASortingListFromTheMenuIsNotPartOfAPrintRunAndAsksForItsRange)
 {
-    const QStringList tablesBefore = jobdata::currentContext().references.threeDigitList;
-    jobdata::currentContext().references.threeDigitList = {QStringLiteral("ED"), QStringLiteral("HOUSTON TX")};
+    context.references.threeDigitList = {QStringLiteral("ED"), QStringLiteral("HOUSTON TX")};
     home.prompts().queue(QStringLiteral("Cancel"));
     EXPECT_TRUE(app::runCommand(app::CommandId::ThreeDigitSacks));
     ASSERT_EQ(home.prompts().records().size(), 1u);
     EXPECT_EQ(home.prompts().records()[0].kind, platform::PromptKind::Print);
     EXPECT_TRUE(printing::takePrintedFiles().isEmpty());
-    jobdata::currentContext().references.threeDigitList = tablesBefore;
 
     home.prompts().clear();
     EXPECT_TRUE(app::runCommand(app::CommandId::PageSetup));

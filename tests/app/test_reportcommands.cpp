@@ -32,6 +32,8 @@ QString pdfText(const QString& pdf)
 
 class ReportCommands : public settingstest::SettingsHome {
 protected:
+    // The list reader and the reports still reach the program's mailing and settings.
+    ReportCommands() : settingstest::SettingsHome(jobdata::currentMailing(), jobdata::currentContext()) {}
     void SetUp() override
     {
         settingstest::SettingsHome::SetUp();
@@ -44,7 +46,7 @@ protected:
         // Marketing Mail parcels of the default weight.
         jobdata::mailtype::mailClass.set(context.settings, QStringLiteral("0"));
         jobdata::mailtype::sizeCategory.set(context.settings, QStringLiteral("3"));
-        jobdata::setMailtype(mailing.category);
+        jobdata::setMailtype(mailing.category, context.settings);
         jobdata::setMailtypeCategories(mailing.category);
         listio::setColumnDialog([](listio::ColumnHandOver& handOver) {
             handOver.roles[listio::Role::fullName] = 0;
@@ -55,13 +57,12 @@ protected:
             if (handOver.Tag == 1)
                 handOver.Tag = 1000;
         });
-        app::commandLine = QStringList{QStringLiteral("zelmoro")};
+        job.setCommandLine(QStringList{QStringLiteral("zelmoro")});
         app::installPrintServices(job, nullptr);
     }
     void TearDown() override
     {
         listio::setColumnDialog(nullptr);
-        app::commandLine.clear();
         printing::takePrintedFiles();
         printing::setInstalledPrinters(std::nullopt);
         platform::setClock(std::nullopt);
@@ -92,10 +93,6 @@ protected:
     }
 
     settingstest::DialogDriver driver;
-    // The list reader and the reports still reach the program's mailing and settings, so the job
-    // driver is given those.
-    jobdata::Mailing& mailing = jobdata::currentMailing();
-    jobdata::Context& context = jobdata::currentContext();
     app::JobDriver job{mailing, context};
 };
 
@@ -104,7 +101,7 @@ TEST_F(ReportCommands, TheListCheckPrintsItsErrorReportWithEveryProblem)
     const QString path = writeList("Ann,1 Main St,Houston,TX,77002\n"
                                    "Bob,2 Main St,Houston,TX,7700\n"
                                    "Cy,3 Main St,Houston,TX,77003\n");
-    jobdata::listFileName = QStringLiteral("spring.csv");  // left by an earlier sort
+    mailing.listFileName = QStringLiteral("spring.csv");  // left by an earlier sort
     driver.then([](app::SettingsDialog& d) { d.nextBtn->click(); });
     prompts().queue(path);
     prompts().queue(QStringLiteral("OK"));
@@ -149,9 +146,9 @@ TEST_F(ReportCommands, TheInstructionsReprintPrintsTheLastSortInTheChosenRange)
     rows += "Nobody,1 Elm St,Houston,TX,7700\n";
     const QString path = writeList(rows);
     shelltest::QuitRecorder quit;
-    app::commandLine = QStringList{QStringLiteral("zelmoro"), path, QStringLiteral("NOWARN")};
+    job.setCommandLine(QStringList{QStringLiteral("zelmoro"), path, QStringLiteral("NOWARN")});
     job.SortOneFileClick();
-    app::commandLine = QStringList{QStringLiteral("zelmoro")};
+    job.setCommandLine(QStringList{QStringLiteral("zelmoro")});
     ASSERT_EQ(quit.statuses, std::vector<int>{0});
     EXPECT_TRUE(printing::takePrintedFiles().isEmpty());
 

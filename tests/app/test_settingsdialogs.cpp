@@ -314,7 +314,7 @@ class EntryFacilities : public settingstest::SettingsHome {};
 
 TEST_F(EntryFacilities, TheKindOfTheSecondFacilityComesFromTheTables)
 {
-    presort::EntryFacilities houston = presort::lookUpEntryFacilities(jobdata::currentContext().references, QStringLiteral("77001"));
+    presort::EntryFacilities houston = presort::lookUpEntryFacilities(context.references, QStringLiteral("77001"));
     ASSERT_TRUE(houston.valid);
     EXPECT_EQ(houston.scfName, QStringLiteral("HOUSTON TX "));
     EXPECT_EQ(houston.kind, presort::EntryFacilities::Kind::Ndc);
@@ -322,17 +322,17 @@ TEST_F(EntryFacilities, TheKindOfTheSecondFacilityComesFromTheTables)
     EXPECT_TRUE(houston.scfPrefixes.contains(QStringLiteral(" 770"))) << houston.scfPrefixes.toStdString();
 
     // An ASF line above 0 names the ASF even where an NDC also serves the prefix.
-    jobdata::currentContext().references.asfChart[770] = 1;
-    presort::EntryFacilities asf = presort::lookUpEntryFacilities(jobdata::currentContext().references, QStringLiteral("77001"));
+    context.references.asfChart[770] = 1;
+    presort::EntryFacilities asf = presort::lookUpEntryFacilities(context.references, QStringLiteral("77001"));
     EXPECT_EQ(asf.kind, presort::EntryFacilities::Kind::Asf);
     EXPECT_EQ(asf.facilityName, QStringLiteral("BUFFALO NY "));
 
-    jobdata::currentContext().references.ndcChart[770] = 0;
-    jobdata::currentContext().references.asfChart[770] = 0;
-    EXPECT_EQ(presort::lookUpEntryFacilities(jobdata::currentContext().references, QStringLiteral("77001")).kind, presort::EntryFacilities::Kind::None);
+    context.references.ndcChart[770] = 0;
+    context.references.asfChart[770] = 0;
+    EXPECT_EQ(presort::lookUpEntryFacilities(context.references, QStringLiteral("77001")).kind, presort::EntryFacilities::Kind::None);
 
     for (const char* bad : {"00012", "7700", "77001x", ""})
-        EXPECT_FALSE(presort::lookUpEntryFacilities(jobdata::currentContext().references, QString::fromLatin1(bad)).valid) << bad;
+        EXPECT_FALSE(presort::lookUpEntryFacilities(context.references, QString::fromLatin1(bad)).valid) << bad;
 }
 
 // ---- the mailing categories dialog ----

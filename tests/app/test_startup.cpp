@@ -24,6 +24,13 @@ using shelltest::Installation;
 
 namespace {
 
+// The program's mailing and context, and its start-up over them.
+struct Program {
+    jobdata::Mailing mailing;
+    jobdata::Context context;
+    app::Startup startup{mailing, context};
+};
+
 const QStringList settingsFiles{QStringLiteral("mailtype.dat"), QStringLiteral("mailer.dat"),
                                 QStringLiteral("extras.dat"), QStringLiteral("moveUpdate.dat"),
                                 QStringLiteral("prefs.dat"), QStringLiteral("statement.dat")};
@@ -48,11 +55,12 @@ const QString notInstalled = QStringLiteral(
 TEST(Startup, FirstStartMakesTheFoldersTheSettingsFilesAndTheSampleList)
 {
     Installation install;
+    Program program;
     testsupport::writeFile(install.share() + QStringLiteral("Zelmoro Sample.xls"), "sample workbook");
 
-    app::firstRoutine(install.binFolder());
+    program.startup.firstRoutine(install.binFolder());
 
-    EXPECT_FALSE(app::startupFailed);
+    EXPECT_FALSE(program.startup.startupFailed);
     EXPECT_TRUE(install.prompts().records().empty()) << install.prompts().texts().join(u'\n').toStdString();
     EXPECT_TRUE(QFileInfo(install.support() + QStringLiteral("tables")).isDir());
     EXPECT_TRUE(QFileInfo(install.support() + QStringLiteral("mailers")).isDir());
@@ -64,22 +72,23 @@ TEST(Startup, FirstStartMakesTheFoldersTheSettingsFilesAndTheSampleList)
     EXPECT_EQ(QDir::currentPath() + u'/', QDir(install.documents()).absolutePath() + u'/');
     EXPECT_EQ(jobdata::programTitle, QStringLiteral("Zelmoro Version 3.1.1 - Updated Nov. 2018"));
     EXPECT_EQ(platform::defaultPromptCaption(), jobdata::programTitle);
-    EXPECT_TRUE(app::tablesCreated());
+    EXPECT_TRUE(program.startup.tablesCreated());
 }
 
 TEST(Startup, ALaterStartChangesNothingAndNeverReplacesTheUsersSampleList)
 {
     Installation install;
+    Program program;
     testsupport::writeFile(install.share() + QStringLiteral("Zelmoro Sample.xls"), "sample workbook");
-    app::firstRoutine(install.binFolder());
-    ASSERT_FALSE(app::startupFailed);
+    program.startup.firstRoutine(install.binFolder());
+    ASSERT_FALSE(program.startup.startupFailed);
     testsupport::writeFile(install.documents() + QStringLiteral("Zelmoro Sample.xls"), "edited by the user");
     const auto supportBefore = snapshot(install.support());
     const auto documentsBefore = snapshot(install.documents());
 
-    app::firstRoutine(install.binFolder());
+    program.startup.firstRoutine(install.binFolder());
 
-    EXPECT_FALSE(app::startupFailed);
+    EXPECT_FALSE(program.startup.startupFailed);
     EXPECT_EQ(snapshot(install.support()), supportBefore);
     EXPECT_EQ(snapshot(install.documents()), documentsBefore);
 }
@@ -87,8 +96,9 @@ TEST(Startup, ALaterStartChangesNothingAndNeverReplacesTheUsersSampleList)
 TEST(Startup, WithoutASampleListInTheResourcesNothingIsCopied)
 {
     Installation install;
-    app::firstRoutine(install.binFolder());
-    EXPECT_FALSE(app::startupFailed);
+    Program program;
+    program.startup.firstRoutine(install.binFolder());
+    EXPECT_FALSE(program.startup.startupFailed);
     EXPECT_FALSE(QFile::exists(install.documents() + QStringLiteral("Zelmoro Sample.xls")));
 }
 
@@ -105,9 +115,10 @@ TEST(Startup, TheSecondTableSetAppliesFromMidnightOfTheChangeDate)
     };
     for (const Case& c : cases) {
         Installation install;
+        Program program;
         platform::setClock(c.moment);
-        app::firstRoutine(install.binFolder());
-        EXPECT_FALSE(app::startupFailed);
+        program.startup.firstRoutine(install.binFolder());
+        EXPECT_FALSE(program.startup.startupFailed);
         EXPECT_EQ(platform::folders().tableFolder, install.share() + QString::fromLatin1(c.folder))
             << c.moment.toString(Qt::ISODate).toStdString();
         EXPECT_EQ(jobdata::tableChangeDate, QDate(2018, 12, 1));
@@ -117,12 +128,13 @@ TEST(Startup, TheSecondTableSetAppliesFromMidnightOfTheChangeDate)
 TEST(Startup, AnUncreatableTablesFolderIsReportedAloneAndNothingIsWritten)
 {
     Installation install;
+    Program program;
     testsupport::writeFile(install.support() + QStringLiteral("tables"), "a file in the way");
     testsupport::writeFile(install.share() + QStringLiteral("Zelmoro Sample.xls"), "sample workbook");
 
-    app::firstRoutine(install.binFolder());
+    program.startup.firstRoutine(install.binFolder());
 
-    EXPECT_TRUE(app::startupFailed);
+    EXPECT_TRUE(program.startup.startupFailed);
     ASSERT_EQ(install.prompts().records().size(), 1u);
     const platform::PromptRecord& message = install.prompts().records().front();
     EXPECT_EQ(message.kind, platform::PromptKind::Warning);
@@ -138,15 +150,15 @@ TEST(Startup, ATableSetMissingAnyOfItsFilesIsNotInstalledProperly)
 {
     for (const QString& name : app::tableSetFiles()) {
         Installation install;
-        app::FreeTables(); // as at launch: no lists yet
+        Program program;
         QFile::remove(install.share() + QStringLiteral("secondtables/") + name);
         platform::setClock(QDateTime(QDate(2019, 1, 2), QTime(9, 0)));
 
-        app::firstRoutine(install.binFolder());
+        program.startup.firstRoutine(install.binFolder());
 
-        EXPECT_TRUE(app::startupFailed) << name.toStdString();
+        EXPECT_TRUE(program.startup.startupFailed) << name.toStdString();
         EXPECT_EQ(install.prompts().texts(), QStringList{notInstalled}) << name.toStdString();
-        EXPECT_FALSE(app::tablesCreated());
+        EXPECT_FALSE(program.startup.tablesCreated());
         // The steps before the loading have run: the settings files exist.
         EXPECT_TRUE(QFile::exists(install.support() + QStringLiteral("tables/mailtype.dat")));
     }
@@ -155,30 +167,30 @@ TEST(Startup, ATableSetMissingAnyOfItsFilesIsNotInstalledProperly)
 TEST(Startup, BoundPrintedMatterAtLaunchTitlesTheQualificationReportItem)
 {
     Installation install;
+    Program program;
     app::TMainWindow window;
     QStringList mailtype = jobdata::defaultSettingsLines(QStringLiteral("mailtype.dat"));
     mailtype[1] = QStringLiteral("3");
     testsupport::writeFile(install.support() + QStringLiteral("tables/mailtype.dat"),
                            (mailtype.join(u'\n') + u'\n').toUtf8());
 
-    app::firstRoutine(install.binFolder());
+    program.startup.firstRoutine(install.binFolder());
 
-    ASSERT_FALSE(app::startupFailed);
+    ASSERT_FALSE(program.startup.startupFailed);
     EXPECT_EQ(window.PrintQualificationReport1->text(), QStringLiteral("Print Qualification and Zone Reports"));
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Zelmoro Version 3.1.1 - Updated Nov. 2018"));
 
-    jobdata::mailtype::mailClass.set(QStringLiteral("0"));
-    window.updateQualificationCaption();
+    jobdata::mailtype::mailClass.set(program.context.settings, QStringLiteral("0"));
+    window.updateQualificationCaption(program.context.settings);
     EXPECT_EQ(window.PrintQualificationReport1->text(), QStringLiteral("Print Price Qualification Report"));
 }
 
 TEST(Startup, MakingTheWindowsRunsStartUpInsideTheWelcomeDialog)
 {
     Installation install;
-    // Start-up and the windows still reach the program's mailing and context.
-    const app::Windows windows =
-        app::createWindows(jobdata::currentMailing(), jobdata::currentContext(), install.binFolder());
-    ASSERT_FALSE(app::startupFailed);
+    Program program;
+    const app::Windows windows = app::createWindows(program.mailing, program.context, {}, install.binFolder());
+    ASSERT_FALSE(windows.welcome->startup.startupFailed);
     EXPECT_EQ(app::mainWindow(), windows.main.get());
     EXPECT_EQ(app::welcomeDialog(), windows.welcome.get());
     EXPECT_EQ(windows.main->windowTitle(), QStringLiteral("Zelmoro Version 3.1.1 - Updated Nov. 2018"));
@@ -203,12 +215,9 @@ TEST(Startup, ACommandLineJobMakesOnlyTheWindowsItShows)
     };
     for (const Case& c : cases) {
         Installation install;
-        app::commandLine = c.args;
-        // Start-up and the windows still reach the program's mailing and context.
-    const app::Windows windows =
-        app::createWindows(jobdata::currentMailing(), jobdata::currentContext(), install.binFolder());
-        app::commandLine.clear();
-        ASSERT_FALSE(app::startupFailed);
+        Program program;
+        const app::Windows windows = app::createWindows(program.mailing, program.context, c.args, install.binFolder());
+        ASSERT_FALSE(windows.welcome->startup.startupFailed);
         const qsizetype priceWindows = windows.main->findChildren<app::TPriceDlog*>().size();
         EXPECT_EQ(priceWindows, c.windowsMade ? 6 : 0) << c.args.join(u' ').toStdString();
         EXPECT_TRUE(reports::printSelectDlogMade()) << c.args.join(u' ').toStdString();
@@ -245,16 +254,15 @@ TEST(CommandLine, TheModeWordIsReadInAnyLetterCase)
 
 TEST(CommandLine, ListWordAndWorksheetAreTheArgumentsInOrder)
 {
-    app::commandLine = {QStringLiteral("zelmoro"), QStringLiteral("/lists/clients.xlsx"), QStringLiteral("NoStop"),
-                        QStringLiteral("March orders")};
-    EXPECT_EQ(app::commandLineListFile(), QStringLiteral("/lists/clients.xlsx"));
-    EXPECT_EQ(app::commandLineWord(), QStringLiteral("NOSTOP"));
-    EXPECT_EQ(app::commandLineWorksheet(), QStringLiteral("March orders"));
-    EXPECT_TRUE(app::commandLineHasCommand());
+    const QStringList withSheet = {QStringLiteral("zelmoro"), QStringLiteral("/lists/clients.xlsx"),
+                                   QStringLiteral("NoStop"), QStringLiteral("March orders")};
+    EXPECT_EQ(app::commandLineListFile(withSheet), QStringLiteral("/lists/clients.xlsx"));
+    EXPECT_EQ(app::commandLineWord(withSheet), QStringLiteral("NOSTOP"));
+    EXPECT_EQ(app::commandLineWorksheet(withSheet), QStringLiteral("March orders"));
+    EXPECT_TRUE(app::commandLineHasCommand(withSheet));
 
-    app::commandLine = {QStringLiteral("zelmoro"), QStringLiteral("/lists/clients.xlsx")};
-    EXPECT_EQ(app::commandLineWord(), QString());
-    EXPECT_EQ(app::commandLineWorksheet(), QString());
-    EXPECT_FALSE(app::commandLineHasCommand());
-    app::commandLine.clear();
+    const QStringList listOnly = {QStringLiteral("zelmoro"), QStringLiteral("/lists/clients.xlsx")};
+    EXPECT_EQ(app::commandLineWord(listOnly), QString());
+    EXPECT_EQ(app::commandLineWorksheet(listOnly), QString());
+    EXPECT_FALSE(app::commandLineHasCommand(listOnly));
 }

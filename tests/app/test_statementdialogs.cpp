@@ -91,8 +91,6 @@ private:
 
 class StatementDialogs : public settingstest::SettingsHome {
 protected:
-    // The statements layer still loads and fills the dialogs' fields from the program's settings.
-    StatementDialogs() : settingstest::SettingsHome(jobdata::currentContext()) {}
     void SetUp() override
     {
         settingstest::SettingsHome::SetUp();
@@ -102,7 +100,6 @@ protected:
         st::holderName.set(settings, QStringLiteral("Acme Parcels"));
         st::mailingDate.set(settings, QStringLiteral("07/01/2030"));
         settings.statementList.save();
-        jobdata::currentSettings().currentSetupFile.clear();
     }
     void TearDown() override
     {
@@ -395,7 +392,7 @@ TEST_F(StatementDialogs, APastMailingDateIsReplacedByTodayAndSavedSo)
     });
     EXPECT_EQ(app::StatementInformationCaller(settings, false), 1);
     EXPECT_EQ(fileLines(settings.statementList).at(14), QStringLiteral("7/4/30"));
-    EXPECT_EQ(jobdata::mailingDate(), QDate(2030, 7, 4));   // what the presort reads
+    EXPECT_EQ(jobdata::mailingDate(settings), QDate(2030, 7, 4));   // what the presort reads
 }
 
 TEST_F(StatementDialogs, OnlyTheClassesWithAStatementShowADialog)
@@ -435,7 +432,7 @@ TEST_F(StatementDialogs, ASavedSetupComesBackAndCancelLeavesEverythingAsItWas)
         });
         dlg(d).saveBtnClick();
         EXPECT_TRUE(dlg(d).retrievebtn->isEnabled());
-        EXPECT_EQ(jobdata::currentSettings().currentSetupFile, acme);
+        EXPECT_EQ(settings.currentSetupFile, acme);
 
         typeInto(f(d, "agent_name"), QStringLiteral("Someone Else"));
         chooser.then([](app::TCustSelectDlog& c) {
@@ -460,7 +457,7 @@ TEST_F(StatementDialogs, ASavedSetupComesBackAndCancelLeavesEverythingAsItWas)
     // Cancelled: the statement information in memory and on disk, and the setup in use, as before.
     EXPECT_EQ(settings.statementList.lines(), before);
     EXPECT_EQ(testsupport::readFile(settings.statementList.path()), file);
-    EXPECT_TRUE(jobdata::currentSettings().currentSetupFile.isEmpty());
+    EXPECT_TRUE(settings.currentSetupFile.isEmpty());
 
     // Retrieved and kept with OK: saved to statement.dat, and the setup is the one in use.
     driver.then([&](SettingsDialog& d) {
@@ -475,7 +472,7 @@ TEST_F(StatementDialogs, ASavedSetupComesBackAndCancelLeavesEverythingAsItWas)
     });
     EXPECT_EQ(app::StatementInformationCaller(settings, false), 1);
     EXPECT_EQ(fileLines(settings.statementList).at(21), QStringLiteral("Acme Fulfilment"));
-    EXPECT_EQ(jobdata::currentSettings().currentSetupFile, acme);
+    EXPECT_EQ(settings.currentSetupFile, acme);
 }
 
 // Nobody can choose a setup in an unattended run: the prompts answer the chooser in its place, and
@@ -506,7 +503,7 @@ TEST_F(StatementDialogs, InAnUnattendedRunTheSetupChooserIsAnsweredAndCountsAsCa
     EXPECT_EQ(app::StatementInformationCaller(settings, false), 0);
     EXPECT_FALSE(chooser.done()) << "the chooser was shown";
     EXPECT_EQ(shownFields.value(0), shownFields.value(1));
-    EXPECT_TRUE(jobdata::currentSettings().currentSetupFile.isEmpty());
+    EXPECT_TRUE(settings.currentSetupFile.isEmpty());
     EXPECT_EQ(testsupport::readFile(platform::folders().setupsFolder + QStringLiteral("Acme.dat")), setup);
     QStringList captions;
     for (const auto& r : prompts().records())
@@ -589,7 +586,7 @@ TEST_F(StatementDialogs, ASetupDeletedFromTheChooserIsGoneAndNoLongerInUse)
     const QString folder = platform::folders().setupsFolder;
     testsupport::writeFile(folder + QStringLiteral("Acme.dat"), "\nAcme Parcels\n");
     testsupport::writeFile(folder + QStringLiteral("Bolt.dat"), "\nBolt & Nut Co.\n");
-    jobdata::currentSettings().currentSetupFile = folder + QStringLiteral("Acme.dat");
+    settings.currentSetupFile = folder + QStringLiteral("Acme.dat");
     ChooserDriver chooser;
     prompts().queue(QStringLiteral("OK"));    // nothing selected
     prompts().queue(QStringLiteral("Yes"));   // delete Acme
@@ -622,7 +619,7 @@ TEST_F(StatementDialogs, ASetupDeletedFromTheChooserIsGoneAndNoLongerInUse)
     });
     EXPECT_EQ(app::StatementInformationCaller(settings, false), 1);
     EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
-    EXPECT_TRUE(jobdata::currentSettings().currentSetupFile.isEmpty());
+    EXPECT_TRUE(settings.currentSetupFile.isEmpty());
     EXPECT_EQ(prompts().texts(),
               (QStringList{"Please select the setup to delete.",
                            "Do you want to delete the mailer setup named Acme? It cannot be brought back.",

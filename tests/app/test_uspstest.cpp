@@ -34,7 +34,7 @@ protected:
         context.settings.extrasList.setLine(11, QStringLiteral("120.00"));
         context.settings.mailtypeList.save();
         context.settings.extrasList.save();
-        jobdata::setMailtype(mailing.category);
+        jobdata::setMailtype(mailing.category, context.settings);
         jobdata::setMailtypeCategories(mailing.category);
         userMailtype = context.settings.mailtypeList.lines();
         userExtras = context.settings.extrasList.lines();
@@ -71,6 +71,7 @@ protected:
     // given those.
     jobdata::Mailing& mailing = jobdata::currentMailing();
     jobdata::Context& context = jobdata::currentContext();
+    app::HomeLock homeLock;
     QStringList userMailtype, userExtras;
     QString userCategory;
     QByteArray extrasFile;
@@ -82,7 +83,7 @@ TEST_F(UspsTest, AFinishedRunKeepsTheNextSerialAndPutsEverythingElseBack)
 {
     bool stepInTestMode = false;
     bool asWizardStep = false;
-    app::runUspsTest(mailing, context,
+    app::runUspsTest(homeLock, mailing, context,
         [&](bool wizardStep) {
             stepInTestMode = mailing.uspsTestMode;
             asWizardStep = wizardStep;
@@ -98,11 +99,11 @@ TEST_F(UspsTest, AFinishedRunKeepsTheNextSerialAndPutsEverythingElseBack)
 TEST_F(UspsTest, ACancelledOrFailedRunLeavesNothingBehind)
 {
     bool jobRan = false;
-    app::runUspsTest(mailing, context, [](bool) { return 0; }, [&] { jobRan = true; });
+    app::runUspsTest(homeLock, mailing, context, [](bool) { return 0; }, [&] { jobRan = true; });
     EXPECT_FALSE(jobRan);
     expectUsersSettingsBack("500");
 
-    EXPECT_THROW(app::runUspsTest(mailing, context, [](bool) { return 1; },
+    EXPECT_THROW(app::runUspsTest(homeLock, mailing, context, [](bool) { return 1; },
                                   [this] {
                                       labels::uspstestcycle(mailing.category, context.settings, 64);
                                       throw std::runtime_error("stopped");
@@ -141,7 +142,7 @@ TEST_F(UspsTest, APendingManifestIsReplacedOnlyWhenTheUserSaysSo)
         home.prompts().queue(QLatin1String(c.answer));
         bool mailerStepShown = false;
         bool jobRan = false;
-        app::runUspsTest(mailing, context,
+        app::runUspsTest(homeLock, mailing, context,
             [&](bool) {
                 mailerStepShown = true;
                 return 1;
@@ -171,7 +172,7 @@ TEST_F(UspsTest, APendingManifestIsReplacedOnlyWhenTheUserSaysSo)
 TEST_F(UspsTest, WithoutAPendingManifestTheRunAsksNothing)
 {
     bool jobRan = false;
-    app::runUspsTest(mailing, context, [](bool) { return 1; }, [&] { jobRan = true; });
+    app::runUspsTest(homeLock, mailing, context, [](bool) { return 1; }, [&] { jobRan = true; });
     EXPECT_TRUE(jobRan);
     EXPECT_TRUE(home.prompts().records().empty());
 }

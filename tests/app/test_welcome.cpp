@@ -1,11 +1,14 @@
 // The welcome dialog (splash and About box) and the message check against a local server.
 #include "app/commands.h"
 #include "app/help.h"
+#include "app/job.h"
 #include "app/mainwindow.h"
 #include "app/shell.h"
 #include "app/startup.h"
 #include "app/welcome.h"
 #include "forms/widgets.h"
+#include "jobdata/context.h"
+#include "jobdata/mailing.h"
 #include "jobdata/settings.h"
 #include "jobdata/settingslines.h"
 #include "platform/platform.h"
@@ -95,14 +98,14 @@ QString shownFixedText()
 }
 
 // The settings the query reports, with the version of this program.
-void setQuerySettings()
+void setQuerySettings(jobdata::Settings& settings)
 {
     jobdata::versionNumber = QStringLiteral("3.1.1");
     jobdata::versionDate = QStringLiteral("Nov. 2018");
-    jobdata::mailtype::mailClass.set(QStringLiteral("0"));
-    jobdata::mailtype::priceCategory.set(QStringLiteral("1"));
-    jobdata::mailtype::sizeCategory.set(QStringLiteral("4"));
-    jobdata::mailer::entryKind.set(QStringLiteral("2"));
+    jobdata::mailtype::mailClass.set(settings, QStringLiteral("0"));
+    jobdata::mailtype::priceCategory.set(settings, QStringLiteral("1"));
+    jobdata::mailtype::sizeCategory.set(settings, QStringLiteral("4"));
+    jobdata::mailer::entryKind.set(settings, QStringLiteral("2"));
 }
 
 } // namespace
@@ -142,10 +145,11 @@ TEST(MessageCheck, RepliesAreShownByTheirRules)
 
 TEST(MessageCheck, TheRequestCarriesItsKeysInOrderWithEveryValueEncoded)
 {
-    setQuerySettings();
+    jobdata::Context context;
+    setQuerySettings(context.settings);
     jobdata::versionNumber = QStringLiteral("3.1 beta");
     MessageServer server("Zelmoro news");
-    EXPECT_EQ(app::fetchMessageReply(app::messageCheckUrl()), QStringLiteral("Zelmoro news"));
+    EXPECT_EQ(app::fetchMessageReply(app::messageCheckUrl(context.settings)), QStringLiteral("Zelmoro news"));
     jobdata::versionNumber = QStringLiteral("3.1.1");
 
     ASSERT_EQ(server.requestLines.size(), 1);
@@ -175,14 +179,15 @@ TEST(MessageCheck, TheRequestCarriesItsKeysInOrderWithEveryValueEncoded)
 
 TEST(MessageCheck, ARedReplyIsShownRedAndBlinksThreeTimes)
 {
+    jobdata::Context context;
     testsupport::TempHome home;
     ShortTimings timings;
-    setQuerySettings();
+    setQuerySettings(context.settings);
     app::TMainWindow window;
     DisableCounter blinks(window.Subheading);
     MessageServer server("RED Zelmoro will be down on Sunday");
 
-    app::versionCheck();
+    app::versionCheck(context.settings, {});
 
     EXPECT_EQ(window.Subheading->text(), QStringLiteral("Zelmoro will be down on Sunday"));
     EXPECT_EQ(window.Subheading->palette().color(QPalette::Active, QPalette::WindowText), QColor(255, 0, 0));
@@ -193,16 +198,16 @@ TEST(MessageCheck, ARedReplyIsShownRedAndBlinksThreeTimes)
 
 TEST(MessageCheck, ABlinkingReplyDuringACommandLineRunIsAlsoAWarning)
 {
+    jobdata::Context context;
     testsupport::TempHome home;
     ShortTimings timings;
-    setQuerySettings();
-    app::commandLine = {QStringLiteral("zelmoro"), QStringLiteral("/lists/a.csv"), QStringLiteral("nostop")};
+    setQuerySettings(context.settings);
+    const QStringList commandLine = {QStringLiteral("zelmoro"), QStringLiteral("/lists/a.csv"), QStringLiteral("nostop")};
     app::TMainWindow window;
     DisableCounter blinks(window.Subheading);
     MessageServer server("BLINK: Zelmoro 3.2 is out");
 
-    app::versionCheck();
-    app::commandLine.clear();
+    app::versionCheck(context.settings, commandLine);
 
     EXPECT_EQ(window.Subheading->text(), QStringLiteral(" Zelmoro 3.2 is out"));
     EXPECT_EQ(window.Subheading->palette().color(QPalette::Active, QPalette::WindowText), QColor(Qt::white));
@@ -225,13 +230,14 @@ TEST(MessageCheck, AnEmptyForeignOrFailedReplyShowsTheFixedText)
         {"server error", "Zelmoro internal error", 500},
     };
     for (const Case& c : cases) {
+        jobdata::Context context;
         testsupport::TempHome home;
         ShortTimings timings;
-        setQuerySettings();
+        setQuerySettings(context.settings);
         app::TMainWindow window;
         DisableCounter blinks(window.Subheading);
         MessageServer server(c.body, c.status);
-        app::versionCheck();
+        app::versionCheck(context.settings, {});
         EXPECT_EQ(server.requestLines.size(), 1) << c.name;
         EXPECT_EQ(window.Subheading->text(), shownFixedText()) << c.name;
         EXPECT_EQ(blinks.disabled, 0) << c.name;
@@ -241,26 +247,30 @@ TEST(MessageCheck, AnEmptyForeignOrFailedReplyShowsTheFixedText)
 
 TEST(MessageCheck, ASilentServerTimesOutAndTheFixedTextShows)
 {
+    jobdata::Context context;
     testsupport::TempHome home;
     ShortTimings timings;
     platform::timings().messageCheckTimeoutMs = 200;
-    setQuerySettings();
+    setQuerySettings(context.settings);
     app::TMainWindow window;
     MessageServer server("Zelmoro news", 200, MessageServer::Mode::Silent);
-    app::versionCheck();
+    app::versionCheck(context.settings, {});
     EXPECT_EQ(server.requestLines.size(), 1);
     EXPECT_EQ(window.Subheading->text(), shownFixedText());
 }
 
 TEST(Splash, ShowsOverTheMainWindowAndRunsTheMessageCheckWhenItGoes)
 {
+    jobdata::Mailing mailing;
+    jobdata::Context context;
+    app::JobDriver job{mailing, context};
     testsupport::TempHome home;
     ShortTimings timings;
     platform::timings().splashMs = 50;
-    setQuerySettings();
+    setQuerySettings(context.settings);
     app::TMainWindow window;
     window.setGeometry(100, 80, 975, 660);
-    app::TWelcomeDlog splash(app::TWelcomeDlog::Splash);
+    app::TWelcomeDlog splash(job, app::TWelcomeDlog::Splash);
     MessageServer server("Zelmoro 3.1.1 is current.");
     EXPECT_EQ(splash.size(), QSize(500, 268));
 
@@ -283,11 +293,14 @@ TEST(Splash, ShowsOverTheMainWindowAndRunsTheMessageCheckWhenItGoes)
 
 TEST(Splash, AClickHidesItAndNoMessageCheckRuns)
 {
+    jobdata::Mailing mailing;
+    jobdata::Context context;
+    app::JobDriver job{mailing, context};
     testsupport::TempHome home;
     ShortTimings timings;
     platform::timings().splashMs = 100;
     app::TMainWindow window;
-    app::TWelcomeDlog splash(app::TWelcomeDlog::Splash);
+    app::TWelcomeDlog splash(job, app::TWelcomeDlog::Splash);
     MessageServer server("Zelmoro news");
     splash.FormShow();
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(40, 40), QPointF(40, 40), Qt::LeftButton, Qt::LeftButton,
@@ -302,12 +315,15 @@ TEST(Splash, AClickHidesItAndNoMessageCheckRuns)
 
 TEST(Splash, WithAListAndAnotherWordTheWizardFollowsAndTheProgramEnds)
 {
+    jobdata::Mailing mailing;
+    jobdata::Context context;
+    app::JobDriver job{mailing, context};
     testsupport::TempHome home;
     ShortTimings timings;
     shelltest::QuitRecorder quits;
-    app::commandLine = {QStringLiteral("zelmoro"), QStringLiteral("/lists/a.csv"), QStringLiteral("please")};
+    job.setCommandLine({QStringLiteral("zelmoro"), QStringLiteral("/lists/a.csv"), QStringLiteral("please")});
     app::TMainWindow window;
-    app::TWelcomeDlog welcome(app::TWelcomeDlog::Splash);
+    app::TWelcomeDlog welcome(job, app::TWelcomeDlog::Splash);
     MessageServer server("Zelmoro news");
     int wizards = 0;
     app::setCommandHandler(app::CommandId::PrepWizard, [&] {
@@ -315,12 +331,11 @@ TEST(Splash, WithAListAndAnotherWordTheWizardFollowsAndTheProgramEnds)
         jobdata::addStatusLine(QStringLiteral("Finished"));
     });
 
-    app::startCommandOrSplash();
+    app::startCommandOrSplash(job);
     EXPECT_TRUE(welcome.isVisible());
     EXPECT_EQ(welcome.Tag, app::TWelcomeDlog::Splash);
     const bool ended = processUntil([&] { return !quits.statuses.empty(); });
     app::setCommandHandler(app::CommandId::PrepWizard, nullptr);
-    app::commandLine.clear();
 
     ASSERT_TRUE(ended);
     EXPECT_EQ(server.requestLines.size(), 1);
@@ -343,13 +358,16 @@ TEST(CommandLineRun, AModeWordChecksMessagesThenRunsTheJobWithoutTheSplashAndEnd
         {"idata", app::CommandId::PrepWizard, true, 0},
     };
     for (const Case& c : cases) {
+        jobdata::Mailing mailing;
+        jobdata::Context context;
+        app::JobDriver job{mailing, context};
         testsupport::TempHome home;
         ShortTimings timings;
         shelltest::QuitRecorder quits;
-        app::commandLine = {QStringLiteral("zelmoro"), QStringLiteral("/lists/a.csv"), QString::fromLatin1(c.word)};
+        job.setCommandLine({QStringLiteral("zelmoro"), QStringLiteral("/lists/a.csv"), QString::fromLatin1(c.word)});
         app::TMainWindow window;
         jobdata::setStatusText(QString());
-        app::TWelcomeDlog welcome(app::TWelcomeDlog::Splash);
+        app::TWelcomeDlog welcome(job, app::TWelcomeDlog::Splash);
         MessageServer server("Zelmoro news");
         int requestsBeforeCommand = -1;
         app::setCommandHandler(c.command, [&] {
@@ -357,11 +375,10 @@ TEST(CommandLineRun, AModeWordChecksMessagesThenRunsTheJobWithoutTheSplashAndEnd
             jobdata::addStatusLine(c.finishes ? QStringLiteral("Finished") : QStringLiteral("Preparation Cancelled"));
         });
 
-        app::startCommandOrSplash();
+        app::startCommandOrSplash(job);
         EXPECT_FALSE(welcome.isVisible()) << c.word;
         const bool ended = processUntil([&] { return !quits.statuses.empty(); });
         app::setCommandHandler(c.command, nullptr);
-        app::commandLine.clear();
 
         ASSERT_TRUE(ended) << c.word;
         EXPECT_EQ(requestsBeforeCommand, 1) << c.word;
@@ -372,8 +389,11 @@ TEST(CommandLineRun, AModeWordChecksMessagesThenRunsTheJobWithoutTheSplashAndEnd
 
 TEST(AboutBox, ShowsTheOkButtonAndTheBuildNotice)
 {
+    jobdata::Mailing mailing;
+    jobdata::Context context;
+    app::JobDriver job{mailing, context};
     app::TMainWindow window;
-    app::TWelcomeDlog welcome(app::TWelcomeDlog::Splash);
+    app::TWelcomeDlog welcome(job, app::TWelcomeDlog::Splash);
     window.commandAction(app::CommandId::About)->trigger();
     EXPECT_EQ(welcome.Tag, app::TWelcomeDlog::About);
     EXPECT_TRUE(welcome.isVisible());

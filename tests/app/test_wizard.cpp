@@ -51,15 +51,7 @@ struct ScriptedSteps {
 
 class Wizard : public settingstest::SettingsHome {
 protected:
-    void TearDown() override
-    {
-        app::commandLine.clear();
-        settingstest::SettingsHome::TearDown();
-    }
-    // The settings dialogs still change the program's settings, which the wizard reads between
-    // its steps.
-    jobdata::Context& context = jobdata::currentContext();
-    app::JobDriver job{jobdata::currentMailing(), context};
+    app::JobDriver job{mailing, context};
 };
 
 TEST_F(Wizard, StepsInTheirOrderForEveryClassWithBackAndStop)
@@ -93,12 +85,11 @@ TEST_F(Wizard, StepsInTheirOrderForEveryClassWithBackAndStop)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("class ") + c.mailClass + " " + std::to_string(c.expected.size()));
-        jobdata::mailtype::mailClass.set(QString::fromLatin1(c.mailClass));
-        app::commandLine = c.commandLine;
+        jobdata::mailtype::mailClass.set(context.settings, QString::fromLatin1(c.mailClass));
         ScriptedSteps script;
         for (int i = 0; i < c.answers.size(); ++i)
             script.answers[size_t(i)] = c.answers[i];
-        const QList<int> shown = app::runWizard(context.settings, script.steps());
+        const QList<int> shown = app::runWizard(context.settings, c.commandLine, script.steps());
         EXPECT_EQ(shown, c.expected);
         EXPECT_EQ(script.jobs, c.jobs);
         for (const QString& s : script.shown)
@@ -108,14 +99,14 @@ TEST_F(Wizard, StepsInTheirOrderForEveryClassWithBackAndStop)
 
 TEST_F(Wizard, StepsWithoutTheirDialogArePassedOverBothWays)
 {
-    jobdata::mailtype::mailClass.set(QStringLiteral("0"));
+    jobdata::mailtype::mailClass.set(context.settings, QStringLiteral("0"));
     ScriptedSteps script;
     script.answers[5] = {-1, 1};   // Back from the preferences step, later Next
     script.answers[2] = {1, 1};
     app::WizardSteps steps = script.steps();
     steps.callers[3] = nullptr;   // no move-update dialog
     steps.callers[4] = nullptr;   // no statement dialog
-    EXPECT_EQ(app::runWizard(context.settings, steps), (QList<int>{1, 2, 3, 6, 3, 6, 7}));
+    EXPECT_EQ(app::runWizard(context.settings, {}, steps), (QList<int>{1, 2, 3, 6, 3, 6, 7}));
     EXPECT_EQ(script.jobs, 1);
 }
 
@@ -123,8 +114,8 @@ TEST_F(Wizard, StepsWithoutTheirDialogArePassedOverBothWays)
 // from the next step (move-update or statement information) back to it.
 TEST_F(Wizard, TheExtraServicesStepSitsBetweenTheMailerAndTheNextStepBothWays)
 {
-    jobdata::mailer::mailerId.set(QStringLiteral("123456"));
-    jobdata::mailerList.save();
+    jobdata::mailer::mailerId.set(context.settings, QStringLiteral("123456"));
+    context.settings.mailerList.save();
     struct Case {
         const char* mailClass;
         QStringList expected;
@@ -137,9 +128,9 @@ TEST_F(Wizard, TheExtraServicesStepSitsBetweenTheMailerAndTheNextStepBothWays)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mailClass);
-        jobdata::mailtype::mailClass.set(QString::fromLatin1(c.mailClass));
-        jobdata::mailtype::pieceWeight.set(QStringLiteral("8.0000"));
-        jobdata::mailtypeList.save();
+        jobdata::mailtype::mailClass.set(context.settings, QString::fromLatin1(c.mailClass));
+        jobdata::mailtype::pieceWeight.set(context.settings, QStringLiteral("8.0000"));
+        context.settings.mailtypeList.save();
         DialogDriver driver;
         // Each action expects its dialog; another dialog is cancelled, which ends the wizard.
         const auto on = [&driver](const char* name, std::function<void(app::SettingsDialog&)> action) {
@@ -181,7 +172,7 @@ TEST_F(Wizard, TheExtraServicesStepSitsBetweenTheMailerAndTheNextStepBothWays)
             on("statement3600dlog", next);
         }
         on("PrefDlog", [](app::SettingsDialog& d) { d.CancelBtn->click(); });   // stop before the job
-        const QList<int> shown = app::runWizard(context.settings, app::programWizardSteps(job));
+        const QList<int> shown = app::runWizard(context.settings, job.commandLine(), app::programWizardSteps(job));
         EXPECT_EQ(driver.shown.join(u' ').toStdString(), c.expected.join(u' ').toStdString());
         EXPECT_TRUE(driver.unexpected.isEmpty()) << driver.unexpected.join(u' ').toStdString();
         EXPECT_FALSE(shown.contains(7)) << "stopped before the job";
@@ -196,6 +187,8 @@ TEST_F(Wizard, TheExtraServicesStepSitsBetweenTheMailerAndTheNextStepBothWays)
 
 class ListCheck : public settingstest::SettingsHome {
 protected:
+    // The list reader still fills the program's mailing.
+    ListCheck() : settingstest::SettingsHome(jobdata::currentMailing(), jobdata::currentContext()) {}
     void SetUp() override
     {
         settingstest::SettingsHome::SetUp();
@@ -211,15 +204,14 @@ protected:
         app::JobServices services;
         services.PrintMailPrep = [this](bool instructions, printing::PrintRun*) {
             reports.append(QStringLiteral("%1 with %2 rejected").arg(instructions ? "instructions" : "errors")
-                               .arg(jobdata::rejectCount));
+                               .arg(mailing.pieces.rejectCount));
         };
         job.setServices(services);
-        app::commandLine = QStringList{QStringLiteral("zelmoro")};
+        job.setCommandLine(QStringList{QStringLiteral("zelmoro")});
     }
     void TearDown() override
     {
         listio::setColumnDialog(nullptr);
-        app::commandLine.clear();
         settingstest::SettingsHome::TearDown();
     }
     QString writeList(const QByteArray& rows)
@@ -238,8 +230,7 @@ protected:
     }
     QStringList reports;
     DialogDriver driver;
-    // The list reader still fills the program's mailing, so the job driver is given it.
-    app::JobDriver job{jobdata::currentMailing(), jobdata::currentContext()};
+    app::JobDriver job{mailing, context};
 };
 
 TEST_F(ListCheck, ProblemsGoToTheErrorReportAndAGoodListIsPraised)
@@ -323,11 +314,13 @@ TEST(SettingsMenu, TheItemsShowTheirDialogAloneWithTheMenusDisabled)
     shelltest::Installation install;
     shelltest::QuitRecorder quits;
     shelltest::ShortTimings timings;
-    // The settings windows and the list reader still reach the program's mailing and settings.
-    app::JobDriver job{jobdata::currentMailing(), jobdata::currentContext()};
+    jobdata::Mailing mailing;
+    jobdata::Context context;
+    app::JobDriver job{mailing, context};
     app::TMainWindow window;
-    app::firstRoutine(install.binFolder());
-    ASSERT_FALSE(app::startupFailed);
+    app::Startup startup{mailing, context};
+    startup.firstRoutine(install.binFolder());
+    ASSERT_FALSE(startup.startupFailed);
     DialogDriver driver;
     bool menusWhileShown = true;
     const auto look = [&](app::SettingsDialog& d) {
@@ -374,12 +367,15 @@ TEST(NewUser, FromAFreshHomeThroughTheWizardToAPreparedMailing)
     }
     shelltest::QuitRecorder quits;
     shelltest::ShortTimings timings;
-    // The settings windows and the list reader still reach the program's mailing and settings.
-    app::JobDriver job{jobdata::currentMailing(), jobdata::currentContext()};
+    // The list reader and the label run still reach the program's mailing and settings.
+    jobdata::Mailing& mailing = jobdata::currentMailing();
+    jobdata::Context& context = jobdata::currentContext();
+    app::JobDriver job{mailing, context};
     app::TMainWindow window;
-    app::firstRoutine(install.binFolder());
-    ASSERT_FALSE(app::startupFailed);
-    ASSERT_TRUE(jobdata::mailer::mailerId.text().isEmpty());
+    app::Startup startup{mailing, context};
+    startup.firstRoutine(install.binFolder());
+    ASSERT_FALSE(startup.startupFailed);
+    ASSERT_TRUE(jobdata::mailer::mailerId.text(context.settings).isEmpty());
 
     QByteArray list = "Name,Address,City,State,Zip\n";
     for (int i = 1; i <= 250; ++i)
@@ -469,7 +465,7 @@ TEST(NewUser, FromAFreshHomeThroughTheWizardToAPreparedMailing)
     EXPECT_EQ(statement.at(16), QStringLiteral("NP-4521"));
     // The list prepared: its serial numbers used and the sort results kept.
     // The 250 pieces took the serial numbers from 1 on; the next mailing starts after them.
-    EXPECT_EQ(jobdata::mailtype::nextSerial.text(), QStringLiteral("251"));
+    EXPECT_EQ(jobdata::mailtype::nextSerial.text(context.settings), QStringLiteral("251"));
     EXPECT_TRUE(QFileInfo::exists(install.support() + QStringLiteral("z$print")));
     EXPECT_TRUE(QFileInfo::exists(install.support() + QStringLiteral("z$labels")));
     // The list has no tracking column and a fresh home adds none to lists: the question says where

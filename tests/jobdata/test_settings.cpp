@@ -15,13 +15,21 @@ using testsupport::writeFile;
 
 namespace {
 
-// Starts the program's start-up in the temporary home, as a launch from <home>/bin would.
-void startUp(const testsupport::TempHome& home)
-{
-    for (const char* set : {"/share/zelmoro/firsttables/", "/share/zelmoro/secondtables/"})
-        shelltest::writeTableSet(home.path() + QString::fromLatin1(set));
-    app::firstRoutine(home.path() + QStringLiteral("/bin"));
-}
+// What the program's start-up fills: its mailing and its context.
+struct Program {
+    jobdata::Mailing mailing;
+    jobdata::Context context;
+    app::Startup startup{mailing, context};
+    jobdata::Settings& settings = context.settings;
+
+    // Starts the program's start-up in the temporary home, as a launch from <home>/bin would.
+    void startUp(const testsupport::TempHome& home)
+    {
+        for (const char* set : {"/share/zelmoro/firsttables/", "/share/zelmoro/secondtables/"})
+            shelltest::writeTableSet(home.path() + QString::fromLatin1(set));
+        startup.firstRoutine(home.path() + QStringLiteral("/bin"));
+    }
+};
 
 QString tablesFolder(const testsupport::TempHome& home)
 {
@@ -57,8 +65,9 @@ QByteArray statementDefault()
 TEST(Settings, FirstStartWritesTheDefaultFilesAndASecondStartChangesNothing)
 {
     testsupport::TempHome home;
-    startUp(home);
-    ASSERT_FALSE(app::startupFailed);
+    Program program;
+    program.startUp(home);
+    ASSERT_FALSE(program.startup.startupFailed);
     const QString dir = tablesFolder(home);
 
     const QByteArray mailtype = lines({"", "1", "0", "4", "1", "1.0000", "100", "70", "0", "1", "0"});
@@ -76,18 +85,18 @@ TEST(Settings, FirstStartWritesTheDefaultFilesAndASecondStartChangesNothing)
     EXPECT_EQ(readFile(dir + "prefs.dat"), prefs);
     EXPECT_EQ(readFile(dir + "statement.dat"), statementDefault());
     EXPECT_TRUE(QDir(home.path() + "/.local/share/Zelmoro/mailers").exists());
-    EXPECT_EQ(jobdata::mailtypeList.size(), 11);
-    EXPECT_EQ(jobdata::statement::holderEmail.text(), QStringLiteral("sam@mycompany.example"));
+    EXPECT_EQ(program.settings.mailtypeList.size(), 11);
+    EXPECT_EQ(jobdata::statement::holderEmail.text(program.settings), QStringLiteral("sam@mycompany.example"));
     EXPECT_TRUE(home.prompts().records().empty());
 
     // A user's edit survives the next start; nothing else changes.
     writeFile(dir + "mailer.dat", QByteArray(mailer).replace("MY COMPANY", "ACME BOOKS"));
-    startUp(home);
+    program.startUp(home);
     EXPECT_EQ(readFile(dir + "mailtype.dat"), mailtype);
     EXPECT_EQ(readFile(dir + "mailer.dat"), QByteArray(mailer).replace("MY COMPANY", "ACME BOOKS"));
     EXPECT_EQ(readFile(dir + "prefs.dat"), prefs);
     EXPECT_EQ(readFile(dir + "statement.dat"), statementDefault());
-    EXPECT_EQ(jobdata::mailer::returnName.text(), QStringLiteral("ACME BOOKS"));
+    EXPECT_EQ(jobdata::mailer::returnName.text(program.settings), QStringLiteral("ACME BOOKS"));
 }
 
 TEST(Settings, RepairsAtStart)
@@ -141,14 +150,15 @@ TEST(Settings, RepairsAtStart)
     };
     for (const Case& c : cases) {
         testsupport::TempHome home;
-        startUp(home);
+        Program program;
+        program.startUp(home);
         const QString path = tablesFolder(home) + c.file;
         QStringList stored = platform::readTextLines(path);
         stored[c.line] = QString::fromUtf8(c.stored);
         platform::writeTextLines(path, stored);
 
-        startUp(home);
-        ASSERT_FALSE(app::startupFailed);
+        program.startUp(home);
+        ASSERT_FALSE(program.startup.startupFailed);
         QStringList expected = stored;
         expected[c.line] = QString::fromUtf8(c.repaired);
         EXPECT_EQ(platform::readTextLines(path), expected)
@@ -159,14 +169,15 @@ TEST(Settings, RepairsAtStart)
 TEST(Settings, ShortFilesArePaddedAndLongFilesKeptLong)
 {
     testsupport::TempHome home;
-    startUp(home);
+    Program program;
+    program.startUp(home);
     const QString dir = tablesFolder(home);
     writeFile(dir + "prefs.dat", lines({"", "t", "f", "t", "9", "f", "1", "0", "1", "0", "1", "/l.csv"}));
     writeFile(dir + "extras.dat",
               lines({"", "t", "f", "f", "f", "f", "f", "f", "f", "f", "f", "", "", "", "extra"}));
     writeFile(dir + "moveUpdate.dat", QByteArray());
 
-    startUp(home);
+    program.startUp(home);
     EXPECT_EQ(readFile(dir + "prefs.dat"),
               lines({"", "t", "f", "t", "9", "f", "1", "0", "1", "0", "1", "/l.csv", "", "", "f", "0",
                      "f", "f", "f", "f"}));
@@ -174,8 +185,8 @@ TEST(Settings, ShortFilesArePaddedAndLongFilesKeptLong)
               lines({"", "t", "f", "f", "f", "f", "f", "f", "f", "f", "f", "", "", "", "extra"}));
     // An empty move-update file is padded and repaired as its own file, not as the extras.
     EXPECT_EQ(readFile(dir + "moveUpdate.dat"), lines({"", "f", "f", "f", "f", "f", "f", "f", "f", "f", "f"}));
-    EXPECT_EQ(jobdata::moveUpdateList.size(), 11);
-    EXPECT_EQ(jobdata::extrasList.size(), 15);
+    EXPECT_EQ(program.settings.moveUpdateList.size(), 11);
+    EXPECT_EQ(program.settings.extrasList.size(), 15);
 }
 
 // A settings file grown far beyond any real one (a damaged disk, a file copied over it) is read only
@@ -184,7 +195,8 @@ TEST(Settings, ShortFilesArePaddedAndLongFilesKeptLong)
 TEST(Settings, AHugeFileIsReadOnlyAsFarAsASettingsFileReaches)
 {
     testsupport::TempHome home;
-    startUp(home);
+    Program program;
+    program.startUp(home);
     const QString path = tablesFolder(home) + "mailer.dat";
     QByteArray bytes = readFile(path);
     QList<QByteArray> mailer = bytes.split('\n');
@@ -196,48 +208,51 @@ TEST(Settings, AHugeFileIsReadOnlyAsFarAsASettingsFileReaches)
         bytes += filler;
     writeFile(path, bytes);
 
-    startUp(home);
-    ASSERT_FALSE(app::startupFailed);
-    EXPECT_EQ(jobdata::mailer::mailerId.text(), QStringLiteral("123456"));
+    program.startUp(home);
+    ASSERT_FALSE(program.startup.startupFailed);
+    EXPECT_EQ(jobdata::mailer::mailerId.text(program.settings), QStringLiteral("123456"));
     // The file's own 19 lines and as many filler lines as fit after them.
     const int linesWithin = 19 + int(jobdata::largestSettingsFile - 19 * 8) / filler.size();
-    EXPECT_GE(jobdata::mailerList.size(), linesWithin - 2);
-    EXPECT_LE(jobdata::mailerList.size(), linesWithin + 1);
-    EXPECT_EQ(jobdata::mailerList.line(jobdata::mailerList.size() - 1), QString(filler.chopped(1)));
+    EXPECT_GE(program.settings.mailerList.size(), linesWithin - 2);
+    EXPECT_LE(program.settings.mailerList.size(), linesWithin + 1);
+    EXPECT_EQ(program.settings.mailerList.line(program.settings.mailerList.size() - 1), QString(filler.chopped(1)));
     EXPECT_LE(QFileInfo(path).size(), jobdata::largestSettingsFile);
 }
 
 TEST(Settings, MoveUpdateIsReadAndSavedAsItsOwnFile)
 {
     testsupport::TempHome home;
-    startUp(home);
+    Program program;
+    program.startUp(home);
     const QString dir = tablesFolder(home);
     writeFile(dir + "moveUpdate.dat", lines({"", "f", "t", "f", "f", "f", "f", "f", "t", "f", "f"}));
-    startUp(home);
-    EXPECT_EQ(jobdata::moveUpdate::directlyAcquired.text(), QStringLiteral("t"));
-    EXPECT_EQ(jobdata::moveUpdate::ncoa.text(), QStringLiteral("t"));
-    EXPECT_EQ(jobdata::extras::tracking.text(), QStringLiteral("t"));
+    program.startUp(home);
+    EXPECT_EQ(jobdata::moveUpdate::directlyAcquired.text(program.settings), QStringLiteral("t"));
+    EXPECT_EQ(jobdata::moveUpdate::ncoa.text(program.settings), QStringLiteral("t"));
+    EXPECT_EQ(jobdata::extras::tracking.text(program.settings), QStringLiteral("t"));
     EXPECT_EQ(readFile(dir + "moveUpdate.dat"), lines({"", "f", "t", "f", "f", "f", "f", "f", "t", "f", "f"}));
 }
 
 TEST(Settings, AChangedLineIsSavedWithTheWholeFile)
 {
     testsupport::TempHome home;
-    startUp(home);
-    jobdata::prefs::nextContainerSerial.set(QStringLiteral("57"));
-    jobdata::prefsList.save();
+    Program program;
+    program.startUp(home);
+    jobdata::prefs::nextContainerSerial.set(program.settings, QStringLiteral("57"));
+    program.settings.prefsList.save();
     EXPECT_EQ(platform::readTextLines(tablesFolder(home) + "prefs.dat").at(4), QStringLiteral("57"));
     EXPECT_EQ(platform::readTextLines(tablesFolder(home) + "prefs.dat").size(), 20);
-    EXPECT_EQ(jobdata::prefsList.line(400), QString());
+    EXPECT_EQ(program.settings.prefsList.line(400), QString());
 }
 
 TEST(Startup, AFolderThatCannotBeMadeStopsTheStart)
 {
     testsupport::TempHome home;
+    Program program;
     // The support folder exists, but a plain file stands where tables/ should be.
     writeFile(home.path() + "/.local/share/Zelmoro/tables", "not a folder");
-    startUp(home);
-    EXPECT_TRUE(app::startupFailed);
+    program.startUp(home);
+    EXPECT_TRUE(program.startup.startupFailed);
     ASSERT_EQ(home.prompts().records().size(), 1u);
     EXPECT_EQ(home.prompts().records()[0].text,
               QStringLiteral("Sorry, Zelmoro is unable to create the directory ") + home.path()
@@ -250,7 +265,8 @@ TEST(Startup, AFolderThatCannotBeMadeStopsTheStart)
 TEST(Startup, VersionAndCaption)
 {
     testsupport::TempHome home;
-    startUp(home);
+    Program program;
+    program.startUp(home);
     EXPECT_EQ(jobdata::programTitle, QStringLiteral("Zelmoro Version 3.1.1 - Updated Nov. 2018"));
     EXPECT_EQ(jobdata::tableChangeDate, QDate(2018, 12, 1));
 }
@@ -259,11 +275,12 @@ TEST(Startup, VersionAndCaption)
 // and every default of the kind its line holds (a flag "t" or "f", a choice one digit).
 TEST(SettingsLines, EveryNameIsOneLineOfItsFileWithADefaultOfItsKind)
 {
-    auto check = [](const auto& named, const jobdata::SettingsList& file) {
+    const jobdata::Settings settings;
+    auto check = [&settings](const auto& named, const jobdata::SettingsList& file) {
         int previous = 0;
         for (const jobdata::SettingsLine& line : named) {
             SCOPED_TRACE(file.fileName().toStdString() + " line " + std::to_string(line.number));
-            EXPECT_EQ(&line.in(jobdata::currentSettings()), &file);
+            EXPECT_EQ(&line.in(settings), &file);
             EXPECT_GT(line.number, previous);
             EXPECT_LT(line.number, file.lineCount());
             previous = line.number;
@@ -275,12 +292,12 @@ TEST(SettingsLines, EveryNameIsOneLineOfItsFileWithADefaultOfItsKind)
             }
         }
     };
-    check(jobdata::mailtype::lines, jobdata::mailtypeList);
-    check(jobdata::mailer::lines, jobdata::mailerList);
-    check(jobdata::extras::lines, jobdata::extrasList);
-    check(jobdata::moveUpdate::lines, jobdata::moveUpdateList);
-    check(jobdata::prefs::lines, jobdata::prefsList);
-    check(jobdata::statement::lines, jobdata::statementList);
+    check(jobdata::mailtype::lines, settings.mailtypeList);
+    check(jobdata::mailer::lines, settings.mailerList);
+    check(jobdata::extras::lines, settings.extrasList);
+    check(jobdata::moveUpdate::lines, settings.moveUpdateList);
+    check(jobdata::prefs::lines, settings.prefsList);
+    check(jobdata::statement::lines, settings.statementList);
 }
 
 // A settings file saved in the single-byte code page by another editor keeps its letters: it is
@@ -303,17 +320,18 @@ TEST(Settings, FileThatIsNotUtf8IsReadAsWindows1252)
     };
     for (const Case& c : cases) {
         testsupport::TempHome home;
-        startUp(home);
+        Program program;
+        program.startUp(home);
         const QString path = tablesFolder(home) + QString::fromLatin1(c.file);
         QList<QByteArray> stored = readFile(path).split('\n');
         stored[c.line] = c.stored;
         writeFile(path, stored.join('\n'));
 
-        startUp(home);
-        ASSERT_FALSE(app::startupFailed);
+        program.startUp(home);
+        ASSERT_FALSE(program.startup.startupFailed);
         const QString expected = QString::fromUtf16(c.text);
         const jobdata::SettingsList& list =
-            QString::fromLatin1(c.file) == jobdata::mailerList.fileName() ? jobdata::mailerList : jobdata::statementList;
+            QString::fromLatin1(c.file) == program.settings.mailerList.fileName() ? program.settings.mailerList : program.settings.statementList;
         EXPECT_EQ(list.line(c.line), expected) << c.file << " line " << c.line;
         // The next save writes the same letters, now as UTF-8, and keeps every other line.
         QList<QByteArray> saved = readFile(path).split('\n');

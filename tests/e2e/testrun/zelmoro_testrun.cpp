@@ -33,12 +33,12 @@ int main(int argc, char* argv[])
     jobdata::Mailing& mailing = jobdata::currentMailing();
     jobdata::Context& context = jobdata::currentContext();
     app::Windows windows;
-    if (!app::startWindows(windows, mailing, context, QApplication::applicationDirPath()))
+    if (!app::startWindows(windows, mailing, context, {}, QApplication::applicationDirPath()))
         return 1;
     QTimer::singleShot(0, &application, [&] {
         app::JobDriver& job = *windows.job;
         app::setCommandHandler(app::CommandId::USPSTest, [&] {
-            app::runUspsTest(mailing, context, [](bool) { return 1; }, [&job] { job.SortOneFileClick(); });
+            app::runUspsTest(job.homeLock(), mailing, context, [](bool) { return 1; }, [&job] { job.SortOneFileClick(); });
         });
         app::runCommand(app::CommandId::USPSTest);
         const QString status = jobdata::statusText();
