@@ -12,13 +12,14 @@ namespace {
 // text's value by one pass over a handful of entries.
 constexpr std::array<const char*, 14> levelCodes{"",    "5DGS", "5DG", "3DGS", "3DG",  "SCF",  "ADC",
                                       "AADC", "ASF", "NDC", "MADC", "MAAD", "MNDC", "OMX"};
-constexpr std::array<const char*, 7> priceCodes{"", "5D", "SCF", "NDC", "MNDC", "MD", "PRESORT"};
+constexpr std::array<const char*, 15> priceCodes{"",   "5D", "SCF", "NDC", "MNDC", "MD", "PRESORT", "5B",
+                                                 "3B", "3D", "AB",  "AD",  "MB",   "BB", "BS"};
 constexpr std::array<const char*, 4> entryCodes{"", "DSCF", "DNDC", "None"};
 constexpr std::array<const char*, 3> kindCodes{"", "S", "T"};
 constexpr std::array<const char*, 10> categoryCodes{"", "SMKP", "SIP", "SMP", "LIP", "LMP", "BIP", "BMP", "FIP", "FMP"};
 
 static_assert(levelCodes.size() == std::size_t(Level::OriginMixed) + 1);
-static_assert(priceCodes.size() == std::size_t(PriceLevel::Presort) + 1);
+static_assert(priceCodes.size() == std::size_t(PriceLevel::MixedBS) + 1);
 static_assert(entryCodes.size() == std::size_t(DestinationEntry::None) + 1);
 static_assert(kindCodes.size() == std::size_t(ContainerKind::Tray) + 1);
 static_assert(categoryCodes.size() == std::size_t(Category::FirstClassMachinable) + 1);

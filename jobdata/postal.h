@@ -32,15 +32,24 @@ QString levelText(Level level);
 Level levelFromText(const QString& text);
 
 // The price level of a package: empty until a level sets it, and left empty for packages no price
-// rule covers.
+// rule covers. The sort sets 5D, SCF, NDC, MNDC, MD and PRESORT; the barcoded and other codes
+// after them are codes the readers of the tables also know.
 enum class PriceLevel : signed char {
-    NotSet,     // ""
-    FiveDigit,  // "5D"
-    Scf,        // "SCF"
-    Ndc,        // "NDC"
-    MixedNdc,   // "MNDC"
-    Mixed,      // "MD" (First-Class packages in mixed containers)
-    Presort,    // "PRESORT" (Bound Printed Matter)
+    NotSet,              // ""
+    FiveDigit,           // "5D"
+    Scf,                 // "SCF"
+    Ndc,                 // "NDC"
+    MixedNdc,            // "MNDC"
+    Mixed,               // "MD" (First-Class packages in mixed containers)
+    Presort,             // "PRESORT" (Bound Printed Matter)
+    FiveDigitBarcoded,   // "5B"
+    ThreeDigitBarcoded,  // "3B"
+    ThreeDigit,          // "3D"
+    AadcBarcoded,        // "AB"
+    Adc,                 // "AD"
+    MixedBarcoded,       // "MB"
+    MixedBB,             // "BB"
+    MixedBS,             // "BS"
 };
 QString priceLevelText(PriceLevel price);
 PriceLevel priceLevelFromText(const QString& text);

@@ -70,7 +70,15 @@ TEST(PostalCodes, PriceLevelsConvertBothWays)
                         {"NDC", P::Ndc},
                         {"MNDC", P::MixedNdc},
                         {"MD", P::Mixed},
-                        {"PRESORT", P::Presort}},
+                        {"PRESORT", P::Presort},
+                        {"5B", P::FiveDigitBarcoded},
+                        {"3B", P::ThreeDigitBarcoded},
+                        {"3D", P::ThreeDigit},
+                        {"AB", P::AadcBarcoded},
+                        {"AD", P::Adc},
+                        {"MB", P::MixedBarcoded},
+                        {"BB", P::MixedBB},
+                        {"BS", P::MixedBS}},
                        jobdata::priceLevelText, jobdata::priceLevelFromText);
 }
 
