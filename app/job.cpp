@@ -78,7 +78,7 @@ struct JobSummary {
     int pieces = 0;
     int rejects = 0;
     int packages = 0;
-    std::map<QString, int> containersByLevel;
+    std::map<QString, int> containersByLevel;  // by the level code the summary prints, in its order
     int containers = 0;
     output::OutputReport written;
 };
@@ -94,7 +94,7 @@ JobSummary summaryOfSort(const jobdata::Mailing& mailing, const QString& list, c
     s.packages = mailing.tables.pkgCounter() - 1;
     s.containers = mailing.tables.bagCounter() - 1;
     for (int b = 1; b < mailing.tables.bagCounter(); ++b)
-        ++s.containersByLevel[mailing.tables.bags[std::size_t(b)].bagLevel];
+        ++s.containersByLevel[jobdata::levelText(mailing.tables.bags[std::size_t(b)].bagLevel)];
     s.written = written;
     return s;
 }

@@ -47,17 +47,17 @@ struct BoundPrintedJob : bench::PrintHome {
                     rows.push_back(tables.zipGroupTotal());
                 }
                 jobdata::Package p;
-                p.pkgLevel = QStringLiteral("3DG");
+                p.pkgLevel = jobdata::Level::ThreeDigit;
                 p.pkgDest = QString::number(first / 100);
-                p.pkgPrice = QStringLiteral("PRESORT");
+                p.pkgPrice = jobdata::PriceLevel::Presort;
                 p.pkgCount = 12;
                 bundles.push_back(tables.appendPackage(p, rows));
             }
             jobdata::Bag bag;
-            bag.bagLevel = QStringLiteral("SCF");
+            bag.bagLevel = jobdata::Level::Scf;
             bag.bagDest = QStringLiteral("770");
-            bag.bagType = QStringLiteral("S");
-            bag.bagEntry = QStringLiteral("None");
+            bag.bagType = jobdata::ContainerKind::Sack;
+            bag.bagEntry = jobdata::DestinationEntry::None;
             bag.bagCount = 24;
             tables.appendBag(bag, bundles);
         }

@@ -35,14 +35,14 @@ struct TagJob : bench::PrintHome {
         tables.firstBagSerial = 1;
         for (int i = 0; i < containers; ++i) {
             jobdata::Package p;
-            p.pkgLevel = QStringLiteral("5DG");
-            p.pkgPrice = QStringLiteral("5D");
+            p.pkgLevel = jobdata::Level::FiveDigit;
+            p.pkgPrice = jobdata::PriceLevel::FiveDigit;
             const int package = tables.appendPackage(p);
             jobdata::Bag b;
-            b.bagLevel = QStringLiteral("5DG");
+            b.bagLevel = jobdata::Level::FiveDigit;
             b.bagLabel = QStringLiteral("SPRINGFIELD IL %1").arg(10000 + i * 7);
-            b.bagType = QStringLiteral("S");
-            b.bagEntry = QStringLiteral("None");
+            b.bagType = jobdata::ContainerKind::Sack;
+            b.bagEntry = jobdata::DestinationEntry::None;
             b.bagCount = 12;
             tables.appendBag(b, {package});
         }

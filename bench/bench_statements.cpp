@@ -27,13 +27,13 @@ void BM_StatementPriceLines(benchmark::State& state)
     static const char* const entries[] = {"None", "DNDC", "DSCF"};
     for (int i = 0; i < packages; ++i) {
         jobdata::Package p;
-        p.pkgLevel = QStringLiteral("5DG");
+        p.pkgLevel = jobdata::Level::FiveDigit;
         p.pkgPrice = QString::fromLatin1(levels[i % 4]);
         const int number = mailing.tables.appendPackage(p);
         mailing.tables.package(number).pkgCount = 1 + i % 7;
         if (i % 50 == 0) {
             jobdata::Bag b;
-            b.bagType = QStringLiteral("S");
+            b.bagType = jobdata::ContainerKind::Sack;
             b.bagEntry = QString::fromLatin1(entries[(i / 50) % 3]);
             mailing.tables.appendBag(b);
         }

@@ -8,6 +8,8 @@
 // Each table is a vector of typed rows numbered from 1; row 0 is a placeholder that never carries
 // data. A package refers to its container by number (pkgBag), a ZIP group to its package
 // (zipGroupPkg); 0 means none. Each mailing has its own set (jobdata/mailing.h).
+#include "jobdata/postal.h"
+
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -33,21 +35,21 @@ struct ZipGroup {
 };
 
 struct Package {
-    QString pkgLevel;  // "5DGS", "5DG", "3DG", "SCF", "ADC", "NDC", "MADC", "MNDC"
+    Level pkgLevel = Level::NotSet;
     QString pkgDest;   // destination code, e.g. "00501" for a 5-digit package
     QString pkgLabel;  // bundle label in "Bundles and Sacks" mode, else empty
-    QString pkgPrice;  // "", "5D", "SCF", "NDC", "MNDC", "MD", "PRESORT"
+    PriceLevel pkgPrice = PriceLevel::NotSet;
     int pkgBag = 0;    // the container that holds it; 0 none
     int pkgCount = 0;  // pieces: the sum of zipGroupCount over its ZIP groups
     PkgNeg pkgNeg = PkgNeg::No;
 };
 
 struct Bag {
-    QString bagLevel;  // "5DGS", "5DG", "3DG", "SCF", "ADC", "ASF", "NDC", "MADC", "MNDC"
+    Level bagLevel = Level::NotSet;
     QString bagDest;   // destination code
     QString bagLabel;  // destination line of the container's tag
-    QString bagType;   // "S" sack; readers also recognise "T" tray
-    QString bagEntry;  // "DSCF", "DNDC" or "None"
+    ContainerKind bagType = ContainerKind::NotSet;  // the sort makes sacks
+    DestinationEntry bagEntry = DestinationEntry::NotSet;
     int bagCount = 0;  // pieces: the sum of pkgCount over its packages
 };
 

@@ -55,12 +55,12 @@ QString pieceLineStart(const jobdata::Settings& settings, const jobdata::PieceTa
 
 // The ZIP field of a package: the whole ZIP at the 5-digit levels, its first three digits at the
 // 3-digit level, blanks elsewhere.
-QString packageZip(const QString& level, int zip)
+QString packageZip(jobdata::Level level, int zip)
 {
     const QString five = zeroPadded(zip, 5);
-    if (level == u"5DGS" || level == u"FSS")
+    if (level == jobdata::Level::FiveDigitScheme)
         return five;
-    if (level == u"3DGS")
+    if (level == jobdata::Level::ThreeDigitScheme)
         return five.left(3) + blanks(2);
     return blanks(5);
 }
@@ -82,12 +82,12 @@ QString placedLine(const jobdata::Mailing& mailing, const jobdata::Settings& set
     if (star >= 0)
         content += u' ' + bag.bagLabel.mid(star + 1);
     const QString type =
-        mailing.category.isMarketingMail || mailing.category.isFirstClass ? QStringLiteral("R") : bag.bagType;
+        mailing.category.isMarketingMail || mailing.category.isFirstClass ? QStringLiteral("R") : jobdata::containerKindText(bag.bagType);
     const int zip = std::abs(mailing.pieces.pieceZip.at(std::size_t(placed.piece)) % 100000);
     return pieceLineStart(settings, mailing.pieces, placed.piece) + blanks(58) + zeroPadded(placed.container, 6) + padded(labelLine, 43)
-           + padded(type, 2) + padded(bag.bagLevel, 4) + padded(bag.bagDest, 5) + presort::cinCode(mailing.category, settings, bag.bagLevel)
-           + padded(content, 23) + u'G' + zeroPadded(placed.package, 6) + padded(package.pkgLevel, 4)
-           + padded(package.pkgDest, 9) + packageZip(package.pkgLevel, zip) + padded(package.pkgPrice, 7)
+           + padded(type, 2) + padded(jobdata::levelText(bag.bagLevel), 4) + padded(bag.bagDest, 5) + presort::cinCode(mailing.category, settings, bag.bagLevel)
+           + padded(content, 23) + u'G' + zeroPadded(placed.package, 6) + padded(jobdata::levelText(package.pkgLevel), 4)
+           + padded(package.pkgDest, 9) + packageZip(package.pkgLevel, zip) + padded(jobdata::priceLevelText(package.pkgPrice), 7)
            + blanks(4) + classCode + padded(package.pkgLabel, 30) + blanks(64) + zeroPadded(number, 7);
 }
 

@@ -32,8 +32,8 @@ bool bundleLabels(const jobdata::JobTables& tables)
 void pricePresort(jobdata::JobTables& tables)
 {
     for (std::size_t p = 1; p < tables.packages.size(); ++p) {
-        if (tables.packages[p].pkgPrice.isEmpty())
-            tables.packages[p].pkgPrice = QStringLiteral("PRESORT");
+        if (tables.packages[p].pkgPrice == jobdata::PriceLevel::NotSet)
+            tables.packages[p].pkgPrice = jobdata::PriceLevel::Presort;
     }
 }
 
@@ -105,19 +105,19 @@ void marketingScfSort(jobdata::Mailing& mailing, const jobdata::Context& context
             continue;
         const QString label = references.scfList.at(line);
         jobdata::Package p;
-        p.pkgLevel = QStringLiteral("SCF");
+        p.pkgLevel = jobdata::Level::Scf;
         p.pkgDest = platform::lastChars(label, 3);
-        p.pkgPrice = QStringLiteral("SCF");
+        p.pkgPrice = jobdata::PriceLevel::Scf;
         p.pkgCount = int(found.pieces);
         p.pkgNeg = jobdata::PkgNeg::Empty;
         const int pkg = tables.appendPackage(p, found.rows);
         jobdata::Bag b;
-        b.bagLevel = QStringLiteral("SCF");
+        b.bagLevel = jobdata::Level::Scf;
         b.bagDest = p.pkgDest;
         b.bagLabel = label;
-        b.bagType = QStringLiteral("S");
+        b.bagType = jobdata::ContainerKind::Sack;
         b.bagCount = int(found.pieces);
-        b.bagEntry = kind == u"1" ? QStringLiteral("DSCF") : QStringLiteral("DNDC");
+        b.bagEntry = kind == u"1" ? jobdata::DestinationEntry::Dscf : jobdata::DestinationEntry::Dndc;
         tables.appendBag(std::move(b), {pkg});
     }
 }
@@ -133,7 +133,7 @@ void boundPrintedScfSort(jobdata::Mailing& mailing, const jobdata::Context& cont
             *key = chartValue(references.scfChart, firstThreeValue(pkg.pkgDest));
             return *key != 0 && isLabelLine(references.scfList, absolute(*key));
         });
-    appendLevelSacks(mailing, context, gathered, containerMin, QStringLiteral("SCF"), [&](int key) {
+    appendLevelSacks(mailing, context, gathered, containerMin, jobdata::Level::Scf, [&](int key) {
         const QString& line = references.scfList.at(absolute(key));
         BagNaming n;
         n.code = scfOrderCode(line);
@@ -182,7 +182,7 @@ void threeSort(jobdata::Mailing& mailing, const jobdata::Context& context)
         if (k.levelCounts < packageMin)
             continue;
         jobdata::Package p;
-        p.pkgLevel = QStringLiteral("3DG");
+        p.pkgLevel = jobdata::Level::ThreeDigit;
         p.pkgDest = padded(absolute(k.levelKeys), 3);
         if (bundleLabels(tables))
             p.pkgLabel = QStringLiteral("3-DIGIT ") + p.pkgDest;
@@ -210,7 +210,7 @@ void threeSort(jobdata::Mailing& mailing, const jobdata::Context& context)
             return isLabelLine(references.threeDigitList,
                                absolute(chartValue(references.threeDigitChart, *key)));
         });
-    appendLevelSacks(mailing, context, gathered, containerMin, QStringLiteral("3DG"), [&](int key) {
+    appendLevelSacks(mailing, context, gathered, containerMin, jobdata::Level::ThreeDigit, [&](int key) {
         BagNaming n;
         n.code = key;
         n.dest = padded(key, 3);
@@ -251,18 +251,18 @@ void adcSort(jobdata::Mailing& mailing, const jobdata::Context& context)
     // while the level runs their destination is the ADC number. Groups below the minimum, or of
     // no ADC, return to the pool for the mixed level.
     const std::vector<KeyPackage> made = packageFacilityGroups(
-        tables, references.adcChart, references.adcList, QStringLiteral("ADC"), packageMin, [](int) {},
+        tables, references.adcChart, references.adcList, jobdata::Level::Adc, packageMin, [](int) {},
         [&](int passesDone) { envelope.stepTo(5 - passesDone); });
 
     // ADC containers: the ADC packages by their number, every other package still without
     // container by the ADC of its prefix.
     const std::vector<KeyedPackages> gathered =
         gatherPackagesWithoutContainer(tables, [&](int, const jobdata::Package& pkg, int* key) {
-            *key = pkg.pkgLevel == u"ADC" ? platform::integerValue(pkg.pkgDest)
+            *key = pkg.pkgLevel == jobdata::Level::Adc ? platform::integerValue(pkg.pkgDest)
                                           : chartValue(references.adcChart, firstThreeValue(pkg.pkgDest));
             return isLabelLine(references.adcList, *key);
         });
-    appendLevelSacks(mailing, context, gathered, containerMin, QStringLiteral("ADC"),
+    appendLevelSacks(mailing, context, gathered, containerMin, jobdata::Level::Adc,
                      [&](int key) { return facilityBagNaming(references.adcList.at(key)); });
     envelope.stepTo(1);
 

@@ -354,7 +354,7 @@ void bagShuffle(jobdata::Mailing& mailing, const jobdata::Context& context)
             bundlesChecked.resize(std::size_t(b) + 1, 0);
         jobdata::Bag& row = s.bagRow(b);
         const long long n = row.bagCount;
-        if ((row.bagType == u"T" && row.bagLevel != u"MADC") || n < 2 * a || n <= C)
+        if ((row.bagType == jobdata::ContainerKind::Tray && row.bagLevel != jobdata::Level::MixedAdc) || n < 2 * a || n <= C)
             continue;
         const long long k = std::max<long long>(2, (n + m + C - 1) / C);
         const long long per = n / k;

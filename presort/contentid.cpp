@@ -11,12 +11,14 @@ namespace presort {
 
 namespace {
 
+using jobdata::Level;
+
 // The columns of the content identifier table: the mail category, Marketing Mail parcels split
 // by weight into machinable (6 ounces and more) and irregular.
 enum Column { SmkpMachinable, SmkpIrregular, Sip, Lip, Smp, Lmp, Bip, Bmp, FirstClass, Columns };
 
 struct ContentRow {
-    std::array<const char*, 3> levels;  // the level codes of the row (nullptr where fewer)
+    std::array<jobdata::Level, 3> levels;  // the levels of the row (NotSet where fewer)
     std::array<int, Columns> number;    // 0: no number
     std::array<const char*, Columns> line;
 };
@@ -26,33 +28,33 @@ struct ContentRow {
 const std::array<ContentRow, 8>& contentRows()
 {
     static const std::array<ContentRow, 8> rows = {{
-        {{"MADC", "MAAD", "MNDC"},
+        {{Level::MixedAdc, Level::MixedAadc, Level::MixedNdc},
          {674, 594, 594, 594, 674, 674, 694, 684, 0},
          {"STD MACH WKG", "STD IRREG WKG", "STD IRREG WKG", "PSLW IRREG WKG", "STD MACH WKG",
           "PSLW MACH WKG", "PSVC IRREG WKG", "PSVC MACH WKG", ""}},
-        {{"ADC", nullptr, nullptr},
+        {{Level::Adc},
          {0, 0, 0, 0, 0, 0, 692, 0, 0},
          {"", "", "", "", "", "", "PSVC IRREG ADC", "", ""}},
-        {{"NDC", nullptr, nullptr},
+        {{Level::Ndc},
          {673, 570, 570, 570, 673, 673, 0, 683, 0},
          {"STD MACH NDC", "STD IRREG NDC", "STD IRREG NDC", "PSLW IRREG NDC", "STD MACH NDC",
           "PSLW MACH NDC", "", "PSVC MACH NDC", ""}},
-        {{"ASF", nullptr, nullptr},
+        {{Level::Asf},
          {672, 571, 571, 571, 672, 672, 0, 682, 0},
          {"STD MACH ASF", "STD IRREG ASF", "STD IRREG ASF", "PSLW IRREG ASF", "STD MACH ASF",
           "PSLW MACH ASF", "", "PSVC MACH ASF", ""}},
-        {{"SCF", nullptr, nullptr},
+        {{Level::Scf},
          {596, 596, 596, 596, 0, 0, 696, 0, 0},
          {"STD IRREG SCF", "STD IRREG SCF", "STD IRREG SCF", "PSLW IRREG SCF", "", "",
           "PSVC IRREG SCF", "", ""}},
-        {{"3DG", nullptr, nullptr},
+        {{Level::ThreeDigit},
          {0, 0, 0, 0, 0, 0, 691, 0, 290},
          {"", "", "", "", "", "", "PSVC IRREG 3D", "", ""}},
-        {{"5DG", nullptr, nullptr},
+        {{Level::FiveDigit},
          {670, 590, 590, 590, 670, 670, 690, 680, 0},
          {"STD MACH 5D", "STD IRREG 5D", "STD IRREG 5D", "PSLW IRREG 5D", "STD MACH 5D",
           "PSLW MACH 5D", "PSVC IRREG 5D", "PSVC MACH 5D", ""}},
-        {{"5DGS", nullptr, nullptr},
+        {{Level::FiveDigitScheme},
          {670, 590, 590, 590, 670, 670, 690, 680, 0},
          {"STD MACH 5D SCH", "STD IRREG 5D SCH", "STD IRREG 5D SCH", "PSLW IRREG 5D SCH",
           "STD MACH 5D SCH", "PSLW MACH 5D SCH", "PSVC IRREG 5D SCH", "PSVC MACH 5D SCH", ""}},
@@ -85,11 +87,13 @@ int categoryColumn(const jobdata::MailCategory& category, const jobdata::Setting
     return -1;
 }
 
-const ContentRow* rowOf(const QString& level)
+const ContentRow* rowOf(jobdata::Level level)
 {
+    if (level == jobdata::Level::NotSet)
+        return nullptr;
     for (const ContentRow& row : contentRows()) {
-        for (const char* code : row.levels) {
-            if (code && level == QLatin1String(code))
+        for (const jobdata::Level code : row.levels) {
+            if (level == code)
                 return &row;
         }
     }
@@ -99,7 +103,7 @@ const ContentRow* rowOf(const QString& level)
 } // namespace
 
 QString cinCode(const jobdata::MailCategory& category, const jobdata::Settings& settings,
-                const QString& level)
+                jobdata::Level level)
 {
     const ContentRow* row = rowOf(level);
     if (!row)
@@ -111,7 +115,7 @@ QString cinCode(const jobdata::MailCategory& category, const jobdata::Settings& 
 }
 
 QString cinVerbage(const jobdata::MailCategory& category, const jobdata::Settings& settings,
-                   const QString& level)
+                   jobdata::Level level)
 {
     const ContentRow* row = rowOf(level);
     if (!row)

@@ -1,8 +1,9 @@
 #pragma once
 // Content identifiers of a container: the number (CIN) and the content line that a sack tag
-// shows, from the container's level code, the mailing's category and (for Marketing Parcels) the
+// shows, from the container's level, the mailing's category and (for Marketing Parcels) the
 // piece weight of the settings.
 #include "jobdata/mailcategory.h"
+#include "jobdata/postal.h"
 #include "jobdata/settings.h"
 
 #include <QString>
@@ -10,11 +11,11 @@
 namespace presort {
 
 // The three-digit content identifier number followed by "07" ("67307"), or "07" alone where the
-// level code has no number for the mail category.
+// level has no number for the mail category.
 QString cinCode(const jobdata::MailCategory& category, const jobdata::Settings& settings,
-                const QString& level);
+                jobdata::Level level);
 // The content line ("STD MACH NDC"), or an empty text where there is none.
 QString cinVerbage(const jobdata::MailCategory& category, const jobdata::Settings& settings,
-                   const QString& level);
+                   jobdata::Level level);
 
 } // namespace presort

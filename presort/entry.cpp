@@ -7,13 +7,15 @@ namespace presort {
 
 namespace {
 
-const QString none = QStringLiteral("None");
-const QString dscf = QStringLiteral("DSCF");
-const QString dndc = QStringLiteral("DNDC");
+constexpr jobdata::DestinationEntry none = jobdata::DestinationEntry::None;
+constexpr jobdata::DestinationEntry dscf = jobdata::DestinationEntry::Dscf;
+constexpr jobdata::DestinationEntry dndc = jobdata::DestinationEntry::Dndc;
 
-bool isMixedLevel(const QString& level)
+bool isMixedLevel(jobdata::Level level)
 {
-    return level == u"MNDC" || level == u"MADC" || level == u"MAAD" || level == u"OMX";
+    using jobdata::Level;
+    return level == Level::MixedNdc || level == Level::MixedAdc || level == Level::MixedAadc
+           || level == Level::OriginMixed;
 }
 
 // Whether the entry office's ADC and its SCF cover exactly the same prefixes.
@@ -37,7 +39,7 @@ bool canEarnEntryPrice(const jobdata::Mailing& mailing)
            || (category.isBoundPrinted && validPieces(mailing.pieces) > 299);
 }
 
-QString entryDisc(const jobdata::Mailing& mailing, const jobdata::Context& context, const QString& level,
+jobdata::DestinationEntry entryDisc(const jobdata::Mailing& mailing, const jobdata::Context& context, jobdata::Level level,
                   const QString& dest)
 {
     const jobdata::ReferenceTables& references = context.references;
@@ -60,7 +62,7 @@ QString entryDisc(const jobdata::Mailing& mailing, const jobdata::Context& conte
         const int dp = firstThreeValue(dest);
         if (scf == 0 || chartValue(references.scfChart, dp) != scf)
             return none;
-        if (level == u"ADC" && !adcMatchesScf(references, chartValue(references.adcChart, ep), scf))
+        if (level == jobdata::Level::Adc && !adcMatchesScf(references, chartValue(references.adcChart, ep), scf))
             return none;
         return dscf;
     }

@@ -194,14 +194,14 @@ PackageOrigins makeFiveDigitPackages(const jobdata::Context& context, jobdata::J
         jobdata::Package p;
         std::vector<int> rows;
         if (!key.isEmpty()) {
-            p.pkgLevel = QStringLiteral("5DGS");
+            p.pkgLevel = jobdata::Level::FiveDigitScheme;
             p.pkgDest = platform::lastChars(key, 5);
             if (rules.bundles)
                 p.pkgLabel = QStringLiteral("SCH 5-DIGIT ") + p.pkgDest;
             const std::vector<int>& all = keys.rowsOfKey[key];
             rows.assign(all.begin() + pos, all.end());
         } else {
-            p.pkgLevel = QStringLiteral("5DG");
+            p.pkgLevel = jobdata::Level::FiveDigit;
             p.pkgDest = padded(absolute(group.zipGroupZip), 5);
             if (rules.bundles)
                 p.pkgLabel = QStringLiteral("5-DIGIT ") + p.pkgDest;
@@ -221,7 +221,7 @@ QString containerLabel(const jobdata::Mailing& mailing, const jobdata::Reference
                        const jobdata::Package& pkg, int p, const PackageOrigins& origins,
                        const std::vector<int>& firstPieceOf)
 {
-    if (pkg.pkgLevel == u"5DGS") {
+    if (pkg.pkgLevel == jobdata::Level::FiveDigitScheme) {
         QString line = fiveSchemeFinder(references, pkg.pkgDest);
         // A scheme whose identifier has no line of its own is labelled from the line of its
         // member ZIP code, which names the same scheme, rather than with an empty tag line.
@@ -250,7 +250,7 @@ void makeFiveDigitContainers(jobdata::Mailing& mailing, const jobdata::Context& 
         jobdata::Bag b;
         b.bagLevel = pkg.pkgLevel;
         b.bagDest = pkg.pkgDest;
-        b.bagType = QStringLiteral("S");
+        b.bagType = jobdata::ContainerKind::Sack;
         b.bagCount = pkg.pkgCount;
         b.bagLabel = containerLabel(mailing, context.references, pkg, p, origins, firstPieceOf);
         b.bagEntry = entryDisc(mailing, context, b.bagLevel, b.bagDest);
@@ -264,14 +264,14 @@ void priceFiveDigitPackages(jobdata::JobTables& tables, bool bpm)
 {
     for (int p = 1; p < tables.pkgCounter(); ++p) {
         jobdata::Package& pkg = tables.packages[std::size_t(p)];
-        if (!pkg.pkgPrice.isEmpty())
+        if (pkg.pkgPrice != jobdata::PriceLevel::NotSet)
             continue;
         if (bpm) {
-            pkg.pkgPrice = QStringLiteral("PRESORT");
+            pkg.pkgPrice = jobdata::PriceLevel::Presort;
         } else if (tables.isBag(pkg.pkgBag)) {
-            const QString& level = tables.bags[std::size_t(pkg.pkgBag)].bagLevel;
-            if (level == u"5DG" || level == u"5DGS")
-                pkg.pkgPrice = QStringLiteral("5D");
+            const jobdata::Level level = tables.bags[std::size_t(pkg.pkgBag)].bagLevel;
+            if (level == jobdata::Level::FiveDigit || level == jobdata::Level::FiveDigitScheme)
+                pkg.pkgPrice = jobdata::PriceLevel::FiveDigit;
         }
     }
 }

@@ -98,7 +98,7 @@ inline BagNaming facilityBagNaming(const QString& line)
 // their codes.
 template <typename NameOf>
 void appendLevelSacks(jobdata::Mailing& mailing, const jobdata::Context& context,
-                      const std::vector<KeyedPackages>& gathered, long long minimum, const QString& level,
+                      const std::vector<KeyedPackages>& gathered, long long minimum, jobdata::Level level,
                       NameOf nameOf)
 {
     std::vector<PendingBag> made;
@@ -111,7 +111,7 @@ void appendLevelSacks(jobdata::Mailing& mailing, const jobdata::Context& context
         b.row.bagLevel = level;
         b.row.bagLabel = std::move(name.label);
         b.row.bagDest = std::move(name.dest);
-        b.row.bagType = QStringLiteral("S");
+        b.row.bagType = jobdata::ContainerKind::Sack;
         b.row.bagCount = int(k.pieces);
         b.row.bagEntry = entryDisc(mailing, context, b.row.bagLevel, name.entryDest);
         b.packages = k.packages;
@@ -162,7 +162,7 @@ struct KeyPackage {
 // their keys.
 template <typename Visited, typename PassDone>
 std::vector<KeyPackage> packageFacilityGroups(jobdata::JobTables& tables, const Chart& chart, const QStringList& list,
-                                              const QString& level, int minimum, Visited visited,
+                                              jobdata::Level level, int minimum, Visited visited,
                                               PassDone passDone)
 {
     const int total = tables.zipGroupTotal();

@@ -67,7 +67,7 @@ void mixedSort(jobdata::Mailing& mailing, const jobdata::Context& context);
 // The destination-entry price code of a container being made ("DSCF", "DNDC" or "None") from
 // its level and destination code. For a mixed level the container is number bagCounter() and
 // its packages already carry that number.
-QString entryDisc(const jobdata::Mailing& mailing, const jobdata::Context& context, const QString& level,
+jobdata::DestinationEntry entryDisc(const jobdata::Mailing& mailing, const jobdata::Context& context, jobdata::Level level,
                   const QString& dest);
 // Whether the mailing can earn a destination-entry price at all: Marketing Mail, Parcel Select
 // Lightweight, and Bound Printed Matter of more than 299 valid pieces.

@@ -11,8 +11,8 @@ namespace presort {
 namespace {
 
 struct MixedCodes {
-    QString level;  // of the package and the container
-    QString price;  // of the mixed packages
+    jobdata::Level level;       // of the package and the container
+    jobdata::PriceLevel price;  // of the mixed packages
     bool labelled;  // First-Class mixed containers carry no label
     const Chart* chart;
     const QStringList* list;
@@ -24,14 +24,14 @@ MixedCodes mixedCodes(const jobdata::MailCategory& category, const jobdata::Refe
     const Chart* ndcChart = &references.ndcChart;
     const QStringList* ndcList = &references.ndcList;
     if (category.isMarketingMail || category.isLightweight)
-        return {QStringLiteral("MNDC"), QStringLiteral("MNDC"), true, ndcChart, ndcList};
+        return {jobdata::Level::MixedNdc, jobdata::PriceLevel::MixedNdc, true, ndcChart, ndcList};
     if (c == u"BMP")
-        return {QStringLiteral("MNDC"), QStringLiteral("PRESORT"), true, ndcChart, ndcList};
+        return {jobdata::Level::MixedNdc, jobdata::PriceLevel::Presort, true, ndcChart, ndcList};
     if (c == u"BIP")
-        return {QStringLiteral("MADC"), QStringLiteral("PRESORT"), true, &references.madcChart,
+        return {jobdata::Level::MixedAdc, jobdata::PriceLevel::Presort, true, &references.madcChart,
                 &references.madcList};
     if (category.isFirstClass)
-        return {QStringLiteral("MADC"), QStringLiteral("MD"), false, nullptr, nullptr};
+        return {jobdata::Level::MixedAdc, jobdata::PriceLevel::Mixed, false, nullptr, nullptr};
     throw SortError(unknownCategoryMessage());
 }
 
@@ -97,7 +97,7 @@ void mixedSort(jobdata::Mailing& mailing, const jobdata::Context& context)
     if (!members.empty()) {
         jobdata::Bag b;
         b.bagLevel = codes.level;
-        b.bagType = QStringLiteral("S");
+        b.bagType = jobdata::ContainerKind::Sack;
         b.bagCount = int(bagPieces);
         try {
             if (codes.labelled)
@@ -124,21 +124,21 @@ void mixedSort(jobdata::Mailing& mailing, const jobdata::Context& context)
 
     for (int p = 1; p < tables.pkgCounter(); ++p) {
         jobdata::Package& pkg = tables.packages[std::size_t(p)];
-        if (!pkg.pkgPrice.isEmpty())
+        if (pkg.pkgPrice != jobdata::PriceLevel::NotSet)
             continue;
         if (category.isBoundPrinted) {
-            pkg.pkgPrice = QStringLiteral("PRESORT");
+            pkg.pkgPrice = jobdata::PriceLevel::Presort;
             continue;
         }
         if (!tables.isBag(pkg.pkgBag))
             continue;
-        const QString& level = tables.bags[std::size_t(pkg.pkgBag)].bagLevel;
-        if (level != u"MADC" && level != u"MAAD" && level != u"MNDC")
+        const jobdata::Level level = tables.bags[std::size_t(pkg.pkgBag)].bagLevel;
+        if (level != jobdata::Level::MixedAdc && level != jobdata::Level::MixedAadc && level != jobdata::Level::MixedNdc)
             continue;
         if (category.isFirstClass)
-            pkg.pkgPrice = QStringLiteral("MD");
+            pkg.pkgPrice = jobdata::PriceLevel::Mixed;
         else if (category.isMarketingMail || category.isLightweight)
-            pkg.pkgPrice = QStringLiteral("MNDC");
+            pkg.pkgPrice = jobdata::PriceLevel::MixedNdc;
     }
     envelope.stepTo(0);
 }

@@ -62,21 +62,21 @@ void asfndcEntrySort(jobdata::Mailing& mailing, const jobdata::Context& context)
     if (sum > 0 && sum >= ndcMinimum(mailing.category, pieceWeight(context.settings))) {
         const QString line = list.at(key);
         jobdata::Package p;
-        p.pkgLevel = QStringLiteral("NDC");
+        p.pkgLevel = jobdata::Level::Ndc;
         p.pkgDest = shortCode(line);
-        p.pkgPrice = bmp ? QStringLiteral("PRESORT") : QStringLiteral("NDC");
+        p.pkgPrice = bmp ? jobdata::PriceLevel::Presort : jobdata::PriceLevel::Ndc;
         p.pkgCount = int(sum);
         p.pkgNeg = jobdata::PkgNeg::Empty;
         const int pkg = tables.appendPackage(p, rows);
         jobdata::Bag b;
-        b.bagLevel = atAsf ? QStringLiteral("ASF") : QStringLiteral("NDC");
+        b.bagLevel = atAsf ? jobdata::Level::Asf : jobdata::Level::Ndc;
         b.bagDest = p.pkgDest;
         b.bagLabel = line;
-        b.bagType = QStringLiteral("S");
+        b.bagType = jobdata::ContainerKind::Sack;
         b.bagCount = int(sum);
         // The container goes to the entry facility, but Bound Printed Matter of 299 valid pieces
         // or fewer earns no entry price anywhere.
-        b.bagEntry = canEarnEntryPrice(mailing) ? QStringLiteral("DNDC") : QStringLiteral("None");
+        b.bagEntry = canEarnEntryPrice(mailing) ? jobdata::DestinationEntry::Dndc : jobdata::DestinationEntry::None;
         tables.appendBag(std::move(b), {pkg});
     }
     progress.finish();
@@ -110,19 +110,19 @@ void originNDCSort(jobdata::Mailing& mailing, const jobdata::Context& context)
     if (sum > 0) {
         const QString line = references.ndcList.at(key);
         jobdata::Package p;
-        p.pkgLevel = QStringLiteral("NDC");
+        p.pkgLevel = jobdata::Level::Ndc;
         p.pkgDest = shortCode(line);
-        p.pkgPrice = QStringLiteral("MNDC");
+        p.pkgPrice = jobdata::PriceLevel::MixedNdc;
         p.pkgCount = int(sum);
         p.pkgNeg = jobdata::PkgNeg::Empty;
         const int pkg = tables.appendPackage(p, rows);
         jobdata::Bag b;
-        b.bagLevel = QStringLiteral("NDC");
+        b.bagLevel = jobdata::Level::Ndc;
         b.bagDest = p.pkgDest;
         b.bagLabel = line;
-        b.bagType = QStringLiteral("S");
+        b.bagType = jobdata::ContainerKind::Sack;
         b.bagCount = int(sum);
-        b.bagEntry = QStringLiteral("None");
+        b.bagEntry = jobdata::DestinationEntry::None;
         tables.appendBag(std::move(b), {pkg});
     }
     progress.finish();
@@ -145,7 +145,7 @@ void ndcSort(jobdata::Mailing& mailing, const jobdata::Context& context)
     // the level runs their destination is the NDC line. Groups below the minimum, or of no NDC,
     // return to the pool for the mixed level.
     const std::vector<KeyPackage> made = packageFacilityGroups(
-        tables, references.ndcChart, references.ndcList, QStringLiteral("NDC"), a,
+        tables, references.ndcChart, references.ndcList, jobdata::Level::Ndc, a,
         [&](int g) { progress.visited(g); }, [](int) {});
 
     // NDC containers: the NDC packages by their line, every other package still without container
@@ -153,15 +153,15 @@ void ndcSort(jobdata::Mailing& mailing, const jobdata::Context& context)
     const std::vector<KeyedPackages> gathered =
         gatherPackagesWithoutContainer(tables, [&](int, const jobdata::Package& pkg, int* key) {
             const int value = firstThreeValue(pkg.pkgDest);
-            *key = pkg.pkgLevel == u"NDC" ? value : chartValue(references.ndcChart, value);
+            *key = pkg.pkgLevel == jobdata::Level::Ndc ? value : chartValue(references.ndcChart, value);
             return isLabelLine(references.ndcList, *key);
         });
-    appendLevelSacks(mailing, context, gathered, a, QStringLiteral("NDC"),
+    appendLevelSacks(mailing, context, gathered, a, jobdata::Level::Ndc,
                      [&](int key) { return facilityBagNaming(references.ndcList.at(key)); });
 
     for (std::size_t p = 1; p < tables.packages.size(); ++p) {
-        if (tables.packages[p].pkgPrice.isEmpty())
-            tables.packages[p].pkgPrice = QStringLiteral("PRESORT");
+        if (tables.packages[p].pkgPrice == jobdata::PriceLevel::NotSet)
+            tables.packages[p].pkgPrice = jobdata::PriceLevel::Presort;
     }
     // The NDC packages show the NDC's ZIP code from now on.
     for (const KeyPackage& m : made) {

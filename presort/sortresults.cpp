@@ -66,6 +66,19 @@ public:
             m_ok = false;
         return v;
     }
+    // A postal code read through its type's conversion; a text that is no such code marks the
+    // file unusable, as a number that is not one does.
+    template <typename Code>
+    Code code(Code (*fromText)(const QString&))
+    {
+        const QString line = text();
+        try {
+            return fromText(line);
+        } catch (const platform::ConversionError&) {
+            m_ok = false;
+            return Code{};
+        }
+    }
     // Whether n more lines are there (so that a count cannot ask for more rows than exist).
     bool has(qint64 n) const { return n >= 0 && m_lines.size() - m_next >= n; }
 
@@ -160,11 +173,13 @@ QByteArray sortResultsFile(const jobdata::Mailing& mailing, const jobdata::Setti
           << tables.zipGroupTotal() << tables.pkgCounter() << tables.bagCounter();
     for (int b = 1; b < tables.bagCounter(); ++b) {
         const jobdata::Bag& c = tables.bags[std::size_t(b)];
-        lines << c.bagLevel << c.bagDest << c.bagLabel << c.bagType << c.bagCount << c.bagEntry;
+        lines << jobdata::levelText(c.bagLevel) << c.bagDest << c.bagLabel << jobdata::containerKindText(c.bagType)
+              << c.bagCount << jobdata::destinationEntryText(c.bagEntry);
     }
     for (int p = 1; p < tables.pkgCounter(); ++p) {
         const jobdata::Package& k = tables.packages[std::size_t(p)];
-        lines << k.pkgLevel << k.pkgDest << k.pkgCount << k.pkgBag << k.pkgLabel << k.pkgPrice << u"0";
+        lines << jobdata::levelText(k.pkgLevel) << k.pkgDest << k.pkgCount << k.pkgBag << k.pkgLabel
+              << jobdata::priceLevelText(k.pkgPrice) << u"0";
     }
     for (int g = 1; g <= tables.zipGroupTotal(); ++g) {
         const jobdata::ZipGroup& z = tables.zipGroups[std::size_t(g)];
@@ -268,12 +283,12 @@ std::vector<jobdata::Bag> readContainers(LineReader& in, int bagNext, long long&
     bagPieces = 0;
     for (int b = 1; b < bagNext; ++b) {
         jobdata::Bag c;
-        c.bagLevel = in.text();
+        c.bagLevel = in.code(jobdata::levelFromText);
         c.bagDest = in.text();
         c.bagLabel = in.text();
-        c.bagType = in.text();
+        c.bagType = in.code(jobdata::containerKindFromText);
         c.bagCount = in.number(0, anyInt);
-        c.bagEntry = in.text();
+        c.bagEntry = in.code(jobdata::destinationEntryFromText);
         bagPieces += c.bagCount;
         newBags.push_back(std::move(c));
     }
@@ -296,12 +311,12 @@ bool readPackages(LineReader& in, int pkgNext, int bagNext, std::vector<jobdata:
     packages.reserve(std::size_t(pkgNext));
     for (int p = 1; p < pkgNext; ++p) {
         jobdata::Package k;
-        k.pkgLevel = in.text();
+        k.pkgLevel = in.code(jobdata::levelFromText);
         k.pkgDest = in.text();
         k.pkgCount = in.number(0, anyInt);
         k.pkgBag = in.number(0, bagNext - 1);
         k.pkgLabel = in.text();
-        k.pkgPrice = in.text();
+        k.pkgPrice = in.code(jobdata::priceLevelFromText);
         const QString mark = in.text();
         if (mark != u"0" && mark != u"1" && !mark.isEmpty())
             return false;

@@ -89,8 +89,8 @@ QString zoneFinder(const jobdata::Context& context, int zip, bool merge)
     return QString::number(zone);
 }
 
-QString zonepkg(jobdata::JobTables& tables, const jobdata::Context& context, int pkg, const QString& price,
-                const QString& entry)
+QString zonepkg(jobdata::JobTables& tables, const jobdata::Context& context, int pkg, jobdata::PriceLevel price,
+                jobdata::DestinationEntry entry)
 {
     std::array<bool, 10> marked{};
     for (int g = 1; g <= tables.zipGroupTotal(); ++g) {
@@ -99,9 +99,9 @@ QString zonepkg(jobdata::JobTables& tables, const jobdata::Context& context, int
         if (pkg != 0 && pkg != p)
             continue;
         const jobdata::Package& k = packageOrPlaceholder(tables, p);
-        if (!price.isEmpty() && k.pkgPrice != price)
+        if (price != jobdata::PriceLevel::NotSet && k.pkgPrice != price)
             continue;
-        if (!entry.isEmpty() && bagOrPlaceholder(tables, k.pkgBag).bagEntry != entry)
+        if (entry != jobdata::DestinationEntry::NotSet && bagOrPlaceholder(tables, k.pkgBag).bagEntry != entry)
             continue;
         const int slot = tallyEntry(zoneFinder(context, group.zipGroupZip, true), group.zipGroupZip);
         tables.zonePieces[std::size_t(slot)] += group.zipGroupCount;

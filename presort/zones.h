@@ -15,14 +15,14 @@ namespace presort {
 // or the chart's line for the destination is not a number.
 QString zoneFinder(const jobdata::Context& context, int zip, bool merge);
 
-// The zones of the ZIP groups selected by package number (0 any), price code (empty any) and
-// destination-entry code of the package's container (empty any), as "1-2", "3" ... "9" joined by
+// The zones of the ZIP groups selected by package number (0 any), price level (NotSet any) and
+// destination entry of the package's container (NotSet any), as "1-2", "3" ... "9" joined by
 // "/" in that order; empty when nothing is selected. Adds the selected pieces to zonePieces (and,
 // for packages marked negative, to zoneNegPieces) by zone, zones 1 and 2 together in the entry
 // of zone 2. A zone outside 1 to 9 on the chart throws platform::ConversionError rather than
 // leave pieces out of the tallies.
-QString zonepkg(jobdata::JobTables& tables, const jobdata::Context& context, int pkg, const QString& price,
-                const QString& entry);
+QString zonepkg(jobdata::JobTables& tables, const jobdata::Context& context, int pkg, jobdata::PriceLevel price,
+                jobdata::DestinationEntry entry);
 
 // The zone text of every package (index = package number, entry 0 empty) in one pass over the
 // ZIP groups, as zonepkg would give it for each package alone; the tallies are not touched. For

@@ -24,27 +24,36 @@ struct LevelWords {
 // The level word and the destination phrase of a container's level.
 LevelWords levelWords(const jobdata::Bag& b)
 {
-    const QString& l = b.bagLevel;
+    using jobdata::Level;
+    const QString code = jobdata::levelText(b.bagLevel);
     const QString remaining = QStringLiteral("the remaining zip codes");
-    if (l == u"MADC")
+    switch (b.bagLevel) {
+    case Level::MixedAdc:
         return {QStringLiteral("mixed adc"), remaining};
-    if (l == u"MAAD")
+    case Level::MixedAadc:
         return {QStringLiteral("mixed aadc"), remaining};
-    if (l == u"MNDC")
+    case Level::MixedNdc:
         return {QStringLiteral("mixed ndc"), remaining};
-    for (const char* named : {"NDC", "ASF", "AADC", "ADC", "OMX", "SCF"})
-        if (l == QLatin1String(named))
-            return {l, l + u' ' + b.bagDest};
-    if (l == u"3DGS")
+    case Level::Ndc:
+    case Level::Asf:
+    case Level::Aadc:
+    case Level::Adc:
+    case Level::OriginMixed:
+    case Level::Scf:
+        return {code, code + u' ' + b.bagDest};
+    case Level::ThreeDigitScheme:
         return {QStringLiteral("3-digit scheme"), QStringLiteral("scheme ") + b.bagDest};
-    if (l == u"3DG")
+    case Level::ThreeDigit:
         return {QStringLiteral("3-digit"), b.bagDest};
-    if (l == u"5DGS")
+    case Level::FiveDigitScheme:
         return {QStringLiteral("5-digit scheme"), QStringLiteral("scheme ") + b.bagDest};
-    if (l == u"5DG")
+    case Level::FiveDigit:
         return {QStringLiteral("5-digit"), b.bagDest};
+    case Level::NotSet:
+        break;
+    }
     // A level the instructions have no words for is named by its code.
-    return {l, b.bagDest};
+    return {code, b.bagDest};
 }
 
 bool takesAn(const QString& levelWord)
@@ -55,24 +64,35 @@ bool takesAn(const QString& levelWord)
     return false;
 }
 
-QString presortWordOf(const QString& price)
+QString presortWordOf(jobdata::PriceLevel price)
 {
-    if (price == u"5B" || price == u"5D")
+    using jobdata::PriceLevel;
+    switch (price) {
+    case PriceLevel::FiveDigitBarcoded:
+    case PriceLevel::FiveDigit:
         return QStringLiteral("5-Digit");
-    if (price == u"3B" || price == u"3D")
+    case PriceLevel::ThreeDigitBarcoded:
+    case PriceLevel::ThreeDigit:
         return QStringLiteral("3-Digit");
-    if (price == u"SCF")
+    case PriceLevel::Scf:
         return QStringLiteral("SCF");
-    if (price == u"AD")
+    case PriceLevel::Adc:
         return QStringLiteral("ADC");
-    if (price == u"AB")
+    case PriceLevel::AadcBarcoded:
         return QStringLiteral("AADC");
-    if (price == u"NDC")
+    case PriceLevel::Ndc:
         return QStringLiteral("NDC");
-    if (price == u"MB" || price == u"MNDC" || price == u"MD" || price == u"BB" || price == u"BS")
+    case PriceLevel::MixedBarcoded:
+    case PriceLevel::MixedNdc:
+    case PriceLevel::Mixed:
+    case PriceLevel::MixedBB:
+    case PriceLevel::MixedBS:
         return QStringLiteral("Mixed");
-    if (price == u"PRESORT")
+    case PriceLevel::Presort:
         return QStringLiteral("Presort");
+    case PriceLevel::NotSet:
+        break;
+    }
     return QString();
 }
 
@@ -121,7 +141,7 @@ QString containerParagraph(const jobdata::Mailing& mailing, const jobdata::Conte
     printing::Canvas& c = out.canvas();
     const jobdata::Bag& b = mailing.tables.bag(i);
     const QString roboto = QStringLiteral("Roboto");
-    const bool sack = b.bagType == u"S";
+    const bool sack = b.bagType == jobdata::ContainerKind::Sack;
     QString typeWord = sack ? QStringLiteral(" sack") : QString();
     QString article = sack ? QStringLiteral(" a") : QString();
     const LevelWords words = levelWords(b);
@@ -169,7 +189,7 @@ QString containerParagraph(const jobdata::Mailing& mailing, const jobdata::Conte
                                        : QStringLiteral("following postage category:")};
         QList<double> at{0, 12};
         if (threeClasses) {
-            lines << QStringLiteral("Entry Discount: ") + b.bagEntry;
+            lines << QStringLiteral("Entry Discount: ") + jobdata::destinationEntryText(b.bagEntry);
             at << 32;
         }
         lines << QStringLiteral("Presort Discount: ") + presortDiscountWord(mailing.tables, i);

@@ -565,9 +565,11 @@ void formInformation(Run& r, const CategoryNames& names, qint64 valid, const QSt
     r.text(54, QStringLiteral("Total Pieces: ") + QString::number(valid) + QStringLiteral("   Total Weight: ")
                    + fixedText(Amount(totalPounds) * 10000, 4));
     r.gap(12);
-    if (tables.bagCounter() > 1 && (tables.bag(1).bagType == u"S" || tables.bag(1).bagType == u"T"))
+    if (tables.bagCounter() > 1
+        && (tables.bag(1).bagType == jobdata::ContainerKind::Sack || tables.bag(1).bagType == jobdata::ContainerKind::Tray))
         r.text(54, QStringLiteral("Number of Containers: ") + QString::number(tables.bagCounter() - 1)
-                       + (tables.bag(1).bagType == u"S" ? QStringLiteral(" Sacks") : QStringLiteral(" Flat Trays")));
+                       + (tables.bag(1).bagType == jobdata::ContainerKind::Sack ? QStringLiteral(" Sacks")
+                                                                                 : QStringLiteral(" Flat Trays")));
     r.gap(18);
     c.setFontSize(16);
     r.text(54, QStringLiteral("Postage Computation - Enter in Part ") + QString::fromLatin1(names.part));
@@ -780,31 +782,33 @@ bool zipCondense(Run& r, int z, int p)
     return true;
 }
 
-QString bundleArticle(const QString& level, const QString& dest, QString* shown)
+QString bundleArticle(jobdata::Level level, const QString& dest, QString* shown)
 {
+    using jobdata::Level;
     *shown = dest;
-    if (level == u"MADC") {
+    switch (level) {
+    case Level::MixedAdc:
         *shown = QStringLiteral("the remaining zips");
         return QStringLiteral("A mixed adc");
-    }
-    if (level == u"OMX")
+    case Level::OriginMixed:
         return QStringLiteral("An origin mixed adc");
-    if (level == u"ADC")
+    case Level::Adc:
         return QStringLiteral("An ADC");
-    if (level == u"AADC")
+    case Level::Aadc:
         return QStringLiteral("An AADC");
-    if (level == u"3DGS") {
+    case Level::ThreeDigitScheme:
         *shown = QStringLiteral("scheme ") + dest;
         return QStringLiteral("A 3-digit scheme");
-    }
-    if (level == u"3DG")
+    case Level::ThreeDigit:
         return QStringLiteral("A 3-digit");
-    if (level == u"5DGS") {
+    case Level::FiveDigitScheme:
         *shown = QStringLiteral("scheme ") + dest;
         return QStringLiteral("A 5-digit scheme");
-    }
-    if (level == u"5DG")
+    case Level::FiveDigit:
         return QStringLiteral("A 5-digit");
+    default:
+        break;
+    }
     return QString();
 }
 

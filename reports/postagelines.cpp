@@ -39,9 +39,10 @@ constexpr LineSpec standardLines[7] = {
     {"DSCF", "SCF", "SCF", true},
 };
 
-// The sort column of a price level (1 mixed NDC, 2 NDC, 3 SCF, 4 5-digit); a level the tables do
-// not price pays the mixed NDC price, never less than its pieces owe.
-int levelColumn(const QString& level)
+// The column of a price level in the Marketing Mail price tables (1 mixed NDC, 2 NDC, 3 SCF,
+// 4 5-digit); a level the tables do not price pays the mixed NDC price, never less than its
+// pieces owe.
+int marketingPriceColumn(const QString& level)
 {
     if (level == u"NDC")
         return 2;
@@ -180,7 +181,7 @@ PostageTable postageTable(const jobdata::Mailing& mailing, const jobdata::Contex
 
     const auto addLine = [&](const QString& entry, const QString& label, const QString& level, bool continued,
                              qint64 pieces) {
-        const int column = levelColumn(level);
+        const int column = marketingPriceColumn(level);
         const int e = entryIndex(entry);
         if (poundLayout) {
             const QString& piece = cell(prices.mmHeavyPrices, 7, heavyRow, column);

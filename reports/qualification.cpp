@@ -53,21 +53,35 @@ struct PriceColumn {
     Total total = Total::None;
 };
 
-PriceColumn priceColumn(const QString& code)
+PriceColumn priceColumn(jobdata::PriceLevel price)
 {
-    struct Row {
-        const char* code;
-        PriceColumn column;
-    };
-    static const Row rows[] = {
-        {"5B", {378, Total::None}},   {"3B", {414, Total::None}},       {"AB", {450, Total::None}},
-        {"MB", {486, Total::None}},   {"5D", {378, Total::FiveDigit}},  {"3D", {414, Total::None}},
-        {"SCF", {414, Total::Scf}},   {"AD", {450, Total::None}},       {"NDC", {450, Total::Ndc}},
-        {"MD", {486, Total::Mixed}},  {"MNDC", {486, Total::Mixed}},    {"PRESORT", {486, Total::Mixed}},
-    };
-    for (const Row& r : rows)
-        if (code == QLatin1String(r.code))
-            return r.column;
+    using jobdata::PriceLevel;
+    switch (price) {
+    case PriceLevel::FiveDigitBarcoded:
+        return {378, Total::None};
+    case PriceLevel::ThreeDigitBarcoded:
+    case PriceLevel::ThreeDigit:
+        return {414, Total::None};
+    case PriceLevel::AadcBarcoded:
+    case PriceLevel::Adc:
+        return {450, Total::None};
+    case PriceLevel::MixedBarcoded:
+        return {486, Total::None};
+    case PriceLevel::FiveDigit:
+        return {378, Total::FiveDigit};
+    case PriceLevel::Scf:
+        return {414, Total::Scf};
+    case PriceLevel::Ndc:
+        return {450, Total::Ndc};
+    case PriceLevel::Mixed:
+    case PriceLevel::MixedNdc:
+    case PriceLevel::Presort:
+        return {486, Total::Mixed};
+    case PriceLevel::NotSet:
+    case PriceLevel::MixedBB:
+    case PriceLevel::MixedBS:
+        break;
+    }
     return {};
 }
 
@@ -218,7 +232,7 @@ void Report::qualSack(int s)
     const jobdata::Bag& b = m_tables.bag(s);
     m_page.right(54, QString::number(s));
     const bool bpm = m_category.isBoundPrinted;
-    m_page.right(bpm ? 108 : 162, b.bagLevel);
+    m_page.right(bpm ? 108 : 162, jobdata::levelText(b.bagLevel));
     m_page.right(bpm ? 162 : 216, b.bagDest);
 }
 
@@ -227,11 +241,11 @@ void Report::qualPkg(int p)
     const jobdata::Package& k = m_tables.package(p);
     if (qualBundleColumns(m_category, m_settings)) {
         QString letter;
-        if (k.pkgLevel == u"MADC" || k.pkgLevel == u"OMX")
+        if (k.pkgLevel == jobdata::Level::MixedAdc || k.pkgLevel == jobdata::Level::OriginMixed)
             letter = QStringLiteral("M");
-        else if (k.pkgLevel == u"ADC" || k.pkgLevel == u"AADC")
+        else if (k.pkgLevel == jobdata::Level::Adc || k.pkgLevel == jobdata::Level::Aadc)
             letter = QStringLiteral("A");
-        else if (k.pkgLevel == u"3DGS" || k.pkgLevel == u"5DGS")
+        else if (k.pkgLevel == jobdata::Level::ThreeDigitScheme || k.pkgLevel == jobdata::Level::FiveDigitScheme)
             letter = QStringLiteral("S");
         m_page.right(216, letter + k.pkgDest);
     }
@@ -252,7 +266,7 @@ void Report::ordinaryPackage(const PriceColumn& column, int n)
 // one row each below the package's row.
 void Report::schemePackage(int p, const PriceColumn& column, bool asterisk)
 {
-    const bool threeDigit = m_tables.package(p).pkgLevel == u"3DGS";
+    const bool threeDigit = m_tables.package(p).pkgLevel == jobdata::Level::ThreeDigitScheme;
     const int zipRight = !m_category.isBoundPrinted ? 270 : qualBundleColumns(m_category, m_settings) ? 226 : 170;
     const std::vector<int>& groups = m_ix.groupsOfPackage.at(std::size_t(p));
     for (std::size_t i = 0; i < groups.size() && !printing::printCancelled;) {
@@ -338,7 +352,7 @@ void Report::print()
         if (pg.out.printPageCount() <= toPage && !printing::printCancelled)
             qualSack(s);
         const jobdata::Bag& bag = m_tables.bag(s);
-        const bool threeDigitBag = bag.bagLevel == u"3DGS" || bag.bagLevel == u"3DG";
+        const bool threeDigitBag = bag.bagLevel == jobdata::Level::ThreeDigitScheme || bag.bagLevel == jobdata::Level::ThreeDigit;
         for (const int p : m_ix.packagesOfBag.at(std::size_t(s))) {
             room(44);
             const jobdata::Package& k = m_tables.package(p);
@@ -348,8 +362,11 @@ void Report::print()
             const int n = k.pkgCount;
             m_totals.add(column.total, n);
             if (!printing::printCancelled) {
-                if (k.pkgLevel == u"5DGS" || k.pkgLevel == u"3DGS")
-                    schemePackage(p, column, threeDigitBag && (k.pkgPrice == u"AB" || k.pkgPrice == u"AD"));
+                if (k.pkgLevel == jobdata::Level::FiveDigitScheme || k.pkgLevel == jobdata::Level::ThreeDigitScheme)
+                    schemePackage(p, column,
+                                  threeDigitBag
+                                      && (k.pkgPrice == jobdata::PriceLevel::AadcBarcoded
+                                          || k.pkgPrice == jobdata::PriceLevel::Adc));
                 else
                     ordinaryPackage(column, n);
             }

@@ -167,7 +167,7 @@ void zonesummary(QualPage& page, const QString& runningTotal)
 
     // The summary counts the whole mailing again, package by package.
     tables.resetZoneTallies();
-    presort::zonepkg(tables, page.context, 0, QString(), QString());
+    presort::zonepkg(tables, page.context, 0, jobdata::PriceLevel::NotSet, jobdata::DestinationEntry::NotSet);
     zoneTotals(page, runningTotal);
 }
 

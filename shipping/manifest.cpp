@@ -142,27 +142,34 @@ Terms currentTerms(const jobdata::Mailing& mailing, const jobdata::Context& cont
 }
 
 // Entry row of a container's destination entry: None 0, DNDC 1, DSCF 2.
-int entryRow(const QString& entry)
+int entryRow(jobdata::DestinationEntry entry)
 {
-    if (entry == u"DNDC")
+    switch (entry) {
+    case jobdata::DestinationEntry::Dndc:
         return 1;
-    if (entry == u"DSCF")
+    case jobdata::DestinationEntry::Dscf:
         return 2;
-    return 0;
+    default:
+        return 0;
+    }
 }
 
-// Column of a price level: MNDC 0, NDC 1, SCF 2, 5D 3; -1 for a level without a price.
-int levelColumn(const QString& level)
+// Column of a price level in the manifest's price and rate-indicator tables: MNDC 0, NDC 1, SCF 2,
+// 5D 3; -1 for a level without a price there.
+int manifestPriceColumn(jobdata::PriceLevel price)
 {
-    if (level == u"MNDC")
+    switch (price) {
+    case jobdata::PriceLevel::MixedNdc:
         return 0;
-    if (level == u"NDC")
+    case jobdata::PriceLevel::Ndc:
         return 1;
-    if (level == u"SCF")
+    case jobdata::PriceLevel::Scf:
         return 2;
-    if (level == u"5D")
+    case jobdata::PriceLevel::FiveDigit:
         return 3;
-    return -1;
+    default:
+        return -1;
+    }
 }
 
 // Positions 318 to 377 of a detail record, from the postage to the zone: the same for every piece
@@ -175,8 +182,8 @@ using RateFields = std::array<char, rateLast - rateFirst + 1>;
 // What a piece takes from its container: the destination entry and the price level of the first
 // package in it.
 struct ContainerTerms {
-    QString entry;
-    QString level;
+    jobdata::DestinationEntry entry = jobdata::DestinationEntry::NotSet;
+    jobdata::PriceLevel price = jobdata::PriceLevel::NotSet;
     // Those of its pieces' records, worked out at its first piece while one file is written.
     mutable std::optional<RateFields> rateFields;
 };
@@ -192,7 +199,7 @@ std::vector<ContainerTerms> containerTerms(const jobdata::JobTables& tables)
         const jobdata::Package& pkg = tables.package(p);
         if (pkg.pkgBag >= 1 && pkg.pkgBag < int(out.size()) && !found[std::size_t(pkg.pkgBag)]) {
             found[std::size_t(pkg.pkgBag)] = true;
-            out[std::size_t(pkg.pkgBag)].level = pkg.pkgPrice;
+            out[std::size_t(pkg.pkgBag)].price = pkg.pkgPrice;
         }
     }
     return out;
@@ -247,7 +254,7 @@ Fine ratePrice(const jobdata::Context& context, const Terms& t, const ContainerT
 {
     const jobdata::PriceTables& prices = context.prices;
     const int e = entryRow(c.entry);
-    const int col = levelColumn(c.level);
+    const int col = manifestPriceColumn(c.price);
     const qint64 maxLight = 2063;  // 0.2063 lb, 3.3 ounces
     if (isMarketing(t)) {
         static const bool priced[3][4] = {
@@ -335,11 +342,11 @@ QString postageField(Fine p)
     return zeroFilled(s, 7);
 }
 
-QString rateIndicator(const Terms& t, const QString& level, int count)
+QString rateIndicator(const Terms& t, jobdata::PriceLevel price, int count)
 {
     static const char* const marketing[2][4] = {{"MB", "BM", "3D", "5D"}, {"NM", "ND", "NT", "N5"}};
     static const char* const lightweight[4] = {"BB", "DC", "DE", "DF"};
-    const int col = levelColumn(level);
+    const int col = manifestPriceColumn(price);
     if (isMarketing(t))
         return col < 0 ? QString() : QString::fromLatin1(marketing[t.nonprofit ? 1 : 0][col]);
     if (isLightweight(t))
@@ -639,8 +646,8 @@ RateFields rateFieldsOf(const DetailBasis& m, const ContainerTerms& c)
             postageField(ratePrice(m.context, m.terms, c, QString(), weightTenThousandths(m.weight), m.count));
         placeBytes(r.data(), postage.toLatin1(), 318, 324);
     }
-    placeBytes(r.data(), rateIndicator(m.terms, c.level, m.count).toLatin1(), 373, 374);
-    r[375 - 1] = c.entry == u"DSCF" ? 'S' : c.entry == u"DNDC" ? 'B' : 'N';
+    placeBytes(r.data(), rateIndicator(m.terms, c.price, m.count).toLatin1(), 373, 374);
+    r[375 - 1] = c.entry == jobdata::DestinationEntry::Dscf ? 'S' : c.entry == jobdata::DestinationEntry::Dndc ? 'B' : 'N';
     RateFields f;
     std::memcpy(f.data(), r.constData() + rateFirst - 1, f.size());
     return f;

@@ -37,10 +37,11 @@ Amount poundsAmount(qint64 tenThousandths)
 }
 
 // The zone tallies of one destination entry, zones 1 and 2 in slot 2.
-std::array<int, 10> zoneTally(jobdata::JobTables& tables, const jobdata::Context& context, const QString& entry)
+std::array<int, 10> zoneTally(jobdata::JobTables& tables, const jobdata::Context& context,
+                              jobdata::DestinationEntry entry)
 {
     tables.resetZoneTallies();
-    presort::zonepkg(tables, context, 0, QStringLiteral("PRESORT"), entry);
+    presort::zonepkg(tables, context, 0, jobdata::PriceLevel::Presort, entry);
     return tables.zonePieces;
 }
 
@@ -158,8 +159,10 @@ PiecesByLevel piecesByLevelAndEntry(const jobdata::JobTables& tables)
     PiecesByLevel counts;
     for (int p = 1; p < tables.pkgCounter(); ++p) {
         const jobdata::Package& pkg = tables.package(p);
-        const QString entry = tables.isBag(pkg.pkgBag) ? tables.bag(pkg.pkgBag).bagEntry : QString();
-        counts[{pkg.pkgPrice, entry}] += pkg.pkgCount;
+        // The statement's price lines name their level and entry by the codes they print.
+        const jobdata::DestinationEntry entry =
+            tables.isBag(pkg.pkgBag) ? tables.bag(pkg.pkgBag).bagEntry : jobdata::DestinationEntry::NotSet;
+        counts[{jobdata::priceLevelText(pkg.pkgPrice), jobdata::destinationEntryText(entry)}] += pkg.pkgCount;
     }
     return counts;
 }
@@ -205,10 +208,11 @@ Amount bpmZoneCalc(PriceLines& lines, jobdata::JobTables& tables, const jobdata:
     qint64 w = jobdata::poundsPerPiece(weight, true);
     if (w < 10000)
         w = 10000;  // presorted pieces pay for at least one pound
-    static const char* const entries[3] = {"None", "DNDC", "DSCF"};
+    constexpr jobdata::DestinationEntry entries[3] = {jobdata::DestinationEntry::None, jobdata::DestinationEntry::Dndc,
+                                                      jobdata::DestinationEntry::Dscf};
     Amount total = 0;
     for (int e = 0; e < 3; ++e) {
-        const std::array<int, 10> tally = zoneTally(tables, context, QString::fromLatin1(entries[e]));
+        const std::array<int, 10> tally = zoneTally(tables, context, entries[e]);
         const Amount piecePrice = parseAmount(jobdata::priceEntry(prices.bpmParcelPiecePrices, e));
         for (int z = 2; z <= 9; ++z) {
             const qint64 n = tally[std::size_t(z)];
@@ -232,7 +236,7 @@ Amount bpmNPZoneCalc(PriceLines& lines, jobdata::JobTables& tables, const jobdat
 {
     const jobdata::PriceTables& prices = context.prices;
     const int row = bpmNonPresortRow(jobdata::poundsPerPiece(weight, true));
-    const std::array<int, 10> tally = zoneTally(tables, context, QStringLiteral("None"));
+    const std::array<int, 10> tally = zoneTally(tables, context, jobdata::DestinationEntry::None);
     Amount total = 0;
     for (int z = 2; z <= 9; ++z) {
         const qint64 n = tally[std::size_t(z)];

@@ -162,7 +162,7 @@ const QString cross = QStringLiteral(" x");
 // The kind of the mailing's first container ("S" sack, "T" tray), empty when it has none.
 QString firstContainerType(const jobdata::JobTables& tables)
 {
-    return tables.isBag(1) ? tables.bag(1).bagType : QString();
+    return tables.isBag(1) ? jobdata::containerKindText(tables.bag(1).bagType) : QString();
 }
 
 // The pieces, their weight and the containers.

@@ -18,9 +18,9 @@ protected:
 jobdata::Bag sack(const char* level, int count)
 {
     jobdata::Bag b;
-    b.bagLevel = QLatin1String(level);
-    b.bagType = QStringLiteral("S");
-    b.bagEntry = QStringLiteral("None");
+    b.bagLevel = jobdata::levelFromText(QLatin1String(level));
+    b.bagType = jobdata::ContainerKind::Sack;
+    b.bagEntry = jobdata::DestinationEntry::None;
     b.bagCount = count;
     return b;
 }
@@ -28,7 +28,7 @@ jobdata::Bag sack(const char* level, int count)
 jobdata::Package pack(const char* level, int count)
 {
     jobdata::Package p;
-    p.pkgLevel = QLatin1String(level);
+    p.pkgLevel = jobdata::levelFromText(QLatin1String(level));
     p.pkgCount = count;
     p.pkgBag = 99;  // appending resets it
     return p;
@@ -70,11 +70,13 @@ TEST_F(JobTablesTest, EmptyTablesHoldOnlyTheirPlaceholderRow)
     const jobdata::ZipGroup& z = tables.zipGroups[0];
     EXPECT_EQ(std::tuple(z.zipGroupZip, z.zipGroupCount, z.zipGroupPkg), std::tuple(0, 0, 0));
     const jobdata::Package& p = tables.packages[0];
-    EXPECT_EQ(QStringList({p.pkgLevel, p.pkgDest, p.pkgLabel, p.pkgPrice, jobdata::pkgNegText(p.pkgNeg)}),
+    EXPECT_EQ(QStringList({jobdata::levelText(p.pkgLevel), p.pkgDest, p.pkgLabel, jobdata::priceLevelText(p.pkgPrice),
+                           jobdata::pkgNegText(p.pkgNeg)}),
               QStringList({"", "", "", "", "0"}));
     EXPECT_EQ(std::tuple(p.pkgBag, p.pkgCount), std::tuple(0, 0));
     const jobdata::Bag& b = tables.bags[0];
-    EXPECT_EQ(QStringList({b.bagLevel, b.bagDest, b.bagLabel, b.bagType, b.bagEntry}), QStringList(5));
+    EXPECT_EQ(QStringList({jobdata::levelText(b.bagLevel), b.bagDest, b.bagLabel, jobdata::containerKindText(b.bagType),
+                           jobdata::destinationEntryText(b.bagEntry)}), QStringList(5));
     EXPECT_EQ(b.bagCount, 0);
     const jobdata::LevelKey& k = tables.levelRows[0];
     EXPECT_EQ(std::tuple(k.levelKeys, k.levelCounts, k.levelPkgs), std::tuple(0, 0, 0));
@@ -107,7 +109,7 @@ TEST_F(JobTablesTest, InsertingAContainerMovesTheLaterContainersUp)
     ASSERT_EQ(tables.bagCounter(), 5);
     EXPECT_EQ(tables.bags[2].bagCount, 2);
     EXPECT_EQ(tables.bags[3].bagCount, 3);
-    EXPECT_EQ(tables.bags[4].bagLevel, "3DG");
+    EXPECT_EQ(tables.bags[4].bagLevel, jobdata::Level::ThreeDigit);
     std::vector<int> bagOfPackage;
     for (int n = 1; n < tables.pkgCounter(); ++n)
         bagOfPackage.push_back(tables.package(n).pkgBag);

@@ -21,17 +21,17 @@ protected:
         jobdata::setMailtypeCategories(mailing.category);
 
         jobdata::Package plain;
-        plain.pkgLevel = QStringLiteral("NDC");
+        plain.pkgLevel = jobdata::Level::Ndc;
         jobdata::Package bundle;
-        bundle.pkgLevel = QStringLiteral("5DG");
+        bundle.pkgLevel = jobdata::Level::FiveDigit;
         bundle.pkgLabel = QStringLiteral("5D 77001");
         const int p1 = mailing.tables.appendPackage(plain);
         const int p2 = mailing.tables.appendPackage(bundle);
         jobdata::Bag ndc;
-        ndc.bagLevel = QStringLiteral("NDC");
+        ndc.bagLevel = jobdata::Level::Ndc;
         ndc.bagLabel = QStringLiteral("NDC DALLAS TX 750");
         jobdata::Bag fiveDigit;
-        fiveDigit.bagLevel = QStringLiteral("5DG");
+        fiveDigit.bagLevel = jobdata::Level::FiveDigit;
         fiveDigit.bagLabel = QStringLiteral("HOUSTON TX 77001");
         mailing.tables.appendBag(ndc, {p1});
         mailing.tables.appendBag(fiveDigit, {p2});

@@ -126,10 +126,10 @@ protected:
         tables.emptyJobTables();
         for (const BagRow& b : bags) {
             jobdata::Bag bag;
-            bag.bagLevel = b.level;
+            bag.bagLevel = jobdata::levelFromText(b.level);
             bag.bagLabel = b.label;
-            bag.bagType = QStringLiteral("S");
-            bag.bagEntry = QStringLiteral("None");
+            bag.bagType = jobdata::ContainerKind::Sack;
+            bag.bagEntry = jobdata::DestinationEntry::None;
             tables.bags.push_back(bag);
         }
         for (const int bag : pkgBag) {

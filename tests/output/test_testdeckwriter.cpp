@@ -58,16 +58,16 @@ protected:
                {1, 2}, {{60601, 2, 1}, {60602, 1, 2}});
         mailing.tables.bags[1].bagDest = QStringLiteral("60601");
         mailing.tables.bags[2].bagDest = QStringLiteral("606");
-        mailing.tables.bags[2].bagType = QStringLiteral("T");
+        mailing.tables.bags[2].bagType = jobdata::ContainerKind::Tray;
         jobdata::Package& one = mailing.tables.packages[1];
-        one.pkgLevel = QStringLiteral("5DGS");
+        one.pkgLevel = jobdata::Level::FiveDigitScheme;
         one.pkgDest = QStringLiteral("60601");
-        one.pkgPrice = QStringLiteral("5D");
+        one.pkgPrice = jobdata::PriceLevel::FiveDigit;
         one.pkgLabel = QStringLiteral("PKG ONE");
         jobdata::Package& two = mailing.tables.packages[2];
-        two.pkgLevel = QStringLiteral("5DG");
+        two.pkgLevel = jobdata::Level::FiveDigit;
         two.pkgDest = QStringLiteral("60602");
-        two.pkgPrice = QStringLiteral("PRESORT");
+        two.pkgPrice = jobdata::PriceLevel::Presort;
     }
 
     QStringList answerLines() const

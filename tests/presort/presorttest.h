@@ -152,8 +152,8 @@ inline QStringList bagRows(const jobdata::JobTables& tables)
     QStringList rows;
     for (int b = 1; b < tables.bagCounter(); ++b) {
         const jobdata::Bag& c = tables.bags[std::size_t(b)];
-        rows << QStringList({c.bagLevel, c.bagDest, c.bagLabel, c.bagType,
-                             QString::number(c.bagCount), c.bagEntry})
+        rows << QStringList({jobdata::levelText(c.bagLevel), c.bagDest, c.bagLabel, jobdata::containerKindText(c.bagType),
+                             QString::number(c.bagCount), jobdata::destinationEntryText(c.bagEntry)})
                     .join(u'|');
     }
     return rows;
@@ -164,8 +164,8 @@ inline QStringList packageRows(const jobdata::JobTables& tables)
     QStringList rows;
     for (int p = 1; p < tables.pkgCounter(); ++p) {
         const jobdata::Package& k = tables.packages[std::size_t(p)];
-        rows << QStringList({k.pkgLevel, k.pkgDest, QString::number(k.pkgCount),
-                             QString::number(k.pkgBag), k.pkgLabel, k.pkgPrice,
+        rows << QStringList({jobdata::levelText(k.pkgLevel), k.pkgDest, QString::number(k.pkgCount),
+                             QString::number(k.pkgBag), k.pkgLabel, jobdata::priceLevelText(k.pkgPrice),
                              jobdata::pkgNegText(k.pkgNeg)})
                     .join(u'|');
     }

@@ -121,9 +121,9 @@ TEST_F(AreaLevelsTest, ScfSacksOfBoundPrintedMatterStandInTheOrderOfTheirCodes)
     mailing.tables.zipGroups = {{}, {10001, 9, 4}, {14001, 9, 3}, {96701, 9, 2}, {96910, 9, 1}};
     const auto bundle = [this](const char* level, const char* dest, std::vector<int> rows) {
         jobdata::Package p;
-        p.pkgLevel = QLatin1String(level);
+        p.pkgLevel = jobdata::levelFromText(QLatin1String(level));
         p.pkgDest = QLatin1String(dest);
-        p.pkgPrice = QStringLiteral("PRESORT");
+        p.pkgPrice = jobdata::PriceLevel::Presort;
         p.pkgCount = 9;
         mailing.tables.appendPackage(p, rows);
     };

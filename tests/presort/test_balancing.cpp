@@ -24,17 +24,17 @@ protected:
         int zip = 10001;
         for (const auto& packagesOfBag : containers) {
             jobdata::Bag b;
-            b.bagLevel = QLatin1String(level);
+            b.bagLevel = jobdata::levelFromText(QLatin1String(level));
             b.bagDest = QStringLiteral("752");
             b.bagLabel = QStringLiteral("NDC DALLAS TX 752");
-            b.bagType = QStringLiteral("S");
-            b.bagEntry = QStringLiteral("None");
+            b.bagType = jobdata::ContainerKind::Sack;
+            b.bagEntry = jobdata::DestinationEntry::None;
             std::vector<int> members;
             for (const auto& groups : packagesOfBag) {
                 jobdata::Package p;
-                p.pkgLevel = QLatin1String(level);
+                p.pkgLevel = jobdata::levelFromText(QLatin1String(level));
                 p.pkgDest = QStringLiteral("752");
-                p.pkgPrice = QStringLiteral("MNDC");
+                p.pkgPrice = jobdata::PriceLevel::MixedNdc;
                 std::vector<int> rows;
                 for (const int count : groups) {
                     mailing.tables.zipGroups.push_back({zip++, count, 0});
@@ -154,16 +154,16 @@ protected:
         mailing.tables.bags.resize(std::size_t(bagTotal) + 1);
         for (int b = 1; b <= bagTotal; ++b) {
             jobdata::Bag& c = mailing.tables.bags[std::size_t(b)];
-            c.bagLevel = b % 2 ? QStringLiteral("MADC") : QStringLiteral("NDC");
+            c.bagLevel = b % 2 ? jobdata::Level::MixedAdc : jobdata::Level::Ndc;
             c.bagDest = QString::number(b);
             c.bagLabel = QStringLiteral("LABEL %1").arg(b);
-            c.bagType = QStringLiteral("S");
-            c.bagEntry = QStringLiteral("None");
+            c.bagType = jobdata::ContainerKind::Sack;
+            c.bagEntry = jobdata::DestinationEntry::None;
         }
         mailing.tables.packages.resize(std::size_t(packageTotal) + 1);
         for (int p = 1; p <= packageTotal; ++p) {
             jobdata::Package& k = mailing.tables.packages[std::size_t(p)];
-            k.pkgLevel = QStringLiteral("5DG");
+            k.pkgLevel = jobdata::Level::FiveDigit;
             k.pkgDest = QString::number(p);
             k.pkgBag = p <= bagTotal ? p : 1 + random.bounded(bagTotal);
         }

@@ -78,7 +78,6 @@ const std::vector<Expected> table = {
     {"AADC", {"", "", "", "", "", "", "", "", "", "", ""}, {"", "", "", "", "", "", "", "", "", "", ""}},
     {"OMX", {"", "", "", "", "", "", "", "", "", "", ""}, {"", "", "", "", "", "", "", "", "", "", ""}},
     {"", {"", "", "", "", "", "", "", "", "", "", ""}, {"", "", "", "", "", "", "", "", "", "", ""}},
-    {"ndc", {"", "", "", "", "", "", "", "", "", "", ""}, {"", "", "", "", "", "", "", "", "", "", ""}},
 };
 
 class ContentIdTest : public ::testing::Test {
@@ -101,13 +100,19 @@ TEST_F(ContentIdTest, NumberAndContentLineOfEveryLevelAndCategory)
             const QString where = QStringLiteral("%1 for %2 at %3 oz")
                                       .arg(QLatin1String(row.level), category.mailCategory,
                                            QLatin1String(mailings[m].weight));
-            EXPECT_EQ(presort::cinCode(category, context.settings, QLatin1String(row.level)),
+            EXPECT_EQ(presort::cinCode(category, context.settings, jobdata::levelFromText(QLatin1String(row.level))),
                       QLatin1String(row.number[m]) + QStringLiteral("07"))
                 << where.toStdString();
-            EXPECT_EQ(presort::cinVerbage(category, context.settings, QLatin1String(row.level)), QLatin1String(row.line[m]))
+            EXPECT_EQ(presort::cinVerbage(category, context.settings, jobdata::levelFromText(QLatin1String(row.level))), QLatin1String(row.line[m]))
                 << where.toStdString();
         }
     }
+}
+
+// A code in another case is no level: it cannot reach the content identifiers at all.
+TEST_F(ContentIdTest, ALevelCodeInAnotherCaseIsNoLevel)
+{
+    EXPECT_THROW(jobdata::levelFromText(QStringLiteral("ndc")), platform::ConversionError);
 }
 
 TEST_F(ContentIdTest, SixOuncesIsMachinableForMarketingMailParcels)
@@ -121,8 +126,8 @@ TEST_F(ContentIdTest, SixOuncesIsMachinableForMarketingMailParcels)
     };
     for (const auto& [weight, number, line] : cases) {
         jobdata::mailtype::pieceWeight.set(context.settings, QLatin1String(weight));
-        EXPECT_EQ(presort::cinCode(category, context.settings, QStringLiteral("NDC")), QLatin1String(number)) << weight;
-        EXPECT_EQ(presort::cinVerbage(category, context.settings, QStringLiteral("NDC")), QLatin1String(line)) << weight;
+        EXPECT_EQ(presort::cinCode(category, context.settings, jobdata::Level::Ndc), QLatin1String(number)) << weight;
+        EXPECT_EQ(presort::cinVerbage(category, context.settings, jobdata::Level::Ndc), QLatin1String(line)) << weight;
     }
 }
 
@@ -130,8 +135,8 @@ TEST_F(ContentIdTest, AMarketingMailParcelWeightThatIsNoNumberIsAConversionError
 {
     category.mailCategory = QStringLiteral("SMKP");
     jobdata::mailtype::pieceWeight.set(context.settings, QStringLiteral("six"));
-    EXPECT_THROW(presort::cinCode(category, context.settings, QStringLiteral("NDC")), platform::ConversionError);
+    EXPECT_THROW(presort::cinCode(category, context.settings, jobdata::Level::Ndc), platform::ConversionError);
     // Other categories do not read the weight.
     category.mailCategory = QStringLiteral("SIP");
-    EXPECT_EQ(presort::cinCode(category, context.settings, QStringLiteral("NDC")), "57007");
+    EXPECT_EQ(presort::cinCode(category, context.settings, jobdata::Level::Ndc), "57007");
 }

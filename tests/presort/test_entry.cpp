@@ -60,8 +60,8 @@ TEST_F(EntryTest, ContainersThatAreNotMixed)
         setEntry(c.entry);
         setPostOffice(c.postOffice);
         setValidPieces(c.validPieces);
-        EXPECT_EQ(presort::entryDisc(mailing, context, QLatin1String(c.level), QLatin1String(c.dest)),
-                  QLatin1String(c.expected));
+        EXPECT_EQ(presort::entryDisc(mailing, context, jobdata::levelFromText(QLatin1String(c.level)), QLatin1String(c.dest)),
+                  jobdata::destinationEntryFromText(QLatin1String(c.expected)));
     }
 }
 
@@ -70,9 +70,9 @@ TEST_F(EntryTest, ChartValuesCompareWithTheirSign)
     useCategory("SMKP");
     setEntry("1");
     context.references.scfChart[773] = -5;  // the office's SCF number with the opposite sign
-    EXPECT_EQ(presort::entryDisc(mailing, context, QStringLiteral("5DG"), QStringLiteral("77301")), "None");
+    EXPECT_EQ(presort::entryDisc(mailing, context, jobdata::Level::FiveDigit, QStringLiteral("77301")), jobdata::DestinationEntry::None);
     context.references.scfChart[773] = 5;
-    EXPECT_EQ(presort::entryDisc(mailing, context, QStringLiteral("5DG"), QStringLiteral("77301")), "DSCF");
+    EXPECT_EQ(presort::entryDisc(mailing, context, jobdata::Level::FiveDigit, QStringLiteral("77301")), jobdata::DestinationEntry::Dscf);
 }
 
 TEST_F(EntryTest, AnOfficeInNoAsfAndNoNdc)
@@ -82,8 +82,8 @@ TEST_F(EntryTest, AnOfficeInNoAsfAndNoNdc)
     context.references.ndcChart[770] = 0;
     // A destination in no NDC and no ASF shares the office's value 0: a container that is not
     // mixed earns DNDC; a mixed one never does when the office names no facility.
-    EXPECT_EQ(presort::entryDisc(mailing, context, QStringLiteral("5DG"), QStringLiteral("50001")), "DNDC");
-    EXPECT_EQ(presort::entryDisc(mailing, context, QStringLiteral("MNDC"), QString()), "None");
+    EXPECT_EQ(presort::entryDisc(mailing, context, jobdata::Level::FiveDigit, QStringLiteral("50001")), jobdata::DestinationEntry::Dndc);
+    EXPECT_EQ(presort::entryDisc(mailing, context, jobdata::Level::MixedNdc, QString()), jobdata::DestinationEntry::None);
 }
 
 TEST_F(EntryTest, AMixedContainerEarnsDndcOnlyWhenEveryGroupIsInTheEntryArea)
@@ -102,22 +102,22 @@ TEST_F(EntryTest, AMixedContainerEarnsDndcOnlyWhenEveryGroupIsInTheEntryArea)
     setEntry("2");
 
     build({{77001, 3, 1}, {77301, 2, 2}, {10001, 4, 3}});  // 100 is only in package 3
-    EXPECT_EQ(presort::entryDisc(mailing, context, QStringLiteral("MNDC"), QString()), "DNDC");
+    EXPECT_EQ(presort::entryDisc(mailing, context, jobdata::Level::MixedNdc, QString()), jobdata::DestinationEntry::Dndc);
     build({{77001, 3, 1}, {10001, 2, 2}});
-    EXPECT_EQ(presort::entryDisc(mailing, context, QStringLiteral("MNDC"), QString()), "None");
+    EXPECT_EQ(presort::entryDisc(mailing, context, jobdata::Level::MixedNdc, QString()), jobdata::DestinationEntry::None);
 
     // SCF entry never gives a mixed container an entry price.
     setEntry("1");
     build({{77001, 3, 1}});
-    EXPECT_EQ(presort::entryDisc(mailing, context, QStringLiteral("MADC"), QString()), "None");
+    EXPECT_EQ(presort::entryDisc(mailing, context, jobdata::Level::MixedAdc, QString()), jobdata::DestinationEntry::None);
 
     // At an ASF: every group in the ASF.
     setEntry("2");
     setPostOffice("14001");
     build({{14001, 3, 1}, {14002, 1, 2}});
-    EXPECT_EQ(presort::entryDisc(mailing, context, QStringLiteral("MNDC"), QString()), "DNDC");
+    EXPECT_EQ(presort::entryDisc(mailing, context, jobdata::Level::MixedNdc, QString()), jobdata::DestinationEntry::Dndc);
     build({{14001, 3, 1}, {14201, 1, 2}});
-    EXPECT_EQ(presort::entryDisc(mailing, context, QStringLiteral("MNDC"), QString()), "None");
+    EXPECT_EQ(presort::entryDisc(mailing, context, jobdata::Level::MixedNdc, QString()), jobdata::DestinationEntry::None);
 }
 
 TEST_F(EntryTest, NdcEntryOutsideEveryAsfLeavesOutTheAsfsOfItsOwnNdc)
@@ -129,13 +129,13 @@ TEST_F(EntryTest, NdcEntryOutsideEveryAsfLeavesOutTheAsfsOfItsOwnNdc)
     setValidPieces(1);
     ASSERT_EQ(context.references.asfChart[770], 0);
     ASSERT_EQ(context.references.ndcChart[773], context.references.ndcChart[770]);
-    ASSERT_EQ(presort::entryDisc(mailing, context, QStringLiteral("5DG"), QStringLiteral("77301")), "DNDC");
+    ASSERT_EQ(presort::entryDisc(mailing, context, jobdata::Level::FiveDigit, QStringLiteral("77301")), jobdata::DestinationEntry::Dndc);
 
     // Once an ASF of that NDC serves 773, the NDC is not where its mail is entered.
     context.references.asfChart[773] = 7;
     for (const char* level : {"5DG", "5DGS", "SCF", "3DG"}) {
         const QString destination = QLatin1String(level).startsWith(u'5') ? QStringLiteral("77301") : QStringLiteral("773");
-        EXPECT_EQ(presort::entryDisc(mailing, context, QLatin1String(level), destination), "None") << level;
+        EXPECT_EQ(presort::entryDisc(mailing, context, jobdata::levelFromText(QLatin1String(level)), destination), jobdata::DestinationEntry::None) << level;
     }
     // Nor does a mixed container with a ZIP group there earn it.
     mailing.tables.emptyJobTables();
@@ -144,7 +144,7 @@ TEST_F(EntryTest, NdcEntryOutsideEveryAsfLeavesOutTheAsfsOfItsOwnNdc)
     jobdata::Package package;
     package.pkgBag = 1;
     mailing.tables.packages.push_back(package);
-    EXPECT_EQ(presort::entryDisc(mailing, context, QStringLiteral("MNDC"), QString()), "None");
+    EXPECT_EQ(presort::entryDisc(mailing, context, jobdata::Level::MixedNdc, QString()), jobdata::DestinationEntry::None);
     context.references.asfChart[773] = 0;
-    EXPECT_EQ(presort::entryDisc(mailing, context, QStringLiteral("MNDC"), QString()), "DNDC");
+    EXPECT_EQ(presort::entryDisc(mailing, context, jobdata::Level::MixedNdc, QString()), jobdata::DestinationEntry::Dndc);
 }

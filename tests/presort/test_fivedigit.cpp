@@ -175,7 +175,7 @@ TEST_F(FiveDigitTest, EmptyPackagesDropsPackagesWithoutContainerAndRenumbers)
                           {77002, 1, 3}, {77010, 6, -1}};
     for (const auto& [count, bag] : std::vector<std::pair<int, int>>{{3, 1}, {2, 0}, {5, 2}, {5, 0}}) {
         jobdata::Package p;
-        p.pkgLevel = QStringLiteral("5DG");
+        p.pkgLevel = jobdata::Level::FiveDigit;
         p.pkgCount = count;
         p.pkgBag = bag;
         mailing.tables.packages.push_back(p);

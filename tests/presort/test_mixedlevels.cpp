@@ -13,10 +13,10 @@ class MixedLevelsTest : public presorttest::PresortTest {};
 jobdata::Package fiveDigitPackage(const char* dest, int count, const char* price = "")
 {
     jobdata::Package p;
-    p.pkgLevel = QStringLiteral("5DG");
+    p.pkgLevel = jobdata::Level::FiveDigit;
     p.pkgDest = QLatin1String(dest);
     p.pkgCount = count;
-    p.pkgPrice = QLatin1String(price);
+    p.pkgPrice = jobdata::priceLevelFromText(QLatin1String(price));
     return p;
 }
 

@@ -140,7 +140,7 @@ TEST_F(NdcLevelsTest, PackagesWithoutSackJoinTheSackOfTheirNdc)
     mailing.tables.levelMode = QStringLiteral("Sacks");
     mailing.tables.zipGroups = {{}, {14001, 4, 1}, {77010, 3, 2}, {77020, 10, 0}};
     jobdata::Package p;
-    p.pkgLevel = QStringLiteral("5DG");
+    p.pkgLevel = jobdata::Level::FiveDigit;
     p.pkgDest = QStringLiteral("14001");
     p.pkgCount = 4;
     mailing.tables.appendPackage(p, {1});

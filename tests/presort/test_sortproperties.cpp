@@ -66,25 +66,24 @@ bool groupBelongsIn(const jobdata::ReferenceTables& references, const jobdata::Z
     using namespace presort;
     using namespace jobdata;
     const int q = prefixOfGroup(z);
-    const QString& level = c.bagLevel;
-    if (level == u"5DG")
+    if (c.bagLevel == Level::FiveDigit)
         return padded(std::abs(z.zipGroupZip), 5) == c.bagDest;
-    if (level == u"5DGS")
+    if (c.bagLevel == Level::FiveDigitScheme)
         return fiveSchemeFinder(references, QString::number(z.zipGroupZip)).right(5) == c.bagDest;
-    if (level == u"3DG")
+    if (c.bagLevel == Level::ThreeDigit)
         return padded(q, 3) == c.bagDest;
-    if (level == u"SCF") {
+    if (c.bagLevel == Level::Scf) {
         const QString line = listLine(references.scfList, std::abs(chartValue(references.scfChart, q)));
         return c.bagLabel == line || c.bagLabel == QStringLiteral("SCF ") + line;
     }
-    if (level == u"ADC")
+    if (c.bagLevel == Level::Adc)
         return c.bagLabel == listLine(references.adcList, chartValue(references.adcChart, q));
-    if (level == u"ASF")
+    if (c.bagLevel == Level::Asf)
         return c.bagLabel == listLine(references.asfList, chartValue(references.asfChart, q));
     // At a post office in Puerto Rico the island's prefixes form an NDC of their own for the sort.
-    if (level == u"NDC" && c.bagLabel == u"SCF SAN JUAN PR 006")
+    if (c.bagLevel == Level::Ndc && c.bagLabel == u"SCF SAN JUAN PR 006")
         return q >= 6 && q <= 9;
-    if (level == u"NDC")
+    if (c.bagLevel == Level::Ndc)
         return c.bagLabel == listLine(references.ndcList, chartValue(references.ndcChart, q));
     return true;  // the mixed containers take whatever is left
 }
@@ -92,9 +91,9 @@ bool groupBelongsIn(const jobdata::ReferenceTables& references, const jobdata::Z
 // The code that orders a level's containers, read from the container's tag line.
 long long orderCode(const jobdata::Bag& c)
 {
-    if (c.bagLevel == u"3DG")
+    if (c.bagLevel == jobdata::Level::ThreeDigit)
         return c.bagLabel.right(3).toInt();
-    if (c.bagLevel == u"SCF")
+    if (c.bagLevel == jobdata::Level::Scf)
         return presort::scfOrderCode(c.bagLabel);
     return presort::facilityNumber(c.bagLabel);
 }
@@ -129,7 +128,7 @@ protected:
                 continue;  // reported above
             const Bag& c = jobTables.bags[std::size_t(jobTables.packages[std::size_t(z.zipGroupPkg)].pkgBag)];
             EXPECT_TRUE(groupBelongsIn(context.references, z, c))
-                << "ZIP " << z.zipGroupZip << " in " << c.bagLevel.toStdString() << " "
+                << "ZIP " << z.zipGroupZip << " in " << jobdata::levelText(c.bagLevel).toStdString() << " "
                 << c.bagLabel.toStdString();
         }
 
@@ -138,7 +137,7 @@ protected:
         const bool bundles = mailing.category.mailCategory == u"BIP" && w < 160;
         for (int p = 1; p < jobTables.pkgCounter(); ++p) {
             const Package& k = jobTables.packages[std::size_t(p)];
-            EXPECT_FALSE(k.pkgPrice.isEmpty()) << "package " << p;
+            EXPECT_NE(k.pkgPrice, jobdata::PriceLevel::NotSet) << "package " << p;
             if (bundles && !mailing.uspsTestMode) {
                 EXPECT_LE(k.pkgCount, std::max(1, mailing.category.maxPiecesPerPackage)) << "package " << p;
             }
@@ -160,9 +159,13 @@ protected:
             if (c.bagCount * w > sackPounds * 16) {
                 EXPECT_TRUE(c.bagCount < 2 * a || C < 1) << "container " << b << " of " << c.bagCount;
             }
-            EXPECT_TRUE(c.bagEntry == u"None" || (entryPrices && (c.bagEntry == u"DSCF" || c.bagEntry == u"DNDC")))
-                << "container " << b << " " << c.bagEntry.toStdString();
-            const QString block = c.bagLevel.startsWith(QLatin1String("5DG")) ? QStringLiteral("5DG") : c.bagLevel;
+            EXPECT_TRUE(c.bagEntry == jobdata::DestinationEntry::None
+                        || (entryPrices
+                            && (c.bagEntry == jobdata::DestinationEntry::Dscf
+                                || c.bagEntry == jobdata::DestinationEntry::Dndc)))
+                << "container " << b << " " << jobdata::destinationEntryText(c.bagEntry).toStdString();
+            const QString level = jobdata::levelText(c.bagLevel);
+            const QString block = level.startsWith(QLatin1String("5DG")) ? QStringLiteral("5DG") : level;
             if (blocks.isEmpty() || blocks.last() != block) {
                 EXPECT_FALSE(blocks.contains(block)) << "container " << b << " " << block.toStdString();
                 blocks << block;
@@ -262,7 +265,7 @@ TEST_F(SortPropertiesTest, EveryCategoryEntryKindAndWeight)
                     ASSERT_NO_THROW(presort::SortSequence(mailing, context, QStringLiteral("random.txt")));
                     EXPECT_EQ(jobdata::mailer::entryKind.text(context.settings), QLatin1String(entry));
                     for (int b = 1; b < mailing.tables.bagCounter(); ++b)
-                        ++levelsSeen[category + u' ' + mailing.tables.bags[std::size_t(b)].bagLevel];
+                        ++levelsSeen[category + u' ' + jobdata::levelText(mailing.tables.bags[std::size_t(b)].bagLevel)];
                     checkCompletedSort(pieces, QString(QLatin1String(weight)).toDouble(),
                                        QString(QLatin1String(sackPounds)).toDouble());
                 }

@@ -114,22 +114,22 @@ void buildSort(jobdata::JobTables& tables)
     tables.zipGroups.push_back(ZipGroup{50001, 3, 1});   // zone 5
     tables.zipGroups.push_back(ZipGroup{10001, 6, 3});   // zone 1, package 3
     jobdata::Package p1;
-    p1.pkgPrice = "PRESORT";
+    p1.pkgPrice = jobdata::PriceLevel::Presort;
     p1.pkgCount = 9;
     jobdata::Package p2 = p1;
     p2.pkgCount = 7;
     p2.pkgNeg = jobdata::PkgNeg::Yes;
     jobdata::Package p3 = p1;
-    p3.pkgPrice = "NDC";
+    p3.pkgPrice = jobdata::PriceLevel::Ndc;
     p3.pkgCount = 7;
     tables.appendPackage(p1);
     tables.appendPackage(p2);
     tables.appendPackage(p3);
     jobdata::Bag dndc;
-    dndc.bagEntry = "DNDC";
+    dndc.bagEntry = jobdata::DestinationEntry::Dndc;
     dndc.bagCount = 9;
     jobdata::Bag dscf;
-    dscf.bagEntry = "DSCF";
+    dscf.bagEntry = jobdata::DestinationEntry::Dscf;
     dscf.bagCount = 14;
     tables.appendBag(dndc, {1});
     tables.appendBag(dscf, {2, 3});
@@ -168,7 +168,8 @@ TEST_F(ZonesTest, ZonepkgListsTheZonesOfASelectionAndAddsItsPiecesToTheTallies)
     };
     for (const Case& c : cases) {
         tables.resetZoneTallies();
-        EXPECT_EQ(presort::zonepkg(tables, context, c.pkg, QLatin1String(c.price), QLatin1String(c.entry)),
+        EXPECT_EQ(presort::zonepkg(tables, context, c.pkg, jobdata::priceLevelFromText(QLatin1String(c.price)),
+                                   jobdata::destinationEntryFromText(QLatin1String(c.entry))),
                   QLatin1String(c.zones))
             << c.pkg << " " << c.price << " " << c.entry;
         EXPECT_EQ(tally(tables.zonePieces), c.pieces) << c.pkg << " " << c.price << " " << c.entry;
@@ -181,15 +182,15 @@ TEST_F(ZonesTest, ZonepkgListsTheZonesOfASelectionAndAddsItsPiecesToTheTallies)
 TEST_F(ZonesTest, ZonepkgOnlyAddsToTheTallies)
 {
     buildSort(tables);
-    presort::zonepkg(tables, context, 2, QString(), QString());
-    presort::zonepkg(tables, context, 2, QString(), QString());
+    presort::zonepkg(tables, context, 2, jobdata::PriceLevel::NotSet, jobdata::DestinationEntry::NotSet);
+    presort::zonepkg(tables, context, 2, jobdata::PriceLevel::NotSet, jobdata::DestinationEntry::NotSet);
     EXPECT_EQ(tables.zonePieces[4], 14);
     EXPECT_EQ(tables.zoneNegPieces[4], 14);
 }
 
 TEST_F(ZonesTest, ZonepkgWithoutZipGroupsIsEmpty)
 {
-    EXPECT_EQ(presort::zonepkg(tables, context, 0, QString(), QString()), "");
+    EXPECT_EQ(presort::zonepkg(tables, context, 0, jobdata::PriceLevel::NotSet, jobdata::DestinationEntry::NotSet), "");
     EXPECT_EQ(tally(tables.zonePieces), std::vector<int>(10, 0));
 }
 
@@ -199,7 +200,7 @@ TEST_F(ZonesTest, AZoneOutsideOneToNineStopsZonepkgInsteadOfLosingPieces)
     context.references.zoneChart[400] = QStringLiteral("0");
     EXPECT_EQ(presort::zoneFinder(context, 40001, true), "0");
     try {
-        presort::zonepkg(tables, context, 0, QString(), QString());
+        presort::zonepkg(tables, context, 0, jobdata::PriceLevel::NotSet, jobdata::DestinationEntry::NotSet);
         ADD_FAILURE() << "zone 0 was accepted";
     } catch (const platform::ConversionError& e) {
         EXPECT_STREQ(e.what(), "The local zone chart gives zone 0 for ZIP code 40001; zones run from 1 to 9.");
@@ -214,5 +215,5 @@ TEST_F(ZonesTest, TheZonesOfEveryPackageMatchZonepkgAndLeaveTheTalliesAlone)
     EXPECT_EQ(zones[0], "");
     EXPECT_EQ(tally(tables.zonePieces), std::vector<int>(10, 0));
     for (int p = 1; p <= 3; ++p)
-        EXPECT_EQ(zones[std::size_t(p)], presort::zonepkg(tables, context, p, QString(), QString())) << p;
+        EXPECT_EQ(zones[std::size_t(p)], presort::zonepkg(tables, context, p, jobdata::PriceLevel::NotSet, jobdata::DestinationEntry::NotSet)) << p;
 }

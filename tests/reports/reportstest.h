@@ -163,15 +163,15 @@ protected:
                       const char* price = "5D")
     {
         jobdata::Package p;
-        p.pkgLevel = QString::fromLatin1(level);
-        p.pkgPrice = QString::fromLatin1(price);
+        p.pkgLevel = jobdata::levelFromText(QString::fromLatin1(level));
+        p.pkgPrice = jobdata::priceLevelFromText(QString::fromLatin1(price));
         const int package = mailing.tables.appendPackage(p);
         mailing.tables.package(package).pkgCount = pieces;
         jobdata::Bag b;
-        b.bagLevel = QString::fromLatin1(level);
+        b.bagLevel = jobdata::levelFromText(QString::fromLatin1(level));
         b.bagLabel = QString::fromLatin1(label);
-        b.bagType = QString::fromLatin1(type);
-        b.bagEntry = QStringLiteral("None");
+        b.bagType = jobdata::containerKindFromText(QString::fromLatin1(type));
+        b.bagEntry = jobdata::DestinationEntry::None;
         b.bagCount = pieces;
         mailing.tables.appendBag(b, {package});
     }

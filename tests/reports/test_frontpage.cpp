@@ -64,16 +64,16 @@ protected:
         int total = 0;
         for (const Pkg& p : pkgs) {
             jobdata::Package pkg;
-            pkg.pkgLevel = QStringLiteral("5DG");
+            pkg.pkgLevel = jobdata::Level::FiveDigit;
             pkg.pkgDest = QStringLiteral("77002");
-            pkg.pkgPrice = QString::fromLatin1(p.level);
+            pkg.pkgPrice = jobdata::priceLevelFromText(QString::fromLatin1(p.level));
             const int n = mailing.tables.appendPackage(pkg);
             mailing.tables.package(n).pkgCount = p.pieces;
             jobdata::Bag b;
-            b.bagLevel = QStringLiteral("5DG");
+            b.bagLevel = jobdata::Level::FiveDigit;
             b.bagLabel = QStringLiteral("HOUSTON TX 77002");
-            b.bagType = QStringLiteral("S");
-            b.bagEntry = QString::fromLatin1(p.entry);
+            b.bagType = jobdata::ContainerKind::Sack;
+            b.bagEntry = jobdata::destinationEntryFromText(QString::fromLatin1(p.entry));
             b.bagCount = p.pieces;
             mailing.tables.appendBag(b, {n});
             total += p.pieces;

@@ -41,9 +41,9 @@ protected:
         mailing.tables.zipGroups.push_back({77005, 22, 0});
         const auto pkg = [this](const char* level, const char* dest, const char* price, int count, std::vector<int> zips) {
             jobdata::Package p;
-            p.pkgLevel = QString::fromLatin1(level);
+            p.pkgLevel = jobdata::levelFromText(QString::fromLatin1(level));
             p.pkgDest = QString::fromLatin1(dest);
-            p.pkgPrice = QString::fromLatin1(price);
+            p.pkgPrice = jobdata::priceLevelFromText(QString::fromLatin1(price));
             const int n = mailing.tables.appendPackage(p, zips);
             mailing.tables.package(n).pkgCount = count;
             return n;
@@ -52,15 +52,15 @@ protected:
         const int b = pkg("3DG", "770", "SCF", 10, {2, 3});
         const int c = pkg("5DG", "77005", "NDC", 22, {4});
         jobdata::Bag s1;
-        s1.bagLevel = QStringLiteral("5DG");
+        s1.bagLevel = jobdata::Level::FiveDigit;
         s1.bagLabel = QStringLiteral("HOUSTON TX 77002");
         s1.bagDest = QStringLiteral("77002");
-        s1.bagType = QStringLiteral("S");
-        s1.bagEntry = QStringLiteral("DNDC");
+        s1.bagType = jobdata::ContainerKind::Sack;
+        s1.bagEntry = jobdata::DestinationEntry::Dndc;
         s1.bagCount = 24;
         mailing.tables.appendBag(s1, {a, b});
         jobdata::Bag s2 = s1;
-        s2.bagEntry = QStringLiteral("None");
+        s2.bagEntry = jobdata::DestinationEntry::None;
         s2.bagDest = QStringLiteral("77005");
         s2.bagLabel = QStringLiteral("HOUSTON TX 77005");
         s2.bagCount = 22;
@@ -244,18 +244,18 @@ TEST_F(Instructions, TheContainerParagraphSpeaksOfTheContainerItsLevelAndItsDisc
         std::vector<int> packages;
         for (const char* price : c.prices) {
             jobdata::Package p;
-            p.pkgLevel = QStringLiteral("5DG");
+            p.pkgLevel = jobdata::Level::FiveDigit;
             p.pkgDest = QString::fromLatin1(c.dest);
-            p.pkgPrice = QString::fromLatin1(price);
+            p.pkgPrice = jobdata::priceLevelFromText(QString::fromLatin1(price));
             packages.push_back(mailing.tables.appendPackage(p));
             mailing.tables.package(packages.back()).pkgCount = c.pieces;
         }
         jobdata::Bag b;
-        b.bagLevel = QString::fromLatin1(c.level);
+        b.bagLevel = jobdata::levelFromText(QString::fromLatin1(c.level));
         b.bagDest = QString::fromLatin1(c.dest);
         b.bagLabel = QString::fromLatin1(c.label);
-        b.bagType = QString::fromLatin1(c.type);
-        b.bagEntry = QStringLiteral("DSCF");
+        b.bagType = jobdata::containerKindFromText(QString::fromLatin1(c.type));
+        b.bagEntry = jobdata::DestinationEntry::Dscf;
         b.bagCount = c.pieces;
         mailing.tables.appendBag(b, packages);
         prompts().queue(QStringLiteral("OK"));

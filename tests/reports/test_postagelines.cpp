@@ -47,14 +47,14 @@ protected:
         jobdata::statement::postageType.set(context.settings, QString::fromLatin1(payment));
         for (const Pkg& p : pkgs) {
             jobdata::Package pkg;
-            pkg.pkgLevel = QStringLiteral("5DG");
-            pkg.pkgPrice = QString::fromLatin1(p.level);
+            pkg.pkgLevel = jobdata::Level::FiveDigit;
+            pkg.pkgPrice = jobdata::priceLevelFromText(QString::fromLatin1(p.level));
             const int n = mailing.tables.appendPackage(pkg);
             mailing.tables.package(n).pkgCount = p.pieces;
             jobdata::Bag b;
-            b.bagLevel = QStringLiteral("5DG");
-            b.bagType = QStringLiteral("S");
-            b.bagEntry = QString::fromLatin1(p.entry);
+            b.bagLevel = jobdata::Level::FiveDigit;
+            b.bagType = jobdata::ContainerKind::Sack;
+            b.bagEntry = jobdata::destinationEntryFromText(QString::fromLatin1(p.entry));
             b.bagCount = p.pieces;
             mailing.tables.appendBag(b, {n});
         }

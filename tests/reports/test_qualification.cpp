@@ -31,20 +31,20 @@ int pkg(jobdata::JobTables& tables, const char* level, const char* dest, const c
         pieces += g.count;
     }
     jobdata::Package p;
-    p.pkgLevel = QString::fromLatin1(level);
+    p.pkgLevel = jobdata::levelFromText(QString::fromLatin1(level));
     p.pkgDest = QString::fromLatin1(dest);
-    p.pkgPrice = QString::fromLatin1(price);
+    p.pkgPrice = jobdata::priceLevelFromText(QString::fromLatin1(price));
     p.pkgCount = pieces;
     return tables.appendPackage(p, rows);
 }
 int sack(jobdata::JobTables& tables, const char* level, const char* dest, std::vector<int> packages)
 {
     jobdata::Bag b;
-    b.bagLevel = QString::fromLatin1(level);
+    b.bagLevel = jobdata::levelFromText(QString::fromLatin1(level));
     b.bagDest = QString::fromLatin1(dest);
     b.bagLabel = QStringLiteral("HOUSTON TX ") + b.bagDest;
-    b.bagType = QStringLiteral("S");
-    b.bagEntry = QStringLiteral("None");
+    b.bagType = jobdata::ContainerKind::Sack;
+    b.bagEntry = jobdata::DestinationEntry::None;
     for (const int p : packages)
         b.bagCount += tables.package(p).pkgCount;
     return tables.appendBag(b, packages);

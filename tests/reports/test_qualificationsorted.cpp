@@ -62,13 +62,14 @@ Expected totalsOfTables(const jobdata::JobTables& tables)
     for (int p = 1; p < tables.pkgCounter(); ++p) {
         const jobdata::Package& k = tables.package(p);
         e.all += k.pkgCount;
-        if (k.pkgPrice == u"5D")
+        if (k.pkgPrice == jobdata::PriceLevel::FiveDigit)
             e.fiveDigit += k.pkgCount;
-        else if (k.pkgPrice == u"SCF")
+        else if (k.pkgPrice == jobdata::PriceLevel::Scf)
             e.scf += k.pkgCount;
-        else if (k.pkgPrice == u"NDC")
+        else if (k.pkgPrice == jobdata::PriceLevel::Ndc)
             e.ndc += k.pkgCount;
-        else if (k.pkgPrice == u"MD" || k.pkgPrice == u"MNDC" || k.pkgPrice == u"PRESORT")
+        else if (k.pkgPrice == jobdata::PriceLevel::Mixed || k.pkgPrice == jobdata::PriceLevel::MixedNdc
+                 || k.pkgPrice == jobdata::PriceLevel::Presort)
             e.mixed += k.pkgCount;
     }
     return e;
@@ -132,7 +133,7 @@ TEST_F(SortedQualification, EveryCategoryReportsTheCountsOfItsSortResults)
         // One row a container, in container order, numbered as the tags are.
         for (int b = 1; b < reprint.tables.bagCounter(); ++b) {
             const jobdata::Bag& bag = reprint.tables.bag(b);
-            EXPECT_EQ(rows.filter(QRegularExpression(QStringLiteral("^%1 %2 %3(@216)?( |$)").arg(b).arg(bag.bagLevel, bag.bagDest))).size(), 1)
+            EXPECT_EQ(rows.filter(QRegularExpression(QStringLiteral("^%1 %2 %3(@216)?( |$)").arg(b).arg(jobdata::levelText(bag.bagLevel), bag.bagDest))).size(), 1)
                 << b << " " << lines(rows);
         }
         EXPECT_TRUE(rows.filter("DEMONSTRATION").isEmpty());

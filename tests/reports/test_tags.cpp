@@ -77,7 +77,7 @@ TEST_F(Tags, EveryContainerGetsOneTagWhoseBarcodeIsItsContainerCode)
     // The company, cut to leave room for the entry facility, and the Mailer ID beside it.
     EXPECT_EQ(text.count(QRegularExpression(QStringLiteral("ACME P[A-Z ]* HOUSTON TX 77001 123456"))), 7);
     EXPECT_FALSE(text.contains(u"SAN JUAN PR 006")) << "the prefix is printed large, not in the destination line";
-    EXPECT_TRUE(text.contains(presort::cinVerbage(mailing.category, context.settings, QStringLiteral("MNDC")) + QStringLiteral(" LATE")));
+    EXPECT_TRUE(text.contains(presort::cinVerbage(mailing.category, context.settings, jobdata::Level::MixedNdc) + QStringLiteral(" LATE")));
 
     // Container 1: ZIP 10001, its content identifier and 7, Mailer ID 123456, serial 1200 as
     // 8 digits and the final 1, printed in groups of 9, 6 and 9.
@@ -98,7 +98,7 @@ TEST_F(Tags, EveryContainerGetsOneTagWhoseBarcodeIsItsContainerCode)
     decoded.sort();
     expected.sort();
     EXPECT_EQ(decoded, expected);
-    EXPECT_TRUE(expected.contains(QStringLiteral("00600") + presort::cinCode(mailing.category, context.settings, QStringLiteral("3DG")).left(3) + u'7'
+    EXPECT_TRUE(expected.contains(QStringLiteral("00600") + presort::cinCode(mailing.category, context.settings, jobdata::Level::ThreeDigit).left(3) + u'7'
                                   + QStringLiteral("123456000012031")))
         << "the 3-digit sack of 006! 009 is coded for prefix 006";
 }

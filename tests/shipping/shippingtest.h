@@ -102,15 +102,15 @@ protected:
             std::vector<int> packages;
             for (const char* price : row.packagePrices) {
                 jobdata::Package p;
-                p.pkgLevel = QStringLiteral("5DG");
-                p.pkgPrice = QString::fromLatin1(price);
+                p.pkgLevel = jobdata::Level::FiveDigit;
+                p.pkgPrice = jobdata::priceLevelFromText(QString::fromLatin1(price));
                 p.pkgCount = 1;
                 packages.push_back(mailing.tables.appendPackage(p));
             }
             jobdata::Bag b;
-            b.bagLevel = QStringLiteral("5DG");
-            b.bagEntry = QString::fromLatin1(row.entry);
-            b.bagType = QStringLiteral("S");
+            b.bagLevel = jobdata::Level::FiveDigit;
+            b.bagEntry = jobdata::destinationEntryFromText(QString::fromLatin1(row.entry));
+            b.bagType = jobdata::ContainerKind::Sack;
             b.bagCount = int(packages.size());
             mailing.tables.appendBag(b, packages);
         }

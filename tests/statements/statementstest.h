@@ -52,15 +52,15 @@ protected:
                 groups.push_back(int(tables.zipGroups.size()) - 1);
             }
             jobdata::Package pkg;
-            pkg.pkgLevel = QStringLiteral("5DG");
-            pkg.pkgPrice = QString::fromLatin1(p.level);
+            pkg.pkgLevel = jobdata::Level::FiveDigit;
+            pkg.pkgPrice = jobdata::priceLevelFromText(QString::fromLatin1(p.level));
             const int number = tables.appendPackage(pkg, groups);
             tables.package(number).pkgCount = p.pieces;
             jobdata::Bag b;
-            b.bagLevel = QStringLiteral("5DG");
+            b.bagLevel = jobdata::Level::FiveDigit;
             b.bagLabel = QStringLiteral("HOUSTON TX 77002");
-            b.bagType = QString::fromLatin1(containerType);
-            b.bagEntry = QString::fromLatin1(p.entry);
+            b.bagType = jobdata::containerKindFromText(QString::fromLatin1(containerType));
+            b.bagEntry = jobdata::destinationEntryFromText(QString::fromLatin1(p.entry));
             b.bagCount = p.pieces;
             tables.appendBag(b, {number});
             total += p.pieces;
