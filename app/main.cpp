@@ -34,9 +34,10 @@ int main(int argc, char* argv[])
     if (!checkStart)
         app::commandLine = app::withListFromStartFolder(args);
 
-    // The program's one mailing/context until every stage takes it.
-    jobdata::Mailing& mailing = jobdata::currentMailing();
-    jobdata::Context& context = jobdata::currentContext();
+    // The program's mailing and context: made here, handed to the windows and the job driver, and
+    // gone only after every window that holds them.
+    jobdata::Mailing mailing;
+    jobdata::Context context;
 
     // Making the windows runs start-up.
     app::Windows windows;

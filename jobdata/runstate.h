@@ -11,7 +11,6 @@ extern QString versionDate;     // "Nov. 2018"
 // From this day on the second reference-table set applies.
 inline const QDate tableChangeDate{2018, 12, 1};
 extern QString programTitle;    // the main window's caption and the start of every dialog caption
-extern bool& uspsTestMode;      // a USPS test-label run (the mailing in hand's, jobdata/mailing.h)
 extern bool legalSizeAsked;     // the legal-size page prompt was shown since launch
 
 } // namespace jobdata
