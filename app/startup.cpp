@@ -110,7 +110,7 @@ QString sampleNotCopiedMessage(const QString& folder, const QString& reason)
 
 QString versionText()
 {
-    return QStringLiteral("Zelmoro Version ") + jobdata::versionNumber + QStringLiteral(" - Updated ") + jobdata::versionDate;
+    return jobdata::programTitle;
 }
 
 void checkForFonts()
@@ -193,8 +193,6 @@ void setupfiles()
 void firstRoutine(const QString& executableFolder)
 {
     startupFailed = false;
-    jobdata::versionNumber = QStringLiteral("3.1.1");
-    jobdata::versionDate = QStringLiteral("Nov. 2018");
     jobdata::uspsTestMode = false;
     jobdata::legalSizeAsked = false;
     checkForFonts();
@@ -219,7 +217,6 @@ void firstRoutine(const QString& executableFolder)
     if (startupFailed)
         return;
 
-    jobdata::programTitle = versionText();
     platform::setDefaultPromptCaption(jobdata::programTitle);
     if (TMainWindow* window = mainWindow())
         window->setWindowTitle(jobdata::programTitle);
