@@ -33,9 +33,10 @@ int main(int argc, char* argv[])
     const bool checkStart = args.size() > 1 && args.at(1) == u"--check-start";
     const QStringList commandLine = checkStart ? QStringList() : app::withListFromStartFolder(args);
 
-    // The program's one mailing/context until every stage takes it.
-    jobdata::Mailing& mailing = jobdata::currentMailing();
-    jobdata::Context& context = jobdata::currentContext();
+    // The program's mailing and context: made here, handed to the windows and the job driver, and
+    // gone only after every window that holds them.
+    jobdata::Mailing mailing;
+    jobdata::Context context;
 
     // Making the windows runs start-up.
     app::Windows windows;

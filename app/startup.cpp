@@ -79,7 +79,7 @@ QString sampleNotCopiedMessage(const QString& folder, const QString& reason)
 
 QString versionText()
 {
-    return QStringLiteral("Zelmoro Version ") + jobdata::versionNumber + QStringLiteral(" - Updated ") + jobdata::versionDate;
+    return jobdata::programTitle;
 }
 
 void checkForFonts()
@@ -183,8 +183,6 @@ void Startup::setupfiles()
 void Startup::firstRoutine(const QString& executableFolder)
 {
     startupFailed = false;
-    jobdata::versionNumber = QStringLiteral("3.1.1");
-    jobdata::versionDate = QStringLiteral("Nov. 2018");
     m_mailing.uspsTestMode = false;
     jobdata::legalSizeAsked = false;
     checkForFonts();
@@ -209,7 +207,6 @@ void Startup::firstRoutine(const QString& executableFolder)
     if (startupFailed)
         return;
 
-    jobdata::programTitle = versionText();
     platform::setDefaultPromptCaption(jobdata::programTitle);
     if (TMainWindow* window = mainWindow())
         window->setWindowTitle(jobdata::programTitle);

@@ -14,8 +14,4 @@ struct Context {
     ReferenceTables references;
 };
 
-// The context of the code that does not yet take its context as an argument; it goes once all
-// code does.
-Context& currentContext();
-
 } // namespace jobdata

@@ -77,10 +77,5 @@ ExtraFees extraServiceFees(ExtrasClass mailClass, const Context& context);
 QString insuranceFeeFor(Amount value, const PriceTables& prices);
 QString registeredFeeFor(Amount value, const PriceTables& prices);
 
-// The same for the mailing and the context in hand, while some code still reads them so.
-ExtrasClass extrasClassOfCategory();
-ExtraFees extraServiceFees(ExtrasClass mailClass);
-QString insuranceFeeFor(Amount value);
-QString registeredFeeFor(Amount value);
 
 } // namespace jobdata

@@ -126,37 +126,4 @@ struct JobTables {
     void resetZoneTallies();
 };
 
-// While some stages still reach the job tables by name: the tables of the mailing in hand
-// (jobdata/mailing.h) under the names they had before they were an object.
-extern std::vector<ZipGroup>& zipGroups;
-extern std::vector<Package>& packages;
-extern std::vector<Bag>& bags;
-extern std::vector<LevelKey>& levelRows;
-extern int& firstBagSerial;
-extern int& piecesInPackages;
-extern int& piecesInBags;
-extern QString& levelMode;
-extern QString& jobId;
-extern QString& listFileName;
-extern std::array<int, 10>& zonePieces;
-extern std::array<int, 10>& zoneNegPieces;
-extern int& zoneScfPieces;
-extern int& zoneAdcPieces;
-int zipGroupTotal();
-int pkgCounter();
-int bagCounter();
-ZipGroup& zipGroup(int row);
-Package& package(int number);
-Bag& bag(int number);
-bool isPackage(int number);
-bool isBag(int number);
-void emptyJobTables();
-void resetLevelRows();
-int appendPackage(Package row, const std::vector<int>& zipGroupRows = {});
-int appendBag(Bag row, const std::vector<int>& packageNumbers = {});
-void insertBag(int position, Bag row, const std::vector<int>& packageNumbers = {});
-QStringList jobTableProblems(int pieceCount, int rejectCount);
-void resetZoneTallies();
-QString printoutTitle(const QString& document);
-
 } // namespace jobdata

@@ -27,20 +27,4 @@ void setMailtypeCategories(MailCategory& category);
 // Sets maxPiecesPerPackage from the stack count and, for irregular Bound Printed Matter, the weight.
 void setuptraysizes(MailCategory& category, const Settings& settings);
 
-
-// While some stages still reach the mail category by name: the category of the mailing in hand
-// (jobdata/mailing.h) under the names it had before it was an object.
-extern QString& mailCategory;
-extern bool& isMarketingMail;
-extern bool& isFirstClass;
-extern bool& isBoundPrinted;
-extern bool& isLightweight;
-extern int& maxPiecesPerPackage;
-void setMailtype();
-void setMailtypeCategories();
-void setuptraysizes();
-// The same reading the settings in hand (jobdata/context.h).
-void setMailtype(MailCategory& category);
-void setuptraysizes(MailCategory& category);
-
 } // namespace jobdata

@@ -38,8 +38,4 @@ struct Mailing {
     QString printoutTitle(const QString& document) const;
 };
 
-// The mailing of the stages that do not yet take theirs as an argument; it goes once every stage
-// does.
-Mailing& currentMailing();
-
 } // namespace jobdata

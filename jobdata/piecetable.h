@@ -70,25 +70,4 @@ inline int rejectZipOf(int pieceValue)
     return (pieceValue < 0 ? -pieceValue : pieceValue) % 100000;
 }
 
-// While some stages still reach the piece table by name: the piece table of the mailing in hand
-// (jobdata/mailing.h) under the names it had before it was an object.
-extern std::vector<int>& pieceZip;
-extern QStringList& pieceCity;
-extern QStringList& pieceRecord;
-extern std::vector<qint64>& serialNumberList;
-extern QStringList& rejectList;
-extern int& pieceCount;
-extern int& rejectCount;
-extern int& reservedCount;
-extern int& deletedRecordCount;
-extern bool& zipKeepsLeadingZero;
-extern bool& zip4KeepsLeadingZero;
-extern bool& dpHasThreeDigits;
-extern bool& dpKeepsLeadingZero;
-extern QString& listPath;
-extern QString& mergeHeader;
-int headingRows();
-void readSetUp();
-void clearPieceTable();
-
 } // namespace jobdata

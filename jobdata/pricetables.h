@@ -71,31 +71,6 @@ struct PriceTables {
     PriceTables();
 };
 
-// While some code still reaches the price tables by name: the tables of the context in hand
-// (jobdata/context.h) under the names they had before they were an object.
-PriceTables& currentPriceTables();
-extern PriceTable& mmLetterMachPrices;
-extern PriceTable& mmLetterBarcodedPrices;
-extern PriceTable& mmLetterNonmachPrices;
-extern PriceTable& mmFlatNonbarcodedPrices;
-extern PriceTable& mmFlatBarcodedPrices;
-extern PriceTable& mmParcelPrices;
-extern PriceTable& mmOtherParcelPrices;
-extern PriceTable& mmHeavyPrices;
-extern PriceTable& fcLetterPrices;
-extern PriceTable& fcLetterBarcodedPrices;
-extern PriceTable& fcFlatPresortPrices;
-extern PriceTable& fcFlatPrices;
-extern PriceTable& fcPackagePrices;
-extern PriceTable& pslwPrices;
-extern PriceTable& extraServicePrices;
-extern PriceTable& bpmNonPresortPrices;
-extern PriceTable& bpmFlatPoundPrices;
-extern PriceTable& bpmFlatPiecePrices;
-extern PriceTable& bpmParcelPoundPrices;
-extern PriceTable& bpmParcelPiecePrices;
-void loadPriceTables();
-
 // Checked read of one entry. Throws std::out_of_range naming the table when `entry` is outside it.
 const QString& priceEntry(const PriceTable& table, int entry);
 

@@ -2,9 +2,6 @@
 
 namespace jobdata {
 
-QString versionNumber;
-QString versionDate;
-QString programTitle;
 bool legalSizeAsked = false;
 
 } // namespace jobdata

@@ -61,17 +61,6 @@ struct Settings {
     std::vector<SettingsList*> all();
 };
 
-// While some code still reaches the settings by name: the settings of the context in hand
-// (jobdata/context.h) under the names they had before they were an object.
-Settings& currentSettings();
-extern SettingsList& mailtypeList;     // mailtype.dat
-extern SettingsList& mailerList;       // mailer.dat
-extern SettingsList& extrasList;       // extras.dat
-extern SettingsList& moveUpdateList;   // moveUpdate.dat
-extern SettingsList& prefsList;        // prefs.dat
-extern SettingsList& statementList;    // statement.dat
-std::vector<SettingsList*> allSettingsLists();
-
 // The lines a file holds when it is first created.
 QStringList defaultSettingsLines(const QString& fileName);
 
@@ -85,9 +74,4 @@ void repairSettingsList(Settings& settings, SettingsList& list);
 void loadSettingsLists(Settings& settings);
 // Pads, repairs and saves each list in order; calls afterMailtype once mailtype.dat is saved.
 void padRepairAndSaveSettings(Settings& settings, void (*afterMailtype)() = nullptr);
-// The same for the settings in hand (currentSettings()).
-void repairSettingsList(SettingsList& list);
-void loadSettingsLists();
-void padRepairAndSaveSettings(void (*afterMailtype)() = nullptr);
-
 } // namespace jobdata

@@ -33,11 +33,6 @@ struct SettingsLine {
     bool isTrue(const Settings& settings) const { return in(settings).isTrue(number); }  // "t"
     void set(Settings& settings, const QString& value) const { in(settings).setLine(number, value); }
 
-    // The same for the settings in hand (currentSettings()), while some code still reads them so.
-    SettingsList* list() const { return &in(currentSettings()); }
-    QString text() const { return text(currentSettings()); }
-    bool isTrue() const { return isTrue(currentSettings()); }
-    void set(const QString& value) const { set(currentSettings(), value); }
 };
 
 // mailtype.dat

@@ -64,16 +64,5 @@ QDate mailingDateFrom(const QString& text, const QDate& today,
 // it in another century.
 QString statementDateText(const QDate& date, const QLocale& locale = QLocale::system());
 
-// The same for the settings in hand, while some code still reads them so.
-QString holderName();
-QString postageType();
-QString affixedPrice();
-QString ownerCrid();
-QString fedCode();
-QString incentiveAmount();
-QString feeAmount();
-QString columnName(int role);
-bool addSortColumns();
-QDate mailingDate(const QLocale& locale = QLocale::system());
 
 } // namespace jobdata
