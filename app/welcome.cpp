@@ -171,7 +171,7 @@ void setMessageHostForTests(const QString& hostAndPort)
     hostOverride() = hostAndPort;
 }
 
-QString messageCheckQuery(const jobdata::Settings& settings)
+QString messageCheckQuery(const jobdata::Settings& settings, const QString& version)
 {
     // Each value is sent encoded: the password holds an "&", which would otherwise end it early.
     const auto value = [](QString text) {
@@ -180,7 +180,7 @@ QString messageCheckQuery(const jobdata::Settings& settings)
     };
     return QStringLiteral("pw=") + value(QStringLiteral("Rk4$uPw9&Ne3"))
            + QStringLiteral("&force=f")
-           + QStringLiteral("&version=") + value(QStringLiteral("zlm_") + jobdata::versionNumber)
+           + QStringLiteral("&version=") + value(QStringLiteral("zlm_") + version)
            + QStringLiteral("&platform=") + value(QStringLiteral("MAC ") + QSysInfo::prettyProductName())
            + QStringLiteral("&class=") + value(jobdata::mailtype::mailClass.text(settings))
            + QStringLiteral("&sizecat=") + value(jobdata::mailtype::sizeCategory.text(settings))
@@ -188,10 +188,10 @@ QString messageCheckQuery(const jobdata::Settings& settings)
            + QStringLiteral("&entry=") + value(jobdata::mailer::entryKind.text(settings));
 }
 
-QUrl messageCheckUrl(const jobdata::Settings& settings)
+QUrl messageCheckUrl(const jobdata::Settings& settings, const QString& version)
 {
     return QUrl::fromEncoded(
-        (QStringLiteral("http://") + messageHost() + QStringLiteral("/cgi-bin/version.pl?") + messageCheckQuery(settings))
+        (QStringLiteral("http://") + messageHost() + QStringLiteral("/cgi-bin/version.pl?") + messageCheckQuery(settings, version))
             .toLatin1(),
         QUrl::StrictMode);
 }

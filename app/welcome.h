@@ -3,6 +3,7 @@
 // About box; and the message check, which shows one line of news from the program's message
 // service under the main window's heading.
 #include "app/startup.h"
+#include "jobdata/runstate.h"
 
 #include <QString>
 #include <QTimer>
@@ -77,10 +78,10 @@ QString buildNoticeShown(const QString& notice);
 QString messageHost();
 void setMessageHostForTests(const QString& hostAndPort);
 
-// The query sent: the keys in their fixed order, spaces in the values turned into "_", every value
-// percent-encoded.
-QString messageCheckQuery(const jobdata::Settings& settings);
-QUrl messageCheckUrl(const jobdata::Settings& settings);
+// The query sent for the program of the given version: the keys in their fixed order, spaces in the
+// values turned into "_", every value percent-encoded.
+QString messageCheckQuery(const jobdata::Settings& settings, const QString& version = jobdata::versionNumber);
+QUrl messageCheckUrl(const jobdata::Settings& settings, const QString& version = jobdata::versionNumber);
 
 // What the message line shows for a reply.
 struct MessageLine {

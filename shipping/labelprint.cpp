@@ -554,14 +554,14 @@ QString labelsLeftOutMessage(int leftOut, int labelCount, int fromPage, int toPa
 namespace {
 
 // The number of labels in the label data file; none (the reason shown) when it cannot be read.
-std::optional<int> countLabels()
+std::optional<int> countLabels(const jobdata::Mailing& mailing)
 {
-    if (!QFile::exists(labels::labelFilePath(jobdata::currentMailing()))) {
+    if (!QFile::exists(labels::labelFilePath(mailing))) {
         platform::warning(noLabelFileMessage());
         return std::nullopt;
     }
     try {
-        return labels::labelLineCount(jobdata::currentMailing());
+        return labels::labelLineCount(mailing);
     } catch (const platform::FileError& e) {
         platform::warning(QString::fromStdString(e.what()));
         return std::nullopt;
@@ -576,10 +576,10 @@ QString labelsTitle(const jobdata::Settings& settings)
 }
 
 // The lines of the label data file; none (the reason shown) when it cannot be read.
-std::optional<QStringList> readLabelLines()
+std::optional<QStringList> readLabelLines(const jobdata::Mailing& mailing)
 {
     try {
-        return labels::loadLabelFile(jobdata::currentMailing());
+        return labels::loadLabelFile(mailing);
     } catch (const platform::FileError& e) {
         platform::warning(QString::fromStdString(e.what()));
         return std::nullopt;
@@ -598,12 +598,12 @@ public:
     {
         if (testRun_)
             mailing_.uspsTestMode = true;
-        snapshot_ = labels::takeTestCycleSnapshot(mailing_.category, jobdata::currentContext().settings);
+        snapshot_ = labels::takeTestCycleSnapshot(mailing_.category, settings_);
     }
     ~LabelHeader()
     {
         if (testRun_)
-            labels::restoreTestCycleSnapshot(mailing_.category, jobdata::currentContext().settings, snapshot_, false);
+            labels::restoreTestCycleSnapshot(mailing_.category, settings_, snapshot_, false);
     }
     LabelHeader(const LabelHeader&) = delete;
     LabelHeader& operator=(const LabelHeader&) = delete;
@@ -723,7 +723,7 @@ UploadChoice PrintLabels(jobdata::Mailing& mailing, jobdata::Settings& settings,
 {
     // Counted before the print dialog, which offers every page the labels take; the lines are read
     // only for a print that goes ahead (a whole mailing's labels are tens of megabytes as text).
-    const std::optional<int> labelCount = countLabels();
+    const std::optional<int> labelCount = countLabels(mailing);
     if (!labelCount)
         return UploadChoice::NotAsked;
     const QString title = labelsTitle(settings);
@@ -744,7 +744,7 @@ UploadChoice PrintLabels(jobdata::Mailing& mailing, jobdata::Settings& settings,
     else
         jobdata::setStatusText(QStringLiteral("Printing Shipping Labels"));
     BusyCursor busy;
-    const std::optional<QStringList> lines = readLabelLines();
+    const std::optional<QStringList> lines = readLabelLines(mailing);
     if (!lines)
         return UploadChoice::NotAsked;
     // A test run's settings come back only once the run is over, the upload question included.

@@ -970,12 +970,12 @@ void writeManifest(jobdata::Mailing& mailing, jobdata::Context& context, int non
     out.append(platform::toWindows1252(ssfheader(mailing, context, nonEmpty)) + '\n');
     if (mailing.uspsTestMode) {
         // Each test piece carries its own class and services; the user's settings come back after.
-        const labels::TestCycleSnapshot saved = labels::takeTestCycleSnapshot(mailing.category, jobdata::currentContext().settings);
+        const labels::TestCycleSnapshot saved = labels::takeTestCycleSnapshot(mailing.category, context.settings);
         try {
             lines([&](qsizetype i, QByteArrayView line) {
                 if (i < 1)
                     return;
-                labels::uspstestcycle(mailing.category, jobdata::currentContext().settings, labels::testCycleNumber(mailing.pieces, int(i)));
+                labels::uspstestcycle(mailing.category, context.settings, labels::testCycleNumber(mailing.pieces, int(i)));
                 if (line.isEmpty())
                     return;
                 // Fresh containers too: what a container gives its pieces depends on the terms.
@@ -985,10 +985,10 @@ void writeManifest(jobdata::Mailing& mailing, jobdata::Context& context, int non
                 placePiece(out.append(basis.record), basis, line);
             });
         } catch (...) {
-            labels::restoreTestCycleSnapshot(mailing.category, jobdata::currentContext().settings, saved, true);
+            labels::restoreTestCycleSnapshot(mailing.category, context.settings, saved, true);
             throw;
         }
-        labels::restoreTestCycleSnapshot(mailing.category, jobdata::currentContext().settings, saved, true);
+        labels::restoreTestCycleSnapshot(mailing.category, context.settings, saved, true);
         out.flush();
         return;
     }

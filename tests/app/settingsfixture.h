@@ -74,14 +74,6 @@ private:
 // The fixture tables in force and every settings file at its defaults.
 class SettingsHome : public ::testing::Test {
 protected:
-    SettingsHome() = default;
-    // Code that still reaches the program's mailing and settings through a layer that does not
-    // take them yet works on the program's objects instead of the test's own.
-    SettingsHome(jobdata::Mailing& sharedMailing, jobdata::Context& sharedContext)
-        : mailing(sharedMailing), context(sharedContext)
-    {
-    }
-
     void SetUp() override
     {
         platform::Folders f = platform::computeFolders(home.path() + QStringLiteral("/prefix/bin"));
@@ -108,10 +100,8 @@ protected:
     shelltest::ShortTimings timings;
     // What the dialogs under test show and change, and the mailing whose category the mailing
     // categories dialog derives.
-    jobdata::Mailing ownMailing;
-    jobdata::Context ownContext;
-    jobdata::Mailing& mailing = ownMailing;
-    jobdata::Context& context = ownContext;
+    jobdata::Mailing mailing;
+    jobdata::Context context;
     jobdata::Settings& settings = context.settings;
 };
 

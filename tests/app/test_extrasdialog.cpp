@@ -66,12 +66,8 @@ protected:
     // The mail category and the extra services file as saved.
     void saved(const char* mailClass, const char* size, const QStringList& extrasLines)
     {
-        for (jobdata::Settings* s : {&settings, &jobdata::currentContext().settings}) {
-            // The labels layer still reads the class for the service type code from the program's
-            // settings.
-            jobdata::mailtype::mailClass.set(*s, QString::fromLatin1(mailClass));
-            jobdata::mailtype::sizeCategory.set(*s, QString::fromLatin1(size));
-        }
+        jobdata::mailtype::mailClass.set(settings, QString::fromLatin1(mailClass));
+        jobdata::mailtype::sizeCategory.set(settings, QString::fromLatin1(size));
         settings.mailtypeList.save();
         for (int i = 0; i < extrasLines.size(); ++i)
             ex::lines[size_t(i)].set(settings, extrasLines[i]);

@@ -186,10 +186,9 @@ protected:
     }
 
     testsupport::TempHome home;
-    // The list reader, the reports and the label run still reach the program's mailing and
-    // settings, so the job driver is given those.
-    jobdata::Mailing& mailing = jobdata::currentMailing();
-    jobdata::Context& context = jobdata::currentContext();
+    // The mailing and context the job driver works on.
+    jobdata::Mailing mailing;
+    jobdata::Context context;
     app::JobDriver job{mailing, context};
     RecordingDisplay display;
     QStringList calls;

@@ -222,7 +222,6 @@ bool hasLabel(QWidget* parent, const std::function<bool(const QLabel*)>& matches
 struct PriceDialogs : ::testing::Test {
     PriceDialogs()
     {
-        jobdata::programTitle = "Zelmoro 4.2";
         prices.loadPriceTables();
         // The menu items show the test's prices; afterwards those of the program again.
         app::installPriceCommands(prices);
@@ -267,7 +266,7 @@ TEST_F(PriceDialogs, EveryCellShowsItsOwnEntryAndEveryPriceHasOneCell)
         ASSERT_EQ(dialog->objectName(), c.form);
         dialog->show();
         EXPECT_EQ(dialog->Heading->text(), c.heading);
-        EXPECT_EQ(dialog->windowTitle(), "Zelmoro 4.2 - Postage Prices");
+        EXPECT_EQ(dialog->windowTitle(), jobdata::programTitle + " - Postage Prices");
         const std::map<QString, QLineEdit*> shown = shownCells(dialog);
         QStringList expectedNames;
         for (const Expected& e : c.cells(prices)) {
@@ -662,7 +661,7 @@ TEST_F(PriceDialogs, InAnUnattendedRunThePromptsAnswerEachPriceWindowWithoutShow
         EXPECT_TRUE(script.shown.isEmpty());
         ASSERT_EQ(home.prompts().records().size(), 1u);
         EXPECT_EQ(home.prompts().records()[0].kind, platform::PromptKind::Window);
-        EXPECT_EQ(home.prompts().records()[0].caption, QStringLiteral("Zelmoro 4.2 - Postage Prices"));
+        EXPECT_EQ(home.prompts().records()[0].caption, jobdata::programTitle + QStringLiteral(" - Postage Prices"));
         EXPECT_EQ(home.prompts().records()[0].text, QString::fromUtf8(c.heading));
         EXPECT_EQ(home.prompts().records()[0].answer, QStringLiteral("OK"));
         EXPECT_TRUE(window.menusEnabled());

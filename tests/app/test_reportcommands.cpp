@@ -32,8 +32,6 @@ QString pdfText(const QString& pdf)
 
 class ReportCommands : public settingstest::SettingsHome {
 protected:
-    // The list reader and the reports still reach the program's mailing and settings.
-    ReportCommands() : settingstest::SettingsHome(jobdata::currentMailing(), jobdata::currentContext()) {}
     void SetUp() override
     {
         settingstest::SettingsHome::SetUp();

@@ -67,10 +67,9 @@ protected:
     }
 
     testsupport::TempHome home;
-    // The test cycle of the labels still reaches the program's mailing and settings, so the run is
-    // given those.
-    jobdata::Mailing& mailing = jobdata::currentMailing();
-    jobdata::Context& context = jobdata::currentContext();
+    // The mailing and context the test run works on.
+    jobdata::Mailing mailing;
+    jobdata::Context context;
     app::HomeLock homeLock;
     QStringList userMailtype, userExtras;
     QString userCategory;

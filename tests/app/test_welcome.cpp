@@ -100,8 +100,6 @@ QString shownFixedText()
 // The settings the query reports, with the version of this program.
 void setQuerySettings(jobdata::Settings& settings)
 {
-    jobdata::versionNumber = QStringLiteral("3.1.1");
-    jobdata::versionDate = QStringLiteral("Nov. 2018");
     jobdata::mailtype::mailClass.set(settings, QStringLiteral("0"));
     jobdata::mailtype::priceCategory.set(settings, QStringLiteral("1"));
     jobdata::mailtype::sizeCategory.set(settings, QStringLiteral("4"));
@@ -147,10 +145,9 @@ TEST(MessageCheck, TheRequestCarriesItsKeysInOrderWithEveryValueEncoded)
 {
     jobdata::Context context;
     setQuerySettings(context.settings);
-    jobdata::versionNumber = QStringLiteral("3.1 beta");
     MessageServer server("Zelmoro news");
-    EXPECT_EQ(app::fetchMessageReply(app::messageCheckUrl(context.settings)), QStringLiteral("Zelmoro news"));
-    jobdata::versionNumber = QStringLiteral("3.1.1");
+    EXPECT_EQ(app::fetchMessageReply(app::messageCheckUrl(context.settings, QStringLiteral("3.1 beta"))),
+              QStringLiteral("Zelmoro news"));
 
     ASSERT_EQ(server.requestLines.size(), 1);
     const QString line = server.requestLines.front();

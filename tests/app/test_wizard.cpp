@@ -187,8 +187,6 @@ TEST_F(Wizard, TheExtraServicesStepSitsBetweenTheMailerAndTheNextStepBothWays)
 
 class ListCheck : public settingstest::SettingsHome {
 protected:
-    // The list reader still fills the program's mailing.
-    ListCheck() : settingstest::SettingsHome(jobdata::currentMailing(), jobdata::currentContext()) {}
     void SetUp() override
     {
         settingstest::SettingsHome::SetUp();
@@ -367,9 +365,9 @@ TEST(NewUser, FromAFreshHomeThroughTheWizardToAPreparedMailing)
     }
     shelltest::QuitRecorder quits;
     shelltest::ShortTimings timings;
-    // The list reader and the label run still reach the program's mailing and settings.
-    jobdata::Mailing& mailing = jobdata::currentMailing();
-    jobdata::Context& context = jobdata::currentContext();
+    // The mailing and context the job driver works on.
+    jobdata::Mailing mailing;
+    jobdata::Context context;
     app::JobDriver job{mailing, context};
     app::TMainWindow window;
     app::Startup startup{mailing, context};

@@ -27,7 +27,6 @@ using listiotest::ListTest;
 
 namespace {
 
-const QString title = QStringLiteral("Zelmoro Test");
 
 // ---- the messages, as the user reads them ----
 
@@ -181,7 +180,6 @@ protected:
         ListTest::SetUp();
         savedBlink = platform::timings().blinkMs;
         platform::timings().blinkMs = 1;
-        jobdata::programTitle = title;
         dialog = std::make_unique<TColumnIDDlog>();
     }
 
@@ -343,7 +341,7 @@ TEST_F(ColumnDialog, OpensOnTheGuessedRoles)
     const QString path = testsupport::fixture(QStringLiteral("lists/customers.csv"));
     open(path, listio::kindAsciiMerge, 5, 10);
 
-    EXPECT_EQ(dialog->windowTitle(), title + QStringLiteral(" - Column Selection"));
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Zelmoro Version 3.1.1 - Updated Nov. 2018 - Column Selection"));
     EXPECT_EQ(dialog->Tag, 0);
     EXPECT_EQ(dialog->fileTypeLabel->text(),
               QStringLiteral("You opened: customers.csv. It's a comma-separated file, with 5 records."));

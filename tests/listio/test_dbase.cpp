@@ -209,10 +209,8 @@ TEST_F(DBaseList, TheHeaderAsReadIsNotedInTheMailingWhoseRecordsAreRead)
     mailing.list.type = listio::kindDBase;
     mailing.TColumnRoles[listio::Role::zip] = 1;
     mailing.pieces.pieceCount = 2;
-    const QByteArray programHeader = jobdata::currentMailing().list.dBaseHeader;
     listio::ckLeadingZeroes(mailing, path, 2, 2);
     listio::inputRdr(mailing, context, path, 2, 2);
     EXPECT_EQ(mailing.pieces.pieceZip, (std::vector<int>{0, 77002, 77005}));
     EXPECT_EQ(mailing.list.dBaseHeader, header.bytes);
-    EXPECT_EQ(jobdata::currentMailing().list.dBaseHeader, programHeader) << "the program's mailing read nothing";
 }

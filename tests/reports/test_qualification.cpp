@@ -55,9 +55,6 @@ protected:
     void SetUp() override
     {
         ReportsTest::SetUp();
-        m_savedVersion = {jobdata::versionNumber, jobdata::versionDate};
-        jobdata::versionNumber = QStringLiteral("3.1.1");
-        jobdata::versionDate = QStringLiteral("Nov. 2018");
         mailing.jobId = QStringLiteral("J42");
         mailing.pieces.pieceCount = 1000;
         mailing.pieces.rejectCount = 0;
@@ -67,13 +64,6 @@ protected:
         context.references.zoneChart[1000] = QStringLiteral("20181201");
         useCategory("SMP", "2");
     }
-    void TearDown() override
-    {
-        jobdata::versionNumber = m_savedVersion.first;
-        jobdata::versionDate = m_savedVersion.second;
-        ReportsTest::TearDown();
-    }
-
     void useCategory(const char* category, const char* ounces)
     {
         mailing.category.mailCategory = QString::fromLatin1(category);
@@ -94,9 +84,6 @@ protected:
     }
 
     QString lastPdf;
-
-private:
-    std::pair<QString, QString> m_savedVersion;
 };
 
 // Two sacks of Marketing Mail or Lightweight: three bundles of 5-digit, SCF and NDC prices in the

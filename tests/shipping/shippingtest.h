@@ -50,7 +50,6 @@ protected:
             list->pad();
         }
         context.prices.loadPriceTables();
-        jobdata::versionNumber = QStringLiteral("3.1.1");
         jobdata::mailer::mailerId.set(context.settings, QStringLiteral("123456"));
         mailing.ssfTransactionNumber = QStringLiteral("202602140905");
         // Day 45 of the year, 09:07.
@@ -83,15 +82,6 @@ protected:
             context.settings.extrasList.setLine(n, QStringLiteral("f"));
         for (const int n : on)
             context.settings.extrasList.setLine(n, QStringLiteral("t"));
-    }
-
-    // The USPS test cycle (labels/) still sets each test piece's class and services in the
-    // program's settings, so a test run is written with the program's context, made the same as
-    // the test's.
-    static jobdata::Context& programContextLike(const jobdata::Context& context)
-    {
-        jobdata::currentContext() = context;
-        return jobdata::currentContext();
     }
 
     // The mailing's containers 1, 2, ... with one package for each price level listed.

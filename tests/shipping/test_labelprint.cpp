@@ -100,7 +100,7 @@ std::vector<Piece> fixturePieces()
 
 // The label file of the fixture: the header, the pieces, and an empty line for a rejected piece
 // after the second piece.
-void writeLabelFile(const std::vector<Piece>& pieces)
+void writeLabelFile(const jobdata::Mailing& mailing, const std::vector<Piece>& pieces)
 {
     QStringList lines{header()};
     for (size_t k = 0; k < pieces.size(); ++k) {
@@ -108,7 +108,7 @@ void writeLabelFile(const std::vector<Piece>& pieces)
         if (k == 1)
             lines << QString();
     }
-    labels::saveLabelFile(jobdata::currentMailing(), lines);
+    labels::saveLabelFile(mailing, lines);
 }
 
 class ShippingLabels : public printingtest::PrintingTest {
@@ -117,21 +117,12 @@ protected:
     {
         for (jobdata::SettingsList* list : context.settings.all())
             list->setLines(jobdata::defaultSettingsLines(list->fileName()));
-        // The label data's own steps (labels/: service type code, barcode banner, the test cycle)
-        // still read the program's settings: they get the same defaults, and their own back after.
-        for (jobdata::SettingsList* list : jobdata::allSettingsLists()) {
-            m_saved.append(list->lines());
-            list->setLines(jobdata::defaultSettingsLines(list->fileName()));
-        }
         jobdata::legalSizeAsked = false;
         platform::folders().supportFolder = home.path() + QStringLiteral("/support/");
         QDir().mkpath(platform::folders().supportFolder);
     }
     void TearDown() override
     {
-        int i = 0;
-        for (jobdata::SettingsList* list : jobdata::allSettingsLists())
-            list->setLines(m_saved.at(i++));
         jobdata::legalSizeAsked = false;
     }
 
@@ -169,9 +160,6 @@ protected:
     // The mailing whose labels are printed, and the settings they are printed with.
     jobdata::Mailing mailing;
     jobdata::Context context;
-
-private:
-    QList<QStringList> m_saved;
 };
 
 } // namespace
@@ -179,7 +167,7 @@ private:
 TEST_F(ShippingLabels, PrintedToPdfEveryBarcodeReadsBackInLabelOrder)
 {
     const std::vector<Piece> pieces = fixturePieces();
-    writeLabelFile(pieces);
+    writeLabelFile(mailing, pieces);
     prompts().queue(QStringLiteral("OK"));   // print dialog
     prompts().queue(QStringLiteral("OK"));   // legal paper message
     prompts().queue(QStringLiteral("OK"));   // page setup
@@ -233,7 +221,7 @@ TEST_F(ShippingLabels, CancelKeepsTheSheetsPrintedBeforeIt)
 {
     const std::vector<Piece> pieces = fixturePieces();
     ASSERT_GT(pieces.size(), 4u) << "two sheets";
-    writeLabelFile(pieces);
+    writeLabelFile(mailing, pieces);
     jobdata::legalSizeAsked = true;
     prompts().queue(QStringLiteral("OK"));   // print dialog
     // The click waits in the event queue until the progress window shows the first sheet.
@@ -302,7 +290,7 @@ TEST_F(ShippingLabels, ThePermitImprintIsOneSizeWithinItsBox)
 TEST_F(ShippingLabels, PageRangeAndTheLegalPaperQuestionOnce)
 {
     const std::vector<Piece> pieces = fixturePieces();
-    writeLabelFile(pieces);
+    writeLabelFile(mailing, pieces);
     jobdata::legalSizeAsked = true;   // asked earlier in this session
     QFile manifest(platform::folders().supportFolder + QStringLiteral("ssfFile.manifest"));
     ASSERT_TRUE(manifest.open(QIODevice::WriteOnly));
@@ -439,7 +427,7 @@ TEST_F(ShippingLabels, SampleLabelsCarryTheSavedMailerIdAndSerial)
         jobdata::mailtype::nextSerial.set(context.settings, QString::fromLatin1(c.serial));
         const QString data = sampleBarcodeData(context.settings);
         EXPECT_EQ(data.size(), 34) << c.mailerId;
-        EXPECT_TRUE(data.startsWith(QStringLiteral("42077002970292") + labels::createStc(jobdata::currentContext().settings, true) + c.id + c.serialDigits))
+        EXPECT_TRUE(data.startsWith(QStringLiteral("42077002970292") + labels::createStc(context.settings, true) + c.id + c.serialDigits))
             << data.toStdString();
         EXPECT_EQ(data.right(1), labels::mod10checksum(data.left(33)));
     }

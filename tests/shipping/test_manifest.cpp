@@ -664,15 +664,14 @@ TEST_F(Manifest, TestRunDescribesEachTestPieceAndPutsTheSettingsBack)
     mailing.uspsTestMode = true;
     mailing.category.mailCategory = QStringLiteral("SMP");
     jobdata::setMailtypeCategories(mailing.category);
-    const QString categoryInHand = jobdata::currentMailing().category.mailCategory;
     setContainers({{"None", {"5D"}}});
     const QByteArray piece = pieceLine({{2, "A"}, {9, "77301"}, {14, "1"}, {16, "4207730100009300112345600000000019"}});
     writeJobFiles({"USPS", piece, piece, piece, piece, piece, piece});
-    jobdata::Context& program = programContextLike(context);
+    const jobdata::Context& program = context;
     const QStringList mailtypeBefore = program.settings.mailtypeList.lines();
     const QStringList extrasBefore = program.settings.extrasList.lines();
 
-    shipping::createSsfFile(mailing, program);
+    shipping::createSsfFile(mailing, context);
 
     const QList<QByteArray> lines = pending().split('\n');
     ASSERT_EQ(lines.size(), 8);
@@ -686,12 +685,10 @@ TEST_F(Manifest, TestRunDescribesEachTestPieceAndPutsTheSettingsBack)
     EXPECT_EQ(lines[6].mid(398, 12), "910000345955");
     EXPECT_EQ(program.settings.mailtypeList.lines().mid(1, 8), mailtypeBefore.mid(1, 8));
     EXPECT_EQ(program.settings.extrasList.lines(), extrasBefore);
-    // The test cycle's categories went to the mailing written and it has its own back; no other
-    // mailing took them.
+    // The test cycle's categories went to the mailing written and it has its own back.
     EXPECT_EQ(mailing.category.mailCategory, u"SMP");
     EXPECT_TRUE(mailing.category.isMarketingMail);
     EXPECT_FALSE(mailing.category.isFirstClass);
-    EXPECT_EQ(jobdata::currentMailing().category.mailCategory, categoryInHand);
 }
 
 // The test cycle changes the class from piece to piece: pieces of one container get the rate
@@ -708,7 +705,7 @@ TEST_F(Manifest, TestRunPiecesOfOneContainerTakeTheirOwnClassRate)
         lines.append(piece);
     writeJobFiles(lines);
 
-    shipping::createSsfFile(mailing, programContextLike(context));
+    shipping::createSsfFile(mailing, context);
 
     const QList<QByteArray> records = pending().split('\n');
     ASSERT_EQ(records.size(), 38);

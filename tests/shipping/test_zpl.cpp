@@ -105,12 +105,6 @@ protected:
     {
         for (jobdata::SettingsList* list : context.settings.all())
             list->setLines(jobdata::defaultSettingsLines(list->fileName()));
-        // The label data's own steps (labels/: service type code, barcode banner, the test cycle)
-        // still read the program's settings: they get the same defaults, and their own back after.
-        for (jobdata::SettingsList* list : jobdata::allSettingsLists()) {
-            m_saved.append(list->lines());
-            list->setLines(jobdata::defaultSettingsLines(list->fileName()));
-        }
         jobdata::legalSizeAsked = false;
         platform::folders().supportFolder = home.path() + QStringLiteral("/support/");
         QDir().mkpath(platform::folders().supportFolder);
@@ -118,9 +112,6 @@ protected:
     }
     void TearDown() override
     {
-        int i = 0;
-        for (jobdata::SettingsList* list : jobdata::allSettingsLists())
-            list->setLines(m_saved.at(i++));
         jobdata::legalSizeAsked = false;
         qputenv("PATH", m_oldPath);
     }
@@ -149,7 +140,6 @@ protected:
     jobdata::Context context;
 
 private:
-    QList<QStringList> m_saved;
     QByteArray m_oldPath;
 };
 

@@ -42,8 +42,6 @@ protected:
         holderName.set(context.settings, QStringLiteral("Acme Parcels"));
         permitNo.set(context.settings, QStringLiteral("4417"));
         signatureName.set(context.settings, QStringLiteral("Pat Doe"));
-        jobdata::versionNumber = QStringLiteral("3.1.1");
-        jobdata::versionDate = QStringLiteral("Nov. 2018");
         for (const jobdata::SettingsLine& line : jobdata::extras::lines)
             if (line.kind == jobdata::LineKind::Flag)
                 line.set(context.settings, QStringLiteral("f"));

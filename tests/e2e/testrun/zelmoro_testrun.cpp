@@ -29,9 +29,9 @@ int main(int argc, char* argv[])
         answers = QString::fromUtf8(script.readAll()).split(u'\n', Qt::SkipEmptyParts);
     platform::setPrompts(std::make_unique<platform::LoggingPrompts>(std::make_unique<platform::ScriptedPrompts>(answers),
                                                                      qEnvironmentVariable("ZELMORO_PROMPT_LOG")));
-    // The mailing and context the program's stages not yet handed theirs still reach.
-    jobdata::Mailing& mailing = jobdata::currentMailing();
-    jobdata::Context& context = jobdata::currentContext();
+    // The program's mailing and context, as main() makes them.
+    jobdata::Mailing mailing;
+    jobdata::Context context;
     app::Windows windows;
     if (!app::startWindows(windows, mailing, context, {}, QApplication::applicationDirPath()))
         return 1;
