@@ -160,7 +160,7 @@ bool runJob(jobdata::Mailing& mailing, jobdata::Context& context, const JobServi
     // 2. The list.
     mailing.pieces.pieceRecord = QStringList{QString()};
     mailing.pieces.readSetUp();
-    const QString fileName = listio::fileReader(mailing, context, listRequest(commandLine, QStringLiteral("sort")));
+    const QString fileName = listio::fileReader(mailing, context, listRequest(commandLine, QStringLiteral("sort"), services.columnDialog));
     if (fileName.isEmpty())
         return false;
     lock.describe(QStringLiteral("preparing the mailing list \"") + QFileInfo(fileName).fileName() + u'"');
@@ -441,7 +441,7 @@ void JobDriver::ErrorCheckWOSortingClick()
     const EmptyTablesAtEnd end(m_mailing);
     m_mailing.pieces.pieceRecord = QStringList{QString()};
     m_mailing.pieces.readSetUp();
-    const QString fileName = listio::fileReader(m_mailing, m_context, listRequest(m_commandLine, QStringLiteral("verify")));
+    const QString fileName = listio::fileReader(m_mailing, m_context, listRequest(m_commandLine, QStringLiteral("verify"), m_services.columnDialog));
     if (fileName.isEmpty())
         return;
     // The error report names the list checked, not the list of an earlier sort.

@@ -4,6 +4,7 @@
 // installed its call does the least it may: nothing is printed, no manifest is made, and the
 // answer is "not now". A command whose service is missing has no handler, so its menu item stays
 // disabled.
+#include "listio/listreader.h"
 #include "reports/reports.h"
 #include "shipping/labelprint.h"
 
@@ -31,6 +32,8 @@ struct JobServices {
     // Shows the manifest upload window modally with the given Tag (1 after labels were printed,
     // 2 from the upload command); 1 when the user sent the manifest.
     std::function<int(int tag)> uploadDialog;
+    // The column identification the list reads open where the columns need choosing.
+    listio::ColumnDialog columnDialog;
 };
 
 

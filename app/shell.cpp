@@ -108,7 +108,7 @@ Windows createWindows(jobdata::Mailing& mailing, jobdata::Context& context, cons
     const bool onlyShownWindows = commandLineJob(commandLine) || platform::runIsUnattended();
     if (!onlyShownWindows)
         createPriceDialogs(context.prices, windows.main.get()); // 17
-    listio::createColumnIDDlog(windows.main.get());                    // 19
+    const listio::ColumnDialog columnDialog = listio::createColumnIDDlog(windows.main.get()); // 19
     // The report choice is made now in every run: made on first use inside a command-line job, the
     // sanitizer build's leak scan crashed at the exit of some mailings, and the cause is not found.
     installPrintServices(job, windows.main.get(), true);
@@ -118,6 +118,7 @@ Windows createWindows(jobdata::Mailing& mailing, jobdata::Context& context, cons
     services.uploadDialog = [main = windows.main.get(), &mailing, &context](int tag) {
         return shipping::showUploadDialog(main, mailing, context.settings, tag);
     };
+    services.columnDialog = columnDialog;
     job.setServices(std::move(services));
     installLabelServices(job);
     return windows;

@@ -258,10 +258,12 @@ bool commandLineHasCommand(const QStringList& commandLine)
     return commandLine.size() > 2;
 }
 
-listio::ListRequest listRequest(const QStringList& commandLine, const QString& mode)
+listio::ListRequest listRequest(const QStringList& commandLine, const QString& mode,
+                                const listio::ColumnDialog& columnDialog)
 {
     listio::ListRequest request;
     request.mode = mode;
+    request.columnDialog = columnDialog;
     if (commandLineHasCommand(commandLine)) {
         request.commandLineList = commandLineListFile(commandLine);
         request.modeWord = commandLineWord(commandLine);

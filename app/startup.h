@@ -90,6 +90,7 @@ QString commandLineWorksheet(const QStringList& commandLine);   // argument 3, o
 // Whether the program was started with a list file and a word (two or more arguments).
 bool commandLineHasCommand(const QStringList& commandLine);
 // What the list reader is told of this run: the list and the mode word of the command line.
-listio::ListRequest listRequest(const QStringList& commandLine, const QString& mode);
+listio::ListRequest listRequest(const QStringList& commandLine, const QString& mode,
+                                const listio::ColumnDialog& columnDialog);
 
 } // namespace app

@@ -25,7 +25,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     context.references.threeDigitChart.assign(1000, 1);
     jobdata::Mailing mailing;
-    listio::setColumnDialog(nullptr);
     const QString path = box.write(QStringLiteral(ZELMORO_FUZZ_LIST_NAME), data, size);
     try {
         listio::fileReader(mailing, context, {QStringLiteral("verify"), path, QStringLiteral("NOWARN")});

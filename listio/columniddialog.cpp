@@ -786,34 +786,29 @@ void TColumnIDDlog::runHandOver(ColumnHandOver& handOver)
     }
 }
 
-void installColumnIDDlog(TColumnIDDlog* dialog)
+ColumnDialog columnDialogOf(TColumnIDDlog* dialog)
 {
-    if (!dialog) {
-        setColumnDialog(nullptr);
-        return;
-    }
+    if (!dialog)
+        return {};
     QPointer<TColumnIDDlog> guard(dialog);
-    setColumnDialog([guard](ColumnHandOver& handOver) {
+    return [guard](ColumnHandOver& handOver) {
         if (guard)
             guard->runHandOver(handOver);
         else
             identifyColumnsWithoutDialog(handOver);
-    });
+    };
 }
 
-TColumnIDDlog* createColumnIDDlog(QWidget* mainWindow)
+ColumnDialog createColumnIDDlog(QWidget* mainWindow)
 {
     if (platform::runIsUnattended()) {
         // Nobody will see the window: the reader identifies the columns without building it.
-        setColumnDialog([](ColumnHandOver& handOver) {
+        return [](ColumnHandOver& handOver) {
             if (!identifyWithoutWindow(handOver))
                 identifyColumnsWithoutDialog(handOver);
-        });
-        return nullptr;
+        };
     }
-    auto* dialog = new TColumnIDDlog(mainWindow);
-    installColumnIDDlog(dialog);
-    return dialog;
+    return columnDialogOf(new TColumnIDDlog(mainWindow));
 }
 
 } // namespace listio

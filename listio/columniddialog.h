@@ -160,12 +160,13 @@ private:
     std::array<QLabel*, roleCount> m_labels{};
 };
 
-// Makes the dialog as a window of the main window (it lives as long as the main window) and hands
-// it to the list reader, which then opens it for every list that needs a person to choose. In an
-// unattended run no window is made (nullptr): the reader identifies the columns from their names
-// alone.
-TColumnIDDlog* createColumnIDDlog(QWidget* mainWindow);
-// Hands the dialog to the list reader (nullptr: the reader identifies the columns without it).
-void installColumnIDDlog(TColumnIDDlog* dialog);
+// Makes the dialog as a window of the main window (it lives as long as the main window) and returns
+// the column identification a list read opens it through (ListRequest::columnDialog) for every list
+// that needs a person to choose. In an unattended run no window is made: the columns are
+// identified from their names alone.
+ColumnDialog createColumnIDDlog(QWidget* mainWindow);
+// The column identification that opens the dialog while it exists (without one, or once it is
+// gone, the columns are identified without it).
+ColumnDialog columnDialogOf(TColumnIDDlog* dialog);
 
 } // namespace listio

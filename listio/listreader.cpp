@@ -27,8 +27,6 @@ namespace listio {
 
 namespace {
 
-ColumnDialog columnDialog;
-
 const QString paragraph = QStringLiteral("\r\r");
 
 QString fileNameOf(const QString& path)
@@ -43,10 +41,10 @@ void setArrowCursor()
         QGuiApplication::changeOverrideCursor(QCursor(Qt::ArrowCursor));
 }
 
-void runColumnDialog(ColumnHandOver& handOver)
+void runColumnDialog(const ListRequest& request, ColumnHandOver& handOver)
 {
-    if (columnDialog)
-        columnDialog(handOver);
+    if (request.columnDialog)
+        request.columnDialog(handOver);
     else
         identifyColumnsWithoutDialog(handOver);
 }
@@ -248,7 +246,7 @@ int readList(jobdata::Mailing& mailing, jobdata::Context& context, const QString
                                || word == u"NOWARN";
         bool modal = !automatic;
         handOver.Tag = automatic ? 2 : 1;
-        runColumnDialog(handOver);
+        runColumnDialog(request, handOver);
         if (automatic && handOver.Tag != 2) {
             platform::information(
                 QStringLiteral("It looks like the name(s) of one or more of the columns in your mailing"
@@ -261,7 +259,7 @@ int readList(jobdata::Mailing& mailing, jobdata::Context& context, const QString
             handOver.roles = ColumnRoles();
             handOver.Tag = 1;
             modal = true;
-            runColumnDialog(handOver);
+            runColumnDialog(request, handOver);
         }
         columnWindowShown = modal;
         if (modal && handOver.Tag != 1000)
@@ -302,11 +300,6 @@ QString kindByExtension(const QString& path)
     if (extension == u"XLSB")
         return kindExcelBinary;
     return {};
-}
-
-void setColumnDialog(ColumnDialog dialog)
-{
-    columnDialog = std::move(dialog);
 }
 
 void identifyColumnsWithoutDialog(ColumnHandOver& handOver)

@@ -45,9 +45,8 @@ struct ColumnHandOver {
 };
 
 // Runs one opening of the column identification: modal with the user at Tag 1, without the user
-// at Tag 2. Until the dialog is installed, identifyColumnsWithoutDialog serves.
+// at Tag 2. Where a read is given none, identifyColumnsWithoutDialog serves.
 using ColumnDialog = std::function<void(ColumnHandOver&)>;
-void setColumnDialog(ColumnDialog dialog);
 
 // Identifies the columns of a text list from its column names (and, when the user would have seen
 // the dialog, from the contents of its first records). At Tag 2 a proposal that does not suffice
@@ -66,6 +65,9 @@ struct ListRequest {
     QString commandLineList;  // the list named on the command line; empty: the user chooses one
     QString modeWord;         // the command line's mode word in upper case; empty when none
     QString worksheet = {};   // the worksheet the command line names after the mode word
+    // The column identification the read opens where the columns need choosing (the program's
+    // dialog, made with its main window); none: they are identified from their names alone.
+    ColumnDialog columnDialog = {};
 };
 
 // Chooses, opens, identifies and reads the mailing list into the mailing's piece table (its list

@@ -16,6 +16,21 @@
 
 namespace shelltest {
 
+// The column identification answered as a person would for a list of name, address, city, state
+// and ZIP code columns in that order: the choice stands (one made without the person keeps Tag 2).
+inline listio::ColumnDialog fiveColumnsChosen()
+{
+    return [](listio::ColumnHandOver& handOver) {
+        handOver.roles[listio::Role::fullName] = 0;
+        handOver.roles[listio::Role::address] = 1;
+        handOver.roles[listio::Role::city] = 2;
+        handOver.roles[listio::Role::state] = 3;
+        handOver.roles[listio::Role::zip] = 4;
+        if (handOver.Tag == 1)
+            handOver.Tag = 1000;
+    };
+}
+
 // A table set that is complete and consistent enough to load: charts of 1000 lines, lists with
 // their unused line 0, a zone file and a local zone chart for the origin 770.
 inline void writeTableSet(const QString& folder)

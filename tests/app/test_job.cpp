@@ -105,15 +105,6 @@ protected:
         mailing.pieces.clear();
         mailing.list.type.clear();
         mailing.tables.emptyJobTables();
-        listio::setColumnDialog([](listio::ColumnHandOver& handOver) {
-            handOver.roles[listio::Role::fullName] = 0;
-            handOver.roles[listio::Role::address] = 1;
-            handOver.roles[listio::Role::city] = 2;
-            handOver.roles[listio::Role::state] = 3;
-            handOver.roles[listio::Role::zip] = 4;
-            if (handOver.Tag == 1)
-                handOver.Tag = 1000;   // the user's choice stands; a choice without the user keeps 2
-        });
         jobdata::setProgressDisplay(&display);
         installServices();
     }
@@ -122,7 +113,6 @@ protected:
     {
         job.setServices({});
         jobdata::setProgressDisplay(nullptr);
-        listio::setColumnDialog(nullptr);
         mailing.uspsTestMode = false;
         platform::setClock(std::nullopt);
         output::emptyTables(mailing);
@@ -133,6 +123,7 @@ protected:
     void installServices()
     {
         app::JobServices s;
+        s.columnDialog = shelltest::fiveColumnsChosen();
         s.MasterPrint = [this] { calls.append("MasterPrint"); };
         s.PrintMailPrep = [this](bool instructions, printing::PrintRun*) { calls.append(instructions ? "instructions" : "errors"); };
         s.qualification = [this](printing::PrintRun*) { calls.append("qualification"); };

@@ -46,21 +46,14 @@ protected:
         jobdata::mailtype::sizeCategory.set(context.settings, QStringLiteral("3"));
         jobdata::setMailtype(mailing.category, context.settings);
         jobdata::setMailtypeCategories(mailing.category);
-        listio::setColumnDialog([](listio::ColumnHandOver& handOver) {
-            handOver.roles[listio::Role::fullName] = 0;
-            handOver.roles[listio::Role::address] = 1;
-            handOver.roles[listio::Role::city] = 2;
-            handOver.roles[listio::Role::state] = 3;
-            handOver.roles[listio::Role::zip] = 4;
-            if (handOver.Tag == 1)
-                handOver.Tag = 1000;
-        });
         job.setCommandLine(QStringList{QStringLiteral("zelmoro")});
         app::installPrintServices(job, nullptr);
+        app::JobServices services = job.services();
+        services.columnDialog = shelltest::fiveColumnsChosen();
+        job.setServices(std::move(services));
     }
     void TearDown() override
     {
-        listio::setColumnDialog(nullptr);
         printing::takePrintedFiles();
         printing::setInstalledPrinters(std::nullopt);
         platform::setClock(std::nullopt);

@@ -190,16 +190,8 @@ protected:
     void SetUp() override
     {
         settingstest::SettingsHome::SetUp();
-        listio::setColumnDialog([](listio::ColumnHandOver& handOver) {
-            handOver.roles[listio::Role::fullName] = 0;
-            handOver.roles[listio::Role::address] = 1;
-            handOver.roles[listio::Role::city] = 2;
-            handOver.roles[listio::Role::state] = 3;
-            handOver.roles[listio::Role::zip] = 4;
-            if (handOver.Tag == 1)
-                handOver.Tag = 1000;
-        });
         app::JobServices services;
+        services.columnDialog = shelltest::fiveColumnsChosen();
         services.PrintMailPrep = [this](bool instructions, printing::PrintRun*) {
             reports.append(QStringLiteral("%1 with %2 rejected").arg(instructions ? "instructions" : "errors")
                                .arg(mailing.pieces.rejectCount));
@@ -209,7 +201,6 @@ protected:
     }
     void TearDown() override
     {
-        listio::setColumnDialog(nullptr);
         settingstest::SettingsHome::TearDown();
     }
     QString writeList(const QByteArray& rows)
@@ -380,15 +371,11 @@ TEST(NewUser, FromAFreshHomeThroughTheWizardToAPreparedMailing)
         list += "Person " + QByteArray::number(i) + "," + QByteArray::number(i) + " Main St,Houston,TX,77002\n";
     const QString listPath = install.documents() + QStringLiteral("mailing.csv");
     testsupport::writeFile(listPath, list);
-    listio::setColumnDialog([](listio::ColumnHandOver& handOver) {
-        handOver.roles[listio::Role::fullName] = 0;
-        handOver.roles[listio::Role::address] = 1;
-        handOver.roles[listio::Role::city] = 2;
-        handOver.roles[listio::Role::state] = 3;
-        handOver.roles[listio::Role::zip] = 4;
-        if (handOver.Tag == 1)
-            handOver.Tag = 1000;
-    });
+    {
+        app::JobServices services = job.services();
+        services.columnDialog = shelltest::fiveColumnsChosen();
+        job.setServices(std::move(services));
+    }
     install.prompts().queue(QStringLiteral("OK"));   // the Mailer ID message
     install.prompts().queue(QStringLiteral("OK"));   // the endorsement message
     install.prompts().queue(QStringLiteral("OK"));   // the statement's demo notice
@@ -473,7 +460,6 @@ TEST(NewUser, FromAFreshHomeThroughTheWizardToAPreparedMailing)
     EXPECT_TRUE(texts.last().contains(QStringLiteral("No tracking numbers were written to the file")));
     EXPECT_TRUE(shelltest::processUntil([&] { return window.menusEnabled(); }));
     EXPECT_TRUE(quits.statuses.empty());
-    listio::setColumnDialog(nullptr);
 }
 
 } // namespace

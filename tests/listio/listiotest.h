@@ -70,7 +70,6 @@ protected:
         mailing.pieces.zip4KeepsLeadingZero = false;
         mailing.pieces.dpHasThreeDigits = false;
         mailing.pieces.dpKeepsLeadingZero = false;
-        listio::setColumnDialog(nullptr);
         jobdata::setProgressDisplay(&progress);
     }
 
@@ -80,7 +79,6 @@ protected:
         listio::setSheetChooser(nullptr);
         jobdata::setProgressDisplay(nullptr);
         mailing.uspsTestMode = false;
-        listio::setColumnDialog(nullptr);
         mailing.pieces.clear();
         mailing.list.type.clear();
     }
@@ -101,6 +99,9 @@ protected:
     // The mailing the tests read lists into, and the settings and ZIP chart it is read by.
     jobdata::Mailing mailing;
     jobdata::Context context;
+    // The column identification the tests' reads open (none: the columns are identified from
+    // their names alone).
+    listio::ColumnDialog columnDialog;
 };
 
 } // namespace listiotest

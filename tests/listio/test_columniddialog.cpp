@@ -264,7 +264,7 @@ protected:
     QString readFromCommandLine(const QString& path, const QString& word)
     {
         mailing.pieces.readSetUp();
-        return listio::fileReader(mailing, context, {QStringLiteral("sort"), path, word.toUpper()});
+        return listio::fileReader(mailing, context, {QStringLiteral("sort"), path, word.toUpper(), {}, columnDialog});
     }
 
     std::unique_ptr<TColumnIDDlog> dialog;
@@ -688,7 +688,7 @@ TEST_F(ColumnDialog, EarlierTrackingNumbersNamedInTheSerialBoxAreHandedBackAsTra
 
 TEST_F(ColumnDialog, AChoiceThatStandsIsSavedAndGuessedForTheNextList)
 {
-    listio::installColumnIDDlog(dialog.get());
+    columnDialog = listio::columnDialogOf(dialog.get());
     const QString first = writeList(QStringLiteral("first.txt"), fiveColumns);
     ASSERT_TRUE(platform::makeFolder(platform::folders().setupsFolder, true));
     context.settings.currentSetupFile = platform::folders().setupsFolder + QStringLiteral("acme.dat");
@@ -739,7 +739,7 @@ TEST_F(ColumnDialog, AChoiceThatStandsIsSavedAndGuessedForTheNextList)
 
 TEST_F(ColumnDialog, CancelCancelsTheJob)
 {
-    listio::installColumnIDDlog(dialog.get());
+    columnDialog = listio::columnDialogOf(dialog.get());
     const QString path = writeList(QStringLiteral("list.txt"), fiveColumns);
     whenShown([this] {
         choose(Role::fullName, 0);
@@ -762,7 +762,7 @@ TEST_F(ColumnDialog, CancelCancelsTheJob)
 
 TEST_F(ColumnDialog, AnAutomaticOpeningIsNeverSeen)
 {
-    listio::installColumnIDDlog(dialog.get());
+    columnDialog = listio::columnDialogOf(dialog.get());
     struct ShowCounter : QObject {
         int shows = 0;
         bool eventFilter(QObject*, QEvent* event) override
@@ -790,7 +790,7 @@ TEST_F(ColumnDialog, AnOrderColumnIsNotOverwrittenBySequenceNumbers)
 {
     // "ORDER" is a keyword of the order numbers and of the sequence numbers, which the list writer
     // writes: taken for both, the sequence numbers would replace the order numbers.
-    listio::installColumnIDDlog(dialog.get());
+    columnDialog = listio::columnDialogOf(dialog.get());
     const QString path = writeList(QStringLiteral("orders.txt"),
                                    "NAME,ADDRESS,CITY,STATE,ZIP,ORDER\nANN LEE,1 MAIN ST,CHICAGO,IL,60601,A-17\n");
     whenShown([this] {
@@ -811,7 +811,7 @@ TEST_F(ColumnDialog, AnOrderColumnIsNotOverwrittenBySequenceNumbers)
     EXPECT_EQ(platform::readTextLines(context.settings.statementList.path()).value(77), QString());
 
     // Without the dialog the list is refused with the same words.
-    listio::installColumnIDDlog(nullptr);
+    columnDialog = listio::columnDialogOf(nullptr);
     prompts().clear();
     context.settings.statementList.setLine(jobdata::columnNameLine(16), QStringLiteral("-1"));
     context.settings.statementList.setLine(jobdata::columnNameLine(7), QStringLiteral("-1"));
@@ -963,7 +963,8 @@ TEST_F(ColumnDialog, AnUnattendedRunBuildsNoColumnWindow)
     };
     const int before = columnWindows();
     QWidget mainWindow;
-    EXPECT_EQ(listio::createColumnIDDlog(&mainWindow), nullptr);
+    columnDialog = listio::createColumnIDDlog(&mainWindow);
+    EXPECT_EQ(columnWindows(), before);
 
     // Columns known by their names: the list is read.
     const QString named = writeList(QStringLiteral("named.txt"),
@@ -981,5 +982,4 @@ TEST_F(ColumnDialog, AnUnattendedRunBuildsNoColumnWindow)
                           + QStringLiteral(" from their names, and no one is at the screen to choose them. The"
                                            " mailing was not prepared.")});
     EXPECT_EQ(columnWindows(), before);
-    listio::setColumnDialog(nullptr);
 }

@@ -22,7 +22,7 @@ protected:
     {
         mailing.pieces.pieceRecord = QStringList{QString()};
         mailing.pieces.readSetUp();
-        return listio::fileReader(mailing, context, {QStringLiteral("sort"), path, QStringLiteral("NOSTOP")});
+        return listio::fileReader(mailing, context, {QStringLiteral("sort"), path, QStringLiteral("NOSTOP"), {}, columnDialog});
     }
 };
 

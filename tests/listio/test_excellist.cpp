@@ -24,10 +24,10 @@ protected:
     void SetUp() override
     {
         ListTest::SetUp();
-        listio::setColumnDialog([](listio::ColumnHandOver& handOver) {
+        columnDialog = [](listio::ColumnHandOver& handOver) {
             handOver.roles = roles();
             handOver.Tag = handOver.Tag == 2 ? 2 : 1000;
-        });
+        };
     }
 
     static listio::ColumnRoles roles()
@@ -51,7 +51,7 @@ protected:
     {
         mailing.pieces.pieceRecord = QStringList{QString()};
         mailing.pieces.readSetUp();
-        return listio::fileReader(mailing, context, {mode, path, word, sheet});
+        return listio::fileReader(mailing, context, {mode, path, word, sheet, columnDialog});
     }
 };
 
@@ -94,11 +94,11 @@ TEST_P(ExcelList, TheColumnIdentificationBrowsesTheWorksheet)
     const QString path = listPath();
     exceltest::writeWorkbook(path, records);
     std::vector<QStringList> seen;
-    listio::setColumnDialog([&](listio::ColumnHandOver& handOver) {
+    columnDialog = [&](listio::ColumnHandOver& handOver) {
         auto rows = listio::openBrowsedList(handOver.listType, mailing.list.encoding, handOver.path, handOver.fieldCount);
         seen = {rows->columnNames(), rows->row(1), rows->row(2), rows->row(handOver.recordCount + 1)};
         handOver.Tag = 0;   // cancelled
-    });
+    };
     EXPECT_EQ(read(path, QStringLiteral("sort"), QString()), QString());
     ASSERT_EQ(seen.size(), 4u);
     EXPECT_EQ(seen[0].mid(0, 5), (QStringList{"Name", "Address", "City", "State", "Zip Code"}));
@@ -137,11 +137,11 @@ TEST_P(ExcelList, WorksheetChosenByTheCommandLineOrTheChooser)
         prompts().clear();
         // The column dialog sees the sheet in use.
         QString inUse;
-        listio::setColumnDialog([&](listio::ColumnHandOver& handOver) {
+        columnDialog = [&](listio::ColumnHandOver& handOver) {
             inUse = mailing.list.sheetName;
             handOver.roles = roles();
             handOver.Tag = handOver.Tag == 2 ? 2 : 1000;
-        });
+        };
         const QString result = read(path, QStringLiteral("verify"), QLatin1String(c.word), QLatin1String(c.sheet));
         EXPECT_EQ(result, *c.expected ? path : QString());
         EXPECT_EQ(inUse, QLatin1String(c.expected));
@@ -256,7 +256,6 @@ TEST(ShippedLists, TheUspsTestListIsReadWithoutTheUserInATestRun)
     }
     context.references.threeDigitChart.assign(1000, 1);
     mailing.pieces.clear();
-    listio::setColumnDialog(nullptr);
     jobdata::setProgressDisplay(&progress);
     mailing.uspsTestMode = true;
     mailing.pieces.pieceRecord = QStringList{QString()};
@@ -308,10 +307,10 @@ TEST(OldWorkbooks, AnExcel95ListIsReadAfterTheWarningAndNotWritten)
     context.references.threeDigitChart.assign(1000, 1);
     mailing.pieces.clear();
     jobdata::setProgressDisplay(&progress);
-    listio::setColumnDialog([](listio::ColumnHandOver& handOver) {
+    const listio::ColumnDialog columnDialog = [](listio::ColumnHandOver& handOver) {
         handOver.roles[Role::zip] = 0;
         handOver.Tag = 1000;
-    });
+    };
 
     // One column: the heading ZIP and the number 501 formatted 00000.
     QByteArray globals = record(0x0042, le16(1252)) + record(0x041E, le16(164) + QByteArray(1, 5) + "00000");
@@ -326,10 +325,10 @@ TEST(OldWorkbooks, AnExcel95ListIsReadAfterTheWarningAndNotWritten)
 
     mailing.pieces.pieceRecord = QStringList{QString()};
     mailing.pieces.readSetUp();
-    EXPECT_EQ(listio::fileReader(mailing, context, {QStringLiteral("verify"), {}, {}}), QString()) << "no file chosen yet";
+    EXPECT_EQ(listio::fileReader(mailing, context, {QStringLiteral("verify"), {}, {}, {}, columnDialog}), QString()) << "no file chosen yet";
     home.prompts().clear();
     home.prompts().queue(path);
-    EXPECT_EQ(listio::fileReader(mailing, context, {QStringLiteral("verify"), {}, {}}), path);
+    EXPECT_EQ(listio::fileReader(mailing, context, {QStringLiteral("verify"), {}, {}, {}, columnDialog}), path);
     // The open dialog (no text), then the warning.
     EXPECT_EQ(home.prompts().texts(),
               (QStringList{QString(), QStringLiteral("old list.xls was created by a version of Excel before Excel 97. Zelmoro may not"
@@ -341,7 +340,6 @@ TEST(OldWorkbooks, AnExcel95ListIsReadAfterTheWarningAndNotWritten)
     EXPECT_EQ(testsupport::readFile(path), bytes);
 
     listio::releaseWorkbook();
-    listio::setColumnDialog(nullptr);
     jobdata::setProgressDisplay(nullptr);
     mailing.pieces.clear();
     mailing.list.type.clear();

@@ -63,7 +63,7 @@ protected:
     QString readFromCommandLine(const QString& path, const QString& word = QStringLiteral("NOSTOP"))
     {
         mailing.pieces.readSetUp();
-        return listio::fileReader(mailing, context, {QStringLiteral("sort"), path, word.toUpper()});
+        return listio::fileReader(mailing, context, {QStringLiteral("sort"), path, word.toUpper(), {}, columnDialog});
     }
 };
 
@@ -151,7 +151,7 @@ TEST_F(ListReader, OpenDialogStartsInTheFolderOfTheLastList)
     const QString path = writeList(QStringLiteral("lists/mailing.csv"), listOf(2));
     dialogs.queue(path);
     mailing.pieces.readSetUp();
-    EXPECT_EQ(listio::fileReader(mailing, context, {QStringLiteral("sort"), {}, {}}), path);
+    EXPECT_EQ(listio::fileReader(mailing, context, {QStringLiteral("sort"), {}, {}, {}, columnDialog}), path);
     ASSERT_EQ(dialogs.records().size(), 1u);
     EXPECT_EQ(dialogs.records().at(0).caption, QStringLiteral("Find the mailing list you wish to use"));
     EXPECT_EQ(dialogs.folders.value(0), platform::folders().listFolder);
@@ -167,7 +167,7 @@ TEST_F(ListReader, OpenDialogStartsInTheFolderOfTheLastList)
     jobdata::prefs::uploadUser.set(context.settings, QString());
     dialogs.queue(path);
     mailing.pieces.clear();
-    EXPECT_EQ(listio::fileReader(mailing, context, {QStringLiteral("verify"), {}, {}}), path);
+    EXPECT_EQ(listio::fileReader(mailing, context, {QStringLiteral("verify"), {}, {}, {}, columnDialog}), path);
     EXPECT_EQ(dialogs.records().back().caption, QStringLiteral("Find the mailing list you wish to check"));
     EXPECT_EQ(dialogs.folders.value(1), QFileInfo(path).absolutePath());
     EXPECT_EQ(progress.preparing, QStringLiteral("Checking your list ..."));
@@ -175,7 +175,7 @@ TEST_F(ListReader, OpenDialogStartsInTheFolderOfTheLastList)
 
     // Closing the dialog without a file: empty result, menus usable again, nothing shown.
     const int undims = progress.undims;
-    EXPECT_EQ(listio::fileReader(mailing, context, {QStringLiteral("sort"), {}, {}}), QString());
+    EXPECT_EQ(listio::fileReader(mailing, context, {QStringLiteral("sort"), {}, {}, {}, columnDialog}), QString());
     EXPECT_EQ(progress.undims, undims + 1);
     EXPECT_EQ(dialogs.records().size(), 3u);
 }
@@ -253,7 +253,7 @@ TEST_F(ListReader, UspsTestRunReadsTheTestListFromTheResources)
 {
     mailing.uspsTestMode = true;
     mailing.pieces.readSetUp();
-    EXPECT_EQ(listio::fileReader(mailing, context, {QStringLiteral("sort"), {}, {}}), QString());
+    EXPECT_EQ(listio::fileReader(mailing, context, {QStringLiteral("sort"), {}, {}, {}, columnDialog}), QString());
     // The test list is a workbook, which this reader does not open yet; here it is not installed.
     EXPECT_EQ(shownTexts(), QStringList{couldNotRead(QStringLiteral("USPStest.xlsx"))});
 }
@@ -262,7 +262,7 @@ TEST_F(ListReader, AListOfOneRecordIsRead)
 {
     // One line, no header: nothing to compare the field count with, and a list all the same.
     const QString path = writeList(QStringLiteral("one.csv"), "JOHN SMITH,1 MAIN ST,CHICAGO,IL,60601");
-    listio::setColumnDialog([](listio::ColumnHandOver& handOver) {
+    columnDialog = [](listio::ColumnHandOver& handOver) {
         EXPECT_EQ(handOver.listType, listio::kindAsciiComma);
         EXPECT_EQ(handOver.recordCount, 1);
         EXPECT_EQ(handOver.fieldCount, 5);
@@ -276,18 +276,18 @@ TEST_F(ListReader, AListOfOneRecordIsRead)
         handOver.roles[Role::state] = 3;
         handOver.roles[Role::zip] = 4;
         handOver.Tag = 1000;
-    });
+    };
     mailing.pieces.readSetUp();
-    EXPECT_EQ(listio::fileReader(mailing, context, {QStringLiteral("verify"), path, QStringLiteral("GO")}), path);
+    EXPECT_EQ(listio::fileReader(mailing, context, {QStringLiteral("verify"), path, QStringLiteral("GO"), {}, columnDialog}), path);
     EXPECT_TRUE(shownTexts().isEmpty());
     EXPECT_EQ(mailing.pieces.pieceCount, 1);
     EXPECT_EQ(mailing.pieces.pieceZip.at(1), 60601);
     EXPECT_EQ(mailing.pieces.pieceCity.at(1), QStringLiteral("CHICAGO IL"));
 
     // The user cancels the column dialog: empty result, menus usable again.
-    listio::setColumnDialog([](listio::ColumnHandOver& handOver) { handOver.Tag = 0; });
+    columnDialog = [](listio::ColumnHandOver& handOver) { handOver.Tag = 0; };
     mailing.pieces.clear();
-    EXPECT_EQ(listio::fileReader(mailing, context, {QStringLiteral("sort"), path, QStringLiteral("GO")}), QString());
+    EXPECT_EQ(listio::fileReader(mailing, context, {QStringLiteral("sort"), path, QStringLiteral("GO"), {}, columnDialog}), QString());
     EXPECT_EQ(progress.undims, 1);
     EXPECT_TRUE(shownTexts().isEmpty());
     EXPECT_EQ(mailing.pieces.pieceCount, 0);
@@ -322,10 +322,10 @@ TEST_F(ListReader, TheHundredThousandRecordLimit)
     const QString tooMany = dir.filePath(QStringLiteral("toomany.csv"));
     testsupport::writeFile(tooMany, listOf(listio::maxRecords + 1));
     bool identified = false;
-    listio::setColumnDialog([&](listio::ColumnHandOver& handOver) {
+    columnDialog = [&](listio::ColumnHandOver& handOver) {
         identified = true;
         listio::identifyColumnsWithoutDialog(handOver);
-    });
+    };
     EXPECT_EQ(readFromCommandLine(tooMany), QString());
     EXPECT_TRUE(identified);   // the limit is told after the columns are identified
     EXPECT_EQ(shownTexts(), QStringList{limitMessage()});
@@ -336,10 +336,10 @@ TEST_F(ListReader, TheHundredThousandRecordLimit)
 TEST_F(ListReader, AListThatChangesAfterCountingEndsWithAMessage)
 {
     const QString path = writeList(QStringLiteral("shrinks.csv"), listOf(5));
-    listio::setColumnDialog([&](listio::ColumnHandOver& handOver) {
+    columnDialog = [&](listio::ColumnHandOver& handOver) {
         listio::identifyColumnsWithoutDialog(handOver);
         testsupport::writeFile(path, listOf(2));   // another program rewrites the list meanwhile
-    });
+    };
     EXPECT_EQ(readFromCommandLine(path), QString());
     EXPECT_EQ(shownTexts(), QStringList{couldNotRead(QStringLiteral("shrinks.csv"))});
     EXPECT_EQ(progress.undims, 1);

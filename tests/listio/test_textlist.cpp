@@ -394,7 +394,7 @@ TEST_F(ListTest, AListWithAMultiLineAddressIsReadAsItsRecords)
                                    "Name,Address,City,State,Zip\r\n"
                                    "\"Ann Lee\",\"SHIPPING DEPT\n1 Oak St\",\"Austin\",\"TX\",\"78701\"\r\n"
                                    "\"Bob Ray\",\"2 Elm St\",\"Dallas\",\"TX\",\"75201\"\r\n");
-    listio::setColumnDialog([](listio::ColumnHandOver& handOver) {
+    columnDialog = [](listio::ColumnHandOver& handOver) {
         listio::ColumnRoles roles;
         roles[listio::Role::fullName] = 0;
         roles[listio::Role::address] = 1;
@@ -403,10 +403,10 @@ TEST_F(ListTest, AListWithAMultiLineAddressIsReadAsItsRecords)
         roles[listio::Role::zip] = 4;
         handOver.roles = roles;
         handOver.Tag = 1000;
-    });
+    };
     prompts().queue(path);
     mailing.pieces.readSetUp();
-    ASSERT_EQ(listio::fileReader(mailing, context, {QStringLiteral("sort"), {}, {}}), path) << shownTexts().join(u'\n').toStdString();
+    ASSERT_EQ(listio::fileReader(mailing, context, {QStringLiteral("sort"), {}, {}, {}, columnDialog}), path) << shownTexts().join(u'\n').toStdString();
     EXPECT_EQ(mailing.pieces.pieceCount, 2);
     EXPECT_EQ(mailing.pieces.rejectCount, 0);
     EXPECT_EQ(mailing.pieces.pieceCity.mid(1), (QStringList{"AUSTIN TX", "DALLAS TX"}));

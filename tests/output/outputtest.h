@@ -87,7 +87,7 @@ protected:
     void readList(const QString& path)
     {
         setUpRead();
-        ASSERT_EQ(listio::fileReader(mailing, context, {QStringLiteral("sort"), path, QStringLiteral("NOSTOP")}), path)
+        ASSERT_EQ(listio::fileReader(mailing, context, {QStringLiteral("sort"), path, QStringLiteral("NOSTOP"), {}, columnDialog}), path)
             << shownTexts().join(u'\n').toStdString();
     }
 
@@ -99,12 +99,12 @@ protected:
     }
 
     // The column identification answers with these roles and OK.
-    static void answerColumns(const listio::ColumnRoles& roles)
+    void answerColumns(const listio::ColumnRoles& roles)
     {
-        listio::setColumnDialog([roles](listio::ColumnHandOver& handOver) {
+        columnDialog = [roles](listio::ColumnHandOver& handOver) {
             handOver.roles = roles;
             handOver.Tag = 1000;
-        });
+        };
     }
 
     // Reads the list for a sort through the open dialog and the column identification, as the
@@ -114,7 +114,7 @@ protected:
         prompts().clear();
         prompts().queue(path);
         setUpRead();
-        ASSERT_EQ(listio::fileReader(mailing, context, {QStringLiteral("sort"), {}, {}}), path) << shownTexts().join(u'\n').toStdString();
+        ASSERT_EQ(listio::fileReader(mailing, context, {QStringLiteral("sort"), {}, {}, {}, columnDialog}), path) << shownTexts().join(u'\n').toStdString();
         prompts().clear();
         jobdata::setStatusText(QString());
     }

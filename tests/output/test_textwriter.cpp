@@ -36,10 +36,10 @@ protected:
     void SetUp() override
     {
         OutputTest::SetUp();
-        listio::setColumnDialog([this](listio::ColumnHandOver& handOver) {
+        columnDialog = [this](listio::ColumnHandOver& handOver) {
             handOver.roles = roles;
             handOver.Tag = 1000;
-        });
+        };
     }
 
     // Containers 1 (Austin) and 2 (Dallas and Boston); ZIP 2138 is the first group of package 2.
