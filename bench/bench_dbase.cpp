@@ -96,33 +96,21 @@ QByteArray dBaseTable(int records, const std::vector<Place>& at)
     return out;
 }
 
-std::vector<Place> placesInUse()
-{
-    std::vector<Place> out = bench::readPlaces();
-    if (out.empty()) {
-        for (int prefix = 5; prefix < 1000; ++prefix) {
-            if (presort::chartValue(jobdata::currentContext().references.threeDigitChart, prefix) != 0)
-                out.push_back({QByteArray::number(prefix * 100 + 1).rightJustified(5, '0'), "SPRINGFIELD", "IL"});
-        }
-    }
-    return out;
-}
-
 // Argument 0: the comma list; 1: the dBase table.
 void BM_WholeJobByListKind(benchmark::State& state)
 {
-    QTemporaryDir home;
-    platform::Folders f;
-    bench::setUpHoustonJob(home.path(), f);
+    bench::JobHome home;
+    jobdata::Mailing& mailing = home.mailing;
+    jobdata::Context& context = home.context;
     // Marketing Mail parcels of 8 ounces entered at the Houston SCF, written back in the list's
     // own sort columns.
-    jobdata::statement::addSortColumns.set(QStringLiteral("f"));
+    jobdata::statement::addSortColumns.set(context.settings, QStringLiteral("f"));
 
     const int records = 100000;
     const bool dBase = state.range(0) == 1;
-    const std::vector<Place> places = placesInUse();
+    const std::vector<Place> places = bench::placesInUse();
     const QByteArray list = dBase ? dBaseTable(records, places) : commaList(records, places);
-    const QString path = f.listFolder + (dBase ? QStringLiteral("mailing.dbf") : QStringLiteral("mailing.csv"));
+    const QString path = home.folders.listFolder + (dBase ? QStringLiteral("mailing.dbf") : QStringLiteral("mailing.csv"));
 
     double readMs = 0, sortMs = 0, writeMs = 0;
     for (auto _ : state) {
@@ -137,23 +125,23 @@ void BM_WholeJobByListKind(benchmark::State& state)
 
         QElapsedTimer clock;
         clock.start();
-        jobdata::pieceRecord = QStringList{QString()};
-        jobdata::readSetUp();
-        if (listio::fileReader(jobdata::currentMailing(), jobdata::currentContext(), {QStringLiteral("sort"), path, QStringLiteral("NOWARN")}) != path
-            || jobdata::pieceCount != records) {
+        mailing.pieces.pieceRecord = QStringList{QString()};
+        mailing.pieces.readSetUp();
+        if (listio::fileReader(mailing, context, {QStringLiteral("sort"), path, QStringLiteral("NOWARN")}) != path
+            || mailing.pieces.pieceCount != records) {
             state.SkipWithError("the list was not read");
             break;
         }
         readMs += double(clock.nsecsElapsed()) / 1e6;
         clock.restart();
-        presort::SortSequence(jobdata::currentMailing(), jobdata::currentContext(), path);
+        presort::SortSequence(mailing, context, path);
         sortMs += double(clock.nsecsElapsed()) / 1e6;
         clock.restart();
-        if (!output::OutFile(jobdata::currentMailing(), jobdata::currentContext(), {true, {}}).printNow) {
+        if (!output::OutFile(mailing, context, {true, {}}).printNow) {
             state.SkipWithError("the list was not written");
             break;
         }
-        output::emptyTables(jobdata::currentMailing());
+        output::emptyTables(mailing);
         writeMs += double(clock.nsecsElapsed()) / 1e6;
     }
     const double runs = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
@@ -162,9 +150,6 @@ void BM_WholeJobByListKind(benchmark::State& state)
     state.counters["sort_ms"] = sortMs / runs;
     state.counters["write_ms"] = writeMs / runs;
     bench::countPeakMemory(state);
-
-    jobdata::clearPieceTable();
-    platform::setPrompts(nullptr);
 }
 BENCHMARK(BM_WholeJobByListKind)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

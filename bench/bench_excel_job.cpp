@@ -38,18 +38,6 @@ using bench::Place;
 const QStringList heading = {"FIRST NAME", "LAST NAME", "COMPANY", "ADDRESS", "CITY", "STATE",
                              "ZIP",        "SACK",      "BUNDLE",  "SEQUENCE", "TRACKING"};
 
-std::vector<Place> placesInUse()
-{
-    std::vector<Place> out = bench::readPlaces();
-    if (out.empty()) {
-        for (int prefix = 5; prefix < 1000; ++prefix) {
-            if (presort::chartValue(jobdata::currentContext().references.threeDigitChart, prefix) != 0)
-                out.push_back({QByteArray::number(prefix * 100 + 1).rightJustified(5, '0'), "SPRINGFIELD", "IL"});
-        }
-    }
-    return out;
-}
-
 // The records: a tenth near the post office, the rest over the country; the sort columns empty.
 std::vector<QStringList> makeRows(int records, const std::vector<Place>& at)
 {
@@ -153,9 +141,11 @@ void BM_WholeJobByListKind(benchmark::State& state)
     const int kind = int(state.range(0));
     bench::heapAsInTheProgram();
     const int records = int(state.range(1));
-    QTemporaryDir home;
-    platform::Folders f;
-    platform::ScriptedPrompts* prompts = bench::setUpHoustonJob(home.path(), f);
+    bench::JobHome home;
+    jobdata::Mailing& mailing = home.mailing;
+    jobdata::Context& context = home.context;
+    platform::ScriptedPrompts* prompts = home.prompts;
+    const platform::Folders& f = home.folders;
     // Marketing Mail parcels of 8 ounces entered at the Houston SCF, written back in container
     // order into the list's own sort columns.
 
@@ -166,7 +156,7 @@ void BM_WholeJobByListKind(benchmark::State& state)
     // handed back).
     const pid_t child = fork();
     if (child == 0) {
-        const std::vector<QStringList> rows = makeRows(records, placesInUse());
+        const std::vector<QStringList> rows = makeRows(records, bench::placesInUse());
         if (kind == 0) {
             QFile file(made);
             if (!file.open(QIODevice::WriteOnly) || file.write(csvBytes(rows)) < 0)
@@ -196,24 +186,24 @@ void BM_WholeJobByListKind(benchmark::State& state)
 
         QElapsedTimer clock;
         clock.start();
-        jobdata::pieceRecord = QStringList{QString()};
-        jobdata::readSetUp();
-        if (listio::fileReader(jobdata::currentMailing(), jobdata::currentContext(), {QStringLiteral("sort"), path, QStringLiteral("NOWARN")}) != path
-            || jobdata::pieceCount != records + (kind == 0 ? 0 : 1)) {
+        mailing.pieces.pieceRecord = QStringList{QString()};
+        mailing.pieces.readSetUp();
+        if (listio::fileReader(mailing, context, {QStringLiteral("sort"), path, QStringLiteral("NOWARN")}) != path
+            || mailing.pieces.pieceCount != records + (kind == 0 ? 0 : 1)) {
             const QString shown = prompts->texts().join(u' ');
             state.SkipWithError(("the list was not read: " + shown).toStdString().c_str());
             break;
         }
         readMs += double(clock.nsecsElapsed()) / 1e6;
         clock.restart();
-        presort::SortSequence(jobdata::currentMailing(), jobdata::currentContext(), path);
+        presort::SortSequence(mailing, context, path);
         sortMs += double(clock.nsecsElapsed()) / 1e6;
         clock.restart();
-        if (!output::OutFile(jobdata::currentMailing(), jobdata::currentContext(), {true, {}}).printNow) {
+        if (!output::OutFile(mailing, context, {true, {}}).printNow) {
             state.SkipWithError("the list was not written");
             break;
         }
-        output::emptyTables(jobdata::currentMailing());
+        output::emptyTables(mailing);
         writeMs += double(clock.nsecsElapsed()) / 1e6;
     }
     const double runs = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
@@ -222,8 +212,6 @@ void BM_WholeJobByListKind(benchmark::State& state)
     state.counters["sort_ms"] = sortMs / runs;
     state.counters["write_ms"] = writeMs / runs;
     bench::countPeakMemory(state);
-    jobdata::clearPieceTable();
-    platform::setPrompts(nullptr);
 }
 BENCHMARK(BM_WholeJobByListKind)
     ->Args({0, 99999})

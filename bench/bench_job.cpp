@@ -42,18 +42,6 @@ namespace {
 
 using bench::Place;
 
-std::vector<Place> placesInUse()
-{
-    std::vector<Place> out = bench::readPlaces();
-    if (out.empty()) {
-        for (int prefix = 5; prefix < 1000; ++prefix) {
-            if (presort::chartValue(jobdata::currentContext().references.threeDigitChart, prefix) != 0)
-                out.push_back({QByteArray::number(prefix * 100 + 1).rightJustified(5, '0'), "SPRINGFIELD", "IL"});
-        }
-    }
-    return out;
-}
-
 // A comma list with a header line: a tenth of the records in a few ZIP codes near the post office
 // (enough for 5-digit containers), the rest spread over the country.
 QByteArray makeList(int records, const std::vector<Place>& at)
@@ -93,16 +81,16 @@ constexpr int zipField = 7;
 void BM_WholeJob(benchmark::State& state)
 {
     bench::heapAsInTheProgram();
-    QTemporaryDir home;
-    platform::Folders f;
-    bench::setUpHoustonJob(home.path(), f);
+    bench::JobHome home;
+    jobdata::Mailing& mailing = home.mailing;
+    jobdata::Context& context = home.context;
     // Marketing Mail parcels of 8 ounces entered at the Houston SCF, written back in container
     // order with the sort columns added.
-    jobdata::statement::addSortColumns.set(QStringLiteral("t"));
+    jobdata::statement::addSortColumns.set(context.settings, QStringLiteral("t"));
 
     const int records = int(state.range(0));
-    const QByteArray list = makeList(records, placesInUse());
-    const QString path = f.listFolder + QStringLiteral("mailing.csv");
+    const QByteArray list = makeList(records, bench::placesInUse());
+    const QString path = home.folders.listFolder + QStringLiteral("mailing.csv");
 
     double readMs = 0, sortMs = 0, writeMs = 0, cpuMs = 0;
     int containers = 0;
@@ -119,29 +107,30 @@ void BM_WholeJob(benchmark::State& state)
         const double cpuBefore = ownCpuMs();
         QElapsedTimer clock;
         clock.start();
-        jobdata::pieceRecord = QStringList{QString()};
-        jobdata::readSetUp();
-        if (listio::fileReader(jobdata::currentMailing(), jobdata::currentContext(), {QStringLiteral("sort"), path, QStringLiteral("NOWARN")}) != path || jobdata::pieceCount != records) {
+        mailing.pieces.pieceRecord = QStringList{QString()};
+        mailing.pieces.readSetUp();
+        if (listio::fileReader(mailing, context, {QStringLiteral("sort"), path, QStringLiteral("NOWARN")}) != path
+            || mailing.pieces.pieceCount != records) {
             state.SkipWithError("the list was not read");
             break;
         }
         readMs += double(clock.nsecsElapsed()) / 1e6;
         clock.restart();
-        presort::SortSequence(jobdata::currentMailing(), jobdata::currentContext(), path);
-        containers = jobdata::bagCounter() - 1;
+        presort::SortSequence(mailing, context, path);
+        containers = mailing.tables.bagCounter() - 1;
         sortMs += double(clock.nsecsElapsed()) / 1e6;
         clock.restart();
-        if (!output::OutFile(jobdata::currentMailing(), jobdata::currentContext(), {true, {}}).printNow) {
+        if (!output::OutFile(mailing, context, {true, {}}).printNow) {
             state.SkipWithError("the list was not written");
             break;
         }
-        output::emptyTables(jobdata::currentMailing());
+        output::emptyTables(mailing);
         writeMs += double(clock.nsecsElapsed()) / 1e6;
         cpuMs += ownCpuMs() - cpuBefore;
     }
     const double runs = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
     state.counters["records"] = records;
-    state.counters["rejects"] = jobdata::rejectCount;
+    state.counters["rejects"] = mailing.pieces.rejectCount;
     state.counters["containers"] = containers;
     state.counters["read_ms"] = readMs / runs;
     state.counters["sort_ms"] = sortMs / runs;
@@ -149,9 +138,6 @@ void BM_WholeJob(benchmark::State& state)
     state.counters["cpu_ms"] = cpuMs / runs;
     state.SetComplexityN(records);
     bench::countPeakMemory(state);
-
-    jobdata::clearPieceTable();
-    platform::setPrompts(nullptr);
 }
 BENCHMARK(BM_WholeJob)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
@@ -197,7 +183,8 @@ bool runChild(char* const argv[], char* const envp[], double& cpuMs, double& pea
 // Sets a line of a settings file of the program's home, by the line's name.
 bool setHomeLine(const QString& tables, const jobdata::SettingsLine& line, const QByteArray& value)
 {
-    QFile file(tables + line.list()->fileName());
+    const jobdata::Settings names;
+    QFile file(tables + line.in(names).fileName());
     if (!file.open(QIODevice::ReadOnly))
         return false;
     QList<QByteArray> lines = file.readAll().split('\n');
@@ -256,7 +243,7 @@ void BM_JobCommand(benchmark::State& state)
     const QStringList names = QDir(tables).entryList(QDir::Files);
 
     const int records = int(state.range(0));
-    const QByteArray list = makeList(records, placesInUse());
+    const QByteArray list = makeList(records, bench::placesInUse());
     const QString path = home.filePath(QStringLiteral("mailing.csv"));
     const QByteArray pathBytes = QFile::encodeName(path);
     if (!home.autoRemove()) {
@@ -304,7 +291,7 @@ void BM_SortCommand(benchmark::State& state)
 {
     QTemporaryDir home;
     const int records = int(state.range(0));
-    const QByteArray list = makeList(records, placesInUse());
+    const QByteArray list = makeList(records, bench::placesInUse());
     const QByteArray in = QFile::encodeName(home.filePath(QStringLiteral("mailing.csv")));
     const QByteArray out = QFile::encodeName(home.filePath(QStringLiteral("sorted.csv")));
     {

@@ -73,11 +73,11 @@ void BM_LabelsToPdf(benchmark::State& state)
     const int n = int(state.range(0));
     QStringList file{labelHeader().join(u'\t')};
     file += pieceLines(n);
-    labels::saveLabelFile(jobdata::currentMailing(), file);
+    labels::saveLabelFile(home.mailing, file);
     double bytes = 0;
     for (auto _ : state) {
         home.prompts->queue(QStringLiteral("OK"));   // the print dialog
-        shipping::PrintLabels(jobdata::currentMailing(), jobdata::currentContext().settings, false, true);
+        shipping::PrintLabels(home.mailing, home.context.settings, false, true);
         const QStringList files = printing::takePrintedFiles();
         if (files.size() != 1) {
             state.SkipWithError("the labels were not printed whole");
@@ -102,7 +102,7 @@ void BM_LabelsToZpl(benchmark::State& state)
     for (auto _ : state) {
         QStringList zpl;
         for (int i = 0; i < n; ++i)
-            shipping::labelDetailsZebra(jobdata::currentContext().settings, zpl, pieces.at(i), header, i + 1, false);
+            shipping::labelDetailsZebra(home.context.settings, zpl, pieces.at(i), header, i + 1, false);
         shipping::saveZebraFile(zpl);
     }
     state.counters["zpl_mb"] = double(QFileInfo(shipping::zebraLabelFilePath()).size()) / 1e6;

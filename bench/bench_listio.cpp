@@ -4,6 +4,7 @@
 // from ZELMORO_BENCH_ZIPS (a TSV of zip5, city, state, ...), by default the USPS data folder the
 // build was configured with; without it, made-up addresses are used. Peak memory is reported as max_rss_mb.
 #include "jobdata/context.h"
+#include "jobdata/mailing.h"
 #include "benchsupport.h"
 
 #include "app/startup.h"
@@ -63,7 +64,8 @@ QByteArray makeList(int records, const std::vector<Place>& at)
     return out;
 }
 
-// A home with default settings and a list of `records` records written in its list folder.
+// A home with default settings and a list of `records` records written in its list folder, and
+// the mailing the list is read into.
 class ListHome {
 public:
     explicit ListHome(int records)
@@ -77,40 +79,39 @@ public:
         QDir().mkpath(f.userTablesFolder);
         QDir().mkpath(f.listFolder);
         platform::setPrompts(std::make_unique<platform::ScriptedPrompts>());
-        for (jobdata::SettingsList* list : jobdata::allSettingsLists()) {
+        for (jobdata::SettingsList* list : context.settings.all()) {
             list->setLines(jobdata::defaultSettingsLines(list->fileName()));
             list->pad();
         }
-        jobdata::mailer::mailerId.set(QStringLiteral("123456789"));
+        jobdata::mailer::mailerId.set(context.settings, QStringLiteral("123456789"));
 
         const std::vector<Place> at = places();
-        jobdata::currentContext().references.threeDigitChart.assign(1000, 0);
+        std::vector<int>& chart = context.references.threeDigitChart;
+        chart.assign(1000, 0);
         for (const Place& p : at)
-            jobdata::currentContext().references.threeDigitChart[size_t(p.zip.left(3).toInt())] = 1;
+            chart[size_t(p.zip.left(3).toInt())] = 1;
 
         path = f.listFolder + QStringLiteral("mailing.csv");
         QFile file(path);
         written = file.open(QIODevice::WriteOnly) && file.write(makeList(records, at)) >= 0;
     }
-    ~ListHome()
-    {
-        jobdata::clearPieceTable();
-        platform::setPrompts(nullptr);
-    }
+    ~ListHome() { platform::setPrompts(nullptr); }
     ListHome(const ListHome&) = delete;
     ListHome& operator=(const ListHome&) = delete;
 
     // Reads the list as a job does; false when it was not read whole.
-    bool read(int records) const
+    bool read(int records)
     {
-        jobdata::clearPieceTable();
-        jobdata::readSetUp();
-        const QString read = listio::fileReader(jobdata::currentMailing(), jobdata::currentContext(), {QStringLiteral("sort"), path, QStringLiteral("NOSTOP")});
-        return read == path && jobdata::pieceCount == records;
+        mailing.pieces.clear();
+        mailing.pieces.readSetUp();
+        const QString read = listio::fileReader(mailing, context, {QStringLiteral("sort"), path, QStringLiteral("NOSTOP")});
+        return read == path && mailing.pieces.pieceCount == records;
     }
 
     QString path;
     bool written = false;
+    jobdata::Mailing mailing;
+    jobdata::Context context;
 
 private:
     QTemporaryDir m_home;
@@ -119,7 +120,7 @@ private:
 void BM_ReadAndCheckList(benchmark::State& state)
 {
     const int records = int(state.range(0));
-    const ListHome home(records);
+    ListHome home(records);
     if (!home.written) {
         state.SkipWithError("cannot write the list");
         return;
@@ -129,10 +130,10 @@ void BM_ReadAndCheckList(benchmark::State& state)
             state.SkipWithError("the list was not read");
             break;
         }
-        benchmark::DoNotOptimize(jobdata::pieceZip.data());
+        benchmark::DoNotOptimize(home.mailing.pieces.pieceZip.data());
     }
     state.counters["records"] = records;
-    state.counters["rejects"] = jobdata::rejectCount;
+    state.counters["rejects"] = home.mailing.pieces.rejectCount;
     bench::countPeakMemory(state);
 }
 BENCHMARK(BM_ReadAndCheckList)->Arg(100000)->Unit(benchmark::kMillisecond);
@@ -142,7 +143,7 @@ BENCHMARK(BM_ReadAndCheckList)->Arg(100000)->Unit(benchmark::kMillisecond);
 void BM_SplitEveryRecordWhole(benchmark::State& state)
 {
     const int records = int(state.range(0));
-    const ListHome home(records);
+    ListHome home(records);
     if (!home.written || !home.read(records)) {
         state.SkipWithError("the list was not read");
         return;
@@ -150,7 +151,7 @@ void BM_SplitEveryRecordWhole(benchmark::State& state)
     QStringList fields;
     for (auto _ : state) {
         for (int i = 1; i <= records; ++i) {
-            listio::allFieldsOfRecord(jobdata::currentMailing().list, jobdata::pieceRecord.at(i), 8, fields);
+            listio::allFieldsOfRecord(home.mailing.list, home.mailing.pieces.pieceRecord.at(i), 8, fields);
             benchmark::DoNotOptimize(fields.constData());
         }
     }

@@ -1,6 +1,8 @@
 // The manifest of a large mailing: 100,000 piece lines of Marketing Parcels in 1,000 containers,
 // with two extra services, turned into the header and detail records and written to disk.
+#include "jobdata/context.h"
 #include "jobdata/jobdata.h"
+#include "jobdata/mailing.h"
 #include "jobdata/settingslines.h"
 #include "platform/platform.h"
 #include "presort/sortresults.h"
@@ -16,39 +18,47 @@ namespace {
 constexpr int pieces = 100000;
 constexpr int containers = 1000;
 
+// The home, the mailing and the context the manifest is made of.
 struct ManifestJob {
     QTemporaryDir home;
     QStringList lines;
+    jobdata::Mailing mailing;
+    jobdata::Context context;
 
     ManifestJob()
     {
         qputenv("HOME", home.path().toUtf8());
         platform::folders() = platform::computeFolders(home.path() + QStringLiteral("/bin"));
         platform::makeFolder(platform::folders().supportFolder, true);
-        for (jobdata::SettingsList* list : jobdata::allSettingsLists()) {
+        jobdata::Settings& settings = context.settings;
+        for (jobdata::SettingsList* list : settings.all()) {
             list->setLines(jobdata::defaultSettingsLines(list->fileName()));
             list->pad();
         }
-        jobdata::loadPriceTables();
-        jobdata::mailer::mailerId.set(QStringLiteral("123456"));
-        jobdata::mailtype::mailClass.set(QStringLiteral("0"));
-        jobdata::mailtype::sizeCategory.set(QStringLiteral("3"));
-        jobdata::mailtype::pieceWeight.set(QStringLiteral("8"));
-        jobdata::extras::insuredUpTo500.set(QStringLiteral("t"));
-        jobdata::extras::insuredValue.set(QStringLiteral("75.00"));
-        jobdata::currentMailing().ssfTransactionNumber = QStringLiteral("202602140905");
-        jobdata::emptyJobTables();
-        static const char* const levels[] = {"5D", "SCF", "NDC", "MNDC"};
-        static const char* const entries[] = {"DSCF", "DNDC", "DNDC", "None"};
+        context.prices.loadPriceTables();
+        jobdata::mailer::mailerId.set(settings, QStringLiteral("123456"));
+        jobdata::mailtype::mailClass.set(settings, QStringLiteral("0"));
+        jobdata::mailtype::sizeCategory.set(settings, QStringLiteral("3"));
+        jobdata::mailtype::pieceWeight.set(settings, QStringLiteral("8"));
+        jobdata::extras::insuredUpTo500.set(settings, QStringLiteral("t"));
+        jobdata::extras::insuredValue.set(settings, QStringLiteral("75.00"));
+        mailing.ssfTransactionNumber = QStringLiteral("202602140905");
+        jobdata::JobTables& tables = mailing.tables;
+        tables.emptyJobTables();
+        using jobdata::DestinationEntry;
+        using jobdata::PriceLevel;
+        static const PriceLevel levels[] = {PriceLevel::FiveDigit, PriceLevel::Scf, PriceLevel::Ndc, PriceLevel::MixedNdc};
+        static const DestinationEntry entries[] = {DestinationEntry::Dscf, DestinationEntry::Dndc, DestinationEntry::Dndc,
+                                                   DestinationEntry::None};
         for (int b = 0; b < containers; ++b) {
             jobdata::Package p;
-            p.pkgPrice = QString::fromLatin1(levels[b % 4]);
+            p.pkgPrice = levels[b % 4];
             p.pkgCount = pieces / containers;
-            const int pkg = jobdata::appendPackage(p);
+            const int pkg = tables.appendPackage(p);
             jobdata::Bag bag;
-            bag.bagEntry = QString::fromLatin1(entries[b % 4]);
+            bag.bagEntry = entries[b % 4];
             bag.bagCount = p.pkgCount;
-            jobdata::appendBag(bag, {pkg});
+            tables.appendBag(bag, {pkg});
         }
         lines.append(QStringLiteral("0\tUSPS TRACKING #"));
         for (int i = 0; i < pieces; ++i) {
@@ -72,9 +82,9 @@ void BM_ManifestOf100000Pieces(benchmark::State& state)
 {
     static ManifestJob job;
     for (auto _ : state) {
-        shipping::createSsfFile(jobdata::currentMailing(), jobdata::currentContext());
+        shipping::createSsfFile(job.mailing, job.context);
     }
-    QFile written(shipping::pendingManifestPath(jobdata::currentMailing()));
+    QFile written(shipping::pendingManifestPath(job.mailing));
     if (written.size() != qint64(131 + pieces * 889))
         state.SkipWithError("the manifest does not hold a record for every piece");
     state.SetItemsProcessed(state.iterations() * pieces);

@@ -27,8 +27,6 @@ struct TagJob : bench::PrintHome {
         jobdata::mailer::mailerId.set(context.settings, QStringLiteral("123456"));
         jobdata::statement::holderName.set(context.settings, QStringLiteral("Acme Parcels"));
         jobdata::prefs::printTags.set(context.settings, QStringLiteral("t"));
-        // The container codes on the tags are still made from the program's settings.
-        jobdata::currentSettings() = context.settings;
         mailing.category.mailCategory = QStringLiteral("SMP");
         jobdata::setMailtypeCategories(mailing.category);
         jobdata::JobTables& tables = mailing.tables;

@@ -23,18 +23,20 @@ void BM_StatementPriceLines(benchmark::State& state)
     jobdata::mailtype::pieceWeight.set(context.settings, QStringLiteral("5"));
     jobdata::statement::postageType.set(context.settings, QStringLiteral("imprint"));
     const int packages = int(state.range(0));
-    static const char* const levels[] = {"NDC", "MNDC", "5D", "SCF"};
-    static const char* const entries[] = {"None", "DNDC", "DSCF"};
+    using jobdata::DestinationEntry;
+    using jobdata::PriceLevel;
+    static const PriceLevel levels[] = {PriceLevel::Ndc, PriceLevel::MixedNdc, PriceLevel::FiveDigit, PriceLevel::Scf};
+    static const DestinationEntry entries[] = {DestinationEntry::None, DestinationEntry::Dndc, DestinationEntry::Dscf};
     for (int i = 0; i < packages; ++i) {
         jobdata::Package p;
         p.pkgLevel = jobdata::Level::FiveDigit;
-        p.pkgPrice = QString::fromLatin1(levels[i % 4]);
+        p.pkgPrice = levels[i % 4];
         const int number = mailing.tables.appendPackage(p);
         mailing.tables.package(number).pkgCount = 1 + i % 7;
         if (i % 50 == 0) {
             jobdata::Bag b;
             b.bagType = jobdata::ContainerKind::Sack;
-            b.bagEntry = QString::fromLatin1(entries[(i / 50) % 3]);
+            b.bagEntry = entries[(i / 50) % 3];
             mailing.tables.appendBag(b);
         }
         mailing.tables.package(number).pkgBag = mailing.tables.bagCounter() - 1;

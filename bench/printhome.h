@@ -36,8 +36,6 @@ struct PrintHome {
         printing::setActiveDestination(QString());
         for (jobdata::SettingsList* list : context.settings.all())
             list->setLines(jobdata::defaultSettingsLines(list->fileName()));
-        // The labels and the shipping labels still read the program's settings.
-        jobdata::currentSettings() = context.settings;
     }
     ~PrintHome()
     {
