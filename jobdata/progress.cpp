@@ -3,8 +3,11 @@
 namespace jobdata {
 
 namespace {
+// One per process: the program has one status area and progress bar (the main window's), which
+// every stage of whichever job runs reports to; while no window is registered the status text is
+// kept here.
 ProgressDisplay* display = nullptr;
-QString detachedStatus; // the status area while no window is registered
+QString detachedStatus;
 } // namespace
 
 void setProgressDisplay(ProgressDisplay* d)
