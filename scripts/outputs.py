@@ -167,6 +167,11 @@ def run_mailing(args):
     home = tempfile.mkdtemp(prefix="zelmoro-outputs.")
     try:
         env = dict(os.environ, HOME=home, QT_QPA_PLATFORM="offscreen", ZELMORO_PRINTERS="")
+        # A sanitizer build leaves out the system libraries' own leaks, as the tests do.
+        lsan = env.get("LSAN_OPTIONS", "")
+        if "suppressions=" not in lsan:
+            env["LSAN_OPTIONS"] = (lsan + ":" if lsan else "") + "suppressions=" + os.path.join(
+                TOP, "tests", "lsan.supp") + ":print_suppressions=0"
         for v in ("XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DOCUMENTS_DIR", "XDG_CACHE_HOME"):
             env.pop(v, None)
         answers = os.path.join(home, "answers.txt")
