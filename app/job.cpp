@@ -61,7 +61,7 @@ bool wordIs(const QStringList& commandLine, const char* word)
 
 bool isFirstClassPackageService(const jobdata::MailCategory& category)
 {
-    return category.mailCategory == u"FIP" || category.mailCategory == u"FMP";
+    return category.mailCategory == jobdata::Category::FirstClassIrregular || category.mailCategory == jobdata::Category::FirstClassMachinable;
 }
 
 // A message of the job on standard error, its paragraphs as lines.

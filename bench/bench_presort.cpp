@@ -237,7 +237,7 @@ void BM_SortSequence(benchmark::State& state)
     state.SetLabel(s.name);
     Environment& env = Environment::get();
     jobdata::Mailing& mailing = env.mailing();
-    mailing.category.mailCategory = QLatin1String(s.category);
+    mailing.category.mailCategory = jobdata::categoryFromText(QLatin1String(s.category));
     jobdata::setMailtypeCategories(mailing.category);
     jobdata::mailer::entryKind.set(env.context().settings, QLatin1String(s.entry));
     jobdata::mailtype::pieceWeight.set(env.context().settings, QLatin1String(s.weight));
@@ -279,7 +279,7 @@ void BM_BagShuffleOfOneHugeSack(benchmark::State& state)
     Environment& env = Environment::get();
     jobdata::Mailing& mailing = env.mailing();
     jobdata::Settings& settings = env.context().settings;
-    mailing.category.mailCategory = QStringLiteral("FMP");
+    mailing.category.mailCategory = jobdata::Category::FirstClassMachinable;
     jobdata::setMailtypeCategories(mailing.category);
     jobdata::mailtype::pieceWeight.set(settings, QStringLiteral("15.9"));
     jobdata::mailtype::sackWeight.set(settings, QStringLiteral("25"));
@@ -300,7 +300,7 @@ void BM_SplitLongBundlesOfOneHugeBundle(benchmark::State& state)
         return;
     Environment& env = Environment::get();
     jobdata::Mailing& mailing = env.mailing();
-    mailing.category.mailCategory = QStringLiteral("BIP");
+    mailing.category.mailCategory = jobdata::Category::BoundPrintedIrregular;
     jobdata::setMailtypeCategories(mailing.category);
     jobdata::mailtype::pieceWeight.set(env.context().settings, QStringLiteral("100"));
     mailing.category.maxPiecesPerPackage = 3;

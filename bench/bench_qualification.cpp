@@ -28,7 +28,7 @@ struct BoundPrintedJob : bench::PrintHome {
         jobdata::mailer::postOfficeZip.set(context.settings, QStringLiteral("77001"));
         jobdata::mailtype::pieceWeight.set(context.settings, QStringLiteral("24"));
         jobdata::prefs::printQualification.set(context.settings, QStringLiteral("t"));
-        mailing.category.mailCategory = QStringLiteral("BIP");
+        mailing.category.mailCategory = jobdata::Category::BoundPrintedIrregular;
         jobdata::setMailtypeCategories(mailing.category);
         QStringList& zoneChart = context.references.zoneChart;
         zoneChart = QStringList(1001, QString());

@@ -27,7 +27,7 @@ struct TagJob : bench::PrintHome {
         jobdata::mailer::mailerId.set(context.settings, QStringLiteral("123456"));
         jobdata::statement::holderName.set(context.settings, QStringLiteral("Acme Parcels"));
         jobdata::prefs::printTags.set(context.settings, QStringLiteral("t"));
-        mailing.category.mailCategory = QStringLiteral("SMP");
+        mailing.category.mailCategory = jobdata::Category::MarketingMachinable;
         jobdata::setMailtypeCategories(mailing.category);
         jobdata::JobTables& tables = mailing.tables;
         tables.firstBagSerial = 1;

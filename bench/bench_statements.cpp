@@ -17,7 +17,7 @@ void BM_StatementPriceLines(benchmark::State& state)
         list->setLines(jobdata::defaultSettingsLines(list->fileName()));
     context.prices.loadPriceTables();
     jobdata::Mailing mailing;
-    mailing.category.mailCategory = QStringLiteral("SMKP");
+    mailing.category.mailCategory = jobdata::Category::MarketingParcel;
     jobdata::setMailtypeCategories(mailing.category);
     jobdata::mailtype::weightFlag.set(context.settings, QStringLiteral("1"));
     jobdata::mailtype::pieceWeight.set(context.settings, QStringLiteral("5"));

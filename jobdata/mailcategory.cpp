@@ -12,26 +12,26 @@ namespace jobdata {
 
 void setMailtype(MailCategory& category, const Settings& settings)
 {
-    QString& mailCategory = category.mailCategory;
+    Category& mailCategory = category.mailCategory;
     const int mailClass = platform::integerValue(mailtype::mailClass.text(settings));
     const bool machinable = mailtype::machinability.text(settings) == u"0";
     switch (mailClass) {
     case 0: {
         const int size = platform::integerValue(mailtype::sizeCategory.text(settings));
         if (size == 3)
-            mailCategory = QStringLiteral("SMKP");
+            mailCategory = Category::MarketingParcel;
         else if (size == 4)
-            mailCategory = machinable ? QStringLiteral("SMP") : QStringLiteral("SIP");
+            mailCategory = machinable ? Category::MarketingMachinable : Category::MarketingIrregular;
         break;
     }
     case 1:
-        mailCategory = machinable ? QStringLiteral("FMP") : QStringLiteral("FIP");
+        mailCategory = machinable ? Category::FirstClassMachinable : Category::FirstClassIrregular;
         break;
     case 3:
-        mailCategory = machinable ? QStringLiteral("BMP") : QStringLiteral("BIP");
+        mailCategory = machinable ? Category::BoundPrintedMachinable : Category::BoundPrintedIrregular;
         break;
     case 4:
-        mailCategory = machinable ? QStringLiteral("LMP") : QStringLiteral("LIP");
+        mailCategory = machinable ? Category::LightweightMachinable : Category::LightweightIrregular;
         break;
     default:
         break;
@@ -40,11 +40,12 @@ void setMailtype(MailCategory& category, const Settings& settings)
 
 void setMailtypeCategories(MailCategory& category)
 {
-    const QString& c = category.mailCategory;
-    category.isMarketingMail = c == u"SMKP" || c == u"SIP" || c == u"SMP";
-    category.isFirstClass = c == u"FIP" || c == u"FMP";
-    category.isBoundPrinted = c == u"BIP" || c == u"BMP";
-    category.isLightweight = c == u"LIP" || c == u"LMP";
+    const Category c = category.mailCategory;
+    category.isMarketingMail = c == Category::MarketingParcel || c == Category::MarketingIrregular
+                               || c == Category::MarketingMachinable;
+    category.isFirstClass = c == Category::FirstClassIrregular || c == Category::FirstClassMachinable;
+    category.isBoundPrinted = c == Category::BoundPrintedIrregular || c == Category::BoundPrintedMachinable;
+    category.isLightweight = c == Category::LightweightIrregular || c == Category::LightweightMachinable;
 }
 
 void setuptraysizes(MailCategory& category, const Settings& settings)

@@ -1,7 +1,7 @@
 #pragma once
 // The mail category of the mailing, derived from the mailing categories settings, and the largest
 // bundle that its stack height and piece weight allow.
-#include <QString>
+#include "jobdata/postal.h"
 
 namespace jobdata {
 
@@ -9,8 +9,8 @@ struct Settings;
 
 // The mail category of one mailing.
 struct MailCategory {
-    // One of "SMKP", "SIP", "SMP", "LIP", "LMP", "BIP", "BMP", "FIP", "FMP"; empty until first set.
-    QString mailCategory;
+    // NotSet until first set.
+    Category mailCategory = Category::NotSet;
     bool isMarketingMail = false;
     bool isFirstClass = false;
     bool isBoundPrinted = false;

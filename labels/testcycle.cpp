@@ -29,22 +29,22 @@ void uspstestcycle(jobdata::MailCategory& category, jobdata::Settings& settings,
     mailtype.setLine(5, QStringLiteral("8.0000"));
     if (i <= 32) {
         mailtype.setLine(1, QStringLiteral("1"));
-        category.mailCategory = QStringLiteral("FMP");
+        category.mailCategory = jobdata::Category::FirstClassMachinable;
     } else if (i <= 34) {
         mailtype.setLine(1, QStringLiteral("0"));
         mailtype.setLine(3, QStringLiteral("3"));
         mailtype.setLine(2, QStringLiteral("0"));
-        category.mailCategory = QStringLiteral("SMKP");
+        category.mailCategory = jobdata::Category::MarketingParcel;
     } else if (i <= 47) {
         mailtype.setLine(1, QStringLiteral("0"));
         mailtype.setLine(2, QStringLiteral("1"));
-        category.mailCategory = QStringLiteral("SMP");
+        category.mailCategory = jobdata::Category::MarketingMachinable;
     } else if (i <= 59) {
         mailtype.setLine(1, QStringLiteral("3"));
-        category.mailCategory = QStringLiteral("BMP");
+        category.mailCategory = jobdata::Category::BoundPrintedMachinable;
     } else {
         mailtype.setLine(1, QStringLiteral("4"));
-        category.mailCategory = QStringLiteral("LMP");
+        category.mailCategory = jobdata::Category::LightweightMachinable;
     }
     // The class flags follow the category, so that everything built for this piece agrees.
     jobdata::setMailtypeCategories(category);
@@ -57,7 +57,8 @@ int testCycleNumber(const jobdata::PieceTable& pieces, int record)
 
 TestCycleSnapshot takeTestCycleSnapshot(const jobdata::MailCategory& category, const jobdata::Settings& settings)
 {
-    return {settings.mailtypeList.lines(), settings.extrasList.lines(), category.mailCategory};
+    return {settings.mailtypeList.lines(), settings.extrasList.lines(),
+            jobdata::categoryText(category.mailCategory)};
 }
 
 void restoreTestCycleSnapshot(jobdata::MailCategory& category, jobdata::Settings& settings,
@@ -68,7 +69,7 @@ void restoreTestCycleSnapshot(jobdata::MailCategory& category, jobdata::Settings
     if (keepNextSerial)
         jobdata::mailtype::nextSerial.set(settings, nextSerial);
     settings.extrasList.setLines(snapshot.extras);
-    category.mailCategory = snapshot.mailCategory;
+    category.mailCategory = jobdata::categoryFromText(snapshot.mailCategory);
     jobdata::setMailtypeCategories(category);
 }
 

@@ -209,14 +209,16 @@ QString destinationOfLabel(QString label)
 }
 
 // The container serial of a USPS test run, one per mail category of the test cycle.
-qint64 testRunContainerSerial(const QString& category, qint64 otherwise)
+qint64 testRunContainerSerial(jobdata::Category category, qint64 otherwise)
 {
-    if (category == u"FMP") return 1001;
-    if (category == u"SMKP") return 1002;
-    if (category == u"SMP") return 1003;
-    if (category == u"BMP") return 1004;
-    if (category == u"LMP") return 1005;
-    return otherwise;
+    switch (category) {
+    case jobdata::Category::FirstClassMachinable: return 1001;
+    case jobdata::Category::MarketingParcel: return 1002;
+    case jobdata::Category::MarketingMachinable: return 1003;
+    case jobdata::Category::BoundPrintedMachinable: return 1004;
+    case jobdata::Category::LightweightMachinable: return 1005;
+    default: return otherwise;
+    }
 }
 
 } // namespace

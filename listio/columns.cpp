@@ -29,7 +29,7 @@ RoleBoxes roleBoxesFromSettings(const jobdata::Mailing& mailing, const jobdata::
     boxes.outputPanel = !test && (sortInfo == u"0" || sortInfo == u"1");
     boxes.trackingRequired = boxes.outputPanel && serialSource == u"1";
     boxes.sortAndTray = boxes.outputPanel && sortInfo == u"0";
-    boxes.bundle = boxes.sortAndTray && mailing.category.mailCategory == u"BIP"
+    boxes.bundle = boxes.sortAndTray && mailing.category.mailCategory == jobdata::Category::BoundPrintedIrregular
                    && platform::decimalValue(jobdata::mailtype::pieceWeight.text(settings)) < 160;
     boxes.addColumns = boxes.outputPanel && isTextKind(kind);
     return boxes;

@@ -108,10 +108,13 @@ void OutFilePave(jobdata::Mailing& mailing, const jobdata::Settings& settings)
     jobdata::PieceTable& pieces = mailing.pieces;
     jobdata::Envelope(5);
     const QString path = answerFilePath(pieces.listPath);
-    const QString& category = mailing.category.mailCategory;
-    const QString classCode = category == u"SMKP" ? QStringLiteral("BU")
-                              : category == u"SIP" ? QStringLiteral("AN")
-                                                   : QString();
+    const QString classCode = [&] {
+        switch (mailing.category.mailCategory) {
+        case jobdata::Category::MarketingParcel: return QStringLiteral("BU");
+        case jobdata::Category::MarketingIrregular: return QStringLiteral("AN");
+        default: return QString();
+        }
+    }();
 
     std::vector<bool> withRecord(std::size_t(pieces.pieceCount + 1), false);
     for (int i = 1; i <= pieces.pieceCount && i < pieces.pieceRecord.size(); ++i)

@@ -229,7 +229,7 @@ void scfSort(jobdata::Mailing& mailing, const jobdata::Context& context)
 {
     reportLevel(mailing.tables, QStringLiteral("SCF"));
     EnvelopeSteps envelope;
-    if (mailing.category.mailCategory == u"BIP")
+    if (mailing.category.mailCategory == jobdata::Category::BoundPrintedIrregular)
         boundPrintedScfSort(mailing, context);
     else
         marketingScfSort(mailing, context);

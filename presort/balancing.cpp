@@ -328,7 +328,7 @@ void bagShuffle(jobdata::Mailing& mailing, const jobdata::Context& context)
     const jobdata::MailCategory& category = mailing.category;
     const double w = pieceWeight(context.settings);
     const bool bpm = category.isBoundPrinted;
-    const bool bundleSplits = category.mailCategory == u"BIP" && w < 160;
+    const bool bundleSplits = category.mailCategory == jobdata::Category::BoundPrintedIrregular && w < 160;
     const long long a = bpm ? bpmSackMinimum(w) : poundMinimum(w);
     const long long m = bundleSplits ? bpmBundleMinimum(w) : 1;
     double sackPounds = 0;

@@ -65,25 +65,29 @@ const std::array<ContentRow, 8>& contentRows()
 // The column of the mailing's category; -1 for a category outside the table.
 int categoryColumn(const jobdata::MailCategory& category, const jobdata::Settings& settings)
 {
-    const QString& c = category.mailCategory;
-    if (c == u"SMKP")
+    switch (category.mailCategory) {
+    case jobdata::Category::MarketingParcel:
         return platform::decimalValue(jobdata::mailtype::pieceWeight.text(settings)) >= 6
                    ? SmkpMachinable
                    : SmkpIrregular;
-    if (c == u"SIP")
+    case jobdata::Category::MarketingIrregular:
         return Sip;
-    if (c == u"LIP")
+    case jobdata::Category::LightweightIrregular:
         return Lip;
-    if (c == u"SMP")
+    case jobdata::Category::MarketingMachinable:
         return Smp;
-    if (c == u"LMP")
+    case jobdata::Category::LightweightMachinable:
         return Lmp;
-    if (c == u"BIP")
+    case jobdata::Category::BoundPrintedIrregular:
         return Bip;
-    if (c == u"BMP")
+    case jobdata::Category::BoundPrintedMachinable:
         return Bmp;
-    if (c == u"FIP" || c == u"FMP")
+    case jobdata::Category::FirstClassIrregular:
+    case jobdata::Category::FirstClassMachinable:
         return FirstClass;
+    case jobdata::Category::NotSet:
+        break;
+    }
     return -1;
 }
 

@@ -105,7 +105,7 @@ FiveDigitRules fiveDigitRules(jobdata::Mailing& mailing, const jobdata::Settings
     rules.bpm = category.isBoundPrinted;
     rules.mmlw = category.isMarketingMail || category.isLightweight;
     rules.sackMin = rules.bpm ? bpmSackMinimum(w) : rules.mmlw ? poundMinimum(w) : 1;
-    rules.groupMin = category.mailCategory == u"BIP" && w < 160 ? bpmBundleMinimum(w) : rules.sackMin;
+    rules.groupMin = category.mailCategory == jobdata::Category::BoundPrintedIrregular && w < 160 ? bpmBundleMinimum(w) : rules.sackMin;
     rules.bundles = bundlesMode(category, w);
     mailing.tables.levelMode = rules.bundles ? QStringLiteral("Bundles and Sacks") : QStringLiteral("Sacks");
 

@@ -95,7 +95,7 @@ int bpmBundleMinimum(double w)
 
 bool bundlesMode(const jobdata::MailCategory& category, double w)
 {
-    return category.mailCategory == u"BIP" && w < 160;
+    return category.mailCategory == jobdata::Category::BoundPrintedIrregular && w < 160;
 }
 
 bool isLabelLine(const QStringList& list, int k)

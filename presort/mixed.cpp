@@ -20,14 +20,14 @@ struct MixedCodes {
 
 MixedCodes mixedCodes(const jobdata::MailCategory& category, const jobdata::ReferenceTables& references)
 {
-    const QString& c = category.mailCategory;
+    const jobdata::Category c = category.mailCategory;
     const Chart* ndcChart = &references.ndcChart;
     const QStringList* ndcList = &references.ndcList;
     if (category.isMarketingMail || category.isLightweight)
         return {jobdata::Level::MixedNdc, jobdata::PriceLevel::MixedNdc, true, ndcChart, ndcList};
-    if (c == u"BMP")
+    if (c == jobdata::Category::BoundPrintedMachinable)
         return {jobdata::Level::MixedNdc, jobdata::PriceLevel::Presort, true, ndcChart, ndcList};
-    if (c == u"BIP")
+    if (c == jobdata::Category::BoundPrintedIrregular)
         return {jobdata::Level::MixedAdc, jobdata::PriceLevel::Presort, true, &references.madcChart,
                 &references.madcList};
     if (category.isFirstClass)

@@ -17,7 +17,7 @@ namespace {
 // machinable parcels the sack minimum, for every other category a pound's worth of sacks.
 int ndcMinimum(const jobdata::MailCategory& category, double w)
 {
-    return category.mailCategory == u"BMP" ? bpmSackMinimum(w) : poundMinimum(w);
+    return category.mailCategory == jobdata::Category::BoundPrintedMachinable ? bpmSackMinimum(w) : poundMinimum(w);
 }
 
 } // namespace
@@ -40,7 +40,7 @@ void asfndcEntrySort(jobdata::Mailing& mailing, const jobdata::Context& context)
     const bool hasFacility = isLabelLine(list, key);
     // Bound Printed Matter entered at an NDC gets no entry container here; the NDC level takes
     // those pieces.
-    const bool bmp = mailing.category.mailCategory == u"BMP";
+    const bool bmp = mailing.category.mailCategory == jobdata::Category::BoundPrintedMachinable;
 
     std::vector<int> rows;
     long long sum = 0;

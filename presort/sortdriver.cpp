@@ -130,7 +130,7 @@ LevelProcedure setLevelProcedure(const QString& name, LevelProcedure procedure)
     return std::exchange(levelEntry(name).procedure, procedure);
 }
 
-const std::vector<SortStep>& sortSteps(const QString& category, bool testRun)
+const std::vector<SortStep>& sortSteps(jobdata::Category category, bool testRun)
 {
     static const std::vector<SortStep> testRunSteps = {
         level("dSort"), level("mixedSort", ifAnyValidPiece()), level("bagShuffle")};
@@ -189,17 +189,22 @@ const std::vector<SortStep>& sortSteps(const QString& category, bool testRun)
         level("dSort"), level("mixedSort", ifAnyValidPiece()), level("bagShuffle")};
     static const std::vector<SortStep> none;
 
-    static const std::vector<std::pair<QString, const std::vector<SortStep>*>> rows = {
-        {QStringLiteral("SMKP"), &marketingParcels}, {QStringLiteral("SIP"), &irregular},
-        {QStringLiteral("LIP"), &irregular},         {QStringLiteral("BIP"), &bpmIrregular},
-        {QStringLiteral("BMP"), &bpmMachinable},     {QStringLiteral("SMP"), &machinable},
-        {QStringLiteral("LMP"), &machinable},        {QStringLiteral("FIP"), &firstClass},
-        {QStringLiteral("FMP"), &firstClass}};
-    for (const auto& [code, steps] : rows) {
-        if (code == category)
-            return testRun ? testRunSteps : *steps;
+    const std::vector<SortStep>* steps = &none;
+    switch (category) {
+    case jobdata::Category::MarketingParcel: steps = &marketingParcels; break;
+    case jobdata::Category::MarketingIrregular:
+    case jobdata::Category::LightweightIrregular: steps = &irregular; break;
+    case jobdata::Category::BoundPrintedIrregular: steps = &bpmIrregular; break;
+    case jobdata::Category::BoundPrintedMachinable: steps = &bpmMachinable; break;
+    case jobdata::Category::MarketingMachinable:
+    case jobdata::Category::LightweightMachinable: steps = &machinable; break;
+    case jobdata::Category::FirstClassIrregular:
+    case jobdata::Category::FirstClassMachinable: steps = &firstClass; break;
+    case jobdata::Category::NotSet: break;
     }
-    return none;
+    if (steps == &none)
+        return none;
+    return testRun ? testRunSteps : *steps;
 }
 
 void SortSequence(jobdata::Mailing& mailing, jobdata::Context& context, const QString& listPath)

@@ -40,9 +40,9 @@ struct SortStep {
     StepCondition condition;
 };
 
-// The steps for a mail category ("SMKP" ... "FMP"), or of the USPS test-label run when testRun
-// is set; empty for a category the table does not know.
-const std::vector<SortStep>& sortSteps(const QString& category, bool testRun);
+// The steps for a mail category, or of the USPS test-label run when testRun is set; empty while
+// the category is not set.
+const std::vector<SortStep>& sortSteps(jobdata::Category category, bool testRun);
 
 // Runs one presort of the mailing: its identity from the list path and mailer line 5, the table
 // set of the mailing date (put in force in the context), the footnotes of the category (made to

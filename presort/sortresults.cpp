@@ -169,7 +169,7 @@ QByteArray sortResultsFile(const jobdata::Mailing& mailing, const jobdata::Setti
     ResultLines lines(12 + 6 * tables.bagCounter() + 7 * tables.pkgCounter() + 3 * tables.zipGroupTotal()
                       + 3 * rejected + pieces.rejectList.size() + 2);
     lines << mailing.listFileName << jobdata::mailer::jobId.text(settings) << transactionNumber << firstPiece
-          << firstBag << pieces.pieceCount << pieces.rejectCount << pieces.reservedCount << mailing.category.mailCategory
+          << firstBag << pieces.pieceCount << pieces.rejectCount << pieces.reservedCount << jobdata::categoryText(mailing.category.mailCategory)
           << tables.zipGroupTotal() << tables.pkgCounter() << tables.bagCounter();
     for (int b = 1; b < tables.bagCounter(); ++b) {
         const jobdata::Bag& c = tables.bags[std::size_t(b)];
@@ -250,7 +250,7 @@ struct ResultsHead {
     int pieces = 0;
     int rejects = 0;
     int reserved = 0;
-    QString category;
+    jobdata::Category category = jobdata::Category::NotSet;
     int groupTotal = 0;
     int pkgNext = 1;
     int bagNext = 1;
@@ -267,7 +267,7 @@ ResultsHead readHead(LineReader& in)
     head.pieces = in.number(0, mostPieces);
     head.rejects = in.number(0, anyInt);
     head.reserved = in.number(std::numeric_limits<int>::min(), anyInt);
-    head.category = in.text();
+    head.category = in.code(jobdata::categoryFromText);
     head.groupTotal = in.number(0, anyInt);
     head.pkgNext = in.number(1, anyInt);
     head.bagNext = in.number(1, anyInt);

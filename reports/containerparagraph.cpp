@@ -100,9 +100,9 @@ QString presortWordOf(jobdata::PriceLevel price)
 // irregular Bound Printed Matter of 160 oz or more go into their containers loose.
 bool bundled(const jobdata::MailCategory& category, const jobdata::Settings& settings)
 {
-    if (category.isMarketingMail || category.isLightweight || category.mailCategory == u"BMP")
+    if (category.isMarketingMail || category.isLightweight || category.mailCategory == jobdata::Category::BoundPrintedMachinable)
         return false;
-    if (category.mailCategory == u"BIP")
+    if (category.mailCategory == jobdata::Category::BoundPrintedIrregular)
         return parseAmount(jobdata::mailtype::pieceWeight.text(settings)) < 160 * amountPerDollar;
     return true;
 }

@@ -89,34 +89,34 @@ struct Run {
 const QString roboto = QStringLiteral("Roboto");
 
 struct CategoryNames {
-    const char* category;
+    jobdata::Category category;
     const char* name;
     const char* processing;
     const char* part;
 };
 constexpr CategoryNames categoryNames[] = {
-    {"SMKP", "Marketing Mail Marketing Parcels", "Marketing Parcels", "G."},
-    {"SIP", "Marketing Mail Irregular Parcels", "Parcels - Irregular", "J."},
-    {"SMP", "Marketing Mail Machinable Parcels", "Parcels - Machinable", "I."},
-    {"LIP", "Parcel Select Lightweight Irregular Parcels", "Irregular Parcels", "E."},
-    {"LMP", "Parcel Select Lightweight Machinable Parcels", "Parcels/Machinable Parcels", "E."},
-    {"BIP", "Bound Printed Matter Irregular Parcels", "Irregular Parcels", "A."},
-    {"BMP", "Bound Printed Matter Machinable Parcels", "Parcels/Machinable Parcels", "A."},
-    {"FIP", "First Class Package Service Irregular Parcels", "Parcels", "C."},
-    {"FMP", "First Class Package Service Machinable Parcels", "Parcels", "C."},
+    {jobdata::Category::MarketingParcel, "Marketing Mail Marketing Parcels", "Marketing Parcels", "G."},
+    {jobdata::Category::MarketingIrregular, "Marketing Mail Irregular Parcels", "Parcels - Irregular", "J."},
+    {jobdata::Category::MarketingMachinable, "Marketing Mail Machinable Parcels", "Parcels - Machinable", "I."},
+    {jobdata::Category::LightweightIrregular, "Parcel Select Lightweight Irregular Parcels", "Irregular Parcels", "E."},
+    {jobdata::Category::LightweightMachinable, "Parcel Select Lightweight Machinable Parcels", "Parcels/Machinable Parcels", "E."},
+    {jobdata::Category::BoundPrintedIrregular, "Bound Printed Matter Irregular Parcels", "Irregular Parcels", "A."},
+    {jobdata::Category::BoundPrintedMachinable, "Bound Printed Matter Machinable Parcels", "Parcels/Machinable Parcels", "A."},
+    {jobdata::Category::FirstClassIrregular, "First Class Package Service Irregular Parcels", "Parcels", "C."},
+    {jobdata::Category::FirstClassMachinable, "First Class Package Service Machinable Parcels", "Parcels", "C."},
 };
 
-const CategoryNames& namesOf(const QString& category)
+const CategoryNames& namesOf(jobdata::Category category)
 {
     for (const CategoryNames& n : categoryNames)
-        if (category == QLatin1String(n.category))
+        if (category == n.category)
             return n;
     return categoryNames[0];
 }
 
 bool isFirstClassPackage(const jobdata::MailCategory& category)
 {
-    return category.mailCategory == u"FMP" || category.mailCategory == u"FIP";
+    return category.mailCategory == jobdata::Category::FirstClassMachinable || category.mailCategory == jobdata::Category::FirstClassIrregular;
 }
 
 // The columns of the postage table, in order.
@@ -463,7 +463,7 @@ QString categoryLine(const Run& r, const CategoryNames& names, const QString& we
         category += QStringLiteral(" - Commercial");
     else if (priceCategory == u"1")
         category += QStringLiteral(" - Nonprofit");
-    if (r.mailing.category.mailCategory == u"BIP" && parseAmount(weight) < 160 * amountPerDollar)
+    if (r.mailing.category.mailCategory == jobdata::Category::BoundPrintedIrregular && parseAmount(weight) < 160 * amountPerDollar)
         category += QStringLiteral(" - ") + jobdata::mailtype::stackCount.text(settings) + QStringLiteral(" pcs. per 5\" stack.");
     return category + QStringLiteral(" - ") + weight + QStringLiteral(" oz./pc.");
 }
@@ -822,7 +822,7 @@ void sackingInstructions(Run& r)
     else
         printing::printCancelled = true;
     r.font(roboto, 16, printing::Bold);
-    r.text(36, r.mailing.category.mailCategory == u"BIP" && weight < 160 * amountPerDollar
+    r.text(36, r.mailing.category.mailCategory == jobdata::Category::BoundPrintedIrregular && weight < 160 * amountPerDollar
                    ? QStringLiteral("Bundling and Sacking Instructions for this Mailing:")
                    : QStringLiteral("Sacking Instructions for this Mailing:"));
     r.gap(28);

@@ -19,7 +19,7 @@ QString flag(bool on)
 
 bool firstClassPackageService(const jobdata::MailCategory& category)
 {
-    return category.mailCategory == u"FMP" || category.mailCategory == u"FIP";
+    return category.mailCategory == jobdata::Category::FirstClassMachinable || category.mailCategory == jobdata::Category::FirstClassIrregular;
 }
 
 // The report choice of a run: the stored one in the command-line modes, the user's in the dialog.

@@ -131,7 +131,7 @@ PostageTable postageTable(const jobdata::Mailing& mailing, const jobdata::Contex
     b.weight = jobdata::mailtype::pieceWeight.text(settings);
     const bool imprint = jobdata::statement::postageType.text(settings) == u"imprint";
     b.table.decimals = imprint ? 4 : 3;
-    const QString& category = mailing.category.mailCategory;
+    const jobdata::Category category = mailing.category.mailCategory;
     const bool nonprofit = jobdata::mailtype::priceCategory.text(settings) == u"1";
     const Amount weight = parseAmount(b.weight);
     const Amount limit = parseAmount(QStringLiteral("3.3"));
@@ -152,30 +152,30 @@ PostageTable postageTable(const jobdata::Mailing& mailing, const jobdata::Contex
         b.table.layout = PostageLayout::Piece;
         return b.table;
     }
-    if (category == u"FMP" || category == u"FIP") {
+    if (category == jobdata::Category::FirstClassMachinable || category == jobdata::Category::FirstClassIrregular) {
         // Single-piece prices: every piece pays them, whatever its level or entry.
         b.table.layout = PostageLayout::Piece;
         b.table.firstClass = true;
         const int k = wholeOunces(b.weight);
         b.pieceLine(QStringLiteral("None"), QStringLiteral("Single-Piece"), jobdata::priceEntry(prices.fcPackagePrices, k - 1), true,
                     b.table.pieces);
-        if (category == u"FIP")
+        if (category == jobdata::Category::FirstClassIrregular)
             b.pieceLine(QStringLiteral("None"), QStringLiteral("Parcel Surcharge"), jobdata::priceEntry(prices.fcPackagePrices, 17), true,
                         b.table.pieces);
         return b.table;
     }
 
-    const bool poundLayout = category == u"SMP" || ((category == u"SMKP" || category == u"SIP") && weight > limit);
-    const bool lightweight = category == u"LIP" || category == u"LMP";
-    const bool noScf = category == u"SMP" || category == u"LMP";
+    const bool poundLayout = category == jobdata::Category::MarketingMachinable || ((category == jobdata::Category::MarketingParcel || category == jobdata::Category::MarketingIrregular) && weight > limit);
+    const bool lightweight = category == jobdata::Category::LightweightIrregular || category == jobdata::Category::LightweightMachinable;
+    const bool noScf = category == jobdata::Category::MarketingMachinable || category == jobdata::Category::LightweightMachinable;
     b.table.layout = poundLayout ? (imprint ? PostageLayout::PoundImprint : PostageLayout::Pound) : PostageLayout::Piece;
 
     int heavyRow = 17;
-    if (category == u"SMKP")
+    if (category == jobdata::Category::MarketingParcel)
         heavyRow = nonprofit ? 15 : 5;
-    else if (category == u"SIP")
+    else if (category == jobdata::Category::MarketingIrregular)
         heavyRow = 16;
-    const jobdata::PriceTable& parcelTable = category == u"SIP" ? prices.mmOtherParcelPrices : prices.mmParcelPrices;
+    const jobdata::PriceTable& parcelTable = category == jobdata::Category::MarketingIrregular ? prices.mmOtherParcelPrices : prices.mmParcelPrices;
     const int rowOffset = nonprofit ? 10 : 0;
     const int ounces = lightweight ? wholeOunces(b.weight) : 0;
 

@@ -69,7 +69,7 @@ void prepareReportChoice(TPrintSelectDlog& d, const jobdata::MailCategory& categ
     d.Tag = TPrintSelectDlog::ReportMode;
     d.SortReport->show();
     d.ReportSelect->show();
-    if (category.mailCategory == u"FMP" || category.mailCategory == u"FIP") {
+    if (category.mailCategory == jobdata::Category::FirstClassMachinable || category.mailCategory == jobdata::Category::FirstClassIrregular) {
         // First-Class Package Service mailings have no qualification report and no tags.
         d.QualReport->hide();
         d.TagReport->hide();

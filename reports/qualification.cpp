@@ -27,16 +27,16 @@ namespace {
 
 const QString roboto = QStringLiteral("Roboto");
 
-bool is(const jobdata::MailCategory& category, const char* code)
+bool is(const jobdata::MailCategory& category, jobdata::Category code)
 {
-    return category.mailCategory == QLatin1String(code);
+    return category.mailCategory == code;
 }
 
 // Marketing Mail below 6 oz and the irregular parcels of Marketing Mail and Lightweight have an
 // SCF price; the others have none.
 bool hasScfColumn(const jobdata::MailCategory& category, const jobdata::Settings& settings)
 {
-    return (is(category, "SMKP") && qualWeight(settings) < 6) || is(category, "SIP") || is(category, "LIP");
+    return (is(category, jobdata::Category::MarketingParcel) && qualWeight(settings) < 6) || is(category, jobdata::Category::MarketingIrregular) || is(category, jobdata::Category::LightweightIrregular);
 }
 
 // Marketing Mail and Lightweight have the 5-digit, NDC and mixed NDC price columns; Bound Printed
@@ -325,13 +325,13 @@ void Report::totals()
             row("SCF", m_totals.scf);
         row("NDC", m_totals.ndc);
         row("Mixed NDC (MNDC)", m_totals.mixed, printing::Underline);
-        const char* total = is(m_category, "SMKP") ? "TOTAL Markt:"
-                            : is(m_category, "SIP") || is(m_category, "LIP") ? "TOTAL Irreg:"
+        const char* total = is(m_category, jobdata::Category::MarketingParcel) ? "TOTAL Markt:"
+                            : is(m_category, jobdata::Category::MarketingIrregular) || is(m_category, jobdata::Category::LightweightIrregular) ? "TOTAL Irreg:"
                                                                  : "TOTAL Mach:";
         row(total, m_totals.running, printing::Bold);
     } else {
         row("Presort", m_totals.mixed, printing::Underline);
-        row(is(m_category, "BIP") ? "TOTAL Irreg:" : "TOTAL Mach:", m_totals.mixed, printing::Bold);
+        row(is(m_category, jobdata::Category::BoundPrintedIrregular) ? "TOTAL Irreg:" : "TOTAL Mach:", m_totals.mixed, printing::Bold);
     }
     pg.rule();
 }
@@ -466,28 +466,30 @@ QString qualVersionLine(const jobdata::MailCategory& category, const jobdata::Re
 QString qualSortLine(const jobdata::MailCategory& mailCategory, const jobdata::Settings& settings)
 {
     const double w = qualWeight(settings);
-    const auto category = [&](const char* code) { return is(mailCategory, code); };
-    if (category("SMKP"))
+    switch (mailCategory.mailCategory) {
+    case jobdata::Category::MarketingParcel:
         return w < 6 ? QStringLiteral("Sort: Marketing Mail, DMM 245.11.4") : QStringLiteral("Sort: Marketing Mail, DMM 245.11.3");
-    if (category("SIP"))
+    case jobdata::Category::MarketingIrregular:
         return QStringLiteral("Sort: Marketing Mail, DMM 245.11.4");
-    if (category("SMP"))
+    case jobdata::Category::MarketingMachinable:
         return QStringLiteral("Sort: Marketing Mail, DMM 245.11.3");
-    if (category("LIP"))
+    case jobdata::Category::LightweightIrregular:
         return QStringLiteral("Sort: Parcel Select Lightweight, DMM 255.7.3");
-    if (category("LMP"))
+    case jobdata::Category::LightweightMachinable:
         return QStringLiteral("Sort: Parcel Select Lightweight, DMM 255.7.2");
-    if (category("BMP"))
+    case jobdata::Category::BoundPrintedMachinable:
         return QStringLiteral("Sort: Bound Printed Matter, DMM 265.8.5");
-    if (category("BIP"))
+    case jobdata::Category::BoundPrintedIrregular:
         return w < 160 ? QStringLiteral("Sort: Bound Printed Matter, DMM 265.8.2")
                        : QStringLiteral("Sort: Bound Printed Matter, DMM 265.8.3");
-    return QString();
+    default:
+        return QString();
+    }
 }
 
 bool qualBundleColumns(const jobdata::MailCategory& category, const jobdata::Settings& settings)
 {
-    return is(category, "BIP") && qualWeight(settings) < 160;
+    return is(category, jobdata::Category::BoundPrintedIrregular) && qualWeight(settings) < 160;
 }
 
 void qualHeaderLines(QualPage& page, const QString& report, int pageNo)

@@ -111,7 +111,7 @@ void zoneTotals(QualPage& page, const QString& runningTotal)
     for (int n = 2; n <= 9; ++n)
         total += z[std::size_t(n)];
     page.y += 14;
-    page.text(36, page.mailing.category.mailCategory == u"BIP" ? QStringLiteral("TOTAL Irreg:") : QStringLiteral("TOTAL Mach:"),
+    page.text(36, page.mailing.category.mailCategory == jobdata::Category::BoundPrintedIrregular ? QStringLiteral("TOTAL Irreg:") : QStringLiteral("TOTAL Mach:"),
               printing::Bold);
     page.right(216, QString::number(total), printing::Bold);
     const bool short_ = total != runningTotal.toInt();

@@ -264,7 +264,7 @@ PricePart statementPriceLines(jobdata::Mailing& mailing, const jobdata::Context&
     rates.weight = jobdata::mailtype::pieceWeight.text(settings);
     rates.pieces = piecesByLevelAndEntry(mailing.tables);
     rates.piecePriceColumn = mailing.category.isFirstClass || mailing.category.isLightweight;
-    const QString& category = mailing.category.mailCategory;
+    const jobdata::Category category = mailing.category.mailCategory;
     const bool nonprofit = jobdata::mailtype::priceCategory.text(settings) != u"0";
     const auto each = [](const Line* begin, const Line* end, const auto& line) {
         for (const Line* l = begin; l != end; ++l)
@@ -276,7 +276,7 @@ PricePart statementPriceLines(jobdata::Mailing& mailing, const jobdata::Context&
         out.presorted = mailing.pieces.pieceCount - mailing.pieces.rejectCount > 299;
         out.total = out.presorted ? bpmZoneCalc(out.lines, mailing.tables, context, rates.weight)
                                   : bpmNPZoneCalc(out.lines, mailing.tables, context, rates.weight);
-    } else if (category == u"FMP" || category == u"FIP") {
+    } else if (category == jobdata::Category::FirstClassMachinable || category == jobdata::Category::FirstClassIrregular) {
         out.part = QStringLiteral("C");
         // Single-piece prices: every valid piece pays them, whatever its level or entry.
         qint64 all = 0;
@@ -286,26 +286,26 @@ PricePart statementPriceLines(jobdata::Mailing& mailing, const jobdata::Context&
         const int k = jobdata::wholeOunces(rates.weight);
         out.total += ratecalc(out.lines, rates, false, QStringLiteral("MD"), QStringLiteral("None"),
                               jobdata::priceEntry(prices.fcPackagePrices, k - 1));
-        if (category == u"FIP")
+        if (category == jobdata::Category::FirstClassIrregular)
             out.total += ratecalc(out.lines, rates, false, QStringLiteral("MD"), QStringLiteral("None"),
                                   jobdata::priceEntry(prices.fcPackagePrices, 17));
-    } else if (category == u"LMP" || category == u"LIP") {
+    } else if (category == jobdata::Category::LightweightMachinable || category == jobdata::Category::LightweightIrregular) {
         out.part = QStringLiteral("E");
         const int row = jobdata::wholeOunces(rates.weight);
         const auto line = [&](const QString& level, const QString& entry) {
             out.total += ratecalc(out.lines, rates, false, level, entry,
                                   cell(prices.pslwPrices, 7, row, lightweightColumn(level, entry)));
         };
-        const bool noScf = category == u"LMP";
+        const bool noScf = category == jobdata::Category::LightweightMachinable;
         const Line* begin = noScf ? std::begin(noScfLines) : std::begin(allLines);
         const Line* end = noScf ? std::end(noScfLines) : std::end(allLines);
         foldIntoLines(rates.pieces, begin, end);
         each(begin, end, line);
     } else {
-        out.part = category == u"SMP" ? QStringLiteral("I") : category == u"SIP" ? QStringLiteral("J") : QStringLiteral("G");
-        out.heavy = category == u"SMP" || heavyMarketing(settings);
+        out.part = category == jobdata::Category::MarketingMachinable ? QStringLiteral("I") : category == jobdata::Category::MarketingIrregular ? QStringLiteral("J") : QStringLiteral("G");
+        out.heavy = category == jobdata::Category::MarketingMachinable || heavyMarketing(settings);
         if (out.heavy) {
-            const int heavyRow = category == u"SMP" ? 17 : category == u"SIP" ? 16 : nonprofit ? 15 : 5;
+            const int heavyRow = category == jobdata::Category::MarketingMachinable ? 17 : category == jobdata::Category::MarketingIrregular ? 16 : nonprofit ? 15 : 5;
             const auto line = [&](const QString& level, const QString& entry) {
                 const QString& piece = cell(prices.mmHeavyPrices, 7, heavyRow, heavyPieceColumn(level));
                 const QString& pound = cell(prices.mmHeavyPrices, 7, heavyRow, 5 + entryRow(entry));
@@ -318,7 +318,7 @@ PricePart statementPriceLines(jobdata::Mailing& mailing, const jobdata::Context&
                     out.total += ratecalc(out.lines, rates, false, level, entry, jobdata::pcrate(piece, pound, rates.weight));
                 }
             };
-            const bool noScf = category == u"SMP";
+            const bool noScf = category == jobdata::Category::MarketingMachinable;
             const Line* begin = noScf ? std::begin(noScfLines) : std::begin(allLines);
             const Line* end = noScf ? std::end(noScfLines) : std::end(allLines);
             foldIntoLines(rates.pieces, begin, end);
@@ -326,7 +326,7 @@ PricePart statementPriceLines(jobdata::Mailing& mailing, const jobdata::Context&
         } else {
             foldIntoLines(rates.pieces, std::begin(allLines), std::end(allLines));
             const jobdata::PriceTable& table =
-                category == u"SIP" ? prices.mmOtherParcelPrices : prices.mmParcelPrices;
+                category == jobdata::Category::MarketingIrregular ? prices.mmOtherParcelPrices : prices.mmParcelPrices;
             const int offset = nonprofit ? 40 : 0;
             each(std::begin(allLines), std::end(allLines), [&](const QString& level, const QString& entry) {
                 out.total += ratecalc(out.lines, rates, false, level, entry,

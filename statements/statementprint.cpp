@@ -202,12 +202,12 @@ void addMarketingFields(FrontFields& f, const QString& type)
     f.addLines(marketingFields);
     if (firstContainerType(f.mailing.tables) != u"S")
         return;
-    const QString& category = f.mailing.category.mailCategory;
-    if (category == u"SMKP")
+    const jobdata::Category category = f.mailing.category.mailCategory;
+    if (category == jobdata::Category::MarketingParcel)
         f.add("cat_market", cross);
-    else if (category == u"SIP")
+    else if (category == jobdata::Category::MarketingIrregular)
         f.add("cat_irreg", cross);
-    else if (category == u"SMP")
+    else if (category == jobdata::Category::MarketingMachinable)
         f.add("cat_mach", cross);
 }
 
@@ -218,7 +218,7 @@ const char* packagingField(const FrontFields& f)
     const Amount w = jobdata::parseAmount(f.text(jobdata::mailtype::pieceWeight));
     const Amount oz16 = 16 * jobdata::amountPerDollar;
     const Amount oz32 = 32 * jobdata::amountPerDollar;
-    if (f.mailing.category.mailCategory == u"BMP")
+    if (f.mailing.category.mailCategory == jobdata::Category::BoundPrintedMachinable)
         return w <= oz32 ? "pkg_based_pc" : "pkg_based_wt";
     return w <= oz16 ? "pkg_based_pc" : w <= oz32 ? "pkg_based_both" : "pkg_based_wt";
 }
@@ -226,15 +226,15 @@ const char* packagingField(const FrontFields& f)
 // PS Form 3605: the extra services, the processing category and the packaging.
 void addLightweightFields(FrontFields& f)
 {
-    const QString& category = f.mailing.category.mailCategory;
+    const jobdata::Category category = f.mailing.category.mailCategory;
     f.add("holder_email", f.text(st::holderEmail));
     f.add("fee_type", f.text(st::feeType));
     f.add("del_con", box(f.text(st::delCon)));
     f.add("sig_con", box(f.text(st::sigCon)));
     f.add("hpu", f.text(st::holdForPickup));
-    if (category == u"LMP" || category == u"BMP")
+    if (category == jobdata::Category::LightweightMachinable || category == jobdata::Category::BoundPrintedMachinable)
         f.add("cat_mach", cross);
-    else if (category == u"LIP" || category == u"BIP")
+    else if (category == jobdata::Category::LightweightIrregular || category == jobdata::Category::BoundPrintedIrregular)
         f.add("cat_irreg", cross);
     if (f.mailing.category.isBoundPrinted)
         f.add(packagingField(f), cross);
@@ -313,7 +313,7 @@ struct PricePage {
 PricePage pricePage(const PricePart& prices, bool imprint, const jobdata::MailCategory& category)
 {
     PricePage p;
-    const QString& mailCategory = category.mailCategory;
+    const jobdata::Category mailCategory = category.mailCategory;
     p.layout.part = prices.part;
     p.layout.heavy = prices.heavy;
     p.layout.permitImprint = imprint;
@@ -326,13 +326,13 @@ PricePage pricePage(const PricePart& prices, bool imprint, const jobdata::MailCa
     const int decimals = imprint ? 4 : 3;
     p.totalText = jobdata::currencyText(prices.total + 100, decimals);
     if (prices.part == u"G" || prices.part == u"I" || prices.part == u"J") {
-        const bool smp = mailCategory == u"SMP";
-        p.markX = smp ? 224 : mailCategory == u"SIP" ? 210 : 222;
+        const bool smp = mailCategory == jobdata::Category::MarketingMachinable;
+        p.markX = smp ? 224 : mailCategory == jobdata::Category::MarketingIrregular ? 210 : 222;
         p.markY = smp ? 389 : 76;
         if (prices.heavy) {
             p.rowSize = 9;
             p.totalX = 554;
-            p.totalY = {smp ? 578.0 : mailCategory == u"SIP" ? 449.0 : 447.0};
+            p.totalY = {smp ? 578.0 : mailCategory == jobdata::Category::MarketingIrregular ? 449.0 : 447.0};
             if (imprint)
                 rowsTo(0, smp ? 14 : 20, [&](int r) { return r / 3 + (smp ? 1 : 10); });
             else
@@ -345,7 +345,7 @@ PricePage pricePage(const PricePart& prices, bool imprint, const jobdata::MailCa
         p.markX = 152;
         p.markY = 76;
         p.totalY = {359};
-        if (mailCategory == u"LMP")
+        if (mailCategory == jobdata::Category::LightweightMachinable)
             rowsTo(0, 4, [](int r) { return r + 1; });
         else
             rowsTo(0, 6, [](int r) { return r + 7; });
@@ -353,7 +353,7 @@ PricePage pricePage(const PricePart& prices, bool imprint, const jobdata::MailCa
         p.markX = 153;
         p.markY = 76;
         p.totalY = {331};
-        rowsTo(0, mailCategory == u"FIP" ? 1 : 0, [](int r) { return r + 1; });
+        rowsTo(0, mailCategory == jobdata::Category::FirstClassIrregular ? 1 : 0, [](int r) { return r + 1; });
     } else {
         p.layout.part = QStringLiteral("BA");
         p.markX = 321;
@@ -611,7 +611,7 @@ StatementForm statementForm(const jobdata::MailCategory& category)
 
 FormPages formPages(const jobdata::Settings& settings, const jobdata::MailCategory& category)
 {
-    const QString& c = category.mailCategory;
+    const jobdata::Category c = category.mailCategory;
     const bool commercial = !nonprofitPrices(settings);
     if (category.isFirstClass)
         return {QStringLiteral("3600fcm_p1"), QStringLiteral("3600fcm_p4"), QStringLiteral("3600fcm_p6")};
@@ -622,9 +622,9 @@ FormPages formPages(const jobdata::Settings& settings, const jobdata::MailCatego
     FormPages p;
     p.front = commercial ? QStringLiteral("3602r_p1") : QStringLiteral("3602n_p1");
     p.extras = commercial ? QStringLiteral("3602r_p11") : QStringLiteral("3602n_p13");
-    if (c == u"SMP")
+    if (c == jobdata::Category::MarketingMachinable)
         p.prices = QStringLiteral("3602n_p11");
-    else if (c == u"SIP")
+    else if (c == jobdata::Category::MarketingIrregular)
         p.prices = QStringLiteral("3602n_p12");
     else
         p.prices = commercial ? QStringLiteral("3602r_p10") : QStringLiteral("3602n_p10");

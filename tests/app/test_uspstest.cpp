@@ -72,7 +72,7 @@ protected:
     jobdata::Context context;
     app::HomeLock homeLock;
     QStringList userMailtype, userExtras;
-    QString userCategory;
+    jobdata::Category userCategory = jobdata::Category::NotSet;
     QByteArray extrasFile;
 };
 

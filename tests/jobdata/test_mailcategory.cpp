@@ -41,11 +41,11 @@ TEST(MailCategory, CodesAndFlags)
         {"9", "4", "0", "", "", false, false, false, false},
     };
     for (const Case& c : cases) {
-        category.mailCategory = QString::fromUtf8(c.before);
+        category.mailCategory = jobdata::categoryFromText(QString::fromUtf8(c.before));
         setMailtypeLines(settings, c.mailClass, c.size, c.machinability);
         jobdata::setMailtype(category, settings);
         jobdata::setMailtypeCategories(category);
-        EXPECT_EQ(category.mailCategory, QString::fromUtf8(c.expected)) << c.mailClass << c.size << c.machinability;
+        EXPECT_EQ(jobdata::categoryText(category.mailCategory), QString::fromUtf8(c.expected)) << c.mailClass << c.size << c.machinability;
         EXPECT_EQ(category.isMarketingMail, c.marketing) << c.expected;
         EXPECT_EQ(category.isFirstClass, c.firstClass) << c.expected;
         EXPECT_EQ(category.isBoundPrinted, c.bound) << c.expected;

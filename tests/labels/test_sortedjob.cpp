@@ -17,7 +17,7 @@ protected:
         setMailerId("912345678");
         setClass("3");
         setExtras({1});
-        mailing.category.mailCategory = QStringLiteral("BMP");
+        mailing.category.mailCategory = jobdata::Category::BoundPrintedMachinable;
         jobdata::setMailtypeCategories(mailing.category);
 
         jobdata::Package plain;

@@ -20,10 +20,10 @@ TEST_F(TestCycle, SeventyPiecesCarryEveryServiceTypeCode)
     }
     labels::uspstestcycle(mailing.category, settings, 71);
     EXPECT_EQ(labels::createStc(settings, true), u"748");
-    EXPECT_EQ(mailing.category.mailCategory, u"LMP");
+    EXPECT_EQ(mailing.category.mailCategory, jobdata::Category::LightweightMachinable);
     labels::uspstestcycle(mailing.category, settings, 0);
     EXPECT_EQ(labels::createStc(settings, true), u"001");
-    EXPECT_EQ(mailing.category.mailCategory, u"FMP");
+    EXPECT_EQ(mailing.category.mailCategory, jobdata::Category::FirstClassMachinable);
 }
 
 TEST_F(TestCycle, EachRangeSetsItsClassAndCategory)
@@ -45,7 +45,7 @@ TEST_F(TestCycle, EachRangeSetsItsClassAndCategory)
         jobdata::mailtype::priceCategory.set(settings, QStringLiteral("7"));
         jobdata::mailtype::pieceWeight.set(settings, QStringLiteral("1.0000"));
         labels::uspstestcycle(mailing.category, settings, c.piece);
-        EXPECT_EQ(mailing.category.mailCategory, QString::fromLatin1(c.category)) << c.piece;
+        EXPECT_EQ(jobdata::categoryText(mailing.category.mailCategory), QString::fromLatin1(c.category)) << c.piece;
         EXPECT_EQ(jobdata::mailtype::mailClass.text(settings), QString::fromLatin1(c.mailClass)) << c.piece;
         EXPECT_EQ(jobdata::mailtype::priceCategory.text(settings), QString::fromLatin1(c.price)) << c.piece;
         EXPECT_EQ(jobdata::mailtype::sizeCategory.text(settings), QString::fromLatin1(c.size)) << c.piece;
@@ -81,7 +81,7 @@ TEST_F(TestCycle, SnapshotPutsTheUsersSettingsBackButKeepsTheSpentSerials)
     jobdata::mailtype::nextSerial.set(settings, QStringLiteral("100"));
     setExtras({1});
     jobdata::extras::insuredValue.set(settings, QStringLiteral("10.00"));
-    mailing.category.mailCategory = QStringLiteral("SMKP");
+    mailing.category.mailCategory = jobdata::Category::MarketingParcel;
     jobdata::setMailtypeCategories(mailing.category);
     const QStringList mailtype = settings.mailtypeList.lines();
     const QStringList extras = settings.extrasList.lines();
@@ -96,7 +96,7 @@ TEST_F(TestCycle, SnapshotPutsTheUsersSettingsBackButKeepsTheSpentSerials)
     expectedMailtype[9] = QStringLiteral("170");
     EXPECT_EQ(settings.mailtypeList.lines(), expectedMailtype);
     EXPECT_EQ(settings.extrasList.lines(), extras);
-    EXPECT_EQ(mailing.category.mailCategory, u"SMKP");
+    EXPECT_EQ(mailing.category.mailCategory, jobdata::Category::MarketingParcel);
     EXPECT_TRUE(mailing.category.isMarketingMail);
     EXPECT_FALSE(mailing.category.isLightweight);
 

@@ -235,7 +235,7 @@ TEST_F(ContainerCode, UspsTestRunTakesTheFixedSerialOfTheCategory)
     const std::vector<std::pair<const char*, const char*>> cases = {
         {"FMP", "01001"}, {"SMKP", "01002"}, {"SMP", "01003"}, {"BMP", "01004"}, {"LMP", "01005"}};
     for (const auto& [category, serial] : cases) {
-        mailing.category.mailCategory = QString::fromLatin1(category);
+        mailing.category.mailCategory = jobdata::categoryFromText(QString::fromLatin1(category));
         for (const int container : {1, 7}) {
             const QString code = sackCode(container, QStringLiteral("HOUSTON TX 77001"),
                                                         QStringLiteral("68007"), 40);
@@ -244,7 +244,7 @@ TEST_F(ContainerCode, UspsTestRunTakesTheFixedSerialOfTheCategory)
         }
     }
     mailing.uspsTestMode = false;
-    mailing.category.mailCategory = QStringLiteral("BMP");
+    mailing.category.mailCategory = jobdata::Category::BoundPrintedMachinable;
     EXPECT_EQ(sackCode(7, QStringLiteral("HOUSTON TX 77001"), QStringLiteral("68007"), 40)
                   .mid(18, 5),
               u"00046");

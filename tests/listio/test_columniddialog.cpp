@@ -648,7 +648,7 @@ TEST_F(ColumnDialog, TheBoxesFollowTheSettings)
     // Bound Printed Matter irregular parcels sorted into the list by sack: the bundle box, below 160 oz.
     jobdata::mailtype::serialSource.set(context.settings, QStringLiteral("0"));
     jobdata::prefs::saveResults.set(context.settings, QStringLiteral("0"));
-    mailing.category.mailCategory = QStringLiteral("BIP");
+    mailing.category.mailCategory = jobdata::Category::BoundPrintedIrregular;
     jobdata::mailtype::pieceWeight.set(context.settings, QStringLiteral("159.99"));
     open(path, listio::kindAsciiMerge, 3, 5);
     EXPECT_FALSE(box(Role::bundle)->isHidden());
@@ -658,7 +658,7 @@ TEST_F(ColumnDialog, TheBoxesFollowTheSettings)
     open(path, listio::kindAsciiMerge, 3, 5);
     EXPECT_TRUE(box(Role::bundle)->isHidden());
     EXPECT_TRUE(dialog->BundleLabel->isHidden());
-    mailing.category.mailCategory.clear();
+    mailing.category.mailCategory = jobdata::Category::NotSet;
 
     // The tick box is for text lists.
     jobdata::statement::addSortColumns.set(context.settings, QStringLiteral("t"));

@@ -319,7 +319,7 @@ TEST_F(ListTest, BoxesFollowTheSettings)
     EXPECT_FALSE(b.trackingRequired);
 
     jobdata::prefs::saveResults.set(context.settings, QStringLiteral("0"));
-    mailing.category.mailCategory = QStringLiteral("BIP");
+    mailing.category.mailCategory = jobdata::Category::BoundPrintedIrregular;
     jobdata::mailtype::pieceWeight.set(context.settings, QStringLiteral("159.99"));
     b = listio::roleBoxesFromSettings(mailing, context.settings, listio::kindAsciiMerge);
     EXPECT_FALSE(b.serial);

@@ -71,7 +71,7 @@ protected:
         set(jobdata::prefs::saveResults, QStringLiteral("0"));
         set(jobdata::prefs::labelOrder, QStringLiteral("0"));
         set(jobdata::statement::addSortColumns, QStringLiteral("t"));
-        mailing.category.mailCategory = QStringLiteral("FMP");
+        mailing.category.mailCategory = jobdata::Category::FirstClassMachinable;
         jobdata::setMailtypeCategories(mailing.category);
         mailing.tables.emptyJobTables();
         mailing.tables.firstBagSerial = 41;

@@ -370,7 +370,7 @@ TEST_F(OutputDriver, ATestLabelRunStepsThroughItsCombinationsAndKeepsTheUsersSet
     // The user's own mailing: Marketing Mail parcels, written back into the list.
     set(jobdata::mailtype::mailClass, QStringLiteral("0"));
     set(jobdata::mailtype::sizeCategory, QStringLiteral("3"));
-    mailing.category.mailCategory = QStringLiteral("SMKP");
+    mailing.category.mailCategory = jobdata::Category::MarketingParcel;
     mailing.uspsTestMode = true;
     prompts().queue(QStringLiteral("No"));
 
@@ -392,7 +392,7 @@ TEST_F(OutputDriver, ATestLabelRunStepsThroughItsCombinationsAndKeepsTheUsersSet
     // and in the saved file; the serials are spent.
     EXPECT_EQ(jobdata::mailtype::mailClass.text(context.settings), QStringLiteral("0"));
     EXPECT_EQ(jobdata::mailtype::sizeCategory.text(context.settings), QStringLiteral("3"));
-    EXPECT_EQ(mailing.category.mailCategory, QStringLiteral("SMKP"));
+    EXPECT_EQ(mailing.category.mailCategory, jobdata::Category::MarketingParcel);
     EXPECT_EQ(jobdata::extras::tracking.text(context.settings), QStringLiteral("t"));
     EXPECT_EQ(jobdata::mailtype::nextSerial.text(context.settings), QStringLiteral("4"));
     const QList<QByteArray> saved = savedMailtype().split('\n');

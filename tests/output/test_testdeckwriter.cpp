@@ -48,10 +48,10 @@ protected:
                          deckHeader + "\n" + deckLine(1, "60601") + "\n" + deckLine(2, "60602") + "\n"
                              + deckLine(3, "60601") + "\n" + deckLine(4, "99999") + "\n" + deckLine(5, "60601") + "\n");
         deckBytes = testsupport::readFile(deck);
-        mailing.category.mailCategory = category;
+        mailing.category.mailCategory = jobdata::categoryFromText(category);
         jobdata::setMailtypeCategories(mailing.category);
         readList(deck);
-        mailing.category.mailCategory = category;   // the reader sets the category from the settings
+        mailing.category.mailCategory = jobdata::categoryFromText(category);   // the reader sets the category from the settings
         jobdata::setMailtypeCategories(mailing.category);
         setJob({{QStringLiteral("5DG"), QStringLiteral("CHICAGO IL 606*EXTRA")},
                 {QStringLiteral("AADC"), QStringLiteral("CHICAGO IL 606")}},

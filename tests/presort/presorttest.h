@@ -82,7 +82,7 @@ protected:
 
     void useCategory(const char* code)
     {
-        mailing.category.mailCategory = QLatin1String(code);
+        mailing.category.mailCategory = jobdata::categoryFromText(QLatin1String(code));
         jobdata::setMailtypeCategories(mailing.category);
     }
     void setWeight(const char* ounces) { jobdata::mailtype::pieceWeight.set(context.settings, QLatin1String(ounces)); }

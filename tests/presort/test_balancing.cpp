@@ -85,7 +85,7 @@ protected:
     void stepwiseBagShuffle()
     {
         const double w = presort::pieceWeight(context.settings);
-        const bool bip = mailing.category.mailCategory == u"BIP" && w < 160;
+        const bool bip = mailing.category.mailCategory == jobdata::Category::BoundPrintedIrregular && w < 160;
         const long long a = mailing.category.isBoundPrinted ? presort::bpmSackMinimum(w) : presort::poundMinimum(w);
         const long long m = bip ? presort::bpmBundleMinimum(w) : 1;
         const long long C = (long long)(std::trunc(jobdata::mailtype::sackWeight.text(context.settings).toDouble() * 16 / w)) - m;

@@ -95,10 +95,10 @@ TEST_F(ContentIdTest, NumberAndContentLineOfEveryLevelAndCategory)
 {
     for (const Expected& row : table) {
         for (std::size_t m = 0; m < mailings.size(); ++m) {
-            category.mailCategory = QLatin1String(mailings[m].category);
+            category.mailCategory = jobdata::categoryFromText(QLatin1String(mailings[m].category));
             jobdata::mailtype::pieceWeight.set(context.settings, QLatin1String(mailings[m].weight));
             const QString where = QStringLiteral("%1 for %2 at %3 oz")
-                                      .arg(QLatin1String(row.level), category.mailCategory,
+                                      .arg(QLatin1String(row.level), jobdata::categoryText(category.mailCategory),
                                            QLatin1String(mailings[m].weight));
             EXPECT_EQ(presort::cinCode(category, context.settings, jobdata::levelFromText(QLatin1String(row.level))),
                       QLatin1String(row.number[m]) + QStringLiteral("07"))
@@ -117,7 +117,7 @@ TEST_F(ContentIdTest, ALevelCodeInAnotherCaseIsNoLevel)
 
 TEST_F(ContentIdTest, SixOuncesIsMachinableForMarketingMailParcels)
 {
-    category.mailCategory = QStringLiteral("SMKP");
+    category.mailCategory = jobdata::Category::MarketingParcel;
     const std::vector<std::tuple<const char*, const char*, const char*>> cases = {
         {"6.0000", "67307", "STD MACH NDC"},
         {"5.9999", "57007", "STD IRREG NDC"},
@@ -133,10 +133,10 @@ TEST_F(ContentIdTest, SixOuncesIsMachinableForMarketingMailParcels)
 
 TEST_F(ContentIdTest, AMarketingMailParcelWeightThatIsNoNumberIsAConversionError)
 {
-    category.mailCategory = QStringLiteral("SMKP");
+    category.mailCategory = jobdata::Category::MarketingParcel;
     jobdata::mailtype::pieceWeight.set(context.settings, QStringLiteral("six"));
     EXPECT_THROW(presort::cinCode(category, context.settings, jobdata::Level::Ndc), platform::ConversionError);
     // Other categories do not read the weight.
-    category.mailCategory = QStringLiteral("SIP");
+    category.mailCategory = jobdata::Category::MarketingIrregular;
     EXPECT_EQ(presort::cinCode(category, context.settings, jobdata::Level::Ndc), "57007");
 }

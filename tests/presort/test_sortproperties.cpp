@@ -134,7 +134,7 @@ protected:
 
         // Every package has its price; a bundle of Bound Printed Matter irregular parcels never
         // holds more than the largest bundle.
-        const bool bundles = mailing.category.mailCategory == u"BIP" && w < 160;
+        const bool bundles = mailing.category.mailCategory == jobdata::Category::BoundPrintedIrregular && w < 160;
         for (int p = 1; p < jobTables.pkgCounter(); ++p) {
             const Package& k = jobTables.packages[std::size_t(p)];
             EXPECT_NE(k.pkgPrice, jobdata::PriceLevel::NotSet) << "package " << p;
@@ -171,8 +171,8 @@ protected:
                 blocks << block;
                 lastCode = -1;
             }
-            const bool ordered = (mailing.category.mailCategory == u"BIP" && (block == u"3DG" || block == u"SCF" || block == u"ADC"))
-                                 || (mailing.category.mailCategory == u"BMP" && block == u"NDC");
+            const bool ordered = (mailing.category.mailCategory == jobdata::Category::BoundPrintedIrregular && (block == u"3DG" || block == u"SCF" || block == u"ADC"))
+                                 || (mailing.category.mailCategory == jobdata::Category::BoundPrintedMachinable && block == u"NDC");
             if (ordered) {
                 const long long code = orderCode(c);
                 EXPECT_GE(code, lastCode) << "container " << b << " " << c.bagLabel.toStdString();

@@ -45,7 +45,7 @@ protected:
     {
         mailing.tables.emptyJobTables();
         mailing.pieces.clear();
-        mailing.category.mailCategory.clear();
+        mailing.category.mailCategory = jobdata::Category::NotSet;
         jobdata::setMailtypeCategories(mailing.category);
         mailing.listFileName.clear();
         mailing.jobId.clear();
@@ -181,7 +181,7 @@ TEST_F(SortResultsTest, CompleteRestoreGivesBackTheSortedTables)
     EXPECT_EQ(mailing.pieces.pieceZip[177], -200000);
     EXPECT_EQ(mailing.pieces.pieceCity[177], "");
     EXPECT_EQ(mailing.pieces.pieceCity[1], "0");
-    EXPECT_EQ(mailing.category.mailCategory, "SMKP");
+    EXPECT_EQ(mailing.category.mailCategory, jobdata::Category::MarketingParcel);
     EXPECT_TRUE(mailing.category.isMarketingMail);
     EXPECT_EQ(mailing.listFileName, "mailing.txt");
     EXPECT_EQ(mailing.jobId, "JOB7");
@@ -237,7 +237,7 @@ TEST_F(SortResultsTest, AFileCutShortAtAnyLineIsRefusedWithTheUpdateMessage)
             // Nothing of the damaged file was taken over.
             EXPECT_EQ(mailing.tables.bagCounter(), 1);
             EXPECT_EQ(mailing.pieces.pieceCount, 0);
-            EXPECT_EQ(mailing.category.mailCategory, "");
+            EXPECT_EQ(mailing.category.mailCategory, jobdata::Category::NotSet);
         }
     }
 }
@@ -256,6 +256,8 @@ TEST_F(SortResultsTest, ADamagedFileIsRefusedWithTheUpdateMessage)
     const std::vector<Damage> damages = {
         {5, "many"},              // piece count
         {6, "999"},               // more rejects than pieces
+        {8, "XYZ"},               // no mail category
+        {8, "smp"},
         {10, "2000000000"},       // next package number far beyond the file
         {11, "-3"},               // next container number
         {16, "twelve"},           // a container's count

@@ -154,7 +154,7 @@ protected:
     // Makes the mailing one of a mail category ("SMP", "BIP", ...) with its class flags.
     void setCategory(const char* category)
     {
-        mailing.category.mailCategory = QString::fromLatin1(category);
+        mailing.category.mailCategory = jobdata::categoryFromText(QString::fromLatin1(category));
         jobdata::setMailtypeCategories(mailing.category);
     }
 

@@ -33,7 +33,7 @@ protected:
     void choose(const char* category, std::initializer_list<const jobdata::SettingsLine*> services,
                        const char* insured = "", const char* registered = "")
     {
-        mailing.category.mailCategory = QString::fromLatin1(category);
+        mailing.category.mailCategory = jobdata::categoryFromText(QString::fromLatin1(category));
         jobdata::setMailtypeCategories(mailing.category);
         for (const jobdata::SettingsLine* line : allServices)
             line->set(context.settings, QStringLiteral("f"));

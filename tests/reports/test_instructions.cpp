@@ -28,7 +28,7 @@ protected:
     // 46 valid pieces and two rejects.
     void sortedMailing()
     {
-        mailing.category.mailCategory = QStringLiteral("SMKP");
+        mailing.category.mailCategory = jobdata::Category::MarketingParcel;
         jobdata::setMailtypeCategories(mailing.category);
         jobdata::mailtype::pieceWeight.set(context.settings, QStringLiteral("5"));
         jobdata::mailtype::priceCategory.set(context.settings, QStringLiteral("0"));
@@ -166,7 +166,7 @@ TEST_F(Instructions, BodyListsEveryContainerWithItsTagPictureBundlesZipsAndRejec
         for (const QString& f : pdfs())
             QFile::remove(f);
         sortedMailing();
-        mailing.category.mailCategory = QString::fromLatin1(c.category);
+        mailing.category.mailCategory = jobdata::categoryFromText(QString::fromLatin1(c.category));
         jobdata::setMailtypeCategories(mailing.category);
         jobdata::mailtype::pieceWeight.set(context.settings, QString::fromLatin1(c.weight));
         prompts().queue(QStringLiteral("OK"));
@@ -238,7 +238,7 @@ TEST_F(Instructions, TheContainerParagraphSpeaksOfTheContainerItsLevelAndItsDisc
             QFile::remove(f);
         sortedMailing();
         mailing.tables.emptyJobTables();
-        mailing.category.mailCategory = QStringLiteral("BIP");
+        mailing.category.mailCategory = jobdata::Category::BoundPrintedIrregular;
         jobdata::setMailtypeCategories(mailing.category);
         jobdata::mailtype::pieceWeight.set(context.settings, QStringLiteral("20"));
         std::vector<int> packages;
@@ -290,7 +290,7 @@ TEST_F(Instructions, EachContainerOnAPageOfItsOwnWhenThePreferencesSaySo)
 
 TEST_F(Instructions, ErrorReportGivesEveryRejectCodeItsProblem)
 {
-    mailing.category.mailCategory = QStringLiteral("SMP");
+    mailing.category.mailCategory = jobdata::Category::MarketingMachinable;
     jobdata::setMailtypeCategories(mailing.category);
     mailing.pieces.pieceCount = 9;
     mailing.pieces.rejectCount = 8;

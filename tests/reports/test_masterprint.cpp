@@ -184,7 +184,7 @@ TEST_F(MasterPrint, ACommandLineRunDoesNotMakeTheDialog)
 
 TEST_F(MasterPrint, FirstClassPackageServiceOffersOnlyStatementAndInstructions)
 {
-    mailing.category.mailCategory = QStringLiteral("FMP");
+    mailing.category.mailCategory = jobdata::Category::FirstClassMachinable;
     jobdata::setMailtypeCategories(mailing.category);
     bool qualShown = true, noQualShown = false;
     reports::setPrintSelectAnswer([&](reports::TPrintSelectDlog& d) {

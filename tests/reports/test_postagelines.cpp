@@ -40,7 +40,7 @@ protected:
     void fillMailing(const char* category, const char* weight, const char* priceCategory, const char* payment,
                         const std::vector<Pkg>& pkgs)
     {
-        mailing.category.mailCategory = QString::fromLatin1(category);
+        mailing.category.mailCategory = jobdata::categoryFromText(QString::fromLatin1(category));
         jobdata::setMailtypeCategories(mailing.category);
         jobdata::mailtype::pieceWeight.set(context.settings, QString::fromLatin1(weight));
         jobdata::mailtype::priceCategory.set(context.settings, QString::fromLatin1(priceCategory));

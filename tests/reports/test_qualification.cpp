@@ -66,7 +66,7 @@ protected:
     }
     void useCategory(const char* category, const char* ounces)
     {
-        mailing.category.mailCategory = QString::fromLatin1(category);
+        mailing.category.mailCategory = jobdata::categoryFromText(QString::fromLatin1(category));
         jobdata::setMailtypeCategories(mailing.category);
         jobdata::mailtype::pieceWeight.set(context.settings, QString::fromLatin1(ounces));
     }

@@ -27,7 +27,7 @@ protected:
     {
         ReportsTest::SetUp();
         // Bound Printed Matter irregular parcels: every level but NDC has a content identifier.
-        mailing.category.mailCategory = QStringLiteral("BIP");
+        mailing.category.mailCategory = jobdata::Category::BoundPrintedIrregular;
         jobdata::setMailtypeCategories(mailing.category);
     }
 

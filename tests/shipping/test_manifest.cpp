@@ -662,7 +662,7 @@ TEST_F(Manifest, TestRunDescribesEachTestPieceAndPutsTheSettingsBack)
     jobdata::mailtype::pieceWeight.set(context.settings, QStringLiteral("12"));
     setExtras({});
     mailing.uspsTestMode = true;
-    mailing.category.mailCategory = QStringLiteral("SMP");
+    mailing.category.mailCategory = jobdata::Category::MarketingMachinable;
     jobdata::setMailtypeCategories(mailing.category);
     setContainers({{"None", {"5D"}}});
     const QByteArray piece = pieceLine({{2, "A"}, {9, "77301"}, {14, "1"}, {16, "4207730100009300112345600000000019"}});
@@ -686,7 +686,7 @@ TEST_F(Manifest, TestRunDescribesEachTestPieceAndPutsTheSettingsBack)
     EXPECT_EQ(program.settings.mailtypeList.lines().mid(1, 8), mailtypeBefore.mid(1, 8));
     EXPECT_EQ(program.settings.extrasList.lines(), extrasBefore);
     // The test cycle's categories went to the mailing written and it has its own back.
-    EXPECT_EQ(mailing.category.mailCategory, u"SMP");
+    EXPECT_EQ(mailing.category.mailCategory, jobdata::Category::MarketingMachinable);
     EXPECT_TRUE(mailing.category.isMarketingMail);
     EXPECT_FALSE(mailing.category.isFirstClass);
 }

@@ -25,7 +25,7 @@ protected:
     {
         ReportsTest::SetUp();
         context.prices.loadPriceTables();
-        mailing.category.mailCategory = QStringLiteral("SMP");
+        mailing.category.mailCategory = jobdata::Category::MarketingMachinable;
         jobdata::setMailtypeCategories(mailing.category);
         mailing.tables.emptyJobTables();
         mailing.tables.firstBagSerial = 1200;
@@ -37,7 +37,7 @@ protected:
     void sortedMailing(const char* category, const char* weight, const char* priceCategory, const char* payment,
                        const std::vector<Pkg>& pkgs, int validPieces = -1, const char* containerType = "S")
     {
-        mailing.category.mailCategory = QString::fromLatin1(category);
+        mailing.category.mailCategory = jobdata::categoryFromText(QString::fromLatin1(category));
         jobdata::setMailtypeCategories(mailing.category);
         jobdata::mailtype::weightFlag.set(context.settings, QStringLiteral("1"));
         jobdata::mailtype::pieceWeight.set(context.settings, QString::fromLatin1(weight));

@@ -208,7 +208,7 @@ protected:
     }
     void category(const char* c, const char* priceCategory = "0")
     {
-        mailing.category.mailCategory = QString::fromLatin1(c);
+        mailing.category.mailCategory = jobdata::categoryFromText(QString::fromLatin1(c));
         jobdata::setMailtypeCategories(mailing.category);
         jobdata::mailtype::priceCategory.set(context.settings, QString::fromLatin1(priceCategory));
     }
