@@ -50,6 +50,28 @@ QByteArray generatedList(int count)
     return out;
 }
 
+// A dBase table of `count` generated records, with empty sort fields for the job to fill.
+void writeGeneratedTable(const QString& path, int count)
+{
+    std::vector<dbasetables::Record> records;
+    const QList<QByteArray> lines = generatedList(count).split('\n');
+    for (qsizetype k = 1; k < lines.size(); ++k) {
+        if (!lines[k].isEmpty())
+            records.push_back(
+                {QString::fromLatin1(lines[k]).split(u',') << QString() << QString() << QString(), false});
+    }
+    dbasetables::writeTable(path,
+                            {{"NAME", 'C', 30},
+                             {"ADDRESS", 'C', 30},
+                             {"CITY", 'C', 28},
+                             {"STATE", 'C', 2},
+                             {"ZIP", 'C', 10},
+                             {"SEQUENCE", 'C', 6},
+                             {"SACK", 'C', 5},
+                             {"TRACKING", 'C', 22}},
+                            records);
+}
+
 // Every file under the program's support folder and the documents folder, by path relative to home.
 using Files = std::map<QString, QByteArray>;
 
@@ -337,27 +359,7 @@ TEST(KillSafety, ADBaseMailingKilledAtAnyMomentLeavesTheTableOldOrWhole)
         GTEST_SKIP() << "the USPS ZIP code data is not on this machine";
     if (!dbasetables::dbfreadInstalled())
         GTEST_SKIP() << "python3-dbfread is not installed";
-    killAtMoments(QStringLiteral("big.dbf"), [](const QString& path) {
-        std::vector<dbasetables::Record> records;
-        const QList<QByteArray> lines = generatedList(10000).split('\n');
-        for (qsizetype k = 1; k < lines.size(); ++k) {
-            if (lines[k].isEmpty())
-                continue;
-            QStringList values = QString::fromLatin1(lines[k]).split(u',');
-            values << QString() << QString() << QString();
-            records.push_back({values, false});
-        }
-        dbasetables::writeTable(path,
-                                {{"NAME", 'C', 30},
-                                 {"ADDRESS", 'C', 30},
-                                 {"CITY", 'C', 28},
-                                 {"STATE", 'C', 2},
-                                 {"ZIP", 'C', 10},
-                                 {"SEQUENCE", 'C', 6},
-                                 {"SACK", 'C', 5},
-                                 {"TRACKING", 'C', 22}},
-                                records);
-    });
+    killAtMoments(QStringLiteral("big.dbf"), [](const QString& path) { writeGeneratedTable(path, 10000); });
 }
 
 namespace {
@@ -595,25 +597,7 @@ TEST(KillSafety, AMailingKilledInsideEachSaveLeavesEveryFileOldOrWhole)
                                     QStringLiteral(".local/share/Zelmoro/tables/prefs.dat")})
             EXPECT_TRUE(saved.count(name)) << name.toStdString() << " was not saved by the job";
     }
-    const auto dbaseList = [](const QString& path) {
-        std::vector<dbasetables::Record> rows;
-        const QList<QByteArray> lines = generatedList(records).split('\n');
-        for (qsizetype k = 1; k < lines.size(); ++k) {
-            if (!lines[k].isEmpty())
-                rows.push_back(
-                    {QString::fromLatin1(lines[k]).split(u',') << QString() << QString() << QString(), false});
-        }
-        dbasetables::writeTable(path,
-                                {{"NAME", 'C', 30},
-                                 {"ADDRESS", 'C', 30},
-                                 {"CITY", 'C', 28},
-                                 {"STATE", 'C', 2},
-                                 {"ZIP", 'C', 10},
-                                 {"SEQUENCE", 'C', 6},
-                                 {"SACK", 'C', 5},
-                                 {"TRACKING", 'C', 22}},
-                                rows);
-    };
+    const auto dbaseList = [](const QString& path) { writeGeneratedTable(path, records); };
     const struct {
         const char* name;
         std::function<void(const QString&)> write;
