@@ -1,21 +1,19 @@
 #include "platform/http.h"
 
-#include <QEventLoop>
+#include <QDeadlineTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QSslConfiguration>
-#include <QSslSocket>
-#include <QTimer>
 
-#include <memory>
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
 
 namespace platform {
 
 namespace {
-
-constexpr qint64 chunkSize = 64 * 1024;
 
 // The body of a form around its file: what goes before the file's bytes and what after.
 struct FormBody {
@@ -58,263 +56,359 @@ QByteArray printable(QByteArrayView text)
     return out.trimmed();
 }
 
-// One request on one connection, driven by the socket's signals inside a local event loop.
-class Exchange {
+void startCurl()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// The extra certificate authorities a post trusts, in PEM. The transfer trusts them besides the
+// system's, which it looks up in the system's store by itself.
+QByteArray extraAuthorities(const QList<QSslCertificate>& extra)
+{
+    QByteArray pem;
+    for (const QSslCertificate& certificate : extra)
+        pem += certificate.toPem();
+    return pem;
+}
+
+// The request body as the transfer reads it: the head of the form, the file's bytes as they are
+// on disk, the tail.
+class BodyReader {
 public:
-    Exchange(const HttpPost& post, const FormBody& body, QFile& file, const QByteArray& authorization)
-        : m_post(post), m_body(body), m_file(file), m_authorization(authorization)
+    BodyReader(const FormBody& body, QFile& file) : m_body(body), m_file(file), m_fileSize(file.size())
     {
+        m_file.seek(0);
     }
 
-    HttpAnswer run()
+    qint64 length() const { return m_body.head.size() + m_fileSize + m_body.tail.size(); }
+
+    // Fills up to `room` bytes; 0 at the end, CURL_READFUNC_ABORT when the file fails.
+    size_t read(char* into, size_t room)
     {
-        QSslSocket socket;
-        m_socket = &socket;
-        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-        if (!m_post.extraCaCertificates.isEmpty())
-            tls.addCaCertificates(m_post.extraCaCertificates);
-        socket.setSslConfiguration(tls);
-        socket.setPeerVerifyMode(QSslSocket::VerifyPeer);
-        // Whatever the server sends, no more than this waits unread in memory.
-        socket.setReadBufferSize(largestAnswerHead);
-
-        QEventLoop loop;
-        m_loop = &loop;
-        QTimer silence;
-        silence.setSingleShot(true);
-        silence.setInterval(m_post.timeoutMs);
-        m_silence = &silence;
-        QObject::connect(&silence, &QTimer::timeout, &loop, [this] { fail(HttpAnswer::Failure::Timeout, {}); });
-        QObject::connect(&socket, &QSslSocket::encrypted, &loop, [this] { sendRequest(); });
-        QObject::connect(&socket, &QSslSocket::bytesWritten, &loop, [this] { sendMore(); });
-        QObject::connect(&socket, &QSslSocket::encryptedBytesWritten, &loop, [this] { m_silence->start(); });
-        QObject::connect(&socket, &QSslSocket::readyRead, &loop, [this] { readAnswer(); });
-        QObject::connect(&socket, &QSslSocket::errorOccurred, &loop, [this](QAbstractSocket::SocketError error) {
-            socketFailed(error);
-        });
-        QObject::connect(&socket, &QSslSocket::disconnected, &loop, [this] {
-            readAnswer();
-            socketFailed(QAbstractSocket::RemoteHostClosedError);
-        });
-
-        const QUrl& url = m_post.url;
-        silence.start();
-        socket.connectToHostEncrypted(url.host(), quint16(url.port(443)));
-        if (!m_done)
-            loop.exec(QEventLoop::ExcludeUserInputEvents);
-        socket.abort();
-        m_socket = nullptr;
-        return m_answer;
+        const qint64 fileFrom = m_body.head.size();
+        const qint64 tailFrom = fileFrom + m_fileSize;
+        qint64 n = 0;
+        if (m_at < fileFrom) {
+            n = std::min<qint64>(qint64(room), fileFrom - m_at);
+            std::memcpy(into, m_body.head.constData() + m_at, size_t(n));
+        } else if (m_at < tailFrom) {
+            n = m_file.read(into, std::min<qint64>(qint64(room), tailFrom - m_at));
+            if (n <= 0) {
+                fileError = n < 0 ? m_file.errorString() : QStringLiteral("the file became shorter while it was sent");
+                return CURL_READFUNC_ABORT;
+            }
+        } else {
+            n = std::min<qint64>(qint64(room), length() - m_at);
+            std::memcpy(into, m_body.tail.constData() + (m_at - tailFrom), size_t(n));
+        }
+        m_at += n;
+        return size_t(n);
     }
 
-    const QByteArray& head() const { return m_head; }
+    QString fileError;  // why the file could not be read; empty while it could
 
 private:
-    void sendRequest()
-    {
-        m_silence->start();
-        const QUrl& url = m_post.url;
-        const qint64 length = m_body.head.size() + m_file.size() + m_body.tail.size();
-        QByteArray path = url.path(QUrl::FullyEncoded).toLatin1();
-        if (path.isEmpty())
-            path = "/";
-        if (url.hasQuery())
-            path += '?' + url.query(QUrl::FullyEncoded).toLatin1();
-        QByteArray host = url.host(QUrl::FullyEncoded).toLatin1();
-        if (url.port() > 0 && url.port() != 443)
-            host += ':' + QByteArray::number(url.port());
-        QByteArray request = "POST " + path + " HTTP/1.1\r\nHost: " + host
-                             + "\r\nUser-Agent: Zelmoro\r\nAccept: */*\r\nConnection: close\r\n"
-                               "Content-Type: multipart/form-data; boundary="
-                             + m_body.boundary + "\r\nContent-Length: " + QByteArray::number(length) + "\r\n";
-        if (!m_authorization.isEmpty())
-            request += "Authorization: " + m_authorization + "\r\n";
-        request += "\r\n" + m_body.head;
-        m_file.seek(0);
-        m_socket->write(request);
-        m_sending = true;
-        sendMore();
-    }
-
-    // Keeps a few chunks of the file on their way, no more, so that a large file is never held
-    // whole in memory.
-    void sendMore()
-    {
-        if (!m_sending || m_done)
-            return;
-        m_silence->start();
-        while (m_socket->bytesToWrite() < 4 * chunkSize && !m_file.atEnd()) {
-            const QByteArray chunk = m_file.read(chunkSize);
-            if (chunk.isEmpty()) {
-                fail(HttpAnswer::Failure::File, m_file.errorString());
-                return;
-            }
-            m_socket->write(chunk);
-        }
-        if (m_file.atEnd()) {
-            m_socket->write(m_body.tail);
-            m_sending = false;
-        }
-    }
-
-    void readAnswer()
-    {
-        if (m_done || !m_socket)
-            return;
-        m_silence->start();
-        const qint64 room = largestAnswerHead - m_head.size();
-        if (room > 0)
-            m_head += m_socket->read(room);
-        else
-            m_socket->readAll();  // more than any answer's head: not kept
-        for (;;) {
-            if (m_answer.status == 0) {
-                const qsizetype end = m_head.indexOf('\n');
-                if (end < 0) {
-                    if (m_head.size() >= largestAnswerHead || !looksLikeStatus(m_head))
-                        fail(HttpAnswer::Failure::Unreadable, {});
-                    return;
-                }
-                static const QRegularExpression statusLine(QStringLiteral("^HTTP/\\d\\.\\d (\\d\\d\\d)(?: (.*))?$"));
-                const QByteArray line = m_head.left(end).chopped(end > 0 && m_head.at(end - 1) == '\r' ? 1 : 0);
-                const QRegularExpressionMatch m = statusLine.match(QString::fromLatin1(line));
-                if (!m.hasMatch()) {
-                    fail(HttpAnswer::Failure::Unreadable, {});
-                    return;
-                }
-                m_answer.status = m.captured(1).toInt();
-                m_answer.reason = printable(m.captured(2).toLatin1());
-                m_headersFrom = end + 1;
-            }
-            // An interim answer (100 Continue) is followed by the real one.
-            if (m_answer.status >= 100 && m_answer.status < 200) {
-                const qsizetype headEnd = headersEnd();
-                if (headEnd < 0)
-                    return;
-                m_head.remove(0, headEnd);
-                m_answer = HttpAnswer();
-                continue;
-            }
-            // The status decides; only a refusal that may ask for the login needs its headers.
-            if (m_answer.status != 401 || headersEnd() >= 0 || m_head.size() >= largestAnswerHead)
-                finish();
-            return;
-        }
-    }
-
-    // Whether the bytes so far can still begin a status line.
-    static bool looksLikeStatus(const QByteArray& bytes)
-    {
-        const QByteArray start("HTTP/");
-        const qsizetype n = std::min(bytes.size(), start.size());
-        return bytes.left(n) == start.left(n);
-    }
-
-    // The end of the headers after the status line (just after the empty line), or -1.
-    qsizetype headersEnd() const
-    {
-        for (qsizetype at = m_headersFrom; at < m_head.size();) {
-            const qsizetype end = m_head.indexOf('\n', at);
-            if (end < 0)
-                return -1;
-            const qsizetype length = end - at - (end > at && m_head.at(end - 1) == '\r' ? 1 : 0);
-            if (length == 0)
-                return end + 1;
-            at = end + 1;
-        }
-        return -1;
-    }
-
-    void socketFailed(QAbstractSocket::SocketError error)
-    {
-        if (m_done)
-            return;
-        // A status line read whole stands, whatever happens to the connection after it.
-        if (m_answer.status != 0) {
-            finish();
-            return;
-        }
-        switch (error) {
-        case QAbstractSocket::SocketTimeoutError:
-            fail(HttpAnswer::Failure::Timeout, m_socket->errorString());
-            break;
-        case QAbstractSocket::SslHandshakeFailedError:
-        case QAbstractSocket::SslInternalError:
-        case QAbstractSocket::SslInvalidUserDataError:
-            fail(HttpAnswer::Failure::Tls, m_socket->errorString());
-            break;
-        default:
-            fail(!m_head.isEmpty() ? HttpAnswer::Failure::Unreadable : HttpAnswer::Failure::Connection,
-                 m_socket->errorString());
-        }
-    }
-
-    void fail(HttpAnswer::Failure failure, const QString& error)
-    {
-        if (m_done)
-            return;
-        if (m_answer.status != 0) {
-            finish();
-            return;
-        }
-        m_answer.failure = failure;
-        m_answer.errorString = error;
-        finish();
-    }
-
-    void finish()
-    {
-        m_done = true;
-        m_silence->stop();
-        m_loop->quit();
-    }
-
-    const HttpPost& m_post;
     const FormBody& m_body;
     QFile& m_file;
-    QByteArray m_authorization;
-    QSslSocket* m_socket = nullptr;
-    QEventLoop* m_loop = nullptr;
-    QTimer* m_silence = nullptr;
-    QByteArray m_head;  // what was read of the answer
-    qsizetype m_headersFrom = 0;
-    bool m_sending = false;
-    bool m_done = false;
-    HttpAnswer m_answer;
+    qint64 m_fileSize;
+    qint64 m_at = 0;
 };
 
-// Whether the headers of a 401 answer ask for a Basic login.
-bool asksForBasicLogin(const QByteArray& head)
-{
-    for (const QByteArray& line : head.split('\n')) {
-        const QByteArray l = line.trimmed().toLower();
-        if (l.startsWith("www-authenticate:") && l.mid(17).trimmed().startsWith("basic"))
-            return true;
+// What one request reads of its answer, a header line at a time: interim answers (1xx) with their
+// headers are passed over, the final status line is kept, and its headers only for a 401, whose
+// challenge decides whether the login is sent.
+class AnswerHead {
+public:
+    // Takes one line as the transfer read it; false when no more of the answer is wanted.
+    bool take(QByteArrayView line)
+    {
+        m_bytes += line.size();
+        if (m_bytes > largestAnswerHead) {
+            m_unreadable = status == 0;
+            return false;
+        }
+        const QByteArray text = line.toByteArray().trimmed();
+        if (m_awaitingStatus)
+            return takeStatusLine(text);
+        if (text.isEmpty()) {
+            // The end of an interim answer's headers: the next line is a status line again.
+            m_awaitingStatus = status == 0;
+            return status == 0;
+        }
+        if (status == 401) {
+            const QByteArray l = text.toLower();
+            if (l.startsWith("www-authenticate:") && l.mid(17).trimmed().startsWith("basic"))
+                asksForBasicLogin = true;
+        }
+        return true;
     }
-    return false;
+
+    bool unreadable() const { return m_unreadable; }
+
+    int status = 0;  // the final status; 0 until it was read
+    QByteArray reason;
+    bool asksForBasicLogin = false;
+
+private:
+    bool takeStatusLine(const QByteArray& line)
+    {
+        static const QRegularExpression statusLine(QStringLiteral("^HTTP/\\d\\.\\d (\\d\\d\\d)(?: (.*))?$"));
+        const QRegularExpressionMatch m = statusLine.match(QString::fromLatin1(line));
+        if (!m.hasMatch()) {
+            m_unreadable = true;
+            return false;
+        }
+        m_awaitingStatus = false;
+        const int code = m.captured(1).toInt();
+        if (code >= 100 && code < 200)
+            return true;
+        status = code;
+        reason = printable(m.captured(2).toLatin1());
+        // The status decides; only a refusal that may ask for the login needs its headers.
+        return status == 401;
+    }
+
+    qint64 m_bytes = 0;
+    bool m_awaitingStatus = true;
+    bool m_unreadable = false;
+};
+
+size_t readBody(char* into, size_t size, size_t count, void* reader)
+{
+    return static_cast<BodyReader*>(reader)->read(into, size * count);
 }
+
+size_t readHeaderLine(char* line, size_t size, size_t count, void* head)
+{
+    const size_t n = size * count;
+    return static_cast<AnswerHead*>(head)->take(QByteArrayView(line, qsizetype(n))) ? n : 0;
+}
+
+// The body of an answer is never wanted: the transfer stops at its first byte.
+size_t refuseBody(char*, size_t, size_t, void*)
+{
+    return 0;
+}
+
+HttpAnswer::Failure failureOf(CURLcode code)
+{
+    switch (code) {
+    case CURLE_OPERATION_TIMEDOUT:
+        return HttpAnswer::Failure::Timeout;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_SSL_ENGINE_INITFAILED:
+    case CURLE_USE_SSL_FAILED:
+        return HttpAnswer::Failure::Tls;
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_UNSUPPORTED_PROTOCOL:  // bytes that are no HTTP answer
+        return HttpAnswer::Failure::Unreadable;
+    default:
+        return HttpAnswer::Failure::Connection;
+    }
+}
+
+// One request and what came of it.
+struct Reply {
+    HttpAnswer answer;
+    bool asksForBasicLogin = false;
+};
+
+// One request on a connection of its own: the transfer's handle, its headers and what it read.
+class Request {
+public:
+    // `authorization` is empty or the value of the Authorization header; `authorities` the extra
+    // certificate authorities in PEM.
+    Request(const QUrl& url, BodyReader& body, const QByteArray& boundary, const QByteArray& authorization,
+            QByteArray& authorities, qint64 timeoutMs)
+        : m_easy(curl_easy_init()), m_url(url.toEncoded())
+    {
+        QList<QByteArray> lines = {"Content-Type: multipart/form-data; boundary=" + boundary, "Connection: close",
+                                   "Expect:"};
+        if (!authorization.isEmpty())
+            lines.append("Authorization: " + authorization);
+        for (const QByteArray& line : lines)
+            m_headers = curl_slist_append(m_headers, line.constData());
+        m_authorities = {authorities.data(), size_t(authorities.size()), CURL_BLOB_NOCOPY};
+        // HTTPS and HTTP/1.1 only, straight to the server, no redirect followed. A fresh
+        // connection with no TLS session of an earlier one, closed after the answer: no
+        // connection is shared, so the transfer never has a reason to send the request again.
+        curl_easy_setopt(m_easy, CURLOPT_URL, m_url.constData());
+        curl_easy_setopt(m_easy, CURLOPT_PROTOCOLS_STR, "https");
+        curl_easy_setopt(m_easy, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
+        curl_easy_setopt(m_easy, CURLOPT_PROXY, "");
+        curl_easy_setopt(m_easy, CURLOPT_FOLLOWLOCATION, 0L);
+        curl_easy_setopt(m_easy, CURLOPT_FRESH_CONNECT, 1L);
+        curl_easy_setopt(m_easy, CURLOPT_FORBID_REUSE, 1L);
+        curl_easy_setopt(m_easy, CURLOPT_SSL_SESSIONID_CACHE, 0L);
+        curl_easy_setopt(m_easy, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(m_easy, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(m_easy, CURLOPT_SSL_VERIFYHOST, 2L);
+        if (!authorities.isEmpty())
+            curl_easy_setopt(m_easy, CURLOPT_CAINFO_BLOB, &m_authorities);
+        curl_easy_setopt(m_easy, CURLOPT_TIMEOUT_MS, long(std::max<qint64>(1, timeoutMs)));
+        curl_easy_setopt(m_easy, CURLOPT_USERAGENT, "Zelmoro");
+        curl_easy_setopt(m_easy, CURLOPT_HTTPHEADER, m_headers);
+        curl_easy_setopt(m_easy, CURLOPT_POST, 1L);
+        curl_easy_setopt(m_easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.length()));
+        curl_easy_setopt(m_easy, CURLOPT_READFUNCTION, readBody);
+        curl_easy_setopt(m_easy, CURLOPT_READDATA, &body);
+        curl_easy_setopt(m_easy, CURLOPT_HEADERFUNCTION, readHeaderLine);
+        curl_easy_setopt(m_easy, CURLOPT_HEADERDATA, &m_head);
+        curl_easy_setopt(m_easy, CURLOPT_WRITEFUNCTION, refuseBody);
+        curl_easy_setopt(m_easy, CURLOPT_ERRORBUFFER, m_error);
+    }
+    ~Request()
+    {
+        curl_easy_cleanup(m_easy);
+        curl_slist_free_all(m_headers);
+    }
+    Request(const Request&) = delete;
+    Request& operator=(const Request&) = delete;
+
+    CURL* handle() const { return m_easy; }
+
+    // What came of the request that ended with `code`.
+    Reply reply(CURLcode code, const BodyReader& body, bool cancelled) const
+    {
+        Reply reply;
+        HttpAnswer& answer = reply.answer;
+        // A final status line read whole stands, whatever happened to the connection after it.
+        if (m_head.status != 0) {
+            answer.status = m_head.status;
+            answer.reason = m_head.reason;
+            reply.asksForBasicLogin = m_head.asksForBasicLogin;
+        } else if (m_head.unreadable()) {
+            answer.failure = HttpAnswer::Failure::Unreadable;
+        } else if (!body.fileError.isEmpty()) {
+            answer.failure = HttpAnswer::Failure::File;
+            answer.errorString = body.fileError;
+        } else if (cancelled) {
+            answer.failure = HttpAnswer::Failure::Cancelled;
+        } else {
+            answer.failure = failureOf(code);
+            answer.errorString = QString::fromUtf8(m_error[0] ? m_error : curl_easy_strerror(code)).trimmed();
+        }
+        return reply;
+    }
+
+private:
+    CURL* m_easy;
+    QByteArray m_url;
+    curl_slist* m_headers = nullptr;
+    curl_blob m_authorities{};
+    AnswerHead m_head;
+    char m_error[CURL_ERROR_SIZE] = {};
+};
 
 } // namespace
 
-HttpAnswer postForm(const HttpPost& post)
+// The transfer machinery of an exchange; cancel() wakes it while it waits for the server.
+struct HttpExchange::Transfers {
+    Transfers() : multi((startCurl(), curl_multi_init())) {}
+    ~Transfers() { curl_multi_cleanup(multi); }
+    Transfers(const Transfers&) = delete;
+    Transfers& operator=(const Transfers&) = delete;
+
+    // Sends the request with what is left of the exchange's time.
+    Reply send(const HttpPost& post, BodyReader& body, const QByteArray& boundary, const QByteArray& authorization,
+               const QDeadlineTimer& deadline, const std::atomic<bool>& cancelled)
+    {
+        const qint64 left = deadline.remainingTime();
+        if (left == 0) {
+            Reply reply;
+            reply.answer.failure = HttpAnswer::Failure::Timeout;
+            return reply;
+        }
+        const Request request(post.url, body, boundary, authorization, authorities, left);
+        const CURLcode code = perform(request.handle(), cancelled);
+        return request.reply(code, body, cancelled);
+    }
+
+    // Drives the transfer until it ends or the exchange is cancelled.
+    CURLcode perform(CURL* easy, const std::atomic<bool>& cancelled)
+    {
+        curl_multi_add_handle(multi, easy);
+        CURLcode code = CURLE_OK;
+        for (bool done = false; !done && !cancelled;) {
+            int running = 0;
+            curl_multi_perform(multi, &running);
+            int queued = 0;
+            while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+                if (message->msg == CURLMSG_DONE) {
+                    code = message->data.result;
+                    done = true;
+                }
+            }
+            if (!done)
+                curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+        }
+        curl_multi_remove_handle(multi, easy);
+        return code;
+    }
+
+    CURLM* multi;
+    QByteArray authorities;
+};
+
+HttpExchange::HttpExchange(HttpPost post, QObject* parent)
+    : QObject(parent), m_post(std::move(post)), m_transfers(std::make_unique<Transfers>())
 {
-    QFile file(post.form.filePath);
+    m_transfers->authorities = extraAuthorities(m_post.extraCaCertificates);
+}
+
+HttpExchange::~HttpExchange()
+{
+    cancel();
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void HttpExchange::start()
+{
+    m_thread = std::thread([this] { run(); });
+}
+
+void HttpExchange::cancel()
+{
+    m_cancelled = true;
+    curl_multi_wakeup(m_transfers->multi);
+}
+
+void HttpExchange::run()
+{
+    const QDeadlineTimer deadline(m_post.timeoutMs);
+    HttpAnswer answer;
+    QFile file(m_post.form.filePath);
     if (!file.open(QIODevice::ReadOnly)) {
-        HttpAnswer answer;
         answer.failure = HttpAnswer::Failure::File;
         answer.errorString = file.errorString();
-        return answer;
+    } else {
+        const FormBody form = formBody(m_post.form);
+        BodyReader first(form, file);
+        const Reply reply = m_transfers->send(m_post, first, form.boundary, {}, deadline, m_cancelled);
+        answer = reply.answer;
+        // A refusal asking for the login was not taken: the one request that carries it follows.
+        if (answer.status == 401 && reply.asksForBasicLogin) {
+            const QByteArray login = "Basic " + (m_post.user.toUtf8() + ':' + m_post.password.toUtf8()).toBase64();
+            BodyReader second(form, file);
+            answer = m_transfers->send(m_post, second, form.boundary, login, deadline, m_cancelled).answer;
+        }
     }
-    const FormBody body = formBody(post.form);
-    Exchange first(post, body, file, {});
-    HttpAnswer answer = first.run();
-    // A refusal asking for the login was not taken: the one request that carries it follows.
-    if (answer.status == 401 && asksForBasicLogin(first.head())) {
-        const QByteArray login = "Basic " + (post.user.toUtf8() + ':' + post.password.toUtf8()).toBase64();
-        Exchange second(post, body, file, login);
-        answer = second.run();
-    }
-    return answer;
+    QMetaObject::invokeMethod(
+        this,
+        [this, answer] {
+            m_answer = answer;
+            m_finished = true;
+            emit finished();
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace platform

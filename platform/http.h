@@ -4,11 +4,18 @@
 // request, which carries the login. The server's certificate is always verified. Of the answer only
 // the status line and the headers are read, never more than a few kilobytes whatever the server
 // sends, and a status line read whole stands even when the connection breaks right after it.
+// Interim answers (1xx) are passed over: the final status decides. One deadline covers the whole
+// exchange, both requests included, however slowly the server trickles its bytes.
 #include <QByteArray>
 #include <QList>
+#include <QObject>
 #include <QSslCertificate>
 #include <QString>
 #include <QUrl>
+
+#include <atomic>
+#include <memory>
+#include <thread>
 
 namespace platform {
 
@@ -30,29 +37,58 @@ struct HttpPost {
     QString user;  // the login, sent only when the server asks for it
     QString password;
     QList<QSslCertificate> extraCaCertificates;  // trusted besides the system's
-    int timeoutMs = 100000;                      // the longest wait for the server between two signs of life
+    int timeoutMs = 100000;                      // the longest the whole exchange may take
 };
 
 struct HttpAnswer {
     enum class Failure {
         None,        // a status line was read
-        Timeout,     // the server went silent before its status line
+        Timeout,     // no final status line before the deadline
         Tls,         // no secure connection (a certificate not trusted, a failed handshake): nothing was sent
         Connection,  // refused, not found, or broken before the status line
         Unreadable,  // the server answered something that is no HTTP status line
-        File,        // the file to send could not be read: nothing was sent
+        File,        // the file to send could not be read
+        Cancelled,   // the user stopped the exchange before its final status line
     };
-    int status = 0;     // the status of the status line; 0 when none was read
+    int status = 0;     // the status of the final status line; 0 when none was read
     QByteArray reason;  // its reason phrase, printable ASCII, at most 100 characters
     Failure failure = Failure::None;
-    QString errorString;  // the system's words for a Tls, Connection or File failure
+    QString errorString;  // the transfer's words for a Tls, Connection or File failure
 };
 
 // The most of an answer that is read: the status line and headers of any real answer fit.
 inline constexpr qint64 largestAnswerHead = 64 * 1024;
 
-// Posts the form; blocks (running the event loop without user input) until the answer, a failure
-// or the time-out.
-HttpAnswer postForm(const HttpPost& post);
+// One post, run on a thread of its own so that the windows stay responsive while it waits for the
+// server; finished() comes through the event loop of the thread that made the exchange.
+class HttpExchange : public QObject {
+    Q_OBJECT
+public:
+    explicit HttpExchange(HttpPost post, QObject* parent = nullptr);
+    // Stops a post still running and waits for its thread.
+    ~HttpExchange() override;
+
+    void start();
+    // Stops the exchange as soon as its thread notices (at once, also while it waits for the
+    // server); it then finishes as Cancelled unless its final status line was read already.
+    void cancel();
+    bool isFinished() const { return m_finished; }
+    // The outcome, once finished.
+    const HttpAnswer& answer() const { return m_answer; }
+
+signals:
+    void finished();
+
+private:
+    void run();
+
+    struct Transfers;
+    HttpPost m_post;
+    std::unique_ptr<Transfers> m_transfers;
+    std::atomic<bool> m_cancelled = false;
+    std::thread m_thread;
+    HttpAnswer m_answer;
+    bool m_finished = false;
+};
 
 } // namespace platform

@@ -22,6 +22,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -80,11 +81,63 @@ QString failureText(const platform::HttpAnswer& answer)
         return unreadableAnswerMessage;
     case Failure::File:
         return QStringLiteral("The file could not be read: %1").arg(answer.errorString);
+    case Failure::Cancelled:
+        return uploadCancelledMessage;
     case Failure::Connection:
     case Failure::None:
         break;
     }
     return QStringLiteral("Socket error: ") + answer.errorString;
+}
+
+// The window shown while a manifest is on its way: what is sent, and Cancel, which stops the
+// exchange (so do Escape and closing the window); it closes when the exchange has finished.
+class UploadWait : public QDialog {
+public:
+    UploadWait(platform::HttpExchange& exchange, const QString& fileName, int timeoutMs, QWidget* parent)
+        : QDialog(parent), m_exchange(exchange)
+    {
+        setObjectName(QStringLiteral("uploadWait"));
+        setWindowTitle(QStringLiteral("Upload SSF File"));
+        setWindowModality(Qt::ApplicationModal);
+        setFixedSize(420, 150);
+        forms::fillBackground(this, forms::windowColour);
+        QFrame* box = forms::panel(this, QStringLiteral("uploadWaitPanel"), QRect(10, 10, 400, 90));
+        const int seconds = (timeoutMs + 999) / 1000;
+        QLabel* text =
+            forms::textLabel(box,
+                             QStringLiteral("Sending %1 to USPS. Zelmoro waits up to %2 seconds for the answer.")
+                                 .arg(fileName)
+                                 .arg(seconds),
+                             QRect(10, 8, 380, 40), forms::robotoFont(10), forms::darkText, true);
+        text->setObjectName(QStringLiteral("uploadWaitText"));
+        auto* busy = new QProgressBar(box);
+        busy->setRange(0, 0);  // no measure of the answer's coming: a moving bar
+        busy->setTextVisible(false);
+        busy->setGeometry(10, 58, 380, 18);
+        QPushButton* cancel = forms::pushButton(this, QStringLiteral("cancelUploadBtn"), QStringLiteral("Cancel"),
+                                                QRect(167, 113, 85, 27));
+        connect(cancel, &QPushButton::clicked, this, &UploadWait::reject);
+        connect(&exchange, &platform::HttpExchange::finished, this, &QDialog::accept);
+    }
+
+    void reject() override { m_exchange.cancel(); }
+
+private:
+    platform::HttpExchange& m_exchange;
+};
+
+// Runs the exchange while its wait window shows.
+platform::HttpAnswer answerWhileWaiting(platform::HttpExchange& exchange, const QString& fileName, int timeoutMs,
+                                        QWidget* parent)
+{
+    UploadWait wait(exchange, fileName, timeoutMs, parent);
+    if (parent)
+        forms::placeOver(&wait, parent->geometry(), 2);
+    exchange.start();
+    while (!exchange.isFinished())
+        wait.exec();
+    return exchange.answer();
 }
 
 } // namespace
@@ -126,7 +179,8 @@ QString writeDatedCopy(const jobdata::Mailing& mailing, const QDate& date, const
     return name;
 }
 
-PostOutcome postManifest(const QString& fileName, const QString& user, const QString& password, int environment)
+PostOutcome postManifest(const QString& fileName, const QString& user, const QString& password, int environment,
+                         QWidget* parent)
 {
     const UploadEndpoint& endpoint = uploadEndpoint();
     platform::HttpPost post;
@@ -141,8 +195,10 @@ PostOutcome postManifest(const QString& fileName, const QString& user, const QSt
     post.form.fileName = fileName;
     post.form.filePath = platform::folders().supportFolder + fileName;
 
-    const platform::HttpAnswer answer = platform::postForm(post);
+    platform::HttpExchange exchange(post);
+    const platform::HttpAnswer answer = answerWhileWaiting(exchange, fileName, post.timeoutMs, parent);
     PostOutcome outcome;
+    outcome.cancelled = answer.failure == platform::HttpAnswer::Failure::Cancelled;
     if (answer.status >= 200 && answer.status < 300)
         outcome.accepted = true;
     else if (answer.status != 0)
@@ -380,10 +436,13 @@ void TPostssfDlog::postSsfFile(const QString& fileName)
     else
         jobdata::setStatusText(line);
     jobdata::Envelope(5);
-    const PostOutcome outcome = postManifest(fileName, bcgusername->text(), bcgpassword->text(), getenvironment());
+    const PostOutcome outcome =
+        postManifest(fileName, bcgusername->text(), bcgpassword->text(), getenvironment(), m_main);
     for (int frame = 4; frame >= 0; --frame)
         jobdata::Envelope(frame);
     QGuiApplication::restoreOverrideCursor();
+    if (outcome.cancelled)
+        jobdata::addStatusLine(QStringLiteral("Upload Cancelled"));
     if (!outcome.accepted) {
         platform::warning(uploadErrorMessage(outcome.error));
         return;

@@ -25,7 +25,8 @@ class QTimeEdit;
 namespace shipping {
 
 // Where manifests are posted, which certificate authorities are trusted besides the system's
-// (tests add their own; verification is never switched off), and how long an answer may take.
+// (tests add their own; verification is never switched off), and how long the whole exchange may
+// take.
 struct UploadEndpoint {
     QUrl url;
     QList<QSslCertificate> extraCaCertificates;
@@ -45,15 +46,22 @@ QString writeDatedCopy(const jobdata::Mailing& mailing, const QDate& date, const
 
 // The outcome of one post.
 struct PostOutcome {
-    bool accepted = false;  // USPS answered with a 2xx status
-    QString error;          // what went wrong, in the words the message step looks for; empty when accepted
+    bool accepted = false;   // USPS answered with a 2xx status
+    bool cancelled = false;  // the user stopped the upload before USPS's final answer
+    QString error;           // what went wrong, in the words the message step looks for; empty when accepted
 };
 // Posts the file (in the support folder) as a multipart form: "environment" ("PROD" for 0, "TEM"
 // for 1), "filename" and the file part "multipartFile". The file goes out in one request (a
 // second only as the answer to the server's request for the login, which carries it); a 2xx
-// status line is an acceptance even when the connection breaks after it. Blocks until the
-// answer, a failure or the time-out.
-PostOutcome postManifest(const QString& fileName, const QString& user, const QString& password, int environment);
+// status line is an acceptance even when the connection breaks after it. While it waits for the
+// answer, a failure or the end of the endpoint's time, a window over `parent` says what is sent
+// and offers Cancel, the other windows kept drawing.
+PostOutcome postManifest(const QString& fileName, const QString& user, const QString& password, int environment,
+                         QWidget* parent = nullptr);
+// What the user is told after stopping an upload: the file may have gone out already.
+inline const QString uploadCancelledMessage = QStringLiteral(
+    "The upload was cancelled. If your file had already gone out, USPS may have it: please look for it on the "
+    "Parcel Data Exchange of the USPS Business Customer Gateway before you send it again.");
 // What the user is told when USPS's answer cannot be read: it may have taken the file, so it is
 // not sent again by itself.
 inline const QString unreadableAnswerMessage = QStringLiteral(

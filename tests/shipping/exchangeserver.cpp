@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QSslConfiguration>
 #include <QSslSocket>
+#include <QTimer>
 
 namespace testsupport {
 
@@ -178,51 +179,104 @@ void ExchangeServer::serve(QSslSocket* socket)
         buffer.remove(0, headEnd + 4 + length);
         readParts(r);
         m_requests.push_back(r);
+        emit requestReceived();
+        if (m_behaviour == Behaviour::Break) {
+            socket->abort();
+            return;
+        }
+        respond(socket, r);
+    }
+}
 
-        switch (m_behaviour) {
-        case Behaviour::Accept:
+void ExchangeServer::respond(QSslSocket* socket, const ReceivedRequest& r)
+{
+    if (m_interimAnswers == 0) {
+        respondNow(socket, r);
+        return;
+    }
+    // Each interim answer in a write of its own, the final answer after the last.
+    auto* timer = new QTimer(socket);
+    timer->setInterval(paceMs);
+    connect(timer, &QTimer::timeout, socket, [this, socket, timer, r, left = m_interimAnswers]() mutable {
+        if (left-- > 0) {
+            socket->write("HTTP/1.1 100 Continue\r\n\r\n");
+            socket->flush();
+            return;
+        }
+        timer->deleteLater();
+        respondNow(socket, r);
+    });
+    timer->start();
+}
+
+void ExchangeServer::trickle(QSslSocket* socket, const QByteArray& bytes)
+{
+    auto* timer = new QTimer(socket);
+    timer->setInterval(paceMs);
+    connect(timer, &QTimer::timeout, socket, [socket, timer, bytes, at = qsizetype(0)]() mutable {
+        socket->write(bytes.mid(at++, 1));
+        socket->flush();
+        if (at == bytes.size())
+            timer->deleteLater();
+    });
+    timer->start();
+}
+
+void ExchangeServer::respondNow(QSslSocket* socket, const ReceivedRequest& r)
+{
+    const QByteArray host = "127.0.0.1:" + QByteArray::number(m_server.serverPort());
+    if (r.headers.value("host") != host) {
+        answer(socket, 400, "Unknown Host");
+        return;
+    }
+    switch (m_behaviour) {
+    case Behaviour::Accept:
+        answer(socket, 200, "OK");
+        break;
+    case Behaviour::Status:
+        answer(socket, m_status, m_reason);
+        break;
+    case Behaviour::Challenge:
+        if (r.headers.value("authorization") == m_expectedAuthorization)
             answer(socket, 200, "OK");
-            break;
-        case Behaviour::Status:
-            answer(socket, m_status, m_reason);
-            break;
-        case Behaviour::Challenge:
-            if (r.headers.value("authorization") == m_expectedAuthorization)
-                answer(socket, 200, "OK");
-            else
-                answer(socket, 401, "Unauthorized", "WWW-Authenticate: Basic realm=\"PDX\"\r\n");
-            break;
-        case Behaviour::Silent:
-            break;
-        case Behaviour::Break:
-            socket->abort();
-            return;
-        case Behaviour::Garbled:
-            socket->write("ZZ9 PLURAL Z ALPHA\r\n\r\n<html>200 OK</html>");
-            socket->flush();
-            break;
-        case Behaviour::StatusThenBreak:
-            socket->write("HTTP/1.1 " + QByteArray::number(m_status) + ' ' + m_reason + "\r\n");
-            socket->flush();
-            socket->abort();
-            return;
-        case Behaviour::Flood: {
-            socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: "
-                          + QByteArray::number(floodBytes) + "\r\n\r\n");
-            // A megabyte more each time the last went out, for as long as the client reads.
-            const auto more = [this, socket] {
-                const QByteArray chunk(1024 * 1024, 'x');
-                while (socket->encryptedBytesToWrite() + socket->bytesToWrite() < 2 * chunk.size()
-                       && m_floodSent < floodBytes && socket->state() == QAbstractSocket::ConnectedState) {
-                    socket->write(chunk);
-                    m_floodSent += chunk.size();
-                }
-            };
-            connect(socket, &QSslSocket::encryptedBytesWritten, this, more);
-            more();
-            break;
-        }
-        }
+        else
+            answer(socket, 401, "Unauthorized", "WWW-Authenticate: Basic realm=\"PDX\"\r\n");
+        break;
+    case Behaviour::Silent:
+        break;
+    case Behaviour::Break:  // broken in serve() as soon as the request was read
+        break;
+    case Behaviour::Garbled:
+        socket->write("ZZ9 PLURAL Z ALPHA\r\n\r\n<html>200 OK</html>");
+        socket->flush();
+        break;
+    case Behaviour::StatusThenBreak:
+        socket->write("HTTP/1.1 " + QByteArray::number(m_status) + ' ' + m_reason + "\r\n");
+        socket->flush();
+        socket->abort();
+        return;
+    case Behaviour::Trickle: {
+        QByteArray line = "HTTP/1.1 200 OK";
+        line += QByteArray(std::max<qsizetype>(0, trickleBytes - line.size() - 4), ' ') + "\r\n\r\n";
+        trickle(socket, line);
+        break;
+    }
+    case Behaviour::Flood: {
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: "
+                      + QByteArray::number(floodBytes) + "\r\n\r\n");
+        // A megabyte more each time the last went out, for as long as the client reads.
+        const auto more = [this, socket] {
+            const QByteArray chunk(1024 * 1024, 'x');
+            while (socket->encryptedBytesToWrite() + socket->bytesToWrite() < 2 * chunk.size()
+                   && m_floodSent < floodBytes && socket->state() == QAbstractSocket::ConnectedState) {
+                socket->write(chunk);
+                m_floodSent += chunk.size();
+            }
+        };
+        connect(socket, &QSslSocket::encryptedBytesWritten, this, more);
+        more();
+        break;
+    }
     }
 }
 

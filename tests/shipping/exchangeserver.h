@@ -1,8 +1,10 @@
 #pragma once
 // A stand-in for the USPS parcel data exchange, run by the tests on 127.0.0.1 over TLS with a
 // certificate authority and server certificate the test makes itself. It plays each answer USPS
-// may give: it accepts, refuses with a status, asks for the login first, never answers, or breaks
-// the connection once it has read the request.
+// may give: it accepts, refuses with a status, asks for the login first, never answers, trickles
+// its answer, sends interim answers (100 Continue) before the final one, or breaks the connection
+// once it has read the request. Like a server that serves several names, it refuses with 400 a
+// request whose Host header does not name its address and port.
 #include <QByteArray>
 #include <QList>
 #include <QMap>
@@ -49,6 +51,7 @@ public:
         Garbled,       // answers with bytes that are no HTTP answer
         StatusThenBreak,  // sends the status line alone ("HTTP/1.1 <status> <reason>") and breaks the connection
         Flood,         // answers 200 with a body of floodBytes, sent as fast as the client takes it
+        Trickle,       // answers 200 with a status line padded to trickleBytes, sent a byte every paceMs
     };
 
     explicit ExchangeServer(const TestCertificates& certificates);
@@ -57,6 +60,12 @@ public:
 
     void setBehaviour(Behaviour b, int status = 200, QByteArray reason = "OK");
     void setExpectedLogin(const QByteArray& user, const QByteArray& password);
+    // How many "100 Continue" answers go before each answer, one every paceMs.
+    void setInterimAnswers(int count) { m_interimAnswers = count; }
+
+    // The pace of interim answers and of a trickled answer; how long a trickled answer is.
+    int paceMs = 100;
+    int trickleBytes = 150;
 
     const std::vector<ReceivedRequest>& requests() const { return m_requests; }
     // Flood: how much of the answer's body to offer, and how much of it went out before the client
@@ -64,9 +73,18 @@ public:
     qint64 floodBytes = 256 * 1024 * 1024;
     qint64 floodSent() const { return m_floodSent; }
 
+signals:
+    // A request was read whole (before it is answered).
+    void requestReceived();
+
 private:
     void serve(QSslSocket* socket);
+    // Answers the request after the interim answers asked for.
+    void respond(QSslSocket* socket, const ReceivedRequest& request);
+    void respondNow(QSslSocket* socket, const ReceivedRequest& request);
     void answer(QSslSocket* socket, int status, const QByteArray& reason, const QByteArray& extraHeaders = {});
+    // Writes the bytes one at a time, one every paceMs.
+    void trickle(QSslSocket* socket, const QByteArray& bytes);
 
     // Before the server, so that the sockets it owns go while their buffers still exist.
     QMap<QSslSocket*, QByteArray> m_buffers;
@@ -77,6 +95,7 @@ private:
     QByteArray m_expectedAuthorization;
     std::vector<ReceivedRequest> m_requests;
     qint64 m_floodSent = 0;
+    int m_interimAnswers = 0;
 };
 
 } // namespace testsupport

@@ -7,13 +7,18 @@
 #include "shipping/manifest.h"
 #include "shipping/upload.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTimeEdit>
+
+#include <functional>
 
 using testsupport::ExchangeServer;
 using Behaviour = testsupport::ExchangeServer::Behaviour;
@@ -116,6 +121,9 @@ TEST_F(Upload, AcceptedAfterTheChallengeWithTheFormFieldsAndTheDatedCopy)
     EXPECT_EQ(r.headers.value("authorization"), "Basic " + QByteArray("mailer:secret").toBase64());
     EXPECT_EQ(r.method, "POST");
     EXPECT_EQ(r.path, "/api/manifests");
+    // The server listens on a port of its own, which the Host header must name.
+    for (const testsupport::ReceivedRequest& each : server->requests())
+        EXPECT_EQ(each.headers.value("host"), "127.0.0.1:" + QByteArray::number(QUrl(server->url()).port()));
     EXPECT_TRUE(r.headers.value("content-type").startsWith("multipart/form-data; boundary="));
     EXPECT_EQ(r.partOrder, (QList<QByteArray>{"environment", "filename", "multipartFile"}));
     EXPECT_EQ(r.parts.value("environment"), "TEM");
@@ -225,27 +233,29 @@ TEST_F(Upload, SilenceBrokenConnectionsAndUntrustedCertificatesSendNothing)
     const QString connection = QStringLiteral(
         "Sorry, your file could not be sent. Make sure your computer is connected to the Internet. If it is, make "
         "sure your firewall is not preventing the file from being sent.");
+    // Only the silent server needs a short time-out; the others end long before it.
     struct Case {
         Behaviour behaviour;
         bool trust;
+        int timeoutMs;
         QString message;
         int requests;
     };
     const Case cases[] = {
-        {Behaviour::Silent, true,
+        {Behaviour::Silent, true, 2000,
          QStringLiteral("Sorry, USPS did not answer in time, so your file may not have arrived. Please try again "
                         "later."),
          1},
-        {Behaviour::Break, true, connection, 1},
+        {Behaviour::Break, true, 30000, connection, 1},
         // A server whose certificate no trusted authority signed is never sent the file or the login.
-        {Behaviour::Accept, false, QString(), 0},
+        {Behaviour::Accept, false, 30000, QString(), 0},
     };
     for (const Case& c : cases) {
         home.prompts().clear();
         server = std::make_unique<ExchangeServer>(certificates());
         ASSERT_TRUE(server->start());
         server->setBehaviour(c.behaviour);
-        trustTestCa(c.trust, 600);
+        trustTestCa(c.trust, c.timeoutMs);
         EXPECT_EQ(send(), 1);
         ASSERT_EQ(messages().size(), 1);
         if (c.trust)
@@ -303,6 +313,117 @@ TEST_F(Upload, AnAnswerOfAnySizeIsReadOnlyAsFarAsItsHead)
     EXPECT_EQ(messages(), QStringList{shipping::acceptedMessage});
     EXPECT_EQ(server->requests().size(), 1u);
     EXPECT_LT(server->floodSent(), 16 * 1024 * 1024) << server->floodSent();
+}
+
+// "100 Continue" answers only announce the real one: the outcome follows the final status.
+TEST_F(Upload, InterimAnswersArePassedOverForTheFinalOne)
+{
+    struct Case {
+        Behaviour behaviour;
+        int status;
+        const char* reason;
+        int interimAnswers;
+        QString message;
+        size_t requests;
+    };
+    const Case cases[] = {
+        {Behaviour::Accept, 200, "OK", 1, shipping::acceptedMessage, 1},
+        {Behaviour::Status, 400, "Bad Request", 1,
+         QStringLiteral("Your file was not accepted by USPS due to a message validation error. Please contact "
+                        "Zelmoro Software for help."),
+         1},
+        {Behaviour::Status, 503, "Service Unavailable", 3,
+         QStringLiteral("USPS answered HTTP 503 Service Unavailable."), 1},
+        // The challenge behind an interim answer still brings the one request with the login.
+        {Behaviour::Challenge, 200, "OK", 2, shipping::acceptedMessage, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status * 10 + c.interimAnswers);
+        home.prompts().clear();
+        testsupport::writeFile(shipping::pendingManifestPath(mailing), pendingBytes());
+        server = std::make_unique<ExchangeServer>(certificates());
+        ASSERT_TRUE(server->start());
+        server->setExpectedLogin("mailer", "secret");
+        server->setBehaviour(c.behaviour, c.status, c.reason);
+        server->setInterimAnswers(c.interimAnswers);
+        server->paceMs = 1;
+        trustTestCa(true, 5000);
+        EXPECT_EQ(send(), 1);
+        EXPECT_EQ(messages(), QStringList{c.message});
+        EXPECT_EQ(server->requests().size(), c.requests);
+        EXPECT_EQ(QFile::exists(shipping::pendingManifestPath(mailing)), c.message != shipping::acceptedMessage);
+    }
+}
+
+// The time-out bounds the whole exchange: a server that keeps sending a little, each byte or
+// interim answer well within the time-out, is given up on when the time is over (it would
+// accept after 30 seconds), and the manifest stays.
+TEST_F(Upload, OneDeadlineCoversTheWholeExchange)
+{
+    struct Case {
+        Behaviour behaviour;
+        int interimAnswers;
+    };
+    for (const Case& c : {Case{Behaviour::Trickle, 0}, Case{Behaviour::Accept, 300}}) {
+        SCOPED_TRACE(int(c.behaviour));
+        home.prompts().clear();
+        server = std::make_unique<ExchangeServer>(certificates());
+        ASSERT_TRUE(server->start());
+        server->setBehaviour(c.behaviour);
+        server->setInterimAnswers(c.interimAnswers);
+        server->paceMs = 100;
+        server->trickleBytes = 300;
+        trustTestCa(true, 2000);
+        EXPECT_EQ(send(), 1);
+        EXPECT_EQ(messages(), QStringList{QStringLiteral("Sorry, USPS did not answer in time, so your file may not "
+                                                         "have arrived. Please try again later.")});
+        EXPECT_EQ(server->requests().size(), 1u);
+        EXPECT_EQ(testsupport::readFile(shipping::pendingManifestPath(mailing)), pendingBytes());
+    }
+}
+
+// While the upload waits for USPS its window says what is sent and offers Cancel, which stops the
+// upload at once (as do Escape and closing the window); the manifest stays, and the user is told
+// it may have arrived.
+TEST_F(Upload, TheUploadCanBeCancelledWhileItWaits)
+{
+    const std::function<void(QWidget*)> ways[] = {
+        [](QWidget* wait) {
+            auto* cancel = wait->findChild<QPushButton*>(QStringLiteral("cancelUploadBtn"));
+            ASSERT_NE(cancel, nullptr);
+            cancel->click();
+        },
+        [](QWidget* wait) {
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QCoreApplication::sendEvent(wait, &escape);
+        },
+        [](QWidget* wait) { wait->close(); },
+    };
+    for (const auto& stop : ways) {
+        home.prompts().clear();
+        jobdata::setStatusText(QString());
+        server = std::make_unique<ExchangeServer>(certificates());
+        ASSERT_TRUE(server->start());
+        server->setBehaviour(Behaviour::Silent);
+        trustTestCa(true, 60000);
+        QString shown;
+        QObject::connect(server.get(), &ExchangeServer::requestReceived, server.get(), [&] {
+            QWidget* wait = nullptr;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->objectName() == u"uploadWait" && w->isVisible())
+                    wait = w;
+            ASSERT_NE(wait, nullptr);
+            shown = wait->findChild<QLabel*>(QStringLiteral("uploadWaitText"))->text();
+            stop(wait);
+        });
+        EXPECT_EQ(send(), 1);
+        EXPECT_EQ(shown, QStringLiteral("Sending ssf_202602140905.manifest to USPS. Zelmoro waits up to 60 seconds "
+                                        "for the answer."));
+        EXPECT_EQ(messages(), QStringList{shipping::uploadCancelledMessage});
+        EXPECT_EQ(jobdata::statusText(), QStringLiteral("Sending SSF File to USPS\rUpload Cancelled"));
+        EXPECT_EQ(server->requests().size(), 1u);
+        EXPECT_EQ(testsupport::readFile(shipping::pendingManifestPath(mailing)), pendingBytes());
+    }
 }
 
 TEST_F(Upload, ALoginMissingKeepsTheWindowOpen)
