@@ -382,6 +382,20 @@ TEST_F(Upload, OneDeadlineCoversTheWholeExchange)
     }
 }
 
+// The request that carries the login gets what is left of the time, not a time of its own: each
+// answer comes after 1.5 seconds of interim answers, so the second one comes too late.
+TEST_F(Upload, TheLoginRequestGetsWhatIsLeftOfTheTime)
+{
+    server->setBehaviour(Behaviour::Challenge);
+    server->setInterimAnswers(15);
+    server->paceMs = 100;
+    trustTestCa(true, 2000);
+    EXPECT_EQ(send(), 1);
+    EXPECT_EQ(messages(), QStringList{QStringLiteral("Sorry, USPS did not answer in time, so your file may not have "
+                                                     "arrived. Please try again later.")});
+    EXPECT_EQ(testsupport::readFile(shipping::pendingManifestPath(mailing)), pendingBytes());
+}
+
 // While the upload waits for USPS its window says what is sent and offers Cancel, which stops the
 // upload at once (as do Escape and closing the window); the manifest stays, and the user is told
 // it may have arrived.
