@@ -1478,11 +1478,6 @@ struct Moved {
     const RowMove* move;
 };
 
-QString cutThrough(const QString& what)
-{
-    return QStringLiteral("%1 refers to some of the rows being sorted but not to all of them").arg(what);
-}
-
 QString cellOfSheet(const QString& sheet, int row, int column)
 {
     return QStringLiteral("the formula in cell %1 of the worksheet \"%2\"")
@@ -1587,15 +1582,19 @@ QString followFoundFormula(const Sheet& sheet, FoundFormula& x, const SharedMast
     QByteArray unmoved;
     if (!followFormula(text, context, unmoved)) // the shared formula taken to this cell only
         return cellOfSheet(sheet.name, x.row, x.column) + QStringLiteral(" cannot be read");
+    RowPlaces places;
+    context.places = &places;
     if (!followThrough(text, context, moves, x.followed))
-        return cutThrough(cellOfSheet(sheet.name, x.row, x.column));
+        return cutThroughReason(cellOfSheet(sheet.name, x.row, x.column));
+    if (places.dependOnOrder(ownMove && x.row >= ownMove->first && x.row <= ownMove->last()))
+        return orderReason(cellOfSheet(sheet.name, x.row, x.column));
     x.changed = x.followed != unmoved;
     if (x.changed && is(x.f.type, "shared"))
         expanded.insert(x.f.si.toByteArray());
     if (is(x.f.type, "array") && ownMove && !x.f.ref.isNull()) {
         QByteArray ref;
         if (!followRangeList(x.f.ref, *ownMove, ref))
-            return cutThrough(cellOfSheet(sheet.name, x.row, x.column));
+            return cutThroughReason(cellOfSheet(sheet.name, x.row, x.column));
     }
     return {};
 }
@@ -1703,15 +1702,30 @@ QString kindOfRange(QByteArrayView element)
 
 // Whether a formula's references, taken in the moved sheet, stay as they are when its rows move.
 // ownRow as FollowContext says.
-bool formulaStays(QByteArrayView xmlText, const QString& sheetName, const RowMove& move, int ownRow = 0)
+bool formulaStays(QByteArrayView xmlText, const QString& sheetName, const RowMove& move, int ownRow = 0,
+                  RowPlaces* places = nullptr)
 {
     FollowContext context;
     context.ownSheet = context.movedSheet = sheetName;
     context.move = &move;
     context.ownRow = ownRow;
+    context.places = places;
     const QByteArray decoded = xmlDecoded(xmlText);
     QByteArray followed;
     return followFormula(decoded, context, followed) && followed == decoded;
+}
+
+// Whether a range list takes any of the moved rows.
+bool rangesTakeMovedRows(QByteArrayView ranges, const RowMove& move)
+{
+    RowPlaces places;
+    FollowContext context;
+    context.ownSheet = context.movedSheet = QStringLiteral("-");
+    context.move = &move;
+    context.places = &places;
+    QByteArray followed;
+    followFormula(ranges, context, followed);
+    return places.movedRange || places.movedRow;
 }
 
 // The moved sheet's elements after its cells, with the cells its merges and hyperlinks name
@@ -1724,6 +1738,7 @@ QString followSheetTail(QByteArrayView tail, const QString& sheetName, const Row
     TagWalker walker(tail);
     Tag tag;
     int ownRow = 0; // the first row of the conditional format or validation being read
+    bool ownOverMovedRows = false; // and whether its cells hold moved rows
     const auto unchanged = [&](QByteArrayView ranges) {
         QByteArray followed;
         return followRangeList(ranges, move, followed) && followed == ranges;
@@ -1743,7 +1758,7 @@ QString followSheetTail(QByteArrayView tail, const QString& sheetName, const Row
             if (!ref.isNull()) {
                 if (!followRangeList(ref, move, followed))
                     return merge ? QStringLiteral("cells %1 are merged across rows being sorted").arg(QString::fromUtf8(ref))
-                                 : cutThrough(QStringLiteral("the hyperlink of cells %1").arg(QString::fromUtf8(ref)));
+                                 : cutThroughReason(QStringLiteral("the hyperlink of cells %1").arg(QString::fromUtf8(ref)));
                 if (followed != ref)
                     edits.push_back({tag.begin + at, tag.begin + at + ref.size(), followed});
             }
@@ -1754,7 +1769,7 @@ QString followSheetTail(QByteArrayView tail, const QString& sheetName, const Row
                 context.move = &move;
                 const QByteArray decoded = xmlDecoded(location);
                 if (!followFormula(decoded, context, followed))
-                    return cutThrough(QStringLiteral("the hyperlink of cell %1").arg(QString::fromUtf8(ref)));
+                    return cutThroughReason(QStringLiteral("the hyperlink of cell %1").arg(QString::fromUtf8(ref)));
                 if (followed != decoded)
                     edits.push_back({tag.begin + at, tag.begin + at + location.size(), xmlEncoded(followed)});
             }
@@ -1767,7 +1782,7 @@ QString followSheetTail(QByteArrayView tail, const QString& sheetName, const Row
             if (ranges.isNull())
                 continue;
             if (!followCellMarks(ranges, move, followed))
-                return cutThrough(QStringLiteral("the error checks of cells %1").arg(QString::fromUtf8(ranges)));
+                return cutThroughReason(QStringLiteral("the error checks of cells %1").arg(QString::fromUtf8(ranges)));
             if (followed != ranges)
                 edits.push_back({tag.begin + at, tag.begin + at + ranges.size(), followed});
             continue;
@@ -1785,13 +1800,19 @@ QString followSheetTail(QByteArrayView tail, const QString& sheetName, const Row
         if (tag.name == "selection" || tag.name == "pane")
             continue;
         if (tag.name == "formula" || tag.name == "formula1" || tag.name == "formula2" || tag.name == "f") {
-            if (!tag.selfClosing && !formulaStays(walker.textAfter(tag), sheetName, move, ownRow))
-                return cutThrough(QStringLiteral("a conditional format or validation of the worksheet"));
+            if (tag.selfClosing)
+                continue;
+            RowPlaces places;
+            if (!formulaStays(walker.textAfter(tag), sheetName, move, ownRow, &places))
+                return cutThroughReason(QStringLiteral("a conditional format or validation of the worksheet"));
+            // Whose cells it is evaluated in is known when its ranges came first.
+            if (places.dependOnOrder(ownRow == 0 || ownOverMovedRows))
+                return orderReason(QStringLiteral("a conditional format or validation of the worksheet"));
             continue;
         }
         if (tag.name == "sqref") {
             if (!tag.selfClosing && !unchanged(walker.textAfter(tag)))
-                return cutThrough(QStringLiteral("a conditional format or validation of cells %1")
+                return cutThroughReason(QStringLiteral("a conditional format or validation of cells %1")
                                       .arg(QString::fromUtf8(walker.textAfter(tag))));
             continue;
         }
@@ -1800,9 +1821,11 @@ QString followSheetTail(QByteArrayView tail, const QString& sheetName, const Row
             if (ranges.isNull())
                 continue;
             if (!unchanged(ranges))
-                return cutThrough(QStringLiteral("the %1 of cells %2").arg(kindOfRange(tag.name), QString::fromUtf8(ranges)));
-            if (tag.name == "conditionalFormatting" || tag.name == "dataValidation")
+                return cutThroughReason(QStringLiteral("the %1 of cells %2").arg(kindOfRange(tag.name), QString::fromUtf8(ranges)));
+            if (tag.name == "conditionalFormatting" || tag.name == "dataValidation") {
                 ownRow = topRowOf(ranges);
+                ownOverMovedRows = rangesTakeMovedRows(ranges, move);
+            }
         }
     }
     if (out)
@@ -1834,15 +1857,21 @@ QString followOtherSheetTail(QByteArrayView tail, const QString& sheetName, cons
                 continue;
             const QByteArray decoded = xmlDecoded(location);
             if (!followThrough(decoded, context, moves, followed))
-                return cutThrough(QStringLiteral("the hyperlink of cell %1 of the worksheet \"%2\"")
+                return cutThroughReason(QStringLiteral("the hyperlink of cell %1 of the worksheet \"%2\"")
                                       .arg(QString::fromUtf8(attributeIn(whole, "ref")), sheetName));
             if (followed != decoded)
                 edits.push_back({tag.begin + at, tag.begin + at + location.size(), xmlEncoded(followed)});
         } else if ((tag.name == "formula" || tag.name == "formula1" || tag.name == "formula2" || tag.name == "f")
                    && !tag.selfClosing) {
             const QByteArray decoded = xmlDecoded(walker.textAfter(tag));
-            if (!followThrough(decoded, context, moves, followed) || followed != decoded)
-                return cutThrough(QStringLiteral("a conditional format or validation of the worksheet \"%1\"").arg(sheetName));
+            RowPlaces places;
+            context.places = &places;
+            const bool follows = followThrough(decoded, context, moves, followed);
+            context.places = nullptr;
+            if (!follows || followed != decoded)
+                return cutThroughReason(QStringLiteral("a conditional format or validation of the worksheet \"%1\"").arg(sheetName));
+            if (places.dependOnOrder(false))
+                return orderReason(QStringLiteral("a conditional format or validation of the worksheet \"%1\"").arg(sheetName));
         }
     }
     if (out && !edits.empty())
@@ -1865,7 +1894,7 @@ QString followNotes(QByteArrayView part, const RowMove& move, QByteArray* out)
             continue;
         QByteArray followed;
         if (!followRangeList(ref, move, followed))
-            return cutThrough(QStringLiteral("the note of cells %1").arg(QString::fromUtf8(ref)));
+            return cutThroughReason(QStringLiteral("the note of cells %1").arg(QString::fromUtf8(ref)));
         if (followed != ref)
             edits.push_back({tag.begin + at, tag.begin + at + ref.size(), followed});
     }
@@ -2033,7 +2062,7 @@ QString controlOnRows()
 // (followNoteShapes), or one control's properties. Empty when they can stay.
 QString whyControlsCannotStay(QByteArrayView part, const QString& sheetName, const RowMove& move)
 {
-    const QString namesRows = cutThrough(QStringLiteral("a control of the worksheet \"%1\"").arg(sheetName));
+    const QString namesRows = cutThroughReason(QStringLiteral("a control of the worksheet \"%1\"").arg(sheetName));
     TagWalker walker(part);
     Tag tag;
     bool control = false; // within the data of a shape that is not a note
@@ -2162,8 +2191,12 @@ QString whyCannotFollow(Workbook::Book& book, const std::vector<Moved>& moves)
                 context.ownSheet = book.sheets[std::size_t(local)].name;
             const QByteArray decoded = xmlDecoded(walker.textAfter(tag));
             QByteArray followed;
+            RowPlaces places;
+            context.places = &places;
             if (!followThrough(decoded, context, moves, followed) || followed != decoded)
-                return cutThrough(nameInWords(attributeIn(whole, "name"), context.ownSheet));
+                return cutThroughReason(nameInWords(attributeIn(whole, "name"), context.ownSheet));
+            if (places.dependOnOrder(false))
+                return orderReason(nameInWords(attributeIn(whole, "name"), context.ownSheet));
         }
     }
     for (const Moved& m : moves) {
@@ -2201,7 +2234,7 @@ QString whyCannotFollow(Workbook::Book& book, const std::vector<Moved>& moves)
                     return reason;
             } else if (r.type.endsWith(u"/table") || r.type.endsWith(u"/pivotTable")) {
                 if (!partStays(reader.read(part), m.sheet, *m.move, true))
-                    return cutThrough(QStringLiteral("a table of the worksheet \"%1\"").arg(m.sheet));
+                    return cutThroughReason(QStringLiteral("a table of the worksheet \"%1\"").arg(m.sheet));
             }
         }
         // Charts and pivot tables anywhere in the workbook may take their data from the sheet.
@@ -2216,7 +2249,7 @@ QString whyCannotFollow(Workbook::Book& book, const std::vector<Moved>& moves)
                      || entry.startsWith("xl/chartsheets/")))
                 continue;
             if (!partStays(reader.read(i, entry), m.sheet, *m.move, false))
-                return cutThrough(QStringLiteral("a chart or pivot table"));
+                return cutThroughReason(QStringLiteral("a chart or pivot table"));
         }
     }
     return {};
