@@ -1054,15 +1054,40 @@ private:
         followInPlace(out, end - second, second, end, state.cfRow, state.cfColumn, true, BiffFormulaPlace::RangeRule, what);
     }
 
-    // An object takes the anchors of the drawing before it: a note's box is noted by its id, any
-    // other object may not lie on the rows being sorted.
+    // Whether an object (the body of its OBJ record) is a drop-down button of the sheet's filter: a
+    // combo box whose list data (ftLbsData, the last part of the record) is of the filter's kind.
+    static bool isFilterButton(QByteArrayView body)
+    {
+        constexpr int comboBox = 0x14, ftLbsData = 0x13, filterList = 0x03;
+        if (body.size() < 8 || u16(body.data() + 4) != comboBox)
+            return false;
+        qsizetype p = 0;
+        while (p + 4 <= body.size()) {
+            const int ft = u16(body.data() + p), size = u16(body.data() + p + 2);
+            if (ft == ftLbsData) {
+                // Its formula's size, the formula, the line count and selection, then its flags,
+                // whose high byte says what kind of list it shows.
+                const qsizetype formulaSize = p + 6 <= body.size() ? u16(body.data() + p + 4) : 0;
+                const qsizetype kindAt = p + 11 + formulaSize;
+                return kindAt < body.size() && std::uint8_t(body[kindAt]) == filterList;
+            }
+            if (ft == 0)
+                return false;
+            p += 4 + size;
+        }
+        return false;
+    }
+
+    // An object takes the anchors of the drawing before it: a note's box is noted by its id; the
+    // filter's drop-down buttons belong to its heading and stay; any other object may not lie on
+    // the rows being sorted.
     void takeObject(const QByteArray& out, const RawRecord& r, const RowMove& move, TailState& state)
     {
         if (r.body.size() >= 8 && u16(r.body.data()) == 0x15) {
             const int kind = u16(r.body.data() + 4), id = u16(r.body.data() + 6);
             if (kind == 0x19) {
                 state.noteAnchors[id] = state.pending;
-            } else {
+            } else if (!isFilterButton(r.body)) {
                 for (const Anchor& a : state.pending) {
                     const int top = u16(out.constData() + a.at) + 1, bottom = u16(out.constData() + a.at + 8) + 1;
                     if (top <= move.last() && bottom >= move.first)

@@ -1903,6 +1903,25 @@ QString followNotes(QByteArrayView part, const RowMove& move, QByteArray* out)
     return {};
 }
 
+// A note box's anchor ("left column, offset, top row, offset, right column, offset, bottom row,
+// offset") moved down by delta rows with its note. A box some writers anchor above its note's
+// cell whatever row the note is in stops at the first row rather than going above it.
+QByteArray boxMovedBy(QByteArrayView anchor, int delta)
+{
+    QList<QByteArray> numbers = anchor.toByteArray().split(',');
+    if (numbers.size() < 8)
+        return anchor.toByteArray();
+    delta = std::max(delta, -numbers[2].trimmed().toInt());
+    for (const int k : {2, 6}) {
+        const QByteArray& n = numbers[k];
+        qsizetype lead = 0;
+        while (lead < n.size() && isTagSpace(n[lead]))
+            ++lead;
+        numbers[k] = n.left(lead) + QByteArray::number(n.trimmed().toInt() + delta);
+    }
+    return numbers.join(',');
+}
+
 // The shapes that show a moved sheet's notes: each note's row (counted from 0) and the rows its
 // box is anchored to move with the note's cell.
 QByteArray followNoteShapes(QByteArrayView part, const RowMove& move)
@@ -1926,18 +1945,9 @@ QByteArray followNoteShapes(QByteArrayView part, const RowMove& move)
             const int delta = ok ? move.rowAfter(row + 1) - (row + 1) : 0;
             if (delta != 0) {
                 edits.push_back({rowBegin, rowEnd, QByteArray::number(row + delta)});
-                if (anchorBegin >= 0) {
-                    QList<QByteArray> numbers = part.sliced(anchorBegin, anchorEnd - anchorBegin).toByteArray().split(',');
-                    for (const int k : {2, 6})
-                        if (k < numbers.size()) {
-                            const QByteArray& n = numbers[k];
-                            qsizetype lead = 0;
-                            while (lead < n.size() && isTagSpace(n[lead]))
-                                ++lead;
-                            numbers[k] = n.left(lead) + QByteArray::number(n.trimmed().toInt() + delta);
-                        }
-                    edits.push_back({anchorBegin, anchorEnd, numbers.join(',')});
-                }
+                if (anchorBegin >= 0)
+                    edits.push_back({anchorBegin, anchorEnd,
+                                     boxMovedBy(part.sliced(anchorBegin, anchorEnd - anchorBegin), delta)});
             }
         }
         anchorBegin = anchorEnd = rowBegin = rowEnd = -1;
