@@ -30,9 +30,12 @@ namespace workbook {
 
 namespace {
 
-// No part of a workbook we read may unpack to more than this, nor expand more than the ratio.
+// No part of a workbook we read may unpack to more than this, nor, when larger than the bound of
+// the ratio, expand more than the ratio. Below that bound a part unpacks whatever its ratio: a
+// long text of one character repeated (a cell of megabytes) packs near deflate's limit.
 constexpr qint64 maxPartSize = 256LL * 1024 * 1024;
 constexpr qint64 maxRatio = 500; // worksheets pack 10 to 50 times; deflate's limit is about 1032
+constexpr qint64 ratioBound = 16LL * 1024 * 1024;
 constexpr int maxSheets = 4096;
 
 const QString relationshipsNamespacePrefix = QStringLiteral("/relationships");
@@ -108,7 +111,7 @@ struct PartReader {
             throw Error(QStringLiteral("The workbook is too large to read: its part %1 unpacks to more than %2 MB.")
                             .arg(QString::fromUtf8(name))
                             .arg(maxPartSize / (1024 * 1024)));
-        if (size > 1024 * 1024 && size > packed * maxRatio)
+        if (size > ratioBound && size > packed * maxRatio)
             throw Error(QStringLiteral("The workbook is refused: its part %1 is packed more tightly than any "
                                        "workbook is (%2 MB in %3 KB).")
                             .arg(QString::fromUtf8(name))
