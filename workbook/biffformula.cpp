@@ -213,8 +213,18 @@ private:
             size = 7;
             m_facts->arrayConstant = true;
             return has(at, size) && skipArrayConstant();
-        case ptgFunc: size = 2; return has(at, size);
-        case ptgFuncVar: size = 3; return has(at, size);
+        case ptgFunc:
+            size = 2;
+            if (!has(at, size))
+                return false;
+            m_facts->places.noteBiffFunction(int(read16(m_out, at)));
+            return true;
+        case ptgFuncVar:
+            size = 3;
+            if (!has(at, size))
+                return false;
+            m_facts->places.noteBiffFunction(int(read16(m_out, at + 1) & 0x7FFF));
+            return true;
         case ptgName: size = m_layout.nameSize(); return has(at, size);
         case ptgNameX: size = m_layout.nameXSize(); return has(at, size);
         case ptgRef:
@@ -415,6 +425,8 @@ private:
             target = Target::Unknown;
         else if (target == Target::OwnSheet)
             target = m_context.ownSheetMoves ? Target::MovedSheet : Target::OtherSheet;
+        if (moving() && target != Target::OtherSheet)
+            notePlaces(base, first, last, area);
         if (!moving() || target == Target::OtherSheet || (area && wholeColumns(first, last)))
             return true;
         if (target == Target::Unknown)
@@ -422,6 +434,20 @@ private:
         for (MemArea& memArea : m_openMemAreas)
             memArea.touched = true;
         return counted(base) ? followCounted(base, first, last, area) : followPlain(first, last, area);
+    }
+
+    // The rows a reference into the moved sheet names (a relative row of a shared or range formula
+    // counted from its cell), for what the formula asks of where they stand.
+    void notePlaces(unsigned char base, const RefEnd& first, const RefEnd& last, bool area) const
+    {
+        if (area && wholeColumns(first, last)) {
+            m_facts->places.noteRows(*m_context.move, 0, 0);
+            return;
+        }
+        const auto row = [&](const RefEnd& e) {
+            return (counted(base) && e.rowRelative ? wrapped(m_context.row + e.row, m_layout.rows()) : e.row) + 1;
+        };
+        m_facts->places.noteRows(*m_context.move, row(first), area ? row(last) : row(first));
     }
 
     void expand(RefEnd& e)

@@ -70,6 +70,8 @@ struct BiffFormulaFacts {
     int anchorRow = -1, anchorColumn = -1;
     // An array constant (ptgArray, its values in the trailing data) was met; it stays as it is.
     bool arrayConstant = false;
+    // What the formula asks of where the moved rows stand (functions met, references into them).
+    RowPlaces places;
 };
 
 // The parsed formula tokens (rgce) with every reference into the moved rows followed (a single

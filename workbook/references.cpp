@@ -3,6 +3,8 @@
 #include "workbook/workbook.h"
 
 #include <algorithm>
+#include <array>
+#include <string_view>
 
 namespace workbook {
 
@@ -180,6 +182,8 @@ public:
                         return false;
                 } else if (end < n && m_text[end] == '(') {
                     m_out += m_text.sliced(i, end - i); // a function's name
+                    if (m_context.places)
+                        m_context.places->noteFunction(m_text.sliced(i, end - i));
                     i = end;
                 } else if (!reference(i, m_context.ownSheet, false)) {
                     return false;
@@ -304,6 +308,12 @@ private:
             second = first;
         const bool shifted = m_context.rowShift != 0 || m_context.columnShift != 0;
         const bool moved = pointsIntoMovedSheet(sheet) && first.hasRow;
+        if (m_context.places && pointsIntoMovedSheet(sheet)) {
+            End a = first, b = second;
+            shift(a);
+            shift(b);
+            m_context.places->noteRows(*m_context.move, first.hasRow ? a.row : 0, first.hasRow ? b.row : 0);
+        }
         if (!shifted && !moved) {
             m_out += m_text.sliced(i, stop - i);
             i = stop;
@@ -349,7 +359,99 @@ private:
     QByteArray& m_out;
 };
 
+// Functions whose value depends on where rows stand, beside the rows their references name.
+enum class PlaceKind { None, Order, OwnRow, Steps, Text };
+
+struct PlaceFunction {
+    std::string_view name;
+    int biffNumber; // -1: none in .xls formulas
+    PlaceKind kind;
+};
+
+// Taking rows by their place or order: the n-th row of a range, the place of a match, the first
+// match of a search (a sorted search too), a text or an array made in row order, a value weighed
+// by its place (NPV, IRR). CHOOSE and the totals of a range do not care about the order.
+constexpr std::array placeFunctions{
+    PlaceFunction{"INDEX", 29, PlaceKind::Order},      PlaceFunction{"MATCH", 64, PlaceKind::Order},
+    PlaceFunction{"LOOKUP", 28, PlaceKind::Order},     PlaceFunction{"VLOOKUP", 102, PlaceKind::Order},
+    PlaceFunction{"HLOOKUP", 101, PlaceKind::Order},   PlaceFunction{"NPV", 11, PlaceKind::Order},
+    PlaceFunction{"MIRR", 61, PlaceKind::Order},       PlaceFunction{"IRR", 62, PlaceKind::Order},
+    PlaceFunction{"TRANSPOSE", 83, PlaceKind::Order},  PlaceFunction{"XMATCH", -1, PlaceKind::Order},
+    PlaceFunction{"XLOOKUP", -1, PlaceKind::Order},    PlaceFunction{"TEXTJOIN", -1, PlaceKind::Order},
+    PlaceFunction{"CONCAT", -1, PlaceKind::Order},     PlaceFunction{"PHONETIC", -1, PlaceKind::Order},
+    PlaceFunction{"SERIESSUM", -1, PlaceKind::Order},  PlaceFunction{"FILTER", -1, PlaceKind::Order},
+    PlaceFunction{"SORT", -1, PlaceKind::Order},       PlaceFunction{"SORTBY", -1, PlaceKind::Order},
+    PlaceFunction{"UNIQUE", -1, PlaceKind::Order},     PlaceFunction{"TAKE", -1, PlaceKind::Order},
+    PlaceFunction{"DROP", -1, PlaceKind::Order},       PlaceFunction{"CHOOSEROWS", -1, PlaceKind::Order},
+    PlaceFunction{"TOCOL", -1, PlaceKind::Order},      PlaceFunction{"TOROW", -1, PlaceKind::Order},
+    PlaceFunction{"WRAPROWS", -1, PlaceKind::Order},   PlaceFunction{"WRAPCOLS", -1, PlaceKind::Order},
+    PlaceFunction{"VSTACK", -1, PlaceKind::Order},     PlaceFunction{"HSTACK", -1, PlaceKind::Order},
+    PlaceFunction{"ROW", 8, PlaceKind::OwnRow},        PlaceFunction{"CELL", 125, PlaceKind::OwnRow},
+    PlaceFunction{"OFFSET", 78, PlaceKind::Steps},    PlaceFunction{"INDIRECT", 148, PlaceKind::Text},
+};
+
+void note(RowPlaces& places, PlaceKind kind)
+{
+    switch (kind) {
+    case PlaceKind::Order: places.byOrder = true; break;
+    case PlaceKind::OwnRow: places.byOwnRow = true; break;
+    case PlaceKind::Steps: places.bySteps = true; break;
+    case PlaceKind::Text: places.byText = true; break;
+    case PlaceKind::None: break;
+    }
+}
+
 } // namespace
+
+void RowPlaces::noteFunction(QByteArrayView name)
+{
+    // Functions newer than the file format carry a prefix in the file ("_xlfn._xlws.SORT").
+    for (const QByteArrayView prefix : {QByteArrayView("_xlfn."), QByteArrayView("_xlws.")})
+        if (name.size() > prefix.size() && name.first(prefix.size()).compare(prefix, Qt::CaseInsensitive) == 0)
+            name = name.sliced(prefix.size());
+    for (const PlaceFunction& f : placeFunctions)
+        if (name.compare(QByteArrayView(f.name.data(), qsizetype(f.name.size())), Qt::CaseInsensitive) == 0)
+            note(*this, f.kind);
+}
+
+void RowPlaces::noteBiffFunction(int number)
+{
+    for (const PlaceFunction& f : placeFunctions)
+        if (f.biffNumber == number)
+            note(*this, f.kind);
+}
+
+void RowPlaces::noteRows(const RowMove& move, int r1, int r2)
+{
+    if (move.isEmpty())
+        return;
+    movedSheet = true;
+    if (r1 == 0 || r2 == 0) { // a whole column holds every row
+        movedRange = true;
+        return;
+    }
+    if (r1 > r2)
+        std::swap(r1, r2);
+    if (r2 < move.first || r1 > move.last())
+        return;
+    (r1 == r2 ? movedRow : movedRange) = true;
+}
+
+bool RowPlaces::dependOnOrder(bool standsInMovedRows) const
+{
+    return byText || (byOrder && movedRange) || (byOwnRow && (standsInMovedRows || movedRange || movedRow))
+           || (bySteps && (standsInMovedRows || movedSheet));
+}
+
+QString cutThroughReason(const QString& what)
+{
+    return QStringLiteral("%1 refers to some of the rows being sorted but not to all of them").arg(what);
+}
+
+QString orderReason(const QString& what)
+{
+    return QStringLiteral("%1 depends on the order of the rows being sorted").arg(what);
+}
 
 bool RowMove::rangeAfter(int& r1, int& r2) const
 {

@@ -33,6 +33,36 @@ struct RowMove {
     void trim();
 };
 
+// What a formula asks of where the moved rows stand, beside the rows its references name: noted
+// while it is followed. A reference that follows its record still names it, but a function that
+// takes rows by their place (the fourth row of a range, the row a cell stands in, a cell named by a
+// text) would give another record's value once the rows moved.
+struct RowPlaces {
+    // Functions called: one that takes the rows of a range by their place or order (INDEX, MATCH,
+    // LOOKUP, ...); one that gives the row of a reference or of its own cell (ROW, CELL); OFFSET,
+    // which counts rows from a cell (from outside the moved rows into them too); INDIRECT, whose
+    // cells are named by a text.
+    bool byOrder = false, byOwnRow = false, bySteps = false, byText = false;
+    // References into the moved sheet: a range of several rows that holds some of the moved rows
+    // (a whole column too), a single moved row, and any row of that sheet.
+    bool movedRange = false, movedRow = false, movedSheet = false;
+
+    // The function a formula calls by this name ("INDEX", "_xlfn.XLOOKUP"), in any letter case;
+    // and by its number in an .xls formula (ptgFunc, ptgFuncVar).
+    void noteFunction(QByteArrayView name);
+    void noteBiffFunction(int number);
+    // A reference into the moved sheet to rows r1 .. r2 (0 for a whole column).
+    void noteRows(const RowMove& move, int r1, int r2);
+    // Whether the formula's value depends on the order of the moved rows; standsInMovedRows: it is
+    // evaluated in one of them (a cell's own formula, or a conditional format or validation of them).
+    bool dependOnOrder(bool standsInMovedRows) const;
+};
+
+// Why the rows stay, in the user's words: `what` ("the formula in cell L50 of the worksheet
+// "List"") refers to some of the rows but not all, or depends on their order.
+QString cutThroughReason(const QString& what);
+QString orderReason(const QString& what);
+
 // What a formula's references point into, and how they are to change.
 struct FollowContext {
     QString ownSheet;       // the sheet a reference without a sheet name points into
@@ -45,6 +75,8 @@ struct FollowContext {
     // formula's own row are left alone (conditional formats and validations over whole columns of
     // rows, which each row evaluates for itself); 0 for none.
     int ownRow = 0;
+    // When given, what the formula asks of where the moved rows stand is added to it.
+    RowPlaces* places = nullptr;
 };
 
 // The formula text with its references followed. False when a reference cannot follow (out is

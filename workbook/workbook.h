@@ -102,8 +102,9 @@ public:
     void arrangeRows(int first, int count, const std::vector<int>& order);
     // Why arranging the rows so would leave something that refers to them pointing at other rows:
     // a formula, name, conditional format or validation that takes some of the rows but not all,
-    // a picture on them, or a workbook kind whose references this program cannot follow. Empty
-    // when everything follows, as in a workbook without any of these.
+    // or that takes them by their place (INDEX, MATCH, ROW, OFFSET, INDIRECT, ...), a picture on
+    // them, or a workbook kind whose references this program cannot follow. Empty when everything
+    // follows, as in a workbook without any of these.
     QString whyRowsCannotMove(int first, int count, const std::vector<int>& order);
 
     // Saves the workbook over the file it was opened from, in the same format, whole and

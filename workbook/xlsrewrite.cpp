@@ -85,11 +85,6 @@ void appendRecord(QByteArray& out, std::uint16_t type, QByteArrayView body)
     out.append(body.data(), body.size());
 }
 
-QString cutThrough(const QString& what)
-{
-    return QStringLiteral("%1 refers to some of the rows being sorted but not to all of them").arg(what);
-}
-
 QString rangeName(int r1, int c1, int r2, int c2)
 {
     const QByteArray first = cellName(r1, c1);
@@ -167,15 +162,26 @@ private:
         return sheetSpan(x.first, x.last);
     }
 
-    // The formula's tokens followed through the move; false when they cannot follow.
+    // The formula's tokens followed through the move; false when they cannot follow. Fails with
+    // what when its value depends on the order of the moved rows.
     bool follow(QByteArrayView tokens, QByteArrayView extra, int row, int column, bool ownSheet, BiffFormulaPlace place,
-                QByteArray& tokensOut, QByteArray& extraOut, BiffFormulaFacts* facts = nullptr)
+                QByteArray& tokensOut, QByteArray& extraOut, const QString& what)
     {
         m_context.row = row;
         m_context.column = column;
         m_context.ownSheetMoves = ownSheet;
         m_context.place = place;
-        return followBiffFormula(tokens, extra, m_context, tokensOut, extraOut, facts);
+        BiffFormulaFacts facts;
+        if (!followBiffFormula(tokens, extra, m_context, tokensOut, extraOut, &facts))
+            return false;
+        // A conditional format or validation of the moved sheet is evaluated in its rows.
+        const bool standsInMovedRows =
+            ownSheet && m_move
+            && (place == BiffFormulaPlace::RangeRule
+                || (place == BiffFormulaPlace::Cell && row + 1 >= m_move->first && row + 1 <= m_move->last()));
+        if (facts.places.dependOnOrder(standsInMovedRows))
+            fail(orderReason(what));
+        return true;
     }
     // Why a formula that does not follow fails: it cannot be read at all, or it cuts through.
     [[noreturn]] void formulaFails(const QString& what, QByteArrayView tokens, QByteArrayView extra, int row, int column)
@@ -187,7 +193,7 @@ private:
         QByteArray t, e;
         if (!followBiffFormula(tokens, extra, still, t, e))
             fail(what + QStringLiteral(" cannot be read"));
-        fail(cutThrough(what));
+        fail(cutThroughReason(what));
     }
     // Follows tokens in place (a formula keeps its length); fails with what. A shared formula's
     // tokens count from each of its cells: they cannot change for all of them at once.
@@ -199,10 +205,10 @@ private:
         const QByteArray tokens = out.mid(tokensAt, count);
         const QByteArray extra = out.mid(tokensAt + count, extraEnd - tokensAt - count);
         QByteArray t, e;
-        if (!follow(tokens, extra, row, column, ownSheet, place, t, e))
+        if (!follow(tokens, extra, row, column, ownSheet, place, t, e, what))
             formulaFails(what, tokens, extra, row, column);
         if (t.size() != count || (shared && t != tokens))
-            fail(cutThrough(what));
+            fail(cutThroughReason(what));
         out.replace(tokensAt, count, t);
     }
 
@@ -815,7 +821,7 @@ private:
             }
         }
         QByteArray t = tokens.toByteArray(), e = extra.toByteArray();
-        if (moving() && !follow(tokens, extra, row, column, move != nullptr, BiffFormulaPlace::Cell, t, e))
+        if (moving() && !follow(tokens, extra, row, column, move != nullptr, BiffFormulaPlace::Cell, t, e, what))
             formulaFails(what, tokens, extra, row, column);
         QByteArray body(r.body.data(), 22);
         set16(body, 0, std::uint32_t(newRow - 1));
@@ -874,7 +880,7 @@ private:
             const qsizetype ref = at + 8 * k;
             QString name;
             if (!rangeFollows(out, ref, move, name, u16(out.constData() + ref + 4), u16(out.constData() + ref + 6)))
-                fail(cutThrough(what.arg(name)));
+                fail(cutThroughReason(what.arg(name)));
         }
     }
 
@@ -918,7 +924,7 @@ private:
         const QByteArray text = place.toUtf8();
         QByteArray followed;
         if (!followFormula(text, context, followed))
-            fail(cutThrough(QStringLiteral("the hyperlink of cell %1")
+            fail(cutThroughReason(QStringLiteral("the hyperlink of cell %1")
                                 .arg(QString::fromLatin1(cellName(u16(body.constData()) + 1, u16(body.constData() + 4) + 1)))));
         if (followed == text)
             return;
@@ -1048,15 +1054,40 @@ private:
         followInPlace(out, end - second, second, end, state.cfRow, state.cfColumn, true, BiffFormulaPlace::RangeRule, what);
     }
 
-    // An object takes the anchors of the drawing before it: a note's box is noted by its id, any
-    // other object may not lie on the rows being sorted.
+    // Whether an object (the body of its OBJ record) is a drop-down button of the sheet's filter: a
+    // combo box whose list data (ftLbsData, the last part of the record) is of the filter's kind.
+    static bool isFilterButton(QByteArrayView body)
+    {
+        constexpr int comboBox = 0x14, ftLbsData = 0x13, filterList = 0x03;
+        if (body.size() < 8 || u16(body.data() + 4) != comboBox)
+            return false;
+        qsizetype p = 0;
+        while (p + 4 <= body.size()) {
+            const int ft = u16(body.data() + p), size = u16(body.data() + p + 2);
+            if (ft == ftLbsData) {
+                // Its formula's size, the formula, the line count and selection, then its flags,
+                // whose high byte says what kind of list it shows.
+                const qsizetype formulaSize = p + 6 <= body.size() ? u16(body.data() + p + 4) : 0;
+                const qsizetype kindAt = p + 11 + formulaSize;
+                return kindAt < body.size() && std::uint8_t(body[kindAt]) == filterList;
+            }
+            if (ft == 0)
+                return false;
+            p += 4 + size;
+        }
+        return false;
+    }
+
+    // An object takes the anchors of the drawing before it: a note's box is noted by its id; the
+    // filter's drop-down buttons belong to its heading and stay; any other object may not lie on
+    // the rows being sorted.
     void takeObject(const QByteArray& out, const RawRecord& r, const RowMove& move, TailState& state)
     {
         if (r.body.size() >= 8 && u16(r.body.data()) == 0x15) {
             const int kind = u16(r.body.data() + 4), id = u16(r.body.data() + 6);
             if (kind == 0x19) {
                 state.noteAnchors[id] = state.pending;
-            } else {
+            } else if (!isFilterButton(r.body)) {
                 for (const Anchor& a : state.pending) {
                     const int top = u16(out.constData() + a.at) + 1, bottom = u16(out.constData() + a.at + 8) + 1;
                     if (top <= move.last() && bottom >= move.first)

@@ -33,7 +33,8 @@ const QString movedOrder = QStringLiteral("Dee,Eve,Ann,Bob,Cy");
 // A list as a mailer keeps it, its records in the order of argument 2: per record a total (filled
 // down), its share of the total row, a label (IF), a pick (CHOOSE), the price of the next record
 // and its price against Ann's; a total row with an array constant, a count over the whole column,
-// a total over three records that stay together and a reference to the list from itself; a second
+// a total over three records that stay together, a reference to the list from itself and a text
+// beyond Latin-1 (which the file keeps in UTF-16) joined to a record's name; a second
 // sheet and two names that take values of single records and of the whole list; a conditional
 // format and a validation over the records' rows. Argument 3: Python lines run before the save.
 const QString listScript = QStringLiteral(R"PY(
@@ -66,6 +67,7 @@ ws["D7"] = "=SUM(D2:D6)"
 ws["A8"] = "=COUNTA(A:A)"
 ws["B8"] = "=SUM(B%d:B%d)" % (row["Ann"], row["Cy"])
 ws["C8"] = "='My List'!$C$%d" % row["Eve"]
+ws["D8"] = '="Žofie and "&A%d&" Žofie"' % row["Bob"]
 s = wb.create_sheet("Summary")
 s["A1"] = "='My List'!D%d" % row["Bob"]
 s["A2"] = "=SUM('My List'!B2:B6)"

@@ -417,3 +417,39 @@ for name in ("Summary", "Index"):
               "Summary [('B1', \"'My List'!A5\")]\n"
               "Index [('A1', \"'My List'!B2:C3\"), ('A2', \"'My List'!A7\"), ('A3', 'Summary!A1'), ('A4', 'https://example.com/list')]\n");
 }
+
+// What a reference is is told apart from what only looks like one: a row fixed with "$" in a formula
+// filled down stays that row in every cell; a sheet named in other letters is the same sheet; a
+// text in quotes is text; a column past ZZ is a column.
+TEST_F(RowsFollow, FixedRowsSheetNamesInOtherLettersQuotedTextAndLongColumnsAreToldApart)
+{
+    const QString path = makeList(QStringLiteral(R"PY(
+ws["C9"] = 2
+ws["AAA3"] = "Bob's mark"
+ws["A9"] = '="A3 is "&A3'
+ws["A10"] = "=AAA3"
+s["A4"] = "='my list'!A3"
+)PY"),
+                                  QStringLiteral(R"PY(
+sheet = parts["xl/worksheets/sheet1.xml"]
+assert b'si="0">B2*C2</f>' in sheet
+parts["xl/worksheets/sheet1.xml"] = sheet.replace(b'si="0">B2*C2</f>', b'si="0">B2*C2*$C$9</f>')
+)PY"));
+    {
+        Workbook book(path);
+        ASSERT_EQ(book.whyRowsCannotMove(2, 5, newOrder).toStdString(), "");
+        book.arrangeRows(2, 5, newOrder);
+        book.save();
+    }
+    EXPECT_EQ(python(QStringLiteral(R"PY(
+import sys, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+ws = wb["My List"]
+print(" ".join(ws.cell(r, 4).value for r in range(2, 7)))
+print(ws["A9"].value, ws["A10"].value, ws["AAA5"].value, wb["Summary"]["A4"].value)
+)PY"),
+                     {path})
+                  .toStdString(),
+              "=B2*C2*$C$9 =B3*C3*$C$9 =B4*C4*$C$9 =B5*C5*$C$9 =B6*C6*$C$9\n"
+              "=\"A3 is \"&A5 =AAA5 Bob's mark ='my list'!A5\n");
+}

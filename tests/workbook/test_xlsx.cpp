@@ -450,3 +450,53 @@ with zipfile.ZipFile(sys.argv[1]) as z, zipfile.ZipFile(sys.argv[2], "w", zipfil
     EXPECT_EQ(book.text(40001, 2), QString(700000, u'x'));
     EXPECT_EQ(sheetText(book), sheetText(Workbook(stored)));
 }
+
+TEST_F(Xlsx, ACellOfMegabytesIsReadSharedOrInlineAndKeptWhenSaved)
+{
+    // One character repeated packs near the limit of deflate (a thousand to one), tighter than any
+    // sheet of a list: a cell of 2 MB is read all the same, from the shared strings (A1) or inline
+    // (B1), and kept whole when another cell is written.
+    const QString path = file(QStringLiteral("big.xlsx"));
+    python(xlsxPackageScript,
+           {path, sheetStart + QStringLiteral("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"inlineStr\"><is><t>' "
+                                              "+ 'z' * 2000000 + '</t></is></c></row>")
+                      + sheetEnd});
+    python(QStringLiteral(R"PY(
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1]) as z:
+    parts = {n: z.read(n) for n in z.namelist()}
+parts["xl/sharedStrings.xml"] = parts["xl/sharedStrings.xml"].replace(b"only", b"y" * 2000000)
+# What a reader needs beside the workbook's parts to find them.
+main = "application/vnd.openxmlformats-officedocument.spreadsheetml."
+parts["[Content_Types].xml"] = (
+    '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">'
+    '<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>'
+    '<Default Extension="xml" ContentType="application/xml"/>'
+    '<Override PartName="/xl/workbook.xml" ContentType="' + main + 'sheet.main+xml"/>'
+    '<Override PartName="/xl/worksheets/sheet1.xml" ContentType="' + main + 'worksheet+xml"/>'
+    '<Override PartName="/xl/sharedStrings.xml" ContentType="' + main + 'sharedStrings+xml"/></Types>')
+parts["_rels/.rels"] = (
+    '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
+    '<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument"'
+    ' Target="xl/workbook.xml"/></Relationships>')
+with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
+    for n, data in parts.items():
+        z.writestr(n, data)
+)PY"),
+           {path});
+    {
+        Workbook book(path);
+        EXPECT_EQ(book.text(1, 1), QString(2000000, u'y'));
+        EXPECT_EQ(book.text(1, 2), QString(2000000, u'z'));
+        book.setText(2, 1, QStringLiteral("Ann"));
+        book.save();
+    }
+    EXPECT_EQ(python(QStringLiteral(R"PY(
+import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).active
+print(ws["A1"].value == "y" * 2000000, ws["B1"].value == "z" * 2000000, ws["A2"].value)
+)PY"),
+                     {path})
+                  .toStdString(),
+              "True True Ann\n");
+}
