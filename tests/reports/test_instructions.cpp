@@ -26,7 +26,7 @@ protected:
 
     // Marketing Parcels at 5 oz with permit imprint: two sacks, three bundles and their ZIP groups,
     // 46 valid pieces and two rejects.
-    void sortedMailing()
+    void sortedMailing(int extraZips = 0)
     {
         mailing.category.mailCategory = jobdata::Category::MarketingParcel;
         jobdata::setMailtypeCategories(mailing.category);
@@ -39,6 +39,12 @@ protected:
         mailing.tables.zipGroups.push_back({77003, 6, 0});
         mailing.tables.zipGroups.push_back({77004, 4, 0});
         mailing.tables.zipGroups.push_back({77005, 22, 0});
+        // Further ZIP codes of the last bundle lengthen its list, a line for five.
+        std::vector<int> lastBundle{4};
+        for (int k = 0; k < extraZips; ++k) {
+            mailing.tables.zipGroups.push_back({77006 + k, 1, 0});
+            lastBundle.push_back(5 + k);
+        }
         const auto pkg = [this](const char* level, const char* dest, const char* price, int count, std::vector<int> zips) {
             jobdata::Package p;
             p.pkgLevel = jobdata::levelFromText(QString::fromLatin1(level));
@@ -50,7 +56,7 @@ protected:
         };
         const int a = pkg("5DG", "77002", "5D", 14, {1});
         const int b = pkg("3DG", "770", "SCF", 10, {2, 3});
-        const int c = pkg("5DG", "77005", "NDC", 22, {4});
+        const int c = pkg("5DG", "77005", "NDC", 22, lastBundle);
         jobdata::Bag s1;
         s1.bagLevel = jobdata::Level::FiveDigit;
         s1.bagLabel = QStringLiteral("HOUSTON TX 77002");
@@ -320,6 +326,57 @@ TEST_F(Instructions, ErrorReportGivesEveryRejectCodeItsProblem)
          })
         EXPECT_TRUE(text.contains(noBlanks(QString::fromLatin1(line)))) << line << "\n" << text.toStdString();
     EXPECT_FALSE(text.contains(u"PostageComputation"));
+}
+
+// The rejected pieces are a table: its heading and all its rows in one size, the rows 12 points
+// apart (too close for 13-point type), the longest problem within the paper, each row's cells on
+// one line, the Problem heading over its column, and the heading on the page of the first row
+// wherever the body before it ends.
+TEST_F(Instructions, TheRejectTableIsOneSizeAndItsHeadingStaysWithItsRows)
+{
+    jobdata::mailtype::serialSource.set(context.settings, QStringLiteral("1"));
+    const char* const codes[] = {"-2", "-5", "-8", "-9"};
+    const char* const zips[] = {"7700", "99999", "77002", "77003"};
+    // The body's end moves down a line for every five further ZIP codes, over the height of
+    // the reject table's title, notes, heading and first row.
+    for (int extra = 0; extra <= 60; extra += 5) {
+        SCOPED_TRACE(extra);
+        mailing.tables.emptyJobTables();
+        for (const QString& f : pdfs())
+            QFile::remove(f);
+        sortedMailing(extra);
+        QStringList rejects{QString()};
+        for (int k = 0; k < 30; ++k)
+            rejects << QStringLiteral("%1\t%2\t\t%3").arg(5001 + k).arg(QLatin1String(zips[k % 4]), QLatin1String(codes[k % 4]));
+        mailing.pieces.rejectList = rejects;
+        prompts().queue(QStringLiteral("OK"));
+        printMailPrep(true);
+        ASSERT_EQ(pdfs().size(), 1);
+        const std::vector<printingtest::Word> words = printingtest::pdfWords(pdfs()[0]);
+        const auto heading = std::find_if(words.begin(), words.end(), [](const printingtest::Word& w) { return w.text == u"Record"; });
+        ASSERT_NE(heading, words.end());
+        const double size = heading->yMax - heading->yMin;
+        const auto problem = std::find_if(words.begin(), words.end(), [](const printingtest::Word& w) { return w.text == u"Problem"; });
+        ASSERT_NE(problem, words.end());
+        int rows = 0;
+        for (const printingtest::Word& record : words) {
+            if (!QRegularExpression(QStringLiteral("^50\\d\\d$")).match(record.text).hasMatch())
+                continue;
+            if (++rows == 1)
+                EXPECT_EQ(record.page, heading->page) << "the heading stands alone at the foot of page " << heading->page;
+            for (const printingtest::Word& w : words) {
+                if (w.page != record.page || std::abs(w.yMax - record.yMax) > 3)
+                    continue;
+                EXPECT_NEAR(w.yMax - w.yMin, size, 0.05) << w.text.toStdString() << " in the row of " << record.text.toStdString();
+                EXPECT_NEAR(w.yMin, record.yMin, 0.3) << w.text.toStdString() << " in the row of " << record.text.toStdString();
+                EXPECT_LE(w.xMax, 612) << w.text.toStdString();
+                // The problem's first word stands under its heading.
+                if (w.text == u"Zip" || w.text == u"There" || w.text == u"Tracking" || w.text == u"Duplicate")
+                    EXPECT_NEAR(w.xMin, problem->xMin, 0.5) << w.text.toStdString();
+            }
+        }
+        EXPECT_EQ(rows, 30);
+    }
 }
 
 TEST_F(Instructions, MissingMailerIdPrintsNothing)
