@@ -6,6 +6,10 @@
 #include "labels/labels.h"
 #include "reportstest.h"
 
+#include <QImage>
+#include <QTemporaryDir>
+#include <optional>
+
 #include <QFile>
 #include <algorithm>
 
@@ -328,6 +332,36 @@ TEST_F(Instructions, ErrorReportGivesEveryRejectCodeItsProblem)
     EXPECT_FALSE(text.contains(u"PostageComputation"));
 }
 
+// The height (points from the paper's top) of the first rule across the page below the top of a
+// word, as the printed page shows it: a row of dark pixels at 144 dpi running most of the way from
+// the word's left edge over 400 points.
+namespace {
+
+std::optional<double> ruleBelow(const QString& pdf, const printingtest::Word& word)
+{
+    QTemporaryDir dir;
+    const QString prefix = dir.path() + QStringLiteral("/page");
+    printingtest::run(QStringLiteral("pdftoppm"),
+                      {QStringLiteral("-r"), QStringLiteral("144"), QStringLiteral("-gray"), QStringLiteral("-f"),
+                       QString::number(word.page), QStringLiteral("-l"), QString::number(word.page),
+                       QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf, prefix});
+    const QImage image(prefix + QStringLiteral(".png"));
+    if (image.isNull())
+        return std::nullopt;
+    const int left = int(word.xMin * 2);
+    const int width = 800;
+    for (int y = int(word.yMin * 2); y < std::min(image.height(), int(word.yMin * 2) + 80); ++y) {
+        int dark = 0;
+        for (int x = left; x < std::min(image.width(), left + width); ++x)
+            dark += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+        if (dark > width * 9 / 10)
+            return y / 2.0;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 // The rejected pieces are a table: its heading and all its rows in one size, the rows 12 points
 // apart (too close for 13-point type), the longest problem within the paper, each row's cells on
 // one line, the Problem heading over its column, and the heading on the page of the first row
@@ -358,6 +392,10 @@ TEST_F(Instructions, TheRejectTableIsOneSizeAndItsHeadingStaysWithItsRows)
         const double size = heading->yMax - heading->yMin;
         const auto problem = std::find_if(words.begin(), words.end(), [](const printingtest::Word& w) { return w.text == u"Problem"; });
         ASSERT_NE(problem, words.end());
+        // The rule under the heading passes below its words, not through them.
+        const std::optional<double> rule = ruleBelow(pdfs()[0], *heading);
+        ASSERT_TRUE(rule.has_value());
+        EXPECT_GE(*rule, heading->yMax) << "the rule cuts through the heading";
         int rows = 0;
         for (const printingtest::Word& record : words) {
             if (!QRegularExpression(QStringLiteral("^50\\d\\d$")).match(record.text).hasMatch())
