@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <optional>
+#include <set>
 
 #include <QFile>
 #include <algorithm>
@@ -392,6 +393,16 @@ TEST_F(Instructions, TheRejectTableIsOneSizeAndItsHeadingStaysWithItsRows)
         const double size = heading->yMax - heading->yMin;
         const auto problem = std::find_if(words.begin(), words.end(), [](const printingtest::Word& w) { return w.text == u"Problem"; });
         ASSERT_NE(problem, words.end());
+        // Every entry of the ZIP lists ("77006 1 piece"), whatever its line, is set in one size.
+        std::set<int> entrySizes;  // in tenths of a point
+        for (size_t k = 0; k + 2 < words.size(); ++k) {
+            if (QRegularExpression(QStringLiteral("^\\d{5}$")).match(words[k].text).hasMatch()
+                && QRegularExpression(QStringLiteral("^\\d+$")).match(words[k + 1].text).hasMatch()
+                && (words[k + 2].text == u"piece" || words[k + 2].text == u"pieces"))
+                for (size_t j = k; j <= k + 2; ++j)
+                    entrySizes.insert(int(std::lround((words[j].yMax - words[j].yMin) * 10)));
+        }
+        EXPECT_EQ(entrySizes.size(), 1u) << QStringList([&] { QStringList l; for (const int e : entrySizes) l << QString::number(e); return l; }()).join(u' ').toStdString();
         // The rule under the heading passes below its words, not through them.
         const std::optional<double> rule = ruleBelow(pdfs()[0], *heading);
         ASSERT_TRUE(rule.has_value());
