@@ -44,6 +44,7 @@ struct Run {
     int curX = 0;
     int curY = 0;
     int zipColumn = 1;
+    double zipSize = 13;  // the size of the ZIP lists
 
     printing::Canvas& c() { return out.canvas(); }
     int dx(double p) const { return out.dx(p); }
@@ -682,15 +683,61 @@ QString problemText(const jobdata::Settings& settings, const QString& code, cons
     return code;
 }
 
+// The reject table's columns: the left edge of each (points) and its heading.
+struct RejectColumn {
+    double x;
+    const char* heading;
+};
+constexpr RejectColumn rejectColumns[] = {{49, "Record #"}, {100, "Zip Code"}, {241, "In This Mailing?"}, {360, "Problem"}};
+// Rows stand 12 points apart; a page break leaves the room of a row and the foot below it.
+constexpr double rejectRowStep = 12;
+constexpr double rejectRowRoom = 50;
+
+// The cells of one reject row, in the order of rejectColumns.
+QStringList rejectCells(const jobdata::Settings& settings, const QString& listLine)
+{
+    const QStringList f = listLine.split(u'\t');
+    const QString zip = f.value(1);
+    const QString code = f.size() > 3 ? QStringList(f.mid(3)).join(u'\t') : QString();
+    return {f.value(0), zip, QStringLiteral("rejected"), problemText(settings, code, zip)};
+}
+
+// The one size of the reject table, heading and rows alike: 13 points where the rows' 12-point
+// step and every column's widest text allow it, smaller where they do not (never below 6).
+double rejectTableSize(Run& r, const std::vector<QStringList>& rows)
+{
+    printing::Canvas& c = r.c();
+    c.setFont(roboto, 13, printing::Regular);
+    printing::shrinkToLineStep(c, r.dy(rejectRowStep), 6);
+    constexpr size_t columns = std::size(rejectColumns);
+    for (size_t k = 0; k < columns; ++k) {
+        QStringList texts{QString::fromLatin1(rejectColumns[k].heading)};
+        for (const QStringList& row : rows)
+            texts << row.value(qsizetype(k));
+        const int right = k + 1 < columns ? r.dx(rejectColumns[k + 1].x) - r.dx(4) : c.pageWidth();
+        printing::shrinkToWidth(c, texts, right - r.dx(rejectColumns[k].x), 6);
+    }
+    return c.fontSize();
+}
+
 void rejectListing(Run& r)
 {
     if (!r.instructions)
         r.curY = r.dy(205);
+    const QStringList& list = r.mailing.pieces.rejectList;
+    std::vector<QStringList> rows;
+    for (qsizetype i = 1; i < list.size(); ++i)
+        rows.push_back(rejectCells(r.context.settings, list.at(i)));
+    const double size = rejectTableSize(r, rows);
+    // The heading's height, and the rule a little below it, clear of its descenders.
+    const double headingHeight = std::max(14.0, r.c().RndTextHeight(QStringLiteral("Xg")) / double(r.out.scale.y) + 2);
+    // The title, the notes and the table's heading stay on the page of the table's first row.
+    const double lead = (r.instructions ? 12 + 24 + 16 + 20 : 0) + headingHeight + 4;
     r.font(roboto, 16, printing::Bold);
     const bool newPage = r.instructions && jobdata::prefs::sackPerPage.isTrue(r.context.settings);
     if (newPage && r.out.pageBreak(0, r.out.canvas().pageHeight() + 1) == printing::Printout::Break::NewPage)
         header(r.out, headerTitle(r.instructions), false, r.curX, r.curY);
-    else if (!r.room(90))
+    else if (!r.room(std::max(90.0, lead + rejectRowRoom)))
         return;
     if (printing::printCancelled)
         return;
@@ -699,43 +746,29 @@ void rejectListing(Run& r)
         r.gap(12);
         r.text(36, QStringLiteral("Rejected Pieces:"));
         r.gap(24);
-    }
-    r.font(roboto, 13, printing::Regular);
-    if (r.instructions) {
+        r.font(roboto, 13, printing::Regular);
         r.text(49, QStringLiteral("Note that the record number is where the record was before the mailing list was sorted."));
-        r.gap(12);
+        r.gap(16);
         r.text(49, QStringLiteral("After sorting, all rejected records are at the end of the mailing list."));
         r.gap(20);
     }
-    // "Record #" nearly fills its column at 13 pt: it is set smaller rather than touch the next.
-    fittedText(r, 49, QStringLiteral("Record #"), r.dx(100), 4);
-    r.text(100, QStringLiteral("Zip Code"));
-    r.text(241, QStringLiteral("In This Mailing?"));
-    r.text(400, QStringLiteral("Problem"));
-    r.gap(14);
+    r.font(roboto, size, printing::Regular);
+    for (const RejectColumn& column : rejectColumns)
+        r.text(column.x, QString::fromLatin1(column.heading));
+    r.gap(headingHeight);
     r.rule(49, 550);
     r.gap(4);
-    const QStringList& list = r.mailing.pieces.rejectList;
-    for (qsizetype i = 1; i < list.size(); ++i) {
-        if (!r.room(50))
+    for (const QStringList& row : rows) {
+        if (!r.room(rejectRowRoom))
             return;
-        const QStringList f = list.at(i).split(u'\t');
-        const QString record = f.value(0);
-        const QString zip = f.value(1);
-        const QString code = f.size() > 3 ? QStringList(f.mid(3)).join(u'\t') : QString();
-        r.text(49, record);
-        r.text(100, zip);
-        r.text(241, QStringLiteral("rejected"));
-        // The longest problems run past the paper's edge at 13 pt: they are set smaller to fit.
-        const QString problem = problemText(r.context.settings, code, zip);
-        const int room = r.c().pageWidth() - r.dx(360);
-        shrinkToFit(r.c(), {problem}, room);
-        r.text(360, problem);
-        r.c().setFontSize(13);
-        r.gap(12);
+        for (size_t k = 0; k < std::size(rejectColumns); ++k)
+            r.text(rejectColumns[k].x, row.value(qsizetype(k)));
+        r.gap(rejectRowStep);
     }
-    if (list.size() <= 1)
+    if (rows.empty()) {
+        r.font(roboto, 13, printing::Regular);
         r.text(72, QStringLiteral("No problems were found."));
+    }
 }
 
 QString zipText(int zip)
@@ -743,16 +776,38 @@ QString zipText(int zip)
     return QStringLiteral("%1").arg(std::abs(zip), 5, 10, QChar(u'0'));
 }
 
+// The ZIP lists stand five entries to a line, lines 14 points apart.
+constexpr double zipLineStep = 14;
+
+int zipColumnWidth(Run& r)
+{
+    return (r.c().pageWidth() - r.dx(72)) / 5;
+}
+
+QString piecesText(qint64 count)
+{
+    return QString::number(count) + (count >= 2 ? QStringLiteral(" pieces") : QStringLiteral(" piece"));
+}
+
+// The one size of every ZIP list of the instructions: 13 points where the 14-point line step and
+// the widest entry the mailing can have (its whole piece count in one entry) allow it.
+double zipListSize(Run& r)
+{
+    const QString most = piecesText(std::max<qint64>(2, r.mailing.pieces.pieceCount));
+    r.c().setFont(roboto, 13, printing::Regular);
+    printing::shrinkToLineStep(r.c(), r.dy(zipLineStep), 6);
+    // An entry is never wider than its fifth of the line, less a gap to the next.
+    printing::shrinkToWidth(r.c(), {QStringLiteral("00000   ") + most, QStringLiteral("000(all)  ") + most},
+                            zipColumnWidth(r) - r.dx(6), 6);
+    return r.c().fontSize();
+}
+
 void zipEntry(Run& r, const QString& text)
 {
-    const int column = (r.c().pageWidth() - r.dx(72)) / 5;
-    const int x = column * (r.zipColumn - 1) + r.dx(60);
-    r.c().setFont(roboto, 13, printing::Regular);
-    // An entry wider than its fifth of the line is set smaller rather than run into the next.
-    shrinkToFit(r.c(), {text}, column - r.dx(6));
+    const int x = zipColumnWidth(r) * (r.zipColumn - 1) + r.dx(60);
+    r.c().setFont(roboto, r.zipSize, printing::Regular);
     if (r.out.drawing())
         r.c().textOut(x, r.curY, text);
-    r.c().setFontSize(13);
     r.curX = x;
     ++r.zipColumn;
 }
@@ -778,7 +833,7 @@ bool zipCondense(Run& r, int z, int p)
         return true;
     if (total == 1)
         return false;
-    zipEntry(r, prefix + QStringLiteral("(all)  ") + QString::number(total) + QStringLiteral(" pieces"));
+    zipEntry(r, prefix + QStringLiteral("(all)  ") + piecesText(total));
     return true;
 }
 
@@ -827,6 +882,7 @@ void sackingInstructions(Run& r)
                    : QStringLiteral("Sacking Instructions for this Mailing:"));
     r.gap(28);
     r.curX = 0;
+    r.zipSize = zipListSize(r);
     r.font(roboto, 13, printing::Regular);
     int pieceSeq = 1;
     const bool condense = jobdata::prefs::condenseZips.isTrue(r.context.settings);
@@ -852,12 +908,11 @@ void sackingInstructions(Run& r)
                     if (zg.zipGroupPkg != p)
                         continue;
                     if (!condense || !zipCondense(r, z, p))
-                        zipEntry(r, zipText(zg.zipGroupZip) + QStringLiteral("   ") + QString::number(zg.zipGroupCount)
-                                        + (zg.zipGroupCount >= 2 ? QStringLiteral(" pieces") : QStringLiteral(" piece")));
+                        zipEntry(r, zipText(zg.zipGroupZip) + QStringLiteral("   ") + piecesText(zg.zipGroupCount));
                     if (r.zipColumn > 5) {
                         r.room(36);
                         r.zipColumn = 1;
-                        r.gap(14);
+                        r.gap(zipLineStep);
                         r.curX = 0;
                     }
                 }

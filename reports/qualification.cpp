@@ -174,7 +174,7 @@ int Report::qualheader(bool first)
     QualPage& pg = m_page;
     pg.out.startPage(first);
     pg.y = 72;
-    pg.canvas().setFont(roboto, 13);
+    pg.canvas().setFont(roboto, pg.size);
     if (hasPriceColumns(m_category)) {
         const jobdata::PieceTable& pieces = pg.mailing.pieces;
         const qint64 valid = qint64(pieces.pieceCount) - pieces.rejectCount;
@@ -343,6 +343,12 @@ void Report::print()
     c.setFillColor(Qt::black);
     c.setStroke(printing::Stroke{});
     c.setFont(roboto, 16);
+    // The price columns stand 36 points apart: their bold headings get 33 points each.
+    std::vector<std::pair<QString, double>> headings;
+    if (hasPriceColumns(m_category))
+        for (const char* price : {"5D", "SCF", "NDC", "MNDC"})
+            headings.push_back({QString::fromLatin1(price), 33});
+    pg.tableSize(headings);
     pg.y = qualheader(true);
     if (m_category.isBoundPrinted)
         m_tables.resetZoneTallies();
@@ -412,11 +418,11 @@ void QualPage::centred(double x, const QString& s, printing::FontStyles style)
 
 namespace {
 
-// Sets the canvas's font size down from 13 points in half points until the text fits the width.
-void fitFont(printing::Canvas& c, const printing::Printout& out, double room, const QString& s,
+// Sets the canvas's font size down from the report's size in half points until the text fits the width.
+void fitFont(printing::Canvas& c, const printing::Printout& out, double size, double room, const QString& s,
              printing::FontStyles style = printing::Bold)
 {
-    c.setFont(c.fontFamily(), 13, style);
+    c.setFont(c.fontFamily(), size, style);
     while (c.fontSize() > 8 && c.RndTextWidth(s) > out.dx(room))
         c.setFontSize(c.fontSize() - 0.5);
 }
@@ -425,18 +431,30 @@ void fitFont(printing::Canvas& c, const printing::Printout& out, double room, co
 
 void QualPage::fitted(double x, double room, const QString& s, printing::FontStyles style)
 {
-    fitFont(canvas(), out, room, s, style);
+    fitFont(canvas(), out, size, room, s, style);
     if (drawing())
         canvas().textOut(out.dx(x), out.dy(y), s);
-    canvas().setFont(canvas().fontFamily(), 13, printing::Regular);
+    canvas().setFont(canvas().fontFamily(), size, printing::Regular);
 }
 
 void QualPage::fittedRight(double x, double room, const QString& s)
 {
-    fitFont(canvas(), out, room, s);
+    fitFont(canvas(), out, size, room, s);
     if (drawing())
         canvas().textRight(out.dx(x), out.dy(y), s);
-    canvas().setFont(canvas().fontFamily(), 13, printing::Regular);
+    canvas().setFont(canvas().fontFamily(), size, printing::Regular);
+}
+
+void QualPage::tableSize(const std::vector<std::pair<QString, double>>& headings)
+{
+    printing::Canvas& c = canvas();
+    c.setFont(roboto, 13, printing::Regular);
+    printing::shrinkToLineStep(c, out.dy(14), 6);
+    c.setFontStyle(printing::Bold);
+    for (const auto& [heading, room] : headings)
+        printing::shrinkToWidth(c, {heading}, out.dx(room), 6);
+    size = c.fontSize();
+    c.setFont(roboto, size, printing::Regular);
 }
 
 void QualPage::rule()
@@ -500,7 +518,8 @@ void qualHeaderLines(QualPage& page, const QString& report, int pageNo)
     page.y += 14;
     page.text(36, report);
     page.text(250, QStringLiteral("Mailer: ") + jobdata::statement::holderName.text(settings));
-    page.text(500, QStringLiteral("Page ") + QString::number(pageNo));
+    // The page number ends where the running total does.
+    page.right(540, QStringLiteral("Page ") + QString::number(pageNo));
     page.y += 14;
     page.text(36, QStringLiteral("Entry: ") + entrypoint(page.context));
     page.text(250, QStringLiteral("Mail ID: ") + page.mailing.jobId);

@@ -7,6 +7,8 @@
 #include "printing/printing.h"
 
 #include <QString>
+#include <utility>
+#include <vector>
 
 namespace reports {
 
@@ -23,6 +25,7 @@ public:
     jobdata::Mailing& mailing;
     const jobdata::Context& context;
     int y = 0;             // the current line, in points
+    double size = 13;      // the one size of the lines and table rows, set by tableSize
     int zonePageBase = 0;  // the page number inside the document when the zone report began
 
     printing::Canvas& canvas() const { return out.canvas(); }
@@ -34,12 +37,15 @@ public:
     void right(double x, const QString& s, printing::FontStyles style = printing::Regular);
     void centred(double x, const QString& s, printing::FontStyles style = printing::Regular);
     // A heading (bold unless told) with its left edge (fitted) or right edge (fittedRight) at x, set smaller than
-    // 13 points when needed to keep it within `room` points, so that it does not run into the
+    // the report's size when needed to keep it within `room` points, so that it does not run into the
     // heading beside it.
     void fitted(double x, double room, const QString& s, printing::FontStyles style = printing::Bold);
     void fittedRight(double x, double room, const QString& s);
     // The 1-point rule across the report, from x 36 to x 545, on the current line.
     void rule();
+    // Sets size once for a report: 13 points where the 14-point step of its lines allows it, and
+    // small enough that each bold heading fits its room (points); never below 6.
+    void tableSize(const std::vector<std::pair<QString, double>>& headings);
 
     // Whether a block of T points fits below the current line. When it does not and the range
     // goes on, newPage starts the next page and gives the first body line; when the range has

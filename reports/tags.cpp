@@ -63,9 +63,14 @@ void drawTagCard(const jobdata::Mailing& mailing, const jobdata::Context& contex
         else
             canvas.drawRect(box);
     }
+    // The destination line ends short of the large ZIP beside it: a long one is set smaller.
+    canvas.setFontSize(27);
+    const int zipLeft = x + dx(204.7536) - printing::roundHalfEven(canvas.RndTextWidth(destination.zip) / 2.0);
     canvas.setFontSize(11);
-    canvas.textMiddle(x + dx(15.7536), y + dy(18.1008), destination.line);
     const int lineHeight = canvas.RndTextHeight(destination.line);
+    printing::shrinkToWidth(canvas, {destination.line}, zipLeft - dx(4) - (x + dx(15.7536)), 6);
+    canvas.textMiddle(x + dx(15.7536), y + dy(18.1008), destination.line);
+    canvas.setFontSize(11);
     canvas.textOut(x + dx(15.7536), y + dy(26.1072) - printing::roundHalfEven(lineHeight / 2.0), contentLine);
 
     canvas.setFontSize(8);

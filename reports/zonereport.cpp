@@ -23,25 +23,36 @@ QString areaOf(int zip)
     return QStringLiteral("%1").arg(std::abs(zip), 5, 10, QChar(u'0')).left(3);
 }
 
-int zoneheader(QualPage& page)
+// The columns of the areas' table (points): the area's left edge, the zone's left edge and the
+// pieces' right edge.
+constexpr double areaX = 36;
+constexpr double zoneX = 150;
+constexpr double piecesRight = 275;
+const QString areaHeading = QStringLiteral("3-Digit Zip Code");
+
+// A page of the zone report: the header lines and, over the areas' table (columnHeadings), its
+// headings; the zone summary's page has no such headings, as it lists none of those columns.
+int zoneheader(QualPage& page, bool columnHeadings)
 {
     page.out.startPage(false);
     page.y = 72;
-    page.canvas().setFont(QStringLiteral("Roboto"), 13);
+    page.canvas().setFont(QStringLiteral("Roboto"), page.size);
     qualHeaderLines(page, QStringLiteral("Report: USPS Zone Report"), page.out.pageNo - page.zonePageBase);
     page.rule();
     page.y += 14;
-    // The heading is wider in 13-point bold than its column, which the zones begin at x 125.
-    page.fitted(36, 85, QStringLiteral("3-Digit Zip Code"));
-    page.text(125, QStringLiteral("Zone"), printing::Bold);
-    page.right(250, QStringLiteral("Pieces"), printing::Bold);
+    if (!columnHeadings)
+        return page.y;
+    page.text(areaX, areaHeading, printing::Bold);
+    page.text(zoneX, QStringLiteral("Zone"), printing::Bold);
+    page.right(piecesRight, QStringLiteral("Pieces"), printing::Bold);
     page.y += 20;
     return page.y;
 }
 
-bool room(QualPage& page, int t)
+// Room for t points of the areas' table (columnHeadings) or of the summary below it.
+bool room(QualPage& page, int t, bool columnHeadings = true)
 {
-    return page.room(t, [&page] { return zoneheader(page); });
+    return page.room(t, [&page, columnHeadings] { return zoneheader(page, columnHeadings); });
 }
 
 struct ZoneLine {
@@ -78,21 +89,21 @@ void closeArea(QualPage& page, const QString& area, Tally& tally)
     page.y += 14;
     if (!room(page, 28))
         return;
-    page.text(36, area);
+    page.text(areaX, area);
     page.y -= 14;
     for (const ZoneLine& line : lines) {
         page.y += 14;
         if (!room(page, 28))
             return;
-        page.text(125, line.label);
-        page.right(250, QString::number(line.pieces));
+        page.text(zoneX, line.label);
+        page.right(piecesRight, QString::number(line.pieces));
     }
 }
 
 void zoneTotals(QualPage& page, const QString& runningTotal)
 {
     page.y += 28;
-    if (!room(page, 192))
+    if (!room(page, 192, false))
         return;
     page.text(36, QStringLiteral("Zone Summary"), printing::Bold);
     page.right(216, QStringLiteral("Pieces"), printing::Bold);
@@ -133,8 +144,10 @@ void zoneTotals(QualPage& page, const QString& runningTotal)
 
 void zonesummary(QualPage& page, const QString& runningTotal)
 {
+    // The areas' heading fits between the area's column and the zone's.
+    page.tableSize({{areaHeading, zoneX - areaX - 6}});
     if (page.out.printPageCount() < page.out.range.toPage)
-        page.y = zoneheader(page);
+        page.y = zoneheader(page, true);
     else
         printing::printCancelled = true;
     if (printing::printCancelled)

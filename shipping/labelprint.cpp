@@ -145,6 +145,10 @@ constexpr LabelBox firstClassLetter[] = {{15, 9, 24, 63}, {24, 9, 54, 18}, {24, 
 constexpr LabelBox blackSquare{0, 0, 72, 72};
 constexpr LabelBox labelFrame{0, 0, 285.84, 429.84};
 constexpr LabelBox imprintFrame{180, 7.2, 266.4, 64.8};
+// The room a text keeps from the border around it (the label's edge, the imprint's frame), points.
+constexpr double borderMargin = 4;
+// The label's middle, on which the banners are centred.
+constexpr double labelMiddle = 285.84 / 2;
 // The thick rules above the service banner and below the package code.
 constexpr LabelBox bannerRule{0, 291.6, 285.84, 295.2};
 constexpr LabelBox footerRule{0, 403.92, 285.84, 407.52};
@@ -207,10 +211,10 @@ void drawImprint(CanvasLabel& l)
     // each line the 10 points to the next. "U.S. POSTAGE PAID" is no smaller than the rest.
     l.c.setFont(arial, 32.0 / 3, printing::Bold);
     printing::shrinkToLineStep(l.c, l.s.dy(10));
-    printing::shrinkToWidth(l.c, imprint, l.s.dx(86.4) - l.s.dx(2));
+    printing::shrinkToWidth(l.c, imprint, l.s.dx(imprintFrame.x2 - imprintFrame.x1 - 2 * borderMargin));
     int y = l.ly + l.s.dy(10.8);
     for (const QString& line : imprint) {
-        l.centred(223.2, y, line);
+        l.centred((imprintFrame.x1 + imprintFrame.x2) / 2, y, line);
         y += l.s.dy(10);
     }
 }
@@ -222,8 +226,8 @@ void drawClassBanner(CanvasLabel& l)
     l.rule(l.y);
     l.y += l.s.dy(5);
     setFittedFont(l.c, l.texts.banner == u"USPS BOUND PRINTED MATTER" ? QStringLiteral("Arial Narrow") : arial,
-                  80.0 / 3, printing::Regular, l.texts.banner, l.s.dx(285.84) - l.s.dx(7.2));
-    l.centred(144, l.y, l.texts.banner);
+                  80.0 / 3, printing::Regular, l.texts.banner, l.s.dx(labelFrame.x2 - 2 * borderMargin));
+    l.centred(labelMiddle, l.y, l.texts.banner);
     l.y += l.s.dy(25);
     l.rule(l.y);
 }
@@ -340,11 +344,11 @@ void drawRecipient(CanvasLabel& l)
 void drawServiceBanner(CanvasLabel& l)
 {
     l.c.fillRect(l.rect(bannerRule));
-    l.c.setFont(arial, 12, printing::Bold);
     QString banner = l.header.value(labels::HeaderBanner);
     if (banner == u"USPS CERTIFIED MAIL" || banner == u"USPS REGISTERED MAIL")
         banner += QStringLiteral("\u2122");
-    l.centred(144, l.ly + l.s.dy(298.8), banner);
+    setFittedFont(l.c, arial, 12, printing::Bold, banner, l.s.dx(labelFrame.x2 - 2 * borderMargin));
+    l.centred(labelMiddle, l.ly + l.s.dy(298.8), banner);
     const QString& tracking = l.f.at(labels::FieldTracking);
     code128labels(l.settings, l.c, l.s, tracking, printing::roundHalfEven(l.lx + 144 * double(l.s.x)),
                   l.ly + l.s.dy(320.76));

@@ -195,7 +195,9 @@ void drawFirstPage(PagePen& p, FacsimilePage page)
     for (const FieldSpec& f : fields) {
         // The boxes the program marks when it prints (the processing category, the parts) are on
         // the page whatever the prices, so that every mark has its box.
-        const bool programBox = markedByProgram(f);
+        // The SSF transaction number is hidden in the dialog, which never edits it, but every
+        // printed statement carries it.
+        const bool programBox = markedByProgram(f) || QLatin1String(f.name) == QLatin1String("ssf");
         if (!(shownAtStart(f, d.nonprofit) || programBox) || QLatin1String(f.name) == QLatin1String("version"))
             continue;
         p.stroke(f.isBox() ? 0.6 : 0.4, f.isBox() ? ink : rule);
@@ -244,12 +246,17 @@ struct LineAt {
     int y;   // points
 };
 
+using Columns = std::vector<std::pair<const char*, int>>;   // heading and right edge, points
+
 struct PricePageDesign {
     FacsimilePage page;
     const char* formNumber;
     const char* title;
     const char* part;
-    std::vector<std::pair<const char*, int>> columns;   // heading and right edge, points
+    // The headings of each block of lines, top block first: a part whose lines are printed in two
+    // layouts (by piece or by pound, below or above the presort minimum) has a block for each, and
+    // each value stands under its own heading. The last set serves any further block.
+    std::vector<Columns> columns;
     std::vector<LineAt> lines;
     QPoint mark;    // points
     QPoint total;   // right edge and y, points
@@ -265,47 +272,53 @@ std::vector<LineAt> linesOf(std::initializer_list<std::pair<int, int>> l)
 
 const std::vector<PricePageDesign>& pricePageDesigns()
 {
-    using Cols = std::vector<std::pair<const char*, int>>;
-    const Cols marketing = {{"Price", 236}, {"Pieces", 270}, {"Piece amount", 308}, {"Pounds", 372},
-                            {"Pound amount", 410}, {"Gross", 447}, {"Postage", 554}};
-    const Cols machinable = {{"Price", 239}, {"Pieces", 274}, {"Piece amount", 313}, {"Pounds", 378},
-                             {"Pound amount", 415}, {"Gross", 452}, {"Postage", 554}};
+    const Columns marketing = {{"Price", 236}, {"Pieces", 270}, {"Piece amount", 308}, {"Pounds", 372},
+                               {"Pound amount", 410}, {"Gross", 447}, {"Postage", 554}};
+    const Columns machinable = {{"Price", 239}, {"Pieces", 274}, {"Piece amount", 313}, {"Pounds", 378},
+                                {"Pound amount", 415}, {"Gross", 452}, {"Postage", 554}};
+    // Lines 1 to 7 take the parcels priced by the piece, lines 10 to 16 those priced by piece and pound.
+    const Columns byPiece = {{"Pieces", 254}, {"Gross", 335}, {"Postage", 549}};
     const auto marketingLines = linesOf({{1, 144}, {2, 156}, {3, 168}, {4, 181}, {5, 193}, {6, 205}, {7, 218},
                                          {10, 305}, {11, 317}, {12, 330}, {13, 342}, {14, 355}, {15, 367},
                                          {16, 379}});
-    const Cols extras = {{"Fee", 272}, {"Pieces", 333}, {"Amount", 417}, {"Postage", 549}};
+    const Columns extras = {{"Fee", 272}, {"Pieces", 333}, {"Amount", 417}, {"Postage", 549}};
+    // Bound Printed Matter: lines 54 to 61 below the presort minimum, one line a zone; lines 76 to
+    // 88 at and above it, by piece and by pound.
+    const Columns boundSingle = {{"Price", 150}, {"Pieces", 230}, {"Gross", 300}, {"Discount", 384}, {"Postage", 549}};
+    const Columns boundPresorted = {{"Piece price", 162}, {"Pieces", 200}, {"Piece amount", 242}, {"Pound price", 277},
+                                    {"Pounds", 320}, {"Pound amount", 362}, {"Gross", 405}, {"Discount", 450},
+                                    {"Postage", 549}};
     static const std::vector<PricePageDesign> designs = {
         {FacsimilePage::MarketingPartGRegular, "PS Form 3602", "Part G: Marketing parcels, regular prices", "G",
-         marketing, marketingLines, {222, 76}, {554, 447}},
+         {byPiece, marketing}, marketingLines, {222, 76}, {554, 447}},
         {FacsimilePage::MarketingPartGNonprofit, "PS Form 3602", "Part G: Marketing parcels, nonprofit prices", "G",
-         marketing, marketingLines, {222, 76}, {554, 447}},
+         {byPiece, marketing}, marketingLines, {222, 76}, {554, 447}},
         {FacsimilePage::MarketingPartI, "PS Form 3602", "Part I: Machinable parcels", "I",
-         machinable, linesOf({{1, 457}, {2, 469}, {3, 482}, {4, 494}, {5, 506}}), {224, 389}, {554, 578}},
+         {machinable}, linesOf({{1, 457}, {2, 469}, {3, 482}, {4, 494}, {5, 506}}), {224, 389}, {554, 578}},
         {FacsimilePage::MarketingPartJ, "PS Form 3602", "Part J: Irregular parcels", "J",
-         marketing, marketingLines, {210, 76}, {554, 449}},
+         {byPiece, marketing}, marketingLines, {210, 76}, {554, 449}},
         {FacsimilePage::FirstClassPartC, "PS Form 3600", "Part C: First-Class Package Service", "C",
-         {{"Price", 187}, {"Pieces", 261}, {"Gross", 337}, {"Postage", 549}}, linesOf({{1, 131}, {2, 143}}),
+         {{{"Price", 187}, {"Pieces", 261}, {"Gross", 337}, {"Postage", 549}}}, linesOf({{1, 131}, {2, 143}}),
          {153, 76}, {549, 331}},
         {FacsimilePage::BoundPrintedPartA, "PS Form 3605", "Part A: Bound Printed Matter", "A",
-         {{"Piece price", 162}, {"Pieces", 200}, {"Piece amount", 242}, {"Pound price", 277}, {"Pounds", 320},
-          {"Pound amount", 362}, {"Gross", 405}, {"Discount", 450}, {"Postage", 549}},
+         {boundSingle, boundPresorted},
          linesOf({{54, 131}, {55, 143}, {56, 156}, {57, 169}, {58, 181}, {59, 193}, {60, 205}, {61, 217},
                   {76, 493}, {77, 506}, {78, 519}, {79, 531}, {80, 543}, {81, 556}, {82, 568}, {83, 581},
                   {84, 593}, {85, 605}, {86, 617}, {87, 630}, {88, 642}}),
          {321, 76}, {549, 685}},
         {FacsimilePage::LightweightPartE, "PS Form 3605", "Part E: Parcel Select Lightweight", "E",
-         {{"Price", 225}, {"Pieces", 290}, {"Gross", 365}, {"Discount", 432}, {"Postage", 549}},
+         {{{"Price", 225}, {"Pieces", 290}, {"Gross", 365}, {"Discount", 432}, {"Postage", 549}}},
          linesOf({{1, 132}, {2, 144}, {3, 156}, {4, 168}, {5, 182}, {7, 243}, {8, 255}, {9, 268}, {10, 280},
                   {11, 292}, {12, 304}, {13, 317}}),
          {152, 76}, {549, 359}},
         {FacsimilePage::MarketingPartSRegular, "PS Form 3602", "Part S: Extra services, regular prices", "S",
-         extras, linesOf({{4, 569}}), {258, 521}, {549, 647}},
+         {extras}, linesOf({{4, 569}}), {258, 521}, {549, 647}},
         {FacsimilePage::MarketingPartSNonprofit, "PS Form 3602", "Part S: Extra services, nonprofit prices", "S",
-         extras, linesOf({{4, 125}, {5, 137}, {31, 224}, {34, 236}}), {259, 76}, {549, 284}},
-        {FacsimilePage::PackageServicesPartS, "PS Form 3605", "Part S: Extra services", "S", extras,
+         {extras}, linesOf({{4, 125}, {5, 137}, {31, 224}, {34, 236}}), {259, 76}, {549, 284}},
+        {FacsimilePage::PackageServicesPartS, "PS Form 3605", "Part S: Extra services", "S", {extras},
          linesOf({{5, 179}, {7, 191}, {8, 203}, {9, 215}, {11, 227}, {23, 351}, {31, 412}, {34, 437}}),
          {90, 76}, {549, 467}},
-        {FacsimilePage::FirstClassPartS, "PS Form 3600", "Part S: Extra services", "S", extras,
+        {FacsimilePage::FirstClassPartS, "PS Form 3600", "Part S: Extra services", "S", {extras},
          linesOf({{2, 145}, {5, 182}, {6, 194}, {7, 206}, {8, 218}, {9, 231}, {10, 243}, {11, 255}, {23, 391},
                   {30, 475}, {31, 487}}),
          {90, 76}, {549, 537}},
@@ -329,17 +342,20 @@ void drawPricePage(PagePen& p, const PricePageDesign& d)
     // not): every value of a line stands inside its band whatever its column.
     p.font(4.6);
     double previousY = -100;
+    size_t block = 0;
     for (const LineAt& l : d.lines) {
         const ValueCell band = valueCell(0, l.y);
         const double top = unitY(band.top);
         const double height = unitH(band.bottom - band.top);
         const bool blockStart = l.y - previousY > 24;
+        if (blockStart && previousY > 0)
+            ++block;
         previousY = l.y;
         p.stroke(0.4, rule);
         p.box(60, top, 680, height);
         double left = 60;
         double firstCell = -1;
-        for (const auto& [heading, right] : d.columns) {
+        for (const auto& [heading, right] : d.columns.at(std::min(block, d.columns.size() - 1))) {
             const double r = unitX(right) + 3;
             if (blockStart)
                 p.textRight(r, top - p.height(QStringLiteral("P")), QString::fromLatin1(heading));

@@ -145,6 +145,9 @@ std::vector<PlacedText> backlines(int row, int line, const PartLayout& l, const 
         piecesPrinted = false;
         if (l.permitImprint) {
             if (row % 3 == 0) {
+                // The price per piece fills the line's Price column, as it does without imprint.
+                if (!isZero(pieces))
+                    put(rateText(gross, pieces), h.rate);
                 put(pieces, h.pieces);
                 put(gross, h.pieceAmount);
                 return out;

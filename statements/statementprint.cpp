@@ -360,7 +360,7 @@ PricePage pricePage(const PricePart& prices, bool imprint, const jobdata::MailCa
         p.markY = 76;
         p.markSize = 11;
         p.rowSize = 11;
-        p.totalY = {672, 685};
+        p.totalY = {685};
         const int last = prices.lines.rows() - 1;
         p.totalText = last >= 0 ? prices.lines.priceLinePostage.at(last) : QString();
         if (prices.presorted) {
@@ -578,12 +578,19 @@ private:
         }
         markAt(markX, markY, 12);
         m_canvas.setFontSize(12);
-        for (const ExtrasLine& l : extrasLines(extras))
-            placed(backlines(l.row, l.line, layout, extras), partColumns(layout));
-        placed({{jobdata::currencyText(extras.total + 100, imprint ? 4 : 3), 549, totalY}});
-        // The footer of this page sits a little higher on Form 3605 and lower on Form 3600.
+        // Form 3605 shows its postage in dollars and cents, as its price part does.
+        const bool cents = m_form == StatementForm::PS3605;
+        for (const ExtrasLine& l : extrasLines(extras)) {
+            std::vector<PlacedText> texts = backlines(l.row, l.line, layout, extras);
+            if (cents && !texts.empty())
+                texts.back().text = jobdata::currencyText(jobdata::parseAmount(texts.back().text) + 100, 2);
+            placed(texts, partColumns(layout));
+        }
+        placed({{jobdata::currencyText(extras.total + 100, cents ? 2 : imprint ? 4 : 3), 549, totalY}});
+        // The footer of this page sits a little lower on Form 3600; on the others it stands where the
+        // price page has it, clear below the form's closing rule.
         m_canvas.setFontSize(11);
-        const int shift = m_form == StatementForm::PS3605 ? -8 : m_form == StatementForm::PS3600 ? 5 : 0;
+        const int shift = m_form == StatementForm::PS3600 ? 5 : 0;
         atField(QStringLiteral("version"), versionNotice(), shift);
     }
 

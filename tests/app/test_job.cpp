@@ -648,8 +648,8 @@ TEST_F(Job, TheQualificationReprintPrintsTheLastSortFromTheMenu)
     ASSERT_EQ(pdfs.size(), 1);
     const QString text = printingtest::pdfLayoutText(home.path() + QStringLiteral("/Documents/") + pdfs[0]);
     // The 250 pieces went into two NDC sacks at the mixed NDC price, as the sort's summary said.
-    for (const char* row : {"\\n +1 +NDC +752 +125 +125\\n", "\\n +2 +NDC +752 +125 +250\\n",
-                            "\\n +Mixed NDC \\(MNDC\\) +250\\n", "\\n +TOTAL Markt: +250\\n"})
+    for (const char* row : {"\\n *1 +NDC +752 +125 +125\\n", "\\n *2 +NDC +752 +125 +250\\n",
+                            "\\n *Mixed NDC \\(MNDC\\) +250\\n", "\\n *TOTAL Markt: +250\\n"})
         EXPECT_TRUE(text.contains(QRegularExpression(QString::fromLatin1(row)))) << row << "\n" << text.toStdString();
     EXPECT_TRUE(pdfs[0].contains(QStringLiteral("Qualification Report"))) << pdfs[0].toStdString();
 }

@@ -6,6 +6,11 @@
 #include "labels/labels.h"
 #include "reportstest.h"
 
+#include <QImage>
+#include <QTemporaryDir>
+#include <optional>
+#include <set>
+
 #include <QFile>
 #include <algorithm>
 
@@ -26,7 +31,7 @@ protected:
 
     // Marketing Parcels at 5 oz with permit imprint: two sacks, three bundles and their ZIP groups,
     // 46 valid pieces and two rejects.
-    void sortedMailing()
+    void sortedMailing(int extraZips = 0)
     {
         mailing.category.mailCategory = jobdata::Category::MarketingParcel;
         jobdata::setMailtypeCategories(mailing.category);
@@ -39,6 +44,12 @@ protected:
         mailing.tables.zipGroups.push_back({77003, 6, 0});
         mailing.tables.zipGroups.push_back({77004, 4, 0});
         mailing.tables.zipGroups.push_back({77005, 22, 0});
+        // Further ZIP codes of the last bundle lengthen its list, a line for five.
+        std::vector<int> lastBundle{4};
+        for (int k = 0; k < extraZips; ++k) {
+            mailing.tables.zipGroups.push_back({77006 + k, 1, 0});
+            lastBundle.push_back(5 + k);
+        }
         const auto pkg = [this](const char* level, const char* dest, const char* price, int count, std::vector<int> zips) {
             jobdata::Package p;
             p.pkgLevel = jobdata::levelFromText(QString::fromLatin1(level));
@@ -50,7 +61,7 @@ protected:
         };
         const int a = pkg("5DG", "77002", "5D", 14, {1});
         const int b = pkg("3DG", "770", "SCF", 10, {2, 3});
-        const int c = pkg("5DG", "77005", "NDC", 22, {4});
+        const int c = pkg("5DG", "77005", "NDC", 22, lastBundle);
         jobdata::Bag s1;
         s1.bagLevel = jobdata::Level::FiveDigit;
         s1.bagLabel = QStringLiteral("HOUSTON TX 77002");
@@ -320,6 +331,101 @@ TEST_F(Instructions, ErrorReportGivesEveryRejectCodeItsProblem)
          })
         EXPECT_TRUE(text.contains(noBlanks(QString::fromLatin1(line)))) << line << "\n" << text.toStdString();
     EXPECT_FALSE(text.contains(u"PostageComputation"));
+}
+
+// The height (points from the paper's top) of the first rule across the page below the top of a
+// word, as the printed page shows it: a row of dark pixels at 144 dpi running most of the way from
+// the word's left edge over 400 points.
+namespace {
+
+std::optional<double> ruleBelow(const QString& pdf, const printingtest::Word& word)
+{
+    QTemporaryDir dir;
+    const QString prefix = dir.path() + QStringLiteral("/page");
+    printingtest::run(QStringLiteral("pdftoppm"),
+                      {QStringLiteral("-r"), QStringLiteral("144"), QStringLiteral("-gray"), QStringLiteral("-f"),
+                       QString::number(word.page), QStringLiteral("-l"), QString::number(word.page),
+                       QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf, prefix});
+    const QImage image(prefix + QStringLiteral(".png"));
+    if (image.isNull())
+        return std::nullopt;
+    const int left = int(word.xMin * 2);
+    const int width = 800;
+    for (int y = int(word.yMin * 2); y < std::min(image.height(), int(word.yMin * 2) + 80); ++y) {
+        int dark = 0;
+        for (int x = left; x < std::min(image.width(), left + width); ++x)
+            dark += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+        if (dark > width * 9 / 10)
+            return y / 2.0;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+// The rejected pieces are a table: its heading and all its rows in one size, the rows 12 points
+// apart (too close for 13-point type), the longest problem within the paper, each row's cells on
+// one line, the Problem heading over its column, and the heading on the page of the first row
+// wherever the body before it ends.
+TEST_F(Instructions, TheRejectTableIsOneSizeAndItsHeadingStaysWithItsRows)
+{
+    jobdata::mailtype::serialSource.set(context.settings, QStringLiteral("1"));
+    const char* const codes[] = {"-2", "-5", "-8", "-9"};
+    const char* const zips[] = {"7700", "99999", "77002", "77003"};
+    // The body's end moves down a line for every five further ZIP codes, over the height of
+    // the reject table's title, notes, heading and first row.
+    for (int extra = 0; extra <= 60; extra += 5) {
+        SCOPED_TRACE(extra);
+        mailing.tables.emptyJobTables();
+        for (const QString& f : pdfs())
+            QFile::remove(f);
+        sortedMailing(extra);
+        QStringList rejects{QString()};
+        for (int k = 0; k < 30; ++k)
+            rejects << QStringLiteral("%1\t%2\t\t%3").arg(5001 + k).arg(QLatin1String(zips[k % 4]), QLatin1String(codes[k % 4]));
+        mailing.pieces.rejectList = rejects;
+        prompts().queue(QStringLiteral("OK"));
+        printMailPrep(true);
+        ASSERT_EQ(pdfs().size(), 1);
+        const std::vector<printingtest::Word> words = printingtest::pdfWords(pdfs()[0]);
+        const auto heading = std::find_if(words.begin(), words.end(), [](const printingtest::Word& w) { return w.text == u"Record"; });
+        ASSERT_NE(heading, words.end());
+        const double size = heading->yMax - heading->yMin;
+        const auto problem = std::find_if(words.begin(), words.end(), [](const printingtest::Word& w) { return w.text == u"Problem"; });
+        ASSERT_NE(problem, words.end());
+        // Every entry of the ZIP lists ("77006 1 piece"), whatever its line, is set in one size.
+        std::set<int> entrySizes;  // in tenths of a point
+        for (size_t k = 0; k + 2 < words.size(); ++k) {
+            if (QRegularExpression(QStringLiteral("^\\d{5}$")).match(words[k].text).hasMatch()
+                && QRegularExpression(QStringLiteral("^\\d+$")).match(words[k + 1].text).hasMatch()
+                && (words[k + 2].text == u"piece" || words[k + 2].text == u"pieces"))
+                for (size_t j = k; j <= k + 2; ++j)
+                    entrySizes.insert(int(std::lround((words[j].yMax - words[j].yMin) * 10)));
+        }
+        EXPECT_EQ(entrySizes.size(), 1u) << QStringList([&] { QStringList l; for (const int e : entrySizes) l << QString::number(e); return l; }()).join(u' ').toStdString();
+        // The rule under the heading passes below its words, not through them.
+        const std::optional<double> rule = ruleBelow(pdfs()[0], *heading);
+        ASSERT_TRUE(rule.has_value());
+        EXPECT_GE(*rule, heading->yMax) << "the rule cuts through the heading";
+        int rows = 0;
+        for (const printingtest::Word& record : words) {
+            if (!QRegularExpression(QStringLiteral("^50\\d\\d$")).match(record.text).hasMatch())
+                continue;
+            if (++rows == 1)
+                EXPECT_EQ(record.page, heading->page) << "the heading stands alone at the foot of page " << heading->page;
+            for (const printingtest::Word& w : words) {
+                if (w.page != record.page || std::abs(w.yMax - record.yMax) > 3)
+                    continue;
+                EXPECT_NEAR(w.yMax - w.yMin, size, 0.05) << w.text.toStdString() << " in the row of " << record.text.toStdString();
+                EXPECT_NEAR(w.yMin, record.yMin, 0.3) << w.text.toStdString() << " in the row of " << record.text.toStdString();
+                EXPECT_LE(w.xMax, 612) << w.text.toStdString();
+                // The problem's first word stands under its heading.
+                if (w.text == u"Zip" || w.text == u"There" || w.text == u"Tracking" || w.text == u"Duplicate")
+                    EXPECT_NEAR(w.xMin, problem->xMin, 0.5) << w.text.toStdString();
+            }
+        }
+        EXPECT_EQ(rows, 30);
+    }
 }
 
 TEST_F(Instructions, MissingMailerIdPrintsNothing)

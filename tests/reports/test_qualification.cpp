@@ -7,6 +7,9 @@
 #include "qualificationtest.h"
 #include "reportstest.h"
 
+#include <map>
+#include <set>
+
 using qualtest::lines;
 using qualtest::reportRows;
 using qualtest::rowsFrom;
@@ -344,6 +347,48 @@ TEST_F(Qualification, TheZoneReportNumbersItsOwnPagesFromOne)
                      "Report: USPS Zone Report Mailer: Acme Parcels Page 2@540"}));
     EXPECT_EQ(lines(rows.filter("TOTAL Mach:")), lines({"TOTAL Mach: 100@216", "TOTAL Mach: 100@216"}));
     EXPECT_EQ(rows.filter(QRegularExpression("^\\d\\d\\d Zone 5 2$")).size(), 50);
+}
+
+// Lines 14 points apart are too close for 13-point type: each report is set in the one size that
+// fits, every row and every page alike. A zone report whose summary goes over to a page of its
+// own heads no columns there, as it lists no areas under them.
+TEST_F(Qualification, EachReportIsOneSizeAndNoHeadingStandsWithoutRows)
+{
+    useCategory("BMP", "24");
+    // Twenty areas leave room for the summary on the page; thirty to forty send it to the next.
+    for (const int areas : {20, 30, 35, 40}) {
+        SCOPED_TRACE(areas);
+        QDir(documentsFolder()).removeRecursively();
+        mailing.tables.emptyJobTables();
+        for (int area = 0; area < areas; ++area)
+            sack(mailing.tables, "3DG", "770", {pkg(mailing.tables, "3DG", "770", "PRESORT", {{77002 + 1000 * area, 2}})});
+        printFromMenu();
+        const std::vector<printingtest::Word> words = printingtest::pdfWords(lastPdf);
+        std::map<int, bool> zonePage;
+        for (const printingtest::Word& w : words)
+            if (w.text == u"Zone" && zonePage.count(w.page) == 0)
+                zonePage[w.page] = false;
+        for (size_t k = 0; k + 1 < words.size(); ++k)
+            if (words[k].text == u"USPS" && words[k + 1].text == u"Zone")
+                zonePage[words[k].page] = true;
+        std::map<bool, std::set<int>> heights;  // by report, in tenths of a point
+        for (const printingtest::Word& w : words)
+            heights[zonePage[w.page]].insert(int(std::lround((w.yMax - w.yMin) * 10)));
+        EXPECT_EQ(heights[false].size(), 1u) << "qualification report";
+        EXPECT_EQ(heights[true].size(), 1u) << "zone report";
+        int summaries = 0;
+        for (const printingtest::Word& heading : words) {
+            summaries += heading.text == u"Summary" ? 1 : 0;
+            if (heading.text != u"3-Digit")
+                continue;
+            const bool rowBelow = std::any_of(words.begin(), words.end(), [&](const printingtest::Word& w) {
+                return w.page == heading.page && w.yMin > heading.yMax && std::abs(w.xMin - heading.xMin) < 1
+                       && QRegularExpression(QStringLiteral("^\\d{3}$")).match(w.text).hasMatch();
+            });
+            EXPECT_TRUE(rowBelow) << "page " << heading.page << " heads columns it lists nothing under";
+        }
+        EXPECT_EQ(summaries, 2);  // the price summary and the zone summary, each once
+    }
 }
 
 TEST_F(Qualification, AZoneChartFaultEndsTheReportWithAMessageAndTheRunGoesOn)

@@ -131,6 +131,8 @@ TEST_F(Tags, TwelveContainersFillASheetAndContinueOnTheNext)
 TEST_F(Tags, TagsStayOnThePaper)
 {
     sevenContainers();
+    // A destination line long enough to reach the large ZIP beside it.
+    addContainer("MADC", "MXD ADC NORTH HOUSTON TX 773", 9, "S", "MD");
     prompts().queue(QStringLiteral("OK"));
     prompts().queue(QStringLiteral("OK"));
     traySackTags();
@@ -142,8 +144,8 @@ TEST_F(Tags, TagsStayOnThePaper)
         EXPECT_GE(w.yMin, 18) << w.text.toStdString();
         EXPECT_LE(w.yMax, 792 - 18) << w.text.toStdString();
     }
-    // The destination, content, company and container lines stand closer than their type: they are
-    // set smaller, so that no word runs into another.
+    // The destination, content, company and container lines stand closer than their type, and a
+    // long destination line reaches the ZIP: they are set smaller, so that no word runs into another.
     const QStringList collisions = printingtest::pdfCollisions(files[0]);
     EXPECT_TRUE(collisions.isEmpty()) << collisions.mid(0, 10).join(u'\n').toStdString();
     // The first row begins 36 points below the paper's top edge: the 27 pt ZIP sits at its top.

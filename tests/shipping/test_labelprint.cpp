@@ -287,6 +287,51 @@ TEST_F(ShippingLabels, ThePermitImprintIsOneSizeWithinItsBox)
     }
 }
 
+// Every class's banners and permit imprint keep a margin inside the border around them: the
+// class banner and the service banner inside the label's edges, the imprint's lines ("U.S.
+// POSTAGE PAID", "FIRST CLASS MAIL") inside the imprint's frame. Texts too wide for that are set
+// smaller.
+TEST_F(ShippingLabels, BannersAndImprintKeepAMarginInsideTheirBorders)
+{
+    constexpr double margin = 3;  // points, at the least
+    const double left = 19;
+    const double top = 73;
+    for (const char* classCode : {"0", "1", "3", "4"}) {
+        SCOPED_TRACE(classCode);
+        QStringList fields = header().split(u'\t');
+        fields[0] = QString::fromLatin1(classCode);
+        labels::saveLabelFile(mailing, {fields.join(u'\t'), fixturePieces()[0].line});
+        prompts().clear();
+        prompts().queue(QStringLiteral("OK"));
+        prompts().queue(QStringLiteral("OK"));
+        PrintLabels(mailing, context.settings, false, false);
+        const QStringList files = printing::takePrintedFiles();
+        ASSERT_EQ(files.size(), 1);
+        int imprint = 0;
+        int banners = 0;
+        for (const printingtest::Word& w : printingtest::pdfWords(files[0])) {
+            if (w.page != 1 || w.xMin > left + 285.84)
+                continue;
+            if (w.xMin >= left + 170 && w.yMax <= top + 72) {
+                ++imprint;
+                EXPECT_GE(w.xMin, left + 180 + margin) << w.text.toStdString();
+                EXPECT_LE(w.xMax, left + 266.4 - margin) << w.text.toStdString();
+            }
+            const bool classBanner = w.yMin >= top + 72 && w.yMax <= top + 102;
+            const bool serviceBanner = w.yMin >= top + 295.2 && w.yMax <= top + 318;
+            if (classBanner || serviceBanner) {
+                ++banners;
+                EXPECT_GE(w.xMin, left + margin) << w.text.toStdString();
+                EXPECT_LE(w.xMax, left + 285.84 - margin) << w.text.toStdString();
+            }
+        }
+        EXPECT_GE(imprint, 7);
+        EXPECT_GE(banners, 4);
+        const QStringList collisions = printingtest::pdfCollisions(files[0]);
+        EXPECT_TRUE(collisions.isEmpty()) << collisions.mid(0, 10).join(u'\n').toStdString();
+    }
+}
+
 TEST_F(ShippingLabels, PageRangeAndTheLegalPaperQuestionOnce)
 {
     const std::vector<Piece> pieces = fixturePieces();

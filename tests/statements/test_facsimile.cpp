@@ -59,8 +59,10 @@ TEST(Facsimile, EveryFieldOfTheDialogHasItsBoxOnPageOne)
         const Drawn d = drawnAtPageScale(c.page);
         int boxes = 0;
         for (const statements::FieldSpec& f : statements::formFields(c.form)) {
-            // The boxes the print marks itself are on the page whatever the prices.
-            const bool expected = (statements::shownAtStart(f, c.nonprofit) || statements::markedByProgram(f))
+            // The boxes the print marks itself are on the page whatever the prices, and so is the
+            // SSF transaction number, which every statement prints (the dialogs hide it).
+            const bool expected = (statements::shownAtStart(f, c.nonprofit) || statements::markedByProgram(f)
+                                   || QLatin1String(f.name) == QLatin1String("ssf"))
                                   && QLatin1String(f.name) != QLatin1String("version");
             EXPECT_EQ(d.rects.contains(rectText(f)), expected) << f.name;
             boxes += expected;

@@ -62,14 +62,14 @@ TEST(PricePlacement, EachPartPutsItsRowsAtItsColumnsAndLines)
     const std::vector<Case> cases = {
         {"light marketing", layout("G"), lines({{"10", "12.4300", "12.4300", ""}}), 0, 1,
          {at("10", 254, 144), at("12.4300", 335, 144), at("12.4300", 549, 144)}},
-        // Heavy rows with permit imprint: pieces and piece amount, then pounds and pound amount,
+        // Heavy rows with permit imprint: the price per piece, pieces and piece amount, then pounds and pound amount,
         // then the line total at G and T.
-        {"heavy piece row", layout("G", true), heavyImprint, 0, 10, {at("22", 270, 305), at("22.1320", 308, 305)}},
+        {"heavy piece row", layout("G", true), heavyImprint, 0, 10, {at("1.006", 236, 305), at("22", 270, 305), at("22.1320", 308, 305)}},
         {"heavy pound row", layout("G", true), heavyImprint, 1, 10, {at("6.8750", 372, 305), at("7.9063", 410, 305)}},
         {"heavy total row", layout("G", true), heavyImprint, 2, 10, {at("30.0383", 447, 305), at("30.0383", 554, 305)}},
         {"heavy empty line", layout("J", true), heavyImprint, 4, 11, {at("0.0000", 372, 317), at("0.0000", 410, 317)}},
         // Machinable parcels always use the heavy layout, with columns of their own.
-        {"machinable", layout("I", false), heavyImprint, 0, 1, {at("22", 274, 457), at("22.1320", 313, 457)}},
+        {"machinable", layout("I", false), heavyImprint, 0, 1, {at("1.006", 239, 457), at("22", 274, 457), at("22.1320", 313, 457)}},
         // By meter: the rate per piece worked out from the printed amount.
         {"heavy by meter", layout("G", true, false), heavyMeter, 0, 12,
          {at("1.278", 236, 330), at("10", 270, 330), at("12.780", 447, 330), at("12.780", 554, 330)}},

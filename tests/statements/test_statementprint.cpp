@@ -8,8 +8,10 @@
 #include "statementstest.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 using statementstest::Pkg;
 using statementstest::StatementsTest;
@@ -241,8 +243,166 @@ TEST_F(StatementPrint, BoundPrintedMatterKeepsTheWholePoundsOfItsPieceWeight)
     EXPECT_TRUE(placed(words, 1, QStringLiteral("$29.13"), fieldX(662 + 70), fieldY(379), true));
     EXPECT_TRUE(placed(words, 2, QStringLiteral("2.620"), fixedX(150), fixedX(131), true)) << dump(words, 2).toStdString();
     EXPECT_TRUE(placed(words, 2, QStringLiteral("11.360"), fixedX(300), fixedX(169), true));
-    EXPECT_TRUE(placed(words, 2, QStringLiteral("$29.13"), fixedX(549), fixedX(672), true));
+    // The part total stands once, in its box.
     EXPECT_TRUE(placed(words, 2, QStringLiteral("$29.13"), fixedX(549), fixedX(685), true));
+    EXPECT_EQ(std::count_if(words.begin(), words.end(), [](const Word& w) { return w.page == 2 && w.text == u"$29.13"; }), 1)
+        << dump(words, 2).toStdString();
+}
+
+namespace {
+
+// The headings of a page as a reader sees them: the words of one line that stand closer than a
+// word gap, joined ("Piece amount"), with the box of the whole heading.
+std::vector<Word> headingPhrases(const std::vector<Word>& words, int page)
+{
+    std::vector<Word> small;
+    for (const Word& w : words)
+        if (w.page == page && w.yMax - w.yMin < 6 && !w.text.front().isDigit() && w.text != u"Line")
+            small.push_back(w);
+    std::sort(small.begin(), small.end(), [](const Word& a, const Word& b) {
+        return std::abs(a.yMin - b.yMin) > 0.5 ? a.yMin < b.yMin : a.xMin < b.xMin;
+    });
+    std::vector<Word> phrases;
+    for (const Word& w : small) {
+        Word* last = phrases.empty() ? nullptr : &phrases.back();
+        if (last && std::abs(last->yMin - w.yMin) < 0.5 && w.xMin - last->xMax < 3) {
+            last->text += u' ' + w.text;
+            last->xMax = w.xMax;
+        } else {
+            phrases.push_back(w);
+        }
+    }
+    return phrases;
+}
+
+// The heading a value stands under: on the nearest heading line above it, the heading whose right
+// edge is nearest the value's (every column of the price pages is right-aligned).
+QString headingAbove(const std::vector<Word>& phrases, const Word& value)
+{
+    double lineY = -1;
+    for (const Word& h : phrases)
+        if (h.yMax <= value.yMin && h.yMin > lineY)
+            lineY = h.yMin;
+    const Word* best = nullptr;
+    for (const Word& h : phrases)
+        if (std::abs(h.yMin - lineY) < 0.5 && (!best || std::abs(h.xMax - value.xMax) < std::abs(best->xMax - value.xMax)))
+            best = &h;
+    return best ? best->text : QString();
+}
+
+} // namespace
+
+// A price part printed in two layouts uses a block of lines for each: Bound Printed Matter below
+// the presort minimum one line a zone (price, pieces, gross, postage), at and above it a line of
+// piece and pound figures; Marketing parcels by the piece or by piece and pound. Over the
+// facsimile each value stands under the heading of its own column, and no heading stays empty.
+TEST_F(StatementPrint, PriceLineValuesStandUnderTheirOwnHeadings)
+{
+    houstonZones();
+    struct Case {
+        const char* name;
+        const char* category;
+        const char* weight;
+        std::vector<Pkg> packages;
+        QStringList headings;  // of a full line, left to right
+    } cases[] = {
+        {"bound printed, under the presort minimum", "BIP", "20",
+         {{"PRESORT", "None", 10, {{77002, 2}, {77301, 1}, {75001, 4}, {90001, 1}, {99501, 2}}}},
+         {QStringLiteral("Price"), QStringLiteral("Pieces"), QStringLiteral("Gross"), QStringLiteral("Postage")}},
+        {"bound printed, presorted", "BIP", "20", {{"PRESORT", "None", 320, {{77002, 120}, {75001, 200}}}},
+         {QStringLiteral("Piece price"), QStringLiteral("Pieces"), QStringLiteral("Piece amount"),
+          QStringLiteral("Pound price"), QStringLiteral("Pounds"), QStringLiteral("Pound amount"), QStringLiteral("Gross"),
+          QStringLiteral("Postage")}},
+        {"marketing by the piece", "SMKP", "3", {{"NDC", "None", 22}, {"5D", "DNDC", 14}},
+         {QStringLiteral("Pieces"), QStringLiteral("Gross"), QStringLiteral("Postage")}},
+        {"marketing by piece and pound", "SMKP", "5", {{"NDC", "None", 22}, {"5D", "DNDC", 14}},
+         {QStringLiteral("Price"), QStringLiteral("Pieces"), QStringLiteral("Piece amount"), QStringLiteral("Pounds"),
+          QStringLiteral("Pound amount"), QStringLiteral("Gross"), QStringLiteral("Postage")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& f : pdfs())
+            QFile::remove(f);
+        mailing.tables.emptyJobTables();
+        sortedMailing(c.category, c.weight, "0", "imprint", c.packages);
+        prompts().queue(QStringLiteral("OK"));
+        statements::pstate(mailing, context, nullptr, [](printing::Canvas& canvas, const QString& page, const QRect& target) {
+            if (const auto facsimile = statements::facsimilePageNamed(page))
+                statements::drawFacsimile(canvas, *facsimile, target);
+        });
+        const std::vector<Word> words = printed(2);
+        const std::vector<Word> phrases = headingPhrases(words, 2);
+        // The values of the price lines, line by line (the total's box below them is left out).
+        std::map<int, std::vector<Word>> lines;
+        for (const Word& w : words)
+            if (w.page == 2 && w.yMax - w.yMin >= 6 && w.yMin > 100 && w.yMax < fixedX(420) && w.xMin > 100)
+                lines[int(std::lround(w.yMin))].push_back(w);
+        if (QLatin1String(c.category) == QLatin1String("BIP"))
+            for (const Word& w : words)
+                if (w.page == 2 && w.yMax - w.yMin >= 6 && w.yMin >= fixedX(420) && w.yMin < fixedX(670) && w.xMin > 100)
+                    lines[int(std::lround(w.yMin))].push_back(w);
+        int full = 0;
+        for (auto& [y, values] : lines) {
+            std::sort(values.begin(), values.end(), [](const Word& a, const Word& b) { return a.xMin < b.xMin; });
+            // A line of a zone or level without pieces shows only its zeros.
+            if (values.size() != size_t(c.headings.size()))
+                continue;
+            ++full;
+            for (size_t k = 0; k < values.size(); ++k)
+                EXPECT_EQ(headingAbove(phrases, values[k]), c.headings[qsizetype(k)])
+                    << values[k].text.toStdString() << " at " << values[k].xMax << ", line at " << y;
+        }
+        EXPECT_GE(full, 2) << dump(words, 2).toStdString();
+        const QStringList collisions = printingtest::pdfCollisions(pdfs()[0]);
+        EXPECT_TRUE(collisions.isEmpty()) << collisions.mid(0, 12).join(u'\n').toStdString();
+    }
+}
+
+// Over the facsimiles: the SSF transaction number of Form 3600 stands in its captioned box; the
+// extra services page of Form 3605 shows its money in dollars and cents, and its footer stands
+// clear below the form's closing rule.
+TEST_F(StatementPrint, FormPagesShowEveryValueAsTheFormDoes)
+{
+    const auto withFacsimile = [](printing::Canvas& canvas, const QString& page, const QRect& target) {
+        if (const auto facsimile = statements::facsimilePageNamed(page))
+            statements::drawFacsimile(canvas, *facsimile, target);
+    };
+    mailing.ssfTransactionNumber = QStringLiteral("202612121403");
+    sortedMailing("FMP", "5", "0", "imprint", {{"MD", "None", 10}}, 10, "T");
+    prompts().queue(QStringLiteral("OK"));
+    statements::pstate(mailing, context, nullptr, withFacsimile);
+    std::vector<Word> words = printed(2);
+    const auto number = std::find_if(words.begin(), words.end(), [](const Word& w) { return w.text == u"202612121403"; });
+    ASSERT_NE(number, words.end());
+    const auto caption = std::find_if(words.begin(), words.end(), [&](const Word& w) {
+        return w.page == 1 && w.text == u"SSF" && number->yMin - w.yMax < 12 && w.yMax <= number->yMin
+               && std::abs(w.xMin - number->xMin) < 6;
+    });
+    EXPECT_NE(caption, words.end()) << dump(words, 1).toStdString();
+
+    for (const QString& f : pdfs())
+        QFile::remove(f);
+    houstonZones();
+    mailing.tables.emptyJobTables();
+    sortedMailing("BIP", "20", "0", "imprint", {{"PRESORT", "None", 10, {{77002, 4}, {75001, 6}}}});
+    jobdata::extras::signature.set(context.settings, QStringLiteral("t"));
+    prompts().queue(QStringLiteral("OK"));
+    statements::pstate(mailing, context, nullptr, withFacsimile);
+    words = printed(3);
+    // The form's closing rule stands at 950 of its 990 units, the page picture 750 points high from 19.
+    const double closingRule = 19 + 950 * 750.0 / 990;
+    int amounts = 0;
+    for (const Word& w : words) {
+        if (w.page != 3)
+            continue;
+        if (w.text.startsWith(u'$')) {
+            ++amounts;
+            EXPECT_TRUE(QRegularExpression(QStringLiteral(R"(^\$[\d,]+\.\d\d$)")).match(w.text).hasMatch()) << w.text.toStdString();
+        }
+        if (w.text == u"Zelmoro")
+            EXPECT_GE(w.yMin, closingRule + 1) << "the footer touches the closing rule";
+    }
+    EXPECT_GE(amounts, 2) << dump(words, 3).toStdString();
 }
 
 TEST_F(StatementPrint, WideAmountsShrinkToTheirColumnsRatherThanRunTogether)
