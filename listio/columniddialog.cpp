@@ -403,9 +403,9 @@ void TColumnIDDlog::buildButtons(QWidget* content)
 
 void TColumnIDDlog::centreOverParent()
 {
-    // The same place at every opening, whole on the screen with its title bar: the window's own
-    // area is placed (the frame round it is not known before the window is first shown, and a
-    // place that included it would move between the first opening and the next).
+    // The same place at every opening, whole on the screen with room above it for its title bar:
+    // the window's own area is placed (the frame round it is not known before the window is first
+    // shown, and a place that included it would move between the first opening and the next).
     const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
     const QScreen* screen = owner && owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
     if (!screen)
@@ -413,13 +413,10 @@ void TColumnIDDlog::centreOverParent()
     const QRect work = screen->availableGeometry();
     fitToWorkArea(work.height());
     const QRect area = owner ? owner->geometry() : work;
-    const int frameTop = owner && owner->isVisible() && owner->geometry().top() > owner->frameGeometry().top()
-                             ? owner->geometry().top() - owner->frameGeometry().top()
-                             : titleBarRoom;
     int x = area.left() + area.width() / 2 - width() / 2;
     int y = area.top() + area.height() / 2 - height() / 2;
     x = std::max(work.left(), std::min(x, work.right() + 1 - width()));
-    y = std::max(work.top() + frameTop, std::min(y, work.bottom() + 1 - height()));
+    y = std::max(work.top() + titleBarRoom, std::min(y, work.bottom() + 1 - height()));
     setGeometry(QRect(QPoint(x, y), size()));
 }
 

@@ -1071,4 +1071,47 @@ TEST_F(MailTypeDialog, TheHelpWindowStandsInFrontOfTheDialogThatAskedForIt)
     dialog.setParent(nullptr, dialog.windowFlags());
 }
 
+// A radio group shows which of its buttons has the keyboard focus, also a button whose caption is
+// a label of its own: the button looks different while it has the focus.
+TEST_F(MailTypeDialog, TheRadioButtonWithTheFocusShowsIt)
+{
+    app::TPrefDlog prefs{settings};
+    for (SettingsDialog* d : {static_cast<SettingsDialog*>(&dialog), static_cast<SettingsDialog*>(&prefs)}) {
+        // Shown without its modality, which the fixture's driver would answer.
+        d->setModal(false);
+        d->Tag = SettingsDialog::Single;
+        d->show();
+        ASSERT_TRUE(processUntil([&] { return d->isActiveWindow(); }));
+        int looked = 0;
+        for (const bool captioned : {true, false}) {
+            QRadioButton* radio = nullptr;
+            for (QRadioButton* r : d->content->findChildren<QRadioButton*>()) {
+                if (r->isVisible() && r->isEnabled() && r->text().isEmpty() != captioned) {
+                    radio = r;
+                    break;
+                }
+            }
+            if (!radio)
+                continue;
+            ++looked;
+            SCOPED_TRACE(d->objectName().toStdString() + " " + radio->objectName().toStdString());
+            d->okBtn->setFocus(Qt::TabFocusReason);
+            const QImage without = radio->grab().toImage();
+            radio->setFocus(Qt::TabFocusReason);
+            ASSERT_TRUE(radio->hasFocus());
+            const QImage with = radio->grab().toImage();
+            EXPECT_NE(with, without);
+            // It stands on the amber ground of the focus.
+            const QRgb amber = qRgb(0xFF, 0xC8, 0x61);
+            int amberPixels = 0;
+            for (int y = 0; y < with.height(); ++y)
+                for (int x = 0; x < with.width(); ++x)
+                    amberPixels += (with.pixel(x, y) & 0xFFFFFF) == (amber & 0xFFFFFF);
+            EXPECT_GT(amberPixels, with.width() * with.height() / 10);
+        }
+        EXPECT_GT(looked, 0) << d->objectName().toStdString();
+        d->hide();
+    }
+}
+
 } // namespace

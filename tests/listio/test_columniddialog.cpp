@@ -931,17 +931,25 @@ TEST_F(ColumnDialog, OnScreensDownTo1280By720TheWindowFitsWithFinishAndCancelInV
     EXPECT_EQ(dialog->okBtn->text(), QStringLiteral("Finish"));
 }
 
-// Every opening starts at the top of the form, in the same place, whole on the screen with room
-// above it for the title bar; the form was left scrolled to its foot the time before.
+// Every opening starts at the top of the form, in the same place, whole on the screen with its
+// title bar; the form was left scrolled to its foot the time before. (The title bar is the window
+// manager's: run under one to see it.)
 TEST_F(ColumnDialog, EveryOpeningStartsAtTheTopInTheSamePlace)
 {
+    // The window it opens over stands at the top of the screen, lower than the form.
+    QWidget owner;
+    owner.setGeometry(0, 0, 975, 300);
+    owner.show();
+    dialog->setParent(&owner, dialog->windowFlags());
     columnDialog = listio::columnDialogOf(dialog.get());
     const QString path = writeList(QStringLiteral("list.txt"), fiveColumns);
     std::vector<QRect> places;
+    std::vector<QRect> frames;   // with the title bar
     std::vector<int> scrolled;
     for (int opening = 0; opening < 3; ++opening) {
         whenShown([&] {
             places.push_back(dialog->geometry());
+            frames.push_back(dialog->frameGeometry());
             QScrollBar* bar = dialog->VertScrollBox1->verticalScrollBar();
             scrolled.push_back(bar->value());
             bar->setValue(bar->maximum());
@@ -954,8 +962,11 @@ TEST_F(ColumnDialog, EveryOpeningStartsAtTheTopInTheSamePlace)
     EXPECT_EQ(places[1], places[0]);
     EXPECT_EQ(places[2], places[0]);
     const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
-    EXPECT_GE(places[0].top(), work.top() + 30);
-    EXPECT_LE(places[0].bottom(), work.bottom());
+    for (const QRect& frame : frames) {
+        EXPECT_GE(frame.top(), work.top());
+        EXPECT_LE(frame.bottom(), work.bottom());
+    }
+    dialog->setParent(nullptr, dialog->windowFlags());
 }
 
 // A 1366x768 screen shows the whole form and its title bar: no scroll bar, the buttons in the form.
