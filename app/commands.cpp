@@ -25,17 +25,13 @@ std::map<CommandId, CommandHandler>& handlers()
 int runningCommands = 0;
 bool endPending = false;
 
-// On every way out of a command (finished, cancelled, refused or failed) the menus work again and
-// a progress panel goes back to the start panel, as after a finished job.
+// On every way out of a command (finished, cancelled, refused or failed) the menus work again at
+// once, and a progress panel goes back to the start panel on its timer, as after a finished job.
 void recoverAfterCommand()
 {
     TMainWindow* window = mainWindow();
-    if (window && window->progressPanelShown()) {
-        // A finished command has its return to the start panel under way, which enables the menus.
-        if (window->returnToStartPending())
-            return;
+    if (window && window->progressPanelShown() && !window->returnToStartPending())
         window->commandFinished();
-    }
     jobdata::undimMainMenu();
 }
 

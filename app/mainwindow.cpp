@@ -21,6 +21,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QScrollArea>
+#include <QShortcut>
 
 namespace app {
 
@@ -154,14 +155,14 @@ void TMainWindow::buildMenus()
     QMenuBar* bar = menuBar();
     bar->setNativeMenuBar(true);
 
-    QMenu* zelmoro = bar->addMenu(QStringLiteral("Zelmoro"));
+    QMenu* zelmoro = bar->addMenu(QStringLiteral("&Zelmoro"));
     addCommand(zelmoro, QStringLiteral("About Zelmoro"), CommandId::About)->setMenuRole(QAction::AboutRole);
     addCommand(zelmoro, QStringLiteral("Credits"), CommandId::Credits)->setMenuRole(QAction::NoRole);
     QAction* quit = addCommand(zelmoro, QStringLiteral("Quit Zelmoro"), CommandId::Quit);
     quit->setShortcut(QKeySequence::Quit);
     quit->setMenuRole(QAction::QuitRole);
 
-    QMenu* file = bar->addMenu(QStringLiteral("File"));
+    QMenu* file = bar->addMenu(QStringLiteral("&File"));
     addCommand(file, QStringLiteral("Print Postage Statement"), CommandId::PrintPostageStatement);
     addCommand(file, QStringLiteral("Print Mail Preparation Instructions"), CommandId::PrintInstructions);
     PrintQualificationReport1 =
@@ -178,7 +179,7 @@ void TMainWindow::buildMenus()
     addCommand(file, QStringLiteral("Backup Zelmoro Settings"), CommandId::BackupSettings);
     addCommand(file, QStringLiteral("Restore Settings from Backup"), CommandId::RestoreSettings);
 
-    QMenu* prepare = bar->addMenu(QStringLiteral("Prepare Your Mailing"));
+    QMenu* prepare = bar->addMenu(QStringLiteral("&Prepare Your Mailing"));
     addCommand(prepare, QStringLiteral("Preparation Wizard"), CommandId::PrepWizard);
     prepare->addSeparator();
     addCommand(prepare, QStringLiteral("Prepare Mailing But Skip Setup Screens"), CommandId::SortOneFile);
@@ -186,7 +187,7 @@ void TMainWindow::buildMenus()
     prepare->addSeparator();
     addCommand(prepare, QStringLiteral("Create USPS Test Labels"), CommandId::USPSTest);
 
-    QMenu* settings = bar->addMenu(QStringLiteral("Settings"));
+    QMenu* settings = bar->addMenu(QStringLiteral("&Settings"));
     addCommand(settings, QStringLiteral("Mailing Categories"), CommandId::MailType);
     addCommand(settings, QStringLiteral("Mailer and Post Office"), CommandId::MailerInformation);
     addCommand(settings, QStringLiteral("Extra Mailing Services"), CommandId::ExtraServices);
@@ -194,7 +195,7 @@ void TMainWindow::buildMenus()
     addCommand(settings, QStringLiteral("Statement Information"), CommandId::StatementInfo);
     addCommand(settings, QStringLiteral("Preferences"), CommandId::Preferences)->setMenuRole(QAction::NoRole);
 
-    QMenu* prices = bar->addMenu(QStringLiteral("Postage Prices"));
+    QMenu* prices = bar->addMenu(QStringLiteral("P&ostage Prices"));
     addCommand(prices, QStringLiteral("Marketing Mail"), CommandId::MarketingRates);
     addCommand(prices, QStringLiteral("First Class Presort"), CommandId::FirstClassRates);
     addCommand(prices, QStringLiteral("Bound Printed Matter"), CommandId::BoundPrintedMatterRates);
@@ -202,7 +203,7 @@ void TMainWindow::buildMenus()
     addCommand(prices, QStringLiteral("Extra Parcel Services"), CommandId::ExtraServicesPrices);
     addCommand(prices, QStringLiteral("Complete USPS Price List (Web)"), CommandId::CompletePriceList);
 
-    QMenu* help = bar->addMenu(QStringLiteral("Instructions/Help"));
+    QMenu* help = bar->addMenu(QStringLiteral("Instructions/&Help"));
     addCommand(help, QStringLiteral("User Guide"), CommandId::Contents);
     QMenu* steps = help->addMenu(QStringLiteral("Step-by-Step"));
     addCommand(steps, QStringLiteral("For Comma-sep, Tab-sep (.csv, .txt, .tab)"), CommandId::ForAscii);
@@ -224,6 +225,15 @@ void TMainWindow::buildMenus()
     addCommand(lists, QStringLiteral("Zones - Bound Printed Matter"), CommandId::PeriodicalZones);
 
     mainMenus = {zelmoro, file, prepare, settings, prices, help};
+
+    // Alt and a menu's underlined letter open it; F10 opens the first menu, from which the arrow
+    // keys reach the others.
+    auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(f10, &QShortcut::activated, this, [this] {
+        QAction* first = mainMenus[0]->menuAction();
+        if (first->isEnabled())
+            menuBar()->setActiveAction(first);
+    });
 }
 
 void TMainWindow::refreshCommandItems()
@@ -308,6 +318,12 @@ void TMainWindow::setPreparingText(const QString& text)
 
 void TMainWindow::showProgressPanel()
 {
+    // A command that starts while the last one's panel waits to go keeps the panel for its own.
+    if (returnToStartPending()) {
+        envelopetimer.stop();
+        animationState = QStringLiteral("envelope");
+        envelopetimer.setInterval(platform::timings().animationFrameMs);
+    }
     Panel1->hide();
     Panel3->show();
 }
@@ -394,7 +410,9 @@ void TMainWindow::envelopetimerTimer()
     Panel1->show();
     Panel3->hide();
     setStatusText(QString());
-    undimMainMenu();
+    // The menus came back when the command ended; a command running now keeps them dimmed.
+    if (!commandRunning())
+        undimMainMenu();
     animationState = QStringLiteral("envelope");
     envelopetimer.setInterval(platform::timings().animationFrameMs);
 }

@@ -134,7 +134,9 @@ void TPriceDlog::captionedCell(QWidget* parent, int x, int y, int captionWidth, 
 
 QPushButton* TPriceDlog::bottomButton(const QString& name, const QString& text, int x, int y)
 {
-    return forms::pushButton(m_content, name, text, QRect(x, y, 100, 30));
+    QPushButton* button = forms::pushButton(m_content, name, text, QRect(x, y, 100, 30));
+    m_bottomButtons.push_back({button, y});
+    return button;
 }
 
 void TPriceDlog::finishContent(int height)
@@ -153,6 +155,19 @@ void TPriceDlog::fitToWorkArea(int workAreaHeight)
     forms::fitToWorkArea({this, VertScrollBox1, outerScrollBarRect, clientWidth, clientHeight, 0,
                           contentFits ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded},
                          workAreaHeight);
+    // Content that scrolls has its buttons in a band at the window's foot, below the box, so that
+    // the way out is always in view; content that shows whole keeps them in their place in it.
+    const bool scrolls = m_content->height() > height();
+    const int boxHeight = scrolls ? height() - buttonBandHeight : height();
+    for (const BottomButton& b : m_bottomButtons) {
+        QWidget* holder = scrolls ? static_cast<QWidget*>(this) : m_content;
+        if (b.button->parentWidget() != holder)
+            b.button->setParent(holder);
+        b.button->move(b.button->x(), scrolls ? boxHeight + (buttonBandHeight - b.button->height()) / 2 : b.y);
+        b.button->show();
+    }
+    VertScrollBox1->setGeometry(0, 0, clientWidth, boxHeight);
+    outerScrollBarRect->setGeometry(outerScrollBarRect->x(), 0, outerScrollBarRect->width(), boxHeight);
 }
 
 void TPriceDlog::showEvent(QShowEvent* event)

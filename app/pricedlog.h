@@ -43,9 +43,11 @@ public:
     // Every showing: centres the dialog on the main window, sets the caption and fills the cells.
     void FormShow();
     void CancelBtnClick();
-    // On a screen whose work area is lower than the dialog, the content scrolls inside a box 50
-    // points lower than the work area.
+    // On a screen whose work area is lower than the dialog, the window is 50 points lower than the
+    // work area; content higher than the window scrolls in a box above a band that holds the
+    // buttons.
     void fitToWorkArea(int workAreaHeight);
+    static constexpr int buttonBandHeight = 46;
 
     QScrollArea* VertScrollBox1 = nullptr;
     QWidget* outerScrollBarRect = nullptr;
@@ -102,6 +104,11 @@ protected:
     void finishContent(int height);
 
 private:
+    struct BottomButton {
+        QPushButton* button;
+        int y;   // its place in the content
+    };
+    std::vector<BottomButton> m_bottomButtons;
     struct Cell {
         QLineEdit* edit;
         const jobdata::PriceTable* table;

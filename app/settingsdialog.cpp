@@ -100,6 +100,7 @@ SettingsDialog::SettingsDialog(jobdata::Settings& settings, jobdata::SettingsLis
 {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setModal(true);
+    setStyleSheet(forms::focusStyleSheet());
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -200,6 +201,9 @@ void SettingsDialog::showEvent(QShowEvent* event)
         const bool single = Tag == Single;
         okBtn->setVisible(single);
         nextBtn->setVisible(!single);
+        // Enter answers the window as its OK or Next does.
+        okBtn->setDefault(single);
+        nextBtn->setDefault(!single);
         if (backBtn)
             backBtn->setVisible(!single);
         m_pointedAt.clear();

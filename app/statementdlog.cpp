@@ -252,11 +252,15 @@ void TStatementDlog::loadFields()
     field(QStringLiteral("mailing_date"))->setText(statements::shownMailingDate(settings(), platform::today()));
     dataload();
 
-    if (jobdata::statement::holderName.text(settings()) == u"My Company")
+    // The demo company is pointed out once a session: a user going back and forth through the
+    // wizard, or opening the window again, has read it.
+    if (jobdata::statement::holderName.text(settings()) == u"My Company" && !m_demoNoticeShown) {
+        m_demoNoticeShown = true;
         platform::information(QStringLiteral("When you first run this software, this screen starts out with demo "
                                              "information for a make-believe company.\r\rTo use this software for a "
                                              "real mailing, please be sure to replace all of the demo information "
                                              "with the correct information for your organization."));
+    }
 }
 
 void TStatementDlog::afterShow()

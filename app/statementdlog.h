@@ -78,6 +78,7 @@ private:
     QStringList m_snapshot;       // statementList when the dialog opened
     QString m_setupSnapshot;      // and the setup used last
     bool m_saved = false;
+    bool m_demoNoticeShown = false;   // the demo company's notice, once a session
     QHash<int, QPixmap> m_pictures;   // the facsimile pages drawn so far
 };
 

@@ -6,6 +6,7 @@
 #include "jobdata/context.h"
 #include "jobdata/mailcategory.h"
 #include "jobdata/mailing.h"
+#include "jobdata/progress.h"
 #include "jobdata/runstate.h"
 #include "jobdata/settings.h"
 #include "jobdata/settingslines.h"
@@ -33,6 +34,11 @@ QString replaceManifestStopMessage()
            + QStringLiteral("\r\rPlease send the tracking file with \"Upload Tracking File to USPS\" in the File"
                             " menu first, or create the test labels when someone can answer whether to replace"
                             " it.");
+}
+
+QString testLabelsPreparingText()
+{
+    return QStringLiteral("Creating USPS test labels ...");
 }
 
 void runUspsTest(HomeLock& homeLock, jobdata::Mailing& mailing, jobdata::Context& context,
@@ -77,8 +83,11 @@ void runUspsTest(HomeLock& homeLock, jobdata::Mailing& mailing, jobdata::Context
         }
     });
     mailing.uspsTestMode = true;
-    if (mailerStep(true) == 1)
-        job();
+    if (mailerStep(true) != 1)
+        return;
+    // The list is the program's own; the panel says what the job makes of it.
+    jobdata::setPreparingText(testLabelsPreparingText());
+    job();
 }
 
 void JobDriver::USPSTestClick()

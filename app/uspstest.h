@@ -17,6 +17,8 @@ class HomeLock;
 // stops an unattended run instead.
 QString replaceManifestQuestion();
 QString replaceManifestStopMessage();
+// What the progress panel's heading says while the test labels are made.
+QString testLabelsPreparingText();
 
 // The run over its two steps on the mailing and the settings of the context: the mailer step
 // (given whether it is a wizard step; 1 means Next) and the job. Test mode is on while they run and off afterwards, however they end; the user's

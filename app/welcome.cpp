@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QNetworkAccessManager>
@@ -80,6 +81,7 @@ void TWelcomeDlog::FormCreate(const QString& executableFolder)
 
     okBtn = new QPushButton(QStringLiteral("OK"), this);
     okBtn->setGeometry(scaledRect(300, 164, 60, 26));
+    okBtn->setAutoDefault(true);   // Enter on the focused OK closes the box
     okBtn->hide();
     connect(okBtn, &QPushButton::clicked, this, &TWelcomeDlog::okBtnClick);
 
@@ -110,8 +112,14 @@ void TWelcomeDlog::FormShow()
         buildLabel->hide();
     }
     show();
-    if (Tag == Splash)
+    if (Tag == Splash) {
         Timer.start(platform::timings().splashMs);
+        return;
+    }
+    // The About box takes the keyboard, so that Enter or Escape closes it.
+    raise();
+    activateWindow();
+    okBtn->setFocus();
 }
 
 void TWelcomeDlog::TimerTimer()
@@ -130,6 +138,19 @@ void TWelcomeDlog::mousePressEvent(QMouseEvent* event)
 {
     QWidget::mousePressEvent(event);
     FormMouseDown();
+}
+
+void TWelcomeDlog::keyPressEvent(QKeyEvent* event)
+{
+    // Escape closes the About box as OK does, and ends the splash as a click does.
+    if (event->key() == Qt::Key_Escape) {
+        if (Tag == Splash)
+            FormMouseDown();
+        else
+            okBtnClick();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void TWelcomeDlog::FormMouseDown()

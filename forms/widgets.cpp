@@ -114,6 +114,12 @@ QPushButton* pushButton(QWidget* parent, const QString& name, const QString& tex
     return button;
 }
 
+QString focusStyleSheet()
+{
+    // A ground only: a border would change the controls' size with the focus.
+    return QStringLiteral("QRadioButton:focus, QCheckBox:focus { background-color: #FFC861; border-radius: 3px; }");
+}
+
 void fillBackground(QWidget* widget, const QColor& colour)
 {
     QPalette palette = widget->palette();

@@ -46,9 +46,13 @@ QLabel* pictureLabel(QWidget* parent, const QString& pictureName, QRect geometry
 // not pass on to the widgets inside it; the name is therefore required.
 QFrame* panel(QWidget* parent, const QString& name, QRect geometry, const QColor& background = panelColour);
 
-// A push button in the program's look: bold 10-point text, a pointing hand, and never the default
-// button, so that Return in a field does not press it.
+// A push button in the program's look: bold 10-point text, a pointing hand, and not a default
+// button by itself (a window names its one default button, which Return in a field presses).
 QPushButton* pushButton(QWidget* parent, const QString& name, const QString& text, QRect geometry);
+
+// The style sheet of a window whose radio buttons and check boxes show the keyboard focus: the
+// one that has it stands on an amber ground, also where its caption is a label of its own beside it.
+QString focusStyleSheet();
 
 // Fills a widget's background with a colour (through its palette, so children keep their own).
 void fillBackground(QWidget* widget, const QColor& colour);

@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 
 namespace listio {
@@ -402,15 +403,21 @@ void TColumnIDDlog::buildButtons(QWidget* content)
 
 void TColumnIDDlog::centreOverParent()
 {
+    // The same place at every opening, whole on the screen with room above it for its title bar:
+    // the window's own area is placed (the frame round it is not known before the window is first
+    // shown, and a place that included it would move between the first opening and the next).
     const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
-    QRect area;
-    if (owner)
-        area = owner->geometry();
-    else if (const QScreen* screen = QGuiApplication::primaryScreen())
-        area = screen->availableGeometry();
-    else
+    const QScreen* screen = owner && owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
         return;
-    forms::placeOver(this, area, 2);
+    const QRect work = screen->availableGeometry();
+    fitToWorkArea(work.height());
+    const QRect area = owner ? owner->geometry() : work;
+    int x = area.left() + area.width() / 2 - width() / 2;
+    int y = area.top() + area.height() / 2 - height() / 2;
+    x = std::max(work.left(), std::min(x, work.right() + 1 - width()));
+    y = std::max(work.top() + titleBarRoom, std::min(y, work.bottom() + 1 - height()));
+    setGeometry(QRect(QPoint(x, y), size()));
 }
 
 bool TColumnIDDlog::startsAtFirstRecord() const
@@ -490,6 +497,8 @@ void TColumnIDDlog::fillBoxes()
 void TColumnIDDlog::FormShow()
 {
     centreOverParent();
+    // Every opening starts at the top of the form.
+    VertScrollBox1->verticalScrollBar()->setValue(0);
     setWindowTitle(jobdata::programTitle + QStringLiteral(" - Column Selection"));
 
     m_kind = Memo1.value(0);

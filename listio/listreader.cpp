@@ -71,7 +71,7 @@ QString chooseListFile(const jobdata::Mailing& mailing, jobdata::Settings& setti
         if (QDir(lastFolder).exists())
             folder = lastFolder;
     }
-    const QString path = platform::openFileDialog(title, folder);
+    const QString path = platform::openFileDialog(title, folder, listFileFilter());
     if (!path.isEmpty() && path != lastList) {
         jobdata::prefs::lastList.set(settings, path);
         try {
@@ -287,6 +287,17 @@ int readList(jobdata::Mailing& mailing, jobdata::Context& context, const QString
 }
 
 } // namespace
+
+QString listFileFilter()
+{
+    return QStringLiteral("Mailing lists (*.csv *.txt *.tab *.dbf *.xlsx *.xls *.set);;"
+                          "Comma-separated lists (*.csv *.txt);;"
+                          "Tab-separated lists (*.txt *.tab);;"
+                          "dBase tables (*.dbf);;"
+                          "Excel workbooks (*.xlsx *.xls);;"
+                          "USPS test decks (*.set);;"
+                          "All files (*)");
+}
 
 QString kindByExtension(const QString& path)
 {

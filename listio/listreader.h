@@ -15,6 +15,9 @@ constexpr int maxRecords = 100000;
 // The kind a file's extension gives ("dBase", "Excel", "Pave", "Excelbinary"), or empty text when
 // the content decides.
 QString kindByExtension(const QString& path);
+// The file kinds the list dialog offers: every readable kind together first, then each kind, and
+// all files last (a text list may have any name).
+QString listFileFilter();
 
 class ListReadScope;
 

@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPageLayout>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -256,7 +257,12 @@ Answer DialogPrompts::printDialog(const QString& caption, QPrinter* printer, Pri
 Answer DialogPrompts::pageSetupDialog(const QString& caption, QPrinter* printer)
 {
     QPrinter fallback;
-    QPageSetupDialog dialog(printer ? printer : &fallback, QApplication::activeWindow());
+    QPrinter* target = printer ? printer : &fallback;
+    // The mailers print on US letter and legal paper, which is measured in inches.
+    QPageLayout layout = target->pageLayout();
+    layout.setUnits(QPageLayout::Inch);
+    target->setPageLayout(layout);
+    QPageSetupDialog dialog(target, QApplication::activeWindow());
     dialog.setWindowTitle(caption);
     return dialog.exec() == QDialog::Accepted ? Answer::Ok : Answer::Cancel;
 }

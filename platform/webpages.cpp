@@ -7,6 +7,7 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
@@ -105,6 +106,27 @@ public:
         });
     }
 
+    // Makes the help window a window of `owner` (none: a window of its own), so that it stands in
+    // front of it and takes clicks while `owner` is modal; shown, it stays shown. When the owner
+    // is hidden (a dialog answered), the help window passes on to the window the owner belongs to.
+    void standBefore(QWidget* owner)
+    {
+        if (owner == parentWidget())
+            return;
+        if (QWidget* old = parentWidget())
+            old->removeEventFilter(this);
+        const bool shown = isVisible();
+        const QRect place = geometry();
+        setParent(owner, windowFlags());
+        if (owner)
+            owner->installEventFilter(this);
+        if (shown) {
+            setGeometry(place);
+            show();
+            raise();
+        }
+    }
+
     void showPage(const QString& path)
     {
         if (!QFileInfo::exists(path)) {
@@ -116,9 +138,32 @@ public:
         }
     }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == parentWidget() && event->type() == QEvent::Hide && !parentWidget()->isVisible()) {
+            QWidget* owner = parentWidget();
+            QWidget* next = owner->parentWidget() ? owner->parentWidget()->window() : nullptr;
+            standBefore(next && next->isVisible() ? next : nullptr);
+        }
+        return QDialog::eventFilter(watched, event);
+    }
+
 private:
     QTextBrowser* m_browser;
 };
+
+// The window that asks for help: the modal window in front (which blocks every window but its
+// own), or else the active one; never the help window itself.
+QWidget* askingWindow(const QWidget* help)
+{
+    QWidget* asking = QApplication::activeModalWidget();
+    if (!asking)
+        asking = QApplication::activeWindow();
+    if (asking == help)
+        return help->parentWidget();
+    return asking;
+}
 
 } // namespace
 
@@ -144,10 +189,12 @@ void showHelpWindow(const QString& pagePath)
     QPointer<QDialog>& window = helpWindowStore();
     if (!window)
         window = new HelpWindow;
-    static_cast<HelpWindow*>(window.data())->showPage(pagePath);
-    window->show();
-    window->raise();
-    window->activateWindow();
+    auto* help = static_cast<HelpWindow*>(window.data());
+    help->showPage(pagePath);
+    help->standBefore(askingWindow(help));
+    help->show();
+    help->raise();
+    help->activateWindow();
 }
 
 QDialog* helpWindow()

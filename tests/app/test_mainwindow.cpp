@@ -21,6 +21,8 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QScrollArea>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <set>
 
@@ -97,8 +99,8 @@ TEST(MainWindow, MenusHaveTheirItemsInOrderAndOnlyBuiltCommandsAreEnabled)
     QStringList menus;
     for (QAction* action : window.menuBar()->actions())
         menus.append(action->text());
-    EXPECT_EQ(menus, (QStringList{"Zelmoro", "File", "Prepare Your Mailing", "Settings", "Postage Prices",
-                                  "Instructions/Help"}));
+    EXPECT_EQ(menus, (QStringList{"&Zelmoro", "&File", "&Prepare Your Mailing", "&Settings", "P&ostage Prices",
+                                  "Instructions/&Help"}));
 
     const std::vector<QStringList> expected{
         {"About Zelmoro", "Credits", "Quit Zelmoro"},
@@ -461,4 +463,90 @@ TEST(MainWindow, EveryWayOutOfACommandGivesTheMenusAndTheStartPanelBack)
         EXPECT_FALSE(window.Panel1->isHidden());
     }
     app::setCommandHandler(app::CommandId::ErrorCheckWOSorting, nullptr);
+}
+
+// The menus answer as soon as a command has ended, while its progress panel still waits to give
+// way to the start panel; a command started meanwhile keeps the panel and the menus dimmed.
+TEST(MainWindow, TheMenusWorkAsSoonAsACommandEndsWhileItsPanelStillShows)
+{
+    ShortTimings timings;
+    platform::timings().returnToStartMs = 60000;
+    app::TMainWindow window;
+    const auto finishedJob = [] {
+        jobdata::dimMainMenu();
+        jobdata::showProgressPanel();
+        jobdata::addStatusLine(QStringLiteral("Finished"));
+        jobdata::commandFinished();
+    };
+    app::setCommandHandler(app::CommandId::SortOneFile, finishedJob);
+    window.commandAction(app::CommandId::SortOneFile)->trigger();
+    EXPECT_TRUE(window.menusEnabled());
+    EXPECT_TRUE(window.progressPanelShown());
+    EXPECT_TRUE(window.returnToStartPending());
+    for (QMenu* menu : window.mainMenus)
+        EXPECT_TRUE(menu->menuAction()->isEnabled()) << menu->title().toStdString();
+
+    // The next click is not lost: the next command runs. A command that shows the progress panel
+    // keeps it; one that only dims the menus (a settings window) keeps them dimmed while the last
+    // command's panel gives way to the start panel.
+    bool pendingDuringNext = true;
+    app::setCommandHandler(app::CommandId::ErrorCheckWOSorting, [&] {
+        jobdata::dimMainMenu();
+        jobdata::showProgressPanel();
+        pendingDuringNext = window.returnToStartPending();
+    });
+    window.commandAction(app::CommandId::ErrorCheckWOSorting)->trigger();
+    EXPECT_FALSE(pendingDuringNext);
+    EXPECT_TRUE(window.menusEnabled());
+
+    platform::timings().returnToStartMs = 20;
+    window.commandAction(app::CommandId::SortOneFile)->trigger();
+    ASSERT_TRUE(window.returnToStartPending());
+    bool enabledDuringNext = true;
+    bool startPanelCame = false;
+    app::setCommandHandler(app::CommandId::MailType, [&] {
+        jobdata::dimMainMenu();
+        startPanelCame = processUntil([&] { return !window.progressPanelShown(); });
+        enabledDuringNext = window.menusEnabled();
+    });
+    window.commandAction(app::CommandId::MailType)->trigger();
+    for (app::CommandId id : {app::CommandId::ErrorCheckWOSorting, app::CommandId::SortOneFile, app::CommandId::MailType})
+        app::setCommandHandler(id, nullptr);
+    EXPECT_TRUE(startPanelCame);
+    EXPECT_FALSE(enabledDuringNext);
+    EXPECT_TRUE(window.menusEnabled());
+}
+
+// The menus open from the keyboard: Alt and the underlined letter of each, and F10 for the first;
+// a dimmed menu bar does not open.
+TEST(MainWindow, AltAndALetterOrF10OpenTheMenus)
+{
+    app::TMainWindow window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        std::size_t menu;
+    };
+    const Case cases[] = {
+        {Qt::Key_Z, Qt::AltModifier, 0}, {Qt::Key_F, Qt::AltModifier, 1}, {Qt::Key_P, Qt::AltModifier, 2},
+        {Qt::Key_S, Qt::AltModifier, 3}, {Qt::Key_O, Qt::AltModifier, 4}, {Qt::Key_H, Qt::AltModifier, 5},
+        {Qt::Key_F10, Qt::NoModifier, 0},
+    };
+    for (const Case& c : cases) {
+        const QString title = window.mainMenus[c.menu]->title();
+        SCOPED_TRACE(title.toStdString());
+        QTest::keyClick(&window, c.key, c.modifiers);
+        EXPECT_TRUE(processUntil([&] { return QApplication::activePopupWidget() == window.mainMenus[c.menu]; }));
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+        ASSERT_TRUE(processUntil([] { return QApplication::activePopupWidget() == nullptr; }));
+    }
+    window.dimMainMenu();
+    QTest::keyClick(&window, Qt::Key_F10);
+    QTest::keyClick(&window, Qt::Key_F, Qt::AltModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    window.undimMainMenu();
 }

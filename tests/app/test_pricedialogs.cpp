@@ -23,6 +23,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
+#include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -537,13 +539,44 @@ TEST_F(PriceDialogs, OnALowScreenTheContentScrollsInABoxFiftyPointsLowerThanTheW
 {
     app::TPriceDlog* dialog = app::rateDlogf(prices);
     dialog->fitToWorkArea(500);
-    EXPECT_EQ(dialog->VertScrollBox1->height(), 450);
+    // The window is 50 points lower than the work area; the box stands above the button band.
     EXPECT_EQ(dialog->height(), 450);
+    EXPECT_EQ(dialog->VertScrollBox1->height(), 450 - app::TPriceDlog::buttonBandHeight);
     EXPECT_FALSE(dialog->outerScrollBarRect->isHidden());
-    EXPECT_EQ(dialog->outerScrollBarRect->geometry(), QRect(964, 0, 11, 450));
+    EXPECT_EQ(dialog->outerScrollBarRect->geometry(), QRect(964, 0, 11, 450 - app::TPriceDlog::buttonBandHeight));
     dialog->fitToWorkArea(1200);
     EXPECT_EQ(dialog->size(), QSize(975, 630));
     EXPECT_TRUE(dialog->outerScrollBarRect->isHidden());
+}
+
+// On the work areas of 1280x720 and 1366x768 screens (bare and with a panel) and on a large one,
+// every price window stands on the screen with its title bar, and its buttons are in view where
+// a click reaches them: Cancel closes it.
+TEST_F(PriceDialogs, OnScreensDownTo1280By720EveryButtonIsInViewAndCancelCloses)
+{
+    for (const DialogCase& c : dialogCases) {
+        for (int workArea : {692, 720, 740, 768, 1080}) {
+            SCOPED_TRACE(std::string(c.form) + " in a work area " + std::to_string(workArea) + " high");
+            app::TPriceDlog* dialog = c.dialog(prices);
+            dialog->fitToWorkArea(workArea);
+            dialog->show();
+            EXPECT_LE(dialog->height() + 30, workArea);
+            EXPECT_LE(dialog->width(), 1280);
+            const QRect box(dialog->VertScrollBox1->mapTo(dialog, QPoint(0, 0)),
+                            dialog->VertScrollBox1->viewport()->size());
+            for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+                SCOPED_TRACE(button->text().toStdString());
+                EXPECT_TRUE(button->isVisible());
+                const QRect inWindow(button->mapTo(dialog, QPoint(0, 0)), button->size());
+                EXPECT_TRUE(dialog->rect().contains(inWindow)) << inWindow.y() << " of " << dialog->height();
+                EXPECT_TRUE(button->parentWidget() == dialog || box.contains(inWindow))
+                    << inWindow.y() << " under a box " << box.height() << " high";
+            }
+            QTest::mouseClick(dialog->CancelBtn, Qt::LeftButton);
+            EXPECT_FALSE(dialog->isVisible());
+            dialog->fitToWorkArea(2000);
+        }
+    }
 }
 
 namespace {

@@ -1,21 +1,28 @@
 // The settings dialogs: the rules of the mailing categories and mailer dialogs as plain logic, and
 // the dialogs themselves offscreen as the user meets them (loading, pointing at a bad field,
 // saving, Back, Cancel, a save that fails).
+#include "app/extrasdlog.h"
 #include "app/mailtypedlog.h"
+#include "app/mainwindow.h"
 #include "app/mlrinfodlog.h"
 #include "app/moveupdatedlog.h"
 #include "app/prefdlog.h"
+#include "app/statementdlog.h"
 #include "presort/entryfacility.h"
 #include "settingsfixture.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QWindow>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QKeyEvent>
+#include <QPointer>
+#include <QTest>
 #include <memory>
 
 namespace {
@@ -23,6 +30,7 @@ namespace {
 using app::MailTypeEntry;
 using app::SettingsDialog;
 using settingstest::DialogDriver;
+using shelltest::processUntil;
 
 // Sends keys to a field as the keyboard would: the old text selected and erased, then each character.
 void key(QWidget* widget, int code, const QString& text = {})
@@ -965,6 +973,143 @@ TEST_F(MailTypeDialog, NothingIsClippedInEitherDialog)
                 EXPECT_LE(radio->sizeHint().width(), radio->width() + 2) << radio->text().toStdString();
             }
         }
+        d->hide();
+    }
+}
+
+// Enter answers every settings window as its OK does, and every wizard step as its Next does,
+// from wherever the focus is.
+TEST_F(MailTypeDialog, EnterAnswersEachWindowWithItsOkOrNext)
+{
+    jobdata::mailtype::mailClass.set(settings, QStringLiteral("0"));
+    jobdata::statement::holderName.set(settings, QStringLiteral("Acme Parcels"));
+    // The mailer window has no valid defaults: its fields are filled first.
+    const auto fillMailer = [](SettingsDialog& d) {
+        auto& m = static_cast<app::TMlrInfoDlog&>(d);
+        typeInto(m.MailerID, QStringLiteral("912345678"));
+        typeInto(m.ownerMid, QStringLiteral("654321"));
+        typeInto(m.JobID, QStringLiteral("Spring sale"));
+        typeInto(m.return1, QStringLiteral("acme books"));
+        typeInto(m.return4, QStringLiteral("houston tx 77002"));
+        m.ndc->click();
+        typeInto(m.MlrZip, QStringLiteral("77002"));
+        typeInto(m.meterSerial, QStringLiteral("m-77"));
+        m.MailerID->setFocus();
+    };
+    struct Case {
+        const char* name;
+        std::function<int(bool)> caller;
+        std::function<void(SettingsDialog&)> fill;
+    };
+    const Case cases[] = {
+        {"mailing categories", [&](bool step) { return app::MailTypeCaller(settings, mailing.category, step); }},
+        {"mailer", [&](bool step) { return app::MailerInfoCaller(context, step); }, fillMailer},
+        {"extra services", [&](bool step) { return app::extrasCaller(settings, step); }},
+        {"move update", [&](bool step) { return app::moveUpdateCaller(settings, step); }},
+        {"statement", [&](bool step) { return app::StatementInformationCaller(settings, step); }},
+        {"preferences", [&](bool step) { return app::PrefsCaller(settings, step); }},
+    };
+    for (const Case& c : cases) {
+        for (const bool wizardStep : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (wizardStep ? " as a wizard step" : " alone"));
+            QString defaultButton;
+            driver.then([&](SettingsDialog& d) {
+                if (c.fill)
+                    c.fill(d);
+                for (QPushButton* b : d.findChildren<QPushButton*>()) {
+                    if (b->isDefault() && b->isVisible())
+                        defaultButton += b->text();
+                }
+                QWidget* focus = QApplication::focusWidget();
+                QTest::keyClick(focus && d.isAncestorOf(focus) ? focus : static_cast<QWidget*>(&d), Qt::Key_Return);
+            });
+            EXPECT_EQ(c.caller(wizardStep), 1);
+            EXPECT_EQ(defaultButton, wizardStep ? QStringLiteral("Next") : QStringLiteral("OK"));
+            EXPECT_TRUE(driver.unexpected.isEmpty()) << driver.unexpected.join(u' ').toStdString();
+            driver.unexpected.clear();
+        }
+    }
+}
+
+// "Get Help" on a machine where the desktop opens no pages: the help window stands in front of the
+// modal dialog that asked for it and takes clicks there; once the dialog is answered it stays in
+// front of the main window.
+TEST_F(MailTypeDialog, TheHelpWindowStandsInFrontOfTheDialogThatAskedForIt)
+{
+    platform::folders().helpFolder = QStringLiteral(ZELMORO_SHARE_DIR "/help/");
+    platform::setPageLauncher([](const QUrl&) { return false; });
+    app::TMainWindow window;
+    window.show();
+    dialog.setParent(&window, dialog.windowFlags());
+    QPointer<QDialog> help;
+    bool helpClosedByClick = false;
+    bool inFrontOfDialog = false;
+    driver.then([&](SettingsDialog& d) {
+        QTest::mouseClick(d.HelpBtn, Qt::LeftButton);
+        help = platform::helpWindow();
+        if (!help || !help->isVisible())
+            return d.reject();
+        inFrontOfDialog = help->parentWidget() == &d && help->windowHandle()->transientParent() == d.windowHandle();
+        // A click on its Close button reaches it while the dialog is modal.
+        auto* buttons = help->findChild<QDialogButtonBox*>();
+        QTest::mouseClick(buttons->button(QDialogButtonBox::Close), Qt::LeftButton);
+        helpClosedByClick = processUntil([&] { return !help || !help->isVisible(); });
+        QTest::mouseClick(d.HelpBtn, Qt::LeftButton);
+        help = platform::helpWindow();
+        d.CancelBtn->click();
+    });
+    EXPECT_EQ(dialog.showAs(false), SettingsDialog::StepStop);
+    EXPECT_TRUE(inFrontOfDialog);
+    EXPECT_TRUE(helpClosedByClick);
+    ASSERT_FALSE(help.isNull());
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_EQ(help->parentWidget(), &window);
+    EXPECT_EQ(help->windowHandle()->transientParent(), window.windowHandle());
+    EXPECT_EQ(help->windowTitle(), QStringLiteral("Zelmoro Help - Mailing Categories"));
+    delete help.data();
+    platform::setPageLauncher(nullptr);
+    dialog.setParent(nullptr, dialog.windowFlags());
+}
+
+// A radio group shows which of its buttons has the keyboard focus, also a button whose caption is
+// a label of its own: the button looks different while it has the focus.
+TEST_F(MailTypeDialog, TheRadioButtonWithTheFocusShowsIt)
+{
+    app::TPrefDlog prefs{settings};
+    for (SettingsDialog* d : {static_cast<SettingsDialog*>(&dialog), static_cast<SettingsDialog*>(&prefs)}) {
+        // Shown without its modality, which the fixture's driver would answer.
+        d->setModal(false);
+        d->Tag = SettingsDialog::Single;
+        d->show();
+        ASSERT_TRUE(processUntil([&] { return d->isActiveWindow(); }));
+        int looked = 0;
+        for (const bool captioned : {true, false}) {
+            QRadioButton* radio = nullptr;
+            for (QRadioButton* r : d->content->findChildren<QRadioButton*>()) {
+                if (r->isVisible() && r->isEnabled() && r->text().isEmpty() != captioned) {
+                    radio = r;
+                    break;
+                }
+            }
+            if (!radio)
+                continue;
+            ++looked;
+            SCOPED_TRACE(d->objectName().toStdString() + " " + radio->objectName().toStdString());
+            d->okBtn->setFocus(Qt::TabFocusReason);
+            const QImage without = radio->grab().toImage();
+            radio->setFocus(Qt::TabFocusReason);
+            ASSERT_TRUE(radio->hasFocus());
+            const QImage with = radio->grab().toImage();
+            EXPECT_NE(with, without);
+            // It stands on the amber ground of the focus.
+            const QRgb amber = qRgb(0xFF, 0xC8, 0x61);
+            int amberPixels = 0;
+            for (int y = 0; y < with.height(); ++y)
+                for (int x = 0; x < with.width(); ++x)
+                    amberPixels += (with.pixel(x, y) & 0xFFFFFF) == (amber & 0xFFFFFF);
+            EXPECT_GT(amberPixels, with.width() * with.height() / 10);
+        }
+        EXPECT_GT(looked, 0) << d->objectName().toStdString();
         d->hide();
     }
 }

@@ -360,22 +360,24 @@ TEST_F(StatementDialogs, BackWithABadFieldGoesBackSilentlyAndSavesNothing)
     EXPECT_EQ(settings.statementList.lines(), inMemory);
 }
 
-TEST_F(StatementDialogs, TheDemoNoticeComesOnEveryShowingOfTheDemoCompany)
+// The notice about the demo company comes once a session: not again when the wizard's statement
+// step is entered again (Back from the next step) nor when the window is opened from the menu.
+TEST_F(StatementDialogs, TheDemoNoticeComesOnceASessionForTheDemoCompany)
 {
     st::holderName.set(settings, QStringLiteral("My Company"));
     useClass("4");
-    for (int showing = 0; showing < 2; ++showing) {
-        driver.then([&](SettingsDialog& d) {
+    for (const bool wizardStep : {true, true, false}) {
+        driver.then([&, wizardStep](SettingsDialog& d) {
             typeInto(f(d, "postoffice"), QStringLiteral("Dallas"));
-            d.okBtn->click();
+            (wizardStep ? d.nextBtn : d.okBtn)->click();
         });
-        EXPECT_EQ(app::StatementInformationCaller(settings, false), 1);
+        EXPECT_EQ(app::StatementInformationCaller(settings, wizardStep), 1);
     }
     const QString notice = QStringLiteral(
         "When you first run this software, this screen starts out with demo information for a make-believe company."
         "\r\rTo use this software for a real mailing, please be sure to replace all of the demo information with the "
         "correct information for your organization.");
-    EXPECT_EQ(prompts().texts(), (QStringList{notice, notice}));
+    EXPECT_EQ(prompts().texts(), (QStringList{notice}));
     EXPECT_EQ(prompts().records()[0].kind, platform::PromptKind::Information);
 }
 

@@ -2,6 +2,7 @@
 // weight and extra services back afterwards, in memory and in their files, however the run ends.
 #include "app/uspstest.h"
 #include "app/job.h"
+#include "app/mainwindow.h"
 #include "jobdata/context.h"
 #include "jobdata/jobdata.h"
 #include "jobdata/mailing.h"
@@ -10,6 +11,7 @@
 #include "platform/folders.h"
 #include "testsupport.h"
 
+#include <QLabel>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -93,6 +95,20 @@ TEST_F(UspsTest, AFinishedRunKeepsTheNextSerialAndPutsEverythingElseBack)
     EXPECT_TRUE(asWizardStep);
     // Piece 35 had left Marketing Mail with insurance over $500 behind.
     expectUsersSettingsBack("570");
+}
+
+// The progress panel says what the run does, whatever the command before it left there (the list
+// check's "Checking your list ...").
+TEST_F(UspsTest, TheProgressPanelSaysTestLabelsAreBeingCreated)
+{
+    app::TMainWindow window;
+    window.setPreparingText(QStringLiteral("Checking your list ..."));
+    QString heading;
+    app::runUspsTest(homeLock, mailing, context, [](bool) { return 1; }, [&] {
+        heading = window.preparingLabel->text();
+        testJob();
+    });
+    EXPECT_EQ(heading, QStringLiteral("Creating USPS test labels ..."));
 }
 
 TEST_F(UspsTest, ACancelledOrFailedRunLeavesNothingBehind)

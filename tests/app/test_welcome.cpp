@@ -21,6 +21,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrlQuery>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -403,4 +404,23 @@ TEST(AboutBox, ShowsTheOkButtonAndTheBuildNotice)
 
     EXPECT_EQ(app::buildNoticeShown(QStringLiteral("(c) Someone. Build 42")), QStringLiteral("Build 42"));
     EXPECT_EQ(app::buildNoticeShown(QStringLiteral("(c) Someone")), QStringLiteral("(c) Someone"));
+}
+
+// The About box takes the keyboard and closes with Escape (and with Enter on its OK button) as with
+// a click on OK.
+TEST(AboutBox, EscapeAndEnterCloseIt)
+{
+    jobdata::Mailing mailing;
+    jobdata::Context context;
+    app::JobDriver job{mailing, context};
+    app::TMainWindow window;
+    for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Return}) {
+        SCOPED_TRACE(key == Qt::Key_Escape ? "Escape" : "Enter");
+        app::TWelcomeDlog welcome(job, app::TWelcomeDlog::Splash);
+        window.commandAction(app::CommandId::About)->trigger();
+        ASSERT_TRUE(welcome.isVisible());
+        EXPECT_TRUE(shelltest::processUntil([&] { return QApplication::focusWidget() == welcome.okBtn; }));
+        QTest::keyClick(welcome.okBtn, key);
+        EXPECT_FALSE(welcome.isVisible());
+    }
 }

@@ -12,7 +12,10 @@
 #include <QEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
@@ -926,6 +929,55 @@ TEST_F(ColumnDialog, OnScreensDownTo1280By720TheWindowFitsWithFinishAndCancelInV
     // Enter finishes whatever has the focus.
     EXPECT_TRUE(dialog->okBtn->isDefault());
     EXPECT_EQ(dialog->okBtn->text(), QStringLiteral("Finish"));
+}
+
+// Every opening starts at the top of the form, in the same place, whole on the screen with its
+// title bar; the form was left scrolled to its foot the time before. (The title bar is the window
+// manager's: run under one to see it.)
+TEST_F(ColumnDialog, EveryOpeningStartsAtTheTopInTheSamePlace)
+{
+    // The window it opens over stands at the top of the screen, lower than the form.
+    QWidget owner;
+    owner.setGeometry(0, 0, 975, 300);
+    owner.show();
+    dialog->setParent(&owner, dialog->windowFlags());
+    columnDialog = listio::columnDialogOf(dialog.get());
+    const QString path = writeList(QStringLiteral("list.txt"), fiveColumns);
+    std::vector<QRect> places;
+    std::vector<QRect> frames;   // with the title bar
+    std::vector<int> scrolled;
+    for (int opening = 0; opening < 3; ++opening) {
+        whenShown([&] {
+            places.push_back(dialog->geometry());
+            frames.push_back(dialog->frameGeometry());
+            QScrollBar* bar = dialog->VertScrollBox1->verticalScrollBar();
+            scrolled.push_back(bar->value());
+            bar->setValue(bar->maximum());
+            dialog->okBtn->setFocus();
+        });
+        EXPECT_EQ(readFromCommandLine(path, QStringLiteral("GO")), QString());
+    }
+    ASSERT_EQ(places.size(), 3u);
+    EXPECT_EQ(scrolled, (std::vector<int>{0, 0, 0}));
+    EXPECT_EQ(places[1], places[0]);
+    EXPECT_EQ(places[2], places[0]);
+    const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+    for (const QRect& frame : frames) {
+        EXPECT_GE(frame.top(), work.top());
+        EXPECT_LE(frame.bottom(), work.bottom());
+    }
+    dialog->setParent(nullptr, dialog->windowFlags());
+}
+
+// A 1366x768 screen shows the whole form and its title bar: no scroll bar, the buttons in the form.
+TEST_F(ColumnDialog, ThePlainScreenOf1366By768ShowsTheWholeFormWithoutAScrollBar)
+{
+    dialog->fitToWorkArea(768);
+    EXPECT_EQ(dialog->height(), TColumnIDDlog::formHeight);
+    EXPECT_EQ(dialog->VertScrollBox1->height(), TColumnIDDlog::formHeight);
+    EXPECT_EQ(dialog->VertScrollBox1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_TRUE(dialog->outerScrollBarRect->isHidden());
+    EXPECT_NE(dialog->okBtn->parentWidget(), dialog.get());
 }
 
 TEST_F(ColumnDialog, Screenshots)

@@ -1,7 +1,10 @@
 #include "jobdata/settingslines.h"
 #include "listiotest.h"
 
+#include <QApplication>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QTimer>
 #include <sys/stat.h>
 
 using listio::Role;
@@ -140,6 +143,33 @@ TEST_F(ListReader, FailedAutomaticIdentificationAsksForHelp)
                                           " CITY, STATE and ZIP, and open the list again.")}));
     EXPECT_EQ(progress.undims, 1);
     EXPECT_FALSE(progress.menuDimmed);
+}
+
+// The dialog that chooses the list offers the kinds the reader reads, together first and then one
+// by one, with all files last.
+TEST_F(ListReader, TheOpenDialogOffersTheListKinds)
+{
+    platform::setPrompts(std::make_unique<platform::DialogPrompts>());
+    QStringList offered;
+    QString chosen;
+    QTimer look;
+    look.setInterval(5);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible() || !offered.isEmpty())
+            return;
+        offered = dialog->nameFilters();
+        chosen = dialog->selectedNameFilter();
+        dialog->reject();
+    });
+    look.start();
+    mailing.pieces.readSetUp();
+    EXPECT_EQ(listio::fileReader(mailing, context, {QStringLiteral("sort"), {}, {}, {}, columnDialog}), QString());
+    EXPECT_EQ(offered, (QStringList{"Mailing lists (*.csv *.txt *.tab *.dbf *.xlsx *.xls *.set)",
+                                    "Comma-separated lists (*.csv *.txt)", "Tab-separated lists (*.txt *.tab)",
+                                    "dBase tables (*.dbf)", "Excel workbooks (*.xlsx *.xls)",
+                                    "USPS test decks (*.set)", "All files (*)"}));
+    EXPECT_EQ(chosen, QStringLiteral("Mailing lists (*.csv *.txt *.tab *.dbf *.xlsx *.xls *.set)"));
 }
 
 TEST_F(ListReader, OpenDialogStartsInTheFolderOfTheLastList)

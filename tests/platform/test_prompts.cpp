@@ -1,7 +1,15 @@
 #include "platform/prompts.h"
 #include "testsupport.h"
 
+#include <QApplication>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QPageSize>
+#include <QPrinter>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -128,4 +136,55 @@ TEST(Prompts, WithoutAScriptOnAScreenNobodySeesTheUnseenPromptsAnswer)
     EXPECT_NE(dynamic_cast<UnseenPrompts*>(&prompts()), nullptr);
     EXPECT_EQ(question(QStringLiteral("Go on?"), PromptButtons::YesCancel), Answer::Yes);
     EXPECT_EQ(question(QStringLiteral("Upload?"), PromptButtons::YesNo, PromptDefault::Neutral), Answer::No);
+}
+
+namespace {
+
+// Runs `look` on the modal window that comes up, then closes it with Escape.
+class ModalLook {
+public:
+    explicit ModalLook(std::function<void(QWidget*)> look) : m_look(std::move(look))
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || !modal->isVisible() || m_seen)
+                return;
+            m_seen = true;
+            m_look(modal);
+            QTest::keyClick(modal, Qt::Key_Escape);
+        });
+        m_timer.start();
+    }
+    bool seen() const { return m_seen; }
+
+private:
+    std::function<void(QWidget*)> m_look;
+    QTimer m_timer;
+    bool m_seen = false;
+};
+
+} // namespace
+
+// The page setup dialog measures the paper in inches: US letter shows 8.50in wide.
+TEST(Prompts, ThePageSetupDialogShowsInches)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setPageSize(QPageSize(QPageSize::Letter));
+    QStringList units;
+    QString width;
+    ModalLook look([&](QWidget* dialog) {
+        for (QComboBox* box : dialog->findChildren<QComboBox*>()) {
+            if (box->findText(QStringLiteral("Millimeters (mm)")) >= 0)
+                units.append(box->currentText());
+        }
+        if (auto* field = dialog->findChild<QDoubleSpinBox*>(QStringLiteral("pageWidth")))
+            width = field->text();
+    });
+    DialogPrompts prompts;
+    EXPECT_EQ(prompts.pageSetupDialog(QStringLiteral("Page Setup"), &printer), Answer::Cancel);
+    EXPECT_TRUE(look.seen());
+    EXPECT_EQ(units, QStringList{QStringLiteral("Inches (in)")});
+    EXPECT_EQ(width, QStringLiteral("8.50in"));
 }
