@@ -232,8 +232,7 @@ namespace {
 
 class DBaseRecordSource : public RecordSource {
 public:
-    DBaseRecordSource(jobdata::ListFile& list, const QString& path, int recordCount, int fieldCount,
-                      int lastRoleColumn)
+    DBaseRecordSource(jobdata::ListFile& list, const QString& path, int recordCount, int fieldCount, int lastRoleColumn)
         : m_path(path), m_stamp(fileStampOf(path)), m_records(path), m_size(std::max(fieldCount, lastRoleColumn + 1))
     {
         // The table was counted before its columns were chosen; it must still be that table.

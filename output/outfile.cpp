@@ -637,7 +637,7 @@ void refuseListChangedSinceRead(const jobdata::Mailing& mailing, const QString& 
 {
     const QString& path = mailing.pieces.listPath;
     const QString fileName = QFileInfo(path).fileName();
-    // A list that is gone (or a folder in its place) is not made again from the job's copy.
+    // A list that is gone is not made again from the job's copy.
     if (!QFileInfo(path).isFile())
         throw listio::ListReadError(listGoneMessage(what, fileName));
     if (listio::fileStampOf(path) != mailing.list.stampAsRead)

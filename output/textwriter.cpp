@@ -243,15 +243,15 @@ std::vector<OutputColumn> addedColumns(const std::vector<OutputColumn>& written,
 }
 
 // The list's heading line with the names of the added columns.
-QString headingWithAddedColumns(const jobdata::Mailing& mailing, const std::vector<OutputColumn>& added,
-                                int fieldCount)
+QString headingWithAddedColumns(const jobdata::Mailing& mailing, const std::vector<OutputColumn>& added, int fieldCount)
 {
     const jobdata::ListFile& list = mailing.list;
     QString heading = mailing.pieces.mergeHeader;
     // A heading of fewer fields than the records (a bar heading that ends with a bar over records
     // that do not) gets its unnamed columns first, so that the new names stand over the new values.
     if (!added.empty() && !heading.isEmpty())
-        appendEmptyFields(list.type, heading, fieldCount - listio::countFields(heading, list.type, list.encoding), true);
+        appendEmptyFields(list.type, heading, fieldCount - listio::countFields(heading, list.type, list.encoding),
+                          true);
     // A heading whose last name opens a quote and never closes it would take the new names into
     // that one; the quote is closed first, which leaves the heading's own names as they read.
     if (listio::isCommaKind(list.type) && !added.empty()) {
