@@ -232,15 +232,17 @@ namespace {
 
 class DBaseRecordSource : public RecordSource {
 public:
-    DBaseRecordSource(jobdata::ListFile& list, const QString& path, int recordCount, int fieldCount,
-                      int lastRoleColumn)
-        : m_path(path), m_records(path), m_size(std::max(fieldCount, lastRoleColumn + 1))
+    DBaseRecordSource(jobdata::ListFile& list, const QString& path, int recordCount, int fieldCount, int lastRoleColumn)
+        : m_path(path), m_stamp(fileStampOf(path)), m_records(path), m_size(std::max(fieldCount, lastRoleColumn + 1))
     {
         // The table was counted before its columns were chosen; it must still be that table.
         const DBaseHeader& header = m_records.header();
         if (header.recordCount < recordCount || header.fieldCount() != fieldCount)
             throw ListReadError(couldNotReadMessage(path));
         list.dBaseHeader = header.bytes;
+        // Taken before the records are read: a table changed while they were read is one the
+        // writer refuses.
+        list.stampAsRead = m_stamp;
     }
 
     bool next(std::vector<QString>& fields, QString* line) override
@@ -259,6 +261,7 @@ public:
 
 private:
     QString m_path;
+    FileStamp m_stamp;
     DBaseRecords m_records;
     int m_size;
     QByteArray m_record;

@@ -247,7 +247,13 @@ int readList(jobdata::Mailing& mailing, jobdata::Context& context, const QString
         bool modal = !automatic;
         handOver.Tag = automatic ? 2 : 1;
         runColumnDialog(request, handOver);
-        if (automatic && handOver.Tag != 2) {
+        // A field too narrow for the sort information is named alone: the columns were found, and
+        // choosing them again would not help.
+        const QString narrow = automatic && handOver.Tag != 2 ? narrowFieldMessage(handOver) : QString();
+        if (!narrow.isEmpty()) {
+            platform::warning(narrow);
+            recordCount = 0;
+        } else if (automatic && handOver.Tag != 2) {
             platform::information(
                 QStringLiteral("It looks like the name(s) of one or more of the columns in your mailing"
                                " list file may have changed. Zelmoro needs your help figuring out which"

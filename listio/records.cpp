@@ -7,6 +7,9 @@
 #include "listio/recordsource.h"
 #include "listio/textlist.h"
 #include "listio/valuetext.h"
+#include "platform/prompts.h"
+
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -365,6 +368,7 @@ void inputRdr(jobdata::Mailing& mailing, const jobdata::Context& context, const 
 
         std::vector<QString> fields;
         QString line;
+        std::vector<int> nulRecords;
         int step = 1;
         for (int n = 1; n <= recordCount; ++n) {
             // Five more frames over the list, one at each fifth of it.
@@ -379,9 +383,11 @@ void inputRdr(jobdata::Mailing& mailing, const jobdata::Context& context, const 
             if (text) {
                 pieces.pieceRecord.append(line);
                 // A stray NUL byte leaves the record unreadable: its fields count as empty, so
-                // that it is rejected and the list goes on.
-                if (line.contains(QChar(u'\0')))
+                // that it is rejected and the list goes on, and the user is told why.
+                if (line.contains(QChar(u'\0'))) {
                     std::fill(fields.begin(), fields.end(), QString());
+                    nulRecords.push_back(n);
+                }
             }
             qsizetype stateLength = 0;
             const QString row = cityRow(mailing.TColumnRoles, fields, stateLength);
@@ -389,11 +395,37 @@ void inputRdr(jobdata::Mailing& mailing, const jobdata::Context& context, const 
             check.badZipFinder(fields, QStringView(row).last(stateLength), n);
         }
         pieces.pieceCount -= pieces.deletedRecordCount;
+        if (!nulRecords.empty())
+            platform::warning(nulRecordsMessage(path, nulRecords));
     } catch (...) {
         jobdata::setStageActive(jobdata::Stage::ReadingFile, false);
         throw;
     }
     jobdata::setStageActive(jobdata::Stage::ReadingFile, false);
+}
+
+QString nulRecordsMessage(const QString& path, const std::vector<int>& records)
+{
+    // At most ten numbers are named; the rest are counted.
+    constexpr std::size_t named = 10;
+    const std::size_t shown = std::min(records.size(), named);
+    QString numbers;
+    for (std::size_t k = 0; k < shown; ++k) {
+        if (k > 0)
+            numbers += k + 1 == shown && records.size() <= named ? QStringLiteral(" and ") : QStringLiteral(", ");
+        numbers += QString::number(records[k]);
+    }
+    if (records.size() > named)
+        numbers += QStringLiteral(" and %1 more").arg(records.size() - named);
+    const bool one = records.size() == 1;
+    return (one ? QStringLiteral("Record ") : QStringLiteral("Records ")) + numbers + QStringLiteral(" of the file ")
+           + QFileInfo(path).fileName() + (one ? QStringLiteral(" holds") : QStringLiteral(" hold"))
+           + QStringLiteral(" a NUL character, which does not belong in a text file, so Zelmoro could not read ")
+           + (one ? QStringLiteral("it and has put it") : QStringLiteral("them and has put them"))
+           + QStringLiteral(" with the rejected records. Please remove the character (or export your mailing list"
+                            " again) and prepare the mailing again if ")
+           + (one ? QStringLiteral("that record is") : QStringLiteral("those records are"))
+           + QStringLiteral(" to be mailed.");
 }
 
 } // namespace listio

@@ -27,6 +27,10 @@ void ckLeadingZeroes(jobdata::Mailing& mailing, const QString& path, int recordC
 void inputRdr(jobdata::Mailing& mailing, const jobdata::Context& context, const QString& path, int recordCount,
               int fieldCount, ListReadScope* reading = nullptr);
 
+// The warning after reading a text list whose records (by number, from 1) hold a NUL byte: they are
+// rejected, and it says why.
+QString nulRecordsMessage(const QString& path, const std::vector<int>& records);
+
 // City and state of one record by the list's columns: the pieceCity row and the state handed to the
 // check (two blanks when empty; empty text when the list has no city, state or city-state column).
 // A city-state value with trailing blanks is shortened in place.

@@ -680,6 +680,13 @@ bool firstLineIsARecord(const QStringList& lines, const QString& kind, ListEncod
 
 } // namespace
 
+QString emptyListMessage(const QString& path)
+{
+    return QStringLiteral("The file ") + QFileInfo(path).fileName()
+           + QStringLiteral(" is empty: there is no mailing list in it. Please check that you chose the right"
+                            " file, or save your mailing list into it again, and try again.");
+}
+
 QString asciiType(const QString& path, jobdata::ListFile& list, ListReadScope* reading)
 {
     TextFile file;
@@ -691,7 +698,11 @@ QString asciiType(const QString& path, jobdata::ListFile& list, ListReadScope* r
         return {};
     }
     list.encoding = file.encoding;
-    if (file.lines.isEmpty() || file.notText) {
+    if (file.lines.isEmpty() && !file.notText) {
+        platform::warning(emptyListMessage(path));
+        return {};
+    }
+    if (file.notText) {
         platform::warning(QStringLiteral(
             "It looks like this file contains some unusual non-text characters. Please open your file"
             " in TextEdit or WordPad, delete any non-text characters, save and try again."));
@@ -722,12 +733,29 @@ int countFields(const QString& line, const QString& kind, ListEncoding encoding)
     return splitLine(kind, encoding, std::numeric_limits<int>::max(), line, [](int, QStringView) {});
 }
 
+namespace {
+
+// Two lines of a bar list with as many bars, one of them ending with a bar and the other not: the
+// bar at the end closes the last field of the one, and the other has one more field after its
+// last bar (a heading whose last column has no name, or records that close no field at the end).
+// They are lines of one list, of the larger field count.
+bool sameBarsEndedOtherwise(const QString& first, const QString& second, const QString& kind)
+{
+    return kind == kindAsciiBar && first.count(u'|') == second.count(u'|')
+           && first.endsWith(u'|') != second.endsWith(u'|');
+}
+
+} // namespace
+
 int AsciiFldCtr(const QStringList& lines, const jobdata::ListFile& list)
 {
     int count = lines.isEmpty() ? 0 : countFields(lines.at(0), list.type, list.encoding);
     // A list of one line has no second line to compare with; it is a list of one record.
-    if (lines.size() > 1 && countFields(lines.at(1), list.type, list.encoding) != count)
-        count = 0;
+    if (lines.size() > 1) {
+        const int second = countFields(lines.at(1), list.type, list.encoding);
+        if (second != count)
+            count = sameBarsEndedOtherwise(lines.at(0), lines.at(1), list.type) ? std::max(count, second) : 0;
+    }
     if (count <= 0) {
         platform::warning(QStringLiteral("Zelmoro cannot read this kind of file. See the Help file for"
                                          " instructions on exporting your mailing list to an ascii file."));

@@ -139,6 +139,9 @@ private:
 // "|" that stands only inside quoted fields of a comma line leaves it a comma line.
 QString kindOfFirstLine(const QString& firstLine, ListEncoding encoding);
 
+// The refusal of a file that holds nothing: "The file <name> is empty: ...".
+QString emptyListMessage(const QString& path);
+
 // Decides the text kind of the file and its encoding (sets the list's encoding); empty text when the
 // file is refused, after its message was shown.
 QString asciiType(const QString& path, jobdata::ListFile& list, ListReadScope* reading = nullptr);

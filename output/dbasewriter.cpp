@@ -27,9 +27,15 @@ QString sixDigits(qint64 value)
     return QString::number(value).rightJustified(6, u'0');
 }
 
+// What the messages about the table call it.
+QString tableKind()
+{
+    return QStringLiteral("dBase file");
+}
+
 QString tableChangedMessage(const QString& fileName)
 {
-    return listChangedMessage(QStringLiteral("dBase file"), fileName);
+    return listChangedMessage(tableKind(), fileName);
 }
 
 // The whole table in memory, with the place of each live record; the values are put into the
@@ -136,13 +142,6 @@ QString dBaseQuestion(bool sortColumns, const QString& listFileName, const QStri
     return text + QStringLiteral(" is now ready to print your shipping labels.") + paragraph + printQuestionEnding();
 }
 
-QString listNotSavedMessage(const QString& listFileName)
-{
-    return QStringLiteral("Sorry, Zelmoro could not save the sorting information in the file ") + listFileName
-           + QStringLiteral(". It may be open in another application, locked or marked read-only. You may"
-                            " correct the problem and re-sort the file.");
-}
-
 WriterResult OutFiledBase(const jobdata::Mailing& mailing, const jobdata::Settings& settings, qint64 serial,
                           bool commandLineJob)
 {
@@ -154,8 +153,10 @@ WriterResult OutFiledBase(const jobdata::Mailing& mailing, const jobdata::Settin
     const bool sortColumns = jobdata::prefs::saveResults.text(settings) == u"0";
     const bool byLabelOrder = jobdata::prefs::labelOrder.text(settings) == u"0";
 
-    // The table must still be the one that was read: the same fields and as many live records as
-    // the job has pieces. Otherwise the values would land in other records or other fields.
+    // The table must still be the one that was read, not changed by another program meanwhile (a
+    // re-sort would give every record another's values), and, as a second guard, have the same
+    // fields and as many live records as the job has pieces.
+    refuseListChangedSinceRead(mailing, tableKind());
     const listio::DBaseHeader header = listio::readDBaseHeader(path);
     TableBytes table(path, header);
     if (table.liveCount() != pieces.pieceCount || header.bytes != mailing.list.dBaseHeader)
@@ -204,22 +205,19 @@ WriterResult OutFiledBase(const jobdata::Mailing& mailing, const jobdata::Settin
 
     const bool sortValuesWritten = sortColumn >= 0 || trayColumn >= 0 || bundleColumn >= 0;
     const bool trackingWritten = trackingColumn >= 0;
-    bool saved = true;
-    try {
-        // A table without any of the fields is left as it is.
-        if (sortValuesWritten || trackingWritten)
+    // A table without any of the fields is left as it is.
+    if (sortValuesWritten || trackingWritten) {
+        refuseListChangedSinceRead(mailing, tableKind());
+        try {
             platform::writeFileAtomically(path, table.bytes());
-    } catch (const platform::FileError&) {
-        saved = false;
+        } catch (const platform::FileError& e) {
+            throw listio::ListReadError(listNotSavedMessage(fileName, QString::fromUtf8(e.what())));
+        }
     }
     labels::saveLabelFile(mailing, labelList);
 
     WriterResult result;
     result.serial = running;
-    if (!saved) {
-        platform::warning(listNotSavedMessage(fileName));
-        return result;
-    }
     const QString sequenceField =
         sortColumn >= 0 && sortColumn < header.fieldCount() ? header.names.at(sortColumn) : QString();
     result.printNow = commandLineJob

@@ -11,9 +11,9 @@ namespace output {
 // Writes the sort values into the table at the mailing's list path (prefs line 6 "0" or "1": the same
 // fields either way), writes the label data file and asks the print question (not in a command-line
 // job). The table is written whole through a copy that replaces it, so a failed write leaves it as
-// it was: the failure is shown, the label data file is still written, and no labels are printed
-// now. A table that changed since it was read is not written at all (ListReadError). serial: the
-// first tracking serial when the program creates them.
+// it was and fails the job (ListReadError with listNotSavedMessage). A table that changed since it
+// was read, or is gone, is not written at all (ListReadError). serial: the first tracking serial
+// when the program creates them.
 WriterResult OutFiledBase(const jobdata::Mailing& mailing, const jobdata::Settings& settings, qint64 serial,
                           bool commandLineJob);
 
@@ -22,8 +22,5 @@ WriterResult OutFiledBase(const jobdata::Mailing& mailing, const jobdata::Settin
 // field gets no tracking numbers: the question then says so and where they are.
 QString dBaseQuestion(bool sortColumns, const QString& listFileName, const QString& sequenceField,
                       bool trackingWritten = true, bool sortValuesWritten = true);
-
-// The warning when the table could not be saved.
-QString listNotSavedMessage(const QString& listFileName);
 
 } // namespace output

@@ -624,13 +624,33 @@ QString listChangedMessage(const QString& what, const QString& fileName)
            + paragraph + QStringLiteral("Please prepare the mailing again.");
 }
 
+QString listGoneMessage(const QString& what, const QString& fileName)
+{
+    return QStringLiteral("Sorry, the ") + what + u' ' + fileName
+           + QStringLiteral(" is no longer where Zelmoro read it: it was deleted, moved or renamed since. The"
+                            " sorting information cannot be written into it, and Zelmoro has not made the file"
+                            " again.")
+           + paragraph + QStringLiteral("Please prepare the mailing again.");
+}
+
 void refuseListChangedSinceRead(const jobdata::Mailing& mailing, const QString& what)
 {
-    // Only a file can be written over; what took the place of a list that is gone (a folder) makes
-    // the save itself fail.
     const QString& path = mailing.pieces.listPath;
-    if (QFileInfo(path).isFile() && listio::fileStampOf(path) != mailing.list.stampAsRead)
-        throw listio::ListReadError(listChangedMessage(what, QFileInfo(path).fileName()));
+    const QString fileName = QFileInfo(path).fileName();
+    // A list that is gone is not made again from the job's copy.
+    if (!QFileInfo(path).isFile())
+        throw listio::ListReadError(listGoneMessage(what, fileName));
+    if (listio::fileStampOf(path) != mailing.list.stampAsRead)
+        throw listio::ListReadError(listChangedMessage(what, fileName));
+}
+
+QString listNotSavedMessage(const QString& listFileName, const QString& reason)
+{
+    return QStringLiteral("Sorry, Zelmoro could not save the sorting information in the file ") + listFileName
+           + QStringLiteral(", so the file is as it was and the mailing was not prepared.") + paragraph + reason
+           + paragraph
+           + QStringLiteral("The file may be open in another application, locked or marked read-only, or its disk"
+                            " may be full. You may correct the problem and re-sort the file.");
 }
 
 int fieldCountOfReadList(const jobdata::Mailing& mailing)
@@ -712,13 +732,21 @@ public:
                     .arg(path, QString::fromStdString(error.message())));
         m_list = list;
         m_kept = kept;
+        m_stamp = listio::fileStampOf(path);
     }
 
-    // Puts the kept list back in place of the list; false when that failed.
+    // Puts the kept list back in place of the list; false when that failed. A list the job did not
+    // replace (its write failed, or it was refused) is left as it stands, and one that is gone is
+    // not made again.
     bool putBack()
     {
         if (m_kept.empty())
             return true;
+        const jobdata::FileStamp now = listio::fileStampOf(QString::fromStdU16String(m_list.u16string()));
+        if (now == m_stamp || now.size < 0) {
+            forget();
+            return true;
+        }
         std::error_code error;
         std::filesystem::rename(m_kept, m_list, error);
         if (error) {
@@ -751,6 +779,7 @@ public:
 private:
     std::filesystem::path m_list;
     std::filesystem::path m_kept;
+    jobdata::FileStamp m_stamp;   // the list as it was kept
 };
 
 QString listNotPutBackMessage(const QString& path)

@@ -89,9 +89,17 @@ QStringView fiveDigits(qint64 value, NumberText& text);
 // + what (the file, the workbook, the dBase file) + its name + " has changed since Zelmoro read
 // it, ...".
 QString listChangedMessage(const QString& what, const QString& fileName);
+// The refusal to write a list that is no longer there: "Sorry, the " + what + its name + " is no
+// longer where Zelmoro read it: ...". Nothing is made in its place.
+QString listGoneMessage(const QString& what, const QString& fileName);
 // Throws ListReadError with listChangedMessage when the list at the pieces' listPath is no longer the
-// file whose records were read (the stamp of the mailing's list), so that nothing is written over it.
+// file whose records were read (the stamp of the mailing's list), so that nothing is written over it,
+// and with listGoneMessage when no file stands there any more.
 void refuseListChangedSinceRead(const jobdata::Mailing& mailing, const QString& what);
+
+// The failure of a job whose list could not be saved (the list is as it was); reason: what the
+// system said.
+QString listNotSavedMessage(const QString& listFileName, const QString& reason);
 
 // The field count of the list that was read, from its header line and first records as read.
 int fieldCountOfReadList(const jobdata::Mailing& mailing);

@@ -138,6 +138,17 @@ bool listStartsWithByteOrderMark(const QString& path)
     return file.open(QIODevice::ReadOnly) && file.read(3) == QByteArray("\xEF\xBB\xBF");
 }
 
+// Whether the list's last line ends with a line break; a list written without one is written back
+// without one.
+bool lastLineEnded(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() == 0 || !file.seek(file.size() - 1))
+        return true;
+    const QByteArray last = file.read(1);
+    return last == "\n" || last == "\r";
+}
+
 // Appends empty fields to a line of the list: unnamed columns to a heading, empty values to a
 // record.
 void appendEmptyFields(const QString& kind, QString& line, int count, bool heading)
@@ -232,10 +243,15 @@ std::vector<OutputColumn> addedColumns(const std::vector<OutputColumn>& written,
 }
 
 // The list's heading line with the names of the added columns.
-QString headingWithAddedColumns(const jobdata::Mailing& mailing, const std::vector<OutputColumn>& added)
+QString headingWithAddedColumns(const jobdata::Mailing& mailing, const std::vector<OutputColumn>& added, int fieldCount)
 {
     const jobdata::ListFile& list = mailing.list;
     QString heading = mailing.pieces.mergeHeader;
+    // A heading of fewer fields than the records (a bar heading that ends with a bar over records
+    // that do not) gets its unnamed columns first, so that the new names stand over the new values.
+    if (!added.empty() && !heading.isEmpty())
+        appendEmptyFields(list.type, heading, fieldCount - listio::countFields(heading, list.type, list.encoding),
+                          true);
     // A heading whose last name opens a quote and never closes it would take the new names into
     // that one; the quote is closed first, which leaves the heading's own names as they read.
     if (listio::isCommaKind(list.type) && !added.empty()) {
@@ -326,16 +342,23 @@ std::vector<bool> piecesWithRecords(const jobdata::PieceTable& pieces)
 class ListFile {
 public:
     explicit ListFile(const jobdata::Mailing& mailing)
-        : m_read(mailing.list),
+    try : m_read(mailing.list),
           m_firstRow(listio::kindHasHeaderLine(m_read.type) ? 0 : 1),
           m_lines(mailing.pieces.pieceCount + 1 - m_firstRow),
+          m_lineBreak(m_read.lineBreak.toLatin1()),
+          m_lastEnded(lastLineEnded(mailing.pieces.listPath)),
           m_file(mailing.pieces.listPath, m_lines,
                  m_read.encoding == listio::ListEncoding::Utf8 ? platform::appendUtf8 : platform::appendWindows1252,
                  m_read.encoding == listio::ListEncoding::Utf8 && listStartsWithByteOrderMark(mailing.pieces.listPath)
                      ? QByteArrayView("\xEF\xBB\xBF")
                      : QByteArrayView(),
-                 m_read.lineBreak.toLatin1())
+                 m_lastEnded ? QByteArrayView(m_lineBreak) : QByteArrayView()),
+          m_path(mailing.pieces.listPath)
     {
+        if (!m_lastEnded)
+            m_put.assign(std::size_t(std::max<qsizetype>(m_lines, 0)), false);
+    } catch (const platform::FileError& e) {
+        notSaved(mailing.pieces.listPath, e);
     }
 
     void put(int row, QStringView line)
@@ -348,16 +371,46 @@ public:
                 writeFirstTwo();
             return;
         }
-        m_file.put(at, line);
+        putLine(at, line);
     }
 
     void commit()
     {
         writeFirstTwo();
-        m_file.commit();
+        // Without line ends of its own the file would join the lines not handed over.
+        for (std::size_t k = 0; k < m_put.size(); ++k) {
+            if (!m_put[k])
+                putLine(qsizetype(k), QStringView());
+        }
+        try {
+            m_file.commit();
+        } catch (const platform::FileError& e) {
+            notSaved(m_path, e);
+        }
     }
 
 private:
+    // A list that cannot be written stays as it was, and the job fails saying so.
+    [[noreturn]] static void notSaved(const QString& path, const platform::FileError& e)
+    {
+        throw listio::ListReadError(listNotSavedMessage(QFileInfo(path).fileName(), QString::fromUtf8(e.what())));
+    }
+
+    // Line `at` of the file with its line break: every line's, but for the last one of a list
+    // whose last line had none.
+    void putLine(qsizetype at, QStringView line)
+    {
+        if (m_lastEnded) {
+            m_file.put(at, line);
+            return;
+        }
+        m_put[std::size_t(at)] = true;
+        if (at + 1 == m_lines)
+            m_file.put(at, line);
+        else
+            m_file.put(at, line.toString() + QLatin1String(m_lineBreak));
+    }
+
     void writeFirstTwo()
     {
         if (m_firstTwoWritten)
@@ -368,17 +421,21 @@ private:
         evenFirstTwoLines(m_read, firstTwo, m_firstRow == 0);
         for (qsizetype k = 0; k < firstTwo.size(); ++k) {
             if (m_given[k] || !firstTwo.at(k).isEmpty())
-                m_file.put(k, firstTwo.at(k));
+                putLine(k, firstTwo.at(k));
         }
     }
 
     const jobdata::ListFile& m_read;   // the list as it was read: its kind, encoding and line break
     int m_firstRow;
     qsizetype m_lines;
+    QByteArray m_lineBreak;
+    bool m_lastEnded;                  // false: the last line is written without a line break
     platform::OrderedLineFile m_file;
     QString m_firstTwo[2];
     bool m_given[2] = {false, false};
     bool m_firstTwoWritten = false;
+    QString m_path;
+    std::vector<bool> m_put;           // the lines handed over, kept only when the last has no line break
 };
 
 // The list and label lines while the pieces are written, with the next sequence number and the
@@ -541,7 +598,7 @@ WriterResult OutFileAscii(const jobdata::Mailing& mailing, const jobdata::Settin
                         RecordRebuilder(mailing.list, fieldCount, roles, added),
                         serial, list, labelFile, labels::BarcodeMaker(settings, labels::createStc(settings, true))};
     if (listio::kindHasHeaderLine(mailing.list.type))
-        list.put(0, headingWithAddedColumns(mailing, added));
+        list.put(0, headingWithAddedColumns(mailing, added, fieldCount));
 
     const Placement placement = placementPass(mailing, piecesWithRecords(pieces));
     writePlacedPieces(writing, placement, labelJobOfSort(mailing, settings));

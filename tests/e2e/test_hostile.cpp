@@ -381,7 +381,9 @@ std::vector<Case> catalogue()
     const QByteArray good = heading + houstonRecords;
     return {
         // Text lists.
-        {"an empty list", "empty.csv", bytes({}), nonText, 1},
+        {"an empty list", "empty.csv", bytes({}),
+         "The file empty.csv is empty: there is no mailing list in it. Please check that you chose the right file, or"
+         " save your mailing list into it again, and try again.", 1},
         {"a heading and no records", "heading.csv", bytes(heading),
          "Sorry, there were no records found in the file heading.csv. Make sure you have chosen a mailing list file in "
          "a valid format.\\n\\nPlease contact us if you are unable to solve this problem.", 1},

@@ -228,7 +228,10 @@ TEST_F(ListTest, AsciiTypeMessages)
         {"NAME,ADDRESS,CITY,ST,ZIP\nA,B,C,D,60601\n", listio::kindAsciiMerge, {}},
         {"\nNAME,ZIP\n", QString(), {blankLineMessage, formatMessage}},
         {"JOHN SMITH\n12 OAK ST\n", QString(), {formatMessage}},
-        {"", QString(), {nonTextMessage}},
+        // An empty file is called empty.
+        {"", QString(),
+         {QStringLiteral("The file kind3.txt is empty: there is no mailing list in it. Please check that you chose"
+                         " the right file, or save your mailing list into it again, and try again.")}},
         // A stray NUL in a record is that record's matter; UTF-16 and binary files are not text.
         {QByteArray("NAME,ZIP\nA\0B,60601\n", 19), listio::kindAsciiMerge, {}},
         {QByteArray("\xFF\xFEN\0A\0M\0E\0", 10), QString(), {nonTextMessage}},
@@ -314,6 +317,30 @@ TEST_F(ListTest, FieldCountCheck)
     list.type = listio::kindAsciiBar;
     EXPECT_EQ(listio::AsciiFldCtr(QStringList{QStringLiteral("NAME|ZIP|"), QStringLiteral("A|60601")}, list), 2);
     EXPECT_EQ(shownTexts(), QStringList());
+
+    // Bar lines with as many bars, one closing its last field with a bar and the other not, are
+    // lines of one list of the larger count: a heading whose last column has no name, or a record
+    // whose last field is empty. Lines of other bar counts are still refused.
+    struct BarCase {
+        const char16_t* heading;
+        const char16_t* record;
+        int count;
+    };
+    const BarCase barCases[] = {
+        {u"NAME|ZIP|", u"A|60601|555-0100", 3},
+        {u"NAME|ZIP|PHONE", u"A|60601|", 3},
+        {u"|NAME|ZIP", u"|A|60601|", 3},
+        {u"NAME|ZIP|", u"A|B|60601|X", 0},
+        {u"NAME|ZIP", u"A|60601|X|", 0},
+    };
+    for (const BarCase& c : barCases) {
+        prompts().clear();
+        SCOPED_TRACE(QString::fromUtf16(c.record).toStdString());
+        EXPECT_EQ(listio::AsciiFldCtr(QStringList{QString::fromUtf16(c.heading), QString::fromUtf16(c.record)}, list),
+                  c.count);
+        EXPECT_EQ(shownTexts(), c.count == 0 ? QStringList{fieldCountMessage} : QStringList());
+    }
+    prompts().clear();
 
     // A line that splits into more fields than the heading is refused, even when its extra field
     // comes from text after a closing quote (the splitter would put the ZIP code in a third column).

@@ -203,25 +203,79 @@ TEST_F(DBaseWriter, ATableChangedSinceItWasReadIsNotWritten)
     }
 }
 
-TEST_F(DBaseWriter, ATableThatCannotBeReplacedIsLeftAsItWasAndTheFailureShown)
+// Changes that keep the header and the live records' count: only the table's stamp tells them.
+// Each is saved as another program saves, a new file put in the table's place.
+TEST_F(DBaseWriter, ATableEditedReSortedOrDeletedSinceItWasReadIsNotWritten)
+{
+    const QString changedMessage = QStringLiteral(
+        "Sorry, the dBase file mailing.dbf has changed since Zelmoro read it, so the sorting information cannot be"
+        " written into it. Zelmoro has not changed the file.\r\rPlease prepare the mailing again.");
+    const QString goneMessage = QStringLiteral(
+        "Sorry, the dBase file mailing.dbf is no longer where Zelmoro read it: it was deleted, moved or renamed"
+        " since. The sorting information cannot be written into it, and Zelmoro has not made the file again.\r\r"
+        "Please prepare the mailing again.");
+    // The header is 353 bytes long, each record 115.
+    const std::vector<std::tuple<const char*, std::function<void(QByteArray&)>, QString>> changes{
+        {"a name edited", [](QByteArray& b) { b[353 + 1] = 'X'; }, changedMessage},
+        {"the first two records swapped",
+         [](QByteArray& b) { b = b.left(353) + b.mid(353 + 115, 115) + b.mid(353, 115) + b.mid(353 + 230); },
+         changedMessage},
+        {"deleted", nullptr, goneMessage},
+    };
+    for (const auto& [what, change, message] : changes) {
+        SCOPED_TRACE(what);
+        readTable();
+        QByteArray changed = testsupport::readFile(path);
+        if (change) {
+            change(changed);
+            testsupport::writeFile(path + QStringLiteral(".new"), changed);
+            ASSERT_TRUE(QFile::remove(path));
+            ASSERT_TRUE(QFile::rename(path + QStringLiteral(".new"), path));
+        } else {
+            ASSERT_TRUE(QFile::remove(path));
+        }
+        try {
+            outFile();
+            ADD_FAILURE() << "the changed table was written";
+        } catch (const listio::ListReadError& e) {
+            EXPECT_EQ(e.message(), message);
+        }
+        if (change)
+            EXPECT_EQ(testsupport::readFile(path), changed);
+        else
+            EXPECT_FALSE(QFileInfo::exists(path)) << "the deleted table was made again";
+        EXPECT_FALSE(QFile::exists(labels::labelFilePath(mailing)));
+        EXPECT_EQ(manifestsMade, 0);
+    }
+}
+
+TEST_F(DBaseWriter, ATableThatCannotBeReplacedFailsTheJobAndIsLeftAsItWas)
 {
     // A name as long as the file system allows leaves no room for the copy written beside it.
     const QString name = QString(251, u'm') + QStringLiteral(".dbf");
     if (QFile(platform::folders().listFolder + name + QStringLiteral(".copy12")).open(QIODevice::WriteOnly))
         GTEST_SKIP() << "this file system takes names longer than 255 bytes";
     readTable(name);
-    prompts().queue(QStringLiteral("Yes"));
-    EXPECT_FALSE(outFile().printNow) << "no labels are printed now";
+    const QString serialBefore = jobdata::mailtype::nextSerial.text(context.settings);
+    try {
+        outFile();
+        ADD_FAILURE() << "the job went on without its table";
+    } catch (const listio::ListReadError& e) {
+        const QStringList parts = e.message().split(QStringLiteral("\r\r"));
+        ASSERT_EQ(parts.size(), 3) << e.message().toStdString();
+        EXPECT_EQ(parts[0], QStringLiteral("Sorry, Zelmoro could not save the sorting information in the file ") + name
+                                + QStringLiteral(", so the file is as it was and the mailing was not prepared."));
+        EXPECT_TRUE(parts[1].startsWith(QStringLiteral("Cannot "))) << parts[1].toStdString();
+        EXPECT_EQ(parts[2], QStringLiteral("The file may be open in another application, locked or marked read-only,"
+                                           " or its disk may be full. You may correct the problem and re-sort the"
+                                           " file."));
+    }
     EXPECT_EQ(testsupport::readFile(path), before);
-    EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("Sorry, Zelmoro could not save the sorting information in the file ")
-                                        + name
-                                        + QStringLiteral(". It may be open in another application, locked or marked"
-                                                         " read-only. You may correct the problem and re-sort the file.")});
-    // The labels can still be printed later from the label data file.
-    const QStringList labels = QString::fromLatin1(labelFile()).split(u'\n');
-    ASSERT_EQ(labels.size(), 8);
-    EXPECT_TRUE(labels[1].contains(QStringLiteral("\t1\t\t420787011234") + tracking(1) + u'\t'));
-    EXPECT_EQ(jobdata::mailtype::nextSerial.text(context.settings), QStringLiteral("6"));
+    EXPECT_TRUE(shownTexts().isEmpty()) << "no question, and no word of putting the table back";
+    // Nothing of the job is kept: no label data, no manifest, and the serials are free again.
+    EXPECT_FALSE(QFile::exists(labels::labelFilePath(mailing)));
+    EXPECT_EQ(manifestsMade, 0);
+    EXPECT_EQ(jobdata::mailtype::nextSerial.text(context.settings), serialBefore);
 }
 
 TEST_F(DBaseWriter, LabelsOnlyLeavesTheTableAsItWas)

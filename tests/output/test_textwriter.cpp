@@ -507,6 +507,45 @@ TEST_F(TextWriter, AListOfLineFeedsOrCarriageReturnsKeepsThem)
     }
 }
 
+TEST_F(TextWriter, AListWithoutALineBreakAtItsEndGetsNoneAfterItsLastLine)
+{
+    for (const char* lineBreak : {"\n", "\r\n", "\r"}) {
+        SCOPED_TRACE(QByteArray(lineBreak).toHex().toStdString());
+        setJob({{QStringLiteral("5DG"), QStringLiteral("AUSTIN TX 78701")}}, {1}, {{78701, 1, 1}});
+        set(jobdata::mailtype::nextSerial, QStringLiteral("1"));
+        const QString path = writeList(QStringLiteral("unended.csv"), QByteArray("Name,Address,City,State,Zip")
+                                                                         + lineBreak + "Ann,1 Oak St,Austin,TX,78701");
+        readForSort(path);
+        outFile();
+        EXPECT_EQ(testsupport::readFile(path),
+                  QByteArray("Name,Address,City,State,Zip,sack,bundle,sequence,tracking") + lineBreak
+                      + "\"Ann\",\"1 Oak St\",\"Austin\",\"TX\",\"78701\",\"00001\",\"00001\",\"00001\","
+                        "\"9300112345600000000019\"");
+        prompts().clear();
+    }
+}
+
+TEST_F(TextWriter, AListDeletedWhileTheJobRanIsNotMadeAgain)
+{
+    const QString path = writeList(QStringLiteral("mailing.csv"), mergeList);
+    readForSort(path);
+    austinAndDallasJob();
+    ASSERT_TRUE(QFile::remove(path));
+    try {
+        outFile();
+        ADD_FAILURE() << "the deleted list was written";
+    } catch (const listio::ListReadError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Sorry, the file mailing.csv is no longer where Zelmoro read it: it was"
+                                              " deleted, moved or renamed since. The sorting information cannot be"
+                                              " written into it, and Zelmoro has not made the file again.\r\rPlease"
+                                              " prepare the mailing again."));
+    }
+    EXPECT_EQ(QDir(platform::folders().listFolder).entryList(QDir::Files), QStringList());
+    EXPECT_FALSE(QFile::exists(labels::labelFilePath(mailing)));
+    EXPECT_EQ(manifestsMade, 0);
+    EXPECT_EQ(jobdata::mailtype::nextSerial.text(context.settings), QStringLiteral("1"));
+}
+
 TEST_F(TextWriter, ARecordRejectedForAFieldTooManyKeepsItsPlaceAndGetsTheUnplacedValues)
 {
     // A comma too many puts the state where the ZIP code belongs: the record is rejected.
