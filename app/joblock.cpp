@@ -6,14 +6,18 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/file.h>
 #include <unistd.h>
 #else
 #include <QLockFile>
+#include <QSaveFile>
 #endif
 
 namespace app {
@@ -29,6 +33,16 @@ QString lockPath()
 QString otherJobOf(const QByteArray& bytes)
 {
     return QString::fromUtf8(bytes.left(bytes.indexOf('\n') < 0 ? 300 : bytes.indexOf('\n')).left(300)).trimmed();
+}
+
+// The folder the lock file could not be made in: the job folder, or the nearest folder above it
+// that there is when it could not be made.
+QString folderNotWritten()
+{
+    QString folder = QDir::cleanPath(presort::jobFolder());
+    while (!QFileInfo(folder).isDir() && QFileInfo(folder).path() != folder)
+        folder = QFileInfo(folder).path();
+    return QDir::toNativeSeparators(folder);
 }
 
 #ifndef Q_OS_UNIX
@@ -60,70 +74,146 @@ QByteArray HomeLock::description(const QString& what) const
 
 #ifdef Q_OS_UNIX
 
-bool HomeLock::acquire(QString& otherJob)
+namespace {
+
+// Holds the job folder's gate: the lock file at the path is looked at, replaced or removed only by
+// the one program that holds it, so no program takes a lock file for unheld in the moment another
+// has it in hand. The gate is held for a few system calls, never while a job runs; the system lets go
+// of it when the program ends however it ends.
+class Gate {
+public:
+    Gate() : m_fd(::open(QFile::encodeName(presort::jobFolder()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        while (m_fd >= 0 && ::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
+    ~Gate()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Gate(const Gate&) = delete;
+    Gate& operator=(const Gate&) = delete;
+    bool open() const { return m_fd >= 0; }
+
+private:
+    int m_fd;
+};
+
+// A new lock file holding `text` whole, locked by this program, at the lock's path in place of what
+// was there; its descriptor, or -1 when it cannot be written. Called with the gate held.
+int placeLockFile(const QByteArray& text)
 {
-    const QByteArray path = QFile::encodeName(lockPath());
-    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        otherJob = QString();
-        return false;
+    QByteArray path = QFile::encodeName(lockPath() + QStringLiteral(".XXXXXX"));
+    const int fd = ::mkostemp(path.data(), O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    ::fchmod(fd, 0600);
+    qsizetype done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.constData() + done, std::size_t(text.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += n;
     }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        char bytes[512];
-        const ssize_t n = ::pread(fd, bytes, sizeof bytes, 0);
-        otherJob = n > 0 ? otherJobOf(QByteArray(bytes, qsizetype(n))) : QString();
+    if (done != text.size() || ::flock(fd, LOCK_EX | LOCK_NB) != 0
+        || ::rename(path.constData(), QFile::encodeName(lockPath()).constData()) != 0) {
+        ::unlink(path.constData());
         ::close(fd);
-        return false;
+        return -1;
     }
-    m_lockFile = fd;
-    return true;
+    return fd;
+}
+
+} // namespace
+
+HomeLock::Taken HomeLock::acquire(const QByteArray& text, QString& otherJob)
+{
+    otherJob.clear();
+    if (!QDir().mkpath(presort::jobFolder()))
+        return Taken::CannotWrite;
+    const Gate gate;
+    if (!gate.open())
+        return Taken::CannotWrite;
+    const int found = ::open(QFile::encodeName(lockPath()).constData(), O_RDONLY | O_CLOEXEC);
+    if (found >= 0 && ::flock(found, LOCK_EX | LOCK_NB) != 0) {
+        char bytes[512];
+        const ssize_t n = ::pread(found, bytes, sizeof bytes, 0);
+        otherJob = n > 0 ? otherJobOf(QByteArray(bytes, qsizetype(n))) : QString();
+        ::close(found);
+        return Taken::HeldByAnother;
+    }
+    // No lock file, or one a job that ended without letting go of it (it was killed) left.
+    m_lockFile = placeLockFile(text);
+    if (found >= 0)
+        ::close(found);
+    return m_lockFile >= 0 ? Taken::Yes : Taken::CannotWrite;
 }
 
 void HomeLock::write(const QByteArray& text)
 {
     if (m_lockFile < 0)
         return;
-    // What is written only names the job for others; the lock holds whatever it says.
-    if (::ftruncate(m_lockFile, 0) != 0 || text.isEmpty())
+    // A new file with the new words takes the old one's place; the lock is held on both meanwhile.
+    // What is written only names the job for others: when it cannot be written the old words stay.
+    const Gate gate;
+    if (!gate.open())
         return;
-    [[maybe_unused]] const ssize_t written = ::pwrite(m_lockFile, text.constData(), std::size_t(text.size()), 0);
+    const int placed = placeLockFile(text);
+    if (placed < 0)
+        return;
+    ::close(m_lockFile);
+    m_lockFile = placed;
 }
 
 void HomeLock::release()
 {
     if (m_lockFile < 0)
         return;
-    write({});
-    ::flock(m_lockFile, LOCK_UN);
-    ::close(m_lockFile);
+    {
+        // The lock file goes with the job, so that it names no job that has ended.
+        const Gate gate;
+        ::unlink(QFile::encodeName(lockPath()).constData());
+        ::close(m_lockFile);
+    }
     m_lockFile = -1;
 }
 
 #else
 
-bool HomeLock::acquire(QString& otherJob)
+HomeLock::Taken HomeLock::acquire(const QByteArray& text, QString& otherJob)
 {
+    otherJob.clear();
+    if (!QDir().mkpath(presort::jobFolder()))
+        return Taken::CannotWrite;
     auto file = std::make_unique<QLockFile>(lockPath());
     file->setStaleLockTime(0);
     if (!file->tryLock(0)) {
+        if (file->error() != QLockFile::LockFailedError)
+            return Taken::CannotWrite;
         QFile info(infoPath());
         otherJob = info.open(QIODevice::ReadOnly) ? otherJobOf(info.read(512)) : QString();
-        return false;
+        return Taken::HeldByAnother;
     }
     m_lockFile = std::move(file);
-    return true;
+    write(text);
+    return Taken::Yes;
 }
 
 void HomeLock::write(const QByteArray& text)
 {
-    QFile info(infoPath());
-    if (info.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    QSaveFile info(infoPath());
+    if (info.open(QIODevice::WriteOnly)) {
         info.write(text);
+        info.commit();
+    }
 }
 
 void HomeLock::release()
 {
-    write({});
+    QFile::remove(infoPath());
     m_lockFile.reset();
 }
 
@@ -136,17 +226,21 @@ JobLock::JobLock(HomeLock& home, const QString& what) : m_home(home)
         ++m_home.m_holders;
         return;
     }
-    QDir().mkpath(presort::jobFolder());
+    m_home.m_startedText = platform::now().toString(QStringLiteral("h:mm:ss AP"));
     QString otherJob;
-    if (!m_home.acquire(otherJob)) {
+    switch (m_home.acquire(m_home.description(what), otherJob)) {
+    case HomeLock::Taken::Yes:
+        m_held = true;
+        m_outermost = true;
+        m_home.m_holders = 1;
+        return;
+    case HomeLock::Taken::HeldByAnother:
         m_refusal = jobRunningMessage(otherJob);
         return;
+    case HomeLock::Taken::CannotWrite:
+        m_refusal = lockFolderNotWritableMessage(folderNotWritten());
+        return;
     }
-    m_held = true;
-    m_outermost = true;
-    m_home.m_holders = 1;
-    m_home.m_startedText = platform::now().toString(QStringLiteral("h:mm:ss AP"));
-    m_home.write(m_home.description(what));
 }
 
 JobLock::~JobLock()
@@ -170,6 +264,14 @@ QString jobRunningMessage(const QString& otherJob)
     return QStringLiteral("Sorry, another Zelmoro job is using your tracking numbers and mailing files right now")
            + which + QStringLiteral(".\r\rOnly one job at a time may hand out tracking numbers, so this one was not"
                                     " started. Please wait until the other job has finished, then try again.");
+}
+
+QString lockFolderNotWritableMessage(const QString& folder)
+{
+    return QStringLiteral("Sorry, Zelmoro cannot write in the folder \"%1\", so this job was not started.\r\rZelmoro"
+                          " keeps its working files there while a job runs. Please make sure you may write in"
+                          " that folder, then try again.")
+        .arg(folder);
 }
 
 } // namespace app

@@ -5,6 +5,11 @@
 // home's job lock while it runs; a second job started meanwhile does not wait but ends at once,
 // naming the job that holds it. The operating system lets go of the lock when its program ends in
 // any way, so a program that was killed never leaves a lock that blocks the next start.
+//
+// The lock file says which job holds it. It is written whole before it takes the lock's place, so a
+// job that finds the lock held always reads the other job's words, never an empty or half-written
+// file. A lock file that cannot be made (a folder the user may not write in) is said to be that,
+// not another job.
 #include <QString>
 
 #include <memory>
@@ -25,7 +30,9 @@ public:
 
 private:
     friend class JobLock;
-    bool acquire(QString& otherJob);
+    // How an attempt to take the lock ended; `otherJob` is the holder's words when it is held.
+    enum class Taken { Yes, HeldByAnother, CannotWrite };
+    Taken acquire(const QByteArray& text, QString& otherJob);
     void write(const QByteArray& text);
     void release();
     QByteArray description(const QString& what) const;
@@ -34,6 +41,7 @@ private:
     QString m_startedText;
 #ifdef Q_OS_UNIX
     // flock is let go by the system with the last descriptor, when the program ends however it ends.
+    // The descriptor is that of the file now at the lock's path, which holds this job's words.
     int m_lockFile = -1;
 #else
     // Elsewhere a lock file whose program is no longer running counts as left behind and is taken over.
@@ -68,7 +76,10 @@ private:
 };
 
 // The message when another job holds the lock; otherJob is what that job wrote into it (empty
-// when it wrote nothing yet).
+// when it wrote nothing).
 QString jobRunningMessage(const QString& otherJob);
+
+// The message when the lock file cannot be made in `folder`.
+QString lockFolderNotWritableMessage(const QString& folder);
 
 } // namespace app

@@ -8,7 +8,10 @@ build="$top/build-test"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZELMORO_SANITIZE=ON -DZELMORO_TESTS=ON >/dev/null
 cmake --build "$build" --parallel
 export QT_QPA_PLATFORM=offscreen
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
+# Leaks are checked in every test program and every program a test starts. The leak checker's
+# interceptor of thread-local storage is off: it misreads the storage of libraries loaded after the
+# start (the system's print support pulls in some) and then crashed at a program's exit.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0"
 export LSAN_OPTIONS="suppressions=$top/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 cd "$build"

@@ -57,6 +57,12 @@ QString fixture(const QString& relativePath)
     return QStringLiteral(ZELMORO_FIXTURES "/") + relativePath;
 }
 
+QString leakCheckOptions(const QString& options)
+{
+    // The last setting of an option counts.
+    return (options.isEmpty() ? QString() : options + u':') + QStringLiteral("intercept_tls_get_addr=0");
+}
+
 QProcessEnvironment programEnvironment(const QString& home)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -66,6 +72,9 @@ QProcessEnvironment programEnvironment(const QString& home)
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     // The program sees the test's printers (none unless named), never the machine's.
     env.insert(QStringLiteral("ZELMORO_PRINTERS"), qEnvironmentVariable("ZELMORO_PRINTERS"));
+    // The leak checker checks the program, without the interceptor with which it follows the
+    // thread-local storage of libraries loaded later (the print support's); see leakCheckOptions.
+    env.insert(QStringLiteral("ASAN_OPTIONS"), leakCheckOptions(env.value(QStringLiteral("ASAN_OPTIONS"))));
     return env;
 }
 

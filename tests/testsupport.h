@@ -32,5 +32,11 @@ QString fixture(const QString& relativePath);
 // The environment in which a test starts the program itself: the test's own, with HOME pointing at
 // the given folder, the XDG folders unset (as TempHome does) and the offscreen platform.
 QProcessEnvironment programEnvironment(const QString& home);
+// The sanitizer options a test gives a program it starts, from the test's own: leaks are checked,
+// but the thread-local storage of libraries loaded after the start (the system's print support
+// pulls in some) is not followed by the interceptor that misreads it: the leak checker crashed at
+// such a program's exit, reading a block it took for thread-local storage. That storage is still
+// searched for pointers, as memory the dynamic loader allocated.
+QString leakCheckOptions(const QString& options);
 
 } // namespace testsupport

@@ -11,8 +11,14 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <map>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -173,9 +179,165 @@ TEST(OneMailingAtATime, AJobKilledWhileItHoldsTheHomeDoesNotBlockTheNext)
     EXPECT_FALSE(done.log.contains("another Zelmoro job")) << done.log.toStdString();
     EXPECT_NE(testsupport::readFile(first), third);
     EXPECT_NE(testsupport::readFile(program.support() + QStringLiteral("ssfFile.manifest")), lastMailing["ssfFile.manifest"]);
-    // The lock no longer names a job, and nothing the killed job began is left for a later one.
-    EXPECT_EQ(testsupport::readFile(lock), QByteArray());
-    EXPECT_EQ(QDir(program.support() + QStringLiteral("job")).entryList(QDir::Files), QStringList{QStringLiteral("lock")});
+    // No lock names a job any more, and nothing the killed job began is left for a later one.
+    EXPECT_FALSE(QFile::exists(lock));
+    EXPECT_EQ(QDir(program.support() + QStringLiteral("job")).entryList(QDir::Files), QStringList());
+}
+
+namespace {
+
+// A job held at its first message while it holds the home: its prompt log is a pipe that nobody
+// reads until the test lets the job go on, so the job cannot end (and let go of the home) before.
+class HeldJob {
+public:
+    HeldJob(e2e::ProgramHome& program, const QString& list) : m_pipe(program.home.path() + QStringLiteral("/held.log"))
+    {
+        program.prepare(m_process, {}, m_pipe);
+        if (::mkfifo(QFile::encodeName(m_pipe).constData(), 0600) != 0)
+            throw std::runtime_error("cannot make a pipe");
+        m_process.start(e2e::ProgramHome::program(), {list, QStringLiteral("NOWARN")});
+    }
+
+    // Lets the job go on to its end, reading its messages; what it logged.
+    Finished finish()
+    {
+        QByteArray logged;
+        std::thread reader([&] {
+            // Opened for reading and writing, the pipe never blocks its opening and never ends
+            // before the end mark the test writes once the job has ended.
+            const int fd = ::open(QFile::encodeName(m_pipe).constData(), O_RDWR | O_CLOEXEC);
+            char bytes[4096];
+            while (fd >= 0 && !logged.endsWith(endMark)) {
+                const ssize_t n = ::read(fd, bytes, sizeof bytes);
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n <= 0)
+                    break;
+                logged.append(bytes, n);
+            }
+            if (fd >= 0)
+                ::close(fd);
+        });
+        EXPECT_TRUE(m_process.waitForFinished(300000));
+        EXPECT_EQ(m_process.exitStatus(), QProcess::NormalExit);
+        const int fd = ::open(QFile::encodeName(m_pipe).constData(), O_WRONLY | O_CLOEXEC);
+        [[maybe_unused]] const ssize_t written = ::write(fd, endMark.constData(), std::size_t(endMark.size()));
+        ::close(fd);
+        reader.join();
+        logged.chop(endMark.size());
+        return {m_process.exitCode(), QString::fromUtf8(m_process.readAllStandardError()), logged};
+    }
+
+    QProcess& process() { return m_process; }
+
+private:
+    inline static const QByteArray endMark = "\nend of the test\n";
+    const QString m_pipe;
+    QProcess m_process;
+};
+
+// Waits until the lock file holds a line that contains `text` (while the holder runs, and no longer
+// than a job may take); that line.
+QByteArray lockLineContaining(const QString& lock, const QByteArray& text, QProcess& holder)
+{
+    QByteArray line;
+    QElapsedTimer waited;
+    waited.start();
+    while (!line.contains(text) && holder.state() != QProcess::NotRunning && waited.elapsed() < 300000) {
+        QThread::msleep(5);
+        line = testsupport::readFile(lock);
+    }
+    return line.trimmed();
+}
+
+} // namespace
+
+// A job started while another holds the home ends at once, naming the other job in its own words,
+// whole; the other job then ends as usual.
+TEST(OneMailingAtATime, AJobStartedWhileAnotherHoldsTheHomeEndsAtOnceNamingIt)
+{
+    e2e::ProgramHome program;
+    program.houstonMailing();
+    const QString first = program.documents() + QStringLiteral("first.csv");
+    const QString second = program.documents() + QStringLiteral("second.csv");
+    const QByteArray secondList = houstonList(300, "SECOND");
+    testsupport::writeFile(first, houstonList(300, "FIRST"));
+    testsupport::writeFile(second, secondList);
+    HeldJob holder(program, first);
+    const QByteArray holding = lockLineContaining(program.support() + QStringLiteral("job/lock"), "first.csv", holder.process());
+    ASSERT_TRUE(QRegularExpression(QStringLiteral("^preparing the mailing list \"first\\.csv\", started at \\d{1,2}:\\d\\d:\\d\\d"
+                                                  " [AP]M \\(program %1\\)$")
+                                       .arg(holder.process().processId()))
+                    .match(QString::fromUtf8(holding))
+                    .hasMatch())
+        << holding.toStdString();
+
+    QProcess refused;
+    program.prepare(refused, {});
+    refused.start(e2e::ProgramHome::program(), {second, QStringLiteral("NOWARN")});
+    const Finished done = finish(refused, program.log());
+    EXPECT_EQ(done.exitCode, 1);
+    EXPECT_TRUE(done.log.contains("\tSorry, another Zelmoro job is using your tracking numbers and mailing files right now ("
+                                  + holding
+                                  + ").\\n\\nOnly one job at a time may hand out tracking numbers, so this one was not"
+                                    " started. Please wait until the other job has finished, then try again.\tOK\n"))
+        << done.log.toStdString();
+    EXPECT_TRUE(done.err.contains(QStringLiteral("Preparation Cancelled"))) << done.err.toStdString();
+    EXPECT_EQ(testsupport::readFile(second), secondList);
+
+    const Finished held = holder.finish();
+    EXPECT_EQ(held.exitCode, 0) << held.err.toStdString() << held.log.toStdString();
+    EXPECT_FALSE(held.log.contains("another Zelmoro job")) << held.log.toStdString();
+    EXPECT_EQ(trackingNumbersIn(testsupport::readFile(first)).size(), 300);
+}
+
+// A home whose working folder cannot be written is said to be that, naming the folder, and not
+// another job the user would wait for: in a fresh home the folder of the settings, once a mailing
+// was prepared the job folder in it.
+TEST(OneMailingAtATime, AJobThatCannotWriteItsLockSaysWhichFolderCannotBeWritten)
+{
+    struct Case {
+        const char* home;
+        bool preparedBefore;
+        const char* folder;
+    };
+    for (const Case& c : {Case{"fresh", false, ""}, Case{"with a mailing prepared", true, "/job"}}) {
+        SCOPED_TRACE(c.home);
+        e2e::ProgramHome program;
+        program.houstonMailing();
+        const QString list = program.documents() + QStringLiteral("list.csv");
+        const QByteArray original = houstonList(50, "LIST");
+        testsupport::writeFile(list, original);
+        if (c.preparedBefore) {
+            QProcess process;
+            program.prepare(process, {});
+            process.start(e2e::ProgramHome::program(), {list, QStringLiteral("NOWARN")});
+            ASSERT_EQ(finish(process, program.log()).exitCode, 0);
+            testsupport::writeFile(list, original);
+        }
+        const QString support = QDir::cleanPath(program.support());
+        ASSERT_EQ(QFileInfo::exists(support + QStringLiteral("/job")), c.preparedBefore);
+        QProcess process;
+        program.prepare(process, {});
+        // The settings folder is made read-only in a mount namespace of the program's own.
+        process.start(QStringLiteral("unshare"),
+                      {QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"),
+                       QStringLiteral("mount --bind \"$1\" \"$1\" && mount -o remount,bind,ro \"$1\" || exit 125;"
+                                      " shift; exec \"$@\""),
+                       QStringLiteral("sh"), support, e2e::ProgramHome::program(), list, QStringLiteral("NOWARN")});
+        const Finished done = finish(process, program.log());
+        if (done.exitCode == 125 || done.err.contains(QStringLiteral("unshare:")))
+            GTEST_SKIP() << "no read-only folder can be made here: " << done.err.toStdString();
+        EXPECT_EQ(done.exitCode, 1) << done.err.toStdString();
+        EXPECT_TRUE(done.log.contains("\tSorry, Zelmoro cannot write in the folder \"" + QFile::encodeName(support)
+                                      + c.folder
+                                      + "\", so this job was not started.\\n\\nZelmoro keeps its working files there while"
+                                        " a job runs. Please make sure you may write in that folder, then try again.\tOK\n"))
+            << done.log.toStdString();
+        EXPECT_FALSE(done.log.contains("another Zelmoro job")) << done.log.toStdString();
+        EXPECT_TRUE(done.err.contains(QStringLiteral("Preparation Cancelled"))) << done.err.toStdString();
+        EXPECT_EQ(testsupport::readFile(list), original);
+    }
 }
 
 namespace {
@@ -211,7 +373,7 @@ protected:
         EXPECT_EQ(testsupport::readFile(second), secondList) << "the list was left with tracking numbers no manifest declares";
         for (const auto& [name, bytes] : lastMailing)
             EXPECT_EQ(testsupport::readFile(program.support() + name), bytes) << name.toStdString() << " of the last mailing is lost";
-        EXPECT_EQ(QDir(program.support() + QStringLiteral("job")).entryList(QDir::Files), QStringList{QStringLiteral("lock")});
+        EXPECT_EQ(QDir(program.support() + QStringLiteral("job")).entryList(QDir::Files), QStringList());
     }
 
     e2e::ProgramHome program;
