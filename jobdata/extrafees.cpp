@@ -137,18 +137,6 @@ QString ExtraFees::restrictedRowFee() const
     return fixedText((*this)[RestrictedService].amount, 2);
 }
 
-Amount ExtraFees::perPiece() const
-{
-    Amount sum = 0;
-    for (int s = TrackingService; s <= ElectronicReceiptService; ++s) {
-        if (s == RestrictedService && charged(s))
-            sum += parseAmount(restrictedRowFee());
-        else if (s != RestrictedService && ownRow(s))
-            sum += (*this)[s].amount;
-    }
-    return sum;
-}
-
 ExtraFees extraServiceFees(ExtrasClass mailClass, const Context& context)
 {
     const Settings& settings = context.settings;

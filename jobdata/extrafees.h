@@ -64,8 +64,6 @@ struct ExtraFees {
     // The fee per piece of the restricted delivery row: the combined fee when a service is folded
     // into it, otherwise restricted delivery alone.
     QString restrictedRowFee() const;
-    // What one piece pays for every charged service.
-    Amount perPiece() const;
 };
 
 // The fees for the extra services settings and the mailing's class. Throws

@@ -334,9 +334,9 @@ private:
 
 void saveSeparateFile(SeparateOutputFile& out, const QByteArray& bytes)
 {
-    if (out.file->write(bytes) != bytes.size() || !out.file->commit())
-        throw platform::FileError(QStringLiteral("Zelmoro could not write the file \"%1\". %2")
-                                      .arg(out.name, platform::writeFailureReason(*out.file, out.name)));
+    if (out.file->file().write(bytes) != bytes.size() || !out.file->commit())
+        throw platform::FileError(
+            QStringLiteral("Zelmoro could not write the file \"%1\". %2").arg(out.name, out.file->failureReason()));
 }
 
 // The question after the separate-output path: whether to print the labels now.
@@ -685,9 +685,9 @@ SeparateOutputFile openOutputFile(const jobdata::Settings& settings)
         if (!chosen.isEmpty())
             name = QFileInfo(chosen).suffix().isEmpty() ? chosen + QStringLiteral(".txt") : chosen;
     }
-    auto file = std::make_unique<QSaveFile>(name);
-    // Unbuffered: a buffered QSaveFile commits a short file when its last flush fails.
-    if (!file->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+    // Written unbuffered, so that a write cut short is seen and the file is not put in place.
+    auto file = std::make_unique<platform::ReplacingFile>(name);
+    if (!file->open()) {
         platform::warning(outputFileMessage());
         return out;
     }

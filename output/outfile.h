@@ -5,8 +5,8 @@
 #include "jobdata/context.h"
 #include "jobdata/mailing.h"
 #include "labels/labels.h"
+#include "platform/filestream.h"
 
-#include <QSaveFile>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -107,7 +107,8 @@ int fieldCountOfReadList(const jobdata::Mailing& mailing);
 // The separate output file, open from openOutputFile until the output driver has written it.
 struct SeparateOutputFile {
     QString name;                    // empty when no file was opened
-    std::unique_ptr<QSaveFile> file;
+    // Replaces a link at the name, never writes through it.
+    std::unique_ptr<platform::ReplacingFile> file;
 };
 // Asks for (prefs line 7 "1") or proposes Documents + "Z$Sort1.txt", and opens it for writing;
 // the name is empty, after a warning, when the file cannot be created.

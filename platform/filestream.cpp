@@ -3,11 +3,19 @@
 #include "platform/text.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <system_error>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 namespace platform {
 
@@ -17,6 +25,61 @@ namespace {
 constexpr qsizetype chunkBytes = 256 * 1024;
 
 } // namespace
+
+ReplacingFile::ReplacingFile(const QString& path) : m_path(path) {}
+
+ReplacingFile::~ReplacingFile()
+{
+    if (m_made)
+        m_file.remove();
+}
+
+bool ReplacingFile::open()
+{
+    const QFileInfo target(m_path);
+    if (target.isDir() && !target.isSymLink()) {
+        m_failure = QString::fromStdString(std::make_error_code(std::errc::is_a_directory).message());
+        return false;
+    }
+    // A new name of its own: the file is made only where nothing is, never through a link.
+    for (int attempt = 0; attempt < 100 && !m_made; ++attempt) {
+        m_file.setFileName(target.absolutePath() + QStringLiteral("/.") + target.fileName()
+                           + QStringLiteral(".%1.new").arg(QRandomGenerator::global()->generate(), 8, 16, QChar(u'0')));
+        m_made = m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered);
+        if (!m_made && !QFileInfo(m_file.fileName()).isSymLink() && !QFileInfo::exists(m_file.fileName()))
+            return false;
+    }
+    // The permissions of the file replaced, not those of a link or of what a link leads to.
+    if (m_made && target.exists() && !target.isSymLink() && !m_file.setPermissions(target.permissions()))
+        return false;
+    return m_made;
+}
+
+bool ReplacingFile::commit()
+{
+    if (!m_made || !m_file.isOpen() || m_file.error() != QFileDevice::NoError)
+        return false;
+#ifdef Q_OS_UNIX
+    // On the disk before it takes the name: a crash never leaves an empty file in place of the old.
+    if (::fsync(m_file.handle()) != 0)
+        return false;
+#endif
+    m_file.close();
+    std::error_code error;
+    std::filesystem::rename(std::filesystem::path(m_file.fileName().toStdU16String()),
+                            std::filesystem::path(m_path.toStdU16String()), error);
+    if (error) {
+        m_failure = QString::fromStdString(error.message());
+        return false;
+    }
+    m_made = false;
+    return true;
+}
+
+QString ReplacingFile::failureReason() const
+{
+    return m_failure.isEmpty() ? writeFailureReason(m_file, m_path) : m_failure;
+}
 
 AtomicFileStream::AtomicFileStream(const QString& path) : m_path(path), m_file(path)
 {

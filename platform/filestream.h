@@ -4,6 +4,7 @@
 // instead of being held whole in memory first.
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QFile>
 #include <QSaveFile>
 #include <QString>
 #include <QStringView>
@@ -11,6 +12,34 @@
 #include <vector>
 
 namespace platform {
+
+// One of the program's own files written whole: the bytes go to a new file beside path, which is
+// renamed into its place on commit. A symbolic link found at path is replaced by the file, never
+// written through, so that a link planted in the place of one of the program's files cannot carry
+// its writes elsewhere. A file replaced keeps its permissions; a new one gets the usual ones.
+// Without a commit, path stays as it was and the new file is removed.
+class ReplacingFile {
+public:
+    explicit ReplacingFile(const QString& path);
+    ReplacingFile(const ReplacingFile&) = delete;
+    ReplacingFile& operator=(const ReplacingFile&) = delete;
+    ~ReplacingFile();
+
+    // Makes the new file; false when it cannot be made.
+    bool open();
+    // The new file, to write to.
+    QFile& file() { return m_file; }
+    // Puts the written file in the place of path; false when it cannot.
+    bool commit();
+    // Why the file could not be made, written or put in place, as writeFailureReason says it.
+    QString failureReason() const;
+
+private:
+    QString m_path;
+    QFile m_file;
+    bool m_made = false;  // the new file exists and is not yet in place
+    QString m_failure;    // why it could not be put in place, when the new file does not say
+};
 
 class AtomicFileStream {
 public:

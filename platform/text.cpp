@@ -1,5 +1,7 @@
 #include "platform/text.h"
 
+#include "platform/filestream.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -344,24 +346,29 @@ QString cannotWriteMessage(const QFileDevice& file, const QString& path)
 
 namespace {
 
-// permissions: those the new file gets before anything is written to it; none keeps the default
-// (those of the file replaced, or the usual ones for a new file).
-void writeAtomically(const QString& path, const QByteArray& bytes, QFileDevice::Permissions permissions)
+// One of the program's own files written whole: the settings, the zone chart, a backup. A symbolic
+// link at path is replaced, never written through (a mailing list, written by writeFileAtomically,
+// is written in place, where its link leads). permissions: those the new file gets before anything
+// is written to it; none keeps the default (those of the file replaced, or the usual ones for a new
+// file).
+void replaceAtomically(const QString& path, const QByteArray& bytes, QFileDevice::Permissions permissions)
 {
-    QSaveFile file(path);
-    // Unbuffered: a buffered QSaveFile commits a short file when its last flush fails (a full
-    // disk, a file size limit); written through, the short write is seen and the old file stays.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)
-        || (permissions != QFileDevice::Permissions() && !file.setPermissions(permissions))
-        || file.write(bytes) != bytes.size() || !file.commit())
-        throw FileError(cannotWriteMessage(file, path));
+    ReplacingFile file(path);
+    if (!file.open() || (permissions != QFileDevice::Permissions() && !file.file().setPermissions(permissions))
+        || file.file().write(bytes) != bytes.size() || !file.commit())
+        throw FileError(QStringLiteral("Cannot write file \"%1\". %2").arg(path, file.failureReason()));
 }
 
 } // namespace
 
 void writeFileAtomically(const QString& path, const QByteArray& bytes)
 {
-    writeAtomically(path, bytes, {});
+    QSaveFile file(path);
+    // Unbuffered: a buffered QSaveFile commits a short file when its last flush fails (a full
+    // disk, a file size limit); written through, the short write is seen and the old file stays.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size()
+        || !file.commit())
+        throw FileError(cannotWriteMessage(file, path));
 }
 
 static QByteArray textLinesBytes(const QStringList& lines)
@@ -380,23 +387,24 @@ static QByteArray textLinesBytes(const QStringList& lines)
 
 void writeTextLines(const QString& path, const QStringList& lines)
 {
-    writeFileAtomically(path, textLinesBytes(lines));
+    replaceAtomically(path, textLinesBytes(lines), {});
 }
 
 void writePrivateTextLines(const QString& path, const QStringList& lines)
 {
-    writeAtomically(path, textLinesBytes(lines), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    replaceAtomically(path, textLinesBytes(lines), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 void writeChangedTextLines(const QString& path, const QStringList& lines)
 {
     const QByteArray bytes = textLinesBytes(lines);
     QFile file(path);
-    // Only a file of the same size is read to compare.
-    if (file.open(QIODevice::ReadOnly) && file.size() == bytes.size() && file.readAll() == bytes)
+    // Only a file of the same size is read to compare; a link is replaced whatever it leads to.
+    if (!QFileInfo(path).isSymLink() && file.open(QIODevice::ReadOnly) && file.size() == bytes.size()
+        && file.readAll() == bytes)
         return;
     file.close();
-    writeFileAtomically(path, bytes);
+    replaceAtomically(path, bytes, {});
 }
 
 } // namespace platform

@@ -14,7 +14,6 @@
 #include <QPageSize>
 #include <QPen>
 #include <QPrinter>
-#include <QTemporaryFile>
 
 #include <algorithm>
 #include <cmath>
@@ -243,9 +242,7 @@ QMarginsF PrinterCanvas::printableMargins() const
 
 void PrinterCanvas::discardTemporary()
 {
-    if (!m_temporary.isEmpty())
-        QFile::remove(m_temporary);
-    m_temporary.clear();
+    m_part.remove();
 }
 
 void PrinterCanvas::beginDocument(const QString& title)
@@ -258,19 +255,17 @@ void PrinterCanvas::beginDocument(const QString& title)
     m_printer->setCopyCount(1);
     if (writesPdf()) {
         // The PDF is written beside the file it becomes, so that it is renamed into place whole.
+        // The PDFs that programs killed while printing left half-written go first.
         const QString folder = saveFolder();
-        QTemporaryFile temporary(folder + QStringLiteral(".zelmoro-print-XXXXXX.part"));
-        if (!temporary.open()) {
+        removeAbandonedPartFiles(folder);
+        if (!m_part.create(folder)) {
             if (!m_typed.isEmpty())
                 throw PrintError(QStringLiteral("Zelmoro could not save \"%1\" as %2: the folder %3 cannot be "
                                                 "written. Please print it again and choose another folder.")
                                      .arg(title, QFileInfo(m_typed).fileName(), folder));
             throw PrintError(QStringLiteral("Zelmoro could not write a PDF file in the folder %1.").arg(folder));
         }
-        temporary.setAutoRemove(false);
-        m_temporary = temporary.fileName();
-        temporary.close();
-        m_printer->setOutputFileName(m_temporary);
+        m_printer->setOutputFileName(m_part.path());
         // The document the dialog offered a name for is saved under that name.
         m_begun = m_typed.isEmpty() && m_offeredTime.isValid() && title == m_offeredTitle ? m_offeredTime
                                                                                            : platform::now();
@@ -313,12 +308,12 @@ void PrinterCanvas::endDocument()
                                  .arg(m_destination, m_title));
         return;
     }
-    if (!ended || QFileInfo(m_temporary).size() == 0) {
+    if (!ended || QFileInfo(m_part.path()).size() == 0) {
         discardTemporary();
         throw PrintError(QStringLiteral("Zelmoro could not write the PDF file of \"%1\".").arg(m_title));
     }
     const QString target = saveDocument();
-    m_temporary.clear();
+    m_part.release();
     notePrintedFile(target);
 }
 
@@ -339,7 +334,7 @@ QString PrinterCanvas::saveDocument()
 {
     if (!m_typed.isEmpty() && m_typedNext == 1 && m_typedMayReplace) {
         std::error_code error;
-        std::filesystem::rename(QFile::encodeName(m_temporary).toStdString(),
+        std::filesystem::rename(QFile::encodeName(m_part.path()).toStdString(),
                                 QFile::encodeName(m_typed).toStdString(), error);
         if (!error) {
             m_typedNext = 2;
@@ -352,7 +347,7 @@ QString PrinterCanvas::saveDocument()
                 target = pdfFileName(pdfFolder(), m_title, m_begun);
             else
                 target = m_typedNext == 1 ? m_typed : numberedFileName(m_typed, m_typedNext);
-            if (QFile::rename(m_temporary, target)) {
+            if (QFile::rename(m_part.path(), target)) {
                 if (!m_typed.isEmpty())
                     ++m_typedNext;
                 return target;

@@ -5,6 +5,7 @@
 // ends, so a failed document leaves no file and no half-written one is ever seen; a cancelled one
 // is ended with the pages drawn before Cancel.
 #include "printing/canvas.h"
+#include "printing/partfile.h"
 
 #include <QDateTime>
 #include <QFontMetricsF>
@@ -85,7 +86,7 @@ private:
     QPainter m_painter;
     PageSetup m_setup;
     QString m_title;
-    QString m_temporary;   // the PDF being written
+    PartFile m_part;   // the PDF being written
     QDateTime m_begun;
     // The print dialog's file: the name it offered (its title and time), or the name typed there.
     QString m_offered;

@@ -180,10 +180,9 @@ private:
 // its entry there.
 void putSharedText(ContinuedRecords& records, QByteArray& index, const SharedText& text, bool startsBucket);
 
-// The record of a cell of a BIFF8 sheet on the given row, in cell format xf: BLANK, NUMBER,
-// BOOLERR, or for a text LABELSST naming sharedIndex in the shared string table.
-SmallRecord cellRecord(int rowNumber, const Cell& cell, std::uint32_t xf, std::uint32_t sharedIndex,
-                       const Workbook::Book& book);
+// The record of a cell the program writes on a BIFF8 sheet on the given row, in cell format xf:
+// BLANK, NUMBER, or for a text LABELSST naming sharedIndex in the shared string table.
+SmallRecord cellRecord(int rowNumber, const Cell& cell, std::uint32_t xf, std::uint32_t sharedIndex);
 
 // Reads the workbook stream: the globals, then every sheet's cells.
 void readWorkbookStream(Workbook::Book& book, const QByteArray& data);

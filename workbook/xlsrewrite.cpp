@@ -854,7 +854,7 @@ private:
             sharedIndex = m_nextWrittenText < m_writtenTexts.size() ? m_writtenTexts[m_nextWrittenText++] : 0;
             ++m_labelSstKept;
         }
-        putSmall(out, cellRecord(rowNumber, c, xf, sharedIndex, m_book));
+        putSmall(out, cellRecord(rowNumber, c, xf, sharedIndex));
     }
 
     // A range of the moved sheet (rows and columns from 0 as the file holds them) after the move.

@@ -292,14 +292,14 @@ void stageRowRecord(RecordStaging& staging, const Row& row)
 }
 
 // A cell's record as its kind asks; a cell format the stream does not hold becomes the first.
-void stageCellRecord(RecordStaging& staging, const Workbook::Book& book, const Row& row, const Cell& cell,
+void stageCellRecord(RecordStaging& staging, const Row& row, const Cell& cell,
                      std::size_t xfCount, const std::vector<std::uint32_t>& sharedOfEntry)
 {
     std::uint32_t xf = cell.xf;
     if (xf < firstCellXf || xf >= xfCount)
         xf = firstCellXf;
     const std::uint32_t sharedIndex = cell.kind == CellKind::Text ? sharedOfEntry[cell.value.index] : 0;
-    staging.add(cellRecord(row.number, cell, xf, sharedIndex, book));
+    staging.add(cellRecord(row.number, cell, xf, sharedIndex));
 }
 
 // A worksheet's records, its place noted in its entry at entryPosition.
@@ -322,7 +322,7 @@ void putSheet(QByteArray& out, const Workbook::Book& book, std::size_t s, qsizet
             stageRowRecord(staging, sheet.rows[i]);
         for (std::size_t i = first; i < end; ++i)
             for (const Cell& cell : sheet.rows[i].cells)
-                stageCellRecord(staging, book, sheet.rows[i], cell, xfCount, sharedOfEntry);
+                stageCellRecord(staging, sheet.rows[i], cell, xfCount, sharedOfEntry);
     }
     staging.flush();
     record(out, rEof, {});
@@ -348,50 +348,20 @@ QByteArray buildStream(const Workbook::Book& book)
     return out;
 }
 
-namespace {
-
-// The error code of an error value's text ("#N/A" for any other).
-std::uint8_t errorCode(const QString& text)
-{
-    static const std::pair<const char*, std::uint8_t> codes[] = {
-        {"#NULL!", 0x00}, {"#DIV/0!", 0x07}, {"#VALUE!", 0x0F}, {"#REF!", 0x17},
-        {"#NAME?", 0x1D}, {"#NUM!", 0x24},  {"#N/A", 0x2A}};
-    for (const auto& [name, code] : codes)
-        if (text == QLatin1StringView(name))
-            return code;
-    return 0x2A;
-}
-
-} // namespace
-
-SmallRecord cellRecord(int rowNumber, const Cell& cell, std::uint32_t xf, std::uint32_t sharedIndex,
-                       const Workbook::Book& book)
+SmallRecord cellRecord(int rowNumber, const Cell& cell, std::uint32_t xf, std::uint32_t sharedIndex)
 {
     SmallRecord b(rBlank);
     b.put16(std::uint32_t(rowNumber - 1));
     b.put16(std::uint32_t(cell.column - 1));
     b.put16(xf);
-    switch (cell.kind) {
-    case CellKind::Blank:
-        break;
-    case CellKind::Number:
+    // The program writes blanks, numbers and texts; a cell of any other kind is one read from the
+    // file, which keeps its own record.
+    if (cell.kind == CellKind::Number) {
         b.type = rNumber;
         b.putDouble(cell.value.number);
-        break;
-    case CellKind::Text:
+    } else if (cell.kind == CellKind::Text) {
         b.type = rLabelSst;
         b.put32(sharedIndex);
-        break;
-    case CellKind::Bool:
-        b.type = rBoolErr;
-        b.put8(cell.value.index ? 1 : 0);
-        b.put8(0);
-        break;
-    case CellKind::Error:
-        b.type = rBoolErr;
-        b.put8(errorCode(book.strings.text(cell.value.index)));
-        b.put8(1);
-        break;
     }
     return b;
 }

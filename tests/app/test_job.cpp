@@ -653,3 +653,104 @@ TEST_F(Job, TheQualificationReprintPrintsTheLastSortFromTheMenu)
         EXPECT_TRUE(text.contains(QRegularExpression(QString::fromLatin1(row)))) << row << "\n" << text.toStdString();
     EXPECT_TRUE(pdfs[0].contains(QStringLiteral("Qualification Report"))) << pdfs[0].toStdString();
 }
+
+// A job killed after it made its files left them in the job folder. The next job makes its own
+// anew and never passes the killed job's off as its files: a USPS test deck's job makes no label
+// data and no manifest, so after it there is neither, and nothing to upload.
+TEST_F(Job, WhatAKilledJobLeftInTheJobFolderIsNeverTakenForTheNextJobsFiles)
+{
+    app::JobServices s = job.services();
+    s.createSsfFile = [this] { shipping::createSsfFile(mailing, context); };
+    job.setServices(s);
+    context.prices.loadPriceTables();   // the manifest's postage
+    const QString support = platform::folders().supportFolder;
+    const QString jobFolder = support + QStringLiteral("job/");
+    shelltest::QuitRecorder quit;
+    job.setCommandLine(QStringList{QStringLiteral("zelmoro"), writeList(houstonList(5)), QStringLiteral("NOWARN")});
+    job.SortOneFileClick();
+    ASSERT_EQ(lastStatusLine(), QStringLiteral("Finished"));
+    ASSERT_TRUE(QFile::exists(support + QStringLiteral("z$labels")));
+    ASSERT_TRUE(QFile::exists(app::pendingManifestPath()));
+
+    const QStringList leftovers = {QStringLiteral("z$print"), QStringLiteral("z$labels"),
+                                   QStringLiteral("ssfFile.manifest"), QStringLiteral("list")};
+    for (const QString& name : leftovers)
+        testsupport::writeFile(jobFolder + name, "the killed job's " + name.toUtf8() + "\n");
+    QByteArray deck = QByteArray("USPS TEST DECK 01 SMKP ").leftJustified(150, '-') + "\n";
+    for (int n = 1; n <= 3; ++n)
+        deck += QByteArray("PIECE ").append(QByteArray::number(n)).leftJustified(67, '.')
+                + QByteArray("HOUSTON").leftJustified(28, ' ') + "TX77002" + QByteArray(70, '#') + "\n";
+    const QString deckPath = platform::folders().listFolder + QStringLiteral("TEST1.SET");
+    testsupport::writeFile(deckPath, deck);
+    job.setCommandLine(QStringList{QStringLiteral("zelmoro"), deckPath, QStringLiteral("NOWARN")});
+    job.SortOneFileClick();
+    ASSERT_EQ(lastStatusLine(), QStringLiteral("Finished")) << display.status.toStdString();
+    EXPECT_TRUE(QFile::exists(platform::folders().listFolder + QStringLiteral("TEST1.tst")));
+
+    EXPECT_FALSE(testsupport::readFile(support + QStringLiteral("z$print")).startsWith("the killed job's"));
+    EXPECT_FALSE(QFile::exists(support + QStringLiteral("z$labels")));
+    EXPECT_FALSE(QFile::exists(app::pendingManifestPath()));
+    EXPECT_EQ(QDir(jobFolder).entryList(QDir::Files | QDir::Hidden | QDir::System),
+              QStringList{QLatin1String(presort::jobLockName)});
+    job.setCommandLine(QStringList{QStringLiteral("zelmoro")});
+    prompts().clear();
+    calls.clear();
+    job.SendSSFFileClick();
+    EXPECT_EQ(messages(), QStringList{QStringLiteral(
+                              "You must sort a mailing list before you send the file to USPS. Once you have"
+                              " sorted a list, you may send its file to USPS only one time. If, for some"
+                              " reason, you need to send it more than once, you must sort it again, though you"
+                              " do not need to print the labels again.")});
+    EXPECT_TRUE(calls.isEmpty());
+}
+
+// Links planted in the place of the settings files and of the separate output file lead to other
+// files: the job replaces each link with its own file and leaves the files they lead to alone.
+TEST_F(Job, LinksInThePlaceOfTheSettingsAndTheSeparateOutputFileAreReplacedNotWrittenThrough)
+{
+    jobdata::prefs::saveResults.set(context.settings, QStringLiteral("2"));   // a separate output file
+    context.settings.prefsList.save();
+    const QString elsewhere = home.path() + QStringLiteral("/elsewhere/");
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    const QString tables = platform::folders().userTablesFolder;
+    struct Planted {
+        QString path;
+        QString target;
+        QByteArray before;
+    };
+    std::vector<Planted> planted;
+    // The settings links lead to copies of the files as they are, so the job reads what it would.
+    for (const char* name : {"prefs.dat", "mailtype.dat"})
+        planted.push_back({tables + QLatin1String(name), elsewhere + QLatin1String(name),
+                           testsupport::readFile(tables + QLatin1String(name))});
+    planted.push_back({platform::folders().listFolder + QStringLiteral("Z$Sort1.txt"),
+                       elsewhere + QStringLiteral("notes.txt"), "someone else's notes\n"});
+    for (const Planted& p : planted) {
+        testsupport::writeFile(p.target, p.before);
+        QFile::remove(p.path);
+        ASSERT_TRUE(QFile::link(p.target, p.path));
+    }
+    const QString path = writeList(houstonList(5));
+    const QByteArray listBefore = testsupport::readFile(path);
+    shelltest::QuitRecorder quit;
+    job.setCommandLine(QStringList{QStringLiteral("zelmoro"), path, QStringLiteral("NOWARN")});
+    job.SortOneFileClick();
+    ASSERT_EQ(lastStatusLine(), QStringLiteral("Finished")) << display.status.toStdString();
+
+    for (const Planted& p : planted) {
+        SCOPED_TRACE(p.path.toStdString());
+        EXPECT_EQ(testsupport::readFile(p.target), p.before);
+        EXPECT_FALSE(QFileInfo(p.path).isSymLink());
+        EXPECT_TRUE(QFileInfo(p.path).isFile());
+    }
+    const auto linesOf = [](const jobdata::SettingsList& list) { return list.lines().join(u'\n').toUtf8() + '\n'; };
+    EXPECT_EQ(testsupport::readFile(planted[0].path), linesOf(context.settings.prefsList));
+    EXPECT_EQ(testsupport::readFile(planted[1].path), linesOf(context.settings.mailtypeList));
+    EXPECT_EQ(jobdata::mailtype::nextSerial.text(context.settings), QStringLiteral("6"));
+    const QList<QByteArray> sorted = testsupport::readFile(planted[2].path).split('\n');
+    ASSERT_EQ(sorted.size(), 1 + 5 + 1) << "the heading, a line a piece, the last line's end";
+    EXPECT_EQ(sorted[0], "sack,bundle,sequence,tracking");
+    for (int i = 1; i <= 5; ++i)
+        EXPECT_TRUE(sorted[i].startsWith("\"00001\",\"00001\",\"00001\",\"93001123456")) << sorted[i].toStdString();
+    EXPECT_EQ(testsupport::readFile(path), listBefore) << "the list is left alone";
+}
