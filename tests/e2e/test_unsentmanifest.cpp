@@ -23,7 +23,7 @@ QByteArray houstonList(int count, const char* name)
     return out;
 }
 
-struct Run {
+struct JobRun {
     int exitCode = -1;
     QString err;
     QString log;
@@ -61,7 +61,7 @@ protected:
     {
         program.houstonMailing();
         testsupport::writeFile(first, houstonList(300, "FIRST"));
-        const Run done = run(first, QByteArray());
+        const JobRun done = run(first, QByteArray());
         ASSERT_EQ(done.exitCode, 0) << done.err.toStdString();
         lastManifest = testsupport::readFile(manifest());
         ASSERT_FALSE(lastManifest.isEmpty());
@@ -70,7 +70,7 @@ protected:
 
     // The job on list, NOWARN, with the answers as its prompt script (none: no script at all, with
     // nobody at the screen of the offscreen platform).
-    Run run(const QString& list, const std::optional<QByteArray>& answers)
+    JobRun run(const QString& list, const std::optional<QByteArray>& answers)
     {
         QProcess process;
         program.prepare(process, answers.value_or(QByteArray()));
@@ -102,7 +102,7 @@ TEST_F(UnsentManifest, AnsweredNoTheJobStopsAndLeavesEverythingAsItWas)
     const std::map<QString, QByteArray> before = filesBelow(program.support());
     for (const QByteArray& answers : {QByteArray("No\n"), QByteArray("OK\n")}) {
         SCOPED_TRACE(answers.toStdString());
-        const Run done = run(second, answers);
+        const JobRun done = run(second, answers);
         EXPECT_EQ(done.exitCode, 1);
         EXPECT_TRUE(done.err.contains(QStringLiteral("Zelmoro: Preparation Cancelled; the mailing was not prepared.\n")))
             << done.err.toStdString();
@@ -121,7 +121,7 @@ TEST_F(UnsentManifest, AnsweredNoTheJobStopsAndLeavesEverythingAsItWas)
 // Yes gives the last mailing's manifest up: the new mailing's takes its place and nothing is kept.
 TEST_F(UnsentManifest, AnsweredYesTheNewMailingReplacesTheManifest)
 {
-    const Run done = run(second, "Yes\n");
+    const JobRun done = run(second, "Yes\n");
     ASSERT_EQ(done.exitCode, 0) << done.err.toStdString() << done.log.toStdString();
     EXPECT_TRUE(done.log.startsWith(QStringLiteral("question\t")) && done.log.contains(u'\t' + question + QStringLiteral("\tYes\n")))
         << done.log.toStdString();
@@ -140,7 +140,7 @@ TEST_F(UnsentManifest, WithNobodyToAskTheOldManifestIsKeptUnderADatedName)
     ASSERT_TRUE(QRegularExpression(QStringLiteral("^\\d{12}$")).match(transaction).hasMatch()) << lastManifest.left(130).toStdString();
     const QString kept = program.support() + QStringLiteral("ssfFile_") + transaction + QStringLiteral("_unsent.manifest");
 
-    const Run done = run(second, std::nullopt);
+    const JobRun done = run(second, std::nullopt);
     ASSERT_EQ(done.exitCode, 0) << done.err.toStdString();
     EXPECT_EQ(keptManifests(program.support()), QStringList{QFileInfo(kept).fileName()});
     EXPECT_EQ(testsupport::readFile(kept), lastManifest);
@@ -171,7 +171,7 @@ TEST_F(UnsentManifest, WithNobodyToAskTheOldManifestIsKeptUnderADatedName)
     program.setSetting("extras.dat", 2, "t");
     program.setSetting("extras.dat", 11, "a lot");
     testsupport::writeFile(second, secondList);
-    const Run failed = run(second, std::nullopt);
+    const JobRun failed = run(second, std::nullopt);
     EXPECT_EQ(failed.exitCode, 1) << failed.err.toStdString();
     EXPECT_EQ(keptManifests(program.support()), QStringList{QFileInfo(kept).fileName()});
     EXPECT_EQ(testsupport::readFile(manifest()), secondManifest);
