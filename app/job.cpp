@@ -28,6 +28,7 @@
 #include "presort/sortdriver.h"
 #include "presort/sortresults.h"
 #include "printing/destinations.h"
+#include "shipping/manifest.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -139,6 +140,23 @@ void printSummary(const jobdata::Mailing& mailing, const JobSummary& s, bool fin
     std::fflush(stdout);
 }
 
+// Whether the job may replace the last mailing's pending manifest: there is none, or the user
+// answers Yes (Enter keeps it). With nobody to answer, the job goes on and the manifest is kept
+// under a dated name when the job's files take its place (mailing.lastManifestKeptAs).
+bool lastManifestMayBeReplaced(jobdata::Mailing& mailing)
+{
+    const QString pending = pendingManifestPath();
+    if (!QFile::exists(pending))
+        return true;
+    if (platform::nobodyAnswers()) {
+        mailing.lastManifestKeptAs = shipping::unsentManifestKeptPath(pending);
+        return true;
+    }
+    return platform::question(replaceUnsentManifestQuestion(), platform::PromptButtons::YesNo,
+                              platform::PromptDefault::Neutral)
+           == platform::Answer::Yes;
+}
+
 // Steps 1 to 10 of the job; returns true when it finished, and fills the summary as it goes.
 bool runJob(jobdata::Mailing& mailing, jobdata::Context& context, const JobServices& services,
             const QStringList& commandLine, JobSummary& summary, JobLock& lock)
@@ -156,6 +174,13 @@ bool runJob(jobdata::Mailing& mailing, jobdata::Context& context, const JobServi
                                          " piece in the mail type settings and try again."));
         return false;
     }
+
+    // The last mailing's manifest, if not yet sent, is given up only when the user says so; with
+    // nobody to ask it is kept aside. Asked before anything is read or changed, so that No leaves
+    // everything as it was.
+    mailing.lastManifestKeptAs.clear();
+    if (!mailing.uspsTestMode && !lastManifestMayBeReplaced(mailing))
+        return false;
 
     // 2. The list.
     mailing.pieces.pieceRecord = QStringList{QString()};
@@ -212,6 +237,8 @@ bool runJob(jobdata::Mailing& mailing, jobdata::Context& context, const JobServi
         saved = output::OutFile(mailing, context, {commandLineHasCommand(commandLine), services.createSsfFile});
     }
     summary = summaryOfSort(mailing, fileName, saved.written);
+    if (!mailing.lastManifestKeptAs.isEmpty() && QFile::exists(mailing.lastManifestKeptAs))
+        platform::information(unsentManifestKeptMessage(mailing.lastManifestKeptAs));
     shipping::UploadChoice upload = shipping::UploadChoice::NotAsked;
 
     // 8. Labels.
@@ -418,6 +445,7 @@ void JobDriver::SortOneFileClick()
             }
             // Files of a job that did not get to put them in place are not kept.
             presort::discardJobFiles(m_mailing);
+            m_mailing.lastManifestKeptAs.clear();
         }
     }
 
@@ -486,6 +514,25 @@ QString noManifestMessage()
 QString pendingManifestPath()
 {
     return platform::folders().supportFolder + QStringLiteral("ssfFile.manifest");
+}
+
+QString replaceUnsentManifestQuestion()
+{
+    return QStringLiteral("The tracking file of your last mailing has not been sent to USPS yet. Preparing a new"
+                          " mailing replaces it, and the label information of that mailing, with those of the new"
+                          " mailing, so that the tracking file of your last mailing can no longer be sent.")
+           + paragraph + QStringLiteral("Do you want to prepare the new mailing anyway?");
+}
+
+QString unsentManifestKeptMessage(const QString& keptPath)
+{
+    return QStringLiteral("The tracking file of your last mailing had not been sent to USPS yet. Zelmoro kept it as"
+                          " \"")
+           + keptPath + QStringLiteral("\" when the files of the new mailing took the place of the last mailing's.")
+           + paragraph
+           + QStringLiteral("To send it, first send the new mailing's with \"Upload Tracking File to USPS\" in the"
+                            " File menu, then rename the kept file to \"ssfFile.manifest\" and upload it the same"
+                            " way.");
 }
 
 void JobDriver::PrintPostageStatement1Click()

@@ -104,4 +104,9 @@ QString noManifestMessage();
 // supportFolder + "ssfFile.manifest": the manifest waiting to be uploaded.
 QString pendingManifestPath();
 
+// The question before a job replaces the pending manifest of the last mailing, and the message
+// when nobody could be asked and that manifest was kept at keptPath instead.
+QString replaceUnsentManifestQuestion();
+QString unsentManifestKeptMessage(const QString& keptPath);
+
 } // namespace app

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QFontDatabase>
+#include <cerrno>
 
 namespace app {
 
@@ -49,8 +50,13 @@ void copySampleList(bool listFolderMade)
     }
     QSaveFile out(target);
     const QByteArray bytes = in.readAll();
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || out.write(bytes) != bytes.size() || !out.commit())
-        platform::warning(sampleNotCopiedMessage(f.listFolder, out.errorString() + u'.'));
+    errno = 0;   // the reason read below is this copy's
+    if (out.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && out.write(bytes) == bytes.size() && out.commit())
+        return;
+    QString reason = platform::writeFailureReason(out, target);
+    if (!reason.endsWith(u'.'))
+        reason += u'.';
+    platform::warning(sampleNotCopiedMessage(f.listFolder, reason));
 }
 
 } // namespace

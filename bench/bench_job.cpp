@@ -271,6 +271,8 @@ void BM_JobCommand(benchmark::State& state)
         QFile file(path);
         ready = ready && file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(list) == list.size();
         file.close();
+        // The last run's manifest counts as sent: a pending one would stop the job with its question.
+        QFile::remove(home.path() + QStringLiteral("/.local/share/Zelmoro/ssfFile.manifest"));
         state.ResumeTiming();
         if (!ready || !runChild(job, envp, cpuMs, peakMb)) {
             state.SkipWithError("the job failed");

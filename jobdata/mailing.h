@@ -28,6 +28,9 @@ struct Mailing {
     // The job's working files are written into the job folder until all are written, so that a
     // job that fails leaves the last mailing's in place (presort/jobfiles.h).
     bool jobFilesOpen = false;
+    // Where the last mailing's pending manifest is kept when the job's files take its place (the
+    // job sets it when nobody could be asked whether to give that manifest up); empty: it goes.
+    QString lastManifestKeptAs;
     // The list file the pieces were read from, as its writer needs to know it.
     ListFile list;
     // The column of the list that holds each address role, as the column identification chose it.

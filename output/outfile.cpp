@@ -726,10 +726,13 @@ public:
             error.clear();
             std::filesystem::copy_file(list, kept, error);
         }
-        if (error)
+        if (error) {
+            const QString copy = QString::fromStdU16String(kept.u16string());
             throw platform::FileError(
-                QStringLiteral("Zelmoro could not keep a copy of the list \"%1\" while it prepares the mailing. %2")
-                    .arg(path, QString::fromStdString(error.message())));
+                QStringLiteral("Zelmoro could not keep a copy of the list \"%1\" as \"%2\" while it prepares the"
+                               " mailing. %3")
+                    .arg(path, copy, platform::writeFailureReason(error, copy)));
+        }
         m_list = list;
         m_kept = kept;
         m_stamp = listio::fileStampOf(path);

@@ -7,6 +7,7 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
@@ -85,6 +86,7 @@ AtomicFileStream::AtomicFileStream(const QString& path) : m_path(path), m_file(p
 {
     // Unbuffered, as writeFileAtomically: a buffered QSaveFile commits a short file when its last
     // flush fails; the chunks here are large, so writing through costs nothing.
+    errno = 0;   // each call below starts clean, so that a failure reads its own error
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         fail();
     m_buffer.reserve(chunkBytes + chunkBytes / 4);
@@ -99,12 +101,14 @@ void AtomicFileStream::written()
 void AtomicFileStream::commit()
 {
     writeBuffer();
+    errno = 0;
     if (!m_file.commit())
         fail();
 }
 
 void AtomicFileStream::writeBuffer()
 {
+    errno = 0;
     if (!m_buffer.isEmpty() && m_file.write(m_buffer) != m_buffer.size())
         fail();
     m_buffer.resize(0);

@@ -502,6 +502,11 @@ bool runIsUnattended()
     return prompts().unattended();
 }
 
+bool nobodyAnswers()
+{
+    return prompts().answeredByNobody();
+}
+
 bool screenIsUnseen()
 {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))

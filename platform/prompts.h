@@ -79,6 +79,9 @@ public:
     // True in an unattended run (answers from a script file, or nobody at the screen): a window
     // that waits for the user must not be shown.
     virtual bool unattended() const { return false; }
+    // True when nobody answers the prompts at all (no script and nobody at the screen): each takes
+    // the answer Enter gives, so a question that keeps something by default cannot be put to anyone.
+    virtual bool answeredByNobody() const { return false; }
 };
 
 // The real dialogs (Qt Widgets). Carriage returns in texts become line breaks for display.
@@ -142,6 +145,7 @@ public:
     Answer pageSetupDialog(const QString& caption, QPrinter* printer) override;
     std::optional<Answer> answerWindow(const QString& caption, const QString& text, PromptButtons buttons) override;
     bool unattended() const override { return true; }
+    bool answeredByNobody() const override { return true; }
 };
 
 // Appends one line per prompt to a log file: kind, caption, text (line breaks as \n) and answer,
@@ -159,6 +163,7 @@ public:
     std::optional<Answer> answerWindow(const QString& caption, const QString& text, PromptButtons buttons) override;
 
     bool unattended() const override { return m_inner->unattended(); }
+    bool answeredByNobody() const override { return m_inner->answeredByNobody(); }
 
 private:
     void log(PromptKind kind, const QString& caption, const QString& text, const QString& answer);
@@ -177,6 +182,8 @@ void installPromptsFromEnvironment();
 // True when the program runs unattended: its prompts are answered from a script file, or nobody
 // can see them.
 bool runIsUnattended();
+// True when no one answers the prompts, neither a script nor anyone at the screen.
+bool nobodyAnswers();
 // True when the program has no screen anyone could look at: the offscreen or minimal platform.
 bool screenIsUnseen();
 

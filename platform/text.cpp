@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
 
 namespace platform {
@@ -327,16 +328,52 @@ QStringList readTextLines(const QString& path, qint64 maxBytes)
     return splitLines(QString::fromUtf8(bytes));
 }
 
-QString writeFailureReason(const QFileDevice& file, const QString& path)
+namespace {
+
+// True when the system's error code, or the error text the device keeps of it, says that the disk
+// (or the user's share of it) has no room left.
+bool noRoomLeft(const QFileDevice& file, int errorCode)
 {
-    // A disk with less than this left cannot take the rest of a file a write was cut short of.
+    for (const int full : {ENOSPC, EDQUOT}) {
+        if (errorCode == full || (file.error() != QFileDevice::NoError && file.errorString() == qt_error_string(full)))
+            return true;
+    }
+    return false;
+}
+
+// True when the disk that holds path has no room left for the rest of a file a write was cut
+// short of (such a write sets no error of its own).
+bool diskOfPathFull(const QString& path)
+{
     constexpr qint64 fullDiskBytes = 1024 * 1024;
     const QStorageInfo storage(QFileInfo(path).absolutePath());
-    if (storage.isValid() && storage.isReady() && storage.bytesAvailable() < fullDiskBytes)
-        return QStringLiteral("The disk is full. Please make room on it and try again.");
+    return storage.isValid() && storage.isReady() && storage.bytesAvailable() < fullDiskBytes;
+}
+
+} // namespace
+
+QString writeFailureReason(const QFileDevice& file, const QString& path)
+{
+    // First, before anything here makes a call of its own: the error of the write that failed.
+    const int errorCode = errno;
+    if (noRoomLeft(file, errorCode) || diskOfPathFull(path))
+        return diskFullReason();
     if (file.error() == QFileDevice::NoError)
         return QStringLiteral("Only part of it could be written.");
     return file.errorString();
+}
+
+QString writeFailureReason(const std::error_code& error, const QString& path)
+{
+    const bool noSpace = error == std::errc::no_space_on_device || error.value() == EDQUOT;
+    if (noSpace || (error == std::errc::io_error && diskOfPathFull(path)))
+        return diskFullReason();
+    return QString::fromStdString(error.message());
+}
+
+QString diskFullReason()
+{
+    return QStringLiteral("The disk is full. Please make room on it and try again.");
 }
 
 QString cannotWriteMessage(const QFileDevice& file, const QString& path)
@@ -354,6 +391,7 @@ namespace {
 void replaceAtomically(const QString& path, const QByteArray& bytes, QFileDevice::Permissions permissions)
 {
     ReplacingFile file(path);
+    errno = 0;   // what writeFailureReason reads is this write's error, never an older one
     if (!file.open() || (permissions != QFileDevice::Permissions() && !file.file().setPermissions(permissions))
         || file.file().write(bytes) != bytes.size() || !file.commit())
         throw FileError(QStringLiteral("Cannot write file \"%1\". %2").arg(path, file.failureReason()));

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
+#include <system_error>
 
 class QFileDevice;
 
@@ -84,9 +85,16 @@ void writePrivateTextLines(const QString& path, const QStringList& lines);
 // The same, but a file that holds these lines already is left as it is: it is neither rewritten nor
 // flushed to the disk again. Throws FileError when the file must be written and cannot be.
 void writeChangedTextLines(const QString& path, const QStringList& lines);
-// Why a file being written at path could not be written: "The disk is full." when its disk has no
-// room left (a write the disk cuts short sets no error of its own), else the device's error.
+// Why a file being written at path could not be written, called at once after the call that
+// failed: diskFullReason() when the system said so (no space, or the user's disk quota used up:
+// errno as the failed call left it, or the device's error) or when the disk has no room left (a
+// write the disk cuts short sets no error of its own), else the device's error.
 QString writeFailureReason(const QFileDevice& file, const QString& path);
+// The same for a copy made through std::filesystem to path that failed with error (a copy the
+// disk cut short fails as an input/output error).
+QString writeFailureReason(const std::error_code& error, const QString& path);
+// "The disk is full. Please make room on it and try again."
+QString diskFullReason();
 // "Cannot write file "<path>". <reason>": the message of a FileError for such a write.
 QString cannotWriteMessage(const QFileDevice& file, const QString& path);
 // Writes bytes whole and atomically; throws FileError on failure.

@@ -49,11 +49,44 @@ bool replaceFile(const QString& from, const QString& to)
     return !error;
 }
 
+// Gives the file at path a second name, kept (a copy where the file system has no second names);
+// the file stays at path until the job's takes its place. False when kept cannot be made; a file
+// already at kept is never replaced.
+bool keepAside(const QString& path, const QString& kept)
+{
+    std::error_code error;
+    std::filesystem::create_hard_link(std::filesystem::path(path.toStdU16String()),
+                                      std::filesystem::path(kept.toStdU16String()), error);
+    return !error || (!QFile::exists(kept) && QFile::copy(path, kept));
+}
+
 platform::FileError notPlaced(const QString& path)
 {
     return platform::FileError(QStringLiteral("Zelmoro could not put the new file \"%1\" in place of the previous"
                                               " mailing's.")
                                    .arg(path));
+}
+
+// Puts the job's files in place of the last mailing's, the sort results first: reprints read it,
+// and the label data and manifest follow it. A file the job did not write is one it has none of;
+// the last mailing's goes.
+void placeJobFiles()
+{
+    for (const char* name : {sortResultsName, labelFileName, manifestName}) {
+        const QString staged = stagedFile(name);
+        const QString path = supportFile(name);
+        if (QFile::exists(staged)) {
+            if (!replaceFile(staged, path)) {
+                removeStagedFiles();
+                throw notPlaced(path);
+            }
+        } else if (qstrcmp(name, sortResultsName) != 0 && QFile::exists(path) && !QFile::remove(path)) {
+            removeStagedFiles();
+            throw platform::FileError(QStringLiteral("Zelmoro could not remove the file \"%1\" left by the"
+                                                     " previous mailing.")
+                                          .arg(path));
+        }
+    }
 }
 
 } // namespace
@@ -83,22 +116,24 @@ void commitJobFiles(jobdata::Mailing& mailing)
     if (!mailing.jobFilesOpen)
         return;
     mailing.jobFilesOpen = false;
-    // The sort results first: reprints read it, and the label data and manifest follow it. A file
-    // the job did not write is one it has none of; the last mailing's goes.
-    for (const char* name : {sortResultsName, labelFileName, manifestName}) {
-        const QString staged = stagedFile(name);
-        const QString path = supportFile(name);
-        if (QFile::exists(staged)) {
-            if (!replaceFile(staged, path)) {
-                removeStagedFiles();
-                throw notPlaced(path);
-            }
-        } else if (qstrcmp(name, sortResultsName) != 0 && QFile::exists(path) && !QFile::remove(path)) {
-            removeStagedFiles();
-            throw platform::FileError(QStringLiteral("Zelmoro could not remove the file \"%1\" left by the"
-                                                     " previous mailing.")
-                                          .arg(path));
-        }
+    // The last mailing's manifest gets its second name before anything of it is replaced, and
+    // loses it again when the job's files cannot all be put in place.
+    const QString pending = supportFile(manifestName);
+    const QString kept = mailing.lastManifestKeptAs;
+    const bool keeping = !kept.isEmpty() && QFile::exists(pending);
+    if (keeping && !keepAside(pending, kept)) {
+        removeStagedFiles();
+        throw platform::FileError(QStringLiteral("Zelmoro could not keep the tracking file \"%1\" of the previous"
+                                                 " mailing as \"%2\", so this mailing's files did not take the place"
+                                                 " of the previous mailing's.")
+                                      .arg(pending, kept));
+    }
+    try {
+        placeJobFiles();
+    } catch (...) {
+        if (keeping)
+            QFile::remove(kept);
+        throw;
     }
 }
 

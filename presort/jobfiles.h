@@ -31,9 +31,11 @@ void openJobFiles(jobdata::Mailing& mailing);
 
 // Puts the job's files in place of the last mailing's: the sort results file when the job wrote
 // one, the label data file and the manifest when the job wrote them, and those it did not write
-// removed, so that the last mailing's never pass for this job's. The working files are then read
-// from the support folder again. Throws platform::FileError when a file cannot be put in place
-// (the job's files that are not yet in place are removed).
+// removed, so that the last mailing's never pass for this job's. When mailing.lastManifestKeptAs
+// names a file, the last mailing's pending manifest is kept there first (a name nothing else has).
+// The working files are then read from the support folder again. Throws platform::FileError when a
+// file cannot be kept or put in place (the job's files that are not yet in place are removed, and
+// the kept manifest is only at its old place again).
 void commitJobFiles(jobdata::Mailing& mailing);
 
 // Forgets the job's files, leaving the last mailing's where they are (what else the job left in

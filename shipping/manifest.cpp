@@ -20,10 +20,13 @@
 #include "presort/zones.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <functional>
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -715,6 +718,22 @@ QString pendingManifestPath(const jobdata::Mailing& mailing)
     return presort::workingFilePath(mailing, presort::manifestName);
 }
 
+QString unsentManifestKeptPath(const QString& pendingPath)
+{
+    QFile file(pendingPath);
+    const QString header = file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readLine(headerLength + 2)) : QString();
+    QString dated = platform::charsFromTo(header, 78, 89);
+    static const QRegularExpression transaction(QStringLiteral("^\\d{12}$"));
+    if (!transaction.match(dated).hasMatch())
+        dated = QFileInfo(pendingPath).lastModified().toString(QStringLiteral("yyyyMMddHHmm"));
+    const QString start = QFileInfo(pendingPath).absolutePath() + QStringLiteral("/ssfFile_") + dated
+                          + QStringLiteral("_unsent");
+    QString kept = start + QStringLiteral(".manifest");
+    for (int n = 2; QFileInfo::exists(kept); ++n)
+        kept = start + u'_' + QString::number(n) + QStringLiteral(".manifest");
+    return kept;
+}
+
 QString fixedinsert(const QString& value, const QString& record, int first, int last)
 {
     if (first < 1 || last < first)
@@ -1032,14 +1051,18 @@ void createSsfFile(jobdata::Mailing& mailing, jobdata::Context& context)
     const auto failed = [&file, &path] {
         return platform::FileError(platform::cannotWriteMessage(file, path));
     };
+    // Each call starts with no error, so that a failure reads its own (a full disk is told as such).
+    errno = 0;
     if (!file.open(QIODevice::WriteOnly))
         throw failed();
     const LabelLines lines = [&mailing](const auto& take) { labels::forEachLabelLine(mailing, take); };
     writeManifest(mailing, context, nonEmpty, lines, [&](QByteArrayView bytes) {
+        errno = 0;
         if (file.write(bytes.data(), bytes.size()) != bytes.size())
             throw failed();
     });
     // A buffered QSaveFile commits a short file when its last flush fails: flush first and look.
+    errno = 0;
     if (!file.flush() || !file.commit())
         throw failed();
 }

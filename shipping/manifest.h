@@ -26,6 +26,12 @@ inline constexpr int detailLength = 888;
 // supportFolder + "ssfFile.manifest" (in the job folder while the mailing's job prepares its files).
 QString pendingManifestPath(const jobdata::Mailing& mailing);
 
+// Where the pending manifest at pendingPath is kept, in its folder, when a new mailing's takes its
+// place before it was sent: "ssfFile_" + its transaction number (characters 78 to 89 of its header
+// record, or the time the file was last written when they are no transaction number) +
+// "_unsent.manifest", with "_2", "_3", ... after "_unsent" when that name is taken.
+QString unsentManifestKeptPath(const QString& pendingPath);
+
 // The record with positions first..last (1-based, inclusive) replaced by value, left-justified,
 // padded with blanks and cut to the field's width. A record shorter than last is first extended
 // with blanks, so no field ever moves another.

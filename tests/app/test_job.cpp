@@ -279,6 +279,53 @@ TEST_F(Job, AnswersThatStopTheJobEndItAsCancelled)
     EXPECT_EQ(lastStatusLine(), QStringLiteral("Finished"));
 }
 
+// The last mailing's manifest, not yet sent, is given up only on a deliberate Yes, asked before the
+// list is chosen: No, the answer Enter gives, ends the job before anything is read or written.
+TEST_F(Job, AJobAsksBeforeItGivesUpTheLastMailingsUnsentManifest)
+{
+    const QString path = writeList(houstonList(5));
+    const QByteArray list = testsupport::readFile(path);
+    struct Case {
+        const char* answer;
+        bool runs;
+    };
+    for (const Case& c : {Case{"No", false}, Case{"Yes", true}}) {
+        SCOPED_TRACE(c.answer);
+        testsupport::writeFile(app::pendingManifestPath(), "the last mailing's manifest\n");
+        prompts().clear();
+        display.status.clear();
+        calls.clear();
+        prompts().queue(QLatin1String(c.answer));
+        prompts().queue(path);
+        prompts().queue(QStringLiteral("Yes"));   // prepare the small mailing anyway
+        prompts().queue(QStringLiteral("No"));    // the labels later
+        job.SortOneFileClick();
+
+        ASSERT_FALSE(prompts().records().empty());
+        const platform::PromptRecord& asked = prompts().records().front();
+        EXPECT_EQ(asked.kind, platform::PromptKind::Question);
+        EXPECT_EQ(asked.text, QStringLiteral("The tracking file of your last mailing has not been sent to USPS yet."
+                                             " Preparing a new mailing replaces it, and the label information of that"
+                                             " mailing, with those of the new mailing, so that the tracking file of"
+                                             " your last mailing can no longer be sent.\r\rDo you want to prepare the"
+                                             " new mailing anyway?"));
+        EXPECT_EQ(asked.enterGives, platform::PromptDefault::Neutral);
+        if (c.runs) {
+            EXPECT_EQ(calls, (QStringList{"MasterPrint", "manifest"}));
+            EXPECT_EQ(lastStatusLine(), QStringLiteral("Finished"));
+            // The job wrote no manifest of its own: the last mailing's is gone, not left to pass for this one's.
+            EXPECT_FALSE(QFile::exists(app::pendingManifestPath()));
+        } else {
+            EXPECT_EQ(prompts().records().size(), 1u) << "the list was chosen after No";
+            EXPECT_TRUE(calls.isEmpty());
+            EXPECT_EQ(lastStatusLine(), QStringLiteral("Preparation Cancelled"));
+            EXPECT_EQ(testsupport::readFile(app::pendingManifestPath()), "the last mailing's manifest\n");
+            EXPECT_EQ(testsupport::readFile(path), list);
+            EXPECT_FALSE(QFile::exists(presort::sortResultsPath(mailing)));
+        }
+    }
+}
+
 TEST_F(Job, NoValidPiecesIsToldUnlessNowarnAndTheProgramEndsWithAFailure)
 {
     const QString path = writeList("Name,Address,City,State,Zip\n"

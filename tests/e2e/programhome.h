@@ -62,6 +62,13 @@ public:
         setSetting("statement.dat", 80, "t");
     }
 
+    // The answers of a job that may replace the last mailing's manifest, which was not sent: Yes to
+    // the question the job asks before anything else when there is one, none otherwise.
+    QByteArray replacingAnswers() const
+    {
+        return QFile::exists(support() + QStringLiteral("ssfFile.manifest")) ? QByteArray("Yes\n") : QByteArray();
+    }
+
     QString support() const { return home.path() + QStringLiteral("/.local/share/Zelmoro/"); }
     QString documents() const { return home.path() + QStringLiteral("/Documents/"); }
     QString log() const { return home.path() + QStringLiteral("/messages.log"); }

@@ -597,6 +597,8 @@ void start(Lane& lane, const Case& c)
         testsupport::writeFile(path, b);
     }
     home.houstonMailing();
+    // Each case starts as if the lane's last mailing had been sent: no question about its manifest.
+    QFile::remove(home.support() + QStringLiteral("ssfFile.manifest"));
     switch (c.input) {
     case Input::File:
         lane.input = home.documents() + c.fileName;

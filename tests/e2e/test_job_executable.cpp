@@ -302,7 +302,8 @@ TEST(JobExecutable, AListNamedRelativeToTheStartFolderIsTheOnePrepared)
         << run.out.toStdString();
     EXPECT_NE(testsupport::readFile(elsewhere + QStringLiteral("/houston.csv")), text) << "the list was written back";
 
-    run = program.run({QStringLiteral("inlists.csv"), QStringLiteral("NOWARN")}, {}, program.homePath());
+    // Yes: the first list's manifest, not sent, may be replaced.
+    run = program.run({QStringLiteral("inlists.csv"), QStringLiteral("NOWARN")}, "Yes\n", program.homePath());
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString() << testsupport::readFile(program.log()).toStdString();
     EXPECT_NE(testsupport::readFile(program.documents() + QStringLiteral("inlists.csv")), text);
 }
@@ -593,8 +594,8 @@ TEST(JobExecutable, ASpreadsheetListPreparedTwiceKeepsItsValuesAndItsColumns)
     EXPECT_EQ(lines[6], "");
 
     // The second preparation fills the same columns; with the serials going on, only the tracking
-    // numbers change.
-    run = program.run({list, QStringLiteral("NOWARN")});
+    // numbers change. (Yes: the first preparation's manifest, not sent, may be replaced.)
+    run = program.run({list, QStringLiteral("NOWARN")}, "Yes\n");
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString() << testsupport::readFile(program.log()).toStdString();
     const QList<QByteArray> again = testsupport::readFile(list).split('\n');
     ASSERT_EQ(again.size(), 7);
@@ -621,7 +622,8 @@ TEST(JobExecutable, ASpreadsheetExportKeepsItsLineEndsAndItsMultiLineCells)
 
     for (int preparation = 1; preparation <= 2; ++preparation) {
         SCOPED_TRACE(preparation);
-        const ProgramRun run = program.run({list, QStringLiteral("NOWARN")});
+        // The second may replace the first's manifest, which was not sent.
+        const ProgramRun run = program.run({list, QStringLiteral("NOWARN")}, preparation == 2 ? "Yes\n" : "");
         ASSERT_EQ(run.exitCode, 0) << run.err.toStdString() << testsupport::readFile(program.log()).toStdString();
         EXPECT_TRUE(run.out.contains(QStringLiteral("pieces read:      3\n"))) << run.out.toStdString();
         EXPECT_TRUE(run.out.contains(QStringLiteral("rejected:         0\n"))) << run.out.toStdString();

@@ -218,7 +218,7 @@ private:
     qint64 runWhole(const QStringList& straceOptions)
     {
         QProcess process;
-        program.prepare(process, {});
+        program.prepare(process, program.replacingAnswers());
         QElapsedTimer timer;
         timer.start();
         if (straceOptions.isEmpty())
@@ -336,7 +336,7 @@ void killAtMoments(const QString& fileName, const std::function<void(const QStri
     killAtSpreadMoments(
         mailing.duration, [&] { restore(mailing.program, mailing.before); },
         [&](QProcess& process) {
-            mailing.program.prepare(process, {});
+            mailing.program.prepare(process, mailing.program.replacingAnswers());
             process.start(e2e::ProgramHome::program(), mailing.args);
         },
         [&] { mailing.checkFilesAfterKill(); });
@@ -526,7 +526,7 @@ void killAtCall(Mailing& mailing, const PlacingCall& at)
     for (int attempt = 0; attempt < 3 && killedIn != at.saved; ++attempt) {
         restore(mailing.program, mailing.before);
         QProcess process;
-        mailing.program.prepare(process, {});
+        mailing.program.prepare(process, mailing.program.replacingAnswers());
         startStraced(process,
                      {QStringLiteral("-o"), trace, QStringLiteral("-e"), QStringLiteral("trace=rename,linkat"),
                       QStringLiteral("-e"), inject},

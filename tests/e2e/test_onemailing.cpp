@@ -57,6 +57,9 @@ QRegularExpression refusalLine(const QString& otherList)
         QRegularExpression::MultilineOption);
 }
 
+// The answer that lets a job replace the pending manifest of the mailing before it.
+const QByteArray replacesTheManifest = "Yes\n";
+
 struct Finished {
     int exitCode;
     QString err;
@@ -88,7 +91,7 @@ TEST(OneMailingAtATime, TwoJobsStartedTogetherNeverGiveOutOneTrackingNumberTwice
             original[j] = houstonList(3000, j == 0 ? "FIRST" : "SECOND");
             testsupport::writeFile(program.documents() + QLatin1String(names[j]), original[j]);
             logs[j] = program.home.path() + QStringLiteral("/messages%1.log").arg(j);
-            program.prepare(processes[j], {}, logs[j]);
+            program.prepare(processes[j], replacesTheManifest, logs[j]);
         }
         for (int j = 0; j < 2; ++j)
             processes[j].start(e2e::ProgramHome::program(),
@@ -153,7 +156,7 @@ TEST(OneMailingAtATime, AJobKilledWhileItHoldsTheHomeDoesNotBlockTheNext)
     testsupport::writeFile(second, secondList);
     const QString lock = program.support() + QStringLiteral("job/lock");
     QProcess killed;
-    program.prepare(killed, {});
+    program.prepare(killed, replacesTheManifest);
     killed.start(e2e::ProgramHome::program(), {second, QStringLiteral("NOWARN")});
     ASSERT_TRUE(killed.waitForStarted(10000));
     // Killed as soon as the job holds the home and has read its list.
@@ -172,7 +175,7 @@ TEST(OneMailingAtATime, AJobKilledWhileItHoldsTheHomeDoesNotBlockTheNext)
     const QByteArray third = houstonList(400, "THIRD");
     testsupport::writeFile(first, third);
     QProcess next;
-    program.prepare(next, {});
+    program.prepare(next, replacesTheManifest);
     next.start(e2e::ProgramHome::program(), {first, QStringLiteral("NOWARN")});
     const Finished done = finish(next, program.log());
     EXPECT_EQ(done.exitCode, 0) << done.err.toStdString() << done.log.toStdString();
@@ -393,7 +396,7 @@ TEST_F(LastMailingKept, AJobWhoseManifestFailsAfterItsListWasWrittenLeavesEveryt
     program.setSetting("extras.dat", 11, "a lot");
     lastMailing[QStringLiteral("tables/extras.dat")] = testsupport::readFile(program.support() + QStringLiteral("tables/extras.dat"));
     QProcess process;
-    program.prepare(process, {});
+    program.prepare(process, replacesTheManifest);
     process.start(e2e::ProgramHome::program(), {second, QStringLiteral("NOWARN")});
     const Finished done = finish(process, program.log());
     EXPECT_TRUE(done.log.contains("\tThe insured value in the extra services is missing or is not an amount of money,"
@@ -414,7 +417,7 @@ bool runOnSmallDisk(e2e::ProgramHome& program, qint64 bytes, const QStringList& 
     const QString outside = home + QStringLiteral(".outside");
     QDir(outside).removeRecursively();
     QProcess process;
-    program.prepare(process, {});
+    program.prepare(process, replacesTheManifest);
     process.start(QStringLiteral("unshare"),
                   QStringList{QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"),
                               QStringLiteral("set -e; h=\"$1\"; o=\"$2\"; size=\"$3\"; shift 3;"

@@ -121,7 +121,8 @@ TEST(PapersAgree, InstructionsStatementAndManifestChargeTheSameMoney)
         ASSERT_TRUE(QFile::copy(QStringLiteral(ZELMORO_BIN_DIR "/../share/zelmoro/sample-mailing.csv"), list));
 
         QProcess run;
-        program.prepare(run, "OK\n");
+        // Yes lets each mailing replace the one before, whose manifest was not sent.
+        program.prepare(run, program.replacingAnswers() + "OK\n");
         run.start(e2e::ProgramHome::program(), {list, QStringLiteral("NOWARN")});
         ASSERT_TRUE(run.waitForFinished(300000));
         ASSERT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();

@@ -181,6 +181,8 @@ TEST(Unattended, AWorkbookOfSeveralWorksheetsAndAListOfRejectsEachSayWhyNothingW
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString() << run.log.toStdString();
 
     // A list whose every record is rejected: NOWARN shows no window, but standard error says why.
+    // (The mailing before was sent, so no question about its manifest comes first.)
+    QFile::remove(home.support() + QStringLiteral("ssfFile.manifest"));
     const QString refused = home.documents() + QStringLiteral("refused.csv");
     testsupport::writeFile(refused, "NAME,ADDRESS,CITY,STATE,ZIP\nANN,1 OAK ST,AUSTIN,TX,ABCDE\nBOB,2 OAK ST,AUSTIN,TX,7\n");
     run = runProgram(home, {refused, QStringLiteral("NOWARN")}, QByteArray());
@@ -259,6 +261,8 @@ TEST(Unattended, TheLabelPrinterChooserIsAnsweredAndARangePastTheLabelsSendsNoth
     EXPECT_FALSE(QFile::exists(home.home.path() + QStringLiteral("/lp-calls"))) << "an empty job went to lp";
 
     // With the script run out the chooser gets Cancel and nothing is printed; the job still ends.
+    // (The mailing before was sent, so no question about its manifest comes first.)
+    QFile::remove(home.support() + QStringLiteral("ssfFile.manifest"));
     run = runProgram(home, {list, QStringLiteral("NOWARN")}, QByteArray(), environment);
     ASSERT_TRUE(run.ended) << run.err.toStdString();
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();

@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -250,6 +251,57 @@ TEST(Text, AWriteTheFileSystemCutsShortLeavesTheOldFile)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("old\n"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("list.csv")});
+}
+
+// Why a write failed, as the user reads it: no room on the disk, or in the user's share of it, is
+// said plainly, whether the system's error code tells it or the device's error; other failures keep
+// the system's words. (The test's own folder has room, so a write cut short there is not blamed on
+// the disk.)
+TEST(Text, AWriteOrCopyThatFindsNoRoomSaysTheDiskIsFull)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("list.csv"));
+    const QString full = QStringLiteral("The disk is full. Please make room on it and try again.");
+
+    struct WriteCase {
+        const char* name;
+        int errorCode;       // errno as the failed call left it
+        bool openFails;      // the device failed (opening a file in a folder that is not there)
+        const char* reason;  // nullptr: the disk is full
+    };
+    const WriteCase writes[] = {
+        {"no space", ENOSPC, false, nullptr},
+        {"quota used up", EDQUOT, false, nullptr},
+        {"cut short, no error", 0, false, "Only part of it could be written."},
+        {"another error", EIO, false, "Only part of it could be written."},
+        {"the device's own error", 0, true, "No such file or directory"},
+    };
+    for (const WriteCase& c : writes) {
+        SCOPED_TRACE(c.name);
+        QFile file(c.openFails ? dir.filePath(QStringLiteral("gone/list.csv")) : path);
+        if (c.openFails) {
+            ASSERT_FALSE(file.open(QIODevice::WriteOnly));
+        }
+        errno = c.errorCode;
+        EXPECT_EQ(platform::writeFailureReason(file, path), c.reason ? QString::fromLatin1(c.reason) : full);
+    }
+
+    struct CopyCase {
+        const char* name;
+        std::error_code error;
+        const char* reason;  // nullptr: the disk is full
+    };
+    const CopyCase copies[] = {
+        {"no space", std::make_error_code(std::errc::no_space_on_device), nullptr},
+        {"quota used up", std::error_code(EDQUOT, std::generic_category()), nullptr},
+        {"quota used up, system's words", std::error_code(EDQUOT, std::system_category()), nullptr},
+        {"cut short on a disk with room", std::make_error_code(std::errc::io_error), "Input/output error"},
+        {"no permission", std::make_error_code(std::errc::permission_denied), "Permission denied"},
+    };
+    for (const CopyCase& c : copies) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(platform::writeFailureReason(c.error, path), c.reason ? QString::fromLatin1(c.reason) : full);
+    }
 }
 
 // A file read a block at a time is cut into the same lines as the whole text, also where a line or

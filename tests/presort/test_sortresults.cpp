@@ -317,3 +317,74 @@ TEST_F(SortResultsTest, AReprintBesideAJobReadsTheLastMailingsFileUntilTheJobPut
     EXPECT_EQ(bagRows(afterTheJob.tables), QStringList());
     EXPECT_EQ(presort::sortResultsPath(afterTheJob), platform::folders().supportFolder + QStringLiteral("z$print"));
 }
+
+// The last mailing's manifest is kept under the name the job gives before the job's files take the
+// place of the last mailing's, and only while they can: a kept name that is taken stops the job's
+// files before any is put in place, and a manifest that cannot be replaced loses its kept name.
+TEST_F(SortResultsTest, TheLastMailingsManifestIsKeptUnderTheNameTheJobGivesBeforeItIsReplaced)
+{
+    const QString support = platform::folders().supportFolder;
+    const QString pending = support + QLatin1String(presort::manifestName);
+    const QString kept = support + QStringLiteral("ssfFile_202503050807_unsent.manifest");
+    struct Case {
+        const char* name;
+        bool pendingThere;
+        const char* keptAs;        // the name the job gives; empty: none
+        const char* jobManifest;   // what the job wrote; nullptr: none; "/": cannot be put in place
+        bool keptTaken;
+        const char* pendingAfter;  // nullptr: none
+        const char* keptAfter;     // nullptr: none
+        const char* error;         // the message the commit throws, nullptr: none
+    };
+    const Case cases[] = {
+        {"kept, then replaced", true, "ssfFile_202503050807_unsent.manifest", "new\n", false, "new\n", "last\n", nullptr},
+        {"no name given", true, "", "new\n", false, "new\n", nullptr, nullptr},
+        {"job without a manifest", true, "ssfFile_202503050807_unsent.manifest", nullptr, false, nullptr, "last\n",
+         nullptr},
+        {"nothing to keep", false, "ssfFile_202503050807_unsent.manifest", "new\n", false, "new\n", nullptr, nullptr},
+        {"name taken", true, "ssfFile_202503050807_unsent.manifest", "new\n", true, "last\n", "someone's\n",
+         "Zelmoro could not keep the tracking file \"%1\" of the previous mailing as \"%2\", so this mailing's files"
+         " did not take the place of the previous mailing's."},
+        {"not replaced", true, "ssfFile_202503050807_unsent.manifest", "/", false, "last\n", nullptr,
+         "Zelmoro could not put the new file \"%1\" in place of the previous mailing's."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& path : {pending, kept, support + QLatin1String(presort::sortResultsName)})
+            QFile::remove(path);
+        if (c.pendingThere)
+            testsupport::writeFile(pending, "last\n");
+        if (c.keptTaken)
+            testsupport::writeFile(kept, "someone's\n");
+        testsupport::writeFile(support + QLatin1String(presort::sortResultsName), "last sort\n");
+
+        jobdata::Mailing job;
+        presort::openJobFiles(job);
+        job.lastManifestKeptAs = *c.keptAs ? support + QLatin1String(c.keptAs) : QString();
+        testsupport::writeFile(presort::workingFilePath(job, presort::sortResultsName), "new sort\n");
+        const QString staged = presort::workingFilePath(job, presort::manifestName);
+        if (c.jobManifest && QByteArray(c.jobManifest) == "/")
+            ASSERT_TRUE(QDir().mkpath(staged + QStringLiteral("/in the way")));
+        else if (c.jobManifest)
+            testsupport::writeFile(staged, c.jobManifest);
+
+        QString error;
+        try {
+            presort::commitJobFiles(job);
+        } catch (const platform::FileError& e) {
+            error = QString::fromUtf8(e.what());
+        }
+        EXPECT_EQ(error, c.error ? QString::fromUtf8(c.error).replace(QStringLiteral("%1"), pending).replace(QStringLiteral("%2"), kept)
+                                 : QString());
+        EXPECT_EQ(QFile::exists(pending), c.pendingAfter != nullptr);
+        if (c.pendingAfter)
+            EXPECT_EQ(testsupport::readFile(pending), c.pendingAfter);
+        EXPECT_EQ(QFile::exists(kept), c.keptAfter != nullptr);
+        if (c.keptAfter)
+            EXPECT_EQ(testsupport::readFile(kept), c.keptAfter);
+        // Taken names stop the job's files before any takes the place of the last mailing's.
+        EXPECT_EQ(testsupport::readFile(support + QLatin1String(presort::sortResultsName)),
+                  c.keptTaken ? "last sort\n" : "new sort\n");
+        QDir(staged).removeRecursively();
+    }
+}

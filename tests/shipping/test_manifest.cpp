@@ -717,3 +717,47 @@ TEST_F(Manifest, TestRunPiecesOfOneContainerTakeTheirOwnClassRate)
 }
 
 } // namespace
+
+// ---- a manifest kept when a new mailing's takes its place ----
+
+// The kept name carries the transaction number of the header, or the time the file was written when
+// the header has none, and never the name of a file that is there already.
+TEST_F(Manifest, AnUnsentManifestIsKeptUnderItsTransactionNumberAndAFreeName)
+{
+    const QString folder = support(QString());
+    const QString pending = folder + QStringLiteral("ssfFile.manifest");
+    const QByteArray header = recordOf(shipping::headerLength, {{1, "H1"}, {78, "202503050807"}});
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QStringList there;   // kept files already in the folder
+        const char* kept;    // the name chosen; empty: the file's time
+    };
+    const Case cases[] = {
+        {"header", header + "\n" + QByteArray(888, 'D') + "\n", {}, "ssfFile_202503050807_unsent.manifest"},
+        {"taken once", header + "\n", {QStringLiteral("ssfFile_202503050807_unsent.manifest")},
+         "ssfFile_202503050807_unsent_2.manifest"},
+        {"taken twice", header + "\n",
+         {QStringLiteral("ssfFile_202503050807_unsent.manifest"), QStringLiteral("ssfFile_202503050807_unsent_2.manifest")},
+         "ssfFile_202503050807_unsent_3.manifest"},
+        {"header cut short", "H1 2025\n", {}, ""},
+        {"no transaction number", recordOf(shipping::headerLength, {{78, "20250305080X"}}) + "\n", {}, ""},
+        {"empty file", "", {}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& name : QDir(folder).entryList({QStringLiteral("ssfFile_*")}, QDir::Files))
+            QFile::remove(folder + name);
+        testsupport::writeFile(pending, c.bytes);
+        for (const QString& name : c.there)
+            testsupport::writeFile(folder + name, "kept before\n");
+        const QDateTime written(QDate(2024, 11, 30), QTime(23, 59, 41));
+        QFile file(pending);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite) && file.setFileTime(written, QFileDevice::FileModificationTime));
+        file.close();
+        const QString expected = *c.kept ? QLatin1String(c.kept) : QStringLiteral("ssfFile_202411302359_unsent.manifest");
+        EXPECT_EQ(shipping::unsentManifestKeptPath(pending), folder + expected);
+        for (const QString& name : c.there)
+            EXPECT_EQ(testsupport::readFile(folder + name), "kept before\n");
+    }
+}
