@@ -111,8 +111,11 @@ TPrintSelectDlog::TPrintSelectDlog(QWidget* parent) : QDialog(parent)
     setModal(true);
     forms::fillBackground(this, QColor(0xF0, 0xF0, 0xE8));
 
+    // The window shows one of its two choices at a time, each in the middle of the window above
+    // the buttons, which stand together in the middle too.
+    const auto centred = [this](int width) { return (this->width() - width) / 2; };
     PrinterSelect = new QGroupBox(QStringLiteral("Printer"), this);
-    PrinterSelect->setGeometry(16, 8, 193, 121);
+    PrinterSelect->setGeometry(centred(193), 8, 193, 121);
     PrinterSelect->setFont(forms::robotoFont(10));
     printerlist = new QComboBox(PrinterSelect);
     printerlist->setGeometry(16, 45, 161, 24);
@@ -120,7 +123,7 @@ TPrintSelectDlog::TPrintSelectDlog(QWidget* parent) : QDialog(parent)
     connect(printerlist, &QComboBox::currentIndexChanged, this, [this](int i) { printerlistChange(i); });
 
     ReportSelect = new QGroupBox(QStringLiteral("Select the reports to print:"), this);
-    ReportSelect->setGeometry(216, 8, 225, 121);
+    ReportSelect->setGeometry(centred(225), 8, 225, 121);
     ReportSelect->setFont(forms::robotoFont(10));
     QPalette groupPalette = ReportSelect->palette();
     groupPalette.setColor(QPalette::WindowText, midnightBlue);
@@ -141,16 +144,19 @@ TPrintSelectDlog::TPrintSelectDlog(QWidget* parent) : QDialog(parent)
         QStringLiteral("When no printer is installed, or \"Save as PDF\" is chosen on the next screen, each report"
                        " you selected is saved as a PDF file of its own in your Documents folder."),
         this);
-    pdfwarninglabel->setGeometry(226, 138, 199, 99);
+    pdfwarninglabel->setGeometry(centred(205), 138, 205, 99);
     pdfwarninglabel->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     pdfwarninglabel->setWordWrap(true);
     pdfwarninglabel->setFont(forms::robotoFont(9));
 
     CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
-    CancelBtn->setGeometry(201, 280, 85, 27);
+    constexpr int buttonWidth = 85;
+    constexpr int buttonGap = 40;
+    const int firstButton = centred(2 * buttonWidth + buttonGap);
+    CancelBtn->setGeometry(firstButton, 280, buttonWidth, 27);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     okBtn = new QPushButton(QStringLiteral("OK"), this);
-    okBtn->setGeometry(326, 280, 85, 27);
+    okBtn->setGeometry(firstButton + buttonWidth + buttonGap, 280, buttonWidth, 27);
     okBtn->setDefault(true);
     connect(okBtn, &QPushButton::clicked, this, &QDialog::accept);
     for (QPushButton* b : {CancelBtn, okBtn}) {

@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -297,11 +298,60 @@ TEST(PrintSelectDialog, ReportModeShowsItsColourPlacesAndThePdfHint)
     EXPECT_EQ(d.QualReport->geometry(), QRect(16, 64, 197, 34));
     EXPECT_EQ(d.TagReport->geometry(), QRect(16, 96, 197, 17));
     EXPECT_EQ(d.NoQualLabel->geometry(), QRect(10, 74, 205, 50));
-    EXPECT_EQ(d.pdfwarninglabel->geometry(), QRect(226, 138, 199, 99));
+    EXPECT_EQ(d.pdfwarninglabel->geometry(), QRect(120, 138, 205, 99));
     EXPECT_EQ(d.pdfwarninglabel->text(),
               u"When no printer is installed, or \"Save as PDF\" is chosen on the next screen, each report you "
               u"selected is saved as a PDF file of its own in your Documents folder.");
     EXPECT_FALSE(d.pdfwarninglabel->text().contains(u"preview", Qt::CaseInsensitive));
+}
+
+// The controls of either mode stand in the middle of the window: the band left empty at its left is
+// about as wide as the one at its right, for the report choice of a mailing with all four reports
+// and of a First-Class one, and for the choice of the printer.
+TEST(PrintSelectDialog, EitherModesControlsStandInTheMiddleOfTheWindow)
+{
+    testsupport::TempHome home;
+    const QString folder = QStringLiteral(ZELMORO_BIN_DIR) + QStringLiteral("/../screenshots/");
+    QDir().mkpath(folder);
+    // The empty bands at the left and the right of the controls that show.
+    const auto bands = [&folder](reports::TPrintSelectDlog& d, const char* picture) {
+        d.grab().save(folder + QLatin1String(picture));
+        QRect used;
+        for (QWidget* child : d.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (child->isVisibleTo(&d))
+                used |= child->geometry();
+        }
+        return std::pair{used.left(), d.width() - 1 - used.right()};
+    };
+    struct Case {
+        jobdata::Category category;
+        const char* picture;
+    };
+    for (const Case& c : {Case{jobdata::Category::MarketingMachinable, "printselect-reports.png"},
+                          Case{jobdata::Category::FirstClassMachinable, "printselect-firstclass.png"}}) {
+        SCOPED_TRACE(c.picture);
+        std::pair<int, int> seen{-1, -1};
+        reports::setPrintSelectAnswer([&](reports::TPrintSelectDlog& d) {
+            seen = bands(d, c.picture);
+            return int(QDialog::Rejected);
+        });
+        jobdata::MailCategory category;
+        category.mailCategory = c.category;
+        EXPECT_FALSE(reports::askReportChoice(category, {true, true, true, true}));
+        EXPECT_GE(seen.first, 8);
+        EXPECT_GE(seen.second, 8);
+        EXPECT_LE(std::abs(seen.first - seen.second), 8) << seen.first << " left, " << seen.second << " right";
+    }
+    reports::setPrintSelectAnswer({});
+
+    printing::setInstalledPrinters(printing::InstalledPrinters{{u"Office Laser"_qs}, u"Office Laser"_qs});
+    reports::TPrintSelectDlog d;
+    d.Tag = reports::TPrintSelectDlog::PrinterMode;
+    d.FormShow();
+    const auto [left, right] = bands(d, "printselect-printer.png");
+    EXPECT_LE(std::abs(left - right), 8) << left << " left, " << right << " right";
+    printing::setActiveDestination(QString());
+    printing::setInstalledPrinters(std::nullopt);
 }
 
 } // namespace
