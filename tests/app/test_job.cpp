@@ -558,14 +558,19 @@ TEST_F(Job, TheSampleLabelPrintsWithTheMenusDimmedAndGivesThemBack)
     EXPECT_FALSE(display.dimmed);
 }
 
+// What the upload command says when no sorted mailing waits to be sent.
+static QString mustSortFirstMessage()
+{
+    return QStringLiteral("You must sort a mailing list before you send the file to USPS. Once you have"
+                          " sorted a list, you may send its file to USPS only one time. If, for some"
+                          " reason, you need to send it more than once, you must sort it again, though you"
+                          " do not need to print the labels again.");
+}
+
 TEST_F(Job, TheUploadCommandNeedsAPendingManifest)
 {
     job.SendSSFFileClick();
-    EXPECT_EQ(messages(), QStringList{QStringLiteral(
-                              "You must sort a mailing list before you send the file to USPS. Once you have"
-                              " sorted a list, you may send its file to USPS only one time. If, for some"
-                              " reason, you need to send it more than once, you must sort it again, though you"
-                              " do not need to print the labels again.")});
+    EXPECT_EQ(messages(), QStringList{mustSortFirstMessage()});
     EXPECT_EQ(display.panelShown, 0);
     EXPECT_EQ(display.finished, 0);
     EXPECT_TRUE(calls.isEmpty());
@@ -730,6 +735,7 @@ TEST_F(Job, WhatAKilledJobLeftInTheJobFolderIsNeverTakenForTheNextJobsFiles)
     const QString deckPath = platform::folders().listFolder + QStringLiteral("TEST1.SET");
     testsupport::writeFile(deckPath, deck);
     job.setCommandLine(QStringList{QStringLiteral("zelmoro"), deckPath, QStringLiteral("NOWARN")});
+    prompts().queue(QStringLiteral("Yes"));   // the first mailing's unsent manifest may be replaced
     job.SortOneFileClick();
     ASSERT_EQ(lastStatusLine(), QStringLiteral("Finished")) << display.status.toStdString();
     EXPECT_TRUE(QFile::exists(platform::folders().listFolder + QStringLiteral("TEST1.tst")));
@@ -737,17 +743,12 @@ TEST_F(Job, WhatAKilledJobLeftInTheJobFolderIsNeverTakenForTheNextJobsFiles)
     EXPECT_FALSE(testsupport::readFile(support + QStringLiteral("z$print")).startsWith("the killed job's"));
     EXPECT_FALSE(QFile::exists(support + QStringLiteral("z$labels")));
     EXPECT_FALSE(QFile::exists(app::pendingManifestPath()));
-    EXPECT_EQ(QDir(jobFolder).entryList(QDir::Files | QDir::Hidden | QDir::System),
-              QStringList{QLatin1String(presort::jobLockName)});
+    EXPECT_EQ(QDir(jobFolder).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{});
     job.setCommandLine(QStringList{QStringLiteral("zelmoro")});
     prompts().clear();
     calls.clear();
     job.SendSSFFileClick();
-    EXPECT_EQ(messages(), QStringList{QStringLiteral(
-                              "You must sort a mailing list before you send the file to USPS. Once you have"
-                              " sorted a list, you may send its file to USPS only one time. If, for some"
-                              " reason, you need to send it more than once, you must sort it again, though you"
-                              " do not need to print the labels again.")});
+    EXPECT_EQ(messages(), QStringList{mustSortFirstMessage()});
     EXPECT_TRUE(calls.isEmpty());
 }
 

@@ -137,15 +137,24 @@ qint64 nextSerialOf(const QByteArray& mailtype)
     return mailtype.split('\n').value(nextSerialLine).toLongLong();
 }
 
-// A file QSaveFile was writing when the program died: the saved file's name and six characters.
+// The file that a temporary file of an unfinished save was to become, or an empty text when the
+// path is no such file: a list or workbook is saved beside itself as "<name>.XXXXXX", the
+// program's own files as ".<name>.<8 hex digits>.new" in their folder.
+QString savedBy(const QString& path)
+{
+    static const QRegularExpression beside(QStringLiteral("^(.+)\\.[A-Za-z0-9]{6}$"));
+    static const QRegularExpression hidden(QStringLiteral("^(.*/)?\\.([^/]+)\\.[0-9a-f]{8}\\.new$"));
+    if (const QRegularExpressionMatch m = hidden.match(path); m.hasMatch())
+        return m.captured(1) + m.captured(2);
+    if (const QRegularExpressionMatch m = beside.match(path); m.hasMatch())
+        return m.captured(1);
+    return QString();
+}
+
 bool isUnfinishedSave(const QString& path, const Files& before, const Files& after)
 {
-    static const QRegularExpression suffix(QStringLiteral("\\.[A-Za-z0-9]{6}$"));
-    const QRegularExpressionMatch m = suffix.match(path);
-    if (!m.hasMatch())
-        return false;
-    const QString saved = path.left(m.capturedStart());
-    return before.count(saved) || after.count(saved);
+    const QString saved = savedBy(path);
+    return !saved.isEmpty() && (before.count(saved) || after.count(saved));
 }
 
 } // namespace
@@ -548,12 +557,11 @@ void killAtCall(Mailing& mailing, const PlacingCall& at)
     // there at all.
     const Files found = filesOf(mailing.program);
     if (at.syscall == "rename") {
-        static const QRegularExpression suffix(QStringLiteral("^\\.[A-Za-z0-9]{6}$"));
         const QString staged = jobFolderName + QFileInfo(at.saved).fileName();
         bool leftOver = at.saved.startsWith(QStringLiteral(".local/share/Zelmoro/"))
                         && !at.saved.startsWith(jobFolderName) && found.count(staged);
         for (const auto& [name, bytes] : found)
-            leftOver = leftOver || (name.startsWith(at.saved) && suffix.match(name.mid(at.saved.size())).hasMatch());
+            leftOver = leftOver || savedBy(name) == at.saved;
         EXPECT_TRUE(leftOver) << "no unfinished save of " << at.saved.toStdString() << " is left";
     } else {
         EXPECT_FALSE(found.count(at.saved)) << at.saved.toStdString() << " was in place before its link";

@@ -41,8 +41,9 @@ QStringList promptsOf(const QString& log)
 JobRun finished(QProcess& process, const QString& log)
 {
     JobRun run;
-    if (process.state() != QProcess::NotRunning)
+    if (process.state() != QProcess::NotRunning) {
         EXPECT_TRUE(process.waitForFinished(300000));
+    }
     run.exitCode = process.exitCode();
     run.out = QString::fromUtf8(process.readAllStandardOutput());
     run.err = QString::fromUtf8(process.readAllStandardError());
@@ -50,8 +51,16 @@ JobRun finished(QProcess& process, const QString& log)
     return run;
 }
 
+// The last case's manifest taken as sent, so that the next job asks nothing before it reads its
+// list (the prompts these tests read are those of the list's own job).
+void lastManifestSent(const e2e::ProgramHome& program)
+{
+    QFile::remove(program.support() + QStringLiteral("ssfFile.manifest"));
+}
+
 JobRun runJob(e2e::ProgramHome& program, const QString& list)
 {
+    lastManifestSent(program);
     QProcess process;
     program.prepare(process, {});
     process.start(e2e::ProgramHome::program(), {list, QStringLiteral("NOWARN")});
@@ -76,6 +85,7 @@ bool holdsOpen(qint64 pid, const QString& path)
 // line cannot be written until the test reads: the job waits on it, however long the test takes.
 JobRun runJobChangedMeanwhile(e2e::ProgramHome& program, const QString& list, const std::function<void()>& meanwhile)
 {
+    lastManifestSent(program);
     const QString log = program.log();
     QFile::remove(log);
     if (::mkfifo(QFile::encodeName(log).constData(), 0600) != 0) {
@@ -191,7 +201,7 @@ protected:
         EXPECT_EQ(mailtypeLine(9), serialBefore) << "the job's serials were counted as spent";
         for (const char* name : {"z$print", "z$labels", "ssfFile.manifest"})
             EXPECT_FALSE(QFile::exists(program.support() + QLatin1String(name))) << name;
-        EXPECT_EQ(QDir(program.support() + QStringLiteral("job")).entryList(QDir::Files), QStringList{QStringLiteral("lock")});
+        EXPECT_EQ(QDir(program.support() + QStringLiteral("job")).entryList(QDir::Files), QStringList{});
     }
 
     e2e::ProgramHome program;
@@ -363,7 +373,7 @@ TEST_F(ListWriteBack, AListWithoutALineBreakAtItsEndIsWrittenBackWithoutOne)
 {
     e2e::ProgramHome unended;
     unended.houstonMailing();
-    for (const QByteArray lineBreak : {QByteArray("\n"), QByteArray("\r\n"), QByteArray("\r")}) {
+    for (const QByteArray& lineBreak : {QByteArray("\n"), QByteArray("\r\n"), QByteArray("\r")}) {
         SCOPED_TRACE(lineBreak.toHex().toStdString());
         QByteArray ended = commaList(7);
         ended.replace("\n", lineBreak);
