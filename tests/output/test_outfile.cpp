@@ -258,6 +258,35 @@ TEST_F(OutputDriver, SerialsFromTheListLeaveTheNextSerialAlone)
     EXPECT_FALSE(QFile::exists(context.settings.mailtypeList.path()));
 }
 
+// A serial that an earlier record of the same list has, also written with leading zeros, is
+// rejected as used twice: its record gets no tracking number, and the label data holds each
+// serial's tracking number once.
+TEST_F(OutputDriver, ASerialUsedTwiceInTheListIsRejectedAndLabelledOnce)
+{
+    set(jobdata::mailtype::serialSource, QStringLiteral("2"));
+    set(jobdata::prefs::saveResults, QStringLiteral("3"));
+    set(jobdata::prefs::labelOrder, QStringLiteral("1"));
+    listio::ColumnRoles roles = outputtest::nameAddressCityStateZip();
+    roles[Role::serialread] = 5;
+    answerColumns(roles);
+    read("Name,Address,City,State,Zip,Serial\n"
+         "Ann,1 Oak St,Austin,TX,78701,7\n"
+         "Bob,2 Oak St,Austin,TX,78701,5\n"
+         "Cy,3 Oak St,Austin,TX,78701,007\n"
+         "Di,4 Oak St,Austin,TX,78701,8\n");
+    EXPECT_EQ(mailing.pieces.rejectCount, 1);
+    EXPECT_EQ(mailing.pieces.rejectList, (QStringList{QString(), QStringLiteral("3\t78701\t\t-9")}));
+    EXPECT_EQ(mailing.pieces.serialNumberList, (std::vector<qint64>{0, 7, 5, 0, 8}));
+    setJob({{QStringLiteral("5DG"), QStringLiteral("AUSTIN TX 78701")}}, {1}, {{78701, 3, 1}});
+    prompts().queue(QStringLiteral("No"));
+    outFile();
+
+    const QByteArray labels = labelFile();
+    EXPECT_EQ(labels.count("420787010000" + tracking(7).toLatin1()), 1) << labels.toStdString();
+    EXPECT_EQ(labels.count("420787010000" + tracking(5).toLatin1()), 1) << labels.toStdString();
+    EXPECT_EQ(labels.count("420787010000" + tracking(8).toLatin1()), 1) << labels.toStdString();
+}
+
 TEST_F(OutputDriver, AnUnknownOutputChoiceWritesNothing)
 {
     read(list);
