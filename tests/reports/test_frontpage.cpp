@@ -248,6 +248,48 @@ TEST_F(FrontPage, ExtraServicesAddTheirPartTotalToThePostageAndToTheRetailCompar
     }
 }
 
+// The incentives of the statement information come off the subtotal and its fees go on it, in
+// whole cents, and the retail comparison is made against what is left.
+TEST_F(FrontPage, IncentivesComeOffTheSubtotalAndFeesGoOnIt)
+{
+    // First-Class Package Service at 3 oz, 10 pieces by meter: 10 x 2.66, and signature
+    // confirmation 10 x 2.55.
+    jobdata::extras::signature.set(context.settings, QStringLiteral("t"));
+    struct Case {
+        const char* incentive;
+        const char* fee;
+        QStringList lines;   // printed in this order
+    };
+    const Case cases[] = {
+        {"10.00", "4.25",
+         {"Subtotal Postage - Enter on front of form: $52.10**", "Less: Incentives $10.00", "Plus: Fees $4.25",
+          // 52.10 - 10.00 + 4.25
+          "Total Postage After Special Incentives and Fees: $46.35",
+          // 10 x 3.50 retail - 46.35 + 30.00 of signature confirmation at retail
+          "Your savings, compared to First Class retail (stamped) postage: $18.65"}},
+        {"", "7.10",
+         {"Subtotal Postage - Enter on front of form: $52.10**", "Plus: Fees $7.10",
+          "Total Postage After Special Incentives and Fees: $59.20",
+          "Your savings, compared to First Class retail (stamped) postage: $5.80"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.incentive) + " " + c.fee);
+        mailing.tables.emptyJobTables();
+        for (const QString& f : pdfs())
+            QFile::remove(f);
+        jobdata::statement::incentiveAmt.set(context.settings, QLatin1String(c.incentive));
+        jobdata::statement::feeAmt.set(context.settings, QLatin1String(c.fee));
+        fillMailing("FMP", "3", "0", "meter", {{"MD", "None", 10}});
+        const QString text = reportstest::noBlanks(printingtest::pdfLayoutText(printInstructions()));
+        qsizetype at = 0;
+        for (const QString& line : c.lines) {
+            const qsizetype found = text.indexOf(reportstest::noBlanks(line), at);
+            EXPECT_GE(found, 0) << line.toStdString() << "\n" << text.toStdString();
+            at = std::max(at, found);
+        }
+    }
+}
+
 TEST_F(FrontPage, TheBannerStandsAtTheTopLeftAndTheTitlesBesideIt)
 {
     // The banner the program ships.
