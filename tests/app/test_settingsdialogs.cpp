@@ -1002,12 +1002,12 @@ TEST_F(MailTypeDialog, EnterAnswersEachWindowWithItsOkOrNext)
         std::function<void(SettingsDialog&)> fill;
     };
     const Case cases[] = {
-        {"mailing categories", [&](bool step) { return app::MailTypeCaller(settings, mailing.category, step); }},
+        {"mailing categories", [&](bool step) { return app::MailTypeCaller(settings, mailing.category, step); }, {}},
         {"mailer", [&](bool step) { return app::MailerInfoCaller(context, step); }, fillMailer},
-        {"extra services", [&](bool step) { return app::extrasCaller(settings, step); }},
-        {"move update", [&](bool step) { return app::moveUpdateCaller(settings, step); }},
-        {"statement", [&](bool step) { return app::StatementInformationCaller(settings, step); }},
-        {"preferences", [&](bool step) { return app::PrefsCaller(settings, step); }},
+        {"extra services", [&](bool step) { return app::extrasCaller(settings, step); }, {}},
+        {"move update", [&](bool step) { return app::moveUpdateCaller(settings, step); }, {}},
+        {"statement", [&](bool step) { return app::StatementInformationCaller(settings, step); }, {}},
+        {"preferences", [&](bool step) { return app::PrefsCaller(settings, step); }, {}},
     };
     for (const Case& c : cases) {
         for (const bool wizardStep : {false, true}) {

@@ -11,6 +11,18 @@ namespace {
 
 const QString leaksProgram = QStringLiteral(ZELMORO_BIN_DIR "/zelmoro_leaks");
 
+// Whether this run has the leak checker on: the last setting of detect_leaks in ASAN_OPTIONS counts
+// (the shuffled stage turns it off, as it checks the order of the tests only).
+bool leaksChecked()
+{
+    bool on = true;
+    for (const QString& option : qEnvironmentVariable("ASAN_OPTIONS").split(u':', Qt::SkipEmptyParts)) {
+        if (option.startsWith(QLatin1String("detect_leaks=")))
+            on = option != QLatin1String("detect_leaks=0");
+    }
+    return on;
+}
+
 } // namespace
 
 TEST(LeakCheck, AProgramTheTestsStartIsFailedByTheLeakItHasAndOnlyByThat)
@@ -18,6 +30,8 @@ TEST(LeakCheck, AProgramTheTestsStartIsFailedByTheLeakItHasAndOnlyByThat)
 #ifndef __SANITIZE_ADDRESS__
     GTEST_SKIP() << "built without the sanitizers";
 #endif
+    if (!leaksChecked())
+        GTEST_SKIP() << "the leak checker is off in this run";
     struct Case {
         const char* word;
         bool leaks;

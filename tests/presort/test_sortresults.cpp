@@ -377,11 +377,13 @@ TEST_F(SortResultsTest, TheLastMailingsManifestIsKeptUnderTheNameTheJobGivesBefo
         EXPECT_EQ(error, c.error ? QString::fromUtf8(c.error).replace(QStringLiteral("%1"), pending).replace(QStringLiteral("%2"), kept)
                                  : QString());
         EXPECT_EQ(QFile::exists(pending), c.pendingAfter != nullptr);
-        if (c.pendingAfter)
+        if (c.pendingAfter) {
             EXPECT_EQ(testsupport::readFile(pending), c.pendingAfter);
+        }
         EXPECT_EQ(QFile::exists(kept), c.keptAfter != nullptr);
-        if (c.keptAfter)
+        if (c.keptAfter) {
             EXPECT_EQ(testsupport::readFile(kept), c.keptAfter);
+        }
         // Taken names stop the job's files before any takes the place of the last mailing's.
         EXPECT_EQ(testsupport::readFile(support + QLatin1String(presort::sortResultsName)),
                   c.keptTaken ? "last sort\n" : "new sort\n");

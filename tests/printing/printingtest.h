@@ -2,6 +2,7 @@
 // What the printing tests share: a temporary home with no printer installed and the PDF
 // destination active, a fixed clock, and the tools that read a PDF back (poppler, zbar, zint).
 #include "platform/clock.h"
+#include "printing/printercanvas.h"
 #include "printing/printing.h"
 #include "testsupport.h"
 
@@ -140,6 +141,10 @@ protected:
     ~PrintingTest() override
     {
         printing::setActiveCanvas(nullptr);
+        // The process's printer canvas outlives the test: a file typed into this test's print
+        // dialog (in this test's home, gone after it) is not the file of the next test's documents.
+        if (auto* printer = dynamic_cast<printing::PrinterCanvas*>(&printing::activeCanvas()))
+            printer->forgetDialogFile();
         printing::setActiveDestination(QString());
         printing::setInstalledPrinters(std::nullopt);
         printing::takePrintedFiles();

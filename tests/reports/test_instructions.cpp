@@ -411,8 +411,9 @@ TEST_F(Instructions, TheRejectTableIsOneSizeAndItsHeadingStaysWithItsRows)
         for (const printingtest::Word& record : words) {
             if (!QRegularExpression(QStringLiteral("^50\\d\\d$")).match(record.text).hasMatch())
                 continue;
-            if (++rows == 1)
+            if (++rows == 1) {
                 EXPECT_EQ(record.page, heading->page) << "the heading stands alone at the foot of page " << heading->page;
+            }
             for (const printingtest::Word& w : words) {
                 if (w.page != record.page || std::abs(w.yMax - record.yMax) > 3)
                     continue;
@@ -420,8 +421,9 @@ TEST_F(Instructions, TheRejectTableIsOneSizeAndItsHeadingStaysWithItsRows)
                 EXPECT_NEAR(w.yMin, record.yMin, 0.3) << w.text.toStdString() << " in the row of " << record.text.toStdString();
                 EXPECT_LE(w.xMax, 612) << w.text.toStdString();
                 // The problem's first word stands under its heading.
-                if (w.text == u"Zip" || w.text == u"There" || w.text == u"Tracking" || w.text == u"Duplicate")
+                if (w.text == u"Zip" || w.text == u"There" || w.text == u"Tracking" || w.text == u"Duplicate") {
                     EXPECT_NEAR(w.xMin, problem->xMin, 0.5) << w.text.toStdString();
+                }
             }
         }
         EXPECT_EQ(rows, 30);

@@ -399,8 +399,9 @@ TEST_F(StatementPrint, FormPagesShowEveryValueAsTheFormDoes)
             ++amounts;
             EXPECT_TRUE(QRegularExpression(QStringLiteral(R"(^\$[\d,]+\.\d\d$)")).match(w.text).hasMatch()) << w.text.toStdString();
         }
-        if (w.text == u"Zelmoro")
+        if (w.text == u"Zelmoro") {
             EXPECT_GE(w.yMin, closingRule + 1) << "the footer touches the closing rule";
+        }
     }
     EXPECT_GE(amounts, 2) << dump(words, 3).toStdString();
 }
