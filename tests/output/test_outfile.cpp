@@ -33,6 +33,16 @@ const QString questionEnding = QStringLiteral(
 
 class OutputDriver : public outputtest::OutputTest {
 protected:
+    // The results go to the label data in list order, and the list's sixth column holds its serials.
+    void serialColumnIsTheSixth()
+    {
+        set(jobdata::prefs::saveResults, QStringLiteral("3"));
+        set(jobdata::prefs::labelOrder, QStringLiteral("1"));
+        listio::ColumnRoles roles = outputtest::nameAddressCityStateZip();
+        roles[Role::serialread] = 5;
+        answerColumns(roles);
+    }
+
     void SetUp() override
     {
         OutputTest::SetUp();
@@ -239,11 +249,7 @@ TEST_F(OutputDriver, SerialsFromTheListLeaveTheNextSerialAlone)
 {
     set(jobdata::mailtype::serialSource, QStringLiteral("2"));
     set(jobdata::mailtype::nextSerial, QStringLiteral("500"));
-    set(jobdata::prefs::saveResults, QStringLiteral("3"));
-    set(jobdata::prefs::labelOrder, QStringLiteral("1"));
-    listio::ColumnRoles roles = outputtest::nameAddressCityStateZip();
-    roles[Role::serialread] = 5;
-    answerColumns(roles);
+    serialColumnIsTheSixth();
     read("Name,Address,City,State,Zip,Serial\n"
          "Ann,1 Oak St,Austin,TX,78701,7\n"
          "Bob,2 Oak St,Austin,TX,78701,5\n");
@@ -264,11 +270,7 @@ TEST_F(OutputDriver, SerialsFromTheListLeaveTheNextSerialAlone)
 TEST_F(OutputDriver, ASerialUsedTwiceInTheListIsRejectedAndLabelledOnce)
 {
     set(jobdata::mailtype::serialSource, QStringLiteral("2"));
-    set(jobdata::prefs::saveResults, QStringLiteral("3"));
-    set(jobdata::prefs::labelOrder, QStringLiteral("1"));
-    listio::ColumnRoles roles = outputtest::nameAddressCityStateZip();
-    roles[Role::serialread] = 5;
-    answerColumns(roles);
+    serialColumnIsTheSixth();
     read("Name,Address,City,State,Zip,Serial\n"
          "Ann,1 Oak St,Austin,TX,78701,7\n"
          "Bob,2 Oak St,Austin,TX,78701,5\n"

@@ -29,6 +29,17 @@ const std::vector<Pkg> everyLevel = {
     {"NDC", "DNDC", 12000},  {"5D", "DSCF", 45678},  {"SCF", "DSCF", 3210}, {"MD", "None", 77},
 };
 
+// Each line stands in the printed text (blanks left out), after the one before it.
+void expectInOrder(const QString& text, const QStringList& lines)
+{
+    qsizetype at = 0;
+    for (const QString& line : lines) {
+        const qsizetype found = text.indexOf(reportstest::noBlanks(line), at);
+        EXPECT_GE(found, 0) << line.toStdString() << "\n" << text.toStdString();
+        at = std::max(at, found);
+    }
+}
+
 class FrontPage : public ReportsTest {
 protected:
     void SetUp() override
@@ -237,12 +248,7 @@ TEST_F(FrontPage, ExtraServicesAddTheirPartTotalToThePostageAndToTheRetailCompar
         jobdata::extras::insuredValue.set(context.settings, QStringLiteral("100"));
         fillMailing("FMP", "3", "0", "meter", {{"MD", "None", 10}});
         const QString text = reportstest::noBlanks(printingtest::pdfLayoutText(printInstructions()));
-        qsizetype at = 0;
-        for (const QString& line : c.lines) {
-            const qsizetype found = text.indexOf(reportstest::noBlanks(line), at);
-            EXPECT_GE(found, 0) << line.toStdString() << "\n" << text.toStdString();
-            at = std::max(at, found);
-        }
+        expectInOrder(text, c.lines);
         for (const QString& line : c.absent)
             EXPECT_FALSE(text.contains(reportstest::noBlanks(line))) << line.toStdString();
     }
@@ -281,12 +287,7 @@ TEST_F(FrontPage, IncentivesComeOffTheSubtotalAndFeesGoOnIt)
         jobdata::statement::feeAmt.set(context.settings, QLatin1String(c.fee));
         fillMailing("FMP", "3", "0", "meter", {{"MD", "None", 10}});
         const QString text = reportstest::noBlanks(printingtest::pdfLayoutText(printInstructions()));
-        qsizetype at = 0;
-        for (const QString& line : c.lines) {
-            const qsizetype found = text.indexOf(reportstest::noBlanks(line), at);
-            EXPECT_GE(found, 0) << line.toStdString() << "\n" << text.toStdString();
-            at = std::max(at, found);
-        }
+        expectInOrder(text, c.lines);
     }
 }
 
