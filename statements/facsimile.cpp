@@ -16,6 +16,13 @@ const QColor ink(0x20, 0x20, 0x20);
 const QColor rule(0x60, 0x60, 0x60);
 const QColor bandInk(0x3A, 0x3A, 0x3A);
 
+// The sizes of the first pages' texts, in points of the full-size page. The dialog shows the page
+// at 90 pixels to the inch, so a caption is 9 pixels high there: the smallest a mailer reads
+// without effort.
+constexpr double captionPoints = 7.2;
+constexpr double bandTitlePoints = 8;
+constexpr int bandHeight = 14;   // page units, room for a title of bandTitlePoints
+
 struct PageInfo {
     FacsimilePage page;
     const char* picture;
@@ -85,10 +92,10 @@ private:
 void band(PagePen& p, double x, double y, double w, const QString& title)
 {
     p.colour(bandInk);
-    p.fill(x, y, w, 9);
+    p.fill(x, y, w, bandHeight);
     p.colour(Qt::white);
-    p.font(5.5, printing::Bold);
-    p.text(x + 3, y + 1, title);
+    p.font(bandTitlePoints, printing::Bold);
+    p.text(x + 3, y + (bandHeight - p.height(title)) / 2, title);
     p.colour(ink);
 }
 
@@ -100,9 +107,9 @@ void pageFrame(PagePen& p, const QString& formNumber, const QString& title, cons
     p.line(60, 38, 740, 38);
     p.font(9, printing::Bold);
     p.text(62, 42, formNumber + QStringLiteral("  \u2013  ") + title);
-    p.font(5.5);
-    p.text(62, 60, subtitle);
-    p.text(62, 68, QStringLiteral("A facsimile drawn by Zelmoro. The mailer checks every entry before signing and "
+    p.font(captionPoints);
+    p.text(62, 58, subtitle);
+    p.text(62, 70, QStringLiteral("A facsimile drawn by Zelmoro. The mailer checks every entry before signing and "
                                   "hands it to the post office with the mailing."));
     p.font(13, printing::Bold);
     p.colour(rule);
@@ -110,7 +117,7 @@ void pageFrame(PagePen& p, const QString& formNumber, const QString& title, cons
     p.colour(ink);
     p.stroke(0.8, ink);
     p.line(60, 950, 740, 950);
-    p.font(5.5);
+    p.font(captionPoints);
     p.text(62, 953, formNumber + QStringLiteral(" facsimile"));
 }
 
@@ -142,12 +149,33 @@ void caption(PagePen& p, const FieldSpec& f, const QString& text, CaptionAt at)
     const double h = p.height(text);
     switch (at) {
     case CaptionAt::None: return;
-    case CaptionAt::Above: p.text(f.x, f.y - h, text); return;
+    case CaptionAt::Above: p.text(f.x, f.y - h - 1, text); return;
     case CaptionAt::Left: p.textRight(f.x - 2, f.y + (f.h - h) / 2, text); return;
     case CaptionAt::Right: p.text(f.x + f.w + 2, f.y + (f.h - h) / 2, text); return;
-    case CaptionAt::Below: p.text(f.x, f.y + f.h, text); return;
+    case CaptionAt::Below: p.text(f.x, f.y + f.h + 1, text); return;
     }
 }
+
+// A text set in lines no wider than width from (x, y) down, broken between words.
+void paragraph(PagePen& p, double x, double y, double width, const QString& text)
+{
+    const double step = p.height(text) + 1;
+    QString line;
+    for (const QString& word : text.split(u' ')) {
+        const QString longer = line.isEmpty() ? word : line + u' ' + word;
+        if (!line.isEmpty() && p.width(longer) > width) {
+            p.text(x, y, line);
+            y += step;
+            line = word;
+        } else {
+            line = longer;
+        }
+    }
+    p.text(x, y, line);
+}
+
+// Where the certification starts below the top of the signature band.
+constexpr int certificationTop = 40;
 
 struct FirstPageDesign {
     StatementForm form;
@@ -164,13 +192,13 @@ const FirstPageDesign& firstPageDesign(FacsimilePage page)
 {
     static const std::array<FirstPageDesign, 4> designs{{
         {StatementForm::PS3602, false, "PS Form 3602", "Postage Statement: Marketing Mail Parcels",
-         "Regular prices. Permit holder, mailing and postage on this page; the price lines follow.", 84, 186, 585},
+         "Regular prices. Permit holder, mailing and postage on this page; the price lines follow.", 84, 193, 585},
         {StatementForm::PS3602, true, "PS Form 3602", "Postage Statement: Marketing Mail Parcels",
-         "Nonprofit prices. Permit holder, mailing and postage on this page; the price lines follow.", 84, 186, 585},
+         "Nonprofit prices. Permit holder, mailing and postage on this page; the price lines follow.", 84, 193, 585},
         {StatementForm::PS3600, false, "PS Form 3600", "Postage Statement: First-Class Package Service",
-         "Permit holder, mailing and postage on this page; the price lines follow.", 116, 216, 608},
+         "Permit holder, mailing and postage on this page; the price lines follow.", 116, 222, 621},
         {StatementForm::PS3605, false, "PS Form 3605", "Postage Statement: Package Services and Parcel Select",
-         "Bound Printed Matter and Parcel Select Lightweight. The price lines follow.", 97, 197, 592},
+         "Bound Printed Matter and Parcel Select Lightweight. The price lines follow.", 97, 204, 592},
     }};
     switch (page) {
     case FacsimilePage::Marketing1Regular: return designs[0];
@@ -190,7 +218,7 @@ void drawFirstPage(PagePen& p, FacsimilePage page)
     band(p, 60, d.signatureBand, 680, QStringLiteral("INCENTIVES, FEES AND SIGNATURE"));
 
     const std::vector<FieldSpec>& fields = formFields(d.form);
-    p.font(4.6);
+    p.font(captionPoints);
     p.colour(ink);
     for (const FieldSpec& f : fields) {
         // The boxes the program marks when it prints (the processing category, the parts) are on
@@ -213,16 +241,14 @@ void drawFirstPage(PagePen& p, FacsimilePage page)
 
     // The certification above the signer's name, and the line to sign on.
     const FieldSpec* name = findField(d.form, QStringLiteral("signature_name"));
-    const double top = d.signatureBand + 40;
-    p.font(5.5);
-    p.text(64, top, QStringLiteral("The signer certifies that the entries on this statement are accurate and complete, "
-                                   "that the mailing meets the standards of the prices"));
-    p.text(64, top + 9, QStringLiteral("claimed, and that the postage is paid from the permit account, by meter or by "
-                                       "precanceled stamps as marked above."));
+    p.font(captionPoints);
+    paragraph(p, 64, d.signatureBand + certificationTop, 672,
+              QStringLiteral("The signer certifies that the entries on this statement are accurate and complete, "
+                             "that the mailing meets the standards of the prices claimed, and that the postage is "
+                             "paid from the permit account, by meter or by precanceled stamps as marked above."));
     p.stroke(0.6, ink);
     p.line(64, name->y + name->h, name->x - 12, name->y + name->h);
-    p.font(4.6);
-    p.text(64, name->y + name->h + 1, QStringLiteral("Signature of the permit holder or agent"));
+    p.text(64, name->y + name->h + 2, QStringLiteral("Signature of the permit holder or agent"));
 }
 
 // ---- the pages of the price lines and extra services, laid out in print points ----

@@ -150,4 +150,50 @@ TEST(Facsimile, PrintedPagesReadBackWithTheirTitles)
         QFile::copy(pdf, qEnvironmentVariable("ZELMORO_KEEP_FACSIMILE"));
 }
 
+// What the dialog shows of page one: one device unit per page unit is one screen pixel, so a
+// text's pixel size is its points at 90 to the inch. Every text is readable there, and none
+// touches another text or a box.
+TEST(Facsimile, TheFirstPagesTextsAreReadableAndClearOfEachOtherAndOfTheBoxes)
+{
+    constexpr double smallestPixels = 9;
+    const QRect pageRect(0, 0, statements::pageWidth, statements::pageHeight);
+    for (const FacsimilePage page : {FacsimilePage::Marketing1Regular, FacsimilePage::Marketing1Nonprofit,
+                                     FacsimilePage::FirstClass1, FacsimilePage::PackageServices1}) {
+        SCOPED_TRACE(statements::pictureName(page).toStdString());
+        printing::RecordingCanvas canvas({}, {90, 90});
+        canvas.beginDocument(QStringLiteral("page"));
+        statements::drawFacsimile(canvas, page, pageRect);
+        std::vector<printing::RecordedCall> texts;
+        std::vector<QRect> boxes;
+        for (const printing::RecordedCall& c : canvas.calls()) {
+            if (c.kind == printing::RecordedCall::Text)
+                texts.push_back(c);
+            else if (c.kind == printing::RecordedCall::Rect)
+                boxes.push_back(c.rect);
+        }
+        ASSERT_GT(texts.size(), 40u);
+        const auto where = [](const QRect& r) {
+            return QStringLiteral("(%1,%2 %3x%4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+        };
+        QStringList faults;
+        for (size_t i = 0; i < texts.size(); ++i) {
+            const printing::RecordedCall& t = texts[i];
+            const QString name = u'"' + t.text + u'"' + where(t.rect);
+            if (t.fontSize * 90 / 72 < smallestPixels - 0.01)
+                faults << name + QStringLiteral(" is %1 pixels").arg(t.fontSize * 90 / 72);
+            if (!pageRect.contains(t.rect))
+                faults << name + QStringLiteral(" leaves the page");
+            for (size_t j = i + 1; j < texts.size(); ++j) {
+                if (t.rect.intersects(texts[j].rect))
+                    faults << name + QStringLiteral(" touches \"") + texts[j].text + u'"' + where(texts[j].rect);
+            }
+            for (const QRect& b : boxes) {
+                if (t.rect.intersects(b))
+                    faults << name + QStringLiteral(" touches the box ") + where(b);
+            }
+        }
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+    }
+}
+
 } // namespace
