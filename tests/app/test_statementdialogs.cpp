@@ -149,6 +149,11 @@ TEST_F(StatementDialogs, EachDialogShowsItsFieldsInTheirColoursOverItsPage)
             EXPECT_EQ(colourAt("postoffice"), QColor(0xFF, 0xC0, 0xC0));
             EXPECT_EQ(colourAt("agent_name"), QColor(0xA6, 0xCA, 0xF0));
             EXPECT_EQ(colourAt("pc_total"), QColor(0xC0, 0x90, 0xFF));
+            // Every field stands on the page, which keeps the page's height inside its scroll box.
+            QWidget* page = dlg(d).VertScrollBoxForm->widget();
+            EXPECT_EQ(page->height(), statements::pageHeight);
+            for (const QLineEdit* edit : page->findChildren<QLineEdit*>())
+                EXPECT_TRUE(page->rect().contains(edit->geometry())) << edit->objectName().toStdString();
             d.reject();
         });
         EXPECT_EQ(app::StatementInformationCaller(settings, false), 0);
