@@ -152,6 +152,12 @@ void Canvas::placeText(int x, int y, const QString& text, KeptEdge kept)
         setFontSize(size);
 }
 
+void Canvas::fillRects(const std::vector<QRect>& rects)
+{
+    for (const QRect& rect : rects)
+        fillRect(rect);
+}
+
 void Canvas::textOut(int x, int y, const QString& text)
 {
     placeText(x, y, text, KeptEdge::Left);

@@ -175,6 +175,9 @@ public:
     virtual void drawRect(const QRect& rect) = 0;
     // A rectangle filled with the fill colour, square corners.
     virtual void fillRect(const QRect& rect) = 0;
+    // Rectangles filled with the fill colour as one shape, as the bars of a barcode are: a
+    // destination that can fill them at once does, any other fills them one by one.
+    virtual void fillRects(const std::vector<QRect>& rects);
     // A picture scaled into the target rectangle (unscaled when the sizes agree).
     virtual void drawImage(const QRect& target, const QImage& image) = 0;
 

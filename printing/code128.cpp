@@ -1,7 +1,9 @@
 #include "printing/code128.h"
 
 #include <array>
+#include <optional>
 #include <stdexcept>
+#include <utility>
 
 namespace printing {
 
@@ -113,46 +115,67 @@ QStringList gs1128Tokens(const QStringList& elementStrings)
 QString code128Modules(const QStringList& tokens)
 {
     QString out;
+    out.reserve(tokens.size() * 11 + 2);   // 11 modules a symbol character, 13 the stop
     for (const QString& token : tokens) {
         const QString pattern = charset128C(token);
-        for (qsizetype j = 0; j < pattern.size(); ++j)
-            out += QString(pattern[j].unicode() - u'0', j % 2 == 0 ? u'1' : u'0');
+        for (qsizetype j = 0; j < pattern.size(); ++j) {
+            const QChar module = j % 2 == 0 ? u'1' : u'0';
+            for (int k = pattern[j].unicode() - u'0'; k > 0; --k)
+                out += module;
+        }
     }
     return out;
 }
 
-int drawBar(Canvas& canvas, const PrintScale& scale, const QString& width, int x, int y)
+namespace {
+
+// The rectangle of one bar of the tags' barcode at (x, y) and the x after it, for a width digit
+// "1" to "4"; nothing for any other text.
+std::optional<std::pair<QRect, int>> tagBar(const PrintScale& scale, QChar width, int x, int y)
 {
     double drawn = 0;
     double advance = 0;
-    if (width == u"1") {
+    if (width == u'1') {
         drawn = 0.8;
         advance = 1;
-    } else if (width == u"2") {
+    } else if (width == u'2') {
         drawn = 1.9;
         advance = 2;
-    } else if (width == u"3") {
+    } else if (width == u'3') {
         drawn = advance = 3;
-    } else if (width == u"4") {
+    } else if (width == u'4') {
         drawn = advance = 4;
     } else {
-        return x;
+        return std::nullopt;
     }
-    canvas.fillRect(QRect(x, y, scale.dx(drawn), scale.dy(52)));
-    return x + scale.dx(advance);
+    return std::pair{QRect(x, y, scale.dx(drawn), scale.dy(52)), x + scale.dx(advance)};
+}
+
+} // namespace
+
+int drawBar(Canvas& canvas, const PrintScale& scale, const QString& width, int x, int y)
+{
+    const auto bar = width.size() == 1 ? tagBar(scale, width.front(), x, y) : std::nullopt;
+    if (!bar)
+        return x;
+    canvas.fillRect(bar->first);
+    return bar->second;
 }
 
 int code128(Canvas& canvas, const PrintScale& scale, const QString& digits, int x, int y)
 {
     const QStringList tokens = code128CTokens(digits);
-    canvas.setFillColor(QColor(0x11, 0x11, 0x11));
+    std::vector<QRect> bars;
     int curX = x;
     for (const QString& token : tokens) {
         const QString pattern = charset128C(token);
         for (qsizetype j = 0; j < pattern.size(); ++j) {
             const QChar element = pattern[j];
             if (j % 2 == 0) {
-                curX = drawBar(canvas, scale, QString(element), curX, y);
+                if (const auto bar = tagBar(scale, element, curX, y)) {
+                    bars.push_back(bar->first);
+                    curX = bar->second;
+                }
             } else if (element == u'1') {
                 const QChar bar = pattern[j - 1];
                 curX += scale.dx(bar == u'3' || bar == u'4' ? 1.2 : 1.1);
@@ -161,6 +184,9 @@ int code128(Canvas& canvas, const PrintScale& scale, const QString& digits, int 
             }
         }
     }
+    // The bars are one shape, filled at once.
+    canvas.setFillColor(QColor(0x11, 0x11, 0x11));
+    canvas.fillRects(bars);
     canvas.setFillColor(Qt::black);
     return curX;
 }
@@ -174,15 +200,17 @@ int drawCode128Modules(Canvas& canvas, const QStringList& tokens, int left, int 
     canvas.setFillColor(Qt::white);
     canvas.fillRect(QRect(left, top, width, height));
     canvas.setFillColor(Qt::black);
-    // One rectangle per bar, each a whole number of modules wide.
+    // One rectangle per bar, each a whole number of modules wide; the bars are one shape.
+    std::vector<QRect> bars;
     for (qsizetype i = 0; i < modules.size();) {
         qsizetype end = i;
         while (end < modules.size() && modules[end] == modules[i])
             ++end;
         if (modules[i] == u'1')
-            canvas.fillRect(QRect(left + int(i) * moduleDots, top, int(end - i) * moduleDots, height));
+            bars.emplace_back(left + int(i) * moduleDots, top, int(end - i) * moduleDots, height);
         i = end;
     }
+    canvas.fillRects(bars);
     canvas.setFillColor(saved);
     return width;
 }

@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <zlib.h>
 
 namespace printing {
 
@@ -281,6 +282,11 @@ void PrinterCanvas::beginDocument(const QString& title)
     m_title = title;
     m_drawn = false;
     m_painterHasFont = false;
+    // A new painting starts with the painter's own pen and brush, and the resolution may differ
+    // from the last document's.
+    m_ink = Ink::Unset;
+    m_fontTexts.clear();
+    m_texts = nullptr;
 }
 
 void PrinterCanvas::newPage()
@@ -390,11 +396,37 @@ QFont PrinterCanvas::currentFont() const
 void PrinterCanvas::fontChanged()
 {
     m_painterHasFont = false;
+    m_texts = nullptr;
 }
+
+namespace {
+// A text the painter sets as one line as it stands: nothing to break, no tab to expand.
+bool plainLine(const QString& text)
+{
+    return !text.isEmpty() && std::none_of(text.begin(), text.end(), [](QChar c) {
+        return c == u'\n' || c == u'\r' || c == u'\t' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+    });
+}
+} // namespace
 
 QSizeF PrinterCanvas::textSize(const QString& text)
 {
+    // While a document is drawn, a text is measured by the layout it is drawn with: a name or an
+    // address is shaped once, not once to measure it and again to draw it. The layout's advance
+    // is the font metrics' own.
+    if (m_painter.isActive() && plainLine(text)) {
+        const QFontMetricsF& metrics = m_metrics.get(fontFamily(), fontSize(), fontStyle(), resolution(), m_printer.get());
+        return {laidOut(text).lineAt(0).horizontalAdvance(), metrics.height()};
+    }
     return m_metrics.textSize(fontFamily(), fontSize(), fontStyle(), resolution(), m_printer.get(), text);
+}
+
+void PrinterCanvas::usePainterFont()
+{
+    if (!m_painterHasFont) {
+        m_painter.setFont(currentFont());
+        m_painterHasFont = true;
+    }
 }
 
 void PrinterCanvas::ensurePainting()
@@ -416,36 +448,121 @@ QPen penOf(const Stroke& stroke, int dpi)
 }
 } // namespace
 
+void PrinterCanvas::useInk(Ink ink)
+{
+    switch (ink) {
+    case Ink::Text:
+        if (m_ink != Ink::Text || m_inkColor != fillColor())
+            m_painter.setPen(fillColor());
+        m_inkColor = fillColor();
+        break;
+    case Ink::Fill:
+        if (m_ink != Ink::Fill || m_inkColor != fillColor()) {
+            m_painter.setPen(Qt::NoPen);
+            m_painter.setBrush(fillColor());
+        }
+        m_inkColor = fillColor();
+        break;
+    case Ink::Stroke:
+        if (m_ink != Ink::Stroke || !(m_inkStroke == stroke())) {
+            m_painter.setPen(penOf(stroke(), m_printer->resolution()));
+            m_painter.setBrush(Qt::NoBrush);
+        }
+        m_inkStroke = stroke();
+        break;
+    case Ink::Unset:
+        break;
+    }
+    m_ink = ink;
+}
+
+const QTextLayout& PrinterCanvas::laidOut(const QString& text)
+{
+    usePainterFont();
+    if (!m_texts) {
+        const auto same = [&](const std::unique_ptr<FontTexts>& t) {
+            return t->size == fontSize() && t->style == fontStyle() && t->family == fontFamily();
+        };
+        const auto found = std::find_if(m_fontTexts.begin(), m_fontTexts.end(), same);
+        if (found != m_fontTexts.end()) {
+            m_texts = found->get();
+        } else {
+            // A document uses a handful of fonts; a runaway number of sizes starts afresh.
+            if (m_fontTexts.size() >= 64)
+                m_fontTexts.clear();
+            auto texts = std::make_unique<FontTexts>();
+            texts->family = fontFamily();
+            texts->size = fontSize();
+            texts->style = fontStyle();
+            texts->layouts.setMaxCost(256);
+            m_texts = texts.get();
+            m_fontTexts.push_back(std::move(texts));
+        }
+    }
+    if (const QTextLayout* kept = m_texts->layouts.object(text))
+        return *kept;
+    // Laid out as the painter lays out a single line of text in a box: unwrapped, trailing blanks
+    // counted in its width, in the painter's font (which carries the printer's resolution).
+    auto layout = std::make_unique<QTextLayout>(text, m_painter.font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setFlags(QTextOption::IncludeTrailingSpaces);
+    layout->setTextOption(option);
+    layout->setCacheEnabled(true);
+    layout->beginLayout();
+    QTextLine line = layout->createLine();
+    line.setPosition(QPointF(0, 0));
+    layout->endLayout();
+    QTextLayout* kept = layout.get();
+    m_texts->layouts.insert(text, layout.release());
+    return *kept;
+}
+
 void PrinterCanvas::drawTextBox(const QRect& box, const QString& text)
 {
     ensurePainting();
-    if (!m_painterHasFont) {
-        m_painter.setFont(currentFont());
-        m_painterHasFont = true;
+    usePainterFont();
+    useInk(Ink::Text);
+    // A text that is not one plain line is left to the painter's own layout.
+    if (!plainLine(text)) {
+        m_painter.drawText(QRectF(box), Qt::AlignCenter | Qt::TextSingleLine | Qt::TextDontClip, text);
+        return;
     }
-    m_painter.setPen(fillColor());
-    m_painter.drawText(QRectF(box), Qt::AlignCenter | Qt::TextSingleLine | Qt::TextDontClip, text);
+    // Centred in the box as the painter centres a line: by its advance and its ascent and descent.
+    const QTextLine line = laidOut(text).lineAt(0);
+    const double x = box.x() + (box.width() - line.horizontalAdvance()) / 2;
+    const double y = box.y() + (box.height() - (line.ascent() + line.descent())) / 2;
+    line.draw(&m_painter, QPointF(x, y));
 }
 
 void PrinterCanvas::drawLine(const QPoint& from, const QPoint& to)
 {
     ensurePainting();
-    m_painter.setPen(penOf(stroke(), m_printer->resolution()));
+    useInk(Ink::Stroke);
     m_painter.drawLine(QPointF(from), QPointF(to));
 }
 
 void PrinterCanvas::drawRect(const QRect& rect)
 {
     ensurePainting();
-    m_painter.setPen(penOf(stroke(), m_printer->resolution()));
-    m_painter.setBrush(Qt::NoBrush);
+    useInk(Ink::Stroke);
     m_painter.drawRect(QRectF(rect));
 }
 
 void PrinterCanvas::fillRect(const QRect& rect)
 {
     ensurePainting();
-    m_painter.fillRect(QRectF(rect), fillColor());
+    useInk(Ink::Fill);
+    m_painter.drawRect(QRectF(rect));
+}
+
+void PrinterCanvas::fillRects(const std::vector<QRect>& rects)
+{
+    if (rects.empty())
+        return;
+    ensurePainting();
+    useInk(Ink::Fill);
+    m_painter.drawRects(rects.data(), int(rects.size()));
 }
 
 void PrinterCanvas::drawImage(const QRect& target, const QImage& image)
@@ -455,3 +572,25 @@ void PrinterCanvas::drawImage(const QRect& target, const QImage& image)
 }
 
 } // namespace printing
+
+// ---- the compression of PDF pages ----
+//
+// Qt's PDF writer compresses the drawing of every page at zlib's default level (6), and a long
+// label or report run spends a fifth of its time there: the writer has no setting for it. It
+// starts each page's stream with deflateInit(), which the program defines here in zlib's place
+// (the program's own definitions come before those of the libraries it loads) to choose the
+// level: a stream asked for at the default level is compressed at level 2, which writes the pages
+// of a label run about a quarter larger in less than half the time. A caller that names its level
+// keeps it; everything else is zlib's deflateInit() as it stands.
+namespace {
+constexpr int pdfPageCompression = 2;
+constexpr int zlibDefaultMemLevel = 8;
+} // namespace
+
+extern "C" int deflateInit_(z_streamp stream, int level, const char* version, int streamSize)
+{
+    if (level == Z_DEFAULT_COMPRESSION)
+        level = pdfPageCompression;
+    return deflateInit2_(stream, level, Z_DEFLATED, MAX_WBITS, zlibDefaultMemLevel, Z_DEFAULT_STRATEGY, version,
+                         streamSize);
+}

@@ -7,9 +7,11 @@
 #include "printing/canvas.h"
 #include "printing/partfile.h"
 
+#include <QCache>
 #include <QDateTime>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QTextLayout>
 #include <memory>
 #include <optional>
 
@@ -49,6 +51,7 @@ public:
     void drawLine(const QPoint& from, const QPoint& to) override;
     void drawRect(const QRect& rect) override;
     void fillRect(const QRect& rect) override;
+    void fillRects(const std::vector<QRect>& rects) override;
     void drawImage(const QRect& target, const QImage& image) override;
 
     // The folder PDF documents are written to (the Documents folder).
@@ -98,6 +101,29 @@ private:
     bool m_drawn = false;  // something was drawn on the current document
     FontMetricsCache m_metrics;
     bool m_painterHasFont = false;  // the painter has the current font
+
+    // The painter's pen and brush are set for one kind of drawing at a time and changed only when
+    // the kind or its colour changes: every change is written into the page, and a run of texts,
+    // bars or rules in one colour needs it once.
+    enum class Ink { Unset, Text, Fill, Stroke };
+    void useInk(Ink ink);
+    Ink m_ink = Ink::Unset;
+    QColor m_inkColor;
+    Stroke m_inkStroke;
+
+    // Texts laid out in the painter's font, kept per font for the document: a label or report run
+    // draws the same captions, headings and fixed lines on every page, and laying a text out
+    // (shaping it) costs more than drawing it. Texts met once (names, addresses) pass through.
+    const QTextLayout& laidOut(const QString& text);
+    void usePainterFont();
+    struct FontTexts {
+        QString family;
+        double size = 0;
+        FontStyles style = Regular;
+        QCache<QString, QTextLayout> layouts;
+    };
+    std::vector<std::unique_ptr<FontTexts>> m_fontTexts;
+    FontTexts* m_texts = nullptr;   // the current font's
 };
 
 // The name of the file a PDF document is saved as in folder: the title made safe for a file name,
