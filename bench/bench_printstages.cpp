@@ -15,7 +15,8 @@
 // From them: draw_write_ms = pdf - layout, Qt's share (drawing and the PDF writer);
 // draw_ms = paint - layout, the painter's share; write_ms = pdf - paint, the PDF writer's share
 // (content streams, font subsets, compression, the file). Beside them pages (as the canvas counted
-// them) and pdf_mb. Fonts are loaded once by an unmeasured layout run before the first.
+// them; the PDF's page objects must agree) and pdf_mb. Fonts are loaded once by an unmeasured
+// layout run before the first.
 // The postal sorting lists are printed from their menu commands only and the zone report for Bound
 // Printed Matter only, so neither is part of this mailing's printing.
 #include "benchsupport.h"
@@ -107,6 +108,19 @@ const Document statement = inPrintRun([](SortedMailing& job, printing::PrintRun&
     statements::pstate(job.mailing, job.context, &run, &drawStatementPage);
 });
 
+// The pages of a PDF file as its page objects count them (Qt writes no compressed object streams).
+int pdfPages(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray bytes = file.readAll();
+    int pages = 0;
+    for (qsizetype at = bytes.indexOf("/Type /Page"); at >= 0; at = bytes.indexOf("/Type /Page", at + 1))
+        pages += bytes.mid(at + 11, 1) != "s";
+    return pages;
+}
+
 // The CPU time of printing the document on a stage canvas put in place of the destination's, and
 // the pages it counted.
 double onStageCanvas(SortedMailing& job, const Document& document, bench::StageCanvas::Work work, int& pages)
@@ -145,7 +159,7 @@ void BM_PrintStages(benchmark::State& state, const Document& document)
         document(job);
         pdfMs += bench::ownCpuMs() - before;
         const QStringList files = printing::takePrintedFiles();
-        if (pages == 0 || paintedPages != pages || files.size() != 1) {
+        if (pages == 0 || paintedPages != pages || files.size() != 1 || pdfPages(files[0]) != pages) {
             state.SkipWithError("the document was not printed whole");
             return;
         }
