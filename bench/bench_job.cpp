@@ -3,9 +3,12 @@
 // the presort with the built table set, writing the sort columns back into the list, the label data
 // file and the next serial; the time of each part as read_ms, sort_ms and write_ms, the CPU time as
 // cpu_ms. BM_JobCommand runs the program itself, `zelmoro <list> NOWARN`, start-up and manifest
-// included, its CPU time as cpu_ms. Beside them GNU sort orders the same file by its ZIP column into
-// a file, the yardstick the job's CPU time is held against (sort_cpu_ms); the programs' CPU times
-// and peak memory (max_rss_mb) come from the operating system's accounting of the finished child.
+// included, nothing printed, its CPU time as cpu_ms. Beside them GNU sort orders the same file by
+// its ZIP column alone, bytewise (`LC_ALL=C sort -t, -k7,7`), into a file: the yardstick the job's
+// CPU time is held against (sort_cpu_ms, and BM_JobCommand's sort_ratio). BM_PrintedJobCommand
+// runs the 10,000-record job with every report and the labels printed to PDF, held against the
+// unprinted job on 100,000 records (its ratio). The programs' CPU times and peak memory
+// (max_rss_mb) come from the operating system's accounting of the finished child.
 // The list is generated at run time with real ZIP codes, cities and states taken from
 // ZELMORO_BENCH_ZIPS (a TSV of zip5, city, state, ...), by default the USPS data folder the build
 // was configured with; without it, made-up addresses in the ZIP codes the table set uses. The
@@ -25,58 +28,24 @@
 #include "presort/sortdriver.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMap>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <vector>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ;
-
 namespace {
 
 using bench::Place;
 
-// A comma list with a header line: a tenth of the records in a few ZIP codes near the post office
-// (enough for 5-digit containers), the rest spread over the country.
-QByteArray makeList(int records, const std::vector<Place>& at)
-{
-    static const char* const houston[] = {"77002", "77005", "77019", "77024", "77056", "77070", "77084"};
-    QByteArray out = "FIRST NAME,LAST NAME,COMPANY,ADDRESS,CITY,STATE,ZIP\n";
-    out.reserve(records * 70);
-    for (int i = 0; i < records; ++i) {
-        bench::appendPersonName(out, i);
-        out += ",,\"";
-        out += QByteArray::number(100 + i % 9800);
-        out += " MAIN ST\",";
-        if (i % 10 == 0) {
-            out += "HOUSTON,TX,";
-            out += houston[(i / 10) % 7];
-        } else {
-            const Place& p = at[size_t(i) * 7919 % at.size()];
-            out += p.city.toUpper() + ',' + p.state + ',' + p.zip;
-        }
-        out += '\n';
-    }
-    return out;
-}
-
-// The CPU time (user and system) this process has used so far, in milliseconds.
-double ownCpuMs()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
-           + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
-}
-
-// The list's ZIP code column, as sort numbers its fields.
-constexpr int zipField = 7;
+using bench::ownCpuMs;
 
 void BM_WholeJob(benchmark::State& state)
 {
@@ -89,7 +58,7 @@ void BM_WholeJob(benchmark::State& state)
     jobdata::statement::addSortColumns.set(context.settings, QStringLiteral("t"));
 
     const int records = int(state.range(0));
-    const QByteArray list = makeList(records, bench::placesInUse());
+    const QByteArray list = bench::makeJobList(records, bench::placesInUse());
     const QString path = home.folders.listFolder + QStringLiteral("mailing.csv");
 
     double readMs = 0, sortMs = 0, writeMs = 0, cpuMs = 0;
@@ -107,10 +76,7 @@ void BM_WholeJob(benchmark::State& state)
         const double cpuBefore = ownCpuMs();
         QElapsedTimer clock;
         clock.start();
-        mailing.pieces.pieceRecord = QStringList{QString()};
-        mailing.pieces.readSetUp();
-        if (listio::fileReader(mailing, context, {QStringLiteral("sort"), path, QStringLiteral("NOWARN")}) != path
-            || mailing.pieces.pieceCount != records) {
+        if (!bench::readList(home, path, records)) {
             state.SkipWithError("the list was not read");
             break;
         }
@@ -120,7 +86,7 @@ void BM_WholeJob(benchmark::State& state)
         containers = mailing.tables.bagCounter() - 1;
         sortMs += double(clock.nsecsElapsed()) / 1e6;
         clock.restart();
-        if (!output::OutFile(mailing, context, {true, {}}).printNow) {
+        if (!bench::writeBack(home)) {
             state.SkipWithError("the list was not written");
             break;
         }
@@ -195,87 +161,171 @@ bool setHomeLine(const QString& tables, const jobdata::SettingsLine& line, const
     return file.write(lines.join('\n')) > 0;
 }
 
-// The whole job as a mailer runs it from the command line, `zelmoro <list> NOWARN` in a home of its
-// own (start-up, reading and checking, the presort, writing the list back, z$print, z$labels and the
-// manifest), the print dialogs answered Cancel: its CPU time as cpu_ms and peak memory as
-// max_rss_mb, from the accounting of the finished process, as sort's.
-void BM_JobCommand(benchmark::State& state)
+bool writeWhole(const QString& path, const QByteArray& bytes)
 {
-    QTemporaryDir home;
-    // ZELMORO_BENCH_KEEP_HOME keeps the home, list and settings as the last run left them, to
-    // profile the command by hand.
-    if (qEnvironmentVariableIsSet("ZELMORO_BENCH_KEEP_HOME")) {
-        home.setAutoRemove(false);
-        fprintf(stderr, "home kept: %s\n", qPrintable(home.path()));
-    }
-    const QByteArray homeVar = "HOME=" + QFile::encodeName(home.path());
-    const QByteArray runtimeVar = "XDG_RUNTIME_DIR=" + QFile::encodeName(home.path());
-    const QByteArray answers = QFile::encodeName(home.filePath(QStringLiteral("answers.txt")));
-    const QByteArray scriptVar = "ZELMORO_PROMPT_SCRIPT=" + answers;
-    char* envp[] = {const_cast<char*>(homeVar.constData()), const_cast<char*>(runtimeVar.constData()),
-                    const_cast<char*>(scriptVar.constData()), const_cast<char*>("QT_QPA_PLATFORM=offscreen"),
-                    const_cast<char*>("PATH=/usr/bin:/bin"), nullptr};
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+// The argument vector of a child: pointers into the strings given, which must outlive it.
+std::vector<char*> argumentsOf(const std::vector<QByteArray>& words)
+{
+    std::vector<char*> out;
+    for (const QByteArray& word : words)
+        out.push_back(const_cast<char*>(word.constData()));
+    out.push_back(nullptr);
+    return out;
+}
+
+// The program's own home for command-line jobs, `zelmoro <list> NOWARN`, on a generated list of
+// records: a HOME of its own, set up by the program's first start, a Marketing Mail parcel mailing
+// of 8 ounces entered at the Houston SCF written back in container order with the sort columns
+// added, every report of the print run ticked, and the prompts answered by the script given.
+// Every job starts from the same list and the same settings (the serials move on otherwise).
+class CommandHome {
+public:
+    CommandHome(int records, const QByteArray& answers)
     {
-        QFile script(QString::fromLocal8Bit(answers));
-        if (!script.open(QIODevice::WriteOnly) || script.write("Cancel\nCancel\nCancel\nCancel\n") <= 0) {
-            state.SkipWithError("cannot write the prompt answers");
+        // ZELMORO_BENCH_KEEP_HOME keeps the home, list and settings as the last run left them, to
+        // profile the command by hand.
+        if (qEnvironmentVariableIsSet("ZELMORO_BENCH_KEEP_HOME")) {
+            m_home.setAutoRemove(false);
+            fprintf(stderr, "home kept: %s\n", qPrintable(m_home.path()));
+        }
+        const QByteArray answersFile = QFile::encodeName(m_home.filePath(QStringLiteral("answers.txt")));
+        m_environment = {"HOME=" + QFile::encodeName(m_home.path()), "XDG_RUNTIME_DIR=" + QFile::encodeName(m_home.path()),
+                         "ZELMORO_PROMPT_SCRIPT=" + answersFile, "QT_QPA_PLATFORM=offscreen", "PATH=/usr/bin:/bin"};
+        if (!writeWhole(QString::fromLocal8Bit(answersFile), answers)) {
+            error = "cannot write the prompt answers";
             return;
         }
-    }
-    double unused = 0, startPeak = 0;
-    char* start[] = {const_cast<char*>(ZELMORO_PROGRAM), const_cast<char*>("--check-start"), nullptr};
-    if (!runChild(start, envp, unused, startPeak)) {
-        state.SkipWithError("the program did not start");
-        return;
-    }
-    // Marketing Mail parcels of 8 ounces entered at the Houston SCF, written back in container
-    // order with the sort columns added.
-    const QString tables = home.path() + QStringLiteral("/.local/share/Zelmoro/tables/");
-    using namespace jobdata;
-    const bool set = setHomeLine(tables, mailer::entryKind, "1") && setHomeLine(tables, mailer::mailerId, "123456")
-                     && setHomeLine(tables, mailtype::mailClass, "0") && setHomeLine(tables, mailtype::sizeCategory, "4")
-                     && setHomeLine(tables, mailtype::pieceWeight, "8.0000")
-                     && setHomeLine(tables, prefs::saveResults, "0") && setHomeLine(tables, statement::addSortColumns, "t");
-    if (!set) {
-        state.SkipWithError("cannot set the mailing up");
-        return;
-    }
-    const QStringList names = QDir(tables).entryList(QDir::Files);
-
-    const int records = int(state.range(0));
-    const QByteArray list = makeList(records, bench::placesInUse());
-    const QString path = home.filePath(QStringLiteral("mailing.csv"));
-    const QByteArray pathBytes = QFile::encodeName(path);
-    if (!home.autoRemove()) {
-        QFile original(home.filePath(QStringLiteral("original.csv")));
-        if (!original.open(QIODevice::WriteOnly) || original.write(list) != list.size())
+        double unused = 0, startPeak = 0;
+        const std::vector<QByteArray> start = {ZELMORO_PROGRAM, "--check-start"};
+        if (!runChild(argumentsOf(start).data(), environment().data(), unused, startPeak)) {
+            error = "the program did not start";
+            return;
+        }
+        m_tables = m_home.path() + QStringLiteral("/.local/share/Zelmoro/tables/");
+        using namespace jobdata;
+        const QString& t = m_tables;
+        const bool set = setHomeLine(t, mailer::entryKind, "1") && setHomeLine(t, mailer::mailerId, "123456")
+                         && setHomeLine(t, mailtype::mailClass, "0") && setHomeLine(t, mailtype::sizeCategory, "4")
+                         && setHomeLine(t, mailtype::pieceWeight, "8.0000") && setHomeLine(t, prefs::saveResults, "0")
+                         && setHomeLine(t, statement::addSortColumns, "t") && setHomeLine(t, prefs::printStatement, "t")
+                         && setHomeLine(t, prefs::printInstructions, "t")
+                         && setHomeLine(t, prefs::printQualification, "t") && setHomeLine(t, prefs::printTags, "t");
+        if (!set) {
+            error = "cannot set the mailing up";
+            return;
+        }
+        for (const QString& name : QDir(m_tables).entryList(QDir::Files)) {
+            QFile file(m_tables + name);
+            if (file.open(QIODevice::ReadOnly))
+                m_settings[name] = file.readAll();
+        }
+        m_list = bench::makeJobList(records, bench::placesInUse());
+        m_listPath = m_home.filePath(QStringLiteral("mailing.csv"));
+        if (!m_home.autoRemove() && !writeWhole(m_home.filePath(QStringLiteral("original.csv")), m_list))
             fprintf(stderr, "cannot keep the list as it was\n");
     }
-    char* job[] = {const_cast<char*>(ZELMORO_PROGRAM), const_cast<char*>(pathBytes.constData()),
-                   const_cast<char*>("NOWARN"), nullptr};
-    QMap<QString, QByteArray> saved;
-    for (const QString& name : names) {
-        QFile file(tables + name);
-        if (file.open(QIODevice::ReadOnly))
-            saved[name] = file.readAll();
+
+    // Empty when the home is ready.
+    const char* error = "";
+
+    // Puts the list and the settings back as they were, with no manifest pending (the last run's
+    // counts as sent: a pending one would stop the job with its question) and no printed file.
+    bool reset()
+    {
+        bool ready = true;
+        for (auto it = m_settings.cbegin(); it != m_settings.cend(); ++it)
+            ready = ready && writeWhole(m_tables + it.key(), it.value());
+        QFile::remove(m_home.path() + QStringLiteral("/.local/share/Zelmoro/ssfFile.manifest"));
+        for (const QString& pdf : printedFiles())
+            ready = ready && QFile::remove(pdf);
+        return ready && writeWhole(m_listPath, m_list);
     }
-    double cpuMs = 0, peakMb = 0;
+
+    // Runs the job; its CPU time is added to cpuMs and its peak memory kept in peakMb, the larger.
+    bool runJob(double& cpuMs, double& peakMb)
+    {
+        const std::vector<QByteArray> job = {ZELMORO_PROGRAM, QFile::encodeName(m_listPath), "NOWARN"};
+        return runChild(argumentsOf(job).data(), environment().data(), cpuMs, peakMb);
+    }
+
+    // The PDF files the jobs printed, anywhere in the home.
+    QStringList printedFiles() const
+    {
+        QStringList out;
+        QDirIterator it(m_home.path(), {QStringLiteral("*.pdf")}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            out.append(it.next());
+        return out;
+    }
+
+private:
+    std::vector<char*> environment() const { return argumentsOf(m_environment); }
+
+    QTemporaryDir m_home;
+    std::vector<QByteArray> m_environment;
+    QString m_tables;
+    QMap<QString, QByteArray> m_settings;
+    QByteArray m_list;
+    QString m_listPath;
+};
+
+// GNU sort of a list by its ZIP column into a file, bytewise (LC_ALL=C) and by that field alone,
+// run as its own process: the yardstick a job's CPU time is held against.
+class SortYardstick {
+public:
+    explicit SortYardstick(int records)
+    {
+        m_in = QFile::encodeName(m_folder.filePath(QStringLiteral("mailing.csv")));
+        m_out = QFile::encodeName(m_folder.filePath(QStringLiteral("sorted.csv")));
+        ready = writeWhole(QString::fromLocal8Bit(m_in), bench::makeJobList(records, bench::placesInUse()));
+    }
+    bool ready = false;
+
+    bool run(double& cpuMs, double& peakMb) const
+    {
+        const QByteArray field = QByteArray::number(bench::listZipField);
+        const std::vector<QByteArray> sort = {"sort", "-t,", "-k" + field + ',' + field, m_in, "-o", m_out};
+        const std::vector<QByteArray> environment = {"LC_ALL=C", "PATH=/usr/bin:/bin"};
+        return runChild(argumentsOf(sort).data(), argumentsOf(environment).data(), cpuMs, peakMb);
+    }
+
+private:
+    QTemporaryDir m_folder;
+    QByteArray m_in, m_out;
+};
+
+// The whole job as a mailer runs it from the command line, `zelmoro <list> NOWARN` in a home of its
+// own (start-up, reading and checking, the presort, writing the list back, z$print, z$labels and the
+// manifest), the print dialogs answered Cancel, so nothing is printed: its CPU time as cpu_ms and
+// peak memory as max_rss_mb, from the accounting of the finished process. Each run is followed,
+// untimed, by the sort of the same list (sort_cpu_ms), and sort_ratio is cpu_ms / sort_cpu_ms.
+void BM_JobCommand(benchmark::State& state)
+{
+    const int records = int(state.range(0));
+    CommandHome home(records, "Cancel\nCancel\nCancel\nCancel\n");
+    SortYardstick sort(records);
+    if (*home.error || !sort.ready) {
+        state.SkipWithError(*home.error ? home.error : "cannot write the list");
+        return;
+    }
+    double cpuMs = 0, peakMb = 0, sortCpuMs = 0, sortPeakMb = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        // Each run starts from the same list and the same settings (the serials move on otherwise).
-        bool ready = true;
-        for (auto it = saved.cbegin(); it != saved.cend(); ++it) {
-            QFile file(tables + it.key());
-            ready = ready && file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(it.value()) == it.value().size();
-        }
-        QFile file(path);
-        ready = ready && file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(list) == list.size();
-        file.close();
-        // The last run's manifest counts as sent: a pending one would stop the job with its question.
-        QFile::remove(home.path() + QStringLiteral("/.local/share/Zelmoro/ssfFile.manifest"));
+        const bool ready = home.reset();
         state.ResumeTiming();
-        if (!ready || !runChild(job, envp, cpuMs, peakMb)) {
+        if (!ready || !home.runJob(cpuMs, peakMb)) {
             state.SkipWithError("the job failed");
+            return;
+        }
+        state.PauseTiming();
+        const bool sorted = sort.run(sortCpuMs, sortPeakMb);
+        state.ResumeTiming();
+        if (!sorted) {
+            state.SkipWithError("sort failed");
             return;
         }
     }
@@ -283,33 +333,76 @@ void BM_JobCommand(benchmark::State& state)
     state.counters["records"] = records;
     state.counters["cpu_ms"] = cpuMs / runs;
     state.counters["max_rss_mb"] = peakMb;
+    state.counters["sort_cpu_ms"] = sortCpuMs / runs;
+    state.counters["sort_ratio"] = sortCpuMs > 0 ? cpuMs / sortCpuMs : 0;
     state.SetComplexityN(records);
 }
 BENCHMARK(BM_JobCommand)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
-// GNU sort of the same list by its ZIP column into a file, run as its own process; its CPU time is
-// taken from the operating system's accounting of the finished child.
-void BM_SortCommand(benchmark::State& state)
+// The reports in the order the print run prints them, and the labels: the PDF files a printed
+// job leaves.
+constexpr int printedDocuments = 5;
+
+// The same job with everything printed: every report of the print run and the labels to "Save as
+// PDF" (no printer installed in the program's home), every dialog answered OK, on a list of
+// records. A run whose five PDF files are not all there fails. Its CPU time is cpu_ms, its peak
+// memory max_rss_mb. Each run is followed, untimed, by the unprinted job on ten times the records
+// (unprinted_cpu_ms, as BM_JobCommand/100000 measures it): ratio is cpu_ms / unprinted_cpu_ms, so
+// that both are measured under the same load of the machine.
+void BM_PrintedJobCommand(benchmark::State& state)
 {
-    QTemporaryDir home;
     const int records = int(state.range(0));
-    const QByteArray list = makeList(records, bench::placesInUse());
-    const QByteArray in = QFile::encodeName(home.filePath(QStringLiteral("mailing.csv")));
-    const QByteArray out = QFile::encodeName(home.filePath(QStringLiteral("sorted.csv")));
-    {
-        QFile file(QString::fromLocal8Bit(in));
-        if (!file.open(QIODevice::WriteOnly) || file.write(list) != list.size()) {
-            state.SkipWithError("cannot write the list");
+    CommandHome printed(records, QByteArray("OK\n").repeated(16));
+    CommandHome unprinted(records * 10, "Cancel\nCancel\nCancel\nCancel\n");
+    if (*printed.error || *unprinted.error) {
+        state.SkipWithError(*printed.error ? printed.error : unprinted.error);
+        return;
+    }
+    double cpuMs = 0, peakMb = 0, unprintedCpuMs = 0, unprintedPeakMb = 0;
+    qsizetype files = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const bool ready = printed.reset() && unprinted.reset();
+        state.ResumeTiming();
+        if (!ready || !printed.runJob(cpuMs, peakMb)) {
+            state.SkipWithError("the printed job failed");
+            return;
+        }
+        state.PauseTiming();
+        files = printed.printedFiles().size();
+        const bool yardstick = unprinted.runJob(unprintedCpuMs, unprintedPeakMb);
+        state.ResumeTiming();
+        if (files != printedDocuments) {
+            state.SkipWithError("the job did not print every report and the labels to PDF");
+            return;
+        }
+        if (!yardstick) {
+            state.SkipWithError("the unprinted job failed");
             return;
         }
     }
-    const QByteArray key = "-k" + QByteArray::number(zipField);
-    char* argv[] = {const_cast<char*>("sort"), const_cast<char*>("-t,"), const_cast<char*>(key.constData()),
-                    const_cast<char*>(in.constData()), const_cast<char*>("-o"),
-                    const_cast<char*>(out.constData()), nullptr};
+    const double runs = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["records"] = records;
+    state.counters["pdf_files"] = double(files);
+    state.counters["cpu_ms"] = cpuMs / runs;
+    state.counters["max_rss_mb"] = peakMb;
+    state.counters["unprinted_cpu_ms"] = unprintedCpuMs / runs;
+    state.counters["ratio"] = unprintedCpuMs > 0 ? cpuMs / unprintedCpuMs : 0;
+}
+BENCHMARK(BM_PrintedJobCommand)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The sort yardstick on its own.
+void BM_SortCommand(benchmark::State& state)
+{
+    const int records = int(state.range(0));
+    const SortYardstick sort(records);
+    if (!sort.ready) {
+        state.SkipWithError("cannot write the list");
+        return;
+    }
     double cpuMs = 0, peakMb = 0;
     for (auto _ : state) {
-        if (!runChild(argv, environ, cpuMs, peakMb)) {
+        if (!sort.run(cpuMs, peakMb)) {
             state.SkipWithError("sort failed");
             return;
         }

@@ -1,6 +1,7 @@
 #pragma once
 // What the benchmarks share: the file of real ZIP codes, cities and states their mailings are
-// made from, the names of the generated addressees, and the peak-memory counter.
+// made from, the names of the generated addressees, the generated comma list, and the CPU-time
+// and peak-memory counters.
 #include "platform/memory.h"
 
 #include <QApplication>
@@ -64,6 +65,33 @@ inline void appendPersonName(QByteArray& out, int i)
     out += last[(i / 10) % 10];
 }
 
+// A comma list with a header line: a tenth of the records in a few ZIP codes near the Houston post
+// office (enough for 5-digit containers), the rest spread over the country (the places given).
+inline QByteArray makeJobList(int records, const std::vector<Place>& at)
+{
+    static const char* const houston[] = {"77002", "77005", "77019", "77024", "77056", "77070", "77084"};
+    QByteArray out = "FIRST NAME,LAST NAME,COMPANY,ADDRESS,CITY,STATE,ZIP\n";
+    out.reserve(records * 70);
+    for (int i = 0; i < records; ++i) {
+        appendPersonName(out, i);
+        out += ",,\"";
+        out += QByteArray::number(100 + i % 9800);
+        out += " MAIN ST\",";
+        if (i % 10 == 0) {
+            out += "HOUSTON,TX,";
+            out += houston[(i / 10) % 7];
+        } else {
+            const Place& p = at[size_t(i) * 7919 % at.size()];
+            out += p.city.toUpper() + ',' + p.state + ',' + p.zip;
+        }
+        out += '\n';
+    }
+    return out;
+}
+
+// The list's ZIP code column, as sort numbers its fields.
+constexpr int listZipField = 7;
+
 // Fonts, printing and windows need the application object; the benchmark program has none of its
 // own, so the first benchmark that needs one makes it (offscreen unless a platform is set). False
 // when another kind of application object is already in place.
@@ -86,6 +114,15 @@ inline void heapAsInTheProgram()
 {
     static const bool done = (platform::useLargePagesForHeap(std::size_t(128) << 20), true);
     (void)done;
+}
+
+// The CPU time (user and system) this process has used so far, in milliseconds.
+inline double ownCpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
+           + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
 }
 
 // Reports the peak memory of the process so far as the counter max_rss_mb.

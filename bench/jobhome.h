@@ -9,6 +9,8 @@
 #include "jobdata/settingslines.h"
 #include "platform/folders.h"
 #include "platform/prompts.h"
+#include "listio/listio.h"
+#include "output/outfile.h"
 #include "presort/presort.h"
 #include "presort/referencetables.h"
 #include "benchsupport.h"
@@ -61,6 +63,24 @@ struct JobHome {
     JobHome(const JobHome&) = delete;
     JobHome& operator=(const JobHome&) = delete;
 };
+
+// The first step of a command-line job (NOWARN): reads and checks the list at path into the home's
+// mailing; false unless it was read with all of its records.
+inline bool readList(JobHome& home, const QString& path, int records)
+{
+    jobdata::Mailing& mailing = home.mailing;
+    mailing.pieces.pieceRecord = QStringList{QString()};
+    mailing.pieces.readSetUp();
+    return listio::fileReader(mailing, home.context, {QStringLiteral("sort"), path, QStringLiteral("NOWARN")}) == path
+           && mailing.pieces.pieceCount == records;
+}
+
+// The step after the sort: the sort columns written back into the list, the label data file and
+// the next serial; false when the list was not written.
+inline bool writeBack(JobHome& home)
+{
+    return output::OutFile(home.mailing, home.context, {true, {}}).printNow;
+}
 
 // The places the generated lists draw on: the ZIP code file's, or without it a made-up address in
 // every 3-digit area the table set has in use.

@@ -17,12 +17,26 @@
 
 namespace bench {
 
+// No printer installed while it lives: every printout goes to "Save as PDF" (the system's printer
+// list is back when it goes).
+struct PdfDestinationOnly {
+    PdfDestinationOnly()
+    {
+        printing::setInstalledPrinters(printing::InstalledPrinters{});
+        printing::setActiveDestination(QString());
+    }
+    ~PdfDestinationOnly() { printing::setInstalledPrinters(std::nullopt); }
+    PdfDestinationOnly(const PdfDestinationOnly&) = delete;
+    PdfDestinationOnly& operator=(const PdfDestinationOnly&) = delete;
+};
+
 struct PrintHome {
     QTemporaryDir dir;
     QByteArray oldHome = qgetenv("HOME");
     platform::ScriptedPrompts* prompts = nullptr;
     jobdata::Mailing mailing;
     jobdata::Context context;
+    PdfDestinationOnly pdfOnly;
 
     PrintHome()
     {
@@ -32,14 +46,11 @@ struct PrintHome {
         auto scripted = std::make_unique<platform::ScriptedPrompts>();
         prompts = scripted.get();
         platform::setPrompts(std::move(scripted));
-        printing::setInstalledPrinters(printing::InstalledPrinters{});
-        printing::setActiveDestination(QString());
         for (jobdata::SettingsList* list : context.settings.all())
             list->setLines(jobdata::defaultSettingsLines(list->fileName()));
     }
     ~PrintHome()
     {
-        printing::setInstalledPrinters(std::nullopt);
         platform::setPrompts(nullptr);
         qputenv("HOME", oldHome);
     }
