@@ -60,17 +60,43 @@ int code128Value(const QString& token)
     if (token.size() == 2 && token[0] == u'H' && token[1] >= u'0' && token[1] <= u'9')
         return 100 + (token[1].unicode() - u'0');
     if (token.size() == 2 && isDigits(token))
-        return token.toInt();
+        return (token[0].unicode() - u'0') * 10 + (token[1].unicode() - u'0');
     return -1;
 }
+
+namespace {
+
+// The tokens and width patterns of the values, made once: every label's barcode looks them up.
+const std::array<QString, kStop + 1>& tokenTable()
+{
+    static const std::array<QString, kStop + 1> tokens = [] {
+        std::array<QString, kStop + 1> t;
+        for (int v = 0; v <= kStop; ++v)
+            t[size_t(v)] = v >= 100 ? QStringLiteral("H") + QString::number(v - 100)
+                                    : QStringLiteral("%1").arg(v, 2, 10, QChar(u'0'));
+        return t;
+    }();
+    return tokens;
+}
+
+const std::array<QString, kStop + 1>& patternTable()
+{
+    static const std::array<QString, kStop + 1> patterns = [] {
+        std::array<QString, kStop + 1> t;
+        for (int v = 0; v <= kStop; ++v)
+            t[size_t(v)] = QString::fromLatin1(kPatterns[size_t(v)]);
+        return t;
+    }();
+    return patterns;
+}
+
+} // namespace
 
 QString code128Token(int value)
 {
     if (value < 0 || value > kStop)
         return {};
-    if (value >= 100)
-        return QStringLiteral("H") + QString::number(value - 100);
-    return QStringLiteral("%1").arg(value, 2, 10, QChar(u'0'));
+    return tokenTable()[size_t(value)];
 }
 
 QString charset128C(const QString& token)
@@ -78,7 +104,7 @@ QString charset128C(const QString& token)
     const int value = code128Value(token);
     if (value < 0 || value > kStop || value == 103 || value == 104)
         return {};
-    return QString::fromLatin1(kPatterns[size_t(value)]);
+    return patternTable()[size_t(value)];
 }
 
 int code128CheckValue(const std::vector<int>& valuesFromStart)
