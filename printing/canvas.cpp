@@ -186,6 +186,22 @@ void Canvas::drawDashedRect(const QRect& rect)
     m_stroke = saved;
 }
 
+void Canvas::setFittedSize(const QString& rule, const std::function<void()>& fit)
+{
+    const Resolution dpi = resolution();
+    const QString key = rule + u'\x1f' + m_family + u'\x1f' + QString::number(m_size) + u'\x1f'
+                        + QString::number(m_style) + u'\x1f' + QString::number(dpi.x) + u'x' + QString::number(dpi.y);
+    if (const auto kept = m_fittedSizes.constFind(key); kept != m_fittedSizes.cend()) {
+        setFontSize(*kept);
+        return;
+    }
+    fit();
+    // Names and addresses fitted one by one would fill it: the kept sizes stay bounded.
+    if (m_fittedSizes.size() >= 4096)
+        m_fittedSizes.clear();
+    m_fittedSizes.insert(key, m_size);
+}
+
 void shrinkToWidth(Canvas& canvas, const QStringList& texts, int room, double minSize)
 {
     const auto widest = [&] {
@@ -194,15 +210,20 @@ void shrinkToWidth(Canvas& canvas, const QStringList& texts, int room, double mi
             w = std::max(w, canvas.RndTextWidth(t));
         return w;
     };
-    while (canvas.fontSize() > minSize && widest() > room)
-        canvas.setFontSize(std::max(minSize, canvas.fontSize() - 0.5));
+    const QString rule = QStringLiteral("width %1 %2 ").arg(room).arg(minSize) + texts.join(u'\x1e');
+    canvas.setFittedSize(rule, [&] {
+        while (canvas.fontSize() > minSize && widest() > room)
+            canvas.setFontSize(std::max(minSize, canvas.fontSize() - 0.5));
+    });
 }
 
 void shrinkToLineStep(Canvas& canvas, int step, double minSize)
 {
     // Every line of a font has the same height, capitals or not: "Xg" stands for any of them.
-    while (canvas.fontSize() > minSize && canvas.RndTextHeight(QStringLiteral("Xg")) > step)
-        canvas.setFontSize(std::max(minSize, canvas.fontSize() - 0.5));
+    canvas.setFittedSize(QStringLiteral("line step %1 %2").arg(step).arg(minSize), [&] {
+        while (canvas.fontSize() > minSize && canvas.RndTextHeight(QStringLiteral("Xg")) > step)
+            canvas.setFontSize(std::max(minSize, canvas.fontSize() - 0.5));
+    });
 }
 
 void shrinkToBox(Canvas& canvas, const QString& text, int room, int height, double minSize)

@@ -15,6 +15,7 @@
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -199,6 +200,11 @@ public:
     void textMiddle(int x, int cy, const QString& text);
     // The outline of a rectangle with a dashed line of the stroke's colour and width.
     void drawDashedRect(const QRect& rect);
+    // Sets the font size a fitting rule works out from the current font, worked out once for the
+    // rule, the font and the resolution: a label or report run fits the same banners, captions and
+    // lines on every page. fit sets the size it finds; rule names it with everything it depends
+    // on besides the font and the resolution.
+    void setFittedSize(const QString& rule, const std::function<void()>& fit);
 
 protected:
     virtual void fontChanged() {}
@@ -210,6 +216,7 @@ private:
     enum class KeptEdge { Left, Right, Centre };
     void placeText(int x, int y, const QString& text, KeptEdge kept);
     std::multimap<int, QRect> m_pageTexts;  // the boxes of the texts drawn on the current page, by bottom
+    QHash<QString, double> m_fittedSizes;    // setFittedSize's results by rule, font and resolution
     QString m_family = QStringLiteral("Roboto");
     double m_size = 12;
     FontStyles m_style = Regular;

@@ -50,10 +50,12 @@ void setFittedFont(printing::Canvas& c, const QString& family, double size, prin
                    const QString& text, int maxWidth)
 {
     c.setFont(family, size, style);
-    while (size > 4 && c.RndTextWidth(text) > maxWidth) {
-        size -= 0.25;
-        c.setFont(family, size, style);
-    }
+    c.setFittedSize(QStringLiteral("label width %1 ").arg(maxWidth) + text, [&] {
+        while (size > 4 && c.RndTextWidth(text) > maxWidth) {
+            size -= 0.25;
+            c.setFont(family, size, style);
+        }
+    });
 }
 
 } // namespace
