@@ -205,4 +205,22 @@ void JobTables::resetZoneTallies()
     zoneAdcPieces = 0;
 }
 
+TableMembers tableMembers(const JobTables& tables)
+{
+    TableMembers m;
+    m.packagesOfBag.resize(std::size_t(std::max(tables.bagCounter(), 1)));
+    m.groupsOfPackage.resize(std::size_t(std::max(tables.pkgCounter(), 1)));
+    for (int p = 1; p < tables.pkgCounter(); ++p) {
+        const int b = tables.package(p).pkgBag;
+        if (tables.isBag(b))
+            m.packagesOfBag[std::size_t(b)].push_back(p);
+    }
+    for (int g = 1; g <= tables.zipGroupTotal(); ++g) {
+        const int p = tables.zipGroup(g).zipGroupPkg;
+        if (tables.isPackage(p))
+            m.groupsOfPackage[std::size_t(p)].push_back(g);
+    }
+    return m;
+}
+
 } // namespace jobdata

@@ -126,4 +126,13 @@ struct JobTables {
     void resetZoneTallies();
 };
 
+// The packages of each container and the ZIP groups of each package, in table order, gathered in
+// one walk of the tables so that a reader never searches a table inside its loops. A row that
+// refers to no existing package or container is in no list.
+struct TableMembers {
+    std::vector<std::vector<int>> packagesOfBag;    // indexed by container; entry 0 stays empty
+    std::vector<std::vector<int>> groupsOfPackage;  // indexed by package; entry 0 stays empty
+};
+TableMembers tableMembers(const JobTables& tables);
+
 } // namespace jobdata

@@ -119,14 +119,11 @@ void textToEdge(printing::Printout& out, int x, int y, const QString& text)
 
 } // namespace
 
-QString presortDiscountWord(const jobdata::JobTables& tables, int container)
+QString presortDiscountWord(const jobdata::JobTables& tables, const std::vector<int>& packages)
 {
     std::set<QString> words;
-    for (int p = 1; p < tables.pkgCounter(); ++p) {
-        const jobdata::Package& pkg = tables.package(p);
-        if (pkg.pkgBag != container)
-            continue;
-        const QString word = presortWordOf(pkg.pkgPrice);
+    for (const int p : packages) {
+        const QString word = presortWordOf(tables.package(p).pkgPrice);
         if (!word.isEmpty())
             words.insert(word);
     }
@@ -134,7 +131,7 @@ QString presortDiscountWord(const jobdata::JobTables& tables, int container)
 }
 
 QString containerParagraph(const jobdata::Mailing& mailing, const jobdata::Context& context, printing::Printout& out,
-                           int i, int& curX, int& curY, int& pieceSeq)
+                           int i, const std::vector<int>& packages, int& curX, int& curY, int& pieceSeq)
 {
     constexpr double labelLine = 16;  // points
     const jobdata::MailCategory& category = mailing.category;
@@ -192,7 +189,7 @@ QString containerParagraph(const jobdata::Mailing& mailing, const jobdata::Conte
             lines << QStringLiteral("Entry Discount: ") + jobdata::destinationEntryText(b.bagEntry);
             at << 32;
         }
-        lines << QStringLiteral("Presort Discount: ") + presortDiscountWord(mailing.tables, i);
+        lines << QStringLiteral("Presort Discount: ") + presortDiscountWord(mailing.tables, packages);
         at << 46;
         const int x = out.dx(414);
         shrinkToFit(c, lines, c.pageWidth() - x, 6);

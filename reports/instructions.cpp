@@ -18,6 +18,7 @@
 #include "presort/contentid.h"
 
 #include <QDate>
+#include <QHash>
 #include <QImage>
 #include <QLocale>
 #include <QRegularExpression>
@@ -812,28 +813,63 @@ void zipEntry(Run& r, const QString& text)
     ++r.zipColumn;
 }
 
-// The condensed entry of a whole 3-digit area held by package p; false when the ZIP is listed itself.
-bool zipCondense(Run& r, int z, int p)
+// A 3-digit area of the ZIP lists: the ZIP groups whose ZIP text starts with the same three
+// characters.
+struct ZipArea {
+    QString prefix;          // the three characters
+    int firstGroup = 0;      // the area's first ZIP group in table order
+    int package = 0;         // the package of the area's first group
+    bool onePackage = true;  // every group of the area is in that package
+    qint64 total = 0;        // the pieces of the area
+};
+
+// What the container lists read, gathered in one walk of the tables before anything is drawn:
+// the packages of each container, the ZIP groups of each package, each group's ZIP text and
+// 3-digit area.
+struct ZipLists {
+    jobdata::TableMembers members;
+    std::vector<QString> zipTexts;  // indexed by ZIP group
+    std::vector<int> areaOfGroup;   // indexed by ZIP group: its entry in areas
+    std::vector<ZipArea> areas;
+};
+
+ZipLists zipLists(const jobdata::JobTables& tables)
 {
-    const jobdata::JobTables& tables = r.mailing.tables;
-    const QString prefix = zipText(tables.zipGroup(z).zipGroupZip).left(3);
-    qint64 total = 0;
-    bool earlier = false;
+    ZipLists lists{jobdata::tableMembers(tables), {}, {}, {}};
+    const auto rows = std::size_t(tables.zipGroupTotal()) + 1;
+    lists.zipTexts.resize(rows);
+    lists.areaOfGroup.resize(rows);
+    QHash<QString, int> areaOfPrefix;
     for (int g = 1; g <= tables.zipGroupTotal(); ++g) {
         const jobdata::ZipGroup& zg = tables.zipGroup(g);
-        if (!zipText(zg.zipGroupZip).startsWith(prefix))
-            continue;
-        if (zg.zipGroupPkg != p)
-            return false;
-        if (g < z)
-            earlier = true;
-        total += zg.zipGroupCount;
+        const QString& text = lists.zipTexts[std::size_t(g)] = zipText(zg.zipGroupZip);
+        const QString prefix = text.left(3);
+        auto found = areaOfPrefix.constFind(prefix);
+        if (found == areaOfPrefix.constEnd()) {
+            found = areaOfPrefix.insert(prefix, int(lists.areas.size()));
+            lists.areas.push_back(ZipArea{prefix, g, zg.zipGroupPkg, true, 0});
+        }
+        ZipArea& area = lists.areas[std::size_t(*found)];
+        area.onePackage = area.onePackage && zg.zipGroupPkg == area.package;
+        area.total += zg.zipGroupCount;
+        lists.areaOfGroup[std::size_t(g)] = *found;
     }
-    if (earlier)
-        return true;
-    if (total == 1)
+    return lists;
+}
+
+// The condensed entry of a whole 3-digit area held by the package of ZIP group z: drawn at the
+// area's first group, and nothing at its later ones. False when the ZIP is listed itself: some
+// group of the area is in another package (or in none), or the area is a single piece.
+bool zipCondense(Run& r, const ZipLists& lists, int z)
+{
+    const ZipArea& area = lists.areas[std::size_t(lists.areaOfGroup[std::size_t(z)])];
+    if (!area.onePackage)
         return false;
-    zipEntry(r, prefix + QStringLiteral("(all)  ") + piecesText(total));
+    if (area.firstGroup < z)
+        return true;
+    if (area.total == 1)
+        return false;
+    zipEntry(r, area.prefix + QStringLiteral("(all)  ") + piecesText(area.total));
     return true;
 }
 
@@ -886,45 +922,52 @@ void sackingInstructions(Run& r)
     r.font(roboto, 13, printing::Regular);
     int pieceSeq = 1;
     const bool condense = jobdata::prefs::condenseZips.isTrue(r.context.settings);
+    const ZipLists lists = zipLists(tables);
+    const int lastPackage = tables.pkgCounter() - 1;
     for (int s = 1; s < tables.bagCounter() && !printing::printCancelled; ++s) {
-        const QString kind = containerParagraph(r.mailing, r.context, r.out, s, r.curX, r.curY, pieceSeq);
+        const std::vector<int>& packages = lists.members.packagesOfBag[std::size_t(s)];
+        const QString kind = containerParagraph(r.mailing, r.context, r.out, s, packages, r.curX, r.curY, pieceSeq);
         r.zipColumn = 1;
-        for (int p = 1; p < tables.pkgCounter() && !printing::printCancelled; ++p) {
+        // Loose pieces (kind "none") end their container's list once the table's last package is
+        // reached, whichever container holds it, unless the document ended before.
+        bool reachedLast = false;
+        for (const int p : packages) {
+            if (printing::printCancelled)
+                break;
             const jobdata::Package& pkg = tables.package(p);
-            if (pkg.pkgBag == s) {
-                r.room(100);
-                if (kind != u"none" && !printing::printCancelled) {
-                    QString dest;
-                    const QString article = bundleArticle(pkg.pkgLevel, pkg.pkgDest, &dest);
-                    r.font(roboto, 13, printing::Regular);
-                    r.text(54, article + u' ' + kind + QStringLiteral(" of addresses in ") + dest + QStringLiteral(", totaling ")
-                                   + QString::number(pkg.pkgCount)
-                                   + (pkg.pkgCount >= 2 ? QStringLiteral(" pieces.") : QStringLiteral(" piece.")));
-                    r.gap(20);
+            r.room(100);
+            if (kind != u"none" && !printing::printCancelled) {
+                QString dest;
+                const QString article = bundleArticle(pkg.pkgLevel, pkg.pkgDest, &dest);
+                r.font(roboto, 13, printing::Regular);
+                r.text(54, article + u' ' + kind + QStringLiteral(" of addresses in ") + dest + QStringLiteral(", totaling ")
+                               + QString::number(pkg.pkgCount)
+                               + (pkg.pkgCount >= 2 ? QStringLiteral(" pieces.") : QStringLiteral(" piece.")));
+                r.gap(20);
+                r.zipColumn = 1;
+            }
+            for (const int z : lists.members.groupsOfPackage[std::size_t(p)]) {
+                if (printing::printCancelled)
+                    break;
+                if (!condense || !zipCondense(r, lists, z))
+                    zipEntry(r, lists.zipTexts[std::size_t(z)] + QStringLiteral("   ")
+                                    + piecesText(tables.zipGroup(z).zipGroupCount));
+                if (r.zipColumn > 5) {
+                    r.room(36);
                     r.zipColumn = 1;
-                }
-                for (int z = 1; z <= tables.zipGroupTotal() && !printing::printCancelled; ++z) {
-                    const jobdata::ZipGroup& zg = tables.zipGroup(z);
-                    if (zg.zipGroupPkg != p)
-                        continue;
-                    if (!condense || !zipCondense(r, z, p))
-                        zipEntry(r, zipText(zg.zipGroupZip) + QStringLiteral("   ") + piecesText(zg.zipGroupCount));
-                    if (r.zipColumn > 5) {
-                        r.room(36);
-                        r.zipColumn = 1;
-                        r.gap(zipLineStep);
-                        r.curX = 0;
-                    }
-                }
-                if (kind != u"none") {
-                    r.gap(r.zipColumn != 1 ? 20 : 6);
+                    r.gap(zipLineStep);
                     r.curX = 0;
                 }
             }
-            if (kind == u"none" && p == tables.pkgCounter() - 1) {
+            if (kind != u"none") {
                 r.gap(r.zipColumn != 1 ? 20 : 6);
                 r.curX = 0;
             }
+            reachedLast = reachedLast || p == lastPackage;
+        }
+        if (kind == u"none" && lastPackage >= 1 && (reachedLast || !printing::printCancelled)) {
+            r.gap(r.zipColumn != 1 ? 20 : 6);
+            r.curX = 0;
         }
     }
 }

@@ -113,29 +113,15 @@ struct Totals {
 // The tables walked once: the packages of each container and the ZIP groups of each package, in
 // table order, so the report never searches a table inside its loops.
 struct Index {
-    std::vector<std::vector<int>> packagesOfBag;
-    std::vector<std::vector<int>> groupsOfPackage;
+    jobdata::TableMembers members;
     std::vector<QString> zonesOfPackage;  // Bound Printed Matter only
 };
 
 Index indexTables(const jobdata::Mailing& mailing, const jobdata::Context& context)
 {
-    const jobdata::JobTables& tables = mailing.tables;
-    Index ix;
-    ix.packagesOfBag.resize(std::size_t(std::max(tables.bagCounter(), 1)));
-    ix.groupsOfPackage.resize(std::size_t(std::max(tables.pkgCounter(), 1)));
-    for (int p = 1; p < tables.pkgCounter(); ++p) {
-        const int b = tables.package(p).pkgBag;
-        if (tables.isBag(b))
-            ix.packagesOfBag[std::size_t(b)].push_back(p);
-    }
-    for (int g = 1; g <= tables.zipGroupTotal(); ++g) {
-        const int p = tables.zipGroup(g).zipGroupPkg;
-        if (tables.isPackage(p))
-            ix.groupsOfPackage[std::size_t(p)].push_back(g);
-    }
+    Index ix{jobdata::tableMembers(mailing.tables), {}};
     if (mailing.category.isBoundPrinted)
-        ix.zonesOfPackage = presort::zonesOfEveryPackage(tables, context);
+        ix.zonesOfPackage = presort::zonesOfEveryPackage(mailing.tables, context);
     return ix;
 }
 
@@ -268,7 +254,7 @@ void Report::schemePackage(int p, const PriceColumn& column, bool asterisk)
 {
     const bool threeDigit = m_tables.package(p).pkgLevel == jobdata::Level::ThreeDigitScheme;
     const int zipRight = !m_category.isBoundPrinted ? 270 : qualBundleColumns(m_category, m_settings) ? 226 : 170;
-    const std::vector<int>& groups = m_ix.groupsOfPackage.at(std::size_t(p));
+    const std::vector<int>& groups = m_ix.members.groupsOfPackage.at(std::size_t(p));
     for (std::size_t i = 0; i < groups.size() && !printing::printCancelled;) {
         const QString zip = zip5(m_tables.zipGroup(groups[i]).zipGroupZip);
         const QString shown = threeDigit ? zip.left(3) : zip;
@@ -359,7 +345,7 @@ void Report::print()
             qualSack(s);
         const jobdata::Bag& bag = m_tables.bag(s);
         const bool threeDigitBag = bag.bagLevel == jobdata::Level::ThreeDigitScheme || bag.bagLevel == jobdata::Level::ThreeDigit;
-        for (const int p : m_ix.packagesOfBag.at(std::size_t(s))) {
+        for (const int p : m_ix.members.packagesOfBag.at(std::size_t(s))) {
             room(44);
             const jobdata::Package& k = m_tables.package(p);
             if (m_category.isBoundPrinted && !printing::printCancelled)

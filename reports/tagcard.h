@@ -6,6 +6,7 @@
 #include "printing/printing.h"
 
 #include <QString>
+#include <vector>
 
 namespace reports {
 
@@ -24,11 +25,12 @@ void drawTagCard(const jobdata::Mailing& mailing, const jobdata::Context& contex
 // picture with how to label the container, its entry and presort discounts, and what it holds.
 // Starts a new page when the paragraph does not fit (or each container on its own page when the
 // preferences say so). Returns "none" when the container's pieces are not bundled (its ZIP codes
-// follow directly), otherwise "bundle". Leaves curX and curY where the listing goes on.
+// follow directly), otherwise "bundle". Leaves curX and curY where the listing goes on. packages
+// are the container's packages (jobdata::tableMembers).
 QString containerParagraph(const jobdata::Mailing& mailing, const jobdata::Context& context, printing::Printout& out,
-                           int i, int& curX, int& curY, int& pieceSeq);
+                           int i, const std::vector<int>& packages, int& curX, int& curY, int& pieceSeq);
 
 // The presort discount of a container's packages: the one price level they share, or "Various".
-QString presortDiscountWord(const jobdata::JobTables& tables, int container);
+QString presortDiscountWord(const jobdata::JobTables& tables, const std::vector<int>& packages);
 
 } // namespace reports

@@ -219,6 +219,87 @@ TEST_F(Instructions, BodyListsEveryContainerWithItsTagPictureBundlesZipsAndRejec
         EXPECT_TRUE(text.contains(noBlanks(QString::fromLatin1(line)))) << line << "\n" << text.toStdString();
 }
 
+// With condensed ZIP lists a 3-digit area is one entry, at its first ZIP code, where one bundle
+// holds all its ZIP groups and more than one piece; otherwise its ZIP codes are listed each.
+TEST_F(Instructions, AWholeThreeDigitAreaOfOneBundleIsOneEntryInTheCondensedList)
+{
+    struct Case {
+        const char* condense;
+        QStringList lines;  // in this order
+        QStringList absent;
+    };
+    const Case cases[] = {
+        {"t",
+         {"A 5-digit bundle of addresses in 77002, totaling 14 pieces.", "77002 14 pieces",
+          "A 3-digit bundle of addresses in 770, totaling 23 pieces.",
+          // 770 has 77002 in the other bundle; 771 is whole here (its negative ZIP counted too);
+          // 772 is a single piece; 773 has a ZIP group in no bundle.
+          "77003 6 pieces", "77004 4 pieces", "771(all) 7 pieces", "77201 1 piece", "77301 2 pieces",
+          "A 5-digit bundle of addresses in 77501, totaling 9 pieces.", "775(all) 9 pieces"},
+         {"770(all)", "77101 3 pieces", "77102 2 pieces", "77103 2 pieces", "772(all)", "773(all)", "77302 3 pieces",
+          "77501 4 pieces", "77502 5 pieces"}},
+        {"f",
+         {"77003 6 pieces", "77004 4 pieces", "77101 3 pieces", "77102 2 pieces", "77103 2 pieces",
+          "77201 1 piece", "77301 2 pieces", "77501 4 pieces", "77502 5 pieces"},
+         {"(all)", "77302 3 pieces"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.condense);
+        for (const QString& f : pdfs())
+            QFile::remove(f);
+        sortedMailing();
+        mailing.tables.emptyJobTables();
+        mailing.category.mailCategory = jobdata::Category::BoundPrintedIrregular;
+        jobdata::setMailtypeCategories(mailing.category);
+        jobdata::mailtype::pieceWeight.set(context.settings, QStringLiteral("20"));
+        jobdata::prefs::condenseZips.set(context.settings, QString::fromLatin1(c.condense));
+        for (const int zip : {77002, 77003, 77004, 77101, 77102, -77103, 77201, 77301, 77302, 77501, 77502})
+            mailing.tables.zipGroups.push_back({zip, 0, 0});
+        const int counts[] = {0, 14, 6, 4, 3, 2, 2, 1, 2, 3, 4, 5};
+        for (int g = 1; g <= mailing.tables.zipGroupTotal(); ++g)
+            mailing.tables.zipGroup(g).zipGroupCount = counts[g];
+        const auto bundle = [this](jobdata::Level level, const char* dest, const char* price, int count, std::vector<int> zips) {
+            jobdata::Package p;
+            p.pkgLevel = level;
+            p.pkgDest = QString::fromLatin1(dest);
+            p.pkgPrice = jobdata::priceLevelFromText(QString::fromLatin1(price));
+            const int n = mailing.tables.appendPackage(p, zips);
+            mailing.tables.package(n).pkgCount = count;
+            return n;
+        };
+        // The bundles of the first sack stand apart in the table: the second sack's comes between.
+        const int a = bundle(jobdata::Level::FiveDigit, "77002", "5D", 14, {1});
+        const int d = bundle(jobdata::Level::FiveDigit, "77501", "5D", 9, {10, 11});
+        const int b = bundle(jobdata::Level::ThreeDigit, "770", "SCF", 23, {2, 3, 4, 5, 6, 7, 8});
+        jobdata::Bag s1;
+        s1.bagLevel = jobdata::Level::ThreeDigit;
+        s1.bagLabel = QStringLiteral("HOUSTON TX 770");
+        s1.bagDest = QStringLiteral("770");
+        s1.bagType = jobdata::ContainerKind::Sack;
+        s1.bagCount = 37;
+        mailing.tables.appendBag(s1, {a, b});
+        jobdata::Bag s2 = s1;
+        s2.bagLevel = jobdata::Level::FiveDigit;
+        s2.bagLabel = QStringLiteral("HOUSTON TX 77501");
+        s2.bagDest = QStringLiteral("77501");
+        s2.bagCount = 9;
+        mailing.tables.appendBag(s2, {d});
+        prompts().queue(QStringLiteral("OK"));
+        printMailPrep(true);
+        const QString text = printedText();
+        qsizetype at = 0;
+        for (const QString& line : c.lines) {
+            const qsizetype found = text.indexOf(noBlanks(line), at);
+            EXPECT_GE(found, 0) << line.toStdString() << "\n" << text.toStdString();
+            at = std::max(at, found);
+        }
+        for (const QString& line : c.absent)
+            EXPECT_FALSE(text.contains(noBlanks(line))) << line.toStdString();
+        // An area's entry stands once, however many ZIP groups it has: 771 and 775.
+        EXPECT_EQ(text.count(QStringLiteral("(all)")), c.condense[0] == 't' ? 2 : 0);
+    }
+}
+
 TEST_F(Instructions, TheContainerParagraphSpeaksOfTheContainerItsLevelAndItsDiscounts)
 {
     struct Case {
