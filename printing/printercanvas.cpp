@@ -478,7 +478,6 @@ void PrinterCanvas::useInk(Ink ink)
 
 const QTextLayout& PrinterCanvas::laidOut(const QString& text)
 {
-    usePainterFont();
     if (!m_texts) {
         const auto same = [&](const std::unique_ptr<FontTexts>& t) {
             return t->size == fontSize() && t->style == fontStyle() && t->family == fontFamily();
@@ -494,6 +493,8 @@ const QTextLayout& PrinterCanvas::laidOut(const QString& text)
             texts->family = fontFamily();
             texts->size = fontSize();
             texts->style = fontStyle();
+            // The font as the painter would hold it: set for the printer's resolution.
+            texts->font = QFont(currentFont(), m_printer.get());
             texts->layouts.setMaxCost(256);
             m_texts = texts.get();
             m_fontTexts.push_back(std::move(texts));
@@ -503,7 +504,7 @@ const QTextLayout& PrinterCanvas::laidOut(const QString& text)
         return *kept;
     // Laid out as the painter lays out a single line of text in a box: unwrapped, trailing blanks
     // counted in its width, in the painter's font (which carries the printer's resolution).
-    auto layout = std::make_unique<QTextLayout>(text, m_painter.font());
+    auto layout = std::make_unique<QTextLayout>(text, m_texts->font);
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
     option.setFlags(QTextOption::IncludeTrailingSpaces);
@@ -521,10 +522,10 @@ const QTextLayout& PrinterCanvas::laidOut(const QString& text)
 void PrinterCanvas::drawTextBox(const QRect& box, const QString& text)
 {
     ensurePainting();
-    usePainterFont();
     useInk(Ink::Text);
     // A text that is not one plain line is left to the painter's own layout.
     if (!plainLine(text)) {
+        usePainterFont();
         m_painter.drawText(QRectF(box), Qt::AlignCenter | Qt::TextSingleLine | Qt::TextDontClip, text);
         return;
     }

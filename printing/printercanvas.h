@@ -120,6 +120,7 @@ private:
         QString family;
         double size = 0;
         FontStyles style = Regular;
+        QFont font;
         QCache<QString, QTextLayout> layouts;
     };
     std::vector<std::unique_ptr<FontTexts>> m_fontTexts;
