@@ -202,14 +202,14 @@ void appendTreated(LineWriter<Line>& line, QStringView value, bool upper)
     line.text(fieldText(upper ? value.toString().toUpper() : value.toString()));
 }
 
-template <class Line>
-void makeLine(Line& buffer, const LabelJob& job, int container, QStringView barcode, int package,
-              const QStringList& cells)
+// Cells: a QStringList or a span of views, each cell of the record by its column.
+template <class Line, class Cells>
+void makeLine(Line& buffer, const LabelJob& job, int container, QStringView barcode, int package, const Cells& cells)
 {
     const LabelColumns& c = job.columns;
     // The cell of a role; a role without a column, or a record without the cell, gives nothing.
     const auto cell = [&cells](int column) {
-        return column >= 0 && column < cells.size() ? QStringView(cells.at(column)) : QStringView();
+        return column >= 0 && column < qsizetype(cells.size()) ? QStringView(cells[column]) : QStringView();
     };
     const auto field = [&](int column, QString (*treat)(const QString&)) {
         return column < 0 ? QString() : treat(cell(column).toString());
@@ -267,6 +267,12 @@ void makeLabelLine(std::u16string& line, const LabelJob& job, int container, QSt
 
 void makeLabelLine(std::string& bytes, const LabelJob& job, int container, QStringView barcode, int package,
                    const QStringList& cells)
+{
+    makeLine(bytes, job, container, barcode, package, cells);
+}
+
+void makeLabelLine(std::string& bytes, const LabelJob& job, int container, QStringView barcode, int package,
+                   std::span<const QStringView> cells)
 {
     makeLine(bytes, job, container, barcode, package, cells);
 }

@@ -11,6 +11,7 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -128,6 +129,8 @@ QString combineZipCode(const QStringList& cells, const LabelColumns& columns);
 // usable ZIP code.
 using ZipCode = std::array<char16_t, 9>;
 bool combineZipCode(const QStringList& cells, const LabelColumns& columns, ZipCode& zip);
+// The same of a record's cells as views (listio::RecordFields).
+bool combineZipCode(std::span<const QStringView> cells, const LabelColumns& columns, ZipCode& zip);
 
 // The 24-digit container code of the mailing's container number `container` (1-based):
 // destination ZIP read from the container's label line, content identifier (cinCode of the
@@ -221,6 +224,9 @@ void makeLabelLine(std::u16string& line, const LabelJob& job, int container, QSt
 // once, field by field.
 void makeLabelLine(std::string& bytes, const LabelJob& job, int container, QStringView barcode, int package,
                    const QStringList& cells);
+// The same of a record's cells as views (listio::RecordFields).
+void makeLabelLine(std::string& bytes, const LabelJob& job, int container, QStringView barcode, int package,
+                   std::span<const QStringView> cells);
 
 // The same operations on a sorted mailing: its job tables (containers, packages,
 // firstBagSerial), the content identifiers of the presort (presort::cinCode) and the list's

@@ -147,12 +147,12 @@ private:
     qsizetype m_size = 0;
 };
 
-} // namespace
-
-bool combineZipCode(const QStringList& cells, const LabelColumns& columns, ZipCode& zip)
+// Cells: a QStringList or a span of views, each cell of the record by its column.
+template <class Cells>
+bool combineZipCodeOf(const Cells& cells, const LabelColumns& columns, ZipCode& zip)
 {
     const auto cell = [&cells](int column) {
-        return column >= 0 && column < cells.size() ? QStringView(cells.at(column)).trimmed() : QStringView();
+        return column >= 0 && column < qsizetype(cells.size()) ? QStringView(cells[column]).trimmed() : QStringView();
     };
 
     ZipParts parts;
@@ -180,6 +180,18 @@ bool combineZipCode(const QStringList& cells, const LabelColumns& columns, ZipCo
         return false;
     std::copy_n(result.utf16(), 9, zip.begin());
     return true;
+}
+
+} // namespace
+
+bool combineZipCode(const QStringList& cells, const LabelColumns& columns, ZipCode& zip)
+{
+    return combineZipCodeOf(cells, columns, zip);
+}
+
+bool combineZipCode(std::span<const QStringView> cells, const LabelColumns& columns, ZipCode& zip)
+{
+    return combineZipCodeOf(cells, columns, zip);
 }
 
 QString combineZipCode(const QStringList& cells, const LabelColumns& columns)

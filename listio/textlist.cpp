@@ -805,6 +805,28 @@ void allFieldsOfRecord(const jobdata::ListFile& list, const QString& line, int a
     fields.resize(n);
 }
 
+void RecordFields::split(const jobdata::ListFile& list, const QString& line, int atLeast)
+{
+    m_cells.clear();
+    m_unquoted.clear();
+    const QStringView whole(line);
+    const auto inLine = [&whole](QStringView value) {
+        return value.isEmpty()
+               || (value.utf16() >= whole.utf16() && value.utf16() + value.size() <= whole.utf16() + whole.size());
+    };
+    splitLine(list.type, list.encoding, std::numeric_limits<int>::max(), line, [&](int, QStringView value) {
+        if (inLine(value)) {
+            m_cells.push_back(value);
+        } else {
+            // A string of its own keeps its characters where they are when the vector grows.
+            m_unquoted.push_back(value.toString());
+            m_cells.push_back(m_unquoted.back());
+        }
+    });
+    while (m_cells.size() < std::size_t(std::max(atLeast, 0)))
+        m_cells.push_back(QStringView());
+}
+
 FieldSplitter::FieldSplitter(QString kind, ListEncoding encoding, int fieldCount)
     : m_separation(separationOf(kind)), m_encoding(encoding), m_fieldCount(std::max(fieldCount, 0))
 {

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <span>
 #include <stdexcept>
 #include <vector>
 
@@ -166,6 +167,20 @@ void parseAsciiRecord(const jobdata::ListFile& list, int fieldCount, const QStri
 QStringList allFieldsOfRecord(const jobdata::ListFile& list, const QString& line, int atLeast);
 // The same into `fields`, whose strings keep their room from one record to the next.
 void allFieldsOfRecord(const jobdata::ListFile& list, const QString& line, int atLeast, QStringList& fields);
+
+// Every field of a record as allFieldsOfRecord splits it, as views instead of copies: into the
+// record's line where a field is a slice of it (nearly all are), else into a copy of its own (a
+// quoted field with a quote written twice, which reads as one). For writers that only read the
+// fields of every record once; the views stay valid while the line and this object are unchanged.
+class RecordFields {
+public:
+    void split(const jobdata::ListFile& list, const QString& line, int atLeast);
+    std::span<const QStringView> cells() const { return m_cells; }
+
+private:
+    std::vector<QStringView> m_cells;
+    std::vector<QString> m_unquoted;   // the fields that are no slice of the line
+};
 
 // The same splitting for a whole list: keeps its field vector between lines and empties only what
 // the previous line filled, so that reading a list costs time in proportion to its size even when

@@ -550,15 +550,33 @@ QString zipOfPiece(const jobdata::PieceTable& pieces, const QStringList& fields,
     return zipOfPiece(pieces, fields, piece, columns, zip).toString();
 }
 
+namespace {
+
+// The 5-digit ZIP code the record check accepted, written into zip.
+QStringView checkedZipOfPiece(const jobdata::PieceTable& pieces, int piece, labels::ZipCode& zip)
+{
+    NumberText digits;
+    const QStringView five = fiveDigits(zipOfPieceValue(pieces.pieceZip.at(std::size_t(piece))), digits);
+    std::copy_n(five.utf16(), five.size(), zip.begin());   // a ZIP code below 100,000: five digits
+    return QStringView(zip.data(), five.size());
+}
+
+} // namespace
+
 QStringView zipOfPiece(const jobdata::PieceTable& pieces, const QStringList& fields, int piece,
                        const labels::LabelColumns& columns, labels::ZipCode& zip)
 {
     if (labels::combineZipCode(fields, columns, zip))
         return QStringView(zip.data(), qsizetype(zip.size()));
-    NumberText digits;
-    const QStringView five = fiveDigits(zipOfPieceValue(pieces.pieceZip.at(std::size_t(piece))), digits);
-    std::copy_n(five.utf16(), five.size(), zip.begin());   // a ZIP code below 100,000: five digits
-    return QStringView(zip.data(), five.size());
+    return checkedZipOfPiece(pieces, piece, zip);
+}
+
+QStringView zipOfPiece(const jobdata::PieceTable& pieces, std::span<const QStringView> fields, int piece,
+                       const labels::LabelColumns& columns, labels::ZipCode& zip)
+{
+    if (labels::combineZipCode(fields, columns, zip))
+        return QStringView(zip.data(), qsizetype(zip.size()));
+    return checkedZipOfPiece(pieces, piece, zip);
 }
 
 QString trackingNumber(const jobdata::Settings& settings, const QString& zip9, qint64 serial)

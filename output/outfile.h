@@ -12,6 +12,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace output {
@@ -67,6 +68,8 @@ QString zipOfPiece(const jobdata::PieceTable& pieces, const QStringList& fields,
                    const labels::LabelColumns& columns);
 // The same written into zip.
 QStringView zipOfPiece(const jobdata::PieceTable& pieces, const QStringList& fields, int piece,
+                       const labels::LabelColumns& columns, labels::ZipCode& zip);
+QStringView zipOfPiece(const jobdata::PieceTable& pieces, std::span<const QStringView> fields, int piece,
                        const labels::LabelColumns& columns, labels::ZipCode& zip);
 // Characters 13 to 34 of the tracking string: the 22-digit tracking number.
 QString trackingNumber(const jobdata::Settings& settings, const QString& zip9, qint64 serial);

@@ -295,7 +295,12 @@ public:
     // The line is valid until the next call.
     QStringView operator()(const QStringList& fields, const PieceValues& values) const
     {
-        const qsizetype own = std::min<qsizetype>(fields.size(), m_fieldCount);
+        m_fields.assign(fields.begin(), fields.end());
+        return (*this)(std::span<const QStringView>(m_fields), values);
+    }
+    QStringView operator()(std::span<const QStringView> fields, const PieceValues& values) const
+    {
+        const qsizetype own = std::min<qsizetype>(qsizetype(fields.size()), m_fieldCount);
         const qsizetype firstNew = own;
         m_cells.assign(fields.begin(), fields.begin() + own);
         m_cells.resize(std::size_t(firstNew) + m_added.size());
@@ -321,6 +326,7 @@ private:
     int m_fieldCount;
     const listio::ColumnRoles& m_roles;
     const std::vector<OutputColumn>& m_added;
+    mutable std::vector<QStringView> m_fields;  // a record's fields as views, kept between records
     mutable std::vector<QStringView> m_cells;   // the line's fields, kept between records
     mutable QString m_line;                     // the line, its room kept between records
 };
@@ -455,7 +461,7 @@ struct ListWriting {
     int seq = 1;
     // What is made for every piece, its room kept from piece to piece: the fields of its record,
     // the values written into them, the texts of its numbers and its ZIP code, and its label line.
-    QStringList whole{};
+    listio::RecordFields whole{};
     PieceValues values{};
     NumberText tray{}, bundle{}, sequence{};
     labels::ZipCode zip{};
@@ -517,8 +523,8 @@ void writePlacedPieces(ListWriting& w, const Placement& placement, const labels:
         sortValues(w, c, p);
         // The sort columns never hold the ZIP code (the column identification sees to that), so it
         // is read from the record as it stands.
-        listio::allFieldsOfRecord(w.mailing.list, pieces.pieceRecord.at(i), w.fieldCount, w.whole);
-        const QStringList& whole = w.whole;
+        w.whole.split(w.mailing.list, pieces.pieceRecord.at(i), w.fieldCount);
+        const std::span<const QStringView> whole = w.whole.cells();
         const QStringView barcode =
             w.barcodes.make(zipOfPiece(pieces, whole, i, labelJob.columns, w.zip), pieceSerialValue);
         w.values.emplace_back(listio::Role::tracking, trackingNumberIn(barcode));

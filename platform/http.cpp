@@ -2,6 +2,7 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QLibrary>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
@@ -9,7 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <mutex>
+#include <type_traits>
 
 namespace platform {
 
@@ -56,10 +57,68 @@ QByteArray printable(QByteArrayView text)
     return out.trimmed();
 }
 
-void startCurl()
+// The functions of libcurl that the exchanges call. The library is loaded with the first exchange,
+// not with the program: it brings some twenty libraries of its own (TLS, Kerberos, LDAP, SSH),
+// and loading those would be paid by every start, also by every command-line job, which never
+// uploads.
+struct Curl {
+    decltype(&::curl_global_init) global_init = nullptr;
+    decltype(&::curl_easy_init) easy_init = nullptr;
+    decltype(&::curl_easy_setopt) easy_setopt = nullptr;
+    decltype(&::curl_easy_cleanup) easy_cleanup = nullptr;
+    decltype(&::curl_easy_strerror) easy_strerror = nullptr;
+    decltype(&::curl_slist_append) slist_append = nullptr;
+    decltype(&::curl_slist_free_all) slist_free_all = nullptr;
+    decltype(&::curl_multi_init) multi_init = nullptr;
+    decltype(&::curl_multi_cleanup) multi_cleanup = nullptr;
+    decltype(&::curl_multi_add_handle) multi_add_handle = nullptr;
+    decltype(&::curl_multi_remove_handle) multi_remove_handle = nullptr;
+    decltype(&::curl_multi_perform) multi_perform = nullptr;
+    decltype(&::curl_multi_info_read) multi_info_read = nullptr;
+    decltype(&::curl_multi_poll) multi_poll = nullptr;
+    decltype(&::curl_multi_wakeup) multi_wakeup = nullptr;
+    QString error;  // why the library cannot be used; empty when it can
+};
+
+Curl loadCurl()
 {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    Curl c;
+    QLibrary library(QStringLiteral("curl"), 4);
+    if (!library.load()) {
+        c.error = QStringLiteral("the HTTPS library libcurl could not be loaded (%1)").arg(library.errorString());
+        return c;
+    }
+    const auto resolve = [&](auto& function, const char* name) {
+        function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(library.resolve(name));
+        if (!function && c.error.isEmpty())
+            c.error = QStringLiteral("the HTTPS library libcurl lacks %1").arg(QLatin1String(name));
+    };
+    resolve(c.global_init, "curl_global_init");
+    resolve(c.easy_init, "curl_easy_init");
+    resolve(c.easy_setopt, "curl_easy_setopt");
+    resolve(c.easy_cleanup, "curl_easy_cleanup");
+    resolve(c.easy_strerror, "curl_easy_strerror");
+    resolve(c.slist_append, "curl_slist_append");
+    resolve(c.slist_free_all, "curl_slist_free_all");
+    resolve(c.multi_init, "curl_multi_init");
+    resolve(c.multi_cleanup, "curl_multi_cleanup");
+    resolve(c.multi_add_handle, "curl_multi_add_handle");
+    resolve(c.multi_remove_handle, "curl_multi_remove_handle");
+    resolve(c.multi_perform, "curl_multi_perform");
+    resolve(c.multi_info_read, "curl_multi_info_read");
+    resolve(c.multi_poll, "curl_multi_poll");
+    resolve(c.multi_wakeup, "curl_multi_wakeup");
+    if (c.error.isEmpty() && c.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+        c.error = QStringLiteral("the HTTPS library libcurl could not be set up");
+    // The library stays loaded for the rest of the run (QLibrary never unloads on destruction).
+    return c;
+}
+
+// libcurl, loaded and set up once, when the first exchange is made.
+const Curl& curl()
+{
+    static const Curl loaded = loadCurl();
+    return loaded;
 }
 
 // The extra certificate authorities a post trusts, in PEM. The transfer trusts them besides the
@@ -227,47 +286,48 @@ public:
     // certificate authorities in PEM.
     Request(const QUrl& url, BodyReader& body, const QByteArray& boundary, const QByteArray& authorization,
             QByteArray& authorities, qint64 timeoutMs)
-        : m_easy(curl_easy_init()), m_url(url.toEncoded())
+        : m_easy(curl().easy_init()), m_url(url.toEncoded())
     {
+        const Curl& lib = curl();
         QList<QByteArray> lines = {"Content-Type: multipart/form-data; boundary=" + boundary, "Connection: close",
                                    "Expect:"};
         if (!authorization.isEmpty())
             lines.append("Authorization: " + authorization);
         for (const QByteArray& line : lines)
-            m_headers = curl_slist_append(m_headers, line.constData());
+            m_headers = lib.slist_append(m_headers, line.constData());
         m_authorities = {authorities.data(), size_t(authorities.size()), CURL_BLOB_NOCOPY};
         // HTTPS and HTTP/1.1 only, straight to the server, no redirect followed. A fresh
         // connection with no TLS session of an earlier one, closed after the answer: no
         // connection is shared, so the transfer never has a reason to send the request again.
-        curl_easy_setopt(m_easy, CURLOPT_URL, m_url.constData());
-        curl_easy_setopt(m_easy, CURLOPT_PROTOCOLS_STR, "https");
-        curl_easy_setopt(m_easy, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
-        curl_easy_setopt(m_easy, CURLOPT_PROXY, "");
-        curl_easy_setopt(m_easy, CURLOPT_FOLLOWLOCATION, 0L);
-        curl_easy_setopt(m_easy, CURLOPT_FRESH_CONNECT, 1L);
-        curl_easy_setopt(m_easy, CURLOPT_FORBID_REUSE, 1L);
-        curl_easy_setopt(m_easy, CURLOPT_SSL_SESSIONID_CACHE, 0L);
-        curl_easy_setopt(m_easy, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(m_easy, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(m_easy, CURLOPT_SSL_VERIFYHOST, 2L);
+        lib.easy_setopt(m_easy, CURLOPT_URL, m_url.constData());
+        lib.easy_setopt(m_easy, CURLOPT_PROTOCOLS_STR, "https");
+        lib.easy_setopt(m_easy, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
+        lib.easy_setopt(m_easy, CURLOPT_PROXY, "");
+        lib.easy_setopt(m_easy, CURLOPT_FOLLOWLOCATION, 0L);
+        lib.easy_setopt(m_easy, CURLOPT_FRESH_CONNECT, 1L);
+        lib.easy_setopt(m_easy, CURLOPT_FORBID_REUSE, 1L);
+        lib.easy_setopt(m_easy, CURLOPT_SSL_SESSIONID_CACHE, 0L);
+        lib.easy_setopt(m_easy, CURLOPT_NOSIGNAL, 1L);
+        lib.easy_setopt(m_easy, CURLOPT_SSL_VERIFYPEER, 1L);
+        lib.easy_setopt(m_easy, CURLOPT_SSL_VERIFYHOST, 2L);
         if (!authorities.isEmpty())
-            curl_easy_setopt(m_easy, CURLOPT_CAINFO_BLOB, &m_authorities);
-        curl_easy_setopt(m_easy, CURLOPT_TIMEOUT_MS, long(std::max<qint64>(1, timeoutMs)));
-        curl_easy_setopt(m_easy, CURLOPT_USERAGENT, "Zelmoro");
-        curl_easy_setopt(m_easy, CURLOPT_HTTPHEADER, m_headers);
-        curl_easy_setopt(m_easy, CURLOPT_POST, 1L);
-        curl_easy_setopt(m_easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.length()));
-        curl_easy_setopt(m_easy, CURLOPT_READFUNCTION, readBody);
-        curl_easy_setopt(m_easy, CURLOPT_READDATA, &body);
-        curl_easy_setopt(m_easy, CURLOPT_HEADERFUNCTION, readHeaderLine);
-        curl_easy_setopt(m_easy, CURLOPT_HEADERDATA, &m_head);
-        curl_easy_setopt(m_easy, CURLOPT_WRITEFUNCTION, refuseBody);
-        curl_easy_setopt(m_easy, CURLOPT_ERRORBUFFER, m_error);
+            lib.easy_setopt(m_easy, CURLOPT_CAINFO_BLOB, &m_authorities);
+        lib.easy_setopt(m_easy, CURLOPT_TIMEOUT_MS, long(std::max<qint64>(1, timeoutMs)));
+        lib.easy_setopt(m_easy, CURLOPT_USERAGENT, "Zelmoro");
+        lib.easy_setopt(m_easy, CURLOPT_HTTPHEADER, m_headers);
+        lib.easy_setopt(m_easy, CURLOPT_POST, 1L);
+        lib.easy_setopt(m_easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.length()));
+        lib.easy_setopt(m_easy, CURLOPT_READFUNCTION, readBody);
+        lib.easy_setopt(m_easy, CURLOPT_READDATA, &body);
+        lib.easy_setopt(m_easy, CURLOPT_HEADERFUNCTION, readHeaderLine);
+        lib.easy_setopt(m_easy, CURLOPT_HEADERDATA, &m_head);
+        lib.easy_setopt(m_easy, CURLOPT_WRITEFUNCTION, refuseBody);
+        lib.easy_setopt(m_easy, CURLOPT_ERRORBUFFER, m_error);
     }
     ~Request()
     {
-        curl_easy_cleanup(m_easy);
-        curl_slist_free_all(m_headers);
+        curl().easy_cleanup(m_easy);
+        curl().slist_free_all(m_headers);
     }
     Request(const Request&) = delete;
     Request& operator=(const Request&) = delete;
@@ -293,7 +353,7 @@ public:
             answer.failure = HttpAnswer::Failure::Cancelled;
         } else {
             answer.failure = failureOf(code);
-            answer.errorString = QString::fromUtf8(m_error[0] ? m_error : curl_easy_strerror(code)).trimmed();
+            answer.errorString = QString::fromUtf8(m_error[0] ? m_error : curl().easy_strerror(code)).trimmed();
         }
         return reply;
     }
@@ -311,8 +371,14 @@ private:
 
 // The transfer machinery of an exchange; cancel() wakes it while it waits for the server.
 struct HttpExchange::Transfers {
-    Transfers() : multi((startCurl(), curl_multi_init())) {}
-    ~Transfers() { curl_multi_cleanup(multi); }
+    // Without libcurl there is no transfer: every request fails as a connection that could not be
+    // made, saying why.
+    Transfers() : multi(curl().error.isEmpty() ? curl().multi_init() : nullptr) {}
+    ~Transfers()
+    {
+        if (multi)
+            curl().multi_cleanup(multi);
+    }
     Transfers(const Transfers&) = delete;
     Transfers& operator=(const Transfers&) = delete;
 
@@ -320,6 +386,12 @@ struct HttpExchange::Transfers {
     Reply send(const HttpPost& post, BodyReader& body, const QByteArray& boundary, const QByteArray& authorization,
                const QDeadlineTimer& deadline, const std::atomic<bool>& cancelled)
     {
+        if (!multi) {
+            Reply reply;
+            reply.answer.failure = HttpAnswer::Failure::Connection;
+            reply.answer.errorString = curl().error;
+            return reply;
+        }
         const qint64 left = deadline.remainingTime();
         if (left == 0) {
             Reply reply;
@@ -334,22 +406,22 @@ struct HttpExchange::Transfers {
     // Drives the transfer until it ends or the exchange is cancelled.
     CURLcode perform(CURL* easy, const std::atomic<bool>& cancelled)
     {
-        curl_multi_add_handle(multi, easy);
+        curl().multi_add_handle(multi, easy);
         CURLcode code = CURLE_OK;
         for (bool done = false; !done && !cancelled;) {
             int running = 0;
-            curl_multi_perform(multi, &running);
+            curl().multi_perform(multi, &running);
             int queued = 0;
-            while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+            while (CURLMsg* message = curl().multi_info_read(multi, &queued)) {
                 if (message->msg == CURLMSG_DONE) {
                     code = message->data.result;
                     done = true;
                 }
             }
             if (!done)
-                curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+                curl().multi_poll(multi, nullptr, 0, 1000, nullptr);
         }
-        curl_multi_remove_handle(multi, easy);
+        curl().multi_remove_handle(multi, easy);
         return code;
     }
 
@@ -378,7 +450,8 @@ void HttpExchange::start()
 void HttpExchange::cancel()
 {
     m_cancelled = true;
-    curl_multi_wakeup(m_transfers->multi);
+    if (m_transfers->multi)
+        curl().multi_wakeup(m_transfers->multi);
 }
 
 void HttpExchange::run()

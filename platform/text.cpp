@@ -325,7 +325,9 @@ QStringList readTextLines(const QString& path, qint64 maxBytes)
     // and be lost at the next save.
     if (!QByteArrayView(bytes).isValidUtf8())
         return splitLines(bytes, &fromWindows1252);
-    return splitLines(QString::fromUtf8(bytes));
+    // Each line decoded on its own: the reference tables read at every start are megabytes, and
+    // the whole text decoded first would be made only to be copied into its lines.
+    return splitLines(bytes, &fromUtf8);
 }
 
 namespace {

@@ -442,3 +442,39 @@ TEST_F(ListTest, AListWithAMultiLineAddressIsReadAsItsRecords)
                            "\"Bob Ray\",\"2 Elm St\",\"Dallas\",\"TX\",\"75201\""}));
     EXPECT_EQ(mailing.list.lineBreak, QStringLiteral("\r\n"));
 }
+
+// The writers read each record's fields as views (RecordFields) where they once took copies
+// (allFieldsOfRecord): both give the same fields for every kind, also where a field is no slice of
+// the line (quotes written twice, in several fields, so that the copies' room grows while the
+// record is split) and where the record holds fewer fields than asked for.
+TEST(RecordFields, GiveTheFieldsAllFieldsOfRecordGives)
+{
+    struct Case {
+        QString kind;
+        const char16_t* line;
+        int atLeast;
+    };
+    const Case cases[] = {
+        {listio::kindAsciiComma, u"JOHN,\"12 OAK ST\",SPRINGFIELD,IL,62701", 5},
+        {listio::kindAsciiComma, u"\"SAY \"\"HI\"\"\",\"A \"\"B\"\"\",\"\"\"C\"\"\",\"D\"\"\",E", 5},
+        {listio::kindAsciiComma, u"JOHN,\"OPEN \"\"QUOTE", 2},
+        {listio::kindAsciiComma, u"ONE,,\"\"", 6},
+        {listio::kindAsciiMerge, u"JOHN,,EXTRA,FIELDS,BEYOND", 3},
+        {listio::kindAsciiTab, u"\"JOHN\"\t12 OAK ST\t\tIL", 6},
+        {listio::kindAsciiBar, u"JOHN|12 OAK ST|", 4},
+    };
+    listio::RecordFields views;
+    for (const Case& c : cases) {
+        const QString line = QString::fromUtf16(c.line);
+        const jobdata::ListFile list = listio::listFileOf(c.kind, ListEncoding::Utf8);
+        const QStringList copies = listio::allFieldsOfRecord(list, line, c.atLeast);
+        views.split(list, line, c.atLeast);
+        QStringList fromViews;
+        for (const QStringView cell : views.cells())
+            fromViews.append(cell.toString());
+        EXPECT_EQ(fromViews, copies) << line.toStdString();
+        ASSERT_EQ(views.cells().size(), std::size_t(copies.size())) << line.toStdString();
+        for (qsizetype k = 0; k < copies.size(); ++k)
+            EXPECT_EQ(views.cells()[std::size_t(k)].isNull(), copies.at(k).isNull()) << line.toStdString() << " field " << k;
+    }
+}
