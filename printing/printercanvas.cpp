@@ -476,7 +476,7 @@ void PrinterCanvas::useInk(Ink ink)
     m_ink = ink;
 }
 
-const QTextLayout& PrinterCanvas::laidOut(const QString& text)
+PrinterCanvas::FontTexts& PrinterCanvas::fontTexts()
 {
     if (!m_texts) {
         const auto same = [&](const std::unique_ptr<FontTexts>& t) {
@@ -500,11 +500,17 @@ const QTextLayout& PrinterCanvas::laidOut(const QString& text)
             m_fontTexts.push_back(std::move(texts));
         }
     }
-    if (const QTextLayout* kept = m_texts->layouts.object(text))
+    return *m_texts;
+}
+
+const QTextLayout& PrinterCanvas::laidOut(const QString& text)
+{
+    FontTexts& texts = fontTexts();
+    if (const QTextLayout* kept = texts.layouts.object(text))
         return *kept;
     // Laid out as the painter lays out a single line of text in a box: unwrapped, trailing blanks
     // counted in its width, in the painter's font (which carries the printer's resolution).
-    auto layout = std::make_unique<QTextLayout>(text, m_texts->font);
+    auto layout = std::make_unique<QTextLayout>(text, texts.font);
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
     option.setFlags(QTextOption::IncludeTrailingSpaces);
@@ -515,7 +521,7 @@ const QTextLayout& PrinterCanvas::laidOut(const QString& text)
     line.setPosition(QPointF(0, 0));
     layout->endLayout();
     QTextLayout* kept = layout.get();
-    m_texts->layouts.insert(text, layout.release());
+    texts.layouts.insert(text, layout.release());
     return *kept;
 }
 

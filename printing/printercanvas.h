@@ -123,6 +123,7 @@ private:
         QFont font;
         QCache<QString, QTextLayout> layouts;
     };
+    FontTexts& fontTexts();   // the current font's
     std::vector<std::unique_ptr<FontTexts>> m_fontTexts;
     FontTexts* m_texts = nullptr;   // the current font's
 };
