@@ -587,7 +587,7 @@ void PrinterCanvas::drawImage(const QRect& target, const QImage& image)
 // starts each page's stream with deflateInit(), which the program defines here in zlib's place
 // (the program's own definitions come before those of the libraries it loads) to choose the
 // level: a stream asked for at the default level is compressed at level 2, which writes the pages
-// of a label run about a quarter larger in less than half the time. A caller that names its level
+// of a label run a fifth larger in less than half the time. A caller that names its level
 // keeps it; everything else is zlib's deflateInit() as it stands.
 namespace {
 constexpr int pdfPageCompression = 2;
