@@ -20,6 +20,19 @@ namespace {
 
 using reportstest::noBlanks;
 
+// Each of lines stands in the printed text, in this order, and none of absent does.
+void expectLinesInOrder(const QString& text, const QStringList& lines, const QStringList& absent = {})
+{
+    qsizetype at = 0;
+    for (const QString& line : lines) {
+        const qsizetype found = text.indexOf(noBlanks(line), at);
+        EXPECT_GE(found, 0) << line.toStdString() << "\n" << text.toStdString();
+        at = std::max(at, found);
+    }
+    for (const QString& line : absent)
+        EXPECT_FALSE(text.contains(noBlanks(line))) << line.toStdString();
+}
+
 class Instructions : public ReportsTest {
 protected:
     void SetUp() override
@@ -183,14 +196,7 @@ TEST_F(Instructions, BodyListsEveryContainerWithItsTagPictureBundlesZipsAndRejec
         prompts().queue(QStringLiteral("OK"));
         printMailPrep(true);
         const QString text = printedText();
-        qsizetype at = 0;
-        for (const QString& line : c.lines) {
-            const qsizetype found = text.indexOf(noBlanks(line), at);
-            EXPECT_GE(found, 0) << line.toStdString() << "\n" << text.toStdString();
-            at = std::max(at, found);
-        }
-        for (const QString& line : c.absent)
-            EXPECT_FALSE(text.contains(noBlanks(line))) << line.toStdString();
+        expectLinesInOrder(text, c.lines, c.absent);
         // Five ZIP entries fit a line without touching.
         const reportstest::PrintedWords words(pdfs().value(0));
         if (c.category == QLatin1String("SMKP"))
@@ -287,14 +293,7 @@ TEST_F(Instructions, AWholeThreeDigitAreaOfOneBundleIsOneEntryInTheCondensedList
         prompts().queue(QStringLiteral("OK"));
         printMailPrep(true);
         const QString text = printedText();
-        qsizetype at = 0;
-        for (const QString& line : c.lines) {
-            const qsizetype found = text.indexOf(noBlanks(line), at);
-            EXPECT_GE(found, 0) << line.toStdString() << "\n" << text.toStdString();
-            at = std::max(at, found);
-        }
-        for (const QString& line : c.absent)
-            EXPECT_FALSE(text.contains(noBlanks(line))) << line.toStdString();
+        expectLinesInOrder(text, c.lines, c.absent);
         // An area's entry stands once, however many ZIP groups it has: 771 and 775.
         EXPECT_EQ(text.count(QStringLiteral("(all)")), c.condense[0] == 't' ? 2 : 0);
     }
@@ -353,12 +352,7 @@ TEST_F(Instructions, TheContainerParagraphSpeaksOfTheContainerItsLevelAndItsDisc
         prompts().queue(QStringLiteral("OK"));
         printMailPrep(true);
         const QString text = printedText();
-        qsizetype at = 0;
-        for (const QString& line : c.lines) {
-            const qsizetype found = text.indexOf(noBlanks(line), at);
-            EXPECT_GE(found, 0) << line.toStdString() << "\n" << text.toStdString();
-            at = std::max(at, found);
-        }
+        expectLinesInOrder(text, c.lines);
     }
 }
 
