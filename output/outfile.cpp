@@ -62,38 +62,17 @@ qint64 wholeSerial(const QString& text)
     return v;
 }
 
-// The package and container lists of the sorted job, by number: the packages of each container and
-// the ZIP groups of each package, each in ascending order.
-struct JobIndex {
-    std::vector<std::vector<int>> packagesOfBag;
-    std::vector<std::vector<int>> groupsOfPackage;
-
-    explicit JobIndex(const jobdata::JobTables& tables)
-        : packagesOfBag(std::size_t(std::max(tables.bagCounter(), 1))),
-          groupsOfPackage(std::size_t(std::max(tables.pkgCounter(), 1)))
-    {
-        for (int p = 1; p < tables.pkgCounter(); ++p) {
-            const int c = tables.packages[std::size_t(p)].pkgBag;
-            if (c >= 1 && c < tables.bagCounter())
-                packagesOfBag[std::size_t(c)].push_back(p);
-        }
-        for (int g = 1; g <= tables.zipGroupTotal(); ++g) {
-            const int p = tables.zipGroups[std::size_t(g)].zipGroupPkg;
-            if (p >= 1 && p < tables.pkgCounter())
-                groupsOfPackage[std::size_t(p)].push_back(g);
-        }
-    }
-
-    // Every ZIP group in container order.
-    template <typename Visit>
-    void inContainerOrder(Visit&& visit) const
-    {
-        for (int c = 1; std::size_t(c) < packagesOfBag.size(); ++c)
-            for (const int p : packagesOfBag[std::size_t(c)])
-                for (const int g : groupsOfPackage[std::size_t(p)])
-                    visit(c, p, g);
-    }
-};
+// Every ZIP group of the sorted job in container order: the containers by number, the packages
+// of each and the ZIP groups of each package in ascending order.
+template <typename Visit>
+void inContainerOrder(const jobdata::JobTables& tables, Visit&& visit)
+{
+    const jobdata::TableMembers members = jobdata::tableMembers(tables);
+    for (int c = 1; std::size_t(c) < members.packagesOfBag.size(); ++c)
+        for (const int p : members.packagesOfBag[std::size_t(c)])
+            for (const int g : members.groupsOfPackage[std::size_t(p)])
+                visit(c, p, g);
+}
 
 // The refusal for the kinds of list whose writers are not part of this version.
 QString notWritableYetMessage(const QString& kind)
@@ -222,7 +201,7 @@ Placement placementPass(const jobdata::Mailing& mailing, const std::vector<bool>
     out.order.reserve(byZip.pieces.size());
     // The next piece of each ZIP code that no group has taken yet.
     std::vector<int> taken(byZip.start.begin(), byZip.start.end() - 1);
-    JobIndex(mailing.tables).inContainerOrder([&](int c, int p, int g) {
+    inContainerOrder(mailing.tables, [&](int c, int p, int g) {
         const jobdata::ZipGroup& group = mailing.tables.zipGroups[std::size_t(g)];
         const int zip = std::abs(group.zipGroupZip);
         if (zip < 0 || zip >= zipCodeCount)
@@ -292,7 +271,7 @@ std::vector<int> labelPositions(const jobdata::Mailing& mailing, const std::vect
                 piecesOfGroup[std::size_t(groupOf[std::size_t(i)])].push_back(i);
         }
         int next = 1;
-        JobIndex(mailing.tables).inContainerOrder([&](int, int, int g) {
+        inContainerOrder(mailing.tables, [&](int, int, int g) {
             for (const int i : piecesOfGroup[std::size_t(g)])
                 position[std::size_t(i)] = next++;
         });
