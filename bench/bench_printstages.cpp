@@ -8,13 +8,12 @@
 // - layout_ms: on a canvas with the PDF destination's resolution and paper that measures texts
 //   but draws and keeps nothing: the program's own work (the report's layout, its tables and
 //   barcodes worked out, its texts measured, the print-run protocol).
-// - paint_ms: on the same canvas painting through a painter whose paint engine drops every call:
-//   the layout and the painter's own work (text laid out and shaped into glyph runs, pens and
-//   images handed over).
+// - shape_ms: on the same canvas with each distinct text of a font laid out and shaped into glyph
+//   runs once per document, as the PDF destination does: the layout and Qt's text shaping.
 // - pdf_ms: the whole document to the "Save as PDF" destination, the file written and renamed.
-// From them: draw_write_ms = pdf - layout, Qt's share (drawing and the PDF writer);
-// draw_ms = paint - layout, the painter's share; write_ms = pdf - paint, the PDF writer's share
-// (content streams, font subsets, compression, the file). Beside them pages (as the canvas counted
+// From them: draw_write_ms = pdf - layout, the destination's share (shaping and the PDF writer);
+// draw_ms = shape - layout, the shaping's share; write_ms = pdf - shape, the PDF writer's share
+// (glyph runs encoded, content streams, font subsets, compression, the file). Beside them pages (as the canvas counted
 // them; the PDF's page objects must agree) and pdf_mb. Fonts are loaded once by an unmeasured
 // layout run before the first.
 // The postal sorting lists are printed from their menu commands only and the zone report for Bound
@@ -108,7 +107,7 @@ const Document statement = inPrintRun([](SortedMailing& job, printing::PrintRun&
     statements::pstate(job.mailing, job.context, &run, &drawStatementPage);
 });
 
-// The pages of a PDF file as its page objects count them (Qt writes no compressed object streams).
+// The pages of a PDF file as its page objects count them (the writer makes no compressed object streams).
 int pdfPages(const QString& path)
 {
     QFile file(path);
@@ -149,17 +148,17 @@ void BM_PrintStages(benchmark::State& state, const Document& document)
         return;
     }
     using Work = bench::StageCanvas::Work;
-    int pages = 0, paintedPages = 0;
+    int pages = 0, shapedPages = 0;
     onStageCanvas(job, document, Work::Layout, pages);
-    double layoutMs = 0, paintMs = 0, pdfMs = 0, bytes = 0;
+    double layoutMs = 0, shapeMs = 0, pdfMs = 0, bytes = 0;
     for (auto _ : state) {
         layoutMs += onStageCanvas(job, document, Work::Layout, pages);
-        paintMs += onStageCanvas(job, document, Work::Paint, paintedPages);
+        shapeMs += onStageCanvas(job, document, Work::Shape, shapedPages);
         const double before = bench::ownCpuMs();
         document(job);
         pdfMs += bench::ownCpuMs() - before;
         const QStringList files = printing::takePrintedFiles();
-        if (pages == 0 || paintedPages != pages || files.size() != 1 || pdfPages(files[0]) != pages) {
+        if (pages == 0 || shapedPages != pages || files.size() != 1 || pdfPages(files[0]) != pages) {
             state.SkipWithError("the document was not printed whole");
             return;
         }
@@ -174,11 +173,11 @@ void BM_PrintStages(benchmark::State& state, const Document& document)
     }
     const double runs = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
     state.counters["layout_ms"] = layoutMs / runs;
-    state.counters["paint_ms"] = paintMs / runs;
+    state.counters["shape_ms"] = shapeMs / runs;
     state.counters["pdf_ms"] = pdfMs / runs;
     state.counters["draw_write_ms"] = (pdfMs - layoutMs) / runs;
-    state.counters["draw_ms"] = (paintMs - layoutMs) / runs;
-    state.counters["write_ms"] = (pdfMs - paintMs) / runs;
+    state.counters["draw_ms"] = (shapeMs - layoutMs) / runs;
+    state.counters["write_ms"] = (pdfMs - shapeMs) / runs;
     state.counters["pages"] = pages;
     state.counters["pdf_mb"] = bytes / 1e6;
 }

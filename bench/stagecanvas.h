@@ -4,84 +4,26 @@
 // on) and measures texts with the same fonts at the same resolution, but writes no file:
 // - Work::Layout draws nothing: what runs is the program's own work, the layout and the measuring
 //   of texts (the text sizes are cached per font, as on the printer).
-// - Work::Paint draws as the PDF destination draws, with a painter on a device of the same
-//   metrics whose paint engine drops every call: the painter's work is added (state, text layout
-//   and shaping into glyph runs, pens, images handed over), not the PDF writer's (content streams,
-//   font subsets, compression, the file).
+// - Work::Shape adds what Qt does for the PDF destination: each distinct text of a font laid out
+//   once per document and shaped into its glyph runs, as the destination does before it writes
+//   them; not the PDF writer's own work (glyph runs encoded, content streams, font subsets,
+//   compression, the file).
 // It counts the pages of the documents it was given.
 #include "printing/canvas.h"
 #include "printing/destinations.h"
 
-#include <QPaintDevice>
-#include <QPaintEngine>
-#include <QPainter>
-#include <QPen>
+#include <QHash>
 #include <QPrinter>
+#include <QSet>
+#include <QTextLayout>
 #include <cmath>
 #include <memory>
 
 namespace bench {
 
-// A paint engine that drops everything: with all features claimed, the painter hands it the
-// calls as they are, without emulating any of them.
-class DroppingPaintEngine : public QPaintEngine {
-public:
-    DroppingPaintEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
-    bool begin(QPaintDevice*) override { return true; }
-    bool end() override { return true; }
-    void updateState(const QPaintEngineState&) override {}
-    void drawRects(const QRect*, int) override {}
-    void drawRects(const QRectF*, int) override {}
-    void drawLines(const QLine*, int) override {}
-    void drawLines(const QLineF*, int) override {}
-    void drawEllipse(const QRectF&) override {}
-    void drawEllipse(const QRect&) override {}
-    void drawPath(const QPainterPath&) override {}
-    void drawPoints(const QPointF*, int) override {}
-    void drawPoints(const QPoint*, int) override {}
-    void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
-    void drawPolygon(const QPoint*, int, PolygonDrawMode) override {}
-    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
-    void drawTextItem(const QPointF&, const QTextItem&) override {}
-    void drawTiledPixmap(const QRectF&, const QPixmap&, const QPointF&) override {}
-    void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}
-    Type type() const override { return QPaintEngine::User; }
-};
-
-// A paint device with the metrics of a printer object, painted through the dropping engine.
-class DroppingDevice : public QPaintDevice {
-public:
-    explicit DroppingDevice(const QPrinter& like) : m_like(like) {}
-    QPaintEngine* paintEngine() const override { return &m_engine; }
-
-protected:
-    int metric(PaintDeviceMetric m) const override
-    {
-        switch (m) {
-        case PdmWidth: return m_like.width();
-        case PdmHeight: return m_like.height();
-        case PdmWidthMM: return m_like.widthMM();
-        case PdmHeightMM: return m_like.heightMM();
-        case PdmNumColors: return m_like.colorCount();
-        case PdmDepth: return m_like.depth();
-        case PdmDpiX: return m_like.logicalDpiX();
-        case PdmDpiY: return m_like.logicalDpiY();
-        case PdmPhysicalDpiX: return m_like.physicalDpiX();
-        case PdmPhysicalDpiY: return m_like.physicalDpiY();
-        case PdmDevicePixelRatio: return 1;
-        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
-        default: return 0;
-        }
-    }
-
-private:
-    const QPrinter& m_like;
-    mutable DroppingPaintEngine m_engine;
-};
-
 class StageCanvas : public printing::Canvas {
 public:
-    enum class Work { Layout, Paint };
+    enum class Work { Layout, Shape };
     explicit StageCanvas(Work work) : m_work(work)
     {
         m_printer.setOutputFormat(QPrinter::PdfFormat);
@@ -120,11 +62,7 @@ public:
         applyPageSetup();
         ++m_pages;
         m_inDocument = true;
-        if (m_work == Work::Paint) {
-            m_device = std::make_unique<DroppingDevice>(m_printer);
-            m_painter.begin(m_device.get());
-            m_painterHasFont = false;
-        }
+        m_shaped.clear();
     }
     void newPage() override
     {
@@ -140,58 +78,31 @@ public:
     {
         return m_metrics.textSize(fontFamily(), fontSize(), fontStyle(), resolution(), &m_printer, text);
     }
-    // Drawing as the PDF destination draws (Paint), or nothing (Layout).
-    void drawTextBox(const QRect& box, const QString& text) override
+    // Texts shaped as the PDF destination shapes them (Shape), or nothing drawn at all (Layout).
+    void drawTextBox(const QRect&, const QString& text) override
     {
-        if (!painting())
+        if (m_work != Work::Shape || text.isEmpty())
             return;
-        if (!m_painterHasFont) {
-            m_painter.setFont(printing::canvasFont(fontFamily(), fontSize(), fontStyle()));
-            m_painterHasFont = true;
-        }
-        m_painter.setPen(fillColor());
-        m_painter.drawText(QRectF(box), Qt::AlignCenter | Qt::TextSingleLine | Qt::TextDontClip, text);
-    }
-    void drawLine(const QPoint& from, const QPoint& to) override
-    {
-        if (!painting())
+        QSet<QString>& shaped = m_shaped[printing::canvasFont(fontFamily(), fontSize(), fontStyle()).key()];
+        if (shaped.contains(text))
             return;
-        m_painter.setPen(pen());
-        m_painter.drawLine(QPointF(from), QPointF(to));
+        shaped.insert(text);
+        QTextLayout layout(text, QFont(printing::canvasFont(fontFamily(), fontSize(), fontStyle()), &m_printer));
+        QTextOption option;
+        option.setWrapMode(QTextOption::NoWrap);
+        option.setFlags(QTextOption::IncludeTrailingSpaces);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        m_glyphs += layout.lineAt(0).glyphRuns().size();
     }
-    void drawRect(const QRect& rect) override
-    {
-        if (!painting())
-            return;
-        m_painter.setPen(pen());
-        m_painter.setBrush(Qt::NoBrush);
-        m_painter.drawRect(QRectF(rect));
-    }
-    void fillRect(const QRect& rect) override
-    {
-        if (painting())
-            m_painter.fillRect(QRectF(rect), fillColor());
-    }
-    void drawImage(const QRect& target, const QImage& image) override
-    {
-        if (painting())
-            m_painter.drawImage(QRectF(target), image);
-    }
-
-protected:
-    void fontChanged() override { m_painterHasFont = false; }
+    void drawLine(const QPoint&, const QPoint&) override {}
+    void drawRect(const QRect&) override {}
+    void fillRect(const QRect&) override {}
+    void drawImage(const QRect&, const QImage&) override {}
 
 private:
-    bool painting() const { return m_work == Work::Paint && m_painter.isActive(); }
-    QPen pen() const
-    {
-        QPen pen(stroke().color);
-        pen.setWidthF(stroke().widthPoints * m_printer.resolution() / 72.0);
-        pen.setStyle(stroke().style);
-        pen.setCapStyle(Qt::FlatCap);
-        pen.setJoinStyle(Qt::MiterJoin);
-        return pen;
-    }
     // The PDF destination's page: the paper and orientation of the setup, margins in whole points.
     void applyPageSetup()
     {
@@ -203,21 +114,15 @@ private:
         m_printer.setPageMargins(QMarginsF(whole(m.left()), whole(m.top()), whole(m.right()), whole(m.bottom())),
                                  QPageLayout::Point);
     }
-    void finish()
-    {
-        if (m_painter.isActive())
-            m_painter.end();
-        m_inDocument = false;
-    }
+    void finish() { m_inDocument = false; }
 
     Work m_work;
     QPrinter m_printer{QPrinter::HighResolution};
-    std::unique_ptr<DroppingDevice> m_device;
-    QPainter m_painter;
+    QHash<QString, QSet<QString>> m_shaped;   // the texts shaped in this document, by font
+    qsizetype m_glyphs = 0;                    // the glyph runs made, so the shaping is kept
     printing::PageSetup m_setup;
     printing::FontMetricsCache m_metrics;
     bool m_inDocument = false;
-    bool m_painterHasFont = false;
     int m_pages = 0;
 };
 

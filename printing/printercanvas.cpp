@@ -84,7 +84,7 @@ PrinterCanvas::PrinterCanvas(const QString& destination)
 
 PrinterCanvas::~PrinterCanvas()
 {
-    if (m_painter.isActive())
+    if (inDocument())
         abortDocument();
 }
 
@@ -109,7 +109,7 @@ void PrinterCanvas::followPrinter()
 void PrinterCanvas::offerPdfFile(const QString& title)
 {
     forgetDialogFile();
-    if (!writesPdf() || m_painter.isActive())
+    if (!writesPdf() || inDocument())
         return;
     const QString folder = pdfFolder();
     // The dialog accepts a file only in a folder that is there.
@@ -248,7 +248,7 @@ void PrinterCanvas::discardTemporary()
 
 void PrinterCanvas::beginDocument(const QString& title)
 {
-    if (m_painter.isActive())
+    if (inDocument())
         throw PrintError(QStringLiteral("A document is already being printed."));
     checkUsable();
     forgetPageTexts();
@@ -266,7 +266,6 @@ void PrinterCanvas::beginDocument(const QString& title)
                                      .arg(title, QFileInfo(m_typed).fileName(), folder));
             throw PrintError(QStringLiteral("Zelmoro could not write a PDF file in the folder %1.").arg(folder));
         }
-        m_printer->setOutputFileName(m_part.path());
         // The document the dialog offered a name for is saved under that name.
         m_begun = m_typed.isEmpty() && m_offeredTime.isValid() && title == m_offeredTitle ? m_offeredTime
                                                                                            : platform::now();
@@ -274,7 +273,12 @@ void PrinterCanvas::beginDocument(const QString& title)
         m_offeredTime = QDateTime();
     }
     applyPageSetup();
-    if (!m_painter.begin(m_printer.get())) {
+    if (writesPdf()) {
+        m_pdf = std::make_unique<PdfWriter>();
+        if (!m_pdf->open(m_part.path(), title))
+            m_pdf.reset();
+    }
+    if (writesPdf() ? !m_pdf : !m_painter.begin(m_printer.get())) {
         discardTemporary();
         throw PrintError(QStringLiteral("Zelmoro could not start printing \"%1\" on %2.")
                              .arg(title, destinationName()));
@@ -287,33 +291,50 @@ void PrinterCanvas::beginDocument(const QString& title)
     m_ink = Ink::Unset;
     m_fontTexts.clear();
     m_texts = nullptr;
+    if (m_pdf)
+        beginPdfPage();
+}
+
+void PrinterCanvas::beginPdfPage()
+{
+    // The page as the printer object lays it out now: a page setup changed during the document
+    // holds from the next page on.
+    const QPageLayout layout = m_printer->pageLayout();
+    const int dpi = m_printer->resolution();
+    const QPoint origin =
+        layout.mode() == QPageLayout::FullPageMode ? QPoint(0, 0) : layout.paintRectPixels(dpi).topLeft();
+    m_pdf->beginPage(QSizeF(layout.fullRectPoints().size()), origin, dpi);
 }
 
 void PrinterCanvas::newPage()
 {
     forgetPageTexts();
     ensurePainting();
+    if (m_pdf) {
+        beginPdfPage();
+        return;
+    }
     if (!m_printer->newPage())
         throw PrintError(QStringLiteral("Zelmoro could not start a new page of \"%1\".").arg(m_title));
 }
 
 void PrinterCanvas::endDocument()
 {
-    if (!m_painter.isActive())
+    if (!inDocument())
         return;
     if (!m_drawn) {
         // Nothing of the document was in the page range: no empty sheet, no empty file.
         abortDocument();
         return;
     }
-    const bool pdf = writesPdf();
-    const bool ended = m_painter.end();
-    if (!pdf) {
-        if (!ended)
+    if (!m_pdf) {
+        if (!m_painter.end())
             throw PrintError(QStringLiteral("The printer \"%1\" could not print \"%2\".")
                                  .arg(m_destination, m_title));
         return;
     }
+    const bool ended = m_pdf->finish();
+    m_pdf.reset();
     if (!ended || QFileInfo(m_part.path()).size() == 0) {
         discardTemporary();
         throw PrintError(QStringLiteral("Zelmoro could not write the PDF file of \"%1\".").arg(m_title));
@@ -380,12 +401,15 @@ void PrinterCanvas::cancelDocument()
 
 void PrinterCanvas::abortDocument()
 {
+    if (m_pdf) {
+        m_pdf.reset();
+        discardTemporary();
+        return;
+    }
     if (!m_painter.isActive())
         return;
-    if (!writesPdf())
-        m_printer->abort();
+    m_printer->abort();
     m_painter.end();
-    discardTemporary();
 }
 
 QFont PrinterCanvas::currentFont() const
@@ -407,6 +431,16 @@ bool plainLine(const QString& text)
         return c == u'\n' || c == u'\r' || c == u'\t' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
     });
 }
+// A text of several lines set on one, as the painter sets it in a single-line box: its line
+// breaks and tabs become blanks.
+QString oneLine(QString text)
+{
+    for (QChar& c : text) {
+        if (c == u'\n' || c == u'\r' || c == u'\t' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            c = u' ';
+    }
+    return text;
+}
 } // namespace
 
 QSizeF PrinterCanvas::textSize(const QString& text)
@@ -414,7 +448,7 @@ QSizeF PrinterCanvas::textSize(const QString& text)
     // While a document is drawn, a text is measured by the layout it is drawn with: a name or an
     // address is shaped once, not once to measure it and again to draw it. The layout's advance
     // is the font metrics' own.
-    if (m_painter.isActive() && plainLine(text)) {
+    if (inDocument() && plainLine(text)) {
         const QFontMetricsF& metrics = m_metrics.get(fontFamily(), fontSize(), fontStyle(), resolution(), m_printer.get());
         return {laidOut(text).lineAt(0).horizontalAdvance(), metrics.height()};
     }
@@ -431,7 +465,7 @@ void PrinterCanvas::usePainterFont()
 
 void PrinterCanvas::ensurePainting()
 {
-    if (!m_painter.isActive())
+    if (!inDocument())
         throw PrintError(QStringLiteral("Nothing can be drawn before a document is begun."));
     m_drawn = true;
 }
@@ -503,14 +537,15 @@ PrinterCanvas::FontTexts& PrinterCanvas::fontTexts()
     return *m_texts;
 }
 
-const QTextLayout& PrinterCanvas::laidOut(const QString& text)
+PrinterCanvas::LaidText& PrinterCanvas::laidText(const QString& text)
 {
     FontTexts& texts = fontTexts();
-    if (const QTextLayout* kept = texts.layouts.object(text))
+    if (LaidText* kept = texts.layouts.object(text))
         return *kept;
     // Laid out as the painter lays out a single line of text in a box: unwrapped, trailing blanks
     // counted in its width, in the painter's font (which carries the printer's resolution).
-    auto layout = std::make_unique<QTextLayout>(text, texts.font);
+    auto laid = std::make_unique<LaidText>(text, texts.font);
+    QTextLayout* layout = &laid->layout;
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
     option.setFlags(QTextOption::IncludeTrailingSpaces);
@@ -520,14 +555,18 @@ const QTextLayout& PrinterCanvas::laidOut(const QString& text)
     QTextLine line = layout->createLine();
     line.setPosition(QPointF(0, 0));
     layout->endLayout();
-    QTextLayout* kept = layout.get();
-    texts.layouts.insert(text, layout.release());
+    LaidText* kept = laid.get();
+    texts.layouts.insert(text, laid.release());
     return *kept;
 }
 
 void PrinterCanvas::drawTextBox(const QRect& box, const QString& text)
 {
     ensurePainting();
+    if (m_pdf) {
+        drawPdfText(box, plainLine(text) ? text : oneLine(text));
+        return;
+    }
     useInk(Ink::Text);
     // A text that is not one plain line is left to the painter's own layout.
     if (!plainLine(text)) {
@@ -542,9 +581,39 @@ void PrinterCanvas::drawTextBox(const QRect& box, const QString& text)
     line.draw(&m_painter, QPointF(x, y));
 }
 
+void PrinterCanvas::drawPdfText(const QRect& box, const QString& text)
+{
+    if (text.isEmpty())
+        return;
+    LaidText& laid = laidText(text);
+    const QTextLine line = laid.layout.lineAt(0);
+    // Each distinct text is made into the PDF's glyph runs once per document.
+    if (!laid.pdf)
+        laid.pdf = m_pdf->encodeText(line, text);
+    const double x = box.x() + (box.width() - line.horizontalAdvance()) / 2;
+    const double y = box.y() + (box.height() - (line.ascent() + line.descent())) / 2;
+    m_pdf->setFillColor(fillColor());
+    m_pdf->drawText(QPointF(x, y), *laid.pdf);
+}
+
+// Sets the PDF's stroke to the canvas's; false when the stroke draws nothing.
+bool PrinterCanvas::usePdfStroke()
+{
+    const Stroke& pen = stroke();
+    if (pen.style == Qt::NoPen)
+        return false;
+    m_pdf->setStroke(pen.color, pen.widthPoints * m_printer->resolution() / 72.0, pen.style);
+    return true;
+}
+
 void PrinterCanvas::drawLine(const QPoint& from, const QPoint& to)
 {
     ensurePainting();
+    if (m_pdf) {
+        if (usePdfStroke())
+            m_pdf->strokeLine(QPointF(from), QPointF(to));
+        return;
+    }
     useInk(Ink::Stroke);
     m_painter.drawLine(QPointF(from), QPointF(to));
 }
@@ -552,6 +621,11 @@ void PrinterCanvas::drawLine(const QPoint& from, const QPoint& to)
 void PrinterCanvas::drawRect(const QRect& rect)
 {
     ensurePainting();
+    if (m_pdf) {
+        if (usePdfStroke())
+            m_pdf->strokeRect(QRectF(rect));
+        return;
+    }
     useInk(Ink::Stroke);
     m_painter.drawRect(QRectF(rect));
 }
@@ -559,6 +633,11 @@ void PrinterCanvas::drawRect(const QRect& rect)
 void PrinterCanvas::fillRect(const QRect& rect)
 {
     ensurePainting();
+    if (m_pdf) {
+        m_pdf->setFillColor(fillColor());
+        m_pdf->fillRects(&rect, 1);
+        return;
+    }
     useInk(Ink::Fill);
     m_painter.drawRect(QRectF(rect));
 }
@@ -568,6 +647,11 @@ void PrinterCanvas::fillRects(const std::vector<QRect>& rects)
     if (rects.empty())
         return;
     ensurePainting();
+    if (m_pdf) {
+        m_pdf->setFillColor(fillColor());
+        m_pdf->fillRects(rects.data(), qsizetype(rects.size()));
+        return;
+    }
     useInk(Ink::Fill);
     m_painter.drawRects(rects.data(), int(rects.size()));
 }
@@ -575,20 +659,26 @@ void PrinterCanvas::fillRects(const std::vector<QRect>& rects)
 void PrinterCanvas::drawImage(const QRect& target, const QImage& image)
 {
     ensurePainting();
+    if (m_pdf) {
+        m_pdf->drawImage(target, image);
+        return;
+    }
     m_painter.drawImage(QRectF(target), image);
 }
 
 } // namespace printing
 
-// ---- the compression of PDF pages ----
+// ---- the compression of a printer's pages ----
 //
-// Qt's PDF writer compresses the drawing of every page at zlib's default level (6), and a long
-// label or report run spends a fifth of its time there: the writer has no setting for it. It
-// starts each page's stream with deflateInit(), which the program defines here in zlib's place
-// (the program's own definitions come before those of the libraries it loads) to choose the
-// level: a stream asked for at the default level is compressed at level 2, which writes the pages
-// of a label run a fifth larger in less than half the time. A caller that names its level
-// keeps it; everything else is zlib's deflateInit() as it stands.
+// A document for a printer is handed to the print system as a PDF that Qt's PDF writer makes, and
+// it compresses the drawing of every page at zlib's default level (6): a long label run spends a
+// fifth of its time there, and the writer has no setting for it. It starts each page's stream with
+// deflateInit(), which the program defines here in zlib's place (the program's own definitions come
+// before those of the libraries it loads) to choose the level: a stream asked for at the default
+// level is compressed at level 2, which writes the pages of a label run a fifth larger in less than
+// half the time. A caller that names its level keeps it; everything else is zlib's deflateInit() as
+// it stands. ("Save as PDF" documents are written by the program's own PDF writer, which chooses
+// its level itself.)
 namespace {
 constexpr int pdfPageCompression = 2;
 constexpr int zlibDefaultMemLevel = 8;

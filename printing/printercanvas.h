@@ -6,6 +6,7 @@
 // is ended with the pages drawn before Cancel.
 #include "printing/canvas.h"
 #include "printing/partfile.h"
+#include "printing/pdfwriter.h"
 
 #include <QCache>
 #include <QDateTime>
@@ -44,7 +45,7 @@ public:
     void endDocument() override;
     void cancelDocument() override;
     void abortDocument() override;
-    bool inDocument() const override { return m_painter.isActive(); }
+    bool inDocument() const override { return m_painter.isActive() || m_pdf; }
 
     QSizeF textSize(const QString& text) override;
     void drawTextBox(const QRect& box, const QString& text) override;
@@ -86,7 +87,11 @@ private:
     QString saveDocument();
     std::unique_ptr<QPrinter> m_printer;
     QString m_destination;
-    QPainter m_painter;
+    QPainter m_painter;   // draws on the printer
+    std::unique_ptr<PdfWriter> m_pdf;   // writes the PDF of "Save as PDF"
+    void beginPdfPage();
+    void drawPdfText(const QRect& box, const QString& text);
+    bool usePdfStroke();
     PageSetup m_setup;
     QString m_title;
     PartFile m_part;   // the PDF being written
@@ -114,14 +119,20 @@ private:
     // Texts laid out in the painter's font, kept per font for the document: a label or report run
     // draws the same captions, headings and fixed lines on every page, and laying a text out
     // (shaping it) costs more than drawing it. Texts met once (names, addresses) pass through.
-    const QTextLayout& laidOut(const QString& text);
+    struct LaidText {
+        LaidText(const QString& text, const QFont& font) : layout(text, font) {}
+        QTextLayout layout;
+        std::optional<PdfText> pdf;   // the layout as the PDF draws it, made at its first drawing
+    };
+    LaidText& laidText(const QString& text);
+    const QTextLayout& laidOut(const QString& text) { return laidText(text).layout; }
     void usePainterFont();
     struct FontTexts {
         QString family;
         double size = 0;
         FontStyles style = Regular;
         QFont font;
-        QCache<QString, QTextLayout> layouts;
+        QCache<QString, LaidText> layouts;
     };
     FontTexts& fontTexts();   // the current font's
     std::vector<std::unique_ptr<FontTexts>> m_fontTexts;

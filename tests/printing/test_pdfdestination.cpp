@@ -328,3 +328,197 @@ TEST(Destinations, ThePrintersNamedForTheRunStandInForTheMachines)
     EXPECT_TRUE(named.defaultName.isEmpty());
     EXPECT_EQ(printing::activeDestination(), QStringLiteral("Save as PDF"));
 }
+
+namespace {
+
+// The page of a PDF rendered in grey at dpi, as a picture.
+QImage renderedPage(const QString& pdf, const QString& prefix, int dpi, int page = 1)
+{
+    printingtest::run(QStringLiteral("pdftoppm"),
+                      {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-gray"), QStringLiteral("-png"),
+                       QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"), QString::number(page),
+                       QStringLiteral("-singlefile"), pdf, prefix});
+    return QImage(prefix + QStringLiteral(".png"));
+}
+
+} // namespace
+
+// Every text comes back from the file as it was drawn: in each font the program uses and its
+// styles, in the scripts of names and addresses, in a font with outlines of its own kind (not
+// TrueType), with a character its font lacks, and with letters a font joins into one glyph.
+TEST_F(PdfDestination, TextsReadBackAsDrawnInEveryFontStyleAndScript)
+{
+    struct Line {
+        const char* family;
+        FontStyles style;
+        const char16_t* text;
+    };
+    const Line lines[] = {
+        {"Roboto", Regular, u"MARY SMITH 100 MAIN ST HOUSTON TX 77002"},
+        {"Roboto", Bold, u"Žaneta Müller-Łukasiewicz, Straße 7 – €12.50 ½ «ok»"},
+        {"Arial", Italic, u"Ελληνικά και Кириллица"},
+        {"Arial Narrow", Bold | Italic, u"Sack 12, Sheet 3"},
+        {"Nimbus Sans", Regular, u"Outlines of another kind Qq 0123"},
+        {"Roboto", Regular, u"Call ☎ 555 0100"},
+        {"Roboto", Regular, u"office certified"},
+    };
+    Canvas& canvas = activeCanvas();
+    canvas.setPageSetup(PageSetup{Paper::Letter, false, QMarginsF(36, 36, 36, 36), false});
+    canvas.selectResolution({1200, 1200});
+    canvas.beginDocument(QStringLiteral("Scripts"));
+    int y = 0;
+    for (const Line& line : lines) {
+        canvas.setFont(QString::fromLatin1(line.family), 12, line.style);
+        canvas.textOut(0, y, QString::fromUtf16(line.text));
+        y += 400;
+    }
+    canvas.endDocument();
+    canvas.setPageSetup(PageSetup());
+    const QString pdf = takePrintedFiles().value(0);
+    ASSERT_FALSE(pdf.isEmpty());
+
+    const QStringList read = QString::fromUtf8(printingtest::run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}))
+                                 .split(u'\n', Qt::SkipEmptyParts);
+    QStringList expected;
+    for (const Line& line : lines)
+        expected << QString::fromUtf16(line.text);
+    // The joined letters read as the font names them, one character for "ffi" and "fi".
+    expected.last() = QStringLiteral("o\uFB03ce certi\uFB01ed");
+    QStringList trimmed;
+    for (const QString& l : read)
+        if (!l.trimmed().isEmpty() && l != QStringLiteral("\f"))
+            trimmed << l.trimmed();
+    EXPECT_EQ(trimmed, expected);
+
+    // Each font is embedded, as a subset of its glyphs.
+    const QString fonts = QString::fromUtf8(printingtest::run(QStringLiteral("pdffonts"), {pdf}));
+    for (const char* name : {"Roboto-Regular", "Roboto-Bold", "LiberationSans-Italic", "LiberationSansNarrow-BoldItalic",
+                             "DejaVuSans-Book"}) {
+        EXPECT_TRUE(fonts.contains(QRegularExpression(QStringLiteral("\\+%1\\s+CID TrueType\\s+Identity-H\\s+yes\\s+yes\\s+yes")
+                                                          .arg(QString::fromLatin1(name)))))
+            << name << "\n" << fonts.toStdString();
+    }
+    EXPECT_TRUE(fonts.contains(QRegularExpression(QStringLiteral("Type 3\\s+Custom\\s+yes\\s+no\\s+yes")))) << fonts.toStdString();
+
+    // The outlines of the font of another kind are drawn.
+    const QImage page = renderedPage(pdf, home.path() + QStringLiteral("/scripts"), 72);
+    ASSERT_FALSE(page.isNull());
+    const auto words = printingtest::pdfWords(pdf);
+    // (The reader takes the whole line of glyphs drawn as outlines for one word.)
+    const auto outlined = std::find_if(words.begin(), words.end(),
+                                       [](const printingtest::Word& w) { return w.text.startsWith(QStringLiteral("Outlines")); });
+    ASSERT_NE(outlined, words.end());
+    int dark = 0;
+    for (int x = int(outlined->xMin); x < int(outlined->xMax); ++x)
+        for (int yy = int(outlined->yMin); yy < int(outlined->yMax); ++yy)
+            dark += qGray(page.pixel(x, yy)) < 128;
+    EXPECT_GT(dark, 20);
+}
+
+// An underlined text has its line under it, the same text without the style has none.
+TEST_F(PdfDestination, UnderlinedTextsAreUnderlinedAndNoOthers)
+{
+    Canvas& canvas = activeCanvas();
+    canvas.setPageSetup(PageSetup{Paper::Letter, false, QMarginsF(36, 36, 36, 36), false});
+    canvas.selectResolution({600, 600});
+    canvas.beginDocument(QStringLiteral("Underline"));
+    canvas.setFont(QStringLiteral("Roboto"), 14, Underline);
+    canvas.textOut(0, 0, QStringLiteral("Presort 1234"));
+    canvas.setFont(QStringLiteral("Roboto"), 14, Regular);
+    canvas.textOut(0, 1200, QStringLiteral("Mixed 5678"));
+    canvas.endDocument();
+    canvas.setPageSetup(PageSetup());
+    const QString pdf = takePrintedFiles().value(0);
+    ASSERT_FALSE(pdf.isEmpty());
+
+    const QImage page = renderedPage(pdf, home.path() + QStringLiteral("/underline"), 144);
+    ASSERT_FALSE(page.isNull());
+    const auto words = printingtest::pdfWords(pdf);
+    // A row of the text's band (from its middle to a little below its box) dark along 90% of the
+    // text's width: a line, which no row of the letters alone is.
+    auto underlined = [&](const QString& first, const QString& last) {
+        const auto* a = findWord(words, first);
+        const auto* b = findWord(words, last);
+        if (!a || !b)
+            return false;
+        const int left = int(a->xMin * 2) + 1, right = int(b->xMax * 2) - 1;
+        for (int y = int((a->yMin + a->yMax)); y < int(a->yMax * 2) + 8 && y < page.height(); ++y) {
+            int dark = 0;
+            for (int x = left; x < right; ++x)
+                dark += qGray(page.pixel(x, y)) < 128;
+            if (dark >= (right - left) * 9 / 10)
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(underlined(QStringLiteral("Presort"), QStringLiteral("1234")));
+    EXPECT_FALSE(underlined(QStringLiteral("Mixed"), QStringLiteral("5678")));
+}
+
+// A page takes the paper set before it began: one document can hold pages of several papers.
+TEST_F(PdfDestination, EachPageHasThePaperSetBeforeItBegan)
+{
+    Canvas& canvas = activeCanvas();
+    canvas.selectResolution({600, 600});
+    canvas.setPageSetup(PageSetup{Paper::Letter, false, QMarginsF(18, 18, 18, 18), false});
+    canvas.beginDocument(QStringLiteral("Papers"));
+    canvas.textOut(0, 0, QStringLiteral("LETTER"));
+    canvas.setPageSetup(PageSetup{Paper::Legal, true, QMarginsF(18, 18, 18, 18), true});
+    canvas.newPage();
+    canvas.textOut(600, 600, QStringLiteral("LEGAL"));
+    canvas.endDocument();
+    canvas.setPageSetup(PageSetup());
+    const QString pdf = takePrintedFiles().value(0);
+    ASSERT_FALSE(pdf.isEmpty());
+    const QString info = QString::fromUtf8(printingtest::run(
+        QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("2"), pdf}));
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral(R"(Page\s+1 size:\s+612 x 792 pts)")))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral(R"(Page\s+2 size:\s+1008 x 612 pts)")))) << info.toStdString();
+    const auto words = printingtest::pdfWords(pdf);
+    const auto* letter = findWord(words, QStringLiteral("LETTER"));
+    const auto* legal = findWord(words, QStringLiteral("LEGAL"));
+    ASSERT_TRUE(letter && legal);
+    EXPECT_EQ(letter->page, 1);
+    EXPECT_NEAR(letter->xMin, 18, 1.5);
+    EXPECT_EQ(legal->page, 2);
+    EXPECT_NEAR(legal->xMin, 72, 1.5) << "drawn from the paper's edge";
+}
+
+// A picture's transparent part leaves the paper as it is; a grey picture keeps its grey.
+TEST_F(PdfDestination, PicturesKeepTheirTransparencyAndTheirGrey)
+{
+    Canvas& canvas = activeCanvas();
+    canvas.setPageSetup(PageSetup{Paper::Letter, false, QMarginsF(36, 36, 36, 36), true});
+    canvas.selectResolution({72, 72});
+    QImage halves(100, 50, QImage::Format_ARGB32);
+    halves.fill(Qt::transparent);
+    for (int y = 0; y < 50; ++y)
+        for (int x = 50; x < 100; ++x)
+            halves.setPixel(x, y, qRgba(0, 0, 0, 255));
+    QImage grey(40, 40, QImage::Format_RGB32);
+    grey.fill(QColor(128, 128, 128));
+    canvas.beginDocument(QStringLiteral("Pictures"));
+    canvas.setFillColor(Qt::white);
+    canvas.fillRect(QRect(0, 0, 10, 10));
+    canvas.drawImage(QRect(100, 100, 100, 50), halves);
+    canvas.drawImage(QRect(300, 100, 40, 40), grey);
+    canvas.drawImage(QRect(400, 100, 40, 40), grey);
+    canvas.endDocument();
+    canvas.setPageSetup(PageSetup());
+    const QString pdf = takePrintedFiles().value(0);
+    ASSERT_FALSE(pdf.isEmpty());
+    const QImage page = renderedPage(pdf, home.path() + QStringLiteral("/pictures"), 72);
+    ASSERT_FALSE(page.isNull());
+    EXPECT_GT(qGray(page.pixel(125, 125)), 240) << "the transparent half";
+    EXPECT_LT(qGray(page.pixel(175, 125)), 16) << "the opaque half";
+    EXPECT_NEAR(qGray(page.pixel(320, 120)), 128, 8);
+    EXPECT_NEAR(qGray(page.pixel(420, 120)), 128, 8);
+    // A picture drawn twice is kept in the file once.
+    const QString images = QString::fromUtf8(printingtest::run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf}));
+    static const QRegularExpression greyUse(QStringLiteral(R"(\n\s*1\s+\d+\s+image\s+40\s+40\s+gray\s+1\s+8\s+\S+\s+\S+\s+(\d+)\s+0\s)"));
+    QStringList objects;
+    for (auto it = greyUse.globalMatch(images); it.hasNext();)
+        objects << it.next().captured(1);
+    ASSERT_EQ(objects.size(), 2) << images.toStdString();
+    EXPECT_EQ(objects[0], objects[1]) << images.toStdString();
+}

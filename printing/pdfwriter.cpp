@@ -1,0 +1,973 @@
+#include "printing/pdfwriter.h"
+
+#include <QDateTime>
+#include <QGlyphRun>
+#include <QPainterPath>
+#include <QRawFont>
+#include <QTextLine>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <zlib.h>
+
+namespace printing {
+
+namespace {
+
+// Page streams, fonts and pictures are compressed at a level that keeps the file small without
+// letting the compressor take most of the time of a long label run.
+constexpr int streamCompression = 2;
+// The file is written in pieces of this size.
+constexpr qsizetype flushSize = 1 << 20;
+
+quint16 be16(const QByteArray& data, qsizetype at)
+{
+    if (at < 0 || at + 2 > data.size())
+        return 0;
+    return quint16((uchar(data[at]) << 8) | uchar(data[at + 1]));
+}
+
+quint32 be32(const QByteArray& data, qsizetype at)
+{
+    return (quint32(be16(data, at)) << 16) | be16(data, at + 2);
+}
+
+void put16(QByteArray& data, quint16 value)
+{
+    data.append(char(value >> 8)).append(char(value & 0xff));
+}
+
+void put32(QByteArray& data, quint32 value)
+{
+    put16(data, quint16(value >> 16));
+    put16(data, quint16(value & 0xffff));
+}
+
+void set16(QByteArray& data, qsizetype at, quint16 value)
+{
+    if (at + 2 <= data.size()) {
+        data[at] = char(value >> 8);
+        data[at + 1] = char(value & 0xff);
+    }
+}
+
+void set32(QByteArray& data, qsizetype at, quint32 value)
+{
+    set16(data, at, quint16(value >> 16));
+    set16(data, at + 2, quint16(value & 0xffff));
+}
+
+// A text as a PDF string in UTF-16 with its byte order mark, in hexadecimal.
+QByteArray utf16Hex(const QString& text)
+{
+    PdfBytes out;
+    out << "<FEFF";
+    for (const QChar c : text)
+        out.hex4(c.unicode());
+    out << '>';
+    return out.bytes();
+}
+
+// A name made of letters and digits only, as a font's name in the file.
+QByteArray fontName(const QRawFont& raw)
+{
+    QByteArray name;
+    for (const QChar c : raw.familyName() + u'-' + raw.styleName()) {
+        if ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'-')
+            name += char(c.unicode());
+    }
+    return name.isEmpty() ? QByteArray("Font") : name;
+}
+
+// The tables of a TrueType font the embedded subset keeps, in the order of their tags.
+constexpr const char* keptTables[] = {"OS/2", "cvt ", "fpgm", "glyf", "head", "hhea", "hmtx", "loca", "maxp", "post", "prep"};
+
+} // namespace
+
+// ---- PdfBytes ----
+
+PdfBytes& PdfBytes::operator<<(const char* text)
+{
+    m_bytes.append(text);
+    return *this;
+}
+
+PdfBytes& PdfBytes::operator<<(const QByteArray& bytes)
+{
+    m_bytes.append(bytes);
+    return *this;
+}
+
+PdfBytes& PdfBytes::operator<<(char c)
+{
+    m_bytes.append(c);
+    return *this;
+}
+
+PdfBytes& PdfBytes::operator<<(int value)
+{
+    return *this << qint64(value);
+}
+
+PdfBytes& PdfBytes::operator<<(qint64 value)
+{
+    char buffer[24];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+    m_bytes.append(buffer, end - buffer);
+    return *this;
+}
+
+PdfBytes& PdfBytes::operator<<(double value)
+{
+    const double hundredths = std::round(value * 100);
+    if (!std::isfinite(hundredths) || std::abs(hundredths) >= 1e15)
+        return *this << '0';
+    const qint64 whole = qint64(hundredths);
+    if (whole % 100 == 0)
+        return *this << whole / 100;
+    char buffer[32];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, double(whole) / 100, std::chars_format::fixed, 2).ptr;
+    qsizetype length = end - buffer;
+    while (buffer[length - 1] == '0')
+        --length;
+    m_bytes.append(buffer, length);
+    return *this;
+}
+
+PdfBytes& PdfBytes::hex4(unsigned code)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    const char out[4] = {digits[(code >> 12) & 15], digits[(code >> 8) & 15], digits[(code >> 4) & 15], digits[code & 15]};
+    m_bytes.append(out, 4);
+    return *this;
+}
+
+// ---- fonts ----
+
+// A font of the document. A TrueType font is embedded as itself with only the glyphs used (glyph
+// numbers kept, so a text's glyph codes are its glyph numbers); any other font is embedded as
+// drawings of its glyphs, 256 to a font object, coded in the order they are first used.
+struct PdfWriter::Font {
+    QRawFont raw;
+    QByteArray name;
+    bool trueType = false;
+    // TrueType: its tables and the metrics read from them.
+    QByteArray head, hhea, hmtx, loca, glyf, maxp;
+    int unitsPerEm = 1000;
+    int glyphCount = 0;
+    int metricCount = 0;
+    bool longOffsets = false;
+    int resource = 0;          // the "/F<n>" of the TrueType font
+    int object = 0;
+    std::vector<bool> used;
+    // Other fonts: each glyph's font object (a resource number) and code.
+    struct Drawn {
+        int resource;
+        int code;
+    };
+    QHash<quint32, Drawn> drawn;
+    struct Part {
+        int resource;
+        int object;
+        std::vector<quint32> glyphs;   // by code
+    };
+    std::vector<Part> parts;
+    // The character each glyph stands for, when the font's character map has one: the first
+    // character that maps to it, so a glyph that several characters share reads as the first.
+    QHash<quint32, char32_t> characters;
+
+    // The glyph's advance in thousandths of the font's size.
+    double width(quint32 glyph) const;
+    QString text(quint32 glyph) const;
+};
+
+double PdfWriter::Font::width(quint32 glyph) const
+{
+    if (trueType) {
+        if (metricCount <= 0)
+            return 0;
+        const quint32 entry = std::min<quint32>(glyph, quint32(metricCount - 1));
+        return std::round(be16(hmtx, qsizetype(entry) * 4) * 100000.0 / unitsPerEm) / 100;
+    }
+    QRawFont sized = raw;
+    sized.setPixelSize(1000);
+    const QList<QPointF> advances = sized.advancesForGlyphIndexes(QList<quint32>{glyph});
+    return advances.isEmpty() ? 0 : std::round(advances.first().x() * 100) / 100;
+}
+
+QString PdfWriter::Font::text(quint32 glyph) const
+{
+    const auto found = characters.constFind(glyph);
+    if (found == characters.constEnd())
+        return {};
+    const char32_t c = *found;
+    return QString::fromUcs4(&c, 1);
+}
+
+namespace {
+
+// The first character of a font's character map ('cmap' table) that maps to each glyph: from its
+// Unicode subtable of segments (format 4), or else of groups (format 12).
+QHash<quint32, char32_t> charactersOfGlyphs(const QByteArray& cmap)
+{
+    QHash<quint32, char32_t> out;
+    qsizetype segments = -1, groups = -1;
+    const int count = be16(cmap, 2);
+    for (int i = 0; i < count; ++i) {
+        const quint16 platform = be16(cmap, 4 + i * 8);
+        const quint16 encoding = be16(cmap, 6 + i * 8);
+        const qsizetype at = be32(cmap, 8 + i * 8);
+        const bool unicode = platform == 0 || (platform == 3 && (encoding == 1 || encoding == 10));
+        if (!unicode || at <= 0 || at >= cmap.size())
+            continue;
+        if (be16(cmap, at) == 4 && segments < 0)
+            segments = at;
+        else if (be16(cmap, at) == 12 && groups < 0)
+            groups = at;
+    }
+    auto note = [&](quint32 glyph, char32_t c) {
+        if (glyph != 0 && !out.contains(glyph))
+            out.insert(glyph, c);
+    };
+    if (segments >= 0) {
+        const qsizetype twice = be16(cmap, segments + 6);
+        const qsizetype ends = segments + 14, starts = ends + twice + 2, deltas = starts + twice,
+                        ranges = deltas + twice;
+        for (qsizetype s = 0; s < twice / 2; ++s) {
+            const quint32 last = be16(cmap, ends + s * 2), first = be16(cmap, starts + s * 2);
+            const quint16 delta = be16(cmap, deltas + s * 2), range = be16(cmap, ranges + s * 2);
+            for (quint32 c = first; c <= last && c < 0xffff; ++c) {
+                quint32 glyph;
+                if (range == 0) {
+                    glyph = (c + delta) & 0xffff;
+                } else {
+                    glyph = be16(cmap, ranges + s * 2 + range + qsizetype(c - first) * 2);
+                    if (glyph != 0)
+                        glyph = (glyph + delta) & 0xffff;
+                }
+                note(glyph, c);
+            }
+        }
+    } else if (groups >= 0) {
+        const quint32 n = be32(cmap, groups + 12);
+        for (quint32 g = 0; g < n && groups + 16 + qsizetype(g) * 12 + 12 <= cmap.size(); ++g) {
+            const qsizetype at = groups + 16 + qsizetype(g) * 12;
+            const quint32 first = be32(cmap, at), last = std::min<quint32>(be32(cmap, at + 4), 0x10ffff);
+            for (quint32 c = first; c <= last && c - first < 0x10000; ++c)
+                note(be32(cmap, at + 8) + (c - first), c);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+PdfWriter::Font& PdfWriter::fontOf(const QRawFont& raw)
+{
+    const QString key = raw.familyName() + u'\n' + raw.styleName() + u'\n' + QString::number(raw.weight())
+                        + u'\n' + QString::number(int(raw.style()));
+    if (Font* known = m_fontsByName.value(key))
+        return *known;
+    auto font = std::make_unique<Font>();
+    font->raw = raw;
+    font->name = fontName(raw);
+    font->head = raw.fontTable("head");
+    font->glyf = raw.fontTable("glyf");
+    font->loca = raw.fontTable("loca");
+    font->maxp = raw.fontTable("maxp");
+    font->hhea = raw.fontTable("hhea");
+    font->hmtx = raw.fontTable("hmtx");
+    font->trueType = font->head.size() >= 54 && !font->glyf.isEmpty() && !font->loca.isEmpty()
+                     && font->maxp.size() >= 6 && font->hhea.size() >= 36 && !font->hmtx.isEmpty();
+    if (font->trueType) {
+        font->unitsPerEm = std::max<int>(be16(font->head, 18), 16);
+        font->longOffsets = be16(font->head, 50) != 0;
+        font->glyphCount = be16(font->maxp, 4);
+        font->metricCount = std::min<int>(be16(font->hhea, 34), int(font->hmtx.size() / 4));
+        font->used.assign(size_t(font->glyphCount), false);
+        font->resource = ++m_fontResources;
+        font->object = newObject();
+        if (font->glyphCount > 0)
+            font->used[0] = true;
+    }
+    font->characters = charactersOfGlyphs(raw.fontTable("cmap"));
+    Font* made = font.get();
+    m_fonts.push_back(std::move(font));
+    m_fontsByName.insert(key, made);
+    return *made;
+}
+
+// ---- the file ----
+
+PdfWriter::PdfWriter() = default;
+
+PdfWriter::~PdfWriter()
+{
+    if (m_zlib) {
+        deflateEnd(static_cast<z_streamp>(m_zlib));
+        delete static_cast<z_streamp>(m_zlib);
+    }
+}
+
+bool PdfWriter::open(const QString& path, const QString& title)
+{
+    m_file.setFileName(path);
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+        return false;
+    m_offsets.assign(1, 0);
+    m_out.reserve(flushSize + flushSize / 4);
+    m_out.append("%PDF-1.4\n%\xe2\xe3\xcf\xd3\n");
+    m_info = newObject();
+    startObject(m_info);
+    PdfBytes info;
+    info << "<<\n/Title " << utf16Hex(title) << "\n/Creator " << utf16Hex(QStringLiteral("Zelmoro"))
+         << "\n/Producer " << utf16Hex(QStringLiteral("Zelmoro"))
+         << "\n/CreationDate (D:" << QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1()
+         << "Z)\n>>\nendobj\n";
+    m_out.append(info.bytes());
+    m_resources = newObject();
+    m_pagesRoot = newObject();
+    return true;
+}
+
+int PdfWriter::newObject()
+{
+    m_offsets.push_back(-1);
+    return int(m_offsets.size() - 1);
+}
+
+void PdfWriter::startObject(int number)
+{
+    m_offsets[size_t(number)] = m_written + m_out.size();
+    PdfBytes head;
+    head << number << " 0 obj\n";
+    m_out.append(head.bytes());
+}
+
+void PdfWriter::flush(bool force)
+{
+    if (m_out.isEmpty() || (!force && m_out.size() < flushSize))
+        return;
+    if (!m_failed && m_file.write(m_out) != m_out.size())
+        m_failed = true;
+    m_written += m_out.size();
+    m_out.clear();
+}
+
+QByteArray PdfWriter::deflated(const QByteArray& data)
+{
+    auto* stream = static_cast<z_streamp>(m_zlib);
+    if (!stream) {
+        stream = new z_stream{};
+        if (deflateInit(stream, streamCompression) != Z_OK) {
+            delete stream;
+            m_failed = true;
+            return {};
+        }
+        m_zlib = stream;
+    } else {
+        deflateReset(stream);
+    }
+    QByteArray out(qsizetype(deflateBound(stream, uLong(data.size()))), Qt::Uninitialized);
+    stream->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
+    stream->avail_in = uInt(data.size());
+    stream->next_out = reinterpret_cast<Bytef*>(out.data());
+    stream->avail_out = uInt(out.size());
+    if (deflate(stream, Z_FINISH) != Z_STREAM_END) {
+        m_failed = true;
+        return {};
+    }
+    out.truncate(qsizetype(stream->total_out));
+    return out;
+}
+
+void PdfWriter::writeStream(int number, const QByteArray& data, const QByteArray& extraKeys, bool compress)
+{
+    const QByteArray body = compress ? deflated(data) : data;
+    startObject(number);
+    PdfBytes head;
+    head << "<<\n/Length " << body.size() << '\n';
+    if (compress)
+        head << "/Filter /FlateDecode\n";
+    head << extraKeys << ">>\nstream\n";
+    m_out.append(head.bytes()).append(body).append("\nendstream\nendobj\n");
+    flush(false);
+}
+
+void PdfWriter::beginPage(const QSizeF& paperPoints, const QPoint& origin, int dpi)
+{
+    endPage();
+    m_inPage = true;
+    m_paper = paperPoints;
+    m_fillSet = false;
+    m_strokeSet = false;
+    m_content.bytes().clear();
+    // Device units to points, the y axis turned to run down the page from its top edge.
+    const double scale = 72.0 / std::max(dpi, 1);
+    char matrix[128];
+    const auto end = std::to_chars(matrix, matrix + sizeof matrix, scale, std::chars_format::general, 12).ptr;
+    const QByteArray s(matrix, end - matrix);
+    m_content << s << " 0 0 -" << s << ' ' << origin.x() * scale << ' ' << paperPoints.height() - origin.y() * scale
+              << " cm\n2 M 0 j 0 J\n";
+}
+
+void PdfWriter::endPage()
+{
+    if (!m_inPage)
+        return;
+    m_inPage = false;
+    const int content = newObject();
+    writeStream(content, m_content.bytes(), {});
+    const int page = newObject();
+    startObject(page);
+    PdfBytes out;
+    out << "<<\n/Type /Page\n/Parent " << m_pagesRoot << " 0 R\n/MediaBox [0 0 " << m_paper.width() << ' '
+        << m_paper.height() << "]\n/Resources " << m_resources << " 0 R\n/Contents " << content << " 0 R\n>>\nendobj\n";
+    m_out.append(out.bytes());
+    m_pages.push_back(page);
+    m_content.bytes().clear();
+}
+
+bool PdfWriter::finish()
+{
+    if (!m_file.isOpen())
+        return false;
+    endPage();
+    writeFonts();
+    PdfBytes out;
+    startObject(m_resources);
+    out << "<<\n/Font <<";
+    for (const auto& font : m_fonts) {
+        if (font->trueType)
+            out << " /F" << font->resource << ' ' << font->object << " 0 R";
+        for (const Font::Part& part : font->parts)
+            out << " /F" << part.resource << ' ' << part.object << " 0 R";
+    }
+    out << " >>\n/XObject <<";
+    for (size_t i = 0; i < m_images.size(); ++i)
+        out << " /Im" << int(i + 1) << ' ' << m_images[i].object << " 0 R";
+    out << " >>\n>>\nendobj\n";
+    m_out.append(out.bytes());
+
+    out.bytes().clear();
+    startObject(m_pagesRoot);
+    out << "<<\n/Type /Pages\n/Kids [";
+    for (const int page : m_pages)
+        out << page << " 0 R ";
+    out << "]\n/Count " << m_pages.size() << "\n>>\nendobj\n";
+    m_out.append(out.bytes());
+
+    const int catalog = newObject();
+    out.bytes().clear();
+    startObject(catalog);
+    out << "<<\n/Type /Catalog\n/Pages " << m_pagesRoot << " 0 R\n>>\nendobj\n";
+    m_out.append(out.bytes());
+
+    const qint64 xref = m_written + m_out.size();
+    out.bytes().clear();
+    out << "xref\n0 " << m_offsets.size() << "\n0000000000 65535 f \n";
+    for (size_t i = 1; i < m_offsets.size(); ++i) {
+        char entry[40];
+        std::snprintf(entry, sizeof entry, "%010lld 00000 n \n", static_cast<long long>(std::max<qint64>(m_offsets[i], 0)));
+        out << entry;
+    }
+    out << "trailer\n<<\n/Size " << m_offsets.size() << "\n/Info " << m_info << " 0 R\n/Root " << catalog
+        << " 0 R\n>>\nstartxref\n" << xref << "\n%%EOF\n";
+    m_out.append(out.bytes());
+    flush(true);
+    if (!m_file.flush())
+        m_failed = true;
+    m_file.close();
+    if (m_file.error() != QFileDevice::NoError)
+        m_failed = true;
+    // Every object reserved must have been written.
+    if (std::any_of(m_offsets.begin() + 1, m_offsets.end(), [](qint64 at) { return at < 0; }))
+        m_failed = true;
+    return !m_failed;
+}
+
+// ---- drawing ----
+
+void PdfWriter::setColor(const QColor& color, bool stroke)
+{
+    const QColor rgb = color.toRgb();
+    m_content << rgb.redF() << ' ' << rgb.greenF() << ' ' << rgb.blueF() << (stroke ? " RG\n" : " rg\n");
+}
+
+void PdfWriter::setFillColor(const QColor& color)
+{
+    if (m_fillSet && m_fill == color)
+        return;
+    setColor(color, false);
+    m_fill = color;
+    m_fillSet = true;
+}
+
+void PdfWriter::setStroke(const QColor& color, double width, Qt::PenStyle style)
+{
+    if (!m_strokeSet || m_strokeColor != color)
+        setColor(color, true);
+    if (!m_strokeSet || m_strokeWidth != width || m_strokeStyle != style) {
+        m_content << width << " w [";
+        // Dashes in the pen's own proportions, measured in line widths.
+        const double unit = std::max(width, 1.0);
+        auto dashes = [&](std::initializer_list<int> pattern) {
+            for (const int length : pattern)
+                m_content << length * unit << ' ';
+        };
+        switch (style) {
+        case Qt::DashLine: dashes({4, 2}); break;
+        case Qt::DotLine: dashes({1, 2}); break;
+        case Qt::DashDotLine: dashes({4, 2, 1, 2}); break;
+        case Qt::DashDotDotLine: dashes({4, 2, 1, 2, 1, 2}); break;
+        default: break;
+        }
+        m_content << "] 0 d\n";
+    }
+    m_strokeColor = color;
+    m_strokeWidth = width;
+    m_strokeStyle = style;
+    m_strokeSet = true;
+}
+
+void PdfWriter::fillRects(const QRect* rects, qsizetype count)
+{
+    if (count <= 0)
+        return;
+    for (qsizetype i = 0; i < count; ++i)
+        m_content << rects[i].x() << ' ' << rects[i].y() << ' ' << rects[i].width() << ' ' << rects[i].height() << " re\n";
+    m_content << "f\n";
+}
+
+void PdfWriter::strokeRect(const QRectF& rect)
+{
+    m_content << rect.x() << ' ' << rect.y() << ' ' << rect.width() << ' ' << rect.height() << " re S\n";
+}
+
+void PdfWriter::strokeLine(const QPointF& from, const QPointF& to)
+{
+    m_content << from.x() << ' ' << from.y() << " m " << to.x() << ' ' << to.y() << " l S\n";
+}
+
+void PdfWriter::drawImage(const QRect& target, const QImage& image)
+{
+    if (image.isNull() || target.isEmpty())
+        return;
+    const qint64 key = image.cacheKey();
+    auto found = std::find_if(m_images.begin(), m_images.end(), [&](const Image& i) { return i.key == key; });
+    if (found == m_images.end()) {
+        const bool gray = image.allGray();
+        const QImage pixels = image.convertToFormat(gray ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
+        QByteArray data;
+        const int rowBytes = pixels.width() * (gray ? 1 : 3);
+        data.reserve(qsizetype(rowBytes) * pixels.height());
+        for (int y = 0; y < pixels.height(); ++y)
+            data.append(reinterpret_cast<const char*>(pixels.constScanLine(y)), rowBytes);
+        PdfBytes keys;
+        keys << "/Type /XObject\n/Subtype /Image\n/Width " << pixels.width() << "\n/Height " << pixels.height()
+             << "\n/ColorSpace " << (gray ? "/DeviceGray" : "/DeviceRGB") << "\n/BitsPerComponent 8\n";
+        if (image.hasAlphaChannel()) {
+            const QImage alpha = image.convertToFormat(QImage::Format_Alpha8);
+            QByteArray mask;
+            mask.reserve(qsizetype(alpha.width()) * alpha.height());
+            for (int y = 0; y < alpha.height(); ++y)
+                mask.append(reinterpret_cast<const char*>(alpha.constScanLine(y)), alpha.width());
+            const int maskObject = newObject();
+            PdfBytes maskKeys;
+            maskKeys << "/Type /XObject\n/Subtype /Image\n/Width " << alpha.width() << "\n/Height " << alpha.height()
+                     << "\n/ColorSpace /DeviceGray\n/BitsPerComponent 8\n";
+            writeStream(maskObject, mask, maskKeys.bytes());
+            keys << "/SMask " << maskObject << " 0 R\n";
+        }
+        const int object = newObject();
+        writeStream(object, data, keys.bytes());
+        m_images.push_back({key, object});
+        found = m_images.end() - 1;
+    }
+    // The picture's unit square, its first row at the top of the target.
+    m_content << "q " << target.width() << " 0 0 " << -target.height() << ' ' << target.x() << ' '
+              << target.y() + target.height() << " cm /Im" << int(found - m_images.begin() + 1) << " Do Q\n";
+}
+
+// ---- text ----
+
+PdfText PdfWriter::encodeText(const QTextLine& line, const QString& text)
+{
+    PdfText made;
+    PdfBytes ops;
+    bool needsActualText = false;
+    QPointF lineStart(0, 0);   // where the last Td put the start of the text line
+    int currentResource = 0;
+    double currentSize = -1;
+    const QList<QGlyphRun> runs = line.glyphRuns();
+    for (const QGlyphRun& run : runs) {
+        const QRawFont raw = run.rawFont();
+        const QList<quint32> glyphs = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        if (glyphs.isEmpty() || positions.size() != glyphs.size())
+            continue;
+        Font& font = fontOf(raw);
+        const double size = raw.pixelSize();
+
+        // A glyph that no character of the font's map stands for (a substituted form) makes the
+        // whole text carry its characters beside the glyphs, for those who copy or search it.
+        for (const quint32 glyph : glyphs)
+            needsActualText = needsActualText || !font.characters.contains(glyph);
+
+        bool inString = false;
+        bool inArray = false;
+        double pen = 0;
+        double lineY = std::nan("");
+        for (qsizetype i = 0; i < glyphs.size(); ++i) {
+            const quint32 glyph = glyphs[i];
+            int resource = font.resource;
+            unsigned code = glyph;
+            if (font.trueType) {
+                if (glyph < font.used.size())
+                    font.used[glyph] = true;
+            } else {
+                auto drawn = font.drawn.find(glyph);
+                if (drawn == font.drawn.end()) {
+                    if (font.parts.empty() || font.parts.back().glyphs.size() == 256)
+                        font.parts.push_back({++m_fontResources, newObject(), {}});
+                    Font::Part& part = font.parts.back();
+                    drawn = font.drawn.insert(glyph, {part.resource, int(part.glyphs.size())});
+                    part.glyphs.push_back(glyph);
+                }
+                resource = drawn->resource;
+                code = unsigned(drawn->code);
+            }
+            const QPointF at = positions[i];
+            const bool newLine = resource != currentResource || size != currentSize || at.y() != lineY;
+            if (newLine) {
+                if (inString)
+                    ops << '>';
+                if (inArray)
+                    ops << "] TJ\n";
+                inString = inArray = false;
+                if (resource != currentResource || size != currentSize)
+                    ops << "/F" << resource << ' ' << size << " Tf ";
+                currentResource = resource;
+                currentSize = size;
+                ops << at.x() - lineStart.x() << ' ' << lineStart.y() - at.y() << " Td [";
+                inArray = true;
+                lineStart = at;
+                lineY = at.y();
+                pen = at.x();
+            } else {
+                // The glyph's place as laid out, against where the one before leaves the pen.
+                const double adjust = std::round((pen - at.x()) * 1000 / size * 10) / 10;
+                if (adjust != 0) {
+                    if (inString)
+                        ops << '>';
+                    inString = false;
+                    ops << adjust;
+                    pen -= adjust * size / 1000;
+                }
+            }
+            if (!inString)
+                ops << '<';
+            inString = true;
+            if (font.trueType)
+                ops.hex4(code);
+            else
+                ops << "0123456789ABCDEF"[(code >> 4) & 15] << "0123456789ABCDEF"[code & 15];
+            pen += font.width(glyph) * size / 1000;
+        }
+        if (inString)
+            ops << '>';
+        if (inArray)
+            ops << "] TJ\n";
+
+        if (run.underline()) {
+            const qreal left = positions.first().x();
+            const QList<QPointF> advance = raw.advancesForGlyphIndexes(QList<quint32>{glyphs.last()});
+            const qreal right = positions.last().x() + (advance.isEmpty() ? 0 : advance.first().x());
+            const qreal thickness = std::max<qreal>(raw.lineThickness(), 1);
+            made.underlines.push_back(QRectF(left, positions.first().y() + raw.underlinePosition() - thickness / 2,
+                                             right - left, thickness));
+        }
+    }
+    if (needsActualText && !ops.bytes().isEmpty())
+        made.operators = "/Span <</ActualText " + utf16Hex(text) + ">> BDC\n" + ops.bytes() + "EMC\n";
+    else
+        made.operators = std::move(ops.bytes());
+    return made;
+}
+
+void PdfWriter::drawText(const QPointF& origin, const PdfText& text)
+{
+    if (!text.operators.isEmpty())
+        m_content << "BT 1 0 0 -1 " << origin.x() << ' ' << origin.y() << " Tm\n" << text.operators << "ET\n";
+    for (const QRectF& line : text.underlines)
+        m_content << origin.x() + line.x() << ' ' << origin.y() + line.y() << ' ' << line.width() << ' '
+                  << line.height() << " re f\n";
+}
+
+// ---- the embedded fonts ----
+
+void PdfWriter::writeFonts()
+{
+    for (const auto& font : m_fonts)
+        writeFont(*font);
+}
+
+namespace {
+
+// The glyphs a composite glyph is made of.
+void addComponents(const QByteArray& glyph, std::vector<quint32>& out)
+{
+    if (glyph.size() < 10 || qint16(be16(glyph, 0)) >= 0)
+        return;
+    qsizetype at = 10;
+    for (;;) {
+        const quint16 flags = be16(glyph, at);
+        out.push_back(be16(glyph, at + 2));
+        at += 4 + ((flags & 0x1) ? 4 : 2);
+        if (flags & 0x8)
+            at += 2;
+        else if (flags & 0x40)
+            at += 4;
+        else if (flags & 0x80)
+            at += 8;
+        if (!(flags & 0x20) || at >= glyph.size())
+            break;
+    }
+}
+
+quint32 tableChecksum(const QByteArray& table)
+{
+    quint32 sum = 0;
+    for (qsizetype at = 0; at < table.size(); at += 4) {
+        quint32 word = 0;
+        for (int b = 0; b < 4; ++b)
+            word = (word << 8) | (at + b < table.size() ? uchar(table[at + b]) : 0);
+        sum += word;
+    }
+    return sum;
+}
+
+QByteArray cmapOf(const std::vector<std::pair<unsigned, QString>>& codes, bool twoBytes)
+{
+    PdfBytes out;
+    out << "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+           "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+           "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n1 begincodespacerange\n"
+        << (twoBytes ? "<0000> <FFFF>" : "<00> <FF>") << "\nendcodespacerange\n";
+    for (size_t from = 0; from < codes.size(); from += 100) {
+        const size_t to = std::min(codes.size(), from + 100);
+        out << int(to - from) << " beginbfchar\n";
+        for (size_t i = from; i < to; ++i) {
+            out << '<';
+            if (twoBytes)
+                out.hex4(codes[i].first);
+            else
+                out << "0123456789ABCDEF"[(codes[i].first >> 4) & 15] << "0123456789ABCDEF"[codes[i].first & 15];
+            out << "> <";
+            for (const QChar c : codes[i].second)
+                out.hex4(c.unicode());
+            out << ">\n";
+        }
+        out << "endbfchar\n";
+    }
+    out << "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
+    return out.bytes();
+}
+
+} // namespace
+
+void PdfWriter::writeFont(Font& font)
+{
+    if (!font.trueType) {
+        // Each glyph drawn as its outline, in thousandths of the font's size.
+        QRawFont sized = font.raw;
+        sized.setPixelSize(1000);
+        for (Font::Part& part : font.parts) {
+            PdfBytes procs, widths, differences;
+            std::vector<std::pair<unsigned, QString>> codes;
+            QRectF bounds;
+            for (size_t code = 0; code < part.glyphs.size(); ++code) {
+                const quint32 glyph = part.glyphs[code];
+                const double width = font.width(glyph);
+                const QPainterPath path = sized.pathForGlyph(glyph);
+                // The glyph's box in the font's units, the y axis turned up.
+                const QRectF box = path.boundingRect();
+                bounds = bounds.united(QRectF(box.left(), -box.bottom(), box.width(), box.height()));
+                PdfBytes drawing;
+                drawing << width << " 0 " << std::floor(box.left()) << ' ' << std::floor(-box.bottom()) << ' '
+                        << std::ceil(box.right()) << ' ' << std::ceil(-box.top()) << " d1\n";
+                for (int e = 0; e < path.elementCount(); ++e) {
+                    const QPainterPath::Element element = path.elementAt(e);
+                    if (element.isMoveTo()) {
+                        drawing << element.x << ' ' << -element.y << " m\n";
+                    } else if (element.isLineTo()) {
+                        drawing << element.x << ' ' << -element.y << " l\n";
+                    } else if (element.isCurveTo() && e + 2 < path.elementCount()) {
+                        const QPainterPath::Element c2 = path.elementAt(e + 1);
+                        const QPainterPath::Element end = path.elementAt(e + 2);
+                        drawing << element.x << ' ' << -element.y << ' ' << c2.x << ' ' << -c2.y << ' ' << end.x << ' '
+                                << -end.y << " c\n";
+                        e += 2;
+                    }
+                }
+                drawing << "f\n";
+                const int proc = newObject();
+                writeStream(proc, drawing.bytes(), {});
+                procs << "/g" << int(code) << ' ' << proc << " 0 R ";
+                differences << "/g" << int(code) << ' ';
+                widths << width << ' ';
+                codes.emplace_back(unsigned(code), font.text(glyph));
+            }
+            std::erase_if(codes, [](const auto& c) { return c.second.isEmpty(); });
+            const int toUnicode = newObject();
+            writeStream(toUnicode, cmapOf(codes, false), {});
+            startObject(part.object);
+            PdfBytes out;
+            out << "<<\n/Type /Font\n/Subtype /Type3\n/FontBBox [" << std::floor(bounds.left()) << ' '
+                << std::floor(bounds.top()) << ' ' << std::ceil(bounds.right()) << ' ' << std::ceil(bounds.bottom())
+                << "]\n/FontMatrix [0.001 0 0 0.001 0 0]\n"
+                << "/CharProcs << " << procs.bytes() << ">>\n/Encoding << /Type /Encoding /Differences [0 "
+                << differences.bytes() << "] >>\n/FirstChar 0\n/LastChar " << int(part.glyphs.size() - 1)
+                << "\n/Widths [" << widths.bytes() << "]\n/Resources << >>\n/ToUnicode " << toUnicode << " 0 R\n>>\nendobj\n";
+            m_out.append(out.bytes());
+        }
+        return;
+    }
+
+    // The glyphs used, with the glyphs their composites are made of.
+    auto glyphData = [&](quint32 glyph) -> QByteArray {
+        const qsizetype from = font.longOffsets ? be32(font.loca, qsizetype(glyph) * 4) : qsizetype(be16(font.loca, qsizetype(glyph) * 2)) * 2;
+        const qsizetype to = font.longOffsets ? be32(font.loca, qsizetype(glyph + 1) * 4) : qsizetype(be16(font.loca, qsizetype(glyph + 1) * 2)) * 2;
+        if (from < 0 || to <= from || to > font.glyf.size())
+            return {};
+        return font.glyf.mid(from, to - from);
+    };
+    std::vector<quint32> pending;
+    for (quint32 g = 0; g < font.used.size(); ++g)
+        if (font.used[g])
+            pending.push_back(g);
+    while (!pending.empty()) {
+        const quint32 glyph = pending.back();
+        pending.pop_back();
+        std::vector<quint32> parts;
+        addComponents(glyphData(glyph), parts);
+        for (const quint32 part : parts) {
+            if (part < font.used.size() && !font.used[part]) {
+                font.used[part] = true;
+                pending.push_back(part);
+            }
+        }
+    }
+    QByteArray glyf, loca;
+    for (quint32 g = 0; g < quint32(font.glyphCount); ++g) {
+        put32(loca, quint32(glyf.size()));
+        if (font.used[g]) {
+            glyf.append(glyphData(g));
+            while (glyf.size() % 4)
+                glyf.append('\0');
+        }
+    }
+    put32(loca, quint32(glyf.size()));
+    QByteArray head = font.head;
+    set32(head, 8, 0);     // checkSumAdjustment: not kept for a subset
+    set16(head, 50, 1);    // long offsets
+
+    std::vector<std::pair<QByteArray, QByteArray>> tables;
+    for (const char* tag : keptTables) {
+        QByteArray data;
+        const QByteArray name(tag);
+        if (name == "glyf")
+            data = glyf;
+        else if (name == "loca")
+            data = loca;
+        else if (name == "head")
+            data = head;
+        else
+            data = font.raw.fontTable(tag);
+        if (!data.isEmpty())
+            tables.emplace_back(name, data);
+    }
+    QByteArray file;
+    put32(file, 0x00010000);
+    const int count = int(tables.size());
+    int power = 1, log = 0;
+    while (power * 2 <= count) {
+        power *= 2;
+        ++log;
+    }
+    put16(file, quint16(count));
+    put16(file, quint16(power * 16));
+    put16(file, quint16(log));
+    put16(file, quint16(count * 16 - power * 16));
+    quint32 offset = quint32(12 + 16 * count);
+    for (const auto& [tag, data] : tables) {
+        file.append(tag);
+        put32(file, tableChecksum(data));
+        put32(file, offset);
+        put32(file, quint32(data.size()));
+        offset += quint32((data.size() + 3) & ~3);
+    }
+    for (const auto& [tag, data] : tables) {
+        file.append(data);
+        while (file.size() % 4)
+            file.append('\0');
+    }
+
+    // A six-letter tag marks the font as a subset; it differs from one font of the file to the next.
+    QByteArray subsetTag;
+    for (int n = font.resource, i = 0; i < 6; ++i, n /= 26)
+        subsetTag += char('A' + n % 26);
+    const QByteArray baseName = subsetTag + '+' + font.name;
+
+    const int fontFile = newObject();
+    PdfBytes fileKeys;
+    fileKeys << "/Length1 " << file.size() << '\n';
+    writeStream(fontFile, file, fileKeys.bytes());
+
+    const double perUnit = 1000.0 / font.unitsPerEm;
+    const QByteArray os2 = font.raw.fontTable("OS/2");
+    const QByteArray post = font.raw.fontTable("post");
+    const double ascent = qint16(be16(font.hhea, 4)) * perUnit;
+    const double descent = qint16(be16(font.hhea, 6)) * perUnit;
+    const double capHeight = os2.size() >= 90 ? qint16(be16(os2, 88)) * perUnit : ascent;
+    const double italicAngle = post.size() >= 8 ? double(qint32(be32(post, 4))) / 65536 : 0;
+    const int descriptor = newObject();
+    startObject(descriptor);
+    PdfBytes out;
+    out << "<<\n/Type /FontDescriptor\n/FontName /" << baseName << "\n/Flags 4\n/FontBBox ["
+        << qint16(be16(font.head, 36)) * perUnit << ' ' << qint16(be16(font.head, 38)) * perUnit << ' '
+        << qint16(be16(font.head, 40)) * perUnit << ' ' << qint16(be16(font.head, 42)) * perUnit
+        << "]\n/ItalicAngle " << italicAngle << "\n/Ascent " << ascent << "\n/Descent " << descent
+        << "\n/CapHeight " << capHeight << "\n/StemV 80\n/FontFile2 " << fontFile << " 0 R\n>>\nendobj\n";
+    m_out.append(out.bytes());
+
+    const int cidFont = newObject();
+    out.bytes().clear();
+    startObject(cidFont);
+    out << "<<\n/Type /Font\n/Subtype /CIDFontType2\n/BaseFont /" << baseName
+        << "\n/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >>\n/FontDescriptor "
+        << descriptor << " 0 R\n/CIDToGIDMap /Identity\n/DW 0\n/W [";
+    std::vector<std::pair<unsigned, QString>> codes;
+    for (quint32 g = 0; g < font.used.size(); ++g) {
+        if (!font.used[g])
+            continue;
+        out << int(g) << " [" << font.width(g) << "] ";
+        if (font.characters.contains(g))
+            codes.emplace_back(g, font.text(g));
+    }
+    out << "]\n>>\nendobj\n";
+    m_out.append(out.bytes());
+
+    const int toUnicode = newObject();
+    writeStream(toUnicode, cmapOf(codes, true), {});
+
+    out.bytes().clear();
+    startObject(font.object);
+    out << "<<\n/Type /Font\n/Subtype /Type0\n/BaseFont /" << baseName << "\n/Encoding /Identity-H\n/DescendantFonts ["
+        << cidFont << " 0 R]\n/ToUnicode " << toUnicode << " 0 R\n>>\nendobj\n";
+    m_out.append(out.bytes());
+    flush(false);
+}
+
+} // namespace printing
