@@ -18,6 +18,9 @@ namespace {
 // Page streams, fonts and pictures are compressed at a level that keeps the file small without
 // letting the compressor take most of the time of a long label run.
 constexpr int streamCompression = 2;
+// Texts are placed to a millionth of a device unit: glyph positions are laid out in 64ths of one,
+// and a reader that sets a page as lines of text compares the places of its characters closely.
+constexpr int placeDecimals = 6;
 // The file is written in pieces of this size.
 constexpr qsizetype flushSize = 1 << 20;
 
@@ -118,20 +121,59 @@ PdfBytes& PdfBytes::operator<<(qint64 value)
     return *this;
 }
 
-PdfBytes& PdfBytes::operator<<(double value)
+PdfBytes& PdfBytes::fixed(double value, int decimals)
 {
-    const double hundredths = std::round(value * 100);
-    if (!std::isfinite(hundredths) || std::abs(hundredths) >= 1e15)
+    static constexpr qint64 powers[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+    decimals = std::clamp(decimals, 0, 6);
+    const qint64 unit = powers[decimals];
+    const double scaled = std::round(value * double(unit));
+    if (!std::isfinite(scaled) || std::abs(scaled) >= 1e15)
         return *this << '0';
-    const qint64 whole = qint64(hundredths);
-    if (whole % 100 == 0)
-        return *this << whole / 100;
-    char buffer[32];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, double(whole) / 100, std::chars_format::fixed, 2).ptr;
-    qsizetype length = end - buffer;
-    while (buffer[length - 1] == '0')
-        --length;
-    m_bytes.append(buffer, length);
+    qint64 n = qint64(scaled);
+    if (n < 0) {
+        m_bytes.append('-');
+        n = -n;
+    }
+    *this << n / unit;
+    qint64 fraction = n % unit;
+    if (fraction != 0) {
+        char digits[8];
+        int length = decimals;
+        for (int i = decimals - 1; i >= 0; --i, fraction /= 10)
+            digits[i] = char('0' + fraction % 10);
+        while (digits[length - 1] == '0')
+            --length;
+        m_bytes.append('.').append(digits, length);
+    }
+    return *this;
+}
+
+PdfBytes& PdfBytes::nineDigits(double value)
+{
+    if (!std::isfinite(value) || std::abs(value) >= 1e9)
+        return *this << '0';
+    if (value < 0) {
+        m_bytes.append('-');
+        value = -value;
+    }
+    auto whole = quint32(value);
+    qint64 fraction = qint64((value - double(whole)) * 1000000000);
+    if (fraction >= 1000000000) {
+        ++whole;
+        fraction = 0;
+    }
+    *this << qint64(whole);
+    // The whole part's digits leave the rest of the nine to the fraction.
+    qint64 unit = 100000000;
+    for (quint32 w = whole; w != 0; w /= 10) {
+        unit /= 10;
+        fraction /= 10;
+    }
+    if (fraction != 0 && unit != 0) {
+        m_bytes.append('.');
+        for (; unit != 0; unit /= 10)
+            m_bytes.append(char('0' + (fraction / unit) % 10));
+    }
     return *this;
 }
 
@@ -167,6 +209,8 @@ struct PdfWriter::Font {
         int code;
     };
     QHash<quint32, Drawn> drawn;
+    QRawFont sized;                       // the font at 1000 pixels: its outlines and advances
+    mutable QHash<quint32, double> advances;
     struct Part {
         int resource;
         int object;
@@ -188,12 +232,16 @@ double PdfWriter::Font::width(quint32 glyph) const
         if (metricCount <= 0)
             return 0;
         const quint32 entry = std::min<quint32>(glyph, quint32(metricCount - 1));
-        return std::round(be16(hmtx, qsizetype(entry) * 4) * 100000.0 / unitsPerEm) / 100;
+        // Whole thousandths, as readers that place the characters of a text by these widths expect.
+        return std::round(be16(hmtx, qsizetype(entry) * 4) * 1000.0 / unitsPerEm);
     }
-    QRawFont sized = raw;
-    sized.setPixelSize(1000);
-    const QList<QPointF> advances = sized.advancesForGlyphIndexes(QList<quint32>{glyph});
-    return advances.isEmpty() ? 0 : std::round(advances.first().x() * 100) / 100;
+    const auto known = advances.constFind(glyph);
+    if (known != advances.constEnd())
+        return *known;
+    const QList<QPointF> measured = sized.advancesForGlyphIndexes(QList<quint32>{glyph});
+    const double advance = measured.isEmpty() ? 0 : std::round(measured.first().x() * 100) / 100;
+    advances.insert(glyph, advance);
+    return advance;
 }
 
 QString PdfWriter::Font::text(quint32 glyph) const
@@ -290,6 +338,10 @@ PdfWriter::Font& PdfWriter::fontOf(const QRawFont& raw)
         font->object = newObject();
         if (font->glyphCount > 0)
             font->used[0] = true;
+    }
+    if (!font->trueType) {
+        font->sized = raw;
+        font->sized.setPixelSize(1000);
     }
     font->characters = charactersOfGlyphs(raw.fontTable("cmap"));
     Font* made = font.get();
@@ -492,7 +544,9 @@ bool PdfWriter::finish()
 void PdfWriter::setColor(const QColor& color, bool stroke)
 {
     const QColor rgb = color.toRgb();
-    m_content << rgb.redF() << ' ' << rgb.greenF() << ' ' << rgb.blueF() << (stroke ? " RG\n" : " rg\n");
+    m_content.nineDigits(rgb.redF()) << ' ';
+    m_content.nineDigits(rgb.greenF()) << ' ';
+    m_content.nineDigits(rgb.blueF()) << (stroke ? " RG\n" : " rg\n");
 }
 
 void PdfWriter::setFillColor(const QColor& color)
@@ -509,12 +563,12 @@ void PdfWriter::setStroke(const QColor& color, double width, Qt::PenStyle style)
     if (!m_strokeSet || m_strokeColor != color)
         setColor(color, true);
     if (!m_strokeSet || m_strokeWidth != width || m_strokeStyle != style) {
-        m_content << width << " w [";
+        m_content.nineDigits(width) << " w [";
         // Dashes in the pen's own proportions, measured in line widths.
         const double unit = std::max(width, 1.0);
         auto dashes = [&](std::initializer_list<int> pattern) {
             for (const int length : pattern)
-                m_content << length * unit << ' ';
+                m_content.nineDigits(length * unit) << ' ';
         };
         switch (style) {
         case Qt::DashLine: dashes({4, 2}); break;
@@ -598,6 +652,7 @@ PdfText PdfWriter::encodeText(const QTextLine& line, const QString& text)
     PdfBytes ops;
     bool needsActualText = false;
     QPointF lineStart(0, 0);   // where the last Td put the start of the text line
+    bool started = false;
     int currentResource = 0;
     double currentSize = -1;
     const QList<QGlyphRun> runs = line.glyphRuns();
@@ -650,19 +705,28 @@ PdfText PdfWriter::encodeText(const QTextLine& line, const QString& text)
                     ops << "/F" << resource << ' ' << size << " Tf ";
                 currentResource = resource;
                 currentSize = size;
-                ops << at.x() - lineStart.x() << ' ' << lineStart.y() - at.y() << " Td [";
+                // The first glyph is placed where the text is drawn (made.start); the others
+                // from it.
+                if (started) {
+                    ops.fixed(at.x() - lineStart.x(), placeDecimals) << ' ';
+                    ops.fixed(lineStart.y() - at.y(), placeDecimals) << " Td ";
+                } else {
+                    made.start = at;
+                    started = true;
+                }
+                ops << '[';
                 inArray = true;
                 lineStart = at;
                 lineY = at.y();
                 pen = at.x();
             } else {
                 // The glyph's place as laid out, against where the one before leaves the pen.
-                const double adjust = std::round((pen - at.x()) * 1000 / size * 10) / 10;
+                const double adjust = std::round((pen - at.x()) * 1000 / size * 1000) / 1000;
                 if (adjust != 0) {
                     if (inString)
                         ops << '>';
                     inString = false;
-                    ops << adjust;
+                    ops.fixed(adjust, 3);
                     pen -= adjust * size / 1000;
                 }
             }
@@ -696,10 +760,18 @@ PdfText PdfWriter::encodeText(const QTextLine& line, const QString& text)
     return made;
 }
 
-void PdfWriter::drawText(const QPointF& origin, const PdfText& text)
+void PdfWriter::drawText(const QPointF& at, const PdfText& text)
 {
-    if (!text.operators.isEmpty())
-        m_content << "BT 1 0 0 -1 " << origin.x() << ' ' << origin.y() << " Tm\n" << text.operators << "ET\n";
+    // Glyphs are placed in 64ths of a device unit, as the layout places them: the origin is cut
+    // to that grid as the painter cuts it, so a text stands where it stands on a printer's page.
+    const QPointF origin(std::trunc(at.x() * 64) / 64, std::trunc(at.y() * 64) / 64);
+    if (!text.operators.isEmpty()) {
+        // The text's first glyph is placed in one step from the page's origin: a reader that sets
+        // the page as lines of text compares the baselines it works out from these numbers.
+        m_content << "BT 1 0 0 -1 0 0 Tm ";
+        m_content.nineDigits(origin.x() + text.start.x()) << ' ';
+        m_content.nineDigits(-(origin.y() + text.start.y())) << " Td\n" << text.operators << "ET\n";
+    }
     for (const QRectF& line : text.underlines)
         m_content << origin.x() + line.x() << ' ' << origin.y() + line.y() << ' ' << line.width() << ' '
                   << line.height() << " re f\n";
@@ -781,8 +853,7 @@ void PdfWriter::writeFont(Font& font)
 {
     if (!font.trueType) {
         // Each glyph drawn as its outline, in thousandths of the font's size.
-        QRawFont sized = font.raw;
-        sized.setPixelSize(1000);
+        const QRawFont& sized = font.sized;
         for (Font::Part& part : font.parts) {
             PdfBytes procs, widths, differences;
             std::vector<std::pair<unsigned, QString>> codes;
@@ -935,11 +1006,13 @@ void PdfWriter::writeFont(Font& font)
     const int descriptor = newObject();
     startObject(descriptor);
     PdfBytes out;
-    out << "<<\n/Type /FontDescriptor\n/FontName /" << baseName << "\n/Flags 4\n/FontBBox ["
-        << qint16(be16(font.head, 36)) * perUnit << ' ' << qint16(be16(font.head, 38)) * perUnit << ' '
-        << qint16(be16(font.head, 40)) * perUnit << ' ' << qint16(be16(font.head, 42)) * perUnit
-        << "]\n/ItalicAngle " << italicAngle << "\n/Ascent " << ascent << "\n/Descent " << descent
-        << "\n/CapHeight " << capHeight << "\n/StemV 80\n/FontFile2 " << fontFile << " 0 R\n>>\nendobj\n";
+    out << "<<\n/Type /FontDescriptor\n/FontName /" << baseName << "\n/Flags 4\n/FontBBox [";
+    for (const int at : {36, 38, 40, 42})
+        out.nineDigits(qint16(be16(font.head, at)) * perUnit) << (at == 42 ? "]" : " ");
+    out << "\n/ItalicAngle " << italicAngle << "\n/Ascent ";
+    out.nineDigits(ascent) << "\n/Descent ";
+    out.nineDigits(descent) << "\n/CapHeight ";
+    out.nineDigits(capHeight) << "\n/StemV 80\n/FontFile2 " << fontFile << " 0 R\n>>\nendobj\n";
     m_out.append(out.bytes());
 
     const int cidFont = newObject();

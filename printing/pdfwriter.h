@@ -32,7 +32,12 @@ public:
     PdfBytes& operator<<(qint64 value);
     PdfBytes& operator<<(size_t value) { return *this << qint64(value); }
     // A number to two decimals, trailing zeros left off ("12", "12.5", "-0.25").
-    PdfBytes& operator<<(double value);
+    PdfBytes& operator<<(double value) { return fixed(value, 2); }
+    // A number to at most six decimals, trailing zeros left off.
+    PdfBytes& fixed(double value, int decimals);
+    // A number to nine digits in all, the rest of its fraction cut off: the font metrics as
+    // readers that set a page as lines of text were given them before, to the last digit.
+    PdfBytes& nineDigits(double value);
     // A glyph or character code as four hexadecimal digits.
     PdfBytes& hex4(unsigned code);
     QByteArray& bytes() { return m_bytes; }
@@ -42,9 +47,11 @@ private:
     QByteArray m_bytes;
 };
 
-// A text made ready for a page: its glyph runs as content operators relative to the text's
-// origin, and the underline it carries (device units from the origin), if any.
+// A text made ready for a page: where its first glyph stands from the text's origin, its glyph
+// runs as content operators from there, and the underline it carries (device units from the
+// origin), if any.
 struct PdfText {
+    QPointF start;
     QByteArray operators;
     std::vector<QRectF> underlines;
 };
