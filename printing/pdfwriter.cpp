@@ -404,10 +404,10 @@ void PdfWriter::flush(bool force)
     if (!m_failed && m_file.write(m_out) != m_out.size())
         m_failed = true;
     m_written += m_out.size();
-    m_out.clear();
+    m_out.resize(0);   // its room is kept for the next piece
 }
 
-QByteArray PdfWriter::deflated(const QByteArray& data)
+const QByteArray& PdfWriter::deflated(const QByteArray& data)
 {
     auto* stream = static_cast<z_streamp>(m_zlib);
     if (!stream) {
@@ -415,28 +415,31 @@ QByteArray PdfWriter::deflated(const QByteArray& data)
         if (deflateInit(stream, streamCompression) != Z_OK) {
             delete stream;
             m_failed = true;
-            return {};
+            m_deflated.resize(0);
+            return m_deflated;
         }
         m_zlib = stream;
     } else {
         deflateReset(stream);
     }
-    QByteArray out(qsizetype(deflateBound(stream, uLong(data.size()))), Qt::Uninitialized);
+    // One buffer serves every stream of the file.
+    m_deflated.resize(qsizetype(deflateBound(stream, uLong(data.size()))));
     stream->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
     stream->avail_in = uInt(data.size());
-    stream->next_out = reinterpret_cast<Bytef*>(out.data());
-    stream->avail_out = uInt(out.size());
+    stream->next_out = reinterpret_cast<Bytef*>(m_deflated.data());
+    stream->avail_out = uInt(m_deflated.size());
     if (deflate(stream, Z_FINISH) != Z_STREAM_END) {
         m_failed = true;
-        return {};
+        m_deflated.resize(0);
+        return m_deflated;
     }
-    out.truncate(qsizetype(stream->total_out));
-    return out;
+    m_deflated.resize(qsizetype(stream->total_out));
+    return m_deflated;
 }
 
 void PdfWriter::writeStream(int number, const QByteArray& data, const QByteArray& extraKeys, bool compress)
 {
-    const QByteArray body = compress ? deflated(data) : data;
+    const QByteArray& body = compress ? deflated(data) : data;
     startObject(number);
     PdfBytes head;
     head << "<<\n/Length " << body.size() << '\n';
@@ -454,7 +457,7 @@ void PdfWriter::beginPage(const QSizeF& paperPoints, const QPoint& origin, int d
     m_paper = paperPoints;
     m_fillSet = false;
     m_strokeSet = false;
-    m_content.bytes().clear();
+    m_content.bytes().resize(0);
     // Device units to points, the y axis turned to run down the page from its top edge.
     const double scale = 72.0 / std::max(dpi, 1);
     char matrix[128];
@@ -478,7 +481,7 @@ void PdfWriter::endPage()
         << m_paper.height() << "]\n/Resources " << m_resources << " 0 R\n/Contents " << content << " 0 R\n>>\nendobj\n";
     m_out.append(out.bytes());
     m_pages.push_back(page);
-    m_content.bytes().clear();
+    m_content.bytes().resize(0);
 }
 
 bool PdfWriter::finish()

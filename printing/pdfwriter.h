@@ -90,7 +90,7 @@ private:
     int newObject();
     void startObject(int number);
     void writeStream(int number, const QByteArray& data, const QByteArray& extraKeys, bool compress = true);
-    QByteArray deflated(const QByteArray& data);
+    const QByteArray& deflated(const QByteArray& data);
     void endPage();
     void writeFonts();
     void writeFont(Font& font);
@@ -99,6 +99,7 @@ private:
 
     QFile m_file;
     QByteArray m_out;          // written to the file in large pieces
+    QByteArray m_deflated;     // the stream last compressed
     qint64 m_written = 0;      // bytes of the file before m_out
     bool m_failed = false;
     std::vector<qint64> m_offsets;   // of each object by number (0 unused)
