@@ -1,6 +1,7 @@
 #pragma once
-// The canvas of a real destination: a CUPS printer, or "Save as PDF", which writes each document
-// as a PDF file in the Documents folder named after the document and the time it was begun.
+// The canvas of a real destination: a CUPS printer (drawn on with Qt's painter), or "Save as PDF",
+// which writes each document with the program's PDF writer as a PDF file in the Documents folder
+// named after the document and the time it was begun.
 // A PDF is written to a hidden temporary file in the same folder and renamed when the document
 // ends, so a failed document leaves no file and no half-written one is ever seen; a cancelled one
 // is ended with the pages drawn before Cancel.
