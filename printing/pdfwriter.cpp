@@ -83,8 +83,9 @@ QByteArray fontName(const QRawFont& raw)
     return name.isEmpty() ? QByteArray("Font") : name;
 }
 
-// The tables of a TrueType font the embedded subset keeps, in the order of their tags.
-constexpr const char* keptTables[] = {"OS/2", "cvt ", "fpgm", "glyf", "head", "hhea", "hmtx", "loca", "maxp", "post", "prep"};
+// The tables of a TrueType font the embedded subset keeps, in the order of their tags: those a
+// reader draws the glyphs with (names, character maps and the like are the PDF's own business).
+constexpr const char* keptTables[] = {"cvt ", "fpgm", "glyf", "head", "hhea", "hmtx", "loca", "maxp", "prep"};
 
 } // namespace
 
@@ -933,8 +934,13 @@ void PdfWriter::writeFont(Font& font)
             }
         }
     }
+    // Glyph numbers are kept, and the font ends with the last glyph used.
+    quint32 glyphsKept = 1;
+    for (quint32 g = 0; g < font.used.size(); ++g)
+        if (font.used[g])
+            glyphsKept = g + 1;
     QByteArray glyf, loca;
-    for (quint32 g = 0; g < quint32(font.glyphCount); ++g) {
+    for (quint32 g = 0; g < glyphsKept; ++g) {
         put32(loca, quint32(glyf.size()));
         if (font.used[g]) {
             glyf.append(glyphData(g));
@@ -946,6 +952,12 @@ void PdfWriter::writeFont(Font& font)
     QByteArray head = font.head;
     set32(head, 8, 0);     // checkSumAdjustment: not kept for a subset
     set16(head, 50, 1);    // long offsets
+    QByteArray maxp = font.maxp;
+    set16(maxp, 4, quint16(glyphsKept));
+    QByteArray hhea = font.hhea;
+    const qsizetype metricsKept = std::min<qsizetype>(font.metricCount, glyphsKept);
+    set16(hhea, 34, quint16(metricsKept));
+    const QByteArray hmtx = font.hmtx.left(metricsKept * 4 + (qsizetype(glyphsKept) - metricsKept) * 2);
 
     std::vector<std::pair<QByteArray, QByteArray>> tables;
     for (const char* tag : keptTables) {
@@ -957,6 +969,12 @@ void PdfWriter::writeFont(Font& font)
             data = loca;
         else if (name == "head")
             data = head;
+        else if (name == "maxp")
+            data = maxp;
+        else if (name == "hhea")
+            data = hhea;
+        else if (name == "hmtx")
+            data = hmtx;
         else
             data = font.raw.fontTable(tag);
         if (!data.isEmpty())
