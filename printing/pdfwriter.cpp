@@ -178,11 +178,22 @@ PdfBytes& PdfBytes::nineDigits(double value)
     return *this;
 }
 
+namespace {
+constexpr char hexDigits[] = "0123456789ABCDEF";
+} // namespace
+
 PdfBytes& PdfBytes::hex4(unsigned code)
 {
-    static const char digits[] = "0123456789ABCDEF";
-    const char out[4] = {digits[(code >> 12) & 15], digits[(code >> 8) & 15], digits[(code >> 4) & 15], digits[code & 15]};
+    const char out[4] = {hexDigits[(code >> 12) & 15], hexDigits[(code >> 8) & 15], hexDigits[(code >> 4) & 15],
+                         hexDigits[code & 15]};
     m_bytes.append(out, 4);
+    return *this;
+}
+
+PdfBytes& PdfBytes::hex2(unsigned code)
+{
+    const char out[2] = {hexDigits[(code >> 4) & 15], hexDigits[code & 15]};
+    m_bytes.append(out, 2);
     return *this;
 }
 
@@ -650,6 +661,37 @@ void PdfWriter::drawImage(const QRect& target, const QImage& image)
 
 // ---- text ----
 
+// The resource and code a glyph of a font is shown with; the glyph is noted as used.
+PdfWriter::GlyphCode PdfWriter::codeOf(Font& font, quint32 glyph)
+{
+    if (font.trueType) {
+        if (glyph < font.used.size())
+            font.used[glyph] = true;
+        return {font.resource, glyph};
+    }
+    auto drawn = font.drawn.find(glyph);
+    if (drawn == font.drawn.end()) {
+        if (font.parts.empty() || font.parts.back().glyphs.size() == 256)
+            font.parts.push_back({++m_fontResources, newObject(), {}});
+        Font::Part& part = font.parts.back();
+        drawn = font.drawn.insert(glyph, {part.resource, int(part.glyphs.size())});
+        part.glyphs.push_back(glyph);
+    }
+    return {drawn->resource, unsigned(drawn->code)};
+}
+
+namespace {
+// The line under a run of glyphs: across their advance, at the font's underline position.
+QRectF underlineOf(const QRawFont& raw, const QList<quint32>& glyphs, const QList<QPointF>& positions)
+{
+    const qreal left = positions.first().x();
+    const QList<QPointF> advance = raw.advancesForGlyphIndexes(QList<quint32>{glyphs.last()});
+    const qreal right = positions.last().x() + (advance.isEmpty() ? 0 : advance.first().x());
+    const qreal thickness = std::max<qreal>(raw.lineThickness(), 1);
+    return QRectF(left, positions.first().y() + raw.underlinePosition() - thickness / 2, right - left, thickness);
+}
+} // namespace
+
 PdfText PdfWriter::encodeText(const QTextLine& line, const QString& text)
 {
     PdfText made;
@@ -680,23 +722,7 @@ PdfText PdfWriter::encodeText(const QTextLine& line, const QString& text)
         double lineY = std::nan("");
         for (qsizetype i = 0; i < glyphs.size(); ++i) {
             const quint32 glyph = glyphs[i];
-            int resource = font.resource;
-            unsigned code = glyph;
-            if (font.trueType) {
-                if (glyph < font.used.size())
-                    font.used[glyph] = true;
-            } else {
-                auto drawn = font.drawn.find(glyph);
-                if (drawn == font.drawn.end()) {
-                    if (font.parts.empty() || font.parts.back().glyphs.size() == 256)
-                        font.parts.push_back({++m_fontResources, newObject(), {}});
-                    Font::Part& part = font.parts.back();
-                    drawn = font.drawn.insert(glyph, {part.resource, int(part.glyphs.size())});
-                    part.glyphs.push_back(glyph);
-                }
-                resource = drawn->resource;
-                code = unsigned(drawn->code);
-            }
+            const auto [resource, code] = codeOf(font, glyph);
             const QPointF at = positions[i];
             const bool newLine = resource != currentResource || size != currentSize || at.y() != lineY;
             if (newLine) {
@@ -740,7 +766,7 @@ PdfText PdfWriter::encodeText(const QTextLine& line, const QString& text)
             if (font.trueType)
                 ops.hex4(code);
             else
-                ops << "0123456789ABCDEF"[(code >> 4) & 15] << "0123456789ABCDEF"[code & 15];
+                ops.hex2(code);
             pen += font.width(glyph) * size / 1000;
         }
         if (inString)
@@ -748,14 +774,8 @@ PdfText PdfWriter::encodeText(const QTextLine& line, const QString& text)
         if (inArray)
             ops << "] TJ\n";
 
-        if (run.underline()) {
-            const qreal left = positions.first().x();
-            const QList<QPointF> advance = raw.advancesForGlyphIndexes(QList<quint32>{glyphs.last()});
-            const qreal right = positions.last().x() + (advance.isEmpty() ? 0 : advance.first().x());
-            const qreal thickness = std::max<qreal>(raw.lineThickness(), 1);
-            made.underlines.push_back(QRectF(left, positions.first().y() + raw.underlinePosition() - thickness / 2,
-                                             right - left, thickness));
-        }
+        if (run.underline())
+            made.underlines.push_back(underlineOf(raw, glyphs, positions));
     }
     if (needsActualText && !ops.bytes().isEmpty())
         made.operators = "/Span <</ActualText " + utf16Hex(text) + ">> BDC\n" + ops.bytes() + "EMC\n";
@@ -839,7 +859,7 @@ QByteArray cmapOf(const std::vector<std::pair<unsigned, QString>>& codes, bool t
             if (twoBytes)
                 out.hex4(codes[i].first);
             else
-                out << "0123456789ABCDEF"[(codes[i].first >> 4) & 15] << "0123456789ABCDEF"[codes[i].first & 15];
+                out.hex2(codes[i].first);
             out << "> <";
             for (const QChar c : codes[i].second)
                 out.hex4(c.unicode());
@@ -855,61 +875,71 @@ QByteArray cmapOf(const std::vector<std::pair<unsigned, QString>>& codes, bool t
 
 void PdfWriter::writeFont(Font& font)
 {
-    if (!font.trueType) {
-        // Each glyph drawn as its outline, in thousandths of the font's size.
-        const QRawFont& sized = font.sized;
-        for (Font::Part& part : font.parts) {
-            PdfBytes procs, widths, differences;
-            std::vector<std::pair<unsigned, QString>> codes;
-            QRectF bounds;
-            for (size_t code = 0; code < part.glyphs.size(); ++code) {
-                const quint32 glyph = part.glyphs[code];
-                const double width = font.width(glyph);
-                const QPainterPath path = sized.pathForGlyph(glyph);
-                // The glyph's box in the font's units, the y axis turned up.
-                const QRectF box = path.boundingRect();
-                bounds = bounds.united(QRectF(box.left(), -box.bottom(), box.width(), box.height()));
-                PdfBytes drawing;
-                drawing << width << " 0 " << std::floor(box.left()) << ' ' << std::floor(-box.bottom()) << ' '
-                        << std::ceil(box.right()) << ' ' << std::ceil(-box.top()) << " d1\n";
-                for (int e = 0; e < path.elementCount(); ++e) {
-                    const QPainterPath::Element element = path.elementAt(e);
-                    if (element.isMoveTo()) {
-                        drawing << element.x << ' ' << -element.y << " m\n";
-                    } else if (element.isLineTo()) {
-                        drawing << element.x << ' ' << -element.y << " l\n";
-                    } else if (element.isCurveTo() && e + 2 < path.elementCount()) {
-                        const QPainterPath::Element c2 = path.elementAt(e + 1);
-                        const QPainterPath::Element end = path.elementAt(e + 2);
-                        drawing << element.x << ' ' << -element.y << ' ' << c2.x << ' ' << -c2.y << ' ' << end.x << ' '
-                                << -end.y << " c\n";
-                        e += 2;
-                    }
-                }
-                drawing << "f\n";
-                const int proc = newObject();
-                writeStream(proc, drawing.bytes(), {});
-                procs << "/g" << int(code) << ' ' << proc << " 0 R ";
-                differences << "/g" << int(code) << ' ';
-                widths << width << ' ';
-                codes.emplace_back(unsigned(code), font.text(glyph));
-            }
-            std::erase_if(codes, [](const auto& c) { return c.second.isEmpty(); });
-            const int toUnicode = newObject();
-            writeStream(toUnicode, cmapOf(codes, false), {});
-            startObject(part.object);
-            PdfBytes out;
-            out << "<<\n/Type /Font\n/Subtype /Type3\n/FontBBox [" << std::floor(bounds.left()) << ' '
-                << std::floor(bounds.top()) << ' ' << std::ceil(bounds.right()) << ' ' << std::ceil(bounds.bottom())
-                << "]\n/FontMatrix [0.001 0 0 0.001 0 0]\n"
-                << "/CharProcs << " << procs.bytes() << ">>\n/Encoding << /Type /Encoding /Differences [0 "
-                << differences.bytes() << "] >>\n/FirstChar 0\n/LastChar " << int(part.glyphs.size() - 1)
-                << "\n/Widths [" << widths.bytes() << "]\n/Resources << >>\n/ToUnicode " << toUnicode << " 0 R\n>>\nendobj\n";
-            m_out.append(out.bytes());
-        }
-        return;
-    }
+    if (font.trueType)
+        writeTrueTypeFont(font);
+    else
+        writeDrawnFont(font);
+}
 
+// A font of other outlines: its glyphs drawn as Type 3 fonts of 256 glyphs each.
+void PdfWriter::writeDrawnFont(Font& font)
+{
+    // Each glyph drawn as its outline, in thousandths of the font's size.
+    const QRawFont& sized = font.sized;
+    for (Font::Part& part : font.parts) {
+        PdfBytes procs, widths, differences;
+        std::vector<std::pair<unsigned, QString>> codes;
+        QRectF bounds;
+        for (size_t code = 0; code < part.glyphs.size(); ++code) {
+            const quint32 glyph = part.glyphs[code];
+            const double width = font.width(glyph);
+            const QPainterPath path = sized.pathForGlyph(glyph);
+            // The glyph's box in the font's units, the y axis turned up.
+            const QRectF box = path.boundingRect();
+            bounds = bounds.united(QRectF(box.left(), -box.bottom(), box.width(), box.height()));
+            PdfBytes drawing;
+            drawing << width << " 0 " << std::floor(box.left()) << ' ' << std::floor(-box.bottom()) << ' '
+                    << std::ceil(box.right()) << ' ' << std::ceil(-box.top()) << " d1\n";
+            for (int e = 0; e < path.elementCount(); ++e) {
+                const QPainterPath::Element element = path.elementAt(e);
+                if (element.isMoveTo()) {
+                    drawing << element.x << ' ' << -element.y << " m\n";
+                } else if (element.isLineTo()) {
+                    drawing << element.x << ' ' << -element.y << " l\n";
+                } else if (element.isCurveTo() && e + 2 < path.elementCount()) {
+                    const QPainterPath::Element c2 = path.elementAt(e + 1);
+                    const QPainterPath::Element end = path.elementAt(e + 2);
+                    drawing << element.x << ' ' << -element.y << ' ' << c2.x << ' ' << -c2.y << ' ' << end.x << ' '
+                            << -end.y << " c\n";
+                    e += 2;
+                }
+            }
+            drawing << "f\n";
+            const int proc = newObject();
+            writeStream(proc, drawing.bytes(), {});
+            procs << "/g" << int(code) << ' ' << proc << " 0 R ";
+            differences << "/g" << int(code) << ' ';
+            widths << width << ' ';
+            codes.emplace_back(unsigned(code), font.text(glyph));
+        }
+        std::erase_if(codes, [](const auto& c) { return c.second.isEmpty(); });
+        const int toUnicode = newObject();
+        writeStream(toUnicode, cmapOf(codes, false), {});
+        startObject(part.object);
+        PdfBytes out;
+        out << "<<\n/Type /Font\n/Subtype /Type3\n/FontBBox [" << std::floor(bounds.left()) << ' '
+            << std::floor(bounds.top()) << ' ' << std::ceil(bounds.right()) << ' ' << std::ceil(bounds.bottom())
+            << "]\n/FontMatrix [0.001 0 0 0.001 0 0]\n"
+            << "/CharProcs << " << procs.bytes() << ">>\n/Encoding << /Type /Encoding /Differences [0 "
+            << differences.bytes() << "] >>\n/FirstChar 0\n/LastChar " << int(part.glyphs.size() - 1)
+            << "\n/Widths [" << widths.bytes() << "]\n/Resources << >>\n/ToUnicode " << toUnicode << " 0 R\n>>\nendobj\n";
+        m_out.append(out.bytes());
+    }
+}
+
+// The font file of a TrueType font with the glyphs used, their glyph numbers kept.
+QByteArray PdfWriter::trueTypeSubset(Font& font)
+{
     // The glyphs used, with the glyphs their composites are made of.
     auto glyphData = [&](quint32 glyph) -> QByteArray {
         const qsizetype from = font.longOffsets ? be32(font.loca, qsizetype(glyph) * 4) : qsizetype(be16(font.loca, qsizetype(glyph) * 2)) * 2;
@@ -1006,6 +1036,13 @@ void PdfWriter::writeFont(Font& font)
             file.append('\0');
     }
 
+    return file;
+}
+
+// A TrueType font as a composite font of glyph codes, with its widths and characters.
+void PdfWriter::writeTrueTypeFont(Font& font)
+{
+    const QByteArray file = trueTypeSubset(font);
     // A six-letter tag marks the font as a subset; it differs from one font of the file to the next.
     QByteArray subsetTag;
     for (int n = font.resource, i = 0; i < 6; ++i, n /= 26)

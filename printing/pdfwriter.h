@@ -38,8 +38,9 @@ public:
     // A number to nine digits in all, the rest of its fraction cut off: the font metrics as
     // readers that set a page as lines of text were given them before, to the last digit.
     PdfBytes& nineDigits(double value);
-    // A glyph or character code as four hexadecimal digits.
+    // A glyph or character code as four hexadecimal digits, or a one-byte code as two.
     PdfBytes& hex4(unsigned code);
+    PdfBytes& hex2(unsigned code);
     QByteArray& bytes() { return m_bytes; }
     const QByteArray& bytes() const { return m_bytes; }
 
@@ -87,6 +88,11 @@ public:
 private:
     struct Font;
     Font& fontOf(const QRawFont& raw);
+    struct GlyphCode {
+        int resource;
+        unsigned code;
+    };
+    GlyphCode codeOf(Font& font, quint32 glyph);
     int newObject();
     void startObject(int number);
     void writeStream(int number, const QByteArray& data, const QByteArray& extraKeys, bool compress = true);
@@ -94,6 +100,9 @@ private:
     void endPage();
     void writeFonts();
     void writeFont(Font& font);
+    void writeDrawnFont(Font& font);
+    void writeTrueTypeFont(Font& font);
+    static QByteArray trueTypeSubset(Font& font);
     void flush(bool force);
     void setColor(const QColor& color, bool stroke);
 
