@@ -505,8 +505,10 @@ void warmRecords(const QStringList& records, const std::vector<int>& order, std:
         if (bytes > 0)
             sum += static_cast<unsigned char>(text[bytes - 1]);
     }
-    // The loads are what is wanted; their sum is kept so that they are made.
-    asm volatile("" : : "r"(sum));
+    // The loads are what is wanted; their sum is stored where the compiler must store it, so that
+    // they are made.
+    volatile unsigned kept = sum;
+    (void)kept;
 }
 
 // The placed pieces in sort order: the list takes them in sequence when it gets the sort columns
