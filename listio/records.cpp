@@ -41,7 +41,7 @@ public:
         list.stampAsRead = m_file.stamp;
         m_next = kindHasHeaderLine(list.type) ? 1 : 0;
         if (m_next == 1 && !m_file.lines.isEmpty())
-            m_header = m_file.lines.first();
+            m_header = m_file.lines.constFirst();
         // The list was counted before its columns were chosen; it must still hold every record.
         if (m_file.lines.size() - m_next < recordCount)
             throw ListReadError(couldNotReadMessage(path));

@@ -708,7 +708,7 @@ QString asciiType(const QString& path, jobdata::ListFile& list, ListReadScope* r
             " in TextEdit or WordPad, delete any non-text characters, save and try again."));
         return {};
     }
-    const QString& first = file.lines.first();
+    const QString& first = file.lines.constFirst();
     if (first.isEmpty())
         platform::warning(QStringLiteral("It looks like there are one or more blank lines at the beginning"
                                          " of the file yuo opened.  Please remove any blank lines and try"

@@ -479,26 +479,36 @@ void sortValues(ListWriting& w, qint64 container, qint64 package)
     }
 }
 
-// The records are taken in sort order, which is no order in memory: every record's string and
-// text would be a wait on memory. So each is asked for ahead of its turn: the string some pieces
-// ahead, and its text, once the string is at hand, a few pieces later.
-void prefetchRecord(const QStringList& records, const std::vector<int>& order, std::size_t n)
+// The records are taken in sort order, which is no order in memory, and between two of them the
+// writers stream the list, the label file and their page cache through the processor's caches, so a
+// record's text is gone from them by its turn: read one by one there, each would be a wait on
+// memory (prefetching ahead of the turn was tried and did not help). So the records of the next
+// block of pieces are read in one short loop of loads that do not wait on one another, and the
+// pieces of the block then find them in the cache.
+constexpr std::size_t warmedRecords = 256;
+
+void warmRecords(const QStringList& records, const std::vector<int>& order, std::size_t from)
 {
-    constexpr std::size_t stringAhead = 16, textAhead = 8;
-    if (n + stringAhead < order.size()) {
-        const auto i = qsizetype(order[n + stringAhead]);
-        if (i < records.size())
-            __builtin_prefetch(records.constData() + i);
+    constexpr qsizetype cacheLine = 64;
+    const std::size_t to = std::min(order.size(), from + warmedRecords);
+    unsigned sum = 0;
+    for (std::size_t n = from; n < to; ++n) {
+        const auto i = qsizetype(order[n]);
+        if (i >= records.size())
+            continue;
+        const QString& record = records.constData()[i];
+        const char* text = reinterpret_cast<const char*>(record.constData());
+        const qsizetype bytes = record.size() * qsizetype(sizeof(QChar));
+        // Every cache line the text touches: one in each 64 bytes, and the one its end is in.
+        for (qsizetype b = 0; b < bytes; b += cacheLine)
+            sum += static_cast<unsigned char>(text[b]);
+        if (bytes > 0)
+            sum += static_cast<unsigned char>(text[bytes - 1]);
     }
-    if (n + textAhead < order.size()) {
-        const auto i = qsizetype(order[n + textAhead]);
-        if (i < records.size()) {
-            const char* text = reinterpret_cast<const char*>(records.constData()[i].constData());
-            __builtin_prefetch(text);
-            __builtin_prefetch(text + 64);
-            __builtin_prefetch(text + 128);
-        }
-    }
+    // The loads are what is wanted; their sum is stored where the compiler must store it, so that
+    // they are made.
+    volatile unsigned kept = sum;
+    (void)kept;
 }
 
 // The placed pieces in sort order: the list takes them in sequence when it gets the sort columns
@@ -512,7 +522,8 @@ void writePlacedPieces(ListWriting& w, const Placement& placement, const labels:
     const std::vector<int>& order = placement.order;
     for (std::size_t n = 0; n < order.size(); ++n) {
         const int i = order[n];
-        prefetchRecord(pieces.pieceRecord, order, n);
+        if (n % warmedRecords == 0)
+            warmRecords(pieces.pieceRecord, order, n);
         const int c = placement.container[std::size_t(i)];
         const int p = placement.package[std::size_t(i)];
         while (containers > 0 && k < 6 && double(k) <= 5.0 * c / containers) {

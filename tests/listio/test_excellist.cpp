@@ -7,8 +7,11 @@
 #include "listio/tabledlog.h"
 #include "listiotest.h"
 
+#include <QFile>
 #include <QPushButton>
 #include <QTableWidget>
+
+#include <cstdlib>
 
 using listio::Role;
 
@@ -287,6 +290,33 @@ TEST(ShippedLists, TheSampleListHasAHeadingAndRealPlaces)
     EXPECT_EQ(workbooktest::sheetText(book).substr(0, 56), "FIRST NAME|LAST NAME|COMPANY|ADDRESS|CITY|STATE|ZIP|ORDE");
     // Boston keeps its leading zero.
     EXPECT_NE(workbooktest::sheetText(book).find("|BOSTON|MA|02108|"), std::string::npos);
+}
+
+bool libraryIsLoaded(const char* file)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(file);
+}
+
+// The .xlsx library (with the cryptography library it brings) and the .xls library (with GObject
+// and GIO) are loaded when the first workbook of their kind is opened, not with the program: every
+// start, and every job on a text or dBase list, would otherwise pay for loading them. The check
+// runs in a program started afresh for it, so that no workbook an earlier test opened in this one
+// can have loaded them already; both workbooks must still read as they do.
+TEST(ShippedLists, TheWorkbookLibrariesAreLoadedWithTheFirstWorkbookOfTheirKind)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const bool atStart = libraryIsLoaded("/libzip.so") || libraryIsLoaded("/libgsf-1.so");
+            const workbook::Workbook xlsx(QStringLiteral(ZELMORO_SHARE_DIR "/USPStest.xlsx"));
+            const bool xlsxRead = xlsx.fileFormat() == workbook::FileFormat::Excel2007 && xlsx.rowCount() > 1;
+            const bool zipOnly = libraryIsLoaded("/libzip.so") && !libraryIsLoaded("/libgsf-1.so");
+            const workbook::Workbook xls(QStringLiteral(ZELMORO_SHARE_DIR "/Zelmoro Sample.xls"));
+            const bool xlsRead = workbooktest::sheetText(xls).substr(0, 21) == "FIRST NAME|LAST NAME|";
+            std::_Exit(atStart ? 2 : !xlsxRead ? 3 : !zipOnly ? 4 : !xlsRead ? 5 : !libraryIsLoaded("/libgsf-1.so") ? 6 : 0);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST(OldWorkbooks, AnExcel95ListIsReadAfterTheWarningAndNotWritten)
