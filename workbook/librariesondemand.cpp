@@ -8,13 +8,14 @@
 // layer calls, under the library's own name and with the signature of the library's header (a
 // mismatch fails to compile), and each one hands the call on to the library's own function, found
 // by name in the library when it is first called. A library that cannot be loaded is an incomplete
-// installation: the program stops with a message that names the library.
+// installation: the workbook cannot be read or written, and the job fails with a message that names
+// the library, as for any workbook that cannot be opened.
+
+#include "workbook/workbook.h"
 
 #include <QByteArray>
 #include <QLibrary>
 #include <QString>
-#include <cstdio>
-#include <cstdlib>
 #include <gsf/gsf-infile-msole.h>
 #include <gsf/gsf-infile.h>
 #include <gsf/gsf-input-memory.h>
@@ -27,8 +28,7 @@ namespace {
 
 [[noreturn]] void cannotUse(const QString& what)
 {
-    std::fprintf(stderr, "Zelmoro cannot read or write workbooks: %s\n", qPrintable(what));
-    std::abort();
+    throw workbook::Error(QStringLiteral("Zelmoro cannot read or write workbooks: %1.").arg(what));
 }
 
 // A library loaded on its first use, by its shared object name (ZELMORO_LIB* from the build), and
