@@ -83,11 +83,12 @@ public:
     {
         if (m_work != Work::Shape || text.isEmpty())
             return;
-        QSet<QString>& shaped = m_shaped[printing::canvasFont(fontFamily(), fontSize(), fontStyle()).key()];
+        const QFont font = printing::canvasFont(fontFamily(), fontSize(), fontStyle());
+        QSet<QString>& shaped = m_shaped[font.key()];
         if (shaped.contains(text))
             return;
         shaped.insert(text);
-        QTextLayout layout(text, QFont(printing::canvasFont(fontFamily(), fontSize(), fontStyle()), &m_printer));
+        QTextLayout layout(text, QFont(font, &m_printer));
         QTextOption option;
         option.setWrapMode(QTextOption::NoWrap);
         option.setFlags(QTextOption::IncludeTrailingSpaces);

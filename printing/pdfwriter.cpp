@@ -1,5 +1,7 @@
 #include "printing/pdfwriter.h"
 
+#include "platform/clock.h"
+
 #include <QDateTime>
 #include <QGlyphRun>
 #include <QPainterPath>
@@ -9,6 +11,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <unistd.h>
 #include <zlib.h>
 
 namespace printing {
@@ -66,9 +69,7 @@ QByteArray utf16Hex(const QString& text)
 {
     PdfBytes out;
     out << "<FEFF";
-    for (const QChar c : text)
-        out.hex4(c.unicode());
-    out << '>';
+    out.utf16(text) << '>';
     return out.bytes();
 }
 
@@ -187,6 +188,13 @@ PdfBytes& PdfBytes::hex4(unsigned code)
     const char out[4] = {hexDigits[(code >> 12) & 15], hexDigits[(code >> 8) & 15], hexDigits[(code >> 4) & 15],
                          hexDigits[code & 15]};
     m_bytes.append(out, 4);
+    return *this;
+}
+
+PdfBytes& PdfBytes::utf16(const QString& text)
+{
+    for (const QChar c : text)
+        hex4(c.unicode());
     return *this;
 }
 
@@ -325,10 +333,16 @@ QHash<quint32, char32_t> charactersOfGlyphs(const QByteArray& cmap)
 
 PdfWriter::Font& PdfWriter::fontOf(const QRawFont& raw)
 {
+    // Every text of a document asks for its fonts: the font at its size is known at once, and a
+    // face met at another size is the font already made for it.
+    if (Font* known = m_fontsByRaw.value(raw))
+        return *known;
     const QString key = raw.familyName() + u'\n' + raw.styleName() + u'\n' + QString::number(raw.weight())
                         + u'\n' + QString::number(int(raw.style()));
-    if (Font* known = m_fontsByName.value(key))
+    if (Font* known = m_fontsByName.value(key)) {
+        m_fontsByRaw.insert(raw, known);
         return *known;
+    }
     auto font = std::make_unique<Font>();
     font->raw = raw;
     font->name = fontName(raw);
@@ -359,6 +373,7 @@ PdfWriter::Font& PdfWriter::fontOf(const QRawFont& raw)
     Font* made = font.get();
     m_fonts.push_back(std::move(font));
     m_fontsByName.insert(key, made);
+    m_fontsByRaw.insert(raw, made);
     return *made;
 }
 
@@ -387,7 +402,7 @@ bool PdfWriter::open(const QString& path, const QString& title)
     PdfBytes info;
     info << "<<\n/Title " << utf16Hex(title) << "\n/Creator " << utf16Hex(QStringLiteral("Zelmoro"))
          << "\n/Producer " << utf16Hex(QStringLiteral("Zelmoro"))
-         << "\n/CreationDate (D:" << QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1()
+         << "\n/CreationDate (D:" << platform::now().toUTC().toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1()
          << "Z)\n>>\nendobj\n";
     m_out.append(info.bytes());
     m_resources = newObject();
@@ -449,15 +464,12 @@ const QByteArray& PdfWriter::deflated(const QByteArray& data)
     return m_deflated;
 }
 
-void PdfWriter::writeStream(int number, const QByteArray& data, const QByteArray& extraKeys, bool compress)
+void PdfWriter::writeStream(int number, const QByteArray& data, const QByteArray& extraKeys)
 {
-    const QByteArray& body = compress ? deflated(data) : data;
+    const QByteArray& body = deflated(data);
     startObject(number);
     PdfBytes head;
-    head << "<<\n/Length " << body.size() << '\n';
-    if (compress)
-        head << "/Filter /FlateDecode\n";
-    head << extraKeys << ">>\nstream\n";
+    head << "<<\n/Length " << body.size() << "\n/Filter /FlateDecode\n" << extraKeys << ">>\nstream\n";
     m_out.append(head.bytes()).append(body).append("\nendstream\nendobj\n");
     flush(false);
 }
@@ -543,7 +555,8 @@ bool PdfWriter::finish()
         << " 0 R\n>>\nstartxref\n" << xref << "\n%%EOF\n";
     m_out.append(out.bytes());
     flush(true);
-    if (!m_file.flush())
+    // On the disk before it takes its name, as every file the program writes.
+    if (!m_file.flush() || ::fsync(m_file.handle()) != 0)
         m_failed = true;
     m_file.close();
     if (m_file.error() != QFileDevice::NoError)
@@ -619,6 +632,27 @@ void PdfWriter::strokeLine(const QPointF& from, const QPointF& to)
     m_content << from.x() << ' ' << from.y() << " m " << to.x() << ' ' << to.y() << " l S\n";
 }
 
+namespace {
+// The rows of a picture of one byte per channel, without the padding at their ends.
+QByteArray imageBytes(const QImage& pixels, int channels)
+{
+    QByteArray data;
+    const int rowBytes = pixels.width() * channels;
+    data.reserve(qsizetype(rowBytes) * pixels.height());
+    for (int y = 0; y < pixels.height(); ++y)
+        data.append(reinterpret_cast<const char*>(pixels.constScanLine(y)), rowBytes);
+    return data;
+}
+
+QByteArray imageKeys(const QSize& size, const char* colourSpace)
+{
+    PdfBytes keys;
+    keys << "/Type /XObject\n/Subtype /Image\n/Width " << size.width() << "\n/Height " << size.height()
+         << "\n/ColorSpace " << colourSpace << "\n/BitsPerComponent 8\n";
+    return keys.bytes();
+}
+} // namespace
+
 void PdfWriter::drawImage(const QRect& target, const QImage& image)
 {
     if (image.isNull() || target.isEmpty())
@@ -627,30 +661,18 @@ void PdfWriter::drawImage(const QRect& target, const QImage& image)
     auto found = std::find_if(m_images.begin(), m_images.end(), [&](const Image& i) { return i.key == key; });
     if (found == m_images.end()) {
         const bool gray = image.allGray();
-        const QImage pixels = image.convertToFormat(gray ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
-        QByteArray data;
-        const int rowBytes = pixels.width() * (gray ? 1 : 3);
-        data.reserve(qsizetype(rowBytes) * pixels.height());
-        for (int y = 0; y < pixels.height(); ++y)
-            data.append(reinterpret_cast<const char*>(pixels.constScanLine(y)), rowBytes);
-        PdfBytes keys;
-        keys << "/Type /XObject\n/Subtype /Image\n/Width " << pixels.width() << "\n/Height " << pixels.height()
-             << "\n/ColorSpace " << (gray ? "/DeviceGray" : "/DeviceRGB") << "\n/BitsPerComponent 8\n";
+        QByteArray keys = imageKeys(image.size(), gray ? "/DeviceGray" : "/DeviceRGB");
         if (image.hasAlphaChannel()) {
-            const QImage alpha = image.convertToFormat(QImage::Format_Alpha8);
-            QByteArray mask;
-            mask.reserve(qsizetype(alpha.width()) * alpha.height());
-            for (int y = 0; y < alpha.height(); ++y)
-                mask.append(reinterpret_cast<const char*>(alpha.constScanLine(y)), alpha.width());
-            const int maskObject = newObject();
-            PdfBytes maskKeys;
-            maskKeys << "/Type /XObject\n/Subtype /Image\n/Width " << alpha.width() << "\n/Height " << alpha.height()
-                     << "\n/ColorSpace /DeviceGray\n/BitsPerComponent 8\n";
-            writeStream(maskObject, mask, maskKeys.bytes());
-            keys << "/SMask " << maskObject << " 0 R\n";
+            const int mask = newObject();
+            writeStream(mask, imageBytes(image.convertToFormat(QImage::Format_Alpha8), 1),
+                        imageKeys(image.size(), "/DeviceGray"));
+            keys += "/SMask " + QByteArray::number(mask) + " 0 R\n";
         }
         const int object = newObject();
-        writeStream(object, data, keys.bytes());
+        writeStream(object,
+                    imageBytes(image.convertToFormat(gray ? QImage::Format_Grayscale8 : QImage::Format_RGB888),
+                               gray ? 1 : 3),
+                    keys);
         m_images.push_back({key, object});
         found = m_images.end() - 1;
     }
@@ -861,9 +883,7 @@ QByteArray cmapOf(const std::vector<std::pair<unsigned, QString>>& codes, bool t
             else
                 out.hex2(codes[i].first);
             out << "> <";
-            for (const QChar c : codes[i].second)
-                out.hex4(c.unicode());
-            out << ">\n";
+            out.utf16(codes[i].second) << ">\n";
         }
         out << "endbfchar\n";
     }

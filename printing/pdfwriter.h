@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QHash>
 #include <QImage>
+#include <QRawFont>
 #include <QPoint>
 #include <QRect>
 #include <QRectF>
@@ -18,7 +19,6 @@
 #include <vector>
 
 class QTextLine;
-class QRawFont;
 
 namespace printing {
 
@@ -41,6 +41,8 @@ public:
     // A glyph or character code as four hexadecimal digits, or a one-byte code as two.
     PdfBytes& hex4(unsigned code);
     PdfBytes& hex2(unsigned code);
+    // A text's UTF-16 code units, four hexadecimal digits each.
+    PdfBytes& utf16(const QString& text);
     QByteArray& bytes() { return m_bytes; }
     const QByteArray& bytes() const { return m_bytes; }
 
@@ -95,7 +97,8 @@ private:
     GlyphCode codeOf(Font& font, quint32 glyph);
     int newObject();
     void startObject(int number);
-    void writeStream(int number, const QByteArray& data, const QByteArray& extraKeys, bool compress = true);
+    // A compressed stream object of data, with extraKeys in its dictionary.
+    void writeStream(int number, const QByteArray& data, const QByteArray& extraKeys);
     const QByteArray& deflated(const QByteArray& data);
     void endPage();
     void writeFonts();
@@ -128,7 +131,8 @@ private:
     bool m_strokeSet = false;
 
     std::vector<std::unique_ptr<Font>> m_fonts;
-    QHash<QString, Font*> m_fontsByName;
+    QHash<QString, Font*> m_fontsByName;   // by family, style, weight and slant
+    QHash<QRawFont, Font*> m_fontsByRaw;   // by the font at the size a text uses
     int m_fontResources = 0;   // the font names "/F<n>" given out
     struct Image {
         qint64 key;

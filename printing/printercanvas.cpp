@@ -424,22 +424,29 @@ void PrinterCanvas::fontChanged()
 }
 
 namespace {
+// A line break or a tab: what a one-line text box does not set as it stands.
+bool breaksLine(QChar c)
+{
+    return c == u'\n' || c == u'\r' || c == u'\t' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+}
 // A text the painter sets as one line as it stands: nothing to break, no tab to expand.
 bool plainLine(const QString& text)
 {
-    return !text.isEmpty() && std::none_of(text.begin(), text.end(), [](QChar c) {
-        return c == u'\n' || c == u'\r' || c == u'\t' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
-    });
+    return !text.isEmpty() && std::none_of(text.begin(), text.end(), breaksLine);
 }
 // A text of several lines set on one, as the painter sets it in a single-line box: its line
 // breaks and tabs become blanks.
 QString oneLine(QString text)
 {
-    for (QChar& c : text) {
-        if (c == u'\n' || c == u'\r' || c == u'\t' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
-            c = u' ';
-    }
+    std::replace_if(text.begin(), text.end(), breaksLine, QChar(u' '));
     return text;
+}
+// Where a laid-out line stands centred in a box, as the painter centres a line: by its advance
+// and its ascent and descent.
+QPointF centredIn(const QRect& box, const QTextLine& line)
+{
+    return {box.x() + (box.width() - line.horizontalAdvance()) / 2,
+            box.y() + (box.height() - (line.ascent() + line.descent())) / 2};
 }
 } // namespace
 
@@ -574,11 +581,8 @@ void PrinterCanvas::drawTextBox(const QRect& box, const QString& text)
         m_painter.drawText(QRectF(box), Qt::AlignCenter | Qt::TextSingleLine | Qt::TextDontClip, text);
         return;
     }
-    // Centred in the box as the painter centres a line: by its advance and its ascent and descent.
     const QTextLine line = laidOut(text).lineAt(0);
-    const double x = box.x() + (box.width() - line.horizontalAdvance()) / 2;
-    const double y = box.y() + (box.height() - (line.ascent() + line.descent())) / 2;
-    line.draw(&m_painter, QPointF(x, y));
+    line.draw(&m_painter, centredIn(box, line));
 }
 
 void PrinterCanvas::drawPdfText(const QRect& box, const QString& text)
@@ -590,10 +594,8 @@ void PrinterCanvas::drawPdfText(const QRect& box, const QString& text)
     // Each distinct text is made into the PDF's glyph runs once per document.
     if (!laid.pdf)
         laid.pdf = m_pdf->encodeText(line, text);
-    const double x = box.x() + (box.width() - line.horizontalAdvance()) / 2;
-    const double y = box.y() + (box.height() - (line.ascent() + line.descent())) / 2;
     m_pdf->setFillColor(fillColor());
-    m_pdf->drawText(QPointF(x, y), *laid.pdf);
+    m_pdf->drawText(centredIn(box, line), *laid.pdf);
 }
 
 // Sets the PDF's stroke to the canvas's; false when the stroke draws nothing.
