@@ -3,12 +3,13 @@
 
 #include "jobdata/jobtables.h"
 #include "jobdata/mailcategory.h"
+#include "jobdata/pieceprice.h"
 #include "jobdata/pricetables.h"
 #include "jobdata/settingslines.h"
 #include "statements/statements.h"
 
+#include <algorithm>
 #include <map>
-#include <string_view>
 #include <utility>
 
 namespace reports {
@@ -18,12 +19,6 @@ namespace {
 using jobdata::groupThousands;
 using jobdata::mulDivRound;
 
-const QString& cell(const jobdata::PriceTable& table, int width, int row, int column)
-{
-    return jobdata::priceEntry(table, (row - 1) * width + (column - 1));
-}
-
-using PairKey = std::pair<QString, QString>;
 
 struct LineSpec {
     const char* entry;
@@ -38,45 +33,6 @@ constexpr LineSpec standardLines[7] = {
     {"DNDC", "SCF", "SCF", true},       {"DNDC", "NDC", "NDC", true},        {"DSCF", "5-digit", "5D", false},
     {"DSCF", "SCF", "SCF", true},
 };
-
-// The column of a price level in the Marketing Mail price tables (1 mixed NDC, 2 NDC, 3 SCF,
-// 4 5-digit); a level the tables do not price pays the mixed NDC price, never less than its
-// pieces owe.
-int marketingPriceColumn(const QString& level)
-{
-    if (level == u"NDC")
-        return 2;
-    if (level == u"SCF")
-        return 3;
-    if (level == u"5D")
-        return 4;
-    return 1;
-}
-
-// 0 no destination entry, 1 DNDC, 2 DSCF; an unknown entry counts as none.
-int entryIndex(const QString& entry)
-{
-    if (entry == u"DNDC")
-        return 1;
-    if (entry == u"DSCF")
-        return 2;
-    return 0;
-}
-
-// The Lightweight column of a level and entry. The table prices 5-digit and SCF pieces only with a
-// destination entry, and NDC pieces entered at an SCF at the DNDC price; a pair it does not price
-// pays the price without destination entry of its level, or the NDC price.
-int lightweightColumn(const QString& level, const QString& entry)
-{
-    const int e = entryIndex(entry);
-    if (level == u"NDC")
-        return e == 0 ? 2 : 3;
-    if (level == u"SCF")
-        return e == 0 ? 2 : (e == 1 ? 4 : 5);
-    if (level == u"5D")
-        return e == 0 ? 2 : (e == 1 ? 6 : 7);
-    return 1;
-}
 
 struct Builder {
     PostageTable table;
@@ -132,9 +88,6 @@ PostageTable postageTable(const jobdata::Mailing& mailing, const jobdata::Contex
     const bool imprint = jobdata::statement::postageType.text(settings) == u"imprint";
     b.table.decimals = imprint ? 4 : 3;
     const jobdata::Category category = mailing.category.mailCategory;
-    const bool nonprofit = jobdata::mailtype::priceCategory.text(settings) == u"1";
-    const Amount weight = parseAmount(b.weight);
-    const Amount limit = parseAmount(QStringLiteral("3.3"));
 
     statements::PiecesByLevel counts = statements::piecesByLevelAndEntry(mailing.tables);
     for (const auto& [key, n] : counts)
@@ -165,53 +118,35 @@ PostageTable postageTable(const jobdata::Mailing& mailing, const jobdata::Contex
         return b.table;
     }
 
-    const bool poundLayout = category == jobdata::Category::MarketingMachinable || ((category == jobdata::Category::MarketingParcel || category == jobdata::Category::MarketingIrregular) && weight > limit);
-    const bool lightweight = category == jobdata::Category::LightweightIrregular || category == jobdata::Category::LightweightMachinable;
-    const bool noScf = category == jobdata::Category::MarketingMachinable || category == jobdata::Category::LightweightMachinable;
+    const bool lightweight = mailing.category.isLightweight;
+    const bool poundLayout = !lightweight && jobdata::marketingByPound(category, settings);
     b.table.layout = poundLayout ? (imprint ? PostageLayout::PoundImprint : PostageLayout::Pound) : PostageLayout::Piece;
 
-    int heavyRow = 17;
-    if (category == jobdata::Category::MarketingParcel)
-        heavyRow = nonprofit ? 15 : 5;
-    else if (category == jobdata::Category::MarketingIrregular)
-        heavyRow = 16;
-    const jobdata::PriceTable& parcelTable = category == jobdata::Category::MarketingIrregular ? prices.mmOtherParcelPrices : prices.mmParcelPrices;
-    const int rowOffset = nonprofit ? 10 : 0;
-    const int ounces = lightweight ? wholeOunces(b.weight) : 0;
-
-    const auto addLine = [&](const QString& entry, const QString& label, const QString& level, bool continued,
-                             qint64 pieces) {
-        const int column = marketingPriceColumn(level);
-        const int e = entryIndex(entry);
-        if (poundLayout) {
-            const QString& piece = cell(prices.mmHeavyPrices, 7, heavyRow, column);
-            const QString& pound = cell(prices.mmHeavyPrices, 7, heavyRow, 5 + e);
-            if (imprint) {
-                const Amount piecePostage = b.pieceLine(entry, label, piece, continued, pieces).result;
-                b.poundLine(entry, pound, pieces, piecePostage);
-            } else {
-                b.pieceLine(entry, label, pcrate(piece, pound, b.weight), continued, pieces);
-            }
-        } else if (lightweight) {
-            b.pieceLine(entry, label, cell(prices.pslwPrices, 7, ounces, lightweightColumn(level, entry)), continued, pieces);
+    const auto addLine = [&](const LineSpec& spec, qint64 pieces) {
+        const QString entry = QString::fromLatin1(spec.entry);
+        const QString label = QString::fromLatin1(spec.label);
+        const jobdata::PriceLine line{QString::fromLatin1(spec.level), entry};
+        const jobdata::PiecePrice price = jobdata::piecePrice(prices, settings, category, poundLayout, line);
+        if (poundLayout && imprint) {
+            const Amount piecePostage = b.pieceLine(entry, label, price.piece, spec.continued, pieces).result;
+            b.poundLine(entry, price.pound, pieces, piecePostage);
+        } else if (poundLayout) {
+            b.pieceLine(entry, label, pcrate(price.piece, price.pound, b.weight), spec.continued, pieces);
         } else {
-            b.pieceLine(entry, label, cell(parcelTable, 4, rowOffset + 1 + e, column), continued, pieces);
+            b.pieceLine(entry, label, price.piece, spec.continued, pieces);
         }
     };
 
     // Pieces at a level and entry the category has no line for go on the line the statement puts
     // them on, at that line's price, so that both papers price every piece alike.
-    std::vector<PairKey> lines;
-    for (const LineSpec& spec : standardLines)
-        if (!(noScf && spec.level == std::string_view("SCF")))
-            lines.emplace_back(QString::fromLatin1(spec.level), QString::fromLatin1(spec.entry));
+    const std::vector<jobdata::PriceLine>& lines = jobdata::priceLinesOf(category);
     statements::foldIntoLines(counts, lines);
     for (const LineSpec& spec : standardLines) {
         const QString level = QString::fromLatin1(spec.level);
-        if (noScf && level == u"SCF")
-            continue;
         const QString entry = QString::fromLatin1(spec.entry);
-        addLine(entry, QString::fromLatin1(spec.label), level, spec.continued, take(level, entry));
+        if (std::find(lines.begin(), lines.end(), jobdata::PriceLine{level, entry}) == lines.end())
+            continue;
+        addLine(spec, take(level, entry));
     }
     return b.table;
 }

@@ -5,7 +5,9 @@
 #include "jobdata/extrafees.h"
 #include "jobdata/jobtables.h"
 #include "jobdata/mailing.h"
+#include "jobdata/mailcategory.h"
 #include "jobdata/money.h"
+#include "jobdata/pieceprice.h"
 #include "jobdata/piecetable.h"
 #include "jobdata/pricetables.h"
 #include "jobdata/runstate.h"
@@ -77,10 +79,16 @@ std::optional<Micros> microsOf(const QString& text)
     return w * 1000000 + f;
 }
 
+// A price text; 0 for the empty text of a price that does not exist.
+Micros price(const QString& text)
+{
+    return microsOf(text).value_or(0);
+}
+
 // A price table cell; 0 for a cell that holds no price.
 Micros price(const jobdata::PriceTable& table, int cell)
 {
-    return microsOf(jobdata::priceEntry(table, cell)).value_or(0);
+    return price(jobdata::priceEntry(table, cell));
 }
 
 // The mailing's class and the terms of its pieces that the settings give.
@@ -94,6 +102,8 @@ struct Terms {
     QString fees;            // their fees, six digits each, for the first five codes
     QString insuredValue;    // positions 444-450
     bool uspsTestRun = false;  // the mailing is the USPS test-label run
+    jobdata::Category category = jobdata::Category::NotSet;
+    bool byPound = false;      // Marketing Mail pieces pay a piece price plus a pound price
 };
 
 bool isMarketing(const Terms& t) { return t.mailClass == u"0"; }
@@ -141,6 +151,14 @@ Terms currentTerms(const jobdata::Mailing& mailing, const jobdata::Context& cont
     }
     t.insuredValue = insuredValueField(settings);
     t.uspsTestRun = mailing.uspsTestMode;
+    t.category = mailing.category.mailCategory;
+    if (t.category == jobdata::Category::NotSet) {
+        jobdata::MailCategory fromSettings;
+        jobdata::setMailtype(fromSettings, settings);
+        t.category = fromSettings.mailCategory;
+    }
+    // The pieces of a USPS test run weigh half a pound, whatever the settings say.
+    t.byPound = t.uspsTestRun ? isMarketing(t) : jobdata::marketingByPound(t.category, settings);
     return t;
 }
 
@@ -257,37 +275,16 @@ Fine ratePrice(const jobdata::Context& context, const Terms& t, const ContainerT
 {
     const jobdata::PriceTables& prices = context.prices;
     const int e = entryRow(c.entry);
-    const int col = manifestPriceColumn(c.price);
-    const qint64 maxLight = 2063;  // 0.2063 lb, 3.3 ounces
-    if (isMarketing(t)) {
-        static const bool priced[3][4] = {
-            {true, true, false, false},   // None: MNDC, NDC
-            {false, true, true, true},    // DNDC: NDC, SCF, 5D
-            {false, false, true, true},   // DSCF: SCF, 5D
-        };
-        if (col < 0 || !priced[e][col])
-            return 0;
-        const int np = t.nonprofit ? 10 : 0;
-        if (w <= maxLight) {
-            if (t.size == u"3")
-                return price(prices.mmParcelPrices, 4 * np + 4 * e + col) * 10000;
-            if (t.size == u"4")
-                return price(prices.mmOtherParcelPrices, 40 + 4 * e + col) * 10000;
-            return 0;
-        }
-        int row = 0;
-        if (t.size == u"3")
-            row = 4 + np;
-        else if (t.size == u"4" && t.irregular)
-            row = 15;
-        else if (t.size == u"4") {
-            if (col == 2)
-                return 0;  // machinable parcels have no SCF price
-            row = 16;
-        } else
-            return 0;
-        return piecePlusPounds(price(prices.mmHeavyPrices, 7 * row + col),
-                               price(prices.mmHeavyPrices, 7 * row + 4 + e), w);
+    if (isMarketing(t) || isLightweight(t)) {
+        // The price the statement and the instructions give the container's pieces: its level and
+        // entry, or the line they are priced on where the category has no price of their own.
+        const jobdata::PriceLine line = jobdata::pricedLine(
+            jobdata::priceLinesOf(t.category),
+            {jobdata::priceLevelText(c.price), jobdata::destinationEntryText(c.entry)});
+        const jobdata::PiecePrice p = jobdata::piecePrice(prices, context.settings, t.category, t.byPound, line);
+        if (p.pound.isEmpty())
+            return price(p.piece) * 10000;
+        return piecePlusPounds(price(p.piece), price(p.pound), w);
     }
     if (isFirstClass(t)) {
         const int n = wholeOunces(t.ounces);
@@ -310,27 +307,6 @@ Fine ratePrice(const jobdata::Context& context, const Terms& t, const ContainerT
             n -= 1;
         }
         return price(prices.bpmNonPresortPrices, int(16 * (n - 1) + 8 * (h - 1) + z - 1)) * 10000;
-    }
-    if (isLightweight(t)) {
-        int k = -1;
-        if (e == 0 && col == 0)
-            k = 0;
-        else if (e == 0 && col == 1)
-            k = 1;
-        else if (e == 1 && col == 1)
-            k = 2;
-        else if (e == 1 && col == 2)
-            k = 3;
-        else if (e == 2 && col == 2)
-            k = 4;
-        else if (e == 1 && col == 3)
-            k = 5;
-        else if (e == 2 && col == 3)
-            k = 6;
-        if (k < 0)
-            return 0;
-        const int n = wholeOunces(t.ounces);
-        return price(prices.pslwPrices, 7 * (n - 1) + k) * 10000;
     }
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "jobdata/mailcategory.h"
 #include "jobdata/mailing.h"
 #include "jobdata/piecetable.h"
+#include "jobdata/pieceprice.h"
 #include "jobdata/pricetables.h"
 #include "jobdata/settingslines.h"
 #include "jobdata/statementfile.h"
@@ -23,12 +24,6 @@ using jobdata::fixedText;
 using jobdata::mulDivRound;
 using jobdata::parseAmount;
 using jobdata::roundAmount;
-
-// Entry n, m (counted from 1) of a price table of rows of the given width.
-const QString& cell(const jobdata::PriceTable& table, int width, int row, int column)
-{
-    return jobdata::priceEntry(table, (row - 1) * width + (column - 1));
-}
 
 // Pounds (ten-thousandths of a pound) as an Amount of "pounds" for formatting with 4 decimals.
 Amount poundsAmount(qint64 tenThousandths)
@@ -59,89 +54,13 @@ Amount cents(Amount amount)
     return roundAmount(amount, 2);
 }
 
-struct Line {
-    const char* level;
-    const char* entry;
-};
-
-// The lines of the Marketing Mail and Lightweight parts, in the form's order.
-constexpr Line allLines[7] = {{"NDC", "None"}, {"MNDC", "None"}, {"5D", "DNDC"}, {"SCF", "DNDC"},
-                              {"NDC", "DNDC"}, {"5D", "DSCF"},  {"SCF", "DSCF"}};
-// The same without the SCF lines (machinable Marketing parcels, machinable Lightweight parcels).
-constexpr Line noScfLines[5] = {{"NDC", "None"}, {"MNDC", "None"}, {"5D", "DNDC"}, {"NDC", "DNDC"}, {"5D", "DSCF"}};
-
-// Marketing Mail heavy row columns: piece price by level, pound price by entry.
-int heavyPieceColumn(const QString& level)
-{
-    if (level == u"MNDC")
-        return 1;
-    if (level == u"NDC")
-        return 2;
-    if (level == u"SCF")
-        return 3;
-    return 4;  // 5D
-}
-
-int entryRow(const QString& entry)
-{
-    if (entry == u"DNDC")
-        return 1;
-    if (entry == u"DSCF")
-        return 2;
-    return 0;
-}
-
-// Marketing parcel table column of a level: MNDC 0, NDC 1, SCF 2, 5D 3.
-int parcelColumn(const QString& level)
-{
-    return heavyPieceColumn(level) - 1;
-}
-
-// Lightweight column of a level and entry.
-int lightweightColumn(const QString& level, const QString& entry)
-{
-    const int e = entryRow(entry);
-    if (level == u"MNDC")
-        return 1;
-    if (level == u"NDC")
-        return e == 0 ? 2 : 3;
-    if (level == u"SCF")
-        return e == 2 ? 5 : 4;
-    return e == 2 ? 7 : 6;  // 5D
-}
-
-void foldIntoLines(PiecesByLevel& pieces, const Line* begin, const Line* end)
-{
-    std::vector<std::pair<QString, QString>> lines;
-    for (const Line* l = begin; l != end; ++l)
-        lines.emplace_back(QString::fromLatin1(l->level), QString::fromLatin1(l->entry));
-    statements::foldIntoLines(pieces, lines);
-}
-
 } // namespace
 
 void foldIntoLines(PiecesByLevel& pieces, const std::vector<std::pair<QString, QString>>& lines)
 {
-    const auto listed = [&](const std::pair<QString, QString>& line) {
-        return std::find(lines.begin(), lines.end(), line) != lines.end();
-    };
-    const QString none = QStringLiteral("None");
-    const QString ndc = QStringLiteral("NDC");
-    const QString mndc = QStringLiteral("MNDC");
     PiecesByLevel folded;
-    for (const auto& [key, n] : pieces) {
-        const auto& [level, entry] = key;
-        const std::pair<QString, QString> tries[] = {{level, entry}, {ndc, entry}, {mndc, entry},
-                                                     {level, none},  {ndc, none},  {mndc, none}};
-        std::pair<QString, QString> target = tries[5];
-        for (const auto& t : tries) {
-            if (listed(t)) {
-                target = t;
-                break;
-            }
-        }
-        folded[target] += n;
-    }
+    for (const auto& [key, n] : pieces)
+        folded[jobdata::pricedLine(lines, key)] += n;
     pieces = std::move(folded);
 }
 
@@ -250,8 +169,7 @@ Amount bpmNPZoneCalc(PriceLines& lines, jobdata::JobTables& tables, const jobdat
 
 bool heavyMarketing(const jobdata::Settings& settings)
 {
-    return jobdata::mailtype::weightFlag.text(settings) == u"1"
-           && parseAmount(jobdata::mailtype::pieceWeight.text(settings)) > parseAmount(QStringLiteral("3.3"));
+    return jobdata::marketingByPound(jobdata::Category::MarketingParcel, settings);
 }
 
 PricePart statementPriceLines(jobdata::Mailing& mailing, const jobdata::Context& context)
@@ -265,12 +183,6 @@ PricePart statementPriceLines(jobdata::Mailing& mailing, const jobdata::Context&
     rates.pieces = piecesByLevelAndEntry(mailing.tables);
     rates.piecePriceColumn = mailing.category.isFirstClass || mailing.category.isLightweight;
     const jobdata::Category category = mailing.category.mailCategory;
-    const bool nonprofit = jobdata::mailtype::priceCategory.text(settings) != u"0";
-    const auto each = [](const Line* begin, const Line* end, const auto& line) {
-        for (const Line* l = begin; l != end; ++l)
-            line(QString::fromLatin1(l->level), QString::fromLatin1(l->entry));
-    };
-
     if (mailing.category.isBoundPrinted) {
         out.part = QStringLiteral("A");
         out.presorted = mailing.pieces.pieceCount - mailing.pieces.rejectCount > 299;
@@ -289,49 +201,31 @@ PricePart statementPriceLines(jobdata::Mailing& mailing, const jobdata::Context&
         if (category == jobdata::Category::FirstClassIrregular)
             out.total += ratecalc(out.lines, rates, false, QStringLiteral("MD"), QStringLiteral("None"),
                                   jobdata::priceEntry(prices.fcPackagePrices, 17));
-    } else if (category == jobdata::Category::LightweightMachinable || category == jobdata::Category::LightweightIrregular) {
-        out.part = QStringLiteral("E");
-        const int row = jobdata::wholeOunces(rates.weight);
-        const auto line = [&](const QString& level, const QString& entry) {
-            out.total += ratecalc(out.lines, rates, false, level, entry,
-                                  cell(prices.pslwPrices, 7, row, lightweightColumn(level, entry)));
-        };
-        const bool noScf = category == jobdata::Category::LightweightMachinable;
-        const Line* begin = noScf ? std::begin(noScfLines) : std::begin(allLines);
-        const Line* end = noScf ? std::end(noScfLines) : std::end(allLines);
-        foldIntoLines(rates.pieces, begin, end);
-        each(begin, end, line);
     } else {
-        out.part = category == jobdata::Category::MarketingMachinable ? QStringLiteral("I") : category == jobdata::Category::MarketingIrregular ? QStringLiteral("J") : QStringLiteral("G");
-        out.heavy = category == jobdata::Category::MarketingMachinable || heavyMarketing(settings);
-        if (out.heavy) {
-            const int heavyRow = category == jobdata::Category::MarketingMachinable ? 17 : category == jobdata::Category::MarketingIrregular ? 16 : nonprofit ? 15 : 5;
-            const auto line = [&](const QString& level, const QString& entry) {
-                const QString& piece = cell(prices.mmHeavyPrices, 7, heavyRow, heavyPieceColumn(level));
-                const QString& pound = cell(prices.mmHeavyPrices, 7, heavyRow, 5 + entryRow(entry));
-                if (rates.permitImprint) {
-                    const Amount lineTotal = ratecalc(out.lines, rates, false, level, entry, piece)
-                                             + ratecalc(out.lines, rates, true, level, entry, pound);
-                    out.lines.append(QStringLiteral("0"), fixedText(lineTotal, 4), fixedText(lineTotal, 4));
-                    out.total += lineTotal;
-                } else {
-                    out.total += ratecalc(out.lines, rates, false, level, entry, jobdata::pcrate(piece, pound, rates.weight));
-                }
-            };
-            const bool noScf = category == jobdata::Category::MarketingMachinable;
-            const Line* begin = noScf ? std::begin(noScfLines) : std::begin(allLines);
-            const Line* end = noScf ? std::end(noScfLines) : std::end(allLines);
-            foldIntoLines(rates.pieces, begin, end);
-            each(begin, end, line);
-        } else {
-            foldIntoLines(rates.pieces, std::begin(allLines), std::end(allLines));
-            const jobdata::PriceTable& table =
-                category == jobdata::Category::MarketingIrregular ? prices.mmOtherParcelPrices : prices.mmParcelPrices;
-            const int offset = nonprofit ? 40 : 0;
-            each(std::begin(allLines), std::end(allLines), [&](const QString& level, const QString& entry) {
-                out.total += ratecalc(out.lines, rates, false, level, entry,
-                                      jobdata::priceEntry(table, 4 * entryRow(entry) + parcelColumn(level) + offset));
-            });
+        // Marketing Mail and Parcel Select Lightweight: one line per price level and entry.
+        const bool lightweight = mailing.category.isLightweight;
+        if (lightweight)
+            out.part = QStringLiteral("E");
+        else
+            out.part = category == jobdata::Category::MarketingMachinable ? QStringLiteral("I")
+                       : category == jobdata::Category::MarketingIrregular ? QStringLiteral("J")
+                                                                            : QStringLiteral("G");
+        out.heavy = !lightweight && jobdata::marketingByPound(category, settings);
+        const std::vector<jobdata::PriceLine>& lines = jobdata::priceLinesOf(category);
+        foldIntoLines(rates.pieces, lines);
+        for (const auto& line : lines) {
+            const auto& [level, entry] = line;
+            const jobdata::PiecePrice price = jobdata::piecePrice(prices, settings, category, out.heavy, line);
+            if (!out.heavy) {
+                out.total += ratecalc(out.lines, rates, false, level, entry, price.piece);
+            } else if (rates.permitImprint) {
+                const Amount lineTotal = ratecalc(out.lines, rates, false, level, entry, price.piece)
+                                         + ratecalc(out.lines, rates, true, level, entry, price.pound);
+                out.lines.append(QStringLiteral("0"), fixedText(lineTotal, 4), fixedText(lineTotal, 4));
+                out.total += lineTotal;
+            } else {
+                out.total += ratecalc(out.lines, rates, false, level, entry, jobdata::pcrate(price.piece, price.pound, rates.weight));
+            }
         }
     }
     out.lowestPiecePrice = rates.lowestPiecePrice;

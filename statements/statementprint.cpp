@@ -445,8 +445,8 @@ private:
         m_canvas.textOut(x, room.bottom() + 1 - m_canvas.RndTextHeight(text), text);
     }
 
-    // A value in its field: sized to the field's box and standing on its bottom, from the box's
-    // left; a check box's mark centred in the box.
+    // A value in its field: sized to the field's box and standing on its bottom, a little inside
+    // the box's left border; a check box's mark centred in the box.
     void atField(const QString& name, const QString& value, int shift = 0)
     {
         const std::optional<FieldBox> b = fieldBox(m_form, name);
@@ -455,9 +455,13 @@ private:
             return;
         const FieldSpec* spec = findField(m_form, name);
         const double size = m_canvas.fontSize();
-        const QRect room = fieldRoom(*b, shift);
+        const bool box = spec && spec->isBox();
+        QRect room = fieldRoom(*b, shift);
+        // A value starts two points inside its box, where it reads apart from the box's border.
+        if (!box)
+            room.setLeft(room.left() + m_g.scale.dx(1.5));
         const int width = fitInto(room, text, size);
-        const int x = spec && spec->isBox() ? room.left() + (room.width() - width) / 2 : room.left();
+        const int x = box ? room.left() + (room.width() - width) / 2 : room.left();
         onRoomBottom(room, x, text);
         m_canvas.setFontSize(size);
     }

@@ -78,7 +78,8 @@ TEST_F(Manifest, MarketingParcelsMailingIsWrittenRecordByRecord)
         {703, "MY ADDRESS LINE 1 MY ADDRESS LINE 2"}, {751, "CITY"}, {779, "ST"}, {781, "77001"}};
     // Postage: piece price of the level plus the pound price of the entry for half a pound,
     // rounded up to the next tenth of a cent: .599 + .663 x .5 = .9305; .692 + .905 x .5 = 1.1445;
-    // 1.340 + 1.150 x .5 = 1.915; an NDC package in a DSCF container has no price.
+    // 1.340 + 1.150 x .5 = 1.915; an NDC package in a DSCF container, for which the category has no
+    // line, pays what the statement charges it, the NDC price without entry: 1.006 + 1.150 x .5.
     const QByteArray expected = header + '\n'
         + recordOf(888, mailing,
                    {{3, "4207700112349300112345600000000019"}, {39, "001 "}, {47, "77001"}, {52, "1234"},
@@ -97,7 +98,7 @@ TEST_F(Manifest, MarketingParcelsMailingIsWrittenRecordByRecord)
         + '\n'
         + recordOf(888, mailing,
                    {{3, "4207700200009300112345600000000040"}, {39, "001 "}, {47, "77002"},
-                    {93, "990770026800712345600044"}, {318, "0000000"}, {373, "BM"}, {375, "S"}, {579, "BOB"},
+                    {93, "990770026800712345600044"}, {318, "0001581"}, {373, "BM"}, {375, "S"}, {579, "BOB"},
                     {627, "4 PINE LN"}})
         + '\n';
     EXPECT_EQ(pending(), expected);
@@ -503,21 +504,35 @@ TEST_F(Manifest, PostageOfEachClassLevelEntryAndWeight)
         {"MM parcels 3.4 oz: .599 + .905 x .2125", "0", "3", "0", "0", "3.4", "DNDC", "5D", 10, "77301", "0000792",
          "5D"},
         {"MM parcels nonprofit light", "0", "3", "1", "0", "3.3", "None", "NDC", 10, "77301", "0001106", "ND"},
-        {"MM other parcels light: one set", "0", "4", "0", "0", "3.3", "DSCF", "5D", 10, "77301", "0000739", "5D"},
-        {"MM machinable heavy at SCF: no price", "0", "4", "0", "0", "8", "DSCF", "SCF", 10, "77301", "0000000",
-         "3D"},
+        {"MM parcels 3.3001 oz: .599 + .905 x .2063", "0", "3", "0", "0", "3.3001", "DNDC", "5D", 10, "77301",
+         "0000786", "5D"},
+        {"MM irregular parcels light: the nonprofit set", "0", "4", "1", "1", "3.3", "DSCF", "5D", 10, "77301",
+         "0000739", "N5"},
+        {"MM irregular parcels 3.3001 oz: .626 + .549 x .2063", "0", "4", "1", "1", "3.3001", "DSCF", "5D", 10,
+         "77301", "0000740", "N5"},
+        {"MM machinable 1 oz: .626 + .549 x .0625", "0", "4", "1", "0", "1", "DSCF", "5D", 10, "77301", "0000661",
+         "N5"},
+        {"MM machinable 3.3 oz: .626 + .549 x .2063", "0", "4", "1", "0", "3.3", "DSCF", "5D", 10, "77301",
+         "0000740", "N5"},
+        {"MM machinable at SCF: the NDC price without entry, .912 + 1.057 x .5", "0", "4", "1", "0", "8", "DSCF",
+         "SCF", 10, "77301", "0001441", "NT"},
         {"MM irregular heavy: .788 + .549 x .5", "0", "4", "0", "1", "8", "DSCF", "SCF", 10, "77301", "0001063",
          "3D"},
         {"MM parcels nonprofit heavy: 1.246 + .941 x .5", "0", "3", "1", "0", "8", "None", "MNDC", 10, "77301",
          "0001717", "NM"},
-        {"MM no price for None at 5D", "0", "3", "0", "0", "8", "None", "5D", 10, "77301", "0000000", "5D"},
-        {"MM container without package level", "0", "3", "0", "0", "8", "None", "", 10, "77301", "0000000", "  "},
+        {"MM 5D without entry: the NDC price, 1.006 + 1.150 x .5", "0", "3", "0", "0", "8", "None", "5D", 10,
+         "77301", "0001581", "5D"},
+        {"MM container without package level: the NDC price", "0", "3", "0", "0", "8", "None", "", 10, "77301",
+         "0001581", "  "},
         {"FC 3.2 oz takes 4 oz", "1", "4", "0", "0", "3.2", "None", "", 10, "77301", "0002660", "SP"},
         {"FC 4.0 oz irregular", "1", "4", "0", "1", "4.0", "None", "", 10, "77301", "0002860", "SP"},
         {"FC 16 oz", "1", "4", "0", "0", "16", "None", "", 10, "77301", "0004940", "SP"},
-        {"PSLW 5 oz DNDC SCF", "4", "4", "0", "0", "5", "DNDC", "SCF", 10, "77301", "0002390", "DE"},
+        {"PSLW irregular 5 oz DNDC SCF", "4", "4", "0", "1", "5", "DNDC", "SCF", 10, "77301", "0002390", "DE"},
+        {"PSLW machinable 5 oz DNDC SCF: no SCF line, the NDC price", "4", "4", "0", "0", "5", "DNDC", "SCF", 10,
+         "77301", "0002710", "DE"},
         {"PSLW 4.5 oz takes 5 oz, DSCF 5D", "4", "4", "0", "0", "4.5", "DSCF", "5D", 10, "77301", "0001750", "DF"},
-        {"PSLW no price None SCF", "4", "4", "0", "0", "5", "None", "SCF", 10, "77301", "0000000", "DE"},
+        {"PSLW SCF without entry: the NDC price", "4", "4", "0", "0", "5", "None", "SCF", 10, "77301", "0003070",
+         "DE"},
         {"BPM 299 pieces not presorted", "3", "4", "0", "0", "24", "None", "", 299, "77301", "0002840", "NP"},
         {"BPM 300 pieces presorted: 1.469 + .334 x 1.5", "3", "4", "0", "0", "24", "None", "", 300, "77301",
          "0001970", "PR"},

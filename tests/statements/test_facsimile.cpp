@@ -3,10 +3,12 @@
 // picture and in a printed PDF read back with pdftotext.
 #include "printing/printingtest.h"
 #include "statements/facsimile.h"
+#include "statements/statementforms.h"
 #include "testsupport.h"
 
 #include <QDir>
 #include <QSet>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -193,6 +195,61 @@ TEST(Facsimile, TheFirstPagesTextsAreReadableAndClearOfEachOtherAndOfTheBoxes)
             }
         }
         EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+    }
+}
+
+// The caption of a group of boxes stands above all of them, clear of the line of any box's own
+// caption, so that a reader takes it for the title of the whole group.
+TEST(Facsimile, GroupCaptionsStandAboveAllTheirBoxes)
+{
+    struct Group {
+        const char* caption;
+        QStringList fields;
+    };
+    const Group groups[] = {
+        {"Processing category", {"cat_market", "cat_mach", "cat_irreg", "cat_parcel"}},
+        {"Type of postage", {"postage_imprint", "postage_precancel", "postage_meter"}},
+    };
+    struct Page {
+        FacsimilePage page;
+        StatementForm form;
+    };
+    const Page pages[] = {{FacsimilePage::Marketing1Regular, StatementForm::PS3602},
+                          {FacsimilePage::Marketing1Nonprofit, StatementForm::PS3602},
+                          {FacsimilePage::FirstClass1, StatementForm::PS3600},
+                          {FacsimilePage::PackageServices1, StatementForm::PS3605}};
+    for (const Page& p : pages) {
+        SCOPED_TRACE(statements::pictureName(p.page).toStdString());
+        printing::RecordingCanvas canvas({}, {90, 90});
+        canvas.beginDocument(QStringLiteral("page"));
+        statements::drawFacsimile(canvas, p.page, QRect(0, 0, statements::pageWidth, statements::pageHeight));
+        std::vector<printing::RecordedCall> texts;
+        for (const printing::RecordedCall& c : canvas.calls())
+            if (c.kind == printing::RecordedCall::Text)
+                texts.push_back(c);
+        for (const Group& g : groups) {
+            std::vector<const statements::FieldSpec*> boxes;
+            for (const QString& name : g.fields)
+                if (const statements::FieldSpec* f = statements::findField(p.form, name))
+                    boxes.push_back(f);
+            const auto caption = std::find_if(texts.begin(), texts.end(), [&](const printing::RecordedCall& c) {
+                return c.text == QLatin1String(g.caption);
+            });
+            if (boxes.empty() || caption == texts.end())
+                continue;
+            const QRect at = caption->rect;
+            for (const statements::FieldSpec* f : boxes) {
+                EXPECT_LE(at.bottom(), f->y) << g.caption << " stands below the box " << f->name;
+                // The box's own caption, to its right, is on another line than the group's.
+                const QString own = QString::fromUtf8(f->caption);
+                for (const printing::RecordedCall& t : texts) {
+                    if (t.text == own && t.rect.left() > f->x) {
+                        EXPECT_FALSE(t.rect.top() <= at.bottom() && at.top() <= t.rect.bottom())
+                            << g.caption << " stands on the line of \"" << own.toStdString() << "\"";
+                    }
+                }
+            }
+        }
     }
 }
 

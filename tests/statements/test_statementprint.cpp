@@ -30,6 +30,11 @@ double fieldX(double units)
 {
     return units * 0.8 * 577.0 / 612.0 + 18;
 }
+// A value starts two points inside the left border of its field's box.
+double valueX(double units)
+{
+    return fieldX(units) + 2;
+}
 double fieldY(double units)
 {
     return units * 0.8 * 751.0 / 792.0 + 18;
@@ -109,15 +114,15 @@ TEST_F(StatementPrint, MarketingParcelsPrintTheFormFieldsTotalsAndPriceLinesAtTh
     };
     const At checks[] = {
         // Page 1: the information file's values at the dialog fields.
-        {1, "Acme", fieldX(72), fieldY(111), false},
-        {1, "4417", fieldX(452), fieldY(282), false},
-        {1, "Pat", fieldX(356), fieldY(730), false},
+        {1, "Acme", valueX(72), fieldY(111), false},
+        {1, "4417", valueX(452), fieldY(282), false},
+        {1, "Pat", valueX(356), fieldY(730), false},
         {1, "X", fieldX(71) + 2, fieldY(251), false},   // permit imprint box, the mark centred in it
         {1, "X", fieldX(163) + 2, fieldY(335), false},  // NCOA
-        {1, "46", fieldX(384), fieldY(250), false},     // valid pieces
-        {1, "0.3125", fieldX(353), fieldY(316), false}, // 5/16 lb a piece, in pounds
-        {1, "14.3750", fieldX(349), fieldY(282), false},
-        {1, "3", fieldX(654), fieldY(252), false},      // three sacks
+        {1, "46", valueX(384), fieldY(250), false},     // valid pieces
+        {1, "0.3125", valueX(353), fieldY(316), false}, // 5/16 lb a piece, in pounds
+        {1, "14.3750", valueX(349), fieldY(282), false},
+        {1, "3", valueX(654), fieldY(252), false},      // three sacks
         // Money fields: the cents end two digit widths left of the field's right edge.
         {1, "$52.13", fieldX(674 + 65), fieldY(424), true},
         {1, "$52.13", fieldX(674 + 65), fieldY(508), true},
@@ -142,7 +147,7 @@ TEST_F(StatementPrint, MarketingParcelsPrintTheFormFieldsTotalsAndPriceLinesAtTh
     EXPECT_EQ(layoutText.count(QStringLiteral("Zelmoro Version 3.1.1 - Released Nov. 2018 Facsimile")), 2);
     EXPECT_TRUE(pdfs()[0].contains(QStringLiteral("Job 77 Postage Statement"))) << pdfs()[0].toStdString();
     // Permit imprint: no affixed postage and no permit due line.
-    EXPECT_FALSE(placed(words, 1, QStringLiteral("1234"), fieldX(172), fieldY(504), false));
+    EXPECT_FALSE(placed(words, 1, QStringLiteral("1234"), valueX(172), fieldY(504), false));
 }
 
 TEST_F(StatementPrint, PageRangeLeavesOutPagesButKeepsTheirValues)
@@ -176,11 +181,11 @@ TEST_F(StatementPrint, MeterWithNeitherPriceAffixedPrintsTheAffixedPostageAndPer
     statements::pstate(mailing, context, nullptr);
     const std::vector<Word> words = printed(2);
     EXPECT_TRUE(placed(words, 1, QStringLiteral("$12.43"), fieldX(739), fieldY(424), true)) << dump(words, 1).toStdString();
-    EXPECT_TRUE(placed(words, 1, QStringLiteral("10"), fieldX(425), fieldY(448), false));
-    EXPECT_TRUE(placed(words, 1, QStringLiteral("0.10"), fieldX(503), fieldY(448), false));
+    EXPECT_TRUE(placed(words, 1, QStringLiteral("10"), valueX(425), fieldY(448), false));
+    EXPECT_TRUE(placed(words, 1, QStringLiteral("0.10"), valueX(503), fieldY(448), false));
     EXPECT_TRUE(placed(words, 1, QStringLiteral("$1.00"), fieldX(739), fieldY(445), true));
     EXPECT_TRUE(placed(words, 1, QStringLiteral("$11.43"), fieldX(739), fieldY(508), true));
-    EXPECT_TRUE(placed(words, 1, QStringLiteral("9876"), fieldX(172), fieldY(504), false));
+    EXPECT_TRUE(placed(words, 1, QStringLiteral("9876"), valueX(172), fieldY(504), false));
     // Light parcels by meter: amounts with 3 decimals, rows from line 1.
     EXPECT_TRUE(placed(words, 2, QStringLiteral("12.430"), fixedX(549), fixedX(144), true)) << dump(words, 2).toStdString();
     EXPECT_TRUE(placed(words, 2, QStringLiteral("$12.430"), fixedX(549), fixedX(447), true));
@@ -197,7 +202,7 @@ TEST_F(StatementPrint, ExtraServicesGetAPageOfTheirOwn)
     const std::vector<Word> words = printed(3);
     // Page 1: 27.90 postage and 85.50 services; Form 3600 counts trays too.
     EXPECT_TRUE(placed(words, 1, QStringLiteral("$113.40"), fieldX(670 + 66), fieldY(432), true)) << dump(words, 1).toStdString();
-    EXPECT_TRUE(placed(words, 1, QStringLiteral("1"), fieldX(660), fieldY(255), false));
+    EXPECT_TRUE(placed(words, 1, QStringLiteral("1"), valueX(660), fieldY(255), false));
     EXPECT_TRUE(placed(words, 2, QStringLiteral("2.79"), fixedX(187), fixedX(131), true)) << dump(words, 2).toStdString();
     EXPECT_TRUE(placed(words, 2, QStringLiteral("$27.9000"), fixedX(549), fixedX(331), true));
     EXPECT_TRUE(placed(words, 3, QStringLiteral("8.55"), fixedX(272), fixedX(243), true)) << dump(words, 3).toStdString();
@@ -223,9 +228,9 @@ TEST_F(StatementPrint, AnEmptyOrZeroPermitNumberTakesThePermitOfTheLabels)
         prompts().queue(QStringLiteral("OK"));
         statements::pstate(mailing, context, nullptr);
         const std::vector<Word> words = printed(2);
-        EXPECT_TRUE(placed(words, 1, QStringLiteral("5521"), fieldX(452), fieldY(282), false)) << dump(words, 1).toStdString();
+        EXPECT_TRUE(placed(words, 1, QStringLiteral("5521"), valueX(452), fieldY(282), false)) << dump(words, 1).toStdString();
         for (const Word& w : words)
-            EXPECT_FALSE(w.page == 1 && w.text == u"0" && std::abs(w.xMin - fieldX(452)) < 1.5) << "permit no. 0";
+            EXPECT_FALSE(w.page == 1 && w.text == u"0" && std::abs(w.xMin - valueX(452)) < 1.5) << "permit no. 0";
     }
 }
 
@@ -237,8 +242,8 @@ TEST_F(StatementPrint, BoundPrintedMatterKeepsTheWholePoundsOfItsPieceWeight)
     prompts().queue(QStringLiteral("OK"));
     statements::pstate(mailing, context, nullptr);
     const std::vector<Word> words = printed(2);
-    EXPECT_TRUE(placed(words, 1, QStringLiteral("1.2500"), fieldX(408), fieldY(315), false)) << dump(words, 1).toStdString();
-    EXPECT_TRUE(placed(words, 1, QStringLiteral("12.5000"), fieldX(346), fieldY(290), false));
+    EXPECT_TRUE(placed(words, 1, QStringLiteral("1.2500"), valueX(408), fieldY(315), false)) << dump(words, 1).toStdString();
+    EXPECT_TRUE(placed(words, 1, QStringLiteral("12.5000"), valueX(346), fieldY(290), false));
     EXPECT_TRUE(placed(words, 1, QStringLiteral("x"), fieldX(207) + 2, fieldY(346), false));  // both
     EXPECT_TRUE(placed(words, 1, QStringLiteral("$29.13"), fieldX(662 + 70), fieldY(390), true));
     EXPECT_TRUE(placed(words, 2, QStringLiteral("2.620"), fixedX(150), fixedX(131), true)) << dump(words, 2).toStdString();
