@@ -56,6 +56,7 @@ protected:
 
     void TearDown() override
     {
+        platform::refuseHttpSettingForTests(0);
         shipping::setUploadEndpoint(shipping::defaultUploadEndpoint());
         server.reset();
         platform::timings() = savedTimings;
