@@ -141,6 +141,8 @@ public:
     }
 
     qint64 length() const { return m_body.head.size() + m_fileSize + m_body.tail.size(); }
+    // Whether the transfer took any of the body: from then on the server may hold the file.
+    bool handedAny() const { return m_at > 0; }
 
     // Fills up to `room` bytes; 0 at the end, CURL_READFUNC_ABORT when the file fails.
     size_t read(char* into, size_t room)
@@ -255,23 +257,34 @@ HttpAnswer::Failure failureOf(CURLcode code)
     switch (code) {
     case CURLE_OPERATION_TIMEDOUT:
         return HttpAnswer::Failure::Timeout;
-    case CURLE_SSL_CONNECT_ERROR:
-    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_PEER_FAILED_VERIFICATION:  // not signed by a trusted authority, or made out for another host
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+        return HttpAnswer::Failure::Certificate;
+    case CURLE_FAILED_INIT:
+    case CURLE_NOT_BUILT_IN:
+    case CURLE_UNKNOWN_OPTION:
+    case CURLE_BAD_FUNCTION_ARGUMENT:
+    case CURLE_OUT_OF_MEMORY:
+    case CURLE_SSL_ENGINE_NOTFOUND:
+    case CURLE_SSL_ENGINE_SETFAILED:
+    case CURLE_SSL_ENGINE_INITFAILED:
     case CURLE_SSL_CERTPROBLEM:
     case CURLE_SSL_CIPHER:
     case CURLE_SSL_CACERT_BADFILE:
-    case CURLE_SSL_ISSUER_ERROR:
-    case CURLE_SSL_INVALIDCERTSTATUS:
-    case CURLE_SSL_ENGINE_INITFAILED:
-    case CURLE_USE_SSL_FAILED:
-        return HttpAnswer::Failure::Tls;
+        return HttpAnswer::Failure::Setup;
     case CURLE_WEIRD_SERVER_REPLY:
     case CURLE_UNSUPPORTED_PROTOCOL:  // bytes that are no HTTP answer
         return HttpAnswer::Failure::Unreadable;
     default:
+        // Refused, not found, reset, closed, or a handshake that broke off.
         return HttpAnswer::Failure::Connection;
     }
 }
+
+// The setting libcurl is made to refuse, for tests; 0 for none.
+std::atomic<int> refusedSetting = 0;
 
 // One request and what came of it.
 struct Reply {
@@ -280,6 +293,8 @@ struct Reply {
 };
 
 // One request on a connection of its own: the transfer's handle, its headers and what it read.
+// A setting libcurl refuses (a library too old to know it, a value it will not take) leaves the
+// request unusable: it is never sent with a setting missing, least of all one that keeps it safe.
 class Request {
 public:
     // `authorization` is empty or the value of the Authorization header; `authorities` the extra
@@ -289,53 +304,73 @@ public:
         : m_easy(curl().easy_init()), m_url(url.toEncoded())
     {
         const Curl& lib = curl();
+        if (!m_easy) {
+            m_setupError = QStringLiteral("the HTTPS library libcurl could not make a transfer");
+            return;
+        }
         QList<QByteArray> lines = {"Content-Type: multipart/form-data; boundary=" + boundary, "Connection: close",
                                    "Expect:"};
         if (!authorization.isEmpty())
             lines.append("Authorization: " + authorization);
-        for (const QByteArray& line : lines)
-            m_headers = lib.slist_append(m_headers, line.constData());
+        for (const QByteArray& line : lines) {
+            // On failure libcurl leaves the list as it was, which the destructor frees.
+            curl_slist* longer = lib.slist_append(m_headers, line.constData());
+            if (!longer) {
+                m_setupError = QStringLiteral("the HTTPS library libcurl could not hold the request's headers");
+                return;
+            }
+            m_headers = longer;
+        }
         m_authorities = {authorities.data(), size_t(authorities.size()), CURL_BLOB_NOCOPY};
+#define ZELMORO_SET(option, value) set(option, #option, value)
+        // The error buffer first, so that any later failure is described in it.
+        ZELMORO_SET(CURLOPT_ERRORBUFFER, m_error);
         // HTTPS and HTTP/1.1 only, straight to the server, no redirect followed. A fresh
         // connection with no TLS session of an earlier one, closed after the answer: no
         // connection is shared, so the transfer never has a reason to send the request again.
-        lib.easy_setopt(m_easy, CURLOPT_URL, m_url.constData());
-        lib.easy_setopt(m_easy, CURLOPT_PROTOCOLS_STR, "https");
-        lib.easy_setopt(m_easy, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
-        lib.easy_setopt(m_easy, CURLOPT_PROXY, "");
-        lib.easy_setopt(m_easy, CURLOPT_FOLLOWLOCATION, 0L);
-        lib.easy_setopt(m_easy, CURLOPT_FRESH_CONNECT, 1L);
-        lib.easy_setopt(m_easy, CURLOPT_FORBID_REUSE, 1L);
-        lib.easy_setopt(m_easy, CURLOPT_SSL_SESSIONID_CACHE, 0L);
-        lib.easy_setopt(m_easy, CURLOPT_NOSIGNAL, 1L);
-        lib.easy_setopt(m_easy, CURLOPT_SSL_VERIFYPEER, 1L);
-        lib.easy_setopt(m_easy, CURLOPT_SSL_VERIFYHOST, 2L);
+        ZELMORO_SET(CURLOPT_URL, m_url.constData());
+        ZELMORO_SET(CURLOPT_PROTOCOLS_STR, "https");
+        ZELMORO_SET(CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
+        ZELMORO_SET(CURLOPT_PROXY, "");
+        ZELMORO_SET(CURLOPT_FOLLOWLOCATION, 0L);
+        ZELMORO_SET(CURLOPT_FRESH_CONNECT, 1L);
+        ZELMORO_SET(CURLOPT_FORBID_REUSE, 1L);
+        ZELMORO_SET(CURLOPT_SSL_SESSIONID_CACHE, 0L);
+        ZELMORO_SET(CURLOPT_NOSIGNAL, 1L);
+        ZELMORO_SET(CURLOPT_SSL_VERIFYPEER, 1L);
+        ZELMORO_SET(CURLOPT_SSL_VERIFYHOST, 2L);
         if (!authorities.isEmpty())
-            lib.easy_setopt(m_easy, CURLOPT_CAINFO_BLOB, &m_authorities);
-        lib.easy_setopt(m_easy, CURLOPT_TIMEOUT_MS, long(std::max<qint64>(1, timeoutMs)));
-        lib.easy_setopt(m_easy, CURLOPT_USERAGENT, "Zelmoro");
-        lib.easy_setopt(m_easy, CURLOPT_HTTPHEADER, m_headers);
-        lib.easy_setopt(m_easy, CURLOPT_POST, 1L);
-        lib.easy_setopt(m_easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.length()));
-        lib.easy_setopt(m_easy, CURLOPT_READFUNCTION, readBody);
-        lib.easy_setopt(m_easy, CURLOPT_READDATA, &body);
-        lib.easy_setopt(m_easy, CURLOPT_HEADERFUNCTION, readHeaderLine);
-        lib.easy_setopt(m_easy, CURLOPT_HEADERDATA, &m_head);
-        lib.easy_setopt(m_easy, CURLOPT_WRITEFUNCTION, refuseBody);
-        lib.easy_setopt(m_easy, CURLOPT_ERRORBUFFER, m_error);
+            ZELMORO_SET(CURLOPT_CAINFO_BLOB, &m_authorities);
+        ZELMORO_SET(CURLOPT_TIMEOUT_MS, long(std::max<qint64>(1, timeoutMs)));
+        ZELMORO_SET(CURLOPT_USERAGENT, "Zelmoro");
+        ZELMORO_SET(CURLOPT_HTTPHEADER, m_headers);
+        ZELMORO_SET(CURLOPT_POST, 1L);
+        ZELMORO_SET(CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.length()));
+        ZELMORO_SET(CURLOPT_READFUNCTION, readBody);
+        ZELMORO_SET(CURLOPT_READDATA, &body);
+        ZELMORO_SET(CURLOPT_HEADERFUNCTION, readHeaderLine);
+        ZELMORO_SET(CURLOPT_HEADERDATA, &m_head);
+        ZELMORO_SET(CURLOPT_WRITEFUNCTION, refuseBody);
+#undef ZELMORO_SET
     }
     ~Request()
     {
-        curl().easy_cleanup(m_easy);
+        if (m_easy)
+            curl().easy_cleanup(m_easy);
         curl().slist_free_all(m_headers);
     }
     Request(const Request&) = delete;
     Request& operator=(const Request&) = delete;
 
     CURL* handle() const { return m_easy; }
+    // Why the request cannot be sent; empty when it can.
+    const QString& setupError() const { return m_setupError; }
 
-    // What came of the request that ended with `code`.
-    Reply reply(CURLcode code, const BodyReader& body, bool cancelled) const
+    // What came of the request whose transfer ended with `code`. `transferError` is not empty when
+    // libcurl's transfer machinery itself failed (the request then counts as broken off, or as not
+    // made when `started` is false).
+    Reply reply(CURLcode code, const QString& transferError, bool started, const BodyReader& body,
+                bool cancelled) const
     {
         Reply reply;
         HttpAnswer& answer = reply.answer;
@@ -344,6 +379,12 @@ public:
             answer.status = m_head.status;
             answer.reason = m_head.reason;
             reply.asksForBasicLogin = m_head.asksForBasicLogin;
+            return reply;
+        }
+        answer.fileMayHaveArrived = body.handedAny();
+        if (!m_setupError.isEmpty() || !started) {
+            answer.failure = HttpAnswer::Failure::Setup;
+            answer.errorString = m_setupError.isEmpty() ? transferError : m_setupError;
         } else if (m_head.unreadable()) {
             answer.failure = HttpAnswer::Failure::Unreadable;
         } else if (!body.fileError.isEmpty()) {
@@ -351,20 +392,39 @@ public:
             answer.errorString = body.fileError;
         } else if (cancelled) {
             answer.failure = HttpAnswer::Failure::Cancelled;
+        } else if (!transferError.isEmpty()) {
+            answer.failure = HttpAnswer::Failure::Connection;
+            answer.errorString = transferError;
         } else {
             answer.failure = failureOf(code);
+            answer.curlCode = int(code);
             answer.errorString = QString::fromUtf8(m_error[0] ? m_error : curl().easy_strerror(code)).trimmed();
         }
         return reply;
     }
 
 private:
+    // Sets one option; the first one refused is remembered and the rest are not set.
+    template <typename T>
+    void set(CURLoption option, const char* name, T value)
+    {
+        if (!m_setupError.isEmpty())
+            return;
+        const CURLcode code = refusedSetting == int(option) ? CURLE_UNKNOWN_OPTION
+                                                            : curl().easy_setopt(m_easy, option, value);
+        if (code != CURLE_OK)
+            m_setupError = QStringLiteral("the HTTPS library libcurl refused the setting %1 (error %2)")
+                               .arg(QLatin1String(name))
+                               .arg(int(code));
+    }
+
     CURL* m_easy;
     QByteArray m_url;
     curl_slist* m_headers = nullptr;
     curl_blob m_authorities{};
     AnswerHead m_head;
     char m_error[CURL_ERROR_SIZE] = {};
+    QString m_setupError;
 };
 
 } // namespace
@@ -388,8 +448,10 @@ struct HttpExchange::Transfers {
     {
         if (!multi) {
             Reply reply;
-            reply.answer.failure = HttpAnswer::Failure::Connection;
-            reply.answer.errorString = curl().error;
+            reply.answer.failure = HttpAnswer::Failure::Setup;
+            reply.answer.errorString = curl().error.isEmpty()
+                                           ? QStringLiteral("the HTTPS library libcurl could not make a transfer")
+                                           : curl().error;
             return reply;
         }
         const qint64 left = deadline.remainingTime();
@@ -399,30 +461,53 @@ struct HttpExchange::Transfers {
             return reply;
         }
         const Request request(post.url, body, boundary, authorization, authorities, left);
-        const CURLcode code = perform(request.handle(), cancelled);
-        return request.reply(code, body, cancelled);
+        if (!request.setupError().isEmpty())
+            return request.reply(CURLE_OK, {}, false, body, false);
+        CURLcode code = CURLE_OK;
+        QString transferError;
+        const bool started = perform(request.handle(), cancelled, code, transferError);
+        return request.reply(code, transferError, started, body, cancelled);
     }
 
-    // Drives the transfer until it ends or the exchange is cancelled.
-    CURLcode perform(CURL* easy, const std::atomic<bool>& cancelled)
+    // Drives the transfer until it ends or the exchange is cancelled: `code` is the transfer's
+    // result, `error` says why libcurl's transfer machinery failed, if it did. False when the
+    // transfer could not even be started.
+    bool perform(CURL* easy, const std::atomic<bool>& cancelled, CURLcode& code, QString& error)
     {
-        curl().multi_add_handle(multi, easy);
-        CURLcode code = CURLE_OK;
+        const Curl& lib = curl();
+        const CURLMcode added = lib.multi_add_handle(multi, easy);
+        if (added != CURLM_OK) {
+            error = QStringLiteral("the HTTPS library libcurl could not start the transfer (error %1)").arg(int(added));
+            return false;
+        }
         for (bool done = false; !done && !cancelled;) {
             int running = 0;
-            curl().multi_perform(multi, &running);
+            const CURLMcode performed = lib.multi_perform(multi, &running);
+            if (performed != CURLM_OK) {
+                error = QStringLiteral("the HTTPS library libcurl failed during the transfer (error %1)")
+                            .arg(int(performed));
+                break;
+            }
             int queued = 0;
-            while (CURLMsg* message = curl().multi_info_read(multi, &queued)) {
+            while (CURLMsg* message = lib.multi_info_read(multi, &queued)) {
                 if (message->msg == CURLMSG_DONE) {
                     code = message->data.result;
                     done = true;
                 }
             }
-            if (!done)
-                curl().multi_poll(multi, nullptr, 0, 1000, nullptr);
+            if (done)
+                break;
+            const CURLMcode polled = lib.multi_poll(multi, nullptr, 0, 1000, nullptr);
+            if (polled != CURLM_OK) {
+                error = QStringLiteral("the HTTPS library libcurl failed while it waited for the server (error %1)")
+                            .arg(int(polled));
+                break;
+            }
         }
-        curl().multi_remove_handle(multi, easy);
-        return code;
+        // Fails only for a handle that is not in the transfer machinery, and the cleanup of the
+        // easy handle takes it out in any case: the outcome stands either way.
+        [[maybe_unused]] const CURLMcode removed = lib.multi_remove_handle(multi, easy);
+        return true;
     }
 
     CURLM* multi;
@@ -450,8 +535,15 @@ void HttpExchange::start()
 void HttpExchange::cancel()
 {
     m_cancelled = true;
-    if (m_transfers->multi)
-        curl().multi_wakeup(m_transfers->multi);
+    // A wakeup that fails leaves the transfer to notice at its next look, within a second.
+    if (m_transfers->multi) {
+        [[maybe_unused]] const CURLMcode woken = curl().multi_wakeup(m_transfers->multi);
+    }
+}
+
+void refuseHttpSettingForTests(int curlOption)
+{
+    refusedSetting = curlOption;
 }
 
 void HttpExchange::run()

@@ -42,19 +42,28 @@ struct HttpPost {
 
 struct HttpAnswer {
     enum class Failure {
-        None,        // a status line was read
-        Timeout,     // no final status line before the deadline
-        Tls,         // no secure connection (a certificate not trusted, a failed handshake): nothing was sent
-        Connection,  // refused, not found, or broken before the status line
-        Unreadable,  // the server answered something that is no HTTP status line
-        File,        // the file to send could not be read
-        Cancelled,   // the user stopped the exchange before its final status line
+        None,         // a status line was read
+        Timeout,      // no final status line before the deadline
+        Certificate,  // the server's certificate is not trusted or not made out for its host: nothing was sent
+        Connection,   // not made, broken before the status line, or a handshake that failed
+        Unreadable,   // the server answered something that is no HTTP status line
+        File,         // the file to send could not be read
+        Cancelled,    // the user stopped the exchange before its final status line
+        Setup,        // libcurl is missing or refused a setting: nothing was sent
     };
     int status = 0;     // the status of the final status line; 0 when none was read
     QByteArray reason;  // its reason phrase, printable ASCII, at most 100 characters
     Failure failure = Failure::None;
-    QString errorString;  // the transfer's words for a Tls, Connection or File failure
+    // Without a status line: whether any byte of the request's body was handed to the transfer, so
+    // that the server may hold the whole file although no answer told what it did with it.
+    bool fileMayHaveArrived = false;
+    int curlCode = 0;     // libcurl's code for the failure; 0 when it is none of libcurl's
+    QString errorString;  // the transfer's words for the failure, for a log; never searched
 };
+
+// Makes every later exchange meet libcurl refusing one setting, as a libcurl too old to know it
+// does (0 lets every setting through again). For tests: each setting's result must be checked.
+void refuseHttpSettingForTests(int curlOption);
 
 // The most of an answer that is read: the status line and headers of any real answer fit.
 inline constexpr qint64 largestAnswerHead = 64 * 1024;

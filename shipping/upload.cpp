@@ -64,32 +64,6 @@ QString twoDigits(int n)
     return QString::number(n).rightJustified(2, u'0');
 }
 
-// The words the message step looks for, for an answer that is not USPS's status: a broken
-// connection reads as a socket error, which becomes the advice to check the connection.
-QString failureText(const platform::HttpAnswer& answer)
-{
-    using Failure = platform::HttpAnswer::Failure;
-    switch (answer.failure) {
-    case Failure::Timeout:
-        return QStringLiteral("Sorry, USPS did not answer in time, so your file may not have arrived. "
-                              "Please try again later.");
-    case Failure::Tls:
-        return QStringLiteral("Sorry, a secure connection to USPS could not be made (%1), so your file was "
-                              "not sent.")
-            .arg(answer.errorString);
-    case Failure::Unreadable:
-        return unreadableAnswerMessage;
-    case Failure::File:
-        return QStringLiteral("The file could not be read: %1").arg(answer.errorString);
-    case Failure::Cancelled:
-        return uploadCancelledMessage;
-    case Failure::Connection:
-    case Failure::None:
-        break;
-    }
-    return QStringLiteral("Socket error: ") + answer.errorString;
-}
-
 // The window shown while a manifest is on its way: what is sent, and Cancel, which stops the
 // exchange (so do Escape and closing the window); it closes when the exchange has finished.
 class UploadWait : public QDialog {
@@ -199,39 +173,59 @@ PostOutcome postManifest(const QString& fileName, const QString& user, const QSt
     const platform::HttpAnswer answer = answerWhileWaiting(exchange, fileName, post.timeoutMs, parent);
     PostOutcome outcome;
     outcome.cancelled = answer.failure == platform::HttpAnswer::Failure::Cancelled;
-    if (answer.status >= 200 && answer.status < 300)
-        outcome.accepted = true;
-    else if (answer.status != 0)
-        outcome.error = QStringLiteral("USPS answered HTTP %1 %2.")
-                            .arg(answer.status)
-                            .arg(QString::fromLatin1(answer.reason))
-                            .replace(QStringLiteral(" ."), QStringLiteral("."));
-    else
-        outcome.error = failureText(answer);
+    outcome.accepted = answer.status >= 200 && answer.status < 300;
+    if (!outcome.accepted)
+        outcome.message = uploadFailureMessage(answer);
     return outcome;
 }
 
-QString uploadErrorMessage(const QString& error)
+QString uploadFailureMessage(const platform::HttpAnswer& answer)
 {
-    QString text = error;
-    if (text.contains(QStringLiteral("400")))
-        text = QStringLiteral("Your file was not accepted by USPS due to a message validation error. Please contact "
-                              "Zelmoro Software for help.");
-    if (text.contains(QStringLiteral("401")))
-        text = QStringLiteral("Your file was not accepted by USPS because the user name or password is incorrect. "
-                              "Please correct and try again.");
-    if (text.contains(QStringLiteral("404")))
-        text = QStringLiteral("Your file was not accepted by USPS due to a resources not found error. Please "
-                              "contact Zelmoro Software for help.");
-    if (text.contains(QStringLiteral("500")))
-        text = QStringLiteral("Your file was not accepted by USPS due to a server problem at USPS.  Please try again "
-                              "later. Contact USPS support for the Business Customer Gateway if this problem "
-                              "continues.");
-    if (text.toUpper().contains(QStringLiteral("SOCKET")))
-        text = QStringLiteral("Sorry, your file could not be sent. Make sure your computer is connected to the "
-                              "Internet. If it is, make sure your firewall is not preventing the file from being "
-                              "sent.");
-    return text;
+    using Failure = platform::HttpAnswer::Failure;
+    if (answer.status != 0) {
+        switch (answer.status) {
+        case 400:
+            return QStringLiteral("Your file was not accepted by USPS due to a message validation error. Please "
+                                  "contact Zelmoro Software for help.");
+        case 401:
+            return QStringLiteral("Your file was not accepted by USPS because the user name or password is "
+                                  "incorrect. Please correct and try again.");
+        case 404:
+            return QStringLiteral("Your file was not accepted by USPS due to a resources not found error. Please "
+                                  "contact Zelmoro Software for help.");
+        case 500:
+            return QStringLiteral("Your file was not accepted by USPS due to a server problem at USPS.  Please try "
+                                  "again later. Contact USPS support for the Business Customer Gateway if this "
+                                  "problem continues.");
+        default:
+            return QStringLiteral("USPS answered HTTP %1 %2.")
+                .arg(answer.status)
+                .arg(QString::fromLatin1(answer.reason))
+                .replace(QStringLiteral(" ."), QStringLiteral("."));
+        }
+    }
+    switch (answer.failure) {
+    case Failure::Cancelled:
+        return uploadCancelledMessage;
+    case Failure::Setup:
+        return QStringLiteral("Sorry, your file was not sent: %1. Please contact Zelmoro Software for help.")
+            .arg(answer.errorString);
+    case Failure::File:
+        return QStringLiteral("The file could not be read: %1").arg(answer.errorString);
+    case Failure::Certificate:
+        return QStringLiteral("Sorry, a secure connection to USPS could not be made: the server's certificate is "
+                              "not trusted or is made out for another server. Your file was not sent.");
+    case Failure::Timeout:
+    case Failure::Connection:
+    case Failure::Unreadable:
+    case Failure::None:
+        break;
+    }
+    // Once any of the file went out, USPS may hold it whatever became of the connection: sending it
+    // again on the word that it was not sent would give USPS the mailing twice.
+    if (answer.fileMayHaveArrived)
+        return answer.failure == Failure::Timeout ? noAnswerInTimeMessage : unreadableAnswerMessage;
+    return notConnectedMessage;
 }
 
 // ---- the window ----
@@ -444,7 +438,7 @@ void TPostssfDlog::postSsfFile(const QString& fileName)
     if (outcome.cancelled)
         jobdata::addStatusLine(QStringLiteral("Upload Cancelled"));
     if (!outcome.accepted) {
-        platform::warning(uploadErrorMessage(outcome.error));
+        platform::warning(outcome.message);
         return;
     }
     platform::information(acceptedMessage);

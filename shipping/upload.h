@@ -4,6 +4,7 @@
 // window that asks for the login, the environment and the date of mailing.
 #include "jobdata/mailing.h"
 #include "jobdata/settings.h"
+#include "platform/http.h"
 
 #include <QDate>
 #include <QDialog>
@@ -48,7 +49,7 @@ QString writeDatedCopy(const jobdata::Mailing& mailing, const QDate& date, const
 struct PostOutcome {
     bool accepted = false;   // USPS answered with a 2xx status
     bool cancelled = false;  // the user stopped the upload before USPS's final answer
-    QString error;           // what went wrong, in the words the message step looks for; empty when accepted
+    QString message;         // what the user is told; empty when accepted
 };
 // Posts the file (in the support folder) as a multipart form: "environment" ("PROD" for 0, "TEM"
 // for 1), "filename" and the file part "multipartFile". The file goes out in one request (a
@@ -62,14 +63,24 @@ PostOutcome postManifest(const QString& fileName, const QString& user, const QSt
 inline const QString uploadCancelledMessage = QStringLiteral(
     "The upload was cancelled. If your file had already gone out, USPS may have it: please look for it on the "
     "Parcel Data Exchange of the USPS Business Customer Gateway before you send it again.");
-// What the user is told when USPS's answer cannot be read: it may have taken the file, so it is
-// not sent again by itself.
+// What the user is told when the file may have reached USPS but no answer says what USPS did with
+// it: it is not to be sent again before the user has looked.
+inline const QString noAnswerInTimeMessage = QStringLiteral(
+    "Sorry, USPS did not answer in time, so Zelmoro cannot tell whether your file was accepted. Please look for "
+    "it on the Parcel Data Exchange of the USPS Business Customer Gateway before you send it again.");
 inline const QString unreadableAnswerMessage = QStringLiteral(
-    "Sorry, the answer from USPS could not be read, so Zelmoro cannot tell whether your file was accepted. "
-    "Please look for it on the Parcel Data Exchange of the USPS Business Customer Gateway before you send it "
-    "again.");
-// The message the user sees for an error text of postManifest.
-QString uploadErrorMessage(const QString& error);
+    "Sorry, the connection to USPS broke off or its answer could not be read after your file went out, so "
+    "Zelmoro cannot tell whether your file was accepted. Please look for it on the Parcel Data Exchange of the "
+    "USPS Business Customer Gateway before you send it again.");
+// What the user is told when nothing of the file reached USPS because no connection could be made
+// or it broke off before the file went out.
+inline const QString notConnectedMessage = QStringLiteral(
+    "Sorry, your file could not be sent. Make sure your computer is connected to the Internet. If it is, make "
+    "sure your firewall is not preventing the file from being sent.");
+// The message the user sees for an answer that is no acceptance. It is chosen by the kind of
+// failure and the HTTP status alone; the transfer's own words (which hold port numbers and
+// milliseconds) are never searched for a status.
+QString uploadFailureMessage(const platform::HttpAnswer& answer);
 
 inline const QString acceptedMessage = QStringLiteral(
     "Your file has been accepted by USPS.\r\rYou can check for a response file from USPS on the Customer "

@@ -82,6 +82,10 @@ TestCertificates makeTestCertificates()
     ext.open(QIODevice::WriteOnly);
     ext.write("basicConstraints=CA:FALSE\nsubjectAltName=IP:127.0.0.1\nextendedKeyUsage=serverAuth\n");
     ext.close();
+    QFile otherExt(d + QStringLiteral("/other.ext"));
+    otherExt.open(QIODevice::WriteOnly);
+    otherExt.write("basicConstraints=CA:FALSE\nsubjectAltName=DNS:pdx.example.com\nextendedKeyUsage=serverAuth\n");
+    otherExt.close();
     const QList<QStringList> steps = {
         {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "ca.key", "-out", "ca.pem", "-days", "2",
          "-subj", "/CN=Exchange Test CA", "-addext", "basicConstraints=critical,CA:TRUE",
@@ -90,6 +94,13 @@ TestCertificates makeTestCertificates()
          "/CN=127.0.0.1"},
         {"x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-CAcreateserial", "-out",
          "server.pem", "-days", "2", "-extfile", "server.ext"},
+        // The same key, made out by the same authority for another host name.
+        {"req", "-new", "-key", "server.key", "-out", "other.csr", "-subj", "/CN=pdx.example.com"},
+        {"x509", "-req", "-in", "other.csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-CAcreateserial", "-out",
+         "other.pem", "-days", "2", "-extfile", "other.ext"},
+        // The same key, for 127.0.0.1, signed by itself.
+        {"x509", "-req", "-in", "server.csr", "-signkey", "server.key", "-out", "self.pem", "-days", "2", "-extfile",
+         "server.ext"},
     };
     for (const QStringList& step : steps) {
         out.error = openssl(d, step);
@@ -98,16 +109,37 @@ TestCertificates makeTestCertificates()
     }
     out.ca = QSslCertificate(readAll(d + QStringLiteral("/ca.pem")));
     out.server = QSslCertificate(readAll(d + QStringLiteral("/server.pem")));
+    out.otherHost = QSslCertificate(readAll(d + QStringLiteral("/other.pem")));
+    out.selfSigned = QSslCertificate(readAll(d + QStringLiteral("/self.pem")));
     out.serverKey = QSslKey(readAll(d + QStringLiteral("/server.key")), QSsl::Rsa);
-    if (out.ca.isNull() || out.server.isNull() || out.serverKey.isNull())
+    if (out.ca.isNull() || out.server.isNull() || out.otherHost.isNull() || out.selfSigned.isNull()
+        || out.serverKey.isNull())
         out.error = QStringLiteral("the certificates openssl made could not be read");
     return out;
 }
 
-ExchangeServer::ExchangeServer(const TestCertificates& certificates)
+void ExchangeServer::Listener::incomingConnection(qintptr descriptor)
 {
+    if (*behaviour != Behaviour::DropAtConnect && *behaviour != Behaviour::StallAtConnect) {
+        QSslServer::incomingConnection(descriptor);
+        return;
+    }
+    // A plain socket, which never starts the handshake: dropped at once, or held until the server goes.
+    auto* socket = new QTcpSocket(this);
+    socket->setSocketDescriptor(descriptor);
+    if (*behaviour == Behaviour::DropAtConnect) {
+        socket->abort();
+        socket->deleteLater();
+    }
+}
+
+ExchangeServer::ExchangeServer(const TestCertificates& certificates, Identity identity)
+{
+    m_server.behaviour = &m_behaviour;
     QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
-    conf.setLocalCertificate(certificates.server);
+    conf.setLocalCertificate(identity == Identity::OtherHost    ? certificates.otherHost
+                             : identity == Identity::SelfSigned ? certificates.selfSigned
+                                                                : certificates.server);
     conf.setPrivateKey(certificates.serverKey);
     conf.setPeerVerifyMode(QSslSocket::VerifyNone);  // the server asks no certificate of its clients
     m_server.setSslConfiguration(conf);
@@ -247,8 +279,12 @@ void ExchangeServer::respondNow(QSslSocket* socket, const ReceivedRequest& r)
     case Behaviour::Break:  // broken in serve() as soon as the request was read
         break;
     case Behaviour::Garbled:
-        socket->write("ZZ9 PLURAL Z ALPHA\r\n\r\n<html>200 OK</html>");
+        socket->write(garbledAnswer);
         socket->flush();
+        socket->disconnectFromHost();
+        break;
+    case Behaviour::DropAtConnect:  // never reach a request
+    case Behaviour::StallAtConnect:
         break;
     case Behaviour::StatusThenBreak:
         socket->write("HTTP/1.1 " + QByteArray::number(m_status) + ' ' + m_reason + "\r\n");

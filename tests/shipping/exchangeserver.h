@@ -3,7 +3,8 @@
 // certificate authority and server certificate the test makes itself. It plays each answer USPS
 // may give: it accepts, refuses with a status, asks for the login first, never answers, trickles
 // its answer, sends interim answers (100 Continue) before the final one, or breaks the connection
-// once it has read the request. Like a server that serves several names, it refuses with 400 a
+// once it has read the request, or before the secure connection is made. It can also present a
+// certificate made out for another host, or one it signed itself. Like a server that serves several names, it refuses with 400 a
 // request whose Host header does not name its address and port.
 #include <QByteArray>
 #include <QList>
@@ -18,10 +19,13 @@
 namespace testsupport {
 
 // A certificate authority and a server certificate for 127.0.0.1 signed by it, made with the
-// openssl command in a temporary folder.
+// openssl command in a temporary folder; beside them, with the same key, a certificate the
+// authority made out for another host name and one for 127.0.0.1 that signs itself.
 struct TestCertificates {
     QSslCertificate ca;
     QSslCertificate server;
+    QSslCertificate otherHost;
+    QSslCertificate selfSigned;
     QSslKey serverKey;
     QString error;  // empty when made
 };
@@ -52,9 +56,17 @@ public:
         StatusThenBreak,  // sends the status line alone ("HTTP/1.1 <status> <reason>") and breaks the connection
         Flood,         // answers 200 with a body of floodBytes, sent as fast as the client takes it
         Trickle,       // answers 200 with a status line padded to trickleBytes, sent a byte every paceMs
+        DropAtConnect,   // closes each connection as soon as it is made, before the secure connection
+        StallAtConnect,  // takes each connection and never starts the secure connection
+    };
+    // Which certificate the server shows.
+    enum class Identity {
+        Own,         // made out for 127.0.0.1 by the test authority
+        OtherHost,   // made out for another host name by the test authority
+        SelfSigned,  // made out for 127.0.0.1, signed by itself
     };
 
-    explicit ExchangeServer(const TestCertificates& certificates);
+    explicit ExchangeServer(const TestCertificates& certificates, Identity identity = Identity::Own);
     bool start();  // listens on 127.0.0.1, a free port
     QString url() const;
 
@@ -66,6 +78,8 @@ public:
     // The pace of interim answers and of a trickled answer; how long a trickled answer is.
     int paceMs = 100;
     int trickleBytes = 150;
+    // What a Garbled server answers before it closes the connection.
+    QByteArray garbledAnswer = "ZZ9 PLURAL Z ALPHA\r\n\r\n<html>200 OK</html>";
 
     const std::vector<ReceivedRequest>& requests() const { return m_requests; }
     // Flood: how much of the answer's body to offer, and how much of it went out before the client
@@ -86,9 +100,18 @@ private:
     // Writes the bytes one at a time, one every paceMs.
     void trickle(QSslSocket* socket, const QByteArray& bytes);
 
+    // Takes the connections: over TLS, or, before any secure connection, dropped or held.
+    class Listener : public QSslServer {
+    public:
+        Behaviour* behaviour = nullptr;
+
+    protected:
+        void incomingConnection(qintptr descriptor) override;
+    };
+
     // Before the server, so that the sockets it owns go while their buffers still exist.
     QMap<QSslSocket*, QByteArray> m_buffers;
-    QSslServer m_server;
+    Listener m_server;
     Behaviour m_behaviour = Behaviour::Accept;
     int m_status = 200;
     QByteArray m_reason = "OK";

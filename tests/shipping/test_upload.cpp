@@ -18,6 +18,8 @@
 #include <QRadioButton>
 #include <QTimeEdit>
 
+#include <curl/curl.h>
+
 #include <functional>
 
 using testsupport::ExchangeServer;
@@ -54,6 +56,7 @@ protected:
 
     void TearDown() override
     {
+        platform::refuseHttpSettingForTests(0);
         shipping::setUploadEndpoint(shipping::defaultUploadEndpoint());
         server.reset();
         platform::timings() = savedTimings;
@@ -201,6 +204,9 @@ TEST_F(Upload, RefusalsKeepThePendingManifestAndSayWhy)
          QStringLiteral("Your file was not accepted by USPS due to a server problem at USPS.  Please try again "
                         "later. Contact USPS support for the Business Customer Gateway if this problem continues.")},
         {503, "Service Unavailable", QStringLiteral("USPS answered HTTP 503 Service Unavailable.")},
+        // The status decides, never the words around it.
+        {503, "Retry after 1401 ms", QStringLiteral("USPS answered HTTP 503 Retry after 1401 ms.")},
+        {502, "Bad Gateway (socket 500)", QStringLiteral("USPS answered HTTP 502 Bad Gateway (socket 500).")},
         // Only a 2xx answer is an acceptance.
         {302, "Found", QStringLiteral("USPS answered HTTP 302 Found.")},
     };
@@ -228,46 +234,118 @@ TEST_F(Upload, AWrongPasswordIsAskedForOnceAndThenRefused)
     EXPECT_TRUE(QFile::exists(shipping::pendingManifestPath(mailing)));
 }
 
-TEST_F(Upload, SilenceBrokenConnectionsAndUntrustedCertificatesSendNothing)
+// Each way a server can answer, fail to answer or fail to be trusted, and what the user is told:
+// once any of the file went out, the user is never told it was not sent (they would send it again
+// and USPS would have it twice); the pending manifest stays unless USPS accepted it.
+TEST_F(Upload, EachServerBehaviourGivesItsMessage)
 {
-    const QString connection = QStringLiteral(
+    using Identity = ExchangeServer::Identity;
+    const QString notSent = QStringLiteral(
         "Sorry, your file could not be sent. Make sure your computer is connected to the Internet. If it is, make "
         "sure your firewall is not preventing the file from being sent.");
-    // Only the silent server needs a short time-out; the others end long before it.
+    const QString cannotTell = QStringLiteral(
+        "Sorry, the connection to USPS broke off or its answer could not be read after your file went out, so "
+        "Zelmoro cannot tell whether your file was accepted. Please look for it on the Parcel Data Exchange of the "
+        "USPS Business Customer Gateway before you send it again.");
+    const QString noAnswerInTime = QStringLiteral(
+        "Sorry, USPS did not answer in time, so Zelmoro cannot tell whether your file was accepted. Please look for "
+        "it on the Parcel Data Exchange of the USPS Business Customer Gateway before you send it again.");
+    const QString notTrusted = QStringLiteral(
+        "Sorry, a secure connection to USPS could not be made: the server's certificate is not trusted or is made "
+        "out for another server. Your file was not sent.");
+    const QString wrongLogin = QStringLiteral(
+        "Your file was not accepted by USPS because the user name or password is incorrect. Please correct and try "
+        "again.");
     struct Case {
+        const char* name;
         Behaviour behaviour;
-        bool trust;
-        int timeoutMs;
+        QByteArray garbled;  // what a Garbled server answers
+        Identity identity;
+        bool trustTestCa;
+        int timeoutMs;       // short only where the server never answers
+        const char* password;
         QString message;
-        int requests;
+        size_t requests;     // requests the server read whole
+        bool kept;           // the pending manifest stays, to be sent later
     };
     const Case cases[] = {
-        {Behaviour::Silent, true, 2000,
-         QStringLiteral("Sorry, USPS did not answer in time, so your file may not have arrived. Please try again "
-                        "later."),
-         1},
-        {Behaviour::Break, true, 30000, connection, 1},
-        // A server whose certificate no trusted authority signed is never sent the file or the login.
-        {Behaviour::Accept, false, 30000, QString(), 0},
+        {"accepted", Behaviour::Challenge, {}, Identity::Own, true, 30000, "secret", shipping::acceptedMessage, 2,
+         false},
+        {"drop after the whole body", Behaviour::Break, {}, Identity::Own, true, 30000, "secret", cannotTell, 1, true},
+        {"garbage for an answer", Behaviour::Garbled, "ZZ9 PLURAL Z ALPHA\r\n\r\n<html>200 OK</html>",
+         Identity::Own, true, 30000, "secret", cannotTell, 1, true},
+        {"garbled status line", Behaviour::Garbled, "HTTP/1.1 2OO OK\r\n\r\n", Identity::Own, true, 30000, "secret",
+         cannotTell, 1, true},
+        {"status line cut off", Behaviour::Garbled, "HTTP/1.1 20", Identity::Own, true, 30000, "secret", cannotTell, 1,
+         true},
+        {"drop before any byte", Behaviour::DropAtConnect, {}, Identity::Own, true, 30000, "secret", notSent, 0, true},
+        {"silent before any byte", Behaviour::StallAtConnect, {}, Identity::Own, true, 1000, "secret", notSent, 0,
+         true},
+        {"wrong password", Behaviour::Challenge, {}, Identity::Own, true, 30000, "wrong", wrongLogin, 2, true},
+        {"no answer in time", Behaviour::Silent, {}, Identity::Own, true, 2000, "secret", noAnswerInTime, 1, true},
+        // The file and the login go only to a server that proves it is the one addressed.
+        {"certificate for another host", Behaviour::Accept, {}, Identity::OtherHost, true, 30000, "secret",
+         notTrusted, 0, true},
+        {"self-signed certificate", Behaviour::Accept, {}, Identity::SelfSigned, true, 30000, "secret", notTrusted, 0,
+         true},
+        {"untrusted authority", Behaviour::Accept, {}, Identity::Own, false, 30000, "secret", notTrusted, 0, true},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         home.prompts().clear();
-        server = std::make_unique<ExchangeServer>(certificates());
+        QFile::remove(copyPath());
+        testsupport::writeFile(shipping::pendingManifestPath(mailing), pendingBytes());
+        server = std::make_unique<ExchangeServer>(certificates(), c.identity);
         ASSERT_TRUE(server->start());
+        server->setExpectedLogin("mailer", "secret");
         server->setBehaviour(c.behaviour);
-        trustTestCa(c.trust, c.timeoutMs);
-        EXPECT_EQ(send(), 1);
-        ASSERT_EQ(messages().size(), 1);
-        if (c.trust)
-            EXPECT_EQ(messages().at(0), c.message);
+        server->garbledAnswer = c.garbled;
+        trustTestCa(c.trustTestCa, c.timeoutMs);
+        EXPECT_EQ(send("mailer", c.password), 1);
+        EXPECT_EQ(messages(), QStringList{c.message});
+        // Nothing is tried again by itself: USPS may have the file already.
+        EXPECT_EQ(server->requests().size(), c.requests);
+        if (c.kept)
+            EXPECT_EQ(testsupport::readFile(shipping::pendingManifestPath(mailing)), pendingBytes());
         else
-            EXPECT_TRUE(messages().at(0).startsWith(
-                QStringLiteral("Sorry, a secure connection to USPS could not be made (")))
-                << messages().at(0).toStdString();
-        // A connection that breaks after the file went out is not tried again: USPS may have it.
-        EXPECT_EQ(int(server->requests().size()), c.requests);
+            EXPECT_FALSE(QFile::exists(shipping::pendingManifestPath(mailing)));
+        EXPECT_TRUE(QFile::exists(copyPath()));
+    }
+}
+
+// A libcurl that refuses a setting (one too old to know the rule that allows HTTPS alone, say)
+// sends nothing rather than send without it.
+TEST_F(Upload, ASettingTheHttpsLibraryRefusesSendsNothing)
+{
+    struct Case {
+        CURLoption option;
+        const char* name;
+    };
+    const Case cases[] = {
+        {CURLOPT_PROTOCOLS_STR, "CURLOPT_PROTOCOLS_STR"}, {CURLOPT_SSL_VERIFYPEER, "CURLOPT_SSL_VERIFYPEER"},
+        {CURLOPT_SSL_VERIFYHOST, "CURLOPT_SSL_VERIFYHOST"}, {CURLOPT_CAINFO_BLOB, "CURLOPT_CAINFO_BLOB"},
+        {CURLOPT_TIMEOUT_MS, "CURLOPT_TIMEOUT_MS"},         {CURLOPT_FOLLOWLOCATION, "CURLOPT_FOLLOWLOCATION"},
+        {CURLOPT_HEADERFUNCTION, "CURLOPT_HEADERFUNCTION"},
+    };
+    server->setBehaviour(Behaviour::Accept);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        home.prompts().clear();
+        platform::refuseHttpSettingForTests(c.option);
+        EXPECT_EQ(send(), 1);
+        platform::refuseHttpSettingForTests(0);
+        EXPECT_EQ(messages(), QStringList{QStringLiteral("Sorry, your file was not sent: the HTTPS library libcurl "
+                                                         "refused the setting %1 (error 48). Please contact Zelmoro "
+                                                         "Software for help.")
+                                              .arg(QLatin1String(c.name))});
+        EXPECT_TRUE(server->requests().empty());
         EXPECT_EQ(testsupport::readFile(shipping::pendingManifestPath(mailing)), pendingBytes());
     }
+    // With every setting taken, the same server gets the file.
+    home.prompts().clear();
+    EXPECT_EQ(send(), 1);
+    EXPECT_EQ(messages(), QStringList{shipping::acceptedMessage});
+    EXPECT_EQ(server->requests().size(), 1u);
 }
 
 // The manifest goes out once a click, whatever comes back: an answer that is no answer is not
@@ -375,24 +453,24 @@ TEST_F(Upload, OneDeadlineCoversTheWholeExchange)
         server->trickleBytes = 300;
         trustTestCa(true, 2000);
         EXPECT_EQ(send(), 1);
-        EXPECT_EQ(messages(), QStringList{QStringLiteral("Sorry, USPS did not answer in time, so your file may not "
-                                                         "have arrived. Please try again later.")});
+        EXPECT_EQ(messages(), QStringList{shipping::noAnswerInTimeMessage});
         EXPECT_EQ(server->requests().size(), 1u);
         EXPECT_EQ(testsupport::readFile(shipping::pendingManifestPath(mailing)), pendingBytes());
     }
 }
 
 // The request that carries the login gets what is left of the time, not a time of its own: each
-// answer comes after 1.5 seconds of interim answers, so the second one comes too late.
+// answer comes after 2 seconds of interim answers, so the second one comes too late. The file had
+// gone out again by then, so the user is told it may have arrived.
 TEST_F(Upload, TheLoginRequestGetsWhatIsLeftOfTheTime)
 {
     server->setBehaviour(Behaviour::Challenge);
-    server->setInterimAnswers(15);
+    server->setInterimAnswers(20);
     server->paceMs = 100;
-    trustTestCa(true, 2000);
+    trustTestCa(true, 3000);
     EXPECT_EQ(send(), 1);
-    EXPECT_EQ(messages(), QStringList{QStringLiteral("Sorry, USPS did not answer in time, so your file may not have "
-                                                     "arrived. Please try again later.")});
+    EXPECT_EQ(server->requests().size(), 2u);
+    EXPECT_EQ(messages(), QStringList{shipping::noAnswerInTimeMessage});
     EXPECT_EQ(testsupport::readFile(shipping::pendingManifestPath(mailing)), pendingBytes());
 }
 
@@ -508,19 +586,46 @@ TEST_F(Upload, UnattendedRunsDoNotWaitForALogin)
     EXPECT_TRUE(QFile::exists(shipping::pendingManifestPath(mailing)));
 }
 
-TEST(UploadMessages, TheFirstKeyFoundDecides)
+// The message follows the kind of failure, the HTTP status and whether the file went out; the
+// transfer's words, which hold port numbers and milliseconds, are never searched for a status.
+TEST(UploadMessages, TheFailureAndTheStatusDecideNeverTheirWords)
 {
+    using Failure = platform::HttpAnswer::Failure;
+    const QString words = QStringLiteral("Failed to connect to 127.0.0.1 port 4400 after 1401 ms: Socket 500 404");
     struct Case {
-        const char* error;
-        const char* startsWith;
+        int status;
+        const char* reason;
+        Failure failure;
+        bool fileMayHaveArrived;
+        QString message;
     };
-    for (const Case& c : {Case{"HTTP 400 and 500", "Your file was not accepted by USPS due to a message validation"},
-                          Case{"error 500", "Your file was not accepted by USPS due to a server problem"},
-                          Case{"connection: socket closed", "Sorry, your file could not be sent."},
-                          Case{"SoCkEt", "Sorry, your file could not be sent."},
-                          Case{"Something else", "Something else"}})
-        EXPECT_TRUE(shipping::uploadErrorMessage(QString::fromLatin1(c.error)).startsWith(QString::fromLatin1(c.startsWith)))
-            << c.error;
+    const Case cases[] = {
+        {401, "Unauthorized", Failure::None, false,
+         QStringLiteral("Your file was not accepted by USPS because the user name or password is incorrect. Please "
+                        "correct and try again.")},
+        {400, "Bad Request 500", Failure::None, false,
+         QStringLiteral("Your file was not accepted by USPS due to a message validation error. Please contact "
+                        "Zelmoro Software for help.")},
+        {504, "after 1401 ms", Failure::None, false, QStringLiteral("USPS answered HTTP 504 after 1401 ms.")},
+        {0, "", Failure::Connection, false, shipping::notConnectedMessage},
+        {0, "", Failure::Connection, true, shipping::unreadableAnswerMessage},
+        {0, "", Failure::Unreadable, true, shipping::unreadableAnswerMessage},
+        {0, "", Failure::Timeout, false, shipping::notConnectedMessage},
+        {0, "", Failure::Timeout, true, shipping::noAnswerInTimeMessage},
+        {0, "", Failure::Cancelled, true, shipping::uploadCancelledMessage},
+        {0, "", Failure::Certificate, false,
+         QStringLiteral("Sorry, a secure connection to USPS could not be made: the server's certificate is not "
+                        "trusted or is made out for another server. Your file was not sent.")},
+    };
+    for (const Case& c : cases) {
+        platform::HttpAnswer answer;
+        answer.status = c.status;
+        answer.reason = c.reason;
+        answer.failure = c.failure;
+        answer.fileMayHaveArrived = c.fileMayHaveArrived;
+        answer.errorString = words;
+        EXPECT_EQ(shipping::uploadFailureMessage(answer), c.message) << c.status << ' ' << int(c.failure);
+    }
 }
 
 TEST_F(Upload, TheWindowShowsItsControlsInside)
