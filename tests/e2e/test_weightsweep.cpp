@@ -39,6 +39,7 @@ const Sweep sweeps[] = {
     // Marketing Parcels, commercial: light up to 3.3 oz, piece plus pound price above.
     {"Marketing Parcels 0.1 oz",            "0", "0", "3", "0", "0.1",     "2", "imprint", "1.577"},
     {"Marketing Parcels 1 oz",              "0", "0", "3", "0", "1.0000",  "1", "meter",   "1.577"},
+    {"Marketing Parcels 2 oz",              "0", "0", "3", "0", "2",       "0", "precancel", "1.577"},
     {"Marketing Parcels 3.3 oz",            "0", "0", "3", "0", "3.3",     "2", "imprint", "1.577"},
     {"Marketing Parcels 3.3001 oz",         "0", "0", "3", "0", "3.3001",  "2", "imprint", "1.340"},
     {"Marketing Parcels 3.3001 oz meter",   "0", "0", "3", "0", "3.3001",  "1", "meter",   "1.578"},
@@ -47,6 +48,7 @@ const Sweep sweeps[] = {
     {"Marketing Parcels 15.99 oz",          "0", "0", "3", "0", "15.99",   "2", "meter",   "2.490"},
     // Marketing Parcels, nonprofit.
     {"nonprofit Marketing Parcels 1 oz",    "0", "1", "3", "0", "1",       "2", "imprint", "1.440"},
+    {"nonprofit Marketing Parcels 2 oz",    "0", "1", "3", "0", "2.0000",  "2", "meter",   "1.440"},
     {"nonprofit Marketing Parcels 3.3 oz",  "0", "1", "3", "0", "3.3",     "1", "meter",   "1.440"},
     {"nonprofit Marketing Parcels 3.3001",  "0", "1", "3", "0", "3.3001",  "1", "imprint", "1.246"},
     {"nonprofit Marketing Parcels 11.3 oz", "0", "1", "3", "0", "11.3",    "0", "meter",   "1.911"},
