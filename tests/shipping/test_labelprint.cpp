@@ -332,6 +332,36 @@ TEST_F(ShippingLabels, BannersAndImprintKeepAMarginInsideTheirBorders)
     }
 }
 
+// Cancel on the legal-paper page setup prints no labels: the status and a message say so and how
+// to print them later, and no question offers to upload as if they were printed. The page setup
+// comes again with the next print.
+TEST_F(ShippingLabels, CancellingTheLegalPaperPageSetupSaysTheLabelsWereNotPrinted)
+{
+    writeLabelFile(mailing, fixturePieces());
+    QFile manifest(platform::folders().supportFolder + QStringLiteral("ssfFile.manifest"));
+    ASSERT_TRUE(manifest.open(QIODevice::WriteOnly));
+    manifest.close();
+    for (bool fromJob : {true, false}) {
+        SCOPED_TRACE(fromJob);
+        prompts().clear();
+        jobdata::setStatusText(QStringLiteral("Saving File"));
+        prompts().queue(QStringLiteral("OK"));       // print dialog
+        prompts().queue(QStringLiteral("OK"));       // legal paper message
+        prompts().queue(QStringLiteral("Cancel"));   // page setup
+        EXPECT_EQ(PrintLabels(mailing, context.settings, fromJob, false), UploadChoice::NotAsked);
+        EXPECT_EQ(prompts().texts(),
+                  QStringList({QStringLiteral("pages 1 to 2, 1 copy"), legalPaperMessage(), QString(),
+                               QStringLiteral("The shipping labels were not printed, because the page setup was "
+                                              "cancelled.\r\rYou can print them later with \"Print Shipping Labels\" "
+                                              "in the File menu, which then offers to upload your tracking file to "
+                                              "USPS.")}));
+        EXPECT_TRUE(printing::takePrintedFiles().isEmpty());
+        EXPECT_EQ(jobdata::statusText(), fromJob ? QStringLiteral("Saving File\rShipping Labels Not Printed")
+                                                 : QStringLiteral("Shipping Labels Not Printed"));
+        EXPECT_FALSE(jobdata::legalSizeAsked);
+    }
+}
+
 TEST_F(ShippingLabels, PageRangeAndTheLegalPaperQuestionOnce)
 {
     const std::vector<Piece> pieces = fixturePieces();
