@@ -140,8 +140,7 @@ TPrintSelectDlog::TPrintSelectDlog(QWidget* parent) : QDialog(parent)
     NoQualLabel->setFont(forms::robotoFont(9));
     NoQualLabel->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     // Below the instructions' box, as high as its lines need; the group grows to hold it whole.
-    const int noteTop = SortReport->geometry().bottom() + 6;
-    NoQualLabel->setGeometry(10, noteTop, 205, std::max(50, NoQualLabel->heightForWidth(205)));
+    NoQualLabel->setGeometry(10, 74, 205, std::max(50, NoQualLabel->heightForWidth(205)));
     const int groupBottom = NoQualLabel->geometry().bottom() + 8;
     if (groupBottom >= ReportSelect->height())
         ReportSelect->resize(ReportSelect->width(), groupBottom + 1);

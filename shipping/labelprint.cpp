@@ -483,8 +483,9 @@ struct LabelPrinter {
             canvas.setPageSetup(printing::PageSetup{printing::Paper::Legal, false, QMarginsF(0, 0, 0, 0), true});
             if (!jobdata::legalSizeAsked) {
                 platform::information(legalMessage);
-                // Cancel there is the user's word not to print now: nothing is printed.
-                if (!printing::askPageSetup()) {
+                // Cancel there is the user's word not to print now: nothing is printed. A run
+                // nobody attends keeps the legal paper set above.
+                if (!printing::askPageSetup() && !platform::runIsUnattended()) {
                     pageSetupCancelled = true;
                     return false;
                 }

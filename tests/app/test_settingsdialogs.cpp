@@ -1020,7 +1020,7 @@ TEST_F(MailTypeDialog, EnterAnswersEachWindowWithItsOkOrNext)
                     c.fill(d);
                 for (QPushButton* b : d.findChildren<QPushButton*>()) {
                     if (b->isDefault() && b->isVisible())
-                        defaultButton += b->text();
+                        defaultButton += QString(b->text()).remove(u'&');
                 }
                 QWidget* focus = QApplication::focusWidget();
                 QTest::keyClick(focus && d.isAncestorOf(focus) ? focus : static_cast<QWidget*>(&d), Qt::Key_Return);

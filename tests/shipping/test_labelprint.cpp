@@ -260,8 +260,9 @@ TEST_F(ShippingLabels, ThePermitImprintIsOneSizeWithinItsBox)
         QStringList lines{fields.join(u'\t'), fixturePieces()[0].line};
         labels::saveLabelFile(mailing, lines);
         prompts().clear();
-        prompts().queue(QStringLiteral("OK"));
-        prompts().queue(QStringLiteral("OK"));
+        prompts().queue(QStringLiteral("OK"));   // print dialog
+        prompts().queue(QStringLiteral("OK"));   // legal paper message, the first time
+        prompts().queue(QStringLiteral("OK"));   // page setup, the first time
         PrintLabels(mailing, context.settings, false, false);
         const QStringList files = printing::takePrintedFiles();
         ASSERT_EQ(files.size(), 1);
@@ -302,8 +303,9 @@ TEST_F(ShippingLabels, BannersAndImprintKeepAMarginInsideTheirBorders)
         fields[0] = QString::fromLatin1(classCode);
         labels::saveLabelFile(mailing, {fields.join(u'\t'), fixturePieces()[0].line});
         prompts().clear();
-        prompts().queue(QStringLiteral("OK"));
-        prompts().queue(QStringLiteral("OK"));
+        prompts().queue(QStringLiteral("OK"));   // print dialog
+        prompts().queue(QStringLiteral("OK"));   // legal paper message, the first time
+        prompts().queue(QStringLiteral("OK"));   // page setup, the first time
         PrintLabels(mailing, context.settings, false, false);
         const QStringList files = printing::takePrintedFiles();
         ASSERT_EQ(files.size(), 1);
