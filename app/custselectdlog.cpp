@@ -62,15 +62,16 @@ TCustSelectDlog::TCustSelectDlog(QWidget* parent) : QDialog(parent)
     mailerLabel = forms::textLabel(this, QStringLiteral("Save setup as:"), QRect(28, 237, 90, 18), forms::robotoFont(10),
                                    midnightBlue);
     mailerLabel->setObjectName(QStringLiteral("mailerLabel"));
+    forms::keepAltKeysOutOfFields();
     saveName = new QLineEdit(this);
     saveName->setObjectName(QStringLiteral("saveName"));
     saveName->setGeometry(120, 235, 255, 22);
     saveName->setFont(forms::robotoFont(10));
 
-    CancelBtn = forms::pushButton(this, QStringLiteral("CancelBtn"), QStringLiteral("Cancel"), QRect(201, 280, 85, 27));
-    okBtn = forms::pushButton(this, QStringLiteral("okBtn"), QStringLiteral("OK"), QRect(326, 280, 85, 27));
+    CancelBtn = forms::pushButton(this, QStringLiteral("CancelBtn"), QStringLiteral("&Cancel"), QRect(201, 280, 85, 27));
+    okBtn = forms::pushButton(this, QStringLiteral("okBtn"), QStringLiteral("&OK"), QRect(326, 280, 85, 27));
     connect(CancelBtn, &QPushButton::clicked, this, [this] { done(2); });
-    deleteBtn = forms::pushButton(this, QStringLiteral("deleteBtn"), QStringLiteral("Delete"), QRect(76, 280, 85, 27));
+    deleteBtn = forms::pushButton(this, QStringLiteral("deleteBtn"), QStringLiteral("&Delete"), QRect(76, 280, 85, 27));
     connect(okBtn, &QPushButton::clicked, this, &TCustSelectDlog::okBtnClick);
     connect(deleteBtn, &QPushButton::clicked, this, &TCustSelectDlog::deleteBtnClick);
 }

@@ -36,6 +36,7 @@
 #include <QRegularExpression>
 #include <cstdio>
 #include <map>
+#include <utility>
 
 namespace app {
 
@@ -143,7 +144,7 @@ void printSummary(const jobdata::Mailing& mailing, const JobSummary& s, bool fin
 // Whether the job may replace the last mailing's pending manifest: there is none, or the user
 // answers Yes (Enter keeps it). With nobody to answer, the job goes on and the manifest is kept
 // under a dated name when the job's files take its place (mailing.lastManifestKeptAs).
-bool lastManifestMayBeReplaced(jobdata::Mailing& mailing)
+bool lastManifestMayBeReplaced(jobdata::Mailing& mailing, bool agreedBefore)
 {
     const QString pending = pendingManifestPath();
     if (!QFile::exists(pending))
@@ -152,14 +153,23 @@ bool lastManifestMayBeReplaced(jobdata::Mailing& mailing)
         mailing.lastManifestKeptAs = shipping::unsentManifestKeptPath(pending);
         return true;
     }
+    if (agreedBefore)
+        return true;
     return platform::question(replaceUnsentManifestQuestion(), platform::PromptButtons::YesNo,
                               platform::PromptDefault::Neutral)
            == platform::Answer::Yes;
 }
 
+// What became of the last mailing's pending manifest before the job: the user agreed to replace
+// it before the wizard's screens (the job does not ask again), or kept it.
+struct ManifestAnswer {
+    bool agreedBefore = false;
+    bool kept = false;
+};
+
 // Steps 1 to 10 of the job; returns true when it finished, and fills the summary as it goes.
 bool runJob(jobdata::Mailing& mailing, jobdata::Context& context, const JobServices& services,
-            const QStringList& commandLine, JobSummary& summary, JobLock& lock)
+            const QStringList& commandLine, JobSummary& summary, JobLock& lock, ManifestAnswer& manifest)
 {
     const jobdata::Settings& settings = context.settings;
     // 1. A Mailer ID the manifest and the tracking numbers can carry.
@@ -179,8 +189,10 @@ bool runJob(jobdata::Mailing& mailing, jobdata::Context& context, const JobServi
     // nobody to ask it is kept aside. Asked before anything is read or changed, so that No leaves
     // everything as it was.
     mailing.lastManifestKeptAs.clear();
-    if (!mailing.uspsTestMode && !lastManifestMayBeReplaced(mailing))
+    if (!mailing.uspsTestMode && !lastManifestMayBeReplaced(mailing, manifest.agreedBefore)) {
+        manifest.kept = true;
         return false;
+    }
 
     // 2. The list.
     mailing.pieces.pieceRecord = QStringList{QString()};
@@ -254,8 +266,11 @@ bool runJob(jobdata::Mailing& mailing, jobdata::Context& context, const JobServi
             services.uploadDialog(1);
     }
 
-    // 10.
+    // 10. Records left out of the mailing are not to go unnoticed (a workbook's heading row is none).
     jobdata::addStatusLine(QStringLiteral("Finished"));
+    const int rejected = mailing.pieces.rejectCount - mailing.pieces.headingRows();
+    if (rejected > 0)
+        jobdata::addStatusLine(rejectedRecordsLine(rejected));
     return true;
 }
 
@@ -430,6 +445,7 @@ void JobDriver::SortOneFileClick()
 {
     JobSummary summary;
     bool finished = false;
+    ManifestAnswer manifest{std::exchange(m_manifestMayBeReplaced, false), false};
     {
         JobLock lock(m_homeLock, QStringLiteral("preparing a mailing"));
         if (!lock.held()) {
@@ -438,7 +454,7 @@ void JobDriver::SortOneFileClick()
             try {
                 if (lock.outermost())
                     takeSerialsFromFiles(m_context.settings);
-                finished = runJob(m_mailing, m_context, m_services, m_commandLine, summary, lock);
+                finished = runJob(m_mailing, m_context, m_services, m_commandLine, summary, lock, manifest);
             } catch (const std::exception& e) {
                 // The failure ends the job as any abandoned job ends; its message comes first.
                 platform::warning(failureMessage(e));
@@ -451,6 +467,8 @@ void JobDriver::SortOneFileClick()
 
     // 11. The end of the job, from every path.
     output::emptyTables(m_mailing);
+    if (manifest.kept)
+        jobdata::addStatusLine(unsentManifestUploadLine());
     if (!finished || !jobdata::statusText().contains(QStringLiteral("Finished")))
         jobdata::setStatusText(jobdata::statusText() + u'\r' + QStringLiteral("Preparation Cancelled"));
     jobdata::commandFinished();
@@ -459,6 +477,23 @@ void JobDriver::SortOneFileClick()
         setExitStatus(finished ? 0 : 1);
         EndApplication();
     }
+}
+
+bool JobDriver::askBeforeReplacingLastManifest()
+{
+    m_manifestMayBeReplaced = false;
+    if (m_mailing.uspsTestMode || !QFile::exists(pendingManifestPath()) || platform::nobodyAnswers())
+        return true;
+    if (platform::question(replaceUnsentManifestQuestion(), platform::PromptButtons::YesNo,
+                           platform::PromptDefault::Neutral)
+        == platform::Answer::Yes) {
+        m_manifestMayBeReplaced = true;
+        return true;
+    }
+    jobdata::showProgressPanel();
+    jobdata::setStatusText(unsentManifestUploadLine() + u'\r' + QStringLiteral("Preparation Cancelled"));
+    jobdata::commandFinished();
+    return false;
 }
 
 void JobDriver::ErrorCheckWOSortingClick()
@@ -533,6 +568,21 @@ QString unsentManifestKeptMessage(const QString& keptPath)
            + QStringLiteral("To send it, first send the new mailing's with \"Upload Tracking File to USPS\" in the"
                             " File menu, then rename the kept file to \"ssfFile.manifest\" and upload it the same"
                             " way.");
+}
+
+QString unsentManifestUploadLine()
+{
+    return QStringLiteral("The last mailing's tracking file is kept: send it with \"Upload Tracking File to USPS\""
+                          " in the File menu.");
+}
+
+QString rejectedRecordsLine(int rejected)
+{
+    if (rejected == 1)
+        return QStringLiteral("1 record was rejected: it is listed at the end of the Mail Preparation Instructions.");
+    return QString::number(rejected)
+           + QStringLiteral(" records were rejected: they are listed at the end of the Mail Preparation"
+                            " Instructions.");
 }
 
 void JobDriver::PrintPostageStatement1Click()

@@ -49,6 +49,13 @@ public:
     // job ("NOSTOP" or "NOWARN"), with exit status 0 when it finished and 1 otherwise.
     void SortOneFileClick();
 
+    // Asked before the wizard's first screen: whether the job may replace the last mailing's
+    // pending manifest (true when there is none, or the user says Yes, which the job then does not
+    // ask again). No leaves "Preparation Cancelled" in the status area with the way to upload it.
+    bool askBeforeReplacingLastManifest();
+    // The wizard ended: a Yes given before it holds for its own job only.
+    void forgetManifestAnswer() { m_manifestMayBeReplaced = false; }
+
     // "Check Your List for Errors": the mailing categories, then the list read and checked without
     // a sort; the problems found go to the error report, or the user hears that there were none.
     void ErrorCheckWOSortingClick();
@@ -78,6 +85,7 @@ private:
     JobServices m_services;
     QStringList m_commandLine;
     HomeLock m_homeLock;
+    bool m_manifestMayBeReplaced = false;   // the user agreed before the wizard's screens
 };
 
 // Another program of this user may have prepared a mailing since this one loaded its settings: a
@@ -108,5 +116,9 @@ QString pendingManifestPath();
 // when nobody could be asked and that manifest was kept at keptPath instead.
 QString replaceUnsentManifestQuestion();
 QString unsentManifestKeptMessage(const QString& keptPath);
+// The status line after the user kept the last mailing's manifest: where it is uploaded from.
+QString unsentManifestUploadLine();
+// The status line of a job that rejected records: how many, and where they are listed.
+QString rejectedRecordsLine(int rejected);
 
 } // namespace app

@@ -42,6 +42,8 @@ const QColor stripColour(0x0B, 0x4A, 0x5E);
 TMainWindow::TMainWindow(QWidget* parent) : QMainWindow(parent)
 {
     setMainWindow(this);
+    // No window of the program lets Alt+letter type into its fields (the upload login among them).
+    forms::keepAltKeysOutOfFields();
     setWindowTitle(jobdata::programTitle);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                    | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);

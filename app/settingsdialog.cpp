@@ -130,12 +130,14 @@ SettingsDialog::SettingsDialog(jobdata::Settings& settings, jobdata::SettingsLis
                                   Qt::white);
     Subheading->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
 
-    HelpBtn = forms::pushButton(content, QStringLiteral("HelpBtn"), QStringLiteral("Get Help"), QRect(534, 595, 100, 28));
-    CancelBtn = forms::pushButton(content, QStringLiteral("CancelBtn"), QStringLiteral("Cancel"), QRect(643, 595, 100, 28));
-    okBtn = forms::pushButton(content, QStringLiteral("okBtn"), QStringLiteral("OK"), QRect(858, 595, 100, 28));
-    nextBtn = forms::pushButton(content, QStringLiteral("nextBtn"), QStringLiteral("Next"), QRect(858, 595, 100, 28));
+    // Each button answers Alt and its underlined letter; no other Alt+letter reaches a field.
+    forms::keepAltKeysOutOfFields();
+    HelpBtn = forms::pushButton(content, QStringLiteral("HelpBtn"), QStringLiteral("Get &Help"), QRect(534, 595, 100, 28));
+    CancelBtn = forms::pushButton(content, QStringLiteral("CancelBtn"), QStringLiteral("&Cancel"), QRect(643, 595, 100, 28));
+    okBtn = forms::pushButton(content, QStringLiteral("okBtn"), QStringLiteral("&OK"), QRect(858, 595, 100, 28));
+    nextBtn = forms::pushButton(content, QStringLiteral("nextBtn"), QStringLiteral("&Next"), QRect(858, 595, 100, 28));
     if (m_design.hasBack)
-        backBtn = forms::pushButton(content, QStringLiteral("backBtn"), QStringLiteral("Back"), QRect(751, 595, 100, 28));
+        backBtn = forms::pushButton(content, QStringLiteral("backBtn"), QStringLiteral("&Back"), QRect(751, 595, 100, 28));
 
     connect(HelpBtn, &QPushButton::clicked, this, &SettingsDialog::HelpBtnClick);
     connect(CancelBtn, &QPushButton::clicked, this, &SettingsDialog::CancelBtnClick);
@@ -192,10 +194,8 @@ void SettingsDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     // Centred on the main window.
-    if (QMainWindow* main = mainWindow()) {
-        const QRect m = main->geometry();
-        move(m.left() + m.width() / 2 - width() / 2, m.top() + m.height() / 2 - height() / 2);
-    }
+    if (QMainWindow* main = mainWindow())
+        forms::placeWindowOver(this, main->geometry());
     setWindowTitle(jobdata::programTitle + m_design.captionSuffix);
     if (Tag == Single || Tag == WizardStep) {
         const bool single = Tag == Single;

@@ -206,8 +206,8 @@ TStatementDlog::TStatementDlog(jobdata::Settings& settings, StatementForm form, 
                                                    "one's statement info so you don't need to re-enter it."),
                                     QRect(8, 236, 136, 100), forms::robotoFont(9), midnightBlue, true);
     note->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    saveBtn = forms::pushButton(side, QStringLiteral("saveBtn"), QStringLiteral("Save Info"), QRect(28, 347, 96, 27));
-    retrievebtn = forms::pushButton(side, QStringLiteral("retrievebtn"), QStringLiteral("Retrieve Info"),
+    saveBtn = forms::pushButton(side, QStringLiteral("saveBtn"), QStringLiteral("&Save Info"), QRect(28, 347, 96, 27));
+    retrievebtn = forms::pushButton(side, QStringLiteral("retrievebtn"), QStringLiteral("&Retrieve Info"),
                                     QRect(28, 380, 96, 27));
     connect(saveBtn, &QPushButton::clicked, this, &TStatementDlog::saveBtnClick);
     connect(retrievebtn, &QPushButton::clicked, this, &TStatementDlog::retrievebtnClick);

@@ -74,8 +74,10 @@ void PrepWizard1Click(JobDriver& job)
     // Its windows would wait for ever in a run nobody answers.
     if (platform::runIsUnattended())
         platform::warning(wizardUnattendedMessage());
-    else
+    // The last mailing's unsent manifest is asked about before the screens, not after all of them.
+    else if (job.askBeforeReplacingLastManifest())
         runWizard(job.context().settings, job.commandLine(), programWizardSteps(job));
+    job.forgetManifestAnswer();
     if (commandLineHasCommand(job.commandLine()))
         TMainWindow::EndApplication();
 }

@@ -3,8 +3,12 @@
 #include "forms/forms.h"
 #include "platform/clock.h"
 
+#include <QAbstractSpinBox>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
@@ -48,6 +52,45 @@ QLabel* textLabel(QWidget* parent, const QString& text, QRect geometry, const QF
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setTextColour(label, colour);
     return label;
+}
+
+namespace {
+
+// Drops the key presses of Alt with a printable character that reach a text field: a mnemonic of
+// the window, when one has the letter, took the key before any widget saw it.
+class AltKeyGuard : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+            return false;
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        // Ctrl+Alt is AltGr on Windows keyboards, which types letters of its own.
+        const Qt::KeyboardModifiers mods = key->modifiers();
+        if (!(mods & Qt::AltModifier) || (mods & Qt::ControlModifier))
+            return false;
+        const QString text = key->text();
+        if (text.isEmpty() || !text.at(0).isPrint())
+            return false;
+        return qobject_cast<QLineEdit*>(watched) || qobject_cast<QAbstractSpinBox*>(watched)
+               || qobject_cast<QTextEdit*>(watched) || qobject_cast<QPlainTextEdit*>(watched);
+    }
+};
+
+} // namespace
+
+void keepAltKeysOutOfFields()
+{
+#if !defined(Q_OS_MACOS)
+    // The guard goes with the application object; a later one gets a guard of its own.
+    static QPointer<QObject> installed;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || installed)
+        return;
+    installed = new AltKeyGuard(app);
+    app->installEventFilter(installed);
+#endif
 }
 
 namespace {
@@ -182,6 +225,39 @@ void placeOver(QWidget* window, const QRect& area, int heightParts)
     if (screen == nullptr)
         screen = QGuiApplication::primaryScreen();
     placeOver(window, area, heightParts, screen ? screen->availableGeometry() : QRect());
+}
+
+QMargins frameRoom(const QWidget* window)
+{
+    const QRect inner = window->geometry();
+    const QRect outer = window->frameGeometry();
+    return QMargins(std::max(assumedFrame.left(), inner.left() - outer.left()),
+                    std::max(assumedFrame.top(), inner.top() - outer.top()),
+                    std::max(assumedFrame.right(), outer.right() - inner.right()),
+                    std::max(assumedFrame.bottom(), outer.bottom() - inner.bottom()));
+}
+
+void placeWindowOver(QWidget* window, const QRect& area, const QRect& workArea)
+{
+    const QSize size = window->size();
+    int x = area.left() + area.width() / 2 - size.width() / 2;
+    int y = area.top() + area.height() / 2 - size.height() / 2;
+    if (workArea.isValid()) {
+        const QMargins frame = frameRoom(window);
+        x = std::max(workArea.left() + frame.left(), std::min(x, workArea.right() + 1 - frame.right() - size.width()));
+        y = std::max(workArea.top() + frame.top(), std::min(y, workArea.bottom() + 1 - frame.bottom() - size.height()));
+    }
+    // The window's own area: a place given to its frame would shift by the frame's height between
+    // a first showing, whose frame is not known yet, and the next.
+    window->setGeometry(QRect(QPoint(x, y), size));
+}
+
+void placeWindowOver(QWidget* window, const QRect& area)
+{
+    const QScreen* screen = QGuiApplication::screenAt(area.center());
+    if (screen == nullptr)
+        screen = QGuiApplication::primaryScreen();
+    placeWindowOver(window, area, screen ? screen->availableGeometry() : QRect());
 }
 
 void waitMs(int ms, UserInput input)

@@ -5,6 +5,7 @@
 // another, blinking a field to point at it, and waiting while the windows keep drawing.
 #include <QColor>
 #include <QFont>
+#include <QMargins>
 #include <QPixmap>
 #include <QRect>
 #include <QString>
@@ -50,6 +51,14 @@ QFrame* panel(QWidget* parent, const QString& name, QRect geometry, const QColor
 // button by itself (a window names its one default button, which Return in a field presses).
 QPushButton* pushButton(QWidget* parent, const QString& name, const QString& text, QRect geometry);
 
+// Keeps Alt+letter out of the text fields of every window of the program. Alt with a letter is how
+// a button's mnemonic is pressed; where no button of the window has that letter, Qt would hand the
+// key to the field with the focus, which types the letter (a field whose text stands selected, as
+// a window's first field opens, loses its text to it, and Enter then saves the one letter). The
+// key is dropped instead. Installed once for the application; every window that has fields calls
+// it when it is made. (On macOS, Option with a letter types accented letters and stays as it is.)
+void keepAltKeysOutOfFields();
+
 // The style sheet of a window whose radio buttons and check boxes show the keyboard focus: the
 // one that has it stands on an amber ground, also where its caption is a label of its own beside it.
 QString focusStyleSheet();
@@ -89,6 +98,20 @@ void fitToWorkArea(const ScrollingWindow& window, int workAreaHeight);
 // holds the area's centre (screenArea: that screen's work area).
 void placeOver(QWidget* window, const QRect& area, int heightParts);
 void placeOver(QWidget* window, const QRect& area, int heightParts, const QRect& screenArea);
+
+// The room a window manager's frame takes round a window, as far as the program allows for it: a
+// title bar above and a border on the other sides. A window that was shown has a frame of its own;
+// the larger of the two counts, so that a window stands in the same place at its first showing
+// (before its frame is known) and at every later one.
+inline constexpr QMargins assumedFrame{8, 36, 8, 8};
+QMargins frameRoom(const QWidget* window);
+
+// Places a window (its own area, not its frame) centred over an area, moved as little as it takes
+// to stand whole on the screen with its frame: workArea is that screen's work area; without it,
+// the work area of the screen that holds the area's centre. A window larger than the work area
+// keeps its top left corner, title bar included, on it.
+void placeWindowOver(QWidget* window, const QRect& area, const QRect& workArea);
+void placeWindowOver(QWidget* window, const QRect& area);
 
 // What the user may do while the program waits: go on clicking and typing, or be held back until
 // the wait is over (the windows keep drawing either way).

@@ -160,8 +160,8 @@ void TColumnIDDlog::fitToWorkArea(int workAreaHeight)
 {
     // When the whole content shows there is nothing to scroll: no bar. The window's title bar
     // needs its room on the screen too, so a work area only as high as the form scrolls.
-    forms::fitToWorkArea({this, VertScrollBox1, outerScrollBarRect, formWidth, formHeight, titleBarRoom,
-                          Qt::ScrollBarAlwaysOff},
+    forms::fitToWorkArea({this, VertScrollBox1, outerScrollBarRect, formWidth, formHeight,
+                          forms::assumedFrame.top() + forms::assumedFrame.bottom(), Qt::ScrollBarAlwaysOff},
                          workAreaHeight);
     // On a screen too low for the form its buttons stand below the scrolling box, so that Finish
     // and Cancel are always in view; otherwise they are part of the form.
@@ -412,12 +412,7 @@ void TColumnIDDlog::centreOverParent()
         return;
     const QRect work = screen->availableGeometry();
     fitToWorkArea(work.height());
-    const QRect area = owner ? owner->geometry() : work;
-    int x = area.left() + area.width() / 2 - width() / 2;
-    int y = area.top() + area.height() / 2 - height() / 2;
-    x = std::max(work.left(), std::min(x, work.right() + 1 - width()));
-    y = std::max(work.top() + titleBarRoom, std::min(y, work.bottom() + 1 - height()));
-    setGeometry(QRect(QPoint(x, y), size()));
+    forms::placeWindowOver(this, owner ? owner->geometry() : work, work);
 }
 
 bool TColumnIDDlog::startsAtFirstRecord() const

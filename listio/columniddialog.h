@@ -33,12 +33,11 @@ public:
     // The size of the dialog's content, in points.
     static constexpr int formWidth = 975;
     static constexpr int formHeight = 720;
-    // The band at the foot of the form that holds the buttons (at buttonOffset below its top), and
-    // the room a work area keeps for the window's title bar (a title bar is about 30 points high):
-    // a 1366x768 screen shows the whole form.
+    // The band at the foot of the form that holds the buttons (at buttonOffset below its top). A
+    // work area keeps room for the window's frame besides (forms::assumedFrame): a 1366x768 screen
+    // shows the whole form with its title bar and border.
     static constexpr int buttonBandHeight = 40;
     static constexpr int buttonOffset = 6;
-    static constexpr int titleBarRoom = 36;
 
     // The hand-over lines, never shown: 0 the list kind, 1 its path, 2 the record count, 3 the column
     // count, 4 the reader's mode word, 5 to 23 the column of each role in role order ("-1": none).

@@ -22,6 +22,7 @@ struct Timings {
     int returnToStartMs = 4000;  // progress panel shown after a command before the start panel
     int blinkMs = 200;           // each step of a field's flashing
     int messageCheckTimeoutMs = 10000;
+    int pageLaunchBusyMs = 10000;  // longest time the busy cursor shows while a page is being opened
 };
 Timings& timings();
 

@@ -1,5 +1,6 @@
 #include "platform/webpages.h"
 
+#include "platform/clock.h"
 #include "platform/folders.h"
 #include "platform/prompts.h"
 
@@ -14,7 +15,10 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <memory>
 
 namespace platform {
 
@@ -53,18 +57,35 @@ void launch(const QUrl& url, const std::function<void()>& failed)
     auto* process = new QProcess(QCoreApplication::instance());
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());
+    // A page can take seconds to come up (a browser starting, or xdg-open looking for one in
+    // vain): the busy cursor shows meanwhile, until the launcher ends or the longest wait is over.
+    auto busy = std::make_shared<bool>(false);
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+        *busy = true;
+    }
+    const auto notBusy = [busy] {
+        if (*busy) {
+            *busy = false;
+            QGuiApplication::restoreOverrideCursor();
+        }
+    };
+    QTimer::singleShot(std::max(0, timings().pageLaunchBusyMs), process, notBusy);
     QObject::connect(process, &QProcess::finished, process,
-                     [process, failed](int exitCode, QProcess::ExitStatus status) {
+                     [process, failed, notBusy](int exitCode, QProcess::ExitStatus status) {
+                         notBusy();
                          process->deleteLater();
                          if (status != QProcess::NormalExit || exitCode != 0)
                              failed();
                      });
-    QObject::connect(process, &QProcess::errorOccurred, process, [process, failed](QProcess::ProcessError error) {
-        if (error != QProcess::FailedToStart)
-            return;
-        process->deleteLater();
-        failed();
-    });
+    QObject::connect(process, &QProcess::errorOccurred, process,
+                     [process, failed, notBusy](QProcess::ProcessError error) {
+                         if (error != QProcess::FailedToStart)
+                             return;
+                         notBusy();
+                         process->deleteLater();
+                         failed();
+                     });
     process->start(xdgOpen, {url.toString(QUrl::FullyEncoded)});
 #else
     if (!QDesktopServices::openUrl(url))

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <algorithm>
 #include <memory>
 
 namespace reports {
@@ -135,9 +136,14 @@ TPrintSelectDlog::TPrintSelectDlog(QWidget* parent) : QDialog(parent)
     NoQualLabel = new QLabel(
         QStringLiteral("No qualification report or sack tags are used for First Class Package Service mailings."),
         ReportSelect);
-    NoQualLabel->setGeometry(10, 74, 205, 50);
     NoQualLabel->setWordWrap(true);
     NoQualLabel->setFont(forms::robotoFont(9));
+    NoQualLabel->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    // Below the instructions' box, as high as its lines need; the group grows to hold it whole.
+    NoQualLabel->setGeometry(10, 74, 205, std::max(50, NoQualLabel->heightForWidth(205)));
+    const int groupBottom = NoQualLabel->geometry().bottom() + 8;
+    if (groupBottom >= ReportSelect->height())
+        ReportSelect->resize(ReportSelect->width(), groupBottom + 1);
     NoQualLabel->hide();
 
     pdfwarninglabel = new QLabel(
@@ -175,8 +181,9 @@ TPrintSelectDlog::TPrintSelectDlog(QWidget* parent) : QDialog(parent)
 
 void TPrintSelectDlog::FormShow()
 {
+    // Over the middle of the main window, whole on its screen.
     if (QWidget* main = mainWindow().data())
-        move(main->x() + main->width() / 2 - width() / 2, y());
+        forms::placeWindowOver(this, main->geometry());
     if (Tag == PrinterMode) {
         PrinterSelect->show();
         printerlist->show();

@@ -412,6 +412,13 @@ QString noLabelsInRangeMessage(int fromPage, int toPage, int labelPages)
         .arg(filled);
 }
 
+QString labelsNotPrintedMessage()
+{
+    return QStringLiteral("The shipping labels were not printed, because the page setup was cancelled.\r\rYou can "
+                          "print them later with \"Print Shipping Labels\" in the File menu, which then offers to "
+                          "upload your tracking file to USPS.");
+}
+
 QString legalPaperMessage()
 {
     return QStringLiteral("Please click OK on the next window to set the paper size to legal.");
@@ -445,6 +452,7 @@ struct LabelPrinter {
     QString printerName;
     printing::PageSetup savedSetup;
     bool setupChanged = false;
+    bool pageSetupCancelled = false;   // the legal-paper page setup was cancelled
 
     ~LabelPrinter()
     {
@@ -475,7 +483,12 @@ struct LabelPrinter {
             canvas.setPageSetup(printing::PageSetup{printing::Paper::Legal, false, QMarginsF(0, 0, 0, 0), true});
             if (!jobdata::legalSizeAsked) {
                 platform::information(legalMessage);
-                printing::askPageSetup();
+                // Cancel there is the user's word not to print now: nothing is printed. A run
+                // nobody attends keeps the legal paper set above.
+                if (!printing::askPageSetup() && !platform::runIsUnattended()) {
+                    pageSetupCancelled = true;
+                    return false;
+                }
                 jobdata::legalSizeAsked = true;
                 canvas.setPageSetup(printing::PageSetup{printing::Paper::Legal, false, QMarginsF(0, 0, 0, 0), true});
             }
@@ -734,8 +747,17 @@ UploadChoice PrintLabels(jobdata::Mailing& mailing, jobdata::Settings& settings,
         return UploadChoice::NotAsked;
     const QString title = labelsTitle(settings);
     LabelPrinter printer;
-    if (!printer.choose(title, legalPaperMessage(), std::max(1, *labelCount)))
+    if (!printer.choose(title, legalPaperMessage(), std::max(1, *labelCount))) {
+        // A mailing left without labels says so, and how to print them, before anything else.
+        if (printer.pageSetupCancelled) {
+            if (appendStatus)
+                jobdata::addStatusLine(QStringLiteral("Shipping Labels Not Printed"));
+            else
+                jobdata::setStatusText(QStringLiteral("Shipping Labels Not Printed"));
+            platform::information(labelsNotPrintedMessage());
+        }
         return UploadChoice::NotAsked;
+    }
     // A range past the last label would send an empty job to the printer (which a print queue
     // refuses with a message of its own): say so instead.
     const printing::PageRange& range = printer.out.range;

@@ -46,6 +46,8 @@ void labelDetails(const jobdata::Settings& settings, printing::Canvas& canvas, c
 QString noLabelFileMessage();
 QString noDefaultPrinterMessage();
 QString legalPaperMessage();
+// When the legal-paper page setup was cancelled: no labels, and how to print them later.
+QString labelsNotPrintedMessage();
 // The print range starts after the last page of labels (labelPages of them).
 QString noLabelsInRangeMessage(int fromPage, int toPage, int labelPages);
 QString uploadQuestion(bool testRun);

@@ -485,13 +485,25 @@ FieldTexts dataload(const jobdata::Settings& settings, StatementForm form, bool 
             continue;
         t.insert(name, f.line->text(settings));
     }
+    // A permit number never entered here (empty, or the 0 of a new statement file) is the one the
+    // mailer's settings hold.
+    const QString mailerPermit = jobdata::mailer::permitNumber.text(settings).trimmed();
+    const bool mailerHasPermit = !mailerPermit.isEmpty() && mailerPermit != u"0";
+    const QString storedPermit = st::permitNo.text(settings).trimmed();
+    if (t.contains(QStringLiteral("permit_no")) && (storedPermit.isEmpty() || storedPermit == u"0") && mailerHasPermit)
+        t.insert(QStringLiteral("permit_no"), mailerPermit);
+    // Postage paid by permit imprint needs a permit: a mailer whose settings hold a meter and no
+    // permit pays by meter, whatever a new statement file presets.
+    QString stored = st::postageType.text(settings);
+    if (stored == jobdata::postageImprint && !mailerHasPermit
+        && !jobdata::mailer::meterSerial.text(settings).trimmed().isEmpty())
+        stored = jobdata::postageMeter;
     switch (form) {
     case StatementForm::PS3602:
-        loadChoice(t, postageChoices(), st::postageType.text(settings));
+        loadChoice(t, postageChoices(), stored);
         break;
     case StatementForm::PS3600: {
         // This form has no precanceled stamps: they show as the permit imprint they are paid by.
-        const QString stored = st::postageType.text(settings);
         t.insert(QStringLiteral("postage_imprint"),
                  mark(stored == jobdata::postageImprint || stored == jobdata::postagePrecancel));
         t.insert(QStringLiteral("postage_meter"), mark(stored == jobdata::postageMeter));

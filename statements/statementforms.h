@@ -77,7 +77,9 @@ bool markedByProgram(const FieldSpec& field);
 using FieldTexts = QHash<QString, QString>;
 
 // The lines of settings.statementList a form's dialog shows, as field texts (the mailing date is not among
-// them: the dialog's show step sets it).
+// them: the dialog's show step sets it). A permit number never entered (empty or "0") shows the mailer's
+// settings' one, and a permit imprint that the mailer's settings cannot pay (a meter and no permit)
+// shows as meter.
 FieldTexts dataload(const jobdata::Settings& settings, StatementForm form, bool nonprofit);
 // Writes the fields back into the lines of settings.statementList the form's dialog owns; every other line
 // keeps its value. Date parts are padded as they are stored, and texts gets the padded values.

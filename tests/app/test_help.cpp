@@ -10,6 +10,8 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QDialog>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QTextBrowser>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -288,4 +290,34 @@ TEST(Help, APageTheDesktopDoesNotOpenIsShownInTheProgramsOwnHelpWindow)
                                                        "open it in your web browser:\r\rhttps://www.zelmoro.example.com/help/")})
             << c.name;
     }
+}
+
+// While the desktop's launcher looks for a browser (seconds, where none answers) the busy cursor
+// shows; it goes when the launcher ends, and the page then shows in the program's help window.
+TEST(Help, TheBusyCursorShowsWhileTheDesktopLooksForABrowser)
+{
+    testsupport::TempHome home;
+    platform::folders().helpFolder = shippedHelp;
+    const int longest = platform::timings().pageLaunchBusyMs;
+    platform::timings().pageLaunchBusyMs = 600000;
+    QTemporaryDir gate;
+    const QByteArray go = QFile::encodeName(gate.path() + QStringLiteral("/go"));
+    // The stand-in waits until the test lets it end, then finds no browser.
+    DesktopLauncher launcher("while [ ! -e '" + go + "' ]; do /bin/sleep 0.05; done\nexit 3\n", false);
+    app::TMainWindow window;
+
+    window.commandAction(app::CommandId::ForAscii)->trigger();
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::BusyCursor);
+    EXPECT_EQ(platform::helpWindow(), nullptr);
+
+    testsupport::writeFile(QFile::decodeName(go), "");
+    waitForLaunchers();
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    QDialog* help = platform::helpWindow();
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->isVisible());
+    help->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    platform::timings().pageLaunchBusyMs = longest;
 }

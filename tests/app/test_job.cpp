@@ -326,6 +326,85 @@ TEST_F(Job, AJobAsksBeforeItGivesUpTheLastMailingsUnsentManifest)
     }
 }
 
+// No to the question keeps the last mailing's manifest and says on screen how to send it; a Yes
+// given before the wizard's screens is not asked again by the wizard's job.
+TEST_F(Job, KeepingTheUnsentManifestNamesTheUploadAndAYesGivenBeforeIsNotAskedAgain)
+{
+    const QString kept = QStringLiteral("The last mailing's tracking file is kept: send it with \"Upload Tracking"
+                                        " File to USPS\" in the File menu.");
+    testsupport::writeFile(app::pendingManifestPath(), "the last mailing's manifest\n");
+    prompts().queue(QStringLiteral("No"));
+    job.SortOneFileClick();
+    EXPECT_EQ(display.status, QStringLiteral("\r") + kept + QStringLiteral("\rPreparation Cancelled"));
+
+    // Asked before the wizard: No shows the same, and the windows' command ends as the job would.
+    prompts().clear();
+    display.status.clear();
+    display.finished = 0;
+    prompts().queue(QStringLiteral("No"));
+    EXPECT_FALSE(job.askBeforeReplacingLastManifest());
+    EXPECT_EQ(prompts().texts(), QStringList{app::replaceUnsentManifestQuestion()});
+    EXPECT_EQ(display.status, kept + QStringLiteral("\rPreparation Cancelled"));
+    EXPECT_EQ(display.panelShown, 1);
+    EXPECT_EQ(display.finished, 1);
+
+    // Yes before the wizard: its job asks no more and replaces the manifest.
+    const QString path = writeList(houstonList(5));
+    prompts().clear();
+    display.status.clear();
+    prompts().queue(QStringLiteral("Yes"));
+    EXPECT_TRUE(job.askBeforeReplacingLastManifest());
+    prompts().queue(path);
+    prompts().queue(QStringLiteral("Yes"));   // prepare the small mailing anyway
+    prompts().queue(QStringLiteral("No"));    // the labels later
+    job.SortOneFileClick();
+    ASSERT_FALSE(prompts().records().empty());
+    EXPECT_EQ(prompts().records().front().text, app::replaceUnsentManifestQuestion());
+    EXPECT_EQ(prompts().texts().count(app::replaceUnsentManifestQuestion()), 1);
+    EXPECT_EQ(lastStatusLine(), QStringLiteral("Finished"));
+
+    // The Yes held for that job only: the next one asks again.
+    testsupport::writeFile(app::pendingManifestPath(), "the last mailing's manifest\n");
+    prompts().clear();
+    prompts().queue(QStringLiteral("No"));
+    job.SortOneFileClick();
+    EXPECT_EQ(prompts().texts(), QStringList{app::replaceUnsentManifestQuestion()});
+}
+
+// A job that left records out of the mailing says how many, and where they are listed.
+TEST_F(Job, AJobThatRejectedRecordsSaysHowManyAndWhereTheyAreListed)
+{
+    struct Case {
+        QByteArray list;
+        QString line;   // after "Finished"; empty: none
+    };
+    const QByteArray good = houstonList(5);
+    const Case cases[] = {
+        {good, QString()},
+        {good + "Bad One,1 Elm St,Houston,TX,ABCDE\n",
+         QStringLiteral("1 record was rejected: it is listed at the end of the Mail Preparation Instructions.")},
+        {good + "Bad One,1 Elm St,Houston,TX,ABCDE\nBad Two,2 Elm St,Houston,TX,\nBad Three,3 Elm St,Nowhere,ZZ,00001\n",
+         QStringLiteral("3 records were rejected: they are listed at the end of the Mail Preparation Instructions.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line.toStdString());
+        prompts().clear();
+        display.status.clear();
+        prompts().queue(writeList(c.list));
+        prompts().queue(QStringLiteral("Yes"));   // prepare the small mailing anyway
+        prompts().queue(QStringLiteral("No"));    // the labels later
+        job.SortOneFileClick();
+        const QStringList lines = display.status.split(u'\r');
+        if (c.line.isEmpty()) {
+            EXPECT_EQ(lines.last(), QStringLiteral("Finished"));
+        } else {
+            ASSERT_GE(lines.size(), 2);
+            EXPECT_EQ(lines.at(lines.size() - 2), QStringLiteral("Finished"));
+            EXPECT_EQ(lines.last(), c.line);
+        }
+    }
+}
+
 TEST_F(Job, NoValidPiecesIsToldUnlessNowarnAndTheProgramEndsWithAFailure)
 {
     const QString path = writeList("Name,Address,City,State,Zip\n"

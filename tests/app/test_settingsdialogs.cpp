@@ -8,6 +8,7 @@
 #include "app/moveupdatedlog.h"
 #include "app/prefdlog.h"
 #include "app/statementdlog.h"
+#include "jobdata/settingslines.h"
 #include "presort/entryfacility.h"
 #include "settingsfixture.h"
 
@@ -23,6 +24,7 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QTest>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -1018,7 +1020,7 @@ TEST_F(MailTypeDialog, EnterAnswersEachWindowWithItsOkOrNext)
                     c.fill(d);
                 for (QPushButton* b : d.findChildren<QPushButton*>()) {
                     if (b->isDefault() && b->isVisible())
-                        defaultButton += b->text();
+                        defaultButton += QString(b->text()).remove(u'&');
                 }
                 QWidget* focus = QApplication::focusWidget();
                 QTest::keyClick(focus && d.isAncestorOf(focus) ? focus : static_cast<QWidget*>(&d), Qt::Key_Return);
@@ -1112,6 +1114,75 @@ TEST_F(MailTypeDialog, TheRadioButtonWithTheFocusShowsIt)
         EXPECT_GT(looked, 0) << d->objectName().toStdString();
         d->hide();
     }
+}
+
+// Alt with a letter is how a button's underlined letter is pressed. Where no button of the window
+// has the letter it types nothing into the field with the focus, whose text stands selected (a
+// permit holder's name once became "s" so, and Enter saved it); Alt and Cancel's letter cancels.
+class AltKeys : public settingstest::SettingsHome {
+protected:
+    DialogDriver driver;
+};
+
+TEST_F(AltKeys, AltWithALetterNeverTypesIntoAFieldOfAnySettingsWindow)
+{
+    jobdata::mailtype::mailClass.set(settings, QStringLiteral("0"));
+    jobdata::statement::holderName.set(settings, QStringLiteral("Acme Parcels"));   // no demo notice
+    for (jobdata::SettingsList* list : settings.all())
+        list->save();
+    struct Window {
+        const char* name;
+        bool hasFields;   // fields the user can type into as the window opens
+        std::function<int()> show;
+    };
+    const Window windows[] = {
+        {"MailTypeDlog", true, [&] { return app::MailTypeCaller(settings, mailing.category, true); }},
+        {"MlrInfoDlog", true, [&] { return app::MailerInfoCaller(context, true); }},
+        {"ExtrasDlog", false, [&] { return app::extrasCaller(settings, true); }},
+        {"moveUpdateDlog", false, [&] { return app::moveUpdateCaller(settings, true); }},
+        {"statement3602dlog", true, [&] { return app::StatementInformationCaller(settings, true); }},
+        {"PrefDlog", true, [&] { return app::PrefsCaller(settings, false); }},
+    };
+    for (const Window& w : windows) {
+        SCOPED_TRACE(w.name);
+        int fields = 0;
+        driver.then([&](SettingsDialog& d) {
+            EXPECT_EQ(d.objectName(), QLatin1String(w.name));
+            for (QLineEdit* edit : d.findChildren<QLineEdit*>()) {
+                if (!edit->isVisibleTo(&d) || edit->isReadOnly() || !edit->isEnabled()
+                    || edit->focusPolicy() == Qt::NoFocus)
+                    continue;
+                ++fields;
+                const QString before = edit->text();
+                edit->setFocus();
+                edit->selectAll();
+                for (Qt::Key letter : {Qt::Key_Z, Qt::Key_X, Qt::Key_Q, Qt::Key_7})
+                    QTest::keyClick(edit, letter, Qt::AltModifier);
+                EXPECT_EQ(edit->text(), before) << edit->objectName().toStdString();
+                // A letter without Alt still types.
+                QTest::keyClick(edit, Qt::Key_End);
+                QTest::keyClick(edit, Qt::Key_7);
+                EXPECT_TRUE(edit->text().endsWith(u'7') || edit->text().size() == edit->maxLength()
+                            || edit->validator())
+                    << edit->objectName().toStdString();
+                edit->setText(before);
+            }
+            d.activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+            QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : &d;
+            QTest::keyClick(focus, Qt::Key_C, Qt::AltModifier);
+            // The button shows itself pressed for a moment before it clicks.
+            QTest::qWaitFor([&d] { return !d.isVisible(); }, 10000);
+            if (d.isVisible()) {
+                ADD_FAILURE() << "Alt+C did not cancel";
+                d.reject();
+            }
+        });
+        EXPECT_EQ(w.show(), 0);
+        EXPECT_EQ(fields > 0, w.hasFields);
+        EXPECT_TRUE(driver.done());
+    }
+    EXPECT_TRUE(driver.unexpected.isEmpty()) << driver.unexpected.join(u' ').toStdString();
 }
 
 } // namespace

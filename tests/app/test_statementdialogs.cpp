@@ -250,6 +250,53 @@ TEST_F(StatementDialogs, PostageTypeClicksShowTheAffixedPriceFieldsTheyNeed)
     }
 }
 
+// A permit number never entered on the statement (empty, or the 0 of a new statement file) shows
+// the mailer's; a mailer with a meter and no permit finds postage by meter marked, not the permit
+// imprint a new statement file presets; what the user entered stays.
+TEST_F(StatementDialogs, PermitNumberAndPostageTypeFollowTheMailersSettingsUntilEntered)
+{
+    struct Case {
+        const char* mailClass;
+        const char* statementPermit;
+        const char* postage;
+        const char* mailerPermit;
+        const char* meter;
+        const char* shownPermit;
+        const char* marked;
+    };
+    const Case cases[] = {
+        {"0", "0", "imprint", "1234", "", "1234", "postage_imprint"},
+        {"0", "", "imprint", "1234", "", "1234", "postage_imprint"},
+        {"0", "5678", "imprint", "1234", "", "5678", "postage_imprint"},
+        {"0", "0", "imprint", "", "M-4471", "0", "postage_meter"},
+        {"0", "0", "imprint", "0", "M-4471", "0", "postage_meter"},
+        {"0", "0", "imprint", "1234", "M-4471", "1234", "postage_imprint"},
+        {"0", "0", "precancel", "", "M-4471", "0", "postage_precancel"},
+        {"1", "0", "imprint", "", "M-4471", "0", "postage_meter"},
+        {"1", "0", "imprint", "1234", "", "1234", "postage_imprint"},
+        {"4", "0", "imprint", "1234", "", "1234", "postage_imprint"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.mailClass) + " " + c.statementPermit + " " + c.postage + " " + c.mailerPermit
+                     + " " + c.meter);
+        useClass(c.mailClass);
+        st::permitNo.set(settings, QLatin1String(c.statementPermit));
+        st::postageType.set(settings, QLatin1String(c.postage));
+        jobdata::mailer::permitNumber.set(settings, QLatin1String(c.mailerPermit));
+        jobdata::mailer::meterSerial.set(settings, QLatin1String(c.meter));
+        driver.then([&](SettingsDialog& d) {
+            EXPECT_EQ(f(d, "permit_no")->text(), QLatin1String(c.shownPermit));
+            EXPECT_EQ(f(d, c.marked)->text(), QStringLiteral("X"));
+            d.reject();
+        });
+        EXPECT_EQ(app::StatementInformationCaller(settings, false), 0);
+        // Cancel saved nothing.
+        EXPECT_EQ(st::permitNo.text(settings), QLatin1String(c.statementPermit));
+        EXPECT_EQ(st::postageType.text(settings), QLatin1String(c.postage));
+    }
+    EXPECT_TRUE(driver.done());
+}
+
 TEST_F(StatementDialogs, PrecanceledStampsOpenInTheFirstClassDialogAsPermitImprint)
 {
     st::postageType.set(settings, QStringLiteral("precancel"));

@@ -5,6 +5,7 @@
 #include "jobdata/settingslines.h"
 #include "listio/columnchoice.h"
 #include "listio/columniddialog.h"
+#include "forms/widgets.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -967,6 +968,25 @@ TEST_F(ColumnDialog, EveryOpeningStartsAtTheTopInTheSamePlace)
         EXPECT_LE(frame.bottom(), work.bottom());
     }
     dialog->setParent(nullptr, dialog->windowFlags());
+}
+
+// On 1280x720 and 1366x768 screens, bare and with a panel, the window stands whole on the screen
+// with its title bar and its border below (it once stood 6 to 8 points below the screen's foot),
+// over the middle of the window it opens from.
+TEST_F(ColumnDialog, OnScreensOf720And768TheWindowAndItsFrameStandOnTheScreen)
+{
+    const QRect workAreas[] = {{0, 0, 1280, 720}, {0, 0, 1366, 768}, {0, 28, 1280, 692}, {0, 0, 1366, 740}};
+    for (const QRect& work : workAreas) {
+        SCOPED_TRACE(work.height());
+        dialog->fitToWorkArea(work.height());
+        // The main window it opens over stands as high as the screen.
+        const QRect owner(work.left() + 100, work.top() + 30, 975, work.height() - 40);
+        forms::placeWindowOver(dialog.get(), owner, work);
+        const QRect frame = dialog->geometry().marginsAdded(forms::frameRoom(dialog.get()));
+        EXPECT_TRUE(work.contains(frame)) << frame.top() << " to " << frame.bottom() << " on " << work.top()
+                                          << " to " << work.bottom();
+        EXPECT_EQ(dialog->geometry().center().x(), owner.center().x());
+    }
 }
 
 // A 1366x768 screen shows the whole form and its title bar: no scroll bar, the buttons in the form.

@@ -6,6 +6,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QPushButton>
 
@@ -198,6 +200,34 @@ TEST_F(MasterPrint, FirstClassPackageServiceOffersOnlyStatementAndInstructions)
     EXPECT_FALSE(qualShown);
     EXPECT_TRUE(noQualShown);
     EXPECT_EQ(printed, (QStringList{u"statement"_qs, u"instructions"_qs}));
+}
+
+// The First-Class note shows whole, its last line ("Service mailings.") included, inside its group;
+// the report choice opens over the middle of the main window, not at the top of the screen.
+TEST_F(MasterPrint, TheReportChoiceShowsTheWholeFirstClassNoteOverTheMainWindow)
+{
+    QWidget main;
+    main.setGeometry(140, 90, 500, 400);
+    reports::createPrintSelectDlog(&main, true);
+    QRect note, group, place;
+    int needed = 0;
+    reports::setPrintSelectAnswer([&](reports::TPrintSelectDlog& d) {
+        note = d.NoQualLabel->geometry();
+        group = d.ReportSelect->contentsRect();
+        needed = d.NoQualLabel->heightForWidth(d.NoQualLabel->width());
+        place = d.geometry();
+        return int(QDialog::Rejected);
+    });
+    jobdata::MailCategory category;
+    category.mailCategory = jobdata::Category::FirstClassMachinable;
+    EXPECT_FALSE(reports::askReportChoice(category, {true, true, false, false}));
+    reports::setPrintSelectAnswer({});
+    reports::createPrintSelectDlog(nullptr, false);
+    EXPECT_GE(note.height(), needed);
+    EXPECT_TRUE(group.contains(note)) << note.bottom() << " below " << group.bottom();
+    ASSERT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(main.geometry()));
+    EXPECT_LE(std::abs(place.center().x() - main.geometry().center().x()), 1);
+    EXPECT_LE(std::abs(place.center().y() - main.geometry().center().y()), 1);
 }
 
 TEST_F(MasterPrint, ReportsNotBuiltAreSkippedAndTheTagsPrintToPdf)

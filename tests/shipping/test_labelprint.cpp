@@ -260,8 +260,9 @@ TEST_F(ShippingLabels, ThePermitImprintIsOneSizeWithinItsBox)
         QStringList lines{fields.join(u'\t'), fixturePieces()[0].line};
         labels::saveLabelFile(mailing, lines);
         prompts().clear();
-        prompts().queue(QStringLiteral("OK"));
-        prompts().queue(QStringLiteral("OK"));
+        prompts().queue(QStringLiteral("OK"));   // print dialog
+        prompts().queue(QStringLiteral("OK"));   // legal paper message, the first time
+        prompts().queue(QStringLiteral("OK"));   // page setup, the first time
         PrintLabels(mailing, context.settings, false, false);
         const QStringList files = printing::takePrintedFiles();
         ASSERT_EQ(files.size(), 1);
@@ -302,8 +303,9 @@ TEST_F(ShippingLabels, BannersAndImprintKeepAMarginInsideTheirBorders)
         fields[0] = QString::fromLatin1(classCode);
         labels::saveLabelFile(mailing, {fields.join(u'\t'), fixturePieces()[0].line});
         prompts().clear();
-        prompts().queue(QStringLiteral("OK"));
-        prompts().queue(QStringLiteral("OK"));
+        prompts().queue(QStringLiteral("OK"));   // print dialog
+        prompts().queue(QStringLiteral("OK"));   // legal paper message, the first time
+        prompts().queue(QStringLiteral("OK"));   // page setup, the first time
         PrintLabels(mailing, context.settings, false, false);
         const QStringList files = printing::takePrintedFiles();
         ASSERT_EQ(files.size(), 1);
@@ -329,6 +331,36 @@ TEST_F(ShippingLabels, BannersAndImprintKeepAMarginInsideTheirBorders)
         EXPECT_GE(banners, 4);
         const QStringList collisions = printingtest::pdfCollisions(files[0]);
         EXPECT_TRUE(collisions.isEmpty()) << collisions.mid(0, 10).join(u'\n').toStdString();
+    }
+}
+
+// Cancel on the legal-paper page setup prints no labels: the status and a message say so and how
+// to print them later, and no question offers to upload as if they were printed. The page setup
+// comes again with the next print.
+TEST_F(ShippingLabels, CancellingTheLegalPaperPageSetupSaysTheLabelsWereNotPrinted)
+{
+    writeLabelFile(mailing, fixturePieces());
+    QFile manifest(platform::folders().supportFolder + QStringLiteral("ssfFile.manifest"));
+    ASSERT_TRUE(manifest.open(QIODevice::WriteOnly));
+    manifest.close();
+    for (bool fromJob : {true, false}) {
+        SCOPED_TRACE(fromJob);
+        prompts().clear();
+        jobdata::setStatusText(QStringLiteral("Saving File"));
+        prompts().queue(QStringLiteral("OK"));       // print dialog
+        prompts().queue(QStringLiteral("OK"));       // legal paper message
+        prompts().queue(QStringLiteral("Cancel"));   // page setup
+        EXPECT_EQ(PrintLabels(mailing, context.settings, fromJob, false), UploadChoice::NotAsked);
+        EXPECT_EQ(prompts().texts(),
+                  QStringList({QStringLiteral("pages 1 to 2, 1 copy"), legalPaperMessage(), QString(),
+                               QStringLiteral("The shipping labels were not printed, because the page setup was "
+                                              "cancelled.\r\rYou can print them later with \"Print Shipping Labels\" "
+                                              "in the File menu, which then offers to upload your tracking file to "
+                                              "USPS.")}));
+        EXPECT_TRUE(printing::takePrintedFiles().isEmpty());
+        EXPECT_EQ(jobdata::statusText(), fromJob ? QStringLiteral("Saving File\rShipping Labels Not Printed")
+                                                 : QStringLiteral("Shipping Labels Not Printed"));
+        EXPECT_FALSE(jobdata::legalSizeAsked);
     }
 }
 
