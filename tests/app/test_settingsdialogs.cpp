@@ -1172,8 +1172,7 @@ TEST_F(AltKeys, AltWithALetterNeverTypesIntoAFieldOfAnySettingsWindow)
             QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : &d;
             QTest::keyClick(focus, Qt::Key_C, Qt::AltModifier);
             // The button shows itself pressed for a moment before it clicks.
-            QTest::qWaitFor([&d] { return !d.isVisible(); }, 10000);
-            if (d.isVisible()) {
+            if (!QTest::qWaitFor([&d] { return !d.isVisible(); }, 10000)) {
                 ADD_FAILURE() << "Alt+C did not cancel";
                 d.reject();
             }
