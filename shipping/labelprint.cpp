@@ -4,6 +4,7 @@
 #include "jobdata/settingslines.h"
 #include "labels/labels.h"
 #include "platform/platform.h"
+#include "printing/fitting.h"
 #include "reports/printselect.h"
 #include "shipping/labelbarcode.h"
 #include "shipping/zpl.h"
@@ -36,12 +37,11 @@ struct BusyCursor {
     }
 };
 
-// Cuts a text from the end until fits says it fits; the empty text always fits, so this ends.
-QString shortened(QString text, const std::function<bool(const QString&)>& fits)
+// Cuts a text from the end to the longest start that fits says fits (the empty text, at worst).
+// However long the field, it is measured only in starts about as long as a label line holds.
+QString shortened(const QString& text, const std::function<bool(const QString&)>& fits)
 {
-    while (!text.isEmpty() && !fits(text))
-        text.chop(1);
-    return text;
+    return printing::fittedStart(text, fits);
 }
 
 // Sets the font, made smaller in steps of a quarter point while the text is wider than maxWidth
