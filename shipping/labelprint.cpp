@@ -319,10 +319,12 @@ void drawRecipientLines(CanvasLabel& l, int tx)
         l.y += l.s.dy(14);
     }
     const CityLine city = cityLine(f);
-    const QString stateZip = u' ' + city.state + u' ' + city.zip;
+    // A state too long for the line beside its ZIP code gives way before the ZIP code does.
+    const QString state = shortened(city.state, [&](const QString& t) { return fits(u' ' + t + u' ' + city.zip); });
+    const QString stateZip = u' ' + state + u' ' + city.zip;
     const QString cityText = shortened(city.city, [&](const QString& t) { return fits(t + stateZip); });
-    l.c.textOut(tx, l.y, cityText + u' ' + city.state + u' ');
-    l.c.textOut(tx + l.c.RndTextWidth(cityText + u' ' + city.state + u' '), l.y, city.zip);
+    l.c.textOut(tx, l.y, cityText + u' ' + state + u' ');
+    l.c.textOut(tx + l.c.RndTextWidth(cityText + u' ' + state + u' '), l.y, city.zip);
 }
 
 // The recipient between corner marks.

@@ -215,6 +215,19 @@ TEST_F(ShippingLabels, PrintedToPdfEveryBarcodeReadsBackInLabelOrder)
     EXPECT_TRUE(labelText(files[0], 2, 3).trimmed().isEmpty());
 }
 
+namespace {
+
+// The line of a label's text that holds the text, trimmed; empty when none does.
+QString lineWith(const QString& label, const QString& text)
+{
+    for (const QString& line : label.split(u'\n'))
+        if (line.contains(text))
+            return line.trimmed();
+    return {};
+}
+
+} // namespace
+
 // Every field a label fits to its line, as long as a list may hold it (a first name of 50,000
 // characters, a company, address, city and order of two million each), prints as the same field
 // of an ordinary length would: the same characters kept, on two labels that read back alike.
@@ -243,7 +256,13 @@ TEST_F(ShippingLabels, HugeFieldsAreCutAsOrdinaryLongFieldsAre)
             fields[f.field] = repeatedTo(f.words, huge ? f.huge : 150);
         return pieceLine(fields);
     };
-    labels::saveLabelFile(mailing, {header(), piece(false), piece(true)});
+    // A state of a list's own far wider than the line gives way before the ZIP code.
+    const auto longState = [&](bool huge) {
+        QStringList fields = piece(false).split(u'\t');
+        fields[labels::FieldState] = repeatedTo(QStringLiteral("TEXAS "), huge ? 2 << 20 : 150);
+        return pieceLine(fields);
+    };
+    labels::saveLabelFile(mailing, {header(), piece(false), piece(true), longState(false), longState(true)});
     prompts().queue(QStringLiteral("OK"));   // print dialog
     prompts().queue(QStringLiteral("OK"));   // legal paper message
     prompts().queue(QStringLiteral("OK"));   // page setup
@@ -266,6 +285,13 @@ TEST_F(ShippingLabels, HugeFieldsAreCutAsOrdinaryLongFieldsAre)
     EXPECT_TRUE(ordinary.contains(QStringLiteral(" SMITH"))) << ordinary.toStdString();
     EXPECT_TRUE(ordinary.contains(QStringLiteral(" TX 78701-1234"))) << ordinary.toStdString();
     EXPECT_TRUE(ordinary.contains(QStringLiteral("Sack 1, Sheet 1"))) << ordinary.toStdString();
+
+    const QString ordinaryState = labelText(files[0], 1, 3);
+    EXPECT_EQ(labelText(files[0], 1, 4), ordinaryState);
+    const QString stateLine = lineWith(ordinaryState, QStringLiteral("TEXAS"));
+    EXPECT_TRUE(stateLine.startsWith(QStringLiteral("TEXAS")) && stateLine.contains(QStringLiteral("78701-1234")))
+        << ordinaryState.toStdString();
+    EXPECT_FALSE(stateLine.contains(QStringLiteral("SAN FRAN"))) << stateLine.toStdString();
 }
 
 // Cancel on the progress window while the first sheet prints: as on a printer, the sheet printed
