@@ -93,6 +93,43 @@ void BM_LabelsToPdf(benchmark::State& state)
 BENCHMARK(BM_LabelsToPdf)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LabelsToPdf)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// 1000 labels of which the first carries a first name and an address line of n characters each
+// (0: the ordinary labels alone): a field far longer than a label line must cost what an ordinary
+// one does, however long it is.
+void BM_LabelsWithALongFieldToPdf(benchmark::State& state)
+{
+    if (!bench::ensureApplication()) {
+        state.SkipWithError("another application object is in place");
+        return;
+    }
+    LabelHome home;
+    const qsizetype n = qsizetype(state.range(0));
+    QStringList pieces = pieceLines(1000);
+    if (n > 0) {
+        QStringList f = pieces.first().split(u'\t');
+        f[labels::FieldFullName].clear();
+        f[labels::FieldFirstName] = QStringLiteral("ALEXANDRA ").repeated(n / 10 + 1).left(n);
+        f[labels::FieldLastName] = QStringLiteral("SMITH");
+        f[labels::FieldAddress] = QStringLiteral("1234 MAIN STREET ").repeated(n / 17 + 1).left(n);
+        pieces.first() = f.join(u'\t');
+    }
+    QStringList file{labelHeader().join(u'\t')};
+    file += pieces;
+    labels::saveLabelFile(home.mailing, file);
+    for (auto _ : state) {
+        home.prompts->queue(QStringLiteral("OK"));   // the print dialog
+        shipping::PrintLabels(home.mailing, home.context.settings, false, true);
+        const QStringList files = printing::takePrintedFiles();
+        if (files.size() != 1) {
+            state.SkipWithError("the labels were not printed whole");
+            return;
+        }
+        QFile::remove(files[0]);
+    }
+    state.counters["field_chars"] = double(n);
+}
+BENCHMARK(BM_LabelsWithALongFieldToPdf)->Arg(0)->Arg(50000)->Arg(2 << 20)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 void BM_LabelsToZpl(benchmark::State& state)
 {
     LabelHome home;

@@ -203,7 +203,9 @@ int readList(jobdata::Mailing& mailing, jobdata::Context& context, const QString
     // The kind, the count, the column identification and the records read the file once; after
     // the column window was shown the records are read afresh, since the file may have been
     // changed while the columns were chosen.
-    std::optional<ListReadScope> readOnce(std::in_place);
+    // The file is read no further than the limit needs to be told: a heading and one record more.
+    constexpr qsizetype mostLines = qsizetype(maxRecords) + 2;
+    std::optional<ListReadScope> readOnce(std::in_place, mostLines);
     list.type.clear();
     const QString problem = listFileProblem(path);
     if (!problem.isEmpty()) {
@@ -284,7 +286,7 @@ int readList(jobdata::Mailing& mailing, jobdata::Context& context, const QString
         } else {
             mailing.pieces.pieceCount += recordCount;
             if (columnWindowShown)
-                readOnce.emplace();   // what was read before the window is forgotten
+                readOnce.emplace(mostLines);   // what was read before the window is forgotten
             ckLeadingZeroes(mailing, path, recordCount, fieldCount, &*readOnce);
             inputRdr(mailing, context, path, recordCount, fieldCount, &*readOnce);
         }

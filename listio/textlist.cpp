@@ -256,6 +256,13 @@ QString listFileProblem(const QString& path)
 
 namespace {
 
+// A multi-line address has a few lines; a quote left open by mistake is not let run further.
+constexpr qsizetype mostLinesOfARecord = 50;
+// How far ahead of a record joining its quoted line breaks looks: its own lines, and for the first
+// record those of the record after it. A record that begins this many lines before the end of
+// what was read is joined as it would be in the whole file.
+constexpr qsizetype joinLookahead = 2 * mostLinesOfARecord + 1;
+
 QByteArray readListBytes(const QString& path)
 {
     const QString problem = listFileProblem(path);
@@ -401,6 +408,79 @@ TextFile readAndDecode(const QString& path, const ListEncoding* forced, bool com
     return file;
 }
 
+// The records among those joined from the start of a file that are joined as they would be in the
+// whole file: all of them when none of the last lines read ends inside a quoted field (no record
+// can run on into the lines not read), else those that begin before the last lines.
+qsizetype settledRecords(const TextFile& start, const TextFile& records)
+{
+    const qsizetype lines = start.lines.size();
+    for (qsizetype i = std::max<qsizetype>(0, lines - joinLookahead); i < lines; ++i)
+        if (endsInsideQuotedField(start.lines.at(i), start.encoding))
+            return records.lines.size() - joinLookahead;
+    return records.lines.size();
+}
+
+// The file read for an opening that refuses more than mostRecords records: whole when it holds no
+// more, else only its first lines, as many as hold more records than that, read a block at a time
+// (the file is then cut). A record is counted only once it is joined as in the whole file, so a
+// list of multi-line records within the limit is never taken for one over it. What is held stays
+// within what a list at the limit needs, whatever follows (a quote left open over the rest of a
+// large file is never read).
+TextFile readAtMost(const QString& path, const ListEncoding* forced, qsizetype mostRecords)
+{
+    const QString problem = listFileProblem(path);
+    if (!problem.isEmpty())
+        throw ListReadError(problem);
+    const FileStamp stamp = fileStampOf(path);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw ListReadError(couldNotReadMessage(path));
+    // What the file holds now, never more than the limit (even when it grows while it is read).
+    const qint64 size = file.size();
+    if (size > maxListFileBytes)
+        throw ListReadError(tooLargeMessage(path));
+    constexpr qint64 block = 1024 * 1024;
+    QByteArray bytes;
+    // Line feeds and carriage returns read so far: the larger is about the number of lines.
+    qsizetype feeds = 0;
+    qsizetype returns = 0;
+    qsizetype wantedLines = mostRecords;
+    for (;;) {
+        while (std::max(feeds, returns) < wantedLines && bytes.size() < size) {
+            const qsizetype old = bytes.size();
+            const qint64 n = std::min<qint64>(block, size - old);
+            bytes.resize(old + qsizetype(n));
+            if (file.read(bytes.data() + old, n) != n)
+                throw ListReadError(couldNotReadMessage(path));
+            feeds += std::count(bytes.cbegin() + old, bytes.cend(), '\n');
+            returns += std::count(bytes.cbegin() + old, bytes.cend(), '\r');
+        }
+        if (bytes.size() >= size) {
+            TextFile whole = decode(std::move(bytes), forced);
+            whole.stamp = stamp;
+            return whole;
+        }
+        // The whole lines read, up to the last line break.
+        qsizetype end = bytes.size();
+        while (end > 0 && bytes.at(end - 1) != '\n' && bytes.at(end - 1) != '\r')
+            --end;
+        TextFile start = decode(bytes.first(end), forced);
+        TextFile records = start;
+        joinQuotedLineBreaks(records, records.encoding);
+        const qsizetype settled = settledRecords(start, records);
+        if (settled >= mostRecords) {
+            start.stamp = stamp;
+            start.cut = true;
+            return start;
+        }
+        // Records of several lines each, or a quote still open: read on, as many lines again as
+        // the records counted so far took for each.
+        const qsizetype lines = start.lines.size();
+        wantedLines = settled > 0 ? qsizetype(double(lines) * double(mostRecords) / double(settled)) + 2 * joinLookahead
+                                  : 2 * lines + 2 * joinLookahead;
+    }
+}
+
 TextFile readOnce(ListReadScope* reading, const QString& path, const ListEncoding* forced, bool commaRecords)
 {
     return reading != nullptr ? reading->read(path, forced, commaRecords) : readAndDecode(path, forced, commaRecords);
@@ -424,7 +504,7 @@ TextFile ListReadScope::read(const QString& path, const ListEncoding* forced, bo
         }
     }
     const QFileInfo before(path);
-    TextFile file = readAndDecode(path, forced, false);
+    TextFile file = m_mostRecords > 0 ? readAtMost(path, forced, m_mostRecords) : readAndDecode(path, forced, false);
     m_path = path;
     m_text = file;
     m_recordsMade = false;
@@ -508,8 +588,6 @@ bool endsInsideQuotedField(QStringView line, ListEncoding encoding)
 
 void joinQuotedLineBreaks(TextFile& file, ListEncoding encoding)
 {
-    // A multi-line address has a few lines; a quote left open by mistake is not let run further.
-    constexpr qsizetype mostLinesOfARecord = 50;
     const QStringList& lines = file.lines;
     const auto breakAfter = [&](qsizetype i) { return size_t(i) < file.breaks.size() ? file.breaks[size_t(i)] : 0; };
     qsizetype first = 0;

@@ -86,6 +86,9 @@ struct TextFile {
     // (a NUL byte in its first line, which decides the kind): not a text list. A NUL byte further
     // on is a stray one and spoils only the record it stands in.
     bool notText = false;
+    // Read by an opening with a record limit, the file holds more records than the limit: only its
+    // first lines were read, enough for more records than the limit (the rest was never read).
+    bool cut = false;
 };
 
 // Reads a text list. Without a forced encoding it is read as UTF-8 when it is valid UTF-8, else as
@@ -119,6 +122,10 @@ void joinQuotedLineBreaks(TextFile& file, ListEncoding encoding);
 class ListReadScope {
 public:
     ListReadScope() = default;
+    // An opening that refuses a list of more than mostRecords lines or records (its heading
+    // included) reads no further into a file than that many: the rest of a list far over the
+    // limit is never read, however large. A file so read is cut (TextFile::cut).
+    explicit ListReadScope(qsizetype mostRecords) : m_mostRecords(mostRecords) {}
     ListReadScope(const ListReadScope&) = delete;
     ListReadScope& operator=(const ListReadScope&) = delete;
 
@@ -134,6 +141,7 @@ private:
     // The size and time of change of the file when it was read: a file changed since is read again.
     qint64 m_size = -1;
     QDateTime m_changed;
+    qsizetype m_mostRecords = 0;   // 0: the file is read whole
 };
 
 // The kind of a text list from its first line; empty when the first line fits no kind. A TAB or

@@ -1,4 +1,5 @@
 #include "printing/canvas.h"
+#include "printing/fitting.h"
 
 #include "platform/prompts.h"
 
@@ -200,6 +201,51 @@ void Canvas::setFittedSize(const QString& rule, const std::function<void()>& fit
     if (m_fittedSizes.size() >= 4096)
         m_fittedSizes.clear();
     m_fittedSizes.insert(key, m_size);
+}
+
+QString fittedStart(const QString& text, const std::function<bool(const QString&)>& fits)
+{
+    const qsizetype n = text.size();
+    // A cut at k would split the surrogate pair around it.
+    const auto splits = [&](qsizetype k) {
+        return k > 0 && k < n && text.at(k).isLowSurrogate() && text.at(k - 1).isHighSurrogate();
+    };
+    const auto startFits = [&](qsizetype k) { return fits(text.left(k)); };
+    // Lengths known to fit (lo) and known not to fit (hi; n + 1 while none is known).
+    qsizetype lo = 0;
+    qsizetype hi = n + 1;
+    // Most names and addresses are shorter than the first start measured: they are measured whole
+    // once, as they always were.
+    constexpr qsizetype firstProbe = 64;
+    for (qsizetype probe = firstProbe; probe < n; probe *= 2) {
+        const qsizetype k = splits(probe) ? probe - 1 : probe;
+        if (!startFits(k)) {
+            hi = k;
+            break;
+        }
+        lo = k;
+    }
+    if (hi > n) {
+        if (startFits(n))
+            return text;
+        hi = n;
+    }
+    while (hi - lo > 1) {
+        qsizetype mid = lo + (hi - lo) / 2;
+        if (splits(mid)) {
+            if (mid - 1 > lo)
+                --mid;
+            else if (mid + 1 < hi)
+                ++mid;
+            else
+                break;   // the only cut between them would split a character
+        }
+        if (startFits(mid))
+            lo = mid;
+        else
+            hi = mid;
+    }
+    return text.left(lo);
 }
 
 void shrinkToWidth(Canvas& canvas, const QStringList& texts, int room, double minSize)

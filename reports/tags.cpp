@@ -11,6 +11,7 @@
 #include "jobdata/settingslines.h"
 #include "labels/labels.h"
 #include "platform/prompts.h"
+#include "printing/fitting.h"
 #include "presort/contentid.h"
 #include "presort/referencetables.h"
 
@@ -199,14 +200,10 @@ QString barcodeDigits(const QString& code, bool sixDigitMailerId)
 
 QString companyLine(printing::Canvas& canvas, const QString& company, const QString& entry, int maxWidth)
 {
-    int fits = 0;
-    for (int n = 1; n <= company.size(); ++n) {
-        const QString text = company.left(n).toUpper() + u' ' + entry + u' ';
-        if (canvas.RndTextWidth(text) > maxWidth)
-            break;
-        fits = n;
-    }
-    return fits == 0 ? QString() : company.left(fits).toUpper() + u' ' + entry;
+    const QString fitted = printing::fittedStart(company, [&](const QString& start) {
+        return canvas.RndTextWidth(start.toUpper() + u' ' + entry + u' ') <= maxWidth;
+    });
+    return fitted.isEmpty() ? QString() : fitted.toUpper() + u' ' + entry;
 }
 
 void traySackTags(const jobdata::Mailing& mailing, const jobdata::Context& context, printing::PrintRun& run)

@@ -4,6 +4,7 @@
 #include "jobdata/settingslines.h"
 #include "labels/labels.h"
 #include "platform/platform.h"
+#include "printing/fitting.h"
 #include "reports/printselect.h"
 #include "shipping/labelbarcode.h"
 #include "shipping/zpl.h"
@@ -36,12 +37,11 @@ struct BusyCursor {
     }
 };
 
-// Cuts a text from the end until fits says it fits; the empty text always fits, so this ends.
-QString shortened(QString text, const std::function<bool(const QString&)>& fits)
+// Cuts a text from the end to the longest start that fits says fits (the empty text, at worst).
+// However long the field, it is measured only in starts about as long as a label line holds.
+QString shortened(const QString& text, const std::function<bool(const QString&)>& fits)
 {
-    while (!text.isEmpty() && !fits(text))
-        text.chop(1);
-    return text;
+    return printing::fittedStart(text, fits);
 }
 
 // Sets the font, made smaller in steps of a quarter point while the text is wider than maxWidth
@@ -319,10 +319,12 @@ void drawRecipientLines(CanvasLabel& l, int tx)
         l.y += l.s.dy(14);
     }
     const CityLine city = cityLine(f);
-    const QString stateZip = u' ' + city.state + u' ' + city.zip;
+    // A state too long for the line beside its ZIP code gives way before the ZIP code does.
+    const QString state = shortened(city.state, [&](const QString& t) { return fits(u' ' + t + u' ' + city.zip); });
+    const QString stateZip = u' ' + state + u' ' + city.zip;
     const QString cityText = shortened(city.city, [&](const QString& t) { return fits(t + stateZip); });
-    l.c.textOut(tx, l.y, cityText + u' ' + city.state + u' ');
-    l.c.textOut(tx + l.c.RndTextWidth(cityText + u' ' + city.state + u' '), l.y, city.zip);
+    l.c.textOut(tx, l.y, cityText + u' ' + state + u' ');
+    l.c.textOut(tx + l.c.RndTextWidth(cityText + u' ' + state + u' '), l.y, city.zip);
 }
 
 // The recipient between corner marks.

@@ -363,6 +363,113 @@ TEST_F(ListReader, TheHundredThousandRecordLimit)
     EXPECT_EQ(mailing.pieces.pieceZip.size(), 1u);
 }
 
+// A list over the limit whose last line opens a quote it never closes, 32 MB long: refused as any
+// list over the limit is, from its first lines only. The rest of the file is never read.
+TEST_F(ListReader, AListOverTheLimitIsRefusedFromItsFirstLines)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("toomany.csv"));
+    QByteArray bytes = listOf(listio::maxRecords + 1);
+    const qsizetype records = bytes.size();
+    bytes += "ZED,\"" + QByteArray(32 << 20, 'A');
+    testsupport::writeFile(path, bytes);
+
+    EXPECT_EQ(readFromCommandLine(path), QString());
+    EXPECT_EQ(shownTexts(), QStringList{limitMessage()});
+    EXPECT_EQ(mailing.pieces.pieceCount, 0);
+
+    // What the reader's opening reads of it: enough lines to tell the limit, none of the open quote.
+    listio::ListReadScope reading(listio::maxRecords + 2);
+    const listio::TextFile file =
+        listio::readTextFile(path, listio::listFileOf(listio::kindAsciiMerge, listio::ListEncoding::Utf8), &reading);
+    EXPECT_TRUE(file.cut);
+    EXPECT_EQ(file.lines.size(), listio::maxRecords + 2);
+    qsizetype held = 0;
+    for (const QString& line : file.lines)
+        held += line.size() + 1;
+    EXPECT_EQ(held, records);
+    EXPECT_EQ(file.lines.constLast(), QStringLiteral("PERSON 100001,1 MAIN ST,CHICAGO,IL,60601"));
+
+    // Read without the limit (as the list writer reads), the file is read whole.
+    const listio::TextFile whole = listio::readTextFile(path, listio::listFileOf(listio::kindAsciiMerge, listio::ListEncoding::Utf8));
+    EXPECT_FALSE(whole.cut);
+    EXPECT_EQ(whole.lines.size(), listio::maxRecords + 3);
+}
+
+// Records of two lines each (an address with a line break in its quoted field): a list at the
+// limit holds twice as many lines and is read whole; one record more is refused, read only so far
+// as its records tell.
+TEST_F(ListReader, TheLimitCountsRecordsOfSeveralLinesOnce)
+{
+    const auto twoLineList = [](int records) {
+        QByteArray out = "NAME,ADDRESS,CITY,STATE,ZIP\n";
+        for (int i = 1; i <= records; ++i)
+            out += "PERSON " + QByteArray::number(i) + ",\"1 MAIN ST\nAPT " + QByteArray::number(i % 90 + 1)
+                   + "\",CHICAGO,IL,60601\n";
+        return out;
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString most = dir.filePath(QStringLiteral("most.csv"));
+    testsupport::writeFile(most, twoLineList(listio::maxRecords));
+    EXPECT_EQ(readFromCommandLine(most), most);
+    EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join(u'|').toStdString();
+    EXPECT_EQ(mailing.pieces.pieceCount, listio::maxRecords);
+    EXPECT_EQ(mailing.pieces.pieceRecord.at(listio::maxRecords), QStringLiteral("PERSON 100000,\"1 MAIN ST\nAPT 11\",CHICAGO,IL,60601"));
+
+    mailing.pieces.clear();
+    const QString tooMany = dir.filePath(QStringLiteral("toomany.csv"));
+    testsupport::writeFile(tooMany, twoLineList(listio::maxRecords + 1000) + "ZED,\"" + QByteArray(8 << 20, 'A'));
+    EXPECT_EQ(readFromCommandLine(tooMany), QString());
+    EXPECT_EQ(shownTexts(), QStringList{limitMessage()});
+    EXPECT_EQ(mailing.pieces.pieceCount, 0);
+    listio::ListReadScope reading(listio::maxRecords + 2);
+    const listio::TextFile records =
+        listio::readTextFile(tooMany, listio::listFileOf(listio::kindAsciiMerge, listio::ListEncoding::Utf8), &reading);
+    EXPECT_TRUE(records.cut);
+    EXPECT_GE(records.lines.size(), listio::maxRecords + 2);
+    for (const QString& record : records.lines)
+        ASSERT_LT(record.size(), 100);
+}
+
+// A dBase table says in its header how many records it holds: one over the limit is refused
+// without its records being read.
+TEST_F(ListReader, ADBaseTableOverTheLimitIsRefused)
+{
+    const QList<QByteArray> fields{"NAME", "ADDRESS", "CITY", "STATE", "ZIP"};
+    const auto table = [&](int records) {
+        QByteArray out(32, '\0');
+        out[0] = 0x03, out[1] = 126, out[2] = 12, out[3] = 1;
+        const quint16 headerLength = quint16(32 + 32 * fields.size() + 1);
+        const quint16 recordLength = quint16(1 + 10 * fields.size());
+        for (int i = 0; i < 4; ++i)
+            out[4 + i] = char((quint32(records) >> (8 * i)) & 0xFF);
+        out[8] = char(headerLength & 0xFF), out[9] = char(headerLength >> 8);
+        out[10] = char(recordLength & 0xFF), out[11] = char(recordLength >> 8);
+        for (const QByteArray& name : fields) {
+            QByteArray d(32, '\0');
+            d.replace(0, name.size(), name);
+            d[11] = 'C';
+            d[16] = char(10);
+            out += d;
+        }
+        out += '\r';
+        const QByteArray record = " ANN       1 MAIN ST CHICAGO   IL        60601     ";
+        out.reserve(out.size() + qsizetype(records) * record.size() + 1);
+        for (int i = 0; i < records; ++i)
+            out += record;
+        return out + '\x1A';
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("toomany.dbf"));
+    testsupport::writeFile(path, table(listio::maxRecords + 1));
+    EXPECT_EQ(readFromCommandLine(path), QString());
+    EXPECT_EQ(shownTexts(), QStringList{limitMessage()});
+    EXPECT_EQ(mailing.pieces.pieceCount, 0);
+}
+
 TEST_F(ListReader, AListThatChangesAfterCountingEndsWithAMessage)
 {
     const QString path = writeList(QStringLiteral("shrinks.csv"), listOf(5));

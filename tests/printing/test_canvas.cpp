@@ -2,6 +2,7 @@
 // warning when the printer cannot be used, measuring texts and placing them by their corner,
 // centre or right edge.
 #include "printingtest.h"
+#include "printing/fitting.h"
 
 using namespace printing;
 using printingtest::PrintingTest;
@@ -225,4 +226,93 @@ TEST_F(TextPlacement, DashedOutlineLeavesTheStrokeAsItWas)
     canvas.endDocument();
     EXPECT_EQ(canvas.log(), (QStringList{"begin Outline", "dashed rect 0 0 2100 1200", "rect 10 10 20 20",
                                          "line 0 5 300 5", "end"}));
+}
+
+namespace {
+
+// The cut as it was made before: one character off the end at a time, measured whole after each.
+QString chopUntilFits(QString text, const std::function<bool(const QString&)>& fits)
+{
+    while (!text.isEmpty() && !fits(text))
+        text.chop(1);
+    return text;
+}
+
+} // namespace
+
+// Names and addresses of every length against lines of every room, measured in a real font: the
+// start kept is the one the character-by-character cut kept.
+TEST_F(TextPlacement, AFittedStartKeepsTheCharactersTheOneByOneCutKept)
+{
+    RecordingCanvas canvas;
+    canvas.selectResolution({1200, 1200});
+    canvas.setFont(QStringLiteral("Arial"), 44.0 / 3);
+    const QStringList texts{QString(),
+                            QStringLiteral("W"),
+                            QStringLiteral("ANN LEE"),
+                            QStringLiteral("THE EXCEEDINGLY LONG NAMED INTERNATIONAL CONSOLIDATED WIDGET CORPORATION"),
+                            QStringLiteral("Mrs. Wilhelmina Avalon-Fitzgerald de la Torre y Montoya, Esq., c/o Hilltop "
+                                           "Orchards & Vineyards Cooperative Association of the Upper Valley"),
+                            QStringLiteral("1234 NORTHWEST MARTIN LUTHER KING JUNIOR BOULEVARD SUITE 1100 BUILDING 7 "
+                                           "REAR ENTRANCE LOADING DOCK ATTN RECEIVING"),
+                            QStringLiteral("José Ñúñez Ölmez Çelik Łukasz Ærø Þórður ß iiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiii"
+                                           "iiiiiiiiiiiiiiiiiiiiiiiiiiiiiiii")};
+    for (const int room : {1, 40, 500, 2000, 3567, 8000, 30000}) {
+        const auto fits = [&](const QString& t) { return canvas.RndTextWidth(t) <= room; };
+        for (const QString& text : texts) {
+            const QString expected = chopUntilFits(text, fits);
+            EXPECT_EQ(fittedStart(text, fits), expected) << room << ' ' << text.toStdString();
+            // Text drawn after the cut start, as a name's last name is: the same rule.
+            const auto withSuffix = [&](const QString& t) { return fits(t + QStringLiteral(" SMITH")); };
+            EXPECT_EQ(fittedStart(text, withSuffix), chopUntilFits(text, withSuffix)) << room;
+        }
+    }
+}
+
+// A field of two million characters is measured only in starts about as long as the line holds,
+// and a few times: it keeps the start a field of a hundred characters keeps.
+TEST_F(TextPlacement, AHugeTextIsMeasuredOnlyInShortStarts)
+{
+    RecordingCanvas canvas;
+    canvas.selectResolution({1200, 1200});
+    canvas.setFont(QStringLiteral("Arial"), 44.0 / 3);
+    const int room = 3567;   // the recipient's line of a shipping label
+    const QString word = QStringLiteral("ALEXANDRA ");
+    const QString huge = word.repeated(200000);
+    const QString ordinary = word.repeated(10);
+    std::vector<qsizetype> measured;
+    const auto fits = [&](const QString& t) {
+        measured.push_back(t.size());
+        return canvas.RndTextWidth(t) <= room;
+    };
+    const QString cut = fittedStart(huge, fits);
+    ASSERT_FALSE(measured.empty());
+    EXPECT_LE(measured.size(), 20u);
+    EXPECT_LE(*std::max_element(measured.begin(), measured.end()), std::max<qsizetype>(128, 2 * cut.size()));
+    EXPECT_EQ(cut, chopUntilFits(ordinary, fits));
+    ASSERT_GT(cut.size(), 10);
+    EXPECT_LT(cut.size(), ordinary.size());
+}
+
+// A character written as a surrogate pair (outside the basic plane) is kept whole or left out,
+// never cut in half; one that cannot fit leaves the empty text.
+TEST(FittedStart, ACharacterOfTwoCodeUnitsIsNeverCutInHalf)
+{
+    // Every code unit one unit wide.
+    const QString clef = QString::fromUcs4(U"\U0001D11E");
+    ASSERT_EQ(clef.size(), 2);
+    const QString text = (QStringLiteral("AB") + clef).repeated(100);
+    for (qsizetype room = 0; room <= 30; ++room) {
+        const QString cut = fittedStart(text, [&](const QString& t) { return t.size() <= room; });
+        EXPECT_TRUE(text.startsWith(cut)) << room;
+        EXPECT_FALSE(!cut.isEmpty() && cut.back().isHighSurrogate()) << room;
+        // The longest start within the room that ends between characters.
+        const qsizetype expected = room % 4 == 3 ? room - 1 : room;
+        EXPECT_EQ(cut.size(), expected) << room;
+    }
+    // Longer than any first probe, with a pair astride the probe.
+    const QString shifted = QStringLiteral("A").repeated(63) + clef.repeated(200);
+    EXPECT_EQ(fittedStart(shifted, [](const QString& t) { return t.size() <= 64; }).size(), 63);
+    EXPECT_EQ(fittedStart(shifted, [](const QString& t) { return t.size() <= 65; }).size(), 65);
+    EXPECT_EQ(fittedStart(QString(clef), [](const QString& t) { return t.size() <= 1; }), QString());
 }

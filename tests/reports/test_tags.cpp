@@ -298,6 +298,9 @@ TEST_F(Tags, EntryFacilityOfTheCompanyLine)
     const QString cut = reports::companyLine(canvas, longName, QStringLiteral("HOUSTON TX 77001"), width);
     EXPECT_TRUE(cut.startsWith(u"ACME") && cut.endsWith(u" HOUSTON TX 77001") && cut.size() < longName.size() + 17);
     EXPECT_EQ(reports::companyLine(canvas, QStringLiteral("Acme"), QString(80, u'W'), width), u"");
+    // A company name of a million characters keeps the start the ordinary long one keeps.
+    EXPECT_EQ(reports::companyLine(canvas, longName + QString(1 << 20, u'x'), QStringLiteral("HOUSTON TX 77001"), width),
+              cut);
 }
 
 } // namespace

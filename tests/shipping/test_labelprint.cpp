@@ -215,6 +215,85 @@ TEST_F(ShippingLabels, PrintedToPdfEveryBarcodeReadsBackInLabelOrder)
     EXPECT_TRUE(labelText(files[0], 2, 3).trimmed().isEmpty());
 }
 
+namespace {
+
+// The line of a label's text that holds the text, trimmed; empty when none does.
+QString lineWith(const QString& label, const QString& text)
+{
+    for (const QString& line : label.split(u'\n'))
+        if (line.contains(text))
+            return line.trimmed();
+    return {};
+}
+
+} // namespace
+
+// Every field a label fits to its line, as long as a list may hold it (a first name of 50,000
+// characters, a company, address, city and order of two million each), prints as the same field
+// of an ordinary length would: the same characters kept, on two labels that read back alike.
+TEST_F(ShippingLabels, HugeFieldsAreCutAsOrdinaryLongFieldsAre)
+{
+    const auto repeatedTo = [](const QString& words, qsizetype size) { return words.repeated(size / words.size() + 1).left(size); };
+    struct Fitted {
+        int field;
+        QString words;
+        qsizetype huge;
+    };
+    const std::vector<Fitted> fitted{{labels::FieldFirstName, QStringLiteral("ALEXANDRA "), 50000},
+                                     {labels::FieldCompany, QStringLiteral("WIDGET CORPORATION OF AMERICA "), 2 << 20},
+                                     {labels::FieldAddress, QStringLiteral("1234 NORTHWEST MAIN STREET "), 2 << 20},
+                                     {labels::FieldCity, QStringLiteral("SAN FRANCISCO "), 2 << 20},
+                                     {labels::FieldOrderInfo, QStringLiteral("ORDER 1234 "), 2 << 20}};
+    const QString t = tracking(QStringLiteral("787011234"), 21);
+    const auto piece = [&](bool huge) {
+        QStringList fields(labels::labelFieldCount);
+        fields[labels::FieldLastName] = QStringLiteral("SMITH");
+        fields[labels::FieldState] = QStringLiteral("TX");
+        fields[labels::FieldZip] = QStringLiteral("78701-1234");
+        fields[labels::FieldContainer] = QStringLiteral("1");
+        fields[labels::FieldTracking] = t;
+        for (const Fitted& f : fitted)
+            fields[f.field] = repeatedTo(f.words, huge ? f.huge : 150);
+        return pieceLine(fields);
+    };
+    // A state of a list's own far wider than the line gives way before the ZIP code.
+    const auto longState = [&](bool huge) {
+        QStringList fields = piece(false).split(u'\t');
+        fields[labels::FieldState] = repeatedTo(QStringLiteral("TEXAS "), huge ? 2 << 20 : 150);
+        return pieceLine(fields);
+    };
+    labels::saveLabelFile(mailing, {header(), piece(false), piece(true), longState(false), longState(true)});
+    prompts().queue(QStringLiteral("OK"));   // print dialog
+    prompts().queue(QStringLiteral("OK"));   // legal paper message
+    prompts().queue(QStringLiteral("OK"));   // page setup
+    EXPECT_EQ(PrintLabels(mailing, context.settings, false, false), UploadChoice::NotAsked);
+    const QStringList files = printing::takePrintedFiles();
+    ASSERT_EQ(files.size(), 1);
+    const QString ordinary = labelText(files[0], 1, 1);
+    const QString huge = labelText(files[0], 1, 2);
+    EXPECT_EQ(huge, ordinary);
+    // Each field is cut, to a start of itself, on one line of its own.
+    const QStringList lines = ordinary.split(u'\n');
+    for (const Fitted& f : fitted) {
+        const QString start = f.words.left(8);
+        const auto line = std::find_if(lines.begin(), lines.end(), [&](const QString& l) { return l.contains(start); });
+        ASSERT_NE(line, lines.end()) << start.toStdString() << "\n" << ordinary.toStdString();
+        const QString text = line->trimmed();
+        EXPECT_LT(text.size(), 150) << text.toStdString();
+        EXPECT_GT(text.size(), 10) << text.toStdString();
+    }
+    EXPECT_TRUE(ordinary.contains(QStringLiteral(" SMITH"))) << ordinary.toStdString();
+    EXPECT_TRUE(ordinary.contains(QStringLiteral(" TX 78701-1234"))) << ordinary.toStdString();
+    EXPECT_TRUE(ordinary.contains(QStringLiteral("Sack 1, Sheet 1"))) << ordinary.toStdString();
+
+    const QString ordinaryState = labelText(files[0], 1, 3);
+    EXPECT_EQ(labelText(files[0], 1, 4), ordinaryState);
+    const QString stateLine = lineWith(ordinaryState, QStringLiteral("TEXAS"));
+    EXPECT_TRUE(stateLine.startsWith(QStringLiteral("TEXAS")) && stateLine.contains(QStringLiteral("78701-1234")))
+        << ordinaryState.toStdString();
+    EXPECT_FALSE(stateLine.contains(QStringLiteral("SAN FRAN"))) << stateLine.toStdString();
+}
+
 // Cancel on the progress window while the first sheet prints: as on a printer, the sheet printed
 // before Cancel is kept, in a PDF that ends normally, and no further sheet is printed.
 TEST_F(ShippingLabels, CancelKeepsTheSheetsPrintedBeforeIt)
