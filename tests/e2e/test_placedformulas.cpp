@@ -1,6 +1,6 @@
-// A workbook list with a formula that takes its records by their place, prepared by the zelmoro
-// program: the records keep their list order, each gets its sort values, and the message says
-// which formula kept them so.
+// Workbook lists prepared by the zelmoro program: a formula that takes its records by their place
+// keeps them in their list order (each still gets its sort values) and the message says which
+// formula kept them so.
 #include "exceltest.h"
 #include "programhome.h"
 
@@ -9,11 +9,13 @@
 
 namespace {
 
-// A Houston list of five records (rows 2 to 6) with a column of formulas: in .xlsx each record's
-// number from its row, in .xls (written by xlwt) the fourth record's ZIP code in the first record.
+// A Houston list of five records (rows 2 to 6) with a column of formulas: argument 2 the formula of
+// J2 (in .xlsx written by openpyxl, in .xls by xlwt); argument 3 Python lines run before the save
+// (on the sheet ws, .xlsx only).
 const QString placedListScript = QStringLiteral(R"PY(
 import sys
-path = sys.argv[1]
+path, formula = sys.argv[1], sys.argv[2]
+extra = sys.argv[3] if len(sys.argv) > 3 else ""
 heading = ["NAME", "ADDRESS", "CITY", "STATE", "ZIP", "SACK", "BUNDLE", "SEQUENCE", "TRACKING", "REF"]
 rows = [["ANN LEE", "1 MAIN ST", "HOUSTON", "TX", "77005"], ["BOB RAY", "2 MAIN ST", "HOUSTON", "TX", "77002"],
         ["DAN OH", "4 MAIN ST", "HOUSTON", "TX", "77019"], ["EVE FOX", "5 MAIN ST", "HOUSTON", "TX", "77002"],
@@ -22,47 +24,91 @@ if path.endswith(".xlsx"):
     import openpyxl
     wb = openpyxl.Workbook(); ws = wb.active; ws.title = "Mailing"; ws.append(heading)
     for r, row in enumerate(rows, start=2):
-        ws.append(row + [None] * 4 + ["=ROW()-1"])
+        ws.append(row)
+    if formula:
+        ws["J2"] = "=" + formula
+    exec(extra)
 else:
     import xlwt
     wb = xlwt.Workbook(); ws = wb.add_sheet("Mailing")
     for c, name in enumerate(heading): ws.write(0, c, name)
     for r, row in enumerate(rows, start=1):
         for c, cell in enumerate(row): ws.write(r, c, cell)
-    ws.write(1, 9, xlwt.Formula("INDEX(E2:E6,4)"))
+    ws.write(1, 9, xlwt.Formula(formula))
 wb.save(path)
 )PY");
+
+struct RunOutcome {
+    int exitCode = -1;
+    QByteArray log;
+    QString out, err;
+};
+
+// Prepares the list in the home with NOWARN, answering its questions with OK and No.
+RunOutcome prepare(e2e::ProgramHome& home, const QString& list)
+{
+    QProcess program;
+    home.prepare(program, "OK\nNo\n");
+    program.start(e2e::ProgramHome::program(), {list, QStringLiteral("NOWARN")});
+    EXPECT_TRUE(program.waitForFinished(300000));
+    return {program.exitCode(), testsupport::readFile(home.log()), QString::fromUtf8(program.readAllStandardOutput()),
+            QString::fromUtf8(program.readAllStandardError())};
+}
+
+// The message's text, as the prompt log writes it, for rows left in their order because of `why`.
+QByteArray keptBecause(const char* why)
+{
+    return QByteArray("\\n\\nThe rows were left in their list order, as ") + why
+           + ". Sort the worksheet by its sequence column to put them in mailing order.\\n\\n";
+}
+
+// The records stand where they stood, each with its sequence.
+void expectRowsInListOrder(const QStringList& before, const QStringList& after)
+{
+    ASSERT_EQ(after.size(), before.size());
+    for (qsizetype r = 1; r < after.size(); ++r) {
+        EXPECT_EQ(after[r].section(u'|', 0, 4).toStdString(), before[r].section(u'|', 0, 4).toStdString());
+        EXPECT_TRUE(after[r].section(u'|', 7, 7).startsWith(QStringLiteral("SEQUENCE"))) << after[r].toStdString();
+    }
+}
 
 } // namespace
 
 TEST(PlacedFormulas, AFormulaThatTakesRecordsByTheirPlaceKeepsThemInListOrderAndIsNamed)
 {
-    for (const char* extension : {"xlsx", "xls"}) {
-        SCOPED_TRACE(extension);
+    struct Case {
+        const char* extension;
+        const char* formula;
+        const char* why;
+    };
+    const Case cases[] = {
+        // The fourth record's ZIP code.
+        {"xlsx", "INDEX(E2:E6,4)", "the formula in cell J2 of the worksheet \"Mailing\" depends on the order of the rows being sorted"},
+        {"xls", "INDEX(E2:E6,4)", "the formula in cell J2 of the worksheet \"Mailing\" depends on the order of the rows being sorted"},
+        // The most frequent ZIP code: of two as frequent, the first.
+        {"xlsx", "MODE(E2:E6)", "the formula in cell J2 of the worksheet \"Mailing\" depends on the order of the rows being sorted"},
+        {"xls", "MODE(E2:E6)", "the formula in cell J2 of the worksheet \"Mailing\" depends on the order of the rows being sorted"},
+        // An exact lookup whose key column holds a value twice (77002 and 77005), though not the key
+        // looked up: which record a repeated key finds depends on the order.
+        {"xlsx", "VLOOKUP(77019,E2:E6,1,FALSE)",
+         "the formula in cell J2 of the worksheet \"Mailing\" looks up a key that occurs more than once among the rows"
+         " being sorted"},
+        // A lookup by an approximate match.
+        {"xlsx", "VLOOKUP(\"DAN OH\",A2:E6,5,TRUE)",
+         "the formula in cell J2 of the worksheet \"Mailing\" looks up the rows being sorted by an approximate match,"
+         " which depends on their order"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.extension) + " " + c.formula);
         e2e::ProgramHome home;
         home.houstonMailing();
-        const QString name = QStringLiteral("placed.") + QLatin1String(extension);
-        const QString list = home.documents() + name;
-        workbooktest::python(placedListScript, {list});
+        const QString list = home.documents() + QStringLiteral("placed.") + QLatin1String(c.extension);
+        workbooktest::python(placedListScript, {list, QLatin1String(c.formula)});
         const QStringList before = exceltest::sheetRows(list);
 
-        QProcess program;
-        home.prepare(program, "OK\nNo\n");
-        program.start(e2e::ProgramHome::program(), {list, QStringLiteral("NOWARN")});
-        ASSERT_TRUE(program.waitForFinished(300000));
-        const QByteArray log = testsupport::readFile(home.log());
-        ASSERT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString() << log.toStdString();
-        EXPECT_TRUE(log.contains("\\n\\nThe rows were left in their list order, as the formula in cell J2"
-                                 " of the worksheet \"Mailing\" depends on the order of the rows being sorted. Sort "
-                                   "the worksheet by its sequence column to put them in mailing order.\\n\\n"))
-            << log.toStdString();
-
-        // The records stand where they stood, each with its sequence.
-        const QStringList after = exceltest::sheetRows(list);
-        ASSERT_EQ(after.size(), before.size());
-        for (qsizetype r = 1; r < after.size(); ++r) {
-            EXPECT_EQ(after[r].section(u'|', 0, 4).toStdString(), before[r].section(u'|', 0, 4).toStdString());
-            EXPECT_TRUE(after[r].section(u'|', 7, 7).startsWith(QStringLiteral("SEQUENCE"))) << after[r].toStdString();
-        }
+        const RunOutcome run = prepare(home, list);
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString() << run.log.toStdString();
+        EXPECT_TRUE(run.log.contains(keptBecause(c.why))) << run.log.toStdString();
+        expectRowsInListOrder(before, exceltest::sheetRows(list));
     }
 }
