@@ -1,6 +1,7 @@
 // Workbook lists prepared by the zelmoro program: a formula that takes its records by their place
 // keeps them in their list order (each still gets its sort values) and the message says which
-// formula kept them so.
+// formula kept them so; notes typed beside the list are not scattered; title rows above the
+// column names and rows the worksheet hides are told in words.
 #include "exceltest.h"
 #include "programhome.h"
 
@@ -111,4 +112,70 @@ TEST(PlacedFormulas, AFormulaThatTakesRecordsByTheirPlaceKeepsThemInListOrderAnd
         EXPECT_TRUE(run.log.contains(keptBecause(c.why))) << run.log.toStdString();
         expectRowsInListOrder(before, exceltest::sheetRows(list));
     }
+}
+
+TEST(PlacedFormulas, NotesBesideTheListKeepTheRowsInListOrderAndAreNamed)
+{
+    e2e::ProgramHome home;
+    home.houstonMailing();
+    const QString list = home.documents() + QStringLiteral("notes.xlsx");
+    // Lines of instructions in column M, two empty columns right of the list's last named column;
+    // a value right next to the named columns is a field of its record.
+    workbooktest::python(placedListScript,
+                         {list, QString(), QStringLiteral("ws['M3'] = 'Ship by Friday'\nws['M4'] = 'Call first'\n"
+                                                          "ws['K2'] = 'gift'")});
+    const QStringList before = exceltest::sheetRows(list);
+
+    const RunOutcome run = prepare(home, list);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString() << run.log.toStdString();
+    EXPECT_TRUE(run.log.contains(keptBecause("the cells M3:M4, right of the list's last named column, would be moved"
+                                             " with its rows")))
+        << run.log.toStdString();
+    const QStringList after = exceltest::sheetRows(list);
+    expectRowsInListOrder(before, after);
+    EXPECT_EQ(after.value(2).section(u'|', 12, 12).toStdString(), "Ship by Friday");
+    EXPECT_EQ(after.value(3).section(u'|', 12, 12).toStdString(), "Call first");
+}
+
+TEST(PlacedFormulas, ColumnNamesBelowTitleRowsAreRefusedSayingWhereTheyMustStand)
+{
+    e2e::ProgramHome home;
+    home.houstonMailing();
+    const QString list = home.documents() + QStringLiteral("titled.xlsx");
+    // The names stand in row 4, under a merged title and a blank row.
+    workbooktest::python(placedListScript,
+                         {list, QString(), QStringLiteral("ws.insert_rows(1, 3)\nws['A1'] = 'Spring mailing'\n"
+                                                          "ws.merge_cells('A1:E1')\nws['A2'] = 'Prepared by the office'")});
+    const QByteArray before = testsupport::readFile(list);
+
+    QProcess program;
+    home.prepare(program, "OK\nNo\n");
+    program.start(e2e::ProgramHome::program(), {list, QStringLiteral("NOSTOP")});
+    ASSERT_TRUE(program.waitForFinished(300000));
+    EXPECT_EQ(program.exitCode(), 1);
+    const QByteArray log = testsupport::readFile(home.log());
+    EXPECT_TRUE(log.contains("\tSorry, Zelmoro could not tell the columns of " + list.toUtf8()
+                             + " from their names, which must stand in the first row of the worksheet, and no one is"
+                               " at the screen to choose them. The mailing was not prepared.\t"))
+        << log.toStdString();
+    EXPECT_EQ(testsupport::readFile(list), before);
+}
+
+TEST(PlacedFormulas, RowsTheWorksheetHidesArePreparedAndCounted)
+{
+    e2e::ProgramHome home;
+    home.houstonMailing();
+    const QString list = home.documents() + QStringLiteral("filtered.xlsx");
+    // The worksheet's own filter shows only the records of 77005: rows 3, 4 and 5 are hidden.
+    workbooktest::python(placedListScript,
+                         {list, QString(), QStringLiteral("ws.auto_filter.ref = 'A1:E6'\n"
+                                                          "ws.auto_filter.add_filter_column(4, ['77005'])\n"
+                                                          "for r in (3, 4, 5):\n    ws.row_dimensions[r].hidden = True")});
+
+    const RunOutcome run = prepare(home, list);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString() << run.log.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("  pieces read:      5\n    hidden rows:    3 (prepared with the others)\n")))
+        << run.out.toStdString();
+    EXPECT_TRUE(run.log.contains("\\n\\n3 rows of the worksheet are hidden; they were prepared with the others.\\n\\n"))
+        << run.log.toStdString();
 }
