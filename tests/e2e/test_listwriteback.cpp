@@ -170,15 +170,24 @@ void writeHoustonTable(const QString& path, int count, int trackingWidth = 22)
                             records);
 }
 
-// A workbook (argument 1) of Houston addresses, as many as argument 2 says, under a heading row.
+// A workbook (argument 1) of Houston addresses, as many as argument 2 says, under a heading row;
+// with "first" as argument 3 its main part comes first in the file, far from the parts at its end.
 const QString houstonWorkbookScript = QStringLiteral(R"PY(
-import sys, openpyxl
+import sys, openpyxl, zipfile
 zips = ["77002", "77005", "77019", "77024", "77056", "77006"]
 wb = openpyxl.Workbook(); ws = wb.active; ws.title = "Mailing"
 ws.append(["NAME", "ADDRESS", "CITY", "STATE", "ZIP"])
 for i in range(int(sys.argv[2])):
     ws.append(["NAME %d" % (i + 1), "%d MAIN ST" % (100 + i), "HOUSTON", "TX", zips[i % 6]])
 wb.save(sys.argv[1])
+if len(sys.argv) > 3 and sys.argv[3] == "first":
+    z = zipfile.ZipFile(sys.argv[1])
+    parts = [(n, z.read(n)) for n in z.namelist()]
+    z.close()
+    parts.sort(key=lambda p: p[0] != "xl/workbook.xml")
+    with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as out:
+        for n, b in parts:
+            out.writestr(n, b)
 )PY");
 
 // The records of a table in reverse order, as a program that sorts the table leaves it.
@@ -417,8 +426,9 @@ TEST_F(ListWriteBack, AListOnlyTouchedMeanwhileIsPreparedAndAWorkbookRewrittenIn
         QFile::remove(list);
     }
 
+    // Its main part is read again when the rows are moved: from where it stood in the file as read.
     const QString list = program.documents() + QStringLiteral("rewritten.xlsx");
-    workbooktest::python(houstonWorkbookScript, {list, QStringLiteral("8")});
+    workbooktest::python(houstonWorkbookScript, {list, QStringLiteral("60"), QStringLiteral("first")});
     const QString other = program.documents() + QStringLiteral("other.xlsx");
     workbooktest::python(houstonWorkbookScript, {other, QStringLiteral("40")});
     const QByteArray left = testsupport::readFile(other);
