@@ -12,7 +12,7 @@ namespace {
 
 // A Houston list of five records (rows 2 to 6) with a column of formulas: argument 2 the formula of
 // J2 (in .xlsx written by openpyxl, in .xls by xlwt); argument 3 Python lines run before the save
-// (on the sheet ws, .xlsx only).
+// (on the sheet ws of either library).
 const QString placedListScript = QStringLiteral(R"PY(
 import sys
 path, formula = sys.argv[1], sys.argv[2]
@@ -35,7 +35,9 @@ else:
     for c, name in enumerate(heading): ws.write(0, c, name)
     for r, row in enumerate(rows, start=1):
         for c, cell in enumerate(row): ws.write(r, c, cell)
-    ws.write(1, 9, xlwt.Formula(formula))
+    if formula:
+        ws.write(1, 9, xlwt.Formula(formula))
+    exec(extra)
 wb.save(path)
 )PY");
 
@@ -163,19 +165,24 @@ TEST(PlacedFormulas, ColumnNamesBelowTitleRowsAreRefusedSayingWhereTheyMustStand
 
 TEST(PlacedFormulas, RowsTheWorksheetHidesArePreparedAndCounted)
 {
-    e2e::ProgramHome home;
-    home.houstonMailing();
-    const QString list = home.documents() + QStringLiteral("filtered.xlsx");
     // The worksheet's own filter shows only the records of 77005: rows 3, 4 and 5 are hidden.
-    workbooktest::python(placedListScript,
-                         {list, QString(), QStringLiteral("ws.auto_filter.ref = 'A1:E6'\n"
-                                                          "ws.auto_filter.add_filter_column(4, ['77005'])\n"
-                                                          "for r in (3, 4, 5):\n    ws.row_dimensions[r].hidden = True")});
+    const std::pair<const char*, QString> books[] = {
+        {"xlsx", QStringLiteral("ws.auto_filter.ref = 'A1:E6'\nws.auto_filter.add_filter_column(4, ['77005'])\n"
+                                "for r in (3, 4, 5):\n    ws.row_dimensions[r].hidden = True")},
+        {"xls", QStringLiteral("for r in (3, 4, 5):\n    ws.row(r - 1).hidden = True")},
+    };
+    for (const auto& [extension, lines] : books) {
+        SCOPED_TRACE(extension);
+        e2e::ProgramHome home;
+        home.houstonMailing();
+        const QString list = home.documents() + QStringLiteral("filtered.") + QLatin1String(extension);
+        workbooktest::python(placedListScript, {list, QString(), lines});
 
-    const RunOutcome run = prepare(home, list);
-    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString() << run.log.toStdString();
-    EXPECT_TRUE(run.out.contains(QStringLiteral("  pieces read:      5\n    hidden rows:    3 (prepared with the others)\n")))
-        << run.out.toStdString();
-    EXPECT_TRUE(run.log.contains("\\n\\n3 rows of the worksheet are hidden; they were prepared with the others.\\n\\n"))
-        << run.log.toStdString();
+        const RunOutcome run = prepare(home, list);
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString() << run.log.toStdString();
+        EXPECT_TRUE(run.out.contains(QStringLiteral("  pieces read:      5\n    hidden rows:    3 (prepared with the others)\n")))
+            << run.out.toStdString();
+        EXPECT_TRUE(run.log.contains("\\n\\n3 rows of the worksheet are hidden; they were prepared with the others.\\n\\n"))
+            << run.log.toStdString();
+    }
 }
