@@ -85,27 +85,24 @@ QString columnLetters(int column)
 }
 
 // The cells right of the list's last named column, in columns up to lastUsed, that hold a value in
-// rows first .. last and stand beyond an empty column (notes typed beside the list), as the range
-// around them ("P2:P9"); empty when there are none. Values in the columns right next to the named
-// ones are fields of their records without a name.
+// rows first .. last and stand beyond a column without any cell there (notes typed beside the
+// list), as the range around them ("P2:P9"); empty when there are none. Cells in the columns right
+// next to the named ones (values, formulas) are fields of their records without a name.
 QString cellsBesideList(const workbook::Workbook& book, int lastNamed, int lastUsed, int first, int last)
 {
     int top = 0, bottom = 0, left = 0, right = 0;
-    bool gap = false;
-    for (int c = lastNamed + 1; c <= lastUsed; ++c) {
-        bool empty = true;
+    int c = lastNamed + 1;
+    while (c <= lastUsed && book.columnHasCells(c, first, last))
+        ++c;
+    for (++c; c <= lastUsed; ++c) {
         for (int r = first; r <= last; ++r) {
             if (book.text(r, c).isEmpty())
                 continue;
-            empty = false;
-            if (!gap)
-                break;
             top = top ? std::min(top, r) : r;
             bottom = std::max(bottom, r);
             left = left ? left : c;
             right = c;
         }
-        gap = gap || empty;
     }
     if (!top)
         return {};
@@ -522,11 +519,11 @@ RowArrangement arrangeRows(workbook::Workbook& book, const Placement& placement,
     const std::vector<int> rowOrder = containerOrder(placement, first, count);
     if (rowOrder.empty())
         return arranged;
-    arranged.keptBecause =
-        !besideList.isEmpty()
-            ? QStringLiteral("the cells %1, right of the list's last named column, would be moved with its rows")
-                  .arg(besideList)
-            : book.whyRowsCannotMove(first, count - first + 1, rowOrder);
+    arranged.keptBecause = book.whyRowsCannotMove(first, count - first + 1, rowOrder);
+    if (arranged.keptBecause.isEmpty() && !besideList.isEmpty())
+        arranged.keptBecause =
+            QStringLiteral("the cells %1, right of the list's last named column, would be moved with its rows")
+                .arg(besideList);
     if (arranged.keptBecause.isEmpty())
         book.arrangeRows(first, count - first + 1, rowOrder);
     else

@@ -242,6 +242,18 @@ int Workbook::hiddenRows(int first, int last) const
     }));
 }
 
+bool Workbook::columnHasCells(int column, int first, int last) const
+{
+    const Sheet& sheet = m_book->sheets[std::size_t(m_book->active)];
+    return std::any_of(sheet.rows.begin(), sheet.rows.end(), [&](const Row& row) {
+        if (row.number < first || row.number > last)
+            return false;
+        const auto cell = std::lower_bound(row.cells.begin(), row.cells.end(), column,
+                                           [](const Cell& c, int col) { return c.column < col; });
+        return cell != row.cells.end() && cell->column == column;
+    });
+}
+
 int Workbook::columnCount() const
 {
     const Sheet& sheet = m_book->sheets[std::size_t(m_book->active)];

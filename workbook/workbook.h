@@ -60,6 +60,9 @@ public:
     int lastRowWithValue() const;
     // Of the active sheet: how many of rows first .. last are hidden (by a filter or by hand).
     int hiddenRows(int first, int last) const;
+    // Of the active sheet: whether any of rows first .. last has a cell in the column (one with a
+    // value, a formula or only a format).
+    bool columnHasCells(int column, int first, int last) const;
 
     // The cell's value as the sheet displays it with the cell's number format ("00501" for 501
     // formatted 00000); empty for an empty cell or one outside the sheet. Rows and columns count

@@ -1349,7 +1349,7 @@ TEST_F(OfficeRoundTrip, XlsWorkbooksWithFormulasNotesLinksAndMergesMoveTheirRows
         const std::string was = computedRecords(office, path(name), path(QStringLiteral("before-") + name + QStringLiteral(".xlsx")));
         EXPECT_NE(was.find("Bob Ray|Ray & Sons|5 Main St|Houston|TX|77019-1234|10470|"), std::string::npos) << was;
         EXPECT_NE(was.find("|20940|Bob-77019-1234|"), std::string::npos) << was;
-        EXPECT_NE(was.find("summary ['José Núñez 10460', '512266', '31471']"), std::string::npos) << was;
+        EXPECT_NE(was.find("summary ['José Núñez 10460', '512266', '31471', "), std::string::npos) << was;
         EXPECT_EQ(computedRecords(office, prepared, path(QStringLiteral("after-") + name + QStringLiteral(".xlsx"))), was);
     }
 }
