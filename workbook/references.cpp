@@ -522,6 +522,71 @@ private:
     std::size_t m_at = 0;
 };
 
+// An .xls formula read as calls: its tokens stand each after what it acts on, a function after its
+// arguments. False for tokens that do not make one formula.
+class PostfixReader {
+public:
+    explicit PostfixReader(const std::vector<FormulaToken>& tokens) : m_tokens(tokens) {}
+    bool read(Expression& out)
+    {
+        std::vector<Expression> stack;
+        for (const FormulaToken& t : m_tokens) {
+            Node node;
+            node.token = &t;
+            switch (t.kind) {
+            case FormulaToken::Function: {
+                if (t.arguments < 0 || std::size_t(t.arguments) > stack.size())
+                    return false;
+                node.call = true;
+                node.args.assign(std::make_move_iterator(stack.end() - t.arguments), std::make_move_iterator(stack.end()));
+                stack.resize(stack.size() - std::size_t(t.arguments));
+                stack.push_back({std::move(node)});
+                break;
+            }
+            case FormulaToken::Operator: {
+                if (stack.size() < (t.unary ? 1u : 2u))
+                    return false;
+                Expression right = std::move(stack.back());
+                stack.pop_back();
+                Expression joined;
+                if (!t.unary) {
+                    joined = std::move(stack.back());
+                    stack.pop_back();
+                }
+                joined.push_back(std::move(node));
+                joined.insert(joined.end(), std::make_move_iterator(right.begin()), std::make_move_iterator(right.end()));
+                stack.push_back(std::move(joined));
+                break;
+            }
+            case FormulaToken::Open: { // parentheses round what comes before
+                if (stack.empty())
+                    return false;
+                node.token = nullptr;
+                node.args.push_back(std::move(stack.back()));
+                stack.back() = {std::move(node)};
+                break;
+            }
+            case FormulaToken::Separator: // an argument left out
+                stack.emplace_back();
+                break;
+            case FormulaToken::ArrayOpen:
+                node.array = true;
+                stack.push_back({std::move(node)});
+                break;
+            default:
+                stack.push_back({std::move(node)});
+            }
+        }
+        if (stack.size() != 1)
+            return false;
+        out = std::move(stack.front());
+        return true;
+    }
+
+private:
+    const std::vector<FormulaToken>& m_tokens;
+};
+
 OrderDependence worse(OrderDependence a, OrderDependence b)
 {
     return a != OrderDependence::None ? a : b;
@@ -864,8 +929,13 @@ void RowPlaces::noteRows(const RowMove& move, int r1, int r2)
 
 OrderDependence RowPlaces::dependence(bool standsInMovedRows) const
 {
-    if (readByCalls)
+    if (readByCalls && !postfix)
         return CallJudge(*this, standsInMovedRows).judge(CallReader(tokens).read());
+    if (readByCalls) {
+        Expression formula;
+        if (PostfixReader(tokens).read(formula))
+            return CallJudge(*this, standsInMovedRows).judge(formula);
+    }
     // Without the calls: a row's own number counts only where it may pick other cells, or where
     // the formula takes the row of a record elsewhere.
     const bool ownRowPicks = byOwnRow && standsInMovedRows && (byOrder || bySteps || byText);

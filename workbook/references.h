@@ -53,6 +53,10 @@ enum class FunctionOrder {
 // by its number in an .xls formula (ptgFunc, ptgFuncVar).
 FunctionOrder functionOrder(QByteArrayView name);
 FunctionOrder biffFunctionOrder(int number);
+// An .xls function's name by its number (empty for one not known), and how many arguments a call
+// of it by its number alone (ptgFunc) takes (-1 when the call gives the count, or not known).
+QByteArrayView biffFunctionName(int number);
+int biffFixedArguments(int number);
 
 // Whether the values of a column of the moved sheet are each met only once in rows r1 .. r2 (0 for
 // the whole column): a lookup by a key of that column then finds the same row wherever it stands.
@@ -76,6 +80,10 @@ struct FormulaToken {
                                Operator, Structured };
     Kind kind = Operator;
     QByteArray text;              // a function's or name's name (upper case), a literal, an operator
+    // In an .xls formula, whose tokens come after what they act on: the arguments of a function,
+    // and whether an operator takes one operand.
+    int arguments = 0;
+    bool unary = false;
     // A reference: whether it points into the moved sheet, its rows (0 for a whole column) and
     // columns (0 for a whole row), and whether it is a range of several rows that holds some of
     // the moved rows, or a single moved row.
@@ -101,6 +109,7 @@ struct RowPlaces {
     // A text formula's pieces, so that its calls are judged each with its own arguments.
     std::vector<FormulaToken> tokens;
     bool readByCalls = false;
+    bool postfix = false;         // the tokens of an .xls formula, each after what it acts on
     // Given by the caller: the row of the moved sheet the formula is evaluated in (0 when it is not
     // evaluated in that sheet), the key columns' values, and the names of the workbook that refer to
     // the moved sheet (a name not known is taken to refer to it).

@@ -928,38 +928,6 @@ QHash<int, ChainSheet> chainSheetsOf(const Workbook::Book& book, const PartReade
     return sheets;
 }
 
-bool SheetKeys::unique(int column, int r1, int r2) const
-{
-    const auto key = std::make_tuple(column, r1, r2);
-    if (const auto known = m_known.find(key); known != m_known.end())
-        return known->second;
-    // Each value once: numbers by their value, texts in upper case (a lookup ignores letter case);
-    // empty cells are no keys.
-    std::unordered_map<double, int> numbers;
-    QSet<QString> texts;
-    bool once = column > 0;
-    for (const Row& row : m_sheet.rows) {
-        if (!once)
-            break;
-        if (r1 > 0 && (row.number < r1 || row.number > r2))
-            continue;
-        const auto cell = std::lower_bound(row.cells.begin(), row.cells.end(), column,
-                                           [](const Cell& c, int col) { return c.column < col; });
-        if (cell == row.cells.end() || cell->column != column)
-            continue;
-        if (cell->kind == CellKind::Number || cell->kind == CellKind::Bool) {
-            const double value = cell->kind == CellKind::Number ? cell->value.number : double(cell->value.index) + 0.5;
-            once = ++numbers[value] == 1;
-        } else if (cell->kind == CellKind::Text && !m_strings.isEmpty(cell->value.index)) {
-            const QString text = m_strings.text(cell->value.index).toUpper();
-            once = !texts.contains(text);
-            texts.insert(text);
-        }
-    }
-    m_known.emplace(key, once);
-    return once;
-}
-
 // The key columns of a sheet whose rows move, and the names of the book that lie in it.
 std::shared_ptr<const SheetKeys> keysOf(const Workbook::Book& book, const Sheet& sheet)
 {
@@ -1004,6 +972,38 @@ std::vector<Moved> movesOf(const Workbook::Book& book)
 } // namespace xlsx
 
 using namespace xlsx;
+
+bool SheetKeys::unique(int column, int r1, int r2) const
+{
+    const auto key = std::make_tuple(column, r1, r2);
+    if (const auto known = m_known.find(key); known != m_known.end())
+        return known->second;
+    // Each value once: numbers by their value, texts in upper case (a lookup ignores letter case);
+    // empty cells are no keys.
+    std::unordered_map<double, int> numbers;
+    QSet<QString> texts;
+    bool once = column > 0;
+    for (const Row& row : m_sheet.rows) {
+        if (!once)
+            break;
+        if (r1 > 0 && (row.number < r1 || row.number > r2))
+            continue;
+        const auto cell = std::lower_bound(row.cells.begin(), row.cells.end(), column,
+                                           [](const Cell& c, int col) { return c.column < col; });
+        if (cell == row.cells.end() || cell->column != column)
+            continue;
+        if (cell->kind == CellKind::Number || cell->kind == CellKind::Bool) {
+            const double value = cell->kind == CellKind::Number ? cell->value.number : double(cell->value.index) + 0.5;
+            once = ++numbers[value] == 1;
+        } else if (cell->kind == CellKind::Text && !m_strings.isEmpty(cell->value.index)) {
+            const QString text = m_strings.text(cell->value.index).toUpper();
+            once = !texts.contains(text);
+            texts.insert(text);
+        }
+    }
+    m_known.emplace(key, once);
+    return once;
+}
 
 QString xlsxWhyRowsCannotMove(Workbook::Book& book, std::size_t sheet, const RowMove& move)
 {

@@ -351,22 +351,6 @@ struct CellPlace {
 // The cells of each shared formula of a sheet written out cell by cell.
 using ExpandedGroups = std::vector<std::vector<CellPlace>>;
 
-// The values of the key columns of a sheet whose rows move, as a lookup finds them: a number by
-// its value, a text in any letter case. Which columns hold each value once is worked out at the
-// first question about them.
-class SheetKeys : public KeyColumns {
-public:
-    SheetKeys(const Sheet& sheet, const StringPool& strings) : m_sheet(sheet), m_strings(strings) {}
-    bool unique(int column, int r1, int r2) const override;
-    // The names of the workbook whose cells lie in the sheet.
-    QSet<QString> names;
-
-private:
-    const Sheet& m_sheet;
-    const StringPool& m_strings;
-    mutable std::map<std::tuple<int, int, int>, bool> m_known;
-};
-
 // A sheet whose rows moved, by its name, with its key columns.
 struct Moved {
     QString sheet;

@@ -96,6 +96,9 @@ TEST(PlacedFormulas, AFormulaThatTakesRecordsByTheirPlaceKeepsThemInListOrderAnd
         {"xlsx", "VLOOKUP(77019,E2:E6,1,FALSE)",
          "the formula in cell J2 of the worksheet \"Mailing\" looks up a key that occurs more than once among the rows"
          " being sorted"},
+        {"xls", "VLOOKUP(\"77019\",E2:E6,1,FALSE)",
+         "the formula in cell J2 of the worksheet \"Mailing\" looks up a key that occurs more than once among the rows"
+         " being sorted"},
         // A lookup by an approximate match.
         {"xlsx", "VLOOKUP(\"DAN OH\",A2:E6,5,TRUE)",
          "the formula in cell J2 of the worksheet \"Mailing\" looks up the rows being sorted by an approximate match,"

@@ -70,30 +70,24 @@ std::string approximate(const std::string& what)
 
 const std::vector<PlaceCase>& placeCases()
 {
-    // An .xls formula is judged by the functions it calls: a lookup among the rows keeps them there.
-    static const std::string summaryOrderXls = order(cell("A1", "Summary"));
     static const std::vector<PlaceCase> cases{
         // The n-th row of the list, the place of a match, a lookup by an approximate match.
         {"ws['D8'] = '=INDEX(C2:C6,4)'", order(cell("D8"))},
         {"ws['D8'] = '=MATCH(\"Cy\",A2:A6,0)'", order(cell("D8"))},
-        {"s['A1'] = \"=VLOOKUP(3,'My List'!B2:C6,2)\"", approximate(cell("A1", "Summary")), true,
-         summaryOrderXls.c_str()},
-        {"s['A1'] = \"=VLOOKUP(3,'My List'!B2:C6,2,TRUE)\"", approximate(cell("A1", "Summary")), true,
-         summaryOrderXls.c_str()},
-        {"s['A1'] = \"=INDEX('My List'!C2:C6,MATCH(3,'My List'!B2:B6,1))\"", approximate(cell("A1", "Summary")), true,
-         summaryOrderXls.c_str()},
+        {"s['A1'] = \"=VLOOKUP(3,'My List'!B2:C6,2)\"", approximate(cell("A1", "Summary"))},
+        {"s['A1'] = \"=VLOOKUP(3,'My List'!B2:C6,2,TRUE)\"", approximate(cell("A1", "Summary"))},
+        {"s['A1'] = \"=INDEX('My List'!C2:C6,MATCH(3,'My List'!B2:B6,1))\"", approximate(cell("A1", "Summary"))},
         {"s['A1'] = \"=MATCH(\\\"Cy\\\",'My List'!A:A,0)\"", order(cell("A1", "Summary"))},
         {"ws['D8'] = '=SUMPRODUCT({1,2,3,4,5},TRANSPOSE(C2:C6))'", order(cell("D8"))},
         // A lookup by an exact match of a key that occurs once finds the same record wherever it
         // stands; one whose key column holds a value twice does not.
-        {"s['A1'] = \"=VLOOKUP(3,'My List'!B2:C6,2,FALSE)\"", "", true, summaryOrderXls.c_str()},
-        {"s['A1'] = \"=VLOOKUP(\\\"cy\\\",'My List'!A:C,3,0)\"", "", true, summaryOrderXls.c_str()},
-        {"s['A1'] = \"=INDEX('My List'!C:C,MATCH(\\\"Cy\\\",'My List'!A:A,0))\"", "", true, summaryOrderXls.c_str()},
+        {"s['A1'] = \"=VLOOKUP(3,'My List'!B2:C6,2,FALSE)\"", ""},
+        {"s['A1'] = \"=VLOOKUP(\\\"cy\\\",'My List'!A:C,3,0)\"", ""},
+        {"s['A1'] = \"=INDEX('My List'!C:C,MATCH(\\\"Cy\\\",'My List'!A:A,0))\"", ""},
         {"s['A1'] = \"=_xlfn.XLOOKUP(\\\"Cy\\\",'My List'!A2:A6,'My List'!C2:C6)\"", "", false},
-        {"ws['B4'] = 1\ns['A1'] = \"=VLOOKUP(1,'My List'!B2:C6,2,FALSE)\"", repeatedKey(cell("A1", "Summary")), true,
-         summaryOrderXls.c_str()},
+        {"ws['B4'] = 1\ns['A1'] = \"=VLOOKUP(1,'My List'!B2:C6,2,FALSE)\"", repeatedKey(cell("A1", "Summary"))},
         {"ws['B4'] = 1\ns['A1'] = \"=INDEX('My List'!C2:C6,MATCH(1,'My List'!B2:B6,0))\"",
-         repeatedKey(cell("A1", "Summary")), true, summaryOrderXls.c_str()},
+         repeatedKey(cell("A1", "Summary"))},
         {"s['A1'] = \"=_xlfn.XLOOKUP(\\\"Cy\\\",'My List'!A1:A6,'My List'!C2:C6)\"", order(cell("A1", "Summary")), false},
         // The first of tied values, a text made in row order, a function this program does not know.
         {"s['A1'] = \"=MODE('My List'!B2:B6)\"", order(cell("A1", "Summary"))},
