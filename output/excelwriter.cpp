@@ -106,7 +106,8 @@ QString cellsBesideList(const workbook::Workbook& book, int lastNamed, int lastU
     }
     if (!top)
         return {};
-    const QString from = columnLetters(left) + QString::number(top), to = columnLetters(right) + QString::number(bottom);
+    const QString from = columnLetters(left) + QString::number(top),
+                  to = columnLetters(right) + QString::number(bottom);
     return from == to ? from : from + u':' + to;
 }
 
@@ -370,8 +371,7 @@ void setArrowCursor()
 } // namespace
 
 QString worksheetQuestion(bool rowsMoved, bool sortColumns, const QString& sheet, const QString& fileName,
-                          bool trackingWritten, bool sortValuesWritten, const QString& rowsKeptBecause,
-                          int hiddenRows)
+                          bool trackingWritten, bool sortValuesWritten, const QString& rowsKeptBecause, int hiddenRows)
 {
     QString opening;
     if (trackingWritten)
@@ -394,8 +394,9 @@ QString worksheetQuestion(bool rowsMoved, bool sortColumns, const QString& sheet
     if (hiddenRows == 1)
         text += paragraph + QStringLiteral("1 row of the worksheet is hidden; it was prepared with the others.");
     else if (hiddenRows > 1)
-        text += paragraph + QStringLiteral("%1 rows of the worksheet are hidden; they were prepared with the others.")
-                                .arg(hiddenRows);
+        text += paragraph
+                + QStringLiteral("%1 rows of the worksheet are hidden; they were prepared with the others.")
+                      .arg(hiddenRows);
     if (!trackingWritten)
         text += paragraph + noTrackingNumbersWritten();
     return text + paragraph + printQuestionEnding();
@@ -594,9 +595,9 @@ WriterResult OutFileExcel(const jobdata::Mailing& mailing, const jobdata::Settin
         throw;
     }
     const QString fileName = QFileInfo(pieces.listPath).fileName();
-    const QString question = worksheetQuestion(arranged.rowsMoved, sortColumns, mailing.list.sheetName, fileName,
-                                               roles.has(Role::tracking), sortValuesWritten, arranged.keptBecause,
-                                               listio::workbookHiddenRows());
+    const QString question =
+        worksheetQuestion(arranged.rowsMoved, sortColumns, mailing.list.sheetName, fileName, roles.has(Role::tracking),
+                          sortValuesWritten, arranged.keptBecause, listio::workbookHiddenRows());
     jobdata::Envelope(0);
 
     // A workbook another program changed while the job ran is not written over with the job's copy.

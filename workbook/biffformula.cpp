@@ -213,7 +213,10 @@ private:
             if (has(at, 1) && (static_cast<unsigned char>(m_out[at]) & attrSum))
                 addFunction("SUM", 1);
             return attr(at, size);
-        case ptgErr: addToken(FormulaToken::Literal, "#ERR"); size = 1; return has(at, size);
+        case ptgErr:
+            addToken(FormulaToken::Literal, "#ERR");
+            size = 1;
+            return has(at, size);
         case ptgBool:
             size = 1;
             if (!has(at, size))
@@ -258,10 +261,17 @@ private:
             if (!has(at, size))
                 return false;
             m_facts->places.noteBiffFunction(int(read16(m_out, at + 1) & 0x7FFF));
-            addFunction(biffFunctionName(int(read16(m_out, at + 1) & 0x7FFF)), static_cast<unsigned char>(m_out[at]) & 0x7F);
+            addFunction(biffFunctionName(int(read16(m_out, at + 1) & 0x7FFF)),
+                        static_cast<unsigned char>(m_out[at]) & 0x7F);
             return true;
-        case ptgName: addToken(FormulaToken::Name); size = m_layout.nameSize(); return has(at, size);
-        case ptgNameX: addToken(FormulaToken::Name); size = m_layout.nameXSize(); return has(at, size);
+        case ptgName:
+            addToken(FormulaToken::Name);
+            size = m_layout.nameSize();
+            return has(at, size);
+        case ptgNameX:
+            addToken(FormulaToken::Name);
+            size = m_layout.nameXSize();
+            return has(at, size);
         case ptgRef:
         case ptgRefN:
             size = m_layout.refSize();
@@ -276,8 +286,14 @@ private:
             size = m_layout.sheetPartSize() + (area ? m_layout.areaSize() : m_layout.refSize());
             return has(at, size) && reference(base, at + m_layout.sheetPartSize(), area, sheetOf(at));
         }
-        case ptgRefErr: addToken(FormulaToken::Literal, "#REF!"); size = m_layout.refSize(); return has(at, size);
-        case ptgAreaErr: addToken(FormulaToken::Literal, "#REF!"); size = m_layout.areaSize(); return has(at, size);
+        case ptgRefErr:
+            addToken(FormulaToken::Literal, "#REF!");
+            size = m_layout.refSize();
+            return has(at, size);
+        case ptgAreaErr:
+            addToken(FormulaToken::Literal, "#REF!");
+            size = m_layout.areaSize();
+            return has(at, size);
         case ptgRefErr3d:
             addToken(FormulaToken::Literal, "#REF!");
             size = m_layout.sheetPartSize() + m_layout.refSize();

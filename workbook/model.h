@@ -43,7 +43,7 @@ struct Row {
     // .xls: the row's ROW record in the workbook stream, and its length (0: none).
     std::uint32_t rawBegin = 0;
     std::uint32_t rawLength = 0;
-    bool hidden = false;      // hidden, by a filter or by hand
+    bool hidden = false; // hidden, by a filter or by hand
     std::vector<Cell> cells;
 };
 

@@ -215,7 +215,7 @@ private:
         FormulaToken token;
         token.kind = kind;
         token.text = kind == FormulaToken::Function || kind == FormulaToken::Name ? text.toByteArray().toUpper()
-                                                                                 : text.toByteArray();
+                                                                                  : text.toByteArray();
         m_context.places->tokens.push_back(std::move(token));
     }
     void punctuation(char c)
@@ -225,9 +225,18 @@ private:
         case ')': addToken(FormulaToken::Close); break;
         case ',': addToken(FormulaToken::Separator); break;
         case ';': addToken(m_arrayDepth > 0 ? FormulaToken::Operator : FormulaToken::Separator, ";"); break;
-        case '{': ++m_arrayDepth; addToken(FormulaToken::ArrayOpen); break;
-        case '}': m_arrayDepth = std::max(0, m_arrayDepth - 1); addToken(FormulaToken::ArrayClose); break;
-        case ' ': case '\n': case '\r': case '\t': break;
+        case '{':
+            ++m_arrayDepth;
+            addToken(FormulaToken::ArrayOpen);
+            break;
+        case '}':
+            m_arrayDepth = std::max(0, m_arrayDepth - 1);
+            addToken(FormulaToken::ArrayClose);
+            break;
+        case ' ':
+        case '\n':
+        case '\r':
+        case '\t': break;
         default: addToken(FormulaToken::Operator, QByteArrayView(&c, 1));
         }
     }
@@ -538,7 +547,8 @@ public:
                 if (t.arguments < 0 || std::size_t(t.arguments) > stack.size())
                     return false;
                 node.call = true;
-                node.args.assign(std::make_move_iterator(stack.end() - t.arguments), std::make_move_iterator(stack.end()));
+                node.args.assign(std::make_move_iterator(stack.end() - t.arguments),
+                                 std::make_move_iterator(stack.end()));
                 stack.resize(stack.size() - std::size_t(t.arguments));
                 stack.push_back({std::move(node)});
                 break;
@@ -554,7 +564,8 @@ public:
                     stack.pop_back();
                 }
                 joined.push_back(std::move(node));
-                joined.insert(joined.end(), std::make_move_iterator(right.begin()), std::make_move_iterator(right.end()));
+                joined.insert(joined.end(), std::make_move_iterator(right.begin()),
+                              std::make_move_iterator(right.end()));
                 stack.push_back(std::move(joined));
                 break;
             }
@@ -573,8 +584,7 @@ public:
                 node.array = true;
                 stack.push_back({std::move(node)});
                 break;
-            default:
-                stack.push_back({std::move(node)});
+            default: stack.push_back({std::move(node)});
             }
         }
         if (stack.size() != 1)
@@ -635,16 +645,12 @@ private:
             if (!pairsKept(n))
                 why = OrderDependence::Order;
             break;
-        case FunctionOrder::OwnRow:
-            why = worse(why, ownRow(n));
-            break;
+        case FunctionOrder::OwnRow: why = worse(why, ownRow(n)); break;
         case FunctionOrder::Steps:
             if (m_stands || argsHold(&CallJudge::holdsMovedSheet))
                 why = OrderDependence::Order;
             break;
-        case FunctionOrder::Lookup:
-            why = worse(why, lookup(n));
-            break;
+        case FunctionOrder::Lookup: why = worse(why, lookup(n)); break;
         }
         for (std::size_t k = 0; k < n.args.size(); ++k) {
             // The MATCH that finds INDEX its row was judged with it: what it is given is judged here.
@@ -665,8 +671,9 @@ private:
         if (!n.token->text.endsWith("INDEX") || n.args.size() < 2 || n.args[1].size() != 1 || !n.args[1].front().call)
             return nullptr;
         const Node& match = n.args[1].front();
-        return functionOrder(match.token->text) == FunctionOrder::Lookup && match.token->text.endsWith("MATCH") ? &match
-                                                                                                             : nullptr;
+        return functionOrder(match.token->text) == FunctionOrder::Lookup && match.token->text.endsWith("MATCH")
+                   ? &match
+                   : nullptr;
     }
 
     bool formulaTouchesMovedSheet() const { return m_places.movedSheet; }
@@ -692,20 +699,23 @@ private:
     bool holdsMovedRows(const Expression& e) const
     {
         return std::any_of(e.begin(), e.end(), [&](const Node& n) {
-            return movedRows(n) || std::any_of(n.args.begin(), n.args.end(), [&](const Expression& a) { return holdsMovedRows(a); });
+            return movedRows(n)
+                   || std::any_of(n.args.begin(), n.args.end(), [&](const Expression& a) { return holdsMovedRows(a); });
         });
     }
     bool holdsMovedSheet(const Expression& e) const
     {
         return std::any_of(e.begin(), e.end(), [&](const Node& n) {
-            return (n.token && !n.call && n.token->kind == FormulaToken::Reference && n.token->movedSheet) || movedRows(n)
-                   || std::any_of(n.args.begin(), n.args.end(), [&](const Expression& a) { return holdsMovedSheet(a); });
+            return (n.token && !n.call && n.token->kind == FormulaToken::Reference && n.token->movedSheet)
+                   || movedRows(n) || std::any_of(n.args.begin(), n.args.end(), [&](const Expression& a) {
+                          return holdsMovedSheet(a);
+                      });
         });
     }
     bool isOwnRow(const FormulaToken& t) const
     {
-        return t.kind == FormulaToken::Reference && t.movedSheet && m_places.formulaRow > 0 && t.r1 == m_places.formulaRow
-               && t.r2 == m_places.formulaRow;
+        return t.kind == FormulaToken::Reference && t.movedSheet && m_places.formulaRow > 0
+               && t.r1 == m_places.formulaRow && t.r2 == m_places.formulaRow;
     }
     // ROW() or the row of a cell of its own row, anywhere in e.
     bool holdsOwnRowNumber(const Expression& e) const
@@ -825,7 +835,8 @@ private:
     // (none: the key column's own).
     OrderDependence keyColumn(const FormulaToken* keys, int column, const FormulaToken* values) const
     {
-        if (!keys || !keys->movedSheet || (values && (!values->movedSheet || values->r1 != keys->r1 || values->r2 != keys->r2)))
+        if (!keys || !keys->movedSheet
+            || (values && (!values->movedSheet || values->r1 != keys->r1 || values->r2 != keys->r2)))
             return OrderDependence::Order;
         if (!m_places.keys)
             return OrderDependence::Order;

@@ -69,17 +69,28 @@ public:
 // Why a formula's value would change once the rows moved.
 enum class OrderDependence {
     None,
-    Order,        // it takes rows by their place or order
-    RepeatedKey,  // it looks a key up among the rows, and the key column holds a value twice
-    Approximate,  // it looks a key up among the rows by an approximate match
+    Order,       // it takes rows by their place or order
+    RepeatedKey, // it looks a key up among the rows, and the key column holds a value twice
+    Approximate, // it looks a key up among the rows by an approximate match
 };
 
 // One piece of a formula's text as the analysis of its calls reads it.
 struct FormulaToken {
-    enum Kind : std::uint8_t { Function, Open, Close, Separator, Reference, Name, Literal, ArrayOpen, ArrayClose,
-                               Operator, Structured };
+    enum Kind : std::uint8_t {
+        Function,
+        Open,
+        Close,
+        Separator,
+        Reference,
+        Name,
+        Literal,
+        ArrayOpen,
+        ArrayClose,
+        Operator,
+        Structured
+    };
     Kind kind = Operator;
-    QByteArray text;              // a function's or name's name (upper case), a literal, an operator
+    QByteArray text; // a function's or name's name (upper case), a literal, an operator
     // In an .xls formula, whose tokens come after what they act on: the arguments of a function,
     // and whether an operator takes one operand.
     int arguments = 0;
@@ -109,7 +120,7 @@ struct RowPlaces {
     // A text formula's pieces, so that its calls are judged each with its own arguments.
     std::vector<FormulaToken> tokens;
     bool readByCalls = false;
-    bool postfix = false;         // the tokens of an .xls formula, each after what it acts on
+    bool postfix = false; // the tokens of an .xls formula, each after what it acts on
     // Given by the caller: the row of the moved sheet the formula is evaluated in (0 when it is not
     // evaluated in that sheet), the key columns' values, and the names of the workbook that refer to
     // the moved sheet (a name not known is taken to refer to it).

@@ -237,9 +237,8 @@ void Workbook::acceptFileAsOpened()
 int Workbook::hiddenRows(int first, int last) const
 {
     const Sheet& sheet = m_book->sheets[std::size_t(m_book->active)];
-    return int(std::count_if(sheet.rows.begin(), sheet.rows.end(), [&](const Row& row) {
-        return row.hidden && row.number >= first && row.number <= last;
-    }));
+    return int(std::count_if(sheet.rows.begin(), sheet.rows.end(),
+                             [&](const Row& row) { return row.hidden && row.number >= first && row.number <= last; }));
 }
 
 bool Workbook::columnHasCells(int column, int first, int last) const

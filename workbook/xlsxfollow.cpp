@@ -440,7 +440,8 @@ QString followSheetTail(QByteArrayView tail, const QString& sheetName, const Row
             if (!formulaStays(walker.textAfter(tag), sheetName, move, ownRow, &places))
                 return cutThroughReason(rule);
             // Whose cells it is evaluated in is known when its ranges came first.
-            if (const OrderDependence why = places.dependence(ownRow == 0 || ownOverMovedRows); why != OrderDependence::None)
+            if (const OrderDependence why = places.dependence(ownRow == 0 || ownOverMovedRows);
+                why != OrderDependence::None)
                 return orderReason(rule, why);
             continue;
         }
