@@ -19,6 +19,7 @@
 #include "jobdata/progress.h"
 #include "jobdata/settings.h"
 #include "jobdata/settingslines.h"
+#include "listio/excellist.h"
 #include "listio/listreader.h"
 #include "output/outfile.h"
 #include "platform/folders.h"
@@ -82,6 +83,7 @@ struct JobSummary {
     int packages = 0;
     std::map<QString, int> containersByLevel;  // by the level code the summary prints, in its order
     int containers = 0;
+    int hiddenRows = 0;                        // records of a worksheet that are hidden rows in it
     output::OutputReport written;
 };
 
@@ -110,6 +112,8 @@ void printSummary(const jobdata::Mailing& mailing, const JobSummary& s, bool fin
     }
     QString text = QStringLiteral("Zelmoro prepared the mailing list %1\n").arg(s.list);
     text += QStringLiteral("  pieces read:      %1\n").arg(s.pieces);
+    if (s.hiddenRows > 0)
+        text += QStringLiteral("    hidden rows:    %1 (prepared with the others)\n").arg(s.hiddenRows);
     text += QStringLiteral("  rejected:         %1\n").arg(s.rejects);
     text += QStringLiteral("  pieces sorted:    %1\n").arg(s.pieces - s.rejects);
     text += QStringLiteral("  packages:         %1\n").arg(s.packages);
@@ -244,11 +248,14 @@ bool runJob(jobdata::Mailing& mailing, jobdata::Context& context, const JobServi
 
     // 7. The sort information and the label data.
     output::OutputResult saved;
+    // The worksheet goes with the writing: its hidden rows are counted before.
+    const int hiddenRows = listio::workbookHiddenRows();
     {
         ActiveStage stage(jobdata::Stage::SavingFile);
         saved = output::OutFile(mailing, context, {commandLineHasCommand(commandLine), services.createSsfFile});
     }
     summary = summaryOfSort(mailing, fileName, saved.written);
+    summary.hiddenRows = hiddenRows;
     if (!mailing.lastManifestKeptAs.isEmpty() && QFile::exists(mailing.lastManifestKeptAs))
         platform::information(unsentManifestKeptMessage(mailing.lastManifestKeptAs));
     shipping::UploadChoice upload = shipping::UploadChoice::NotAsked;

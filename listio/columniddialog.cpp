@@ -738,11 +738,18 @@ bool identifyWithoutWindow(ColumnHandOver& handOver)
             platform::warning(tooManyColumnsMessage());
         // A field too narrow for the sort information is named: choosing columns would not help.
         const QString narrow = narrowFieldMessage(handOver);
+        // A worksheet's column names are those of its first row: names below title rows are not
+        // looked for, and the message says where they must stand.
+        const bool worksheet = handOver.listType == kindExcel || handOver.listType == kindExcelBinary;
         platform::warning(!narrow.isEmpty()
                               ? narrow
                               : QStringLiteral("Sorry, Zelmoro could not tell the columns of ") + handOver.path
-                                    + QStringLiteral(" from their names, and no one is at the screen to choose "
-                                                     "them. The mailing was not prepared."));
+                                    + (worksheet ? QStringLiteral(" from their names, which must stand in the first"
+                                                                  " row of the worksheet, and no one is at the"
+                                                                  " screen to choose them. The mailing was not"
+                                                                  " prepared.")
+                                                 : QStringLiteral(" from their names, and no one is at the screen to"
+                                                                  " choose them. The mailing was not prepared.")));
         return true;
     }
     return false;

@@ -243,6 +243,7 @@ public:
         // Taken before the records are read: a table changed while they were read is one the
         // writer refuses.
         list.stampAsRead = m_stamp;
+        rememberListContent(path, m_stamp);
     }
 
     bool next(std::vector<QString>& fields, QString* line) override

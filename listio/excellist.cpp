@@ -204,6 +204,12 @@ int workbookRecordCount()
     return openList().recordCount;
 }
 
+int workbookHiddenRows()
+{
+    const OpenList& list = openList();
+    return list.book ? list.book->hiddenRows(1, list.recordCount) : 0;
+}
+
 void releaseWorkbook()
 {
     openList() = OpenList();
@@ -232,6 +238,7 @@ int openExcelList(jobdata::ListFile& list, const QString& path, const SheetReque
     try {
         list.stampAsRead = fileStampOf(path);
         book = std::make_unique<workbook::Workbook>(path);
+        rememberListContent(path, list.stampAsRead);
     } catch (const workbook::Error&) {
         throw ListReadError(workbookCouldNotReadMessage(path));
     }

@@ -24,6 +24,9 @@ workbook::Workbook* openWorkbook();
 // The worksheet's field count and record count as the opening found them.
 int workbookFieldCount();
 int workbookRecordCount();
+// How many of the worksheet's records are rows hidden in it (by its filter or by hand): they are
+// prepared with the others, and the job says so.
+int workbookHiddenRows();
 // Forgets the open workbook (after the writer has run, or when the list is refused).
 void releaseWorkbook();
 

@@ -39,6 +39,7 @@ public:
         m_file = readTextFile(path, list, reading);
         list.lineBreak = m_file.lineBreak;
         list.stampAsRead = m_file.stamp;
+        rememberListContent(path, m_file.stamp, m_file.digest);
         m_next = kindHasHeaderLine(list.type) ? 1 : 0;
         if (m_next == 1 && !m_file.lines.isEmpty())
             m_header = m_file.lines.constFirst();

@@ -4,6 +4,7 @@
 #include "platform/prompts.h"
 #include "platform/text.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QDateTime>
 #include <QFileInfo>
@@ -401,8 +402,10 @@ TextFile readAndDecode(const QString& path, const ListEncoding* forced, bool com
 {
     TextFile file;
     const FileStamp stamp = fileStampOf(path);
-    file = decode(readListBytes(path), forced);
+    const QByteArray bytes = readListBytes(path);
+    file = decode(bytes, forced);
     file.stamp = stamp;
+    file.digest = QCryptographicHash::hash(bytes, QCryptographicHash::Md5);
     if (commaRecords)
         joinQuotedLineBreaks(file, file.encoding);
     return file;
@@ -526,6 +529,58 @@ TextFile readTextFile(const QString& path, ListReadScope* reading)
 TextFile readTextFile(const QString& path, const jobdata::ListFile& list, ListReadScope* reading)
 {
     return readOnce(reading, path, &list.encoding, isCommaKind(list.type));
+}
+
+namespace {
+
+struct ContentAsRead {
+    QString path;
+    FileStamp stamp;
+    QByteArray digest;
+};
+
+ContentAsRead& contentAsRead()
+{
+    static ContentAsRead content;
+    return content;
+}
+
+// The digest of the file's bytes; empty when it cannot be read.
+QByteArray digestOfFile(const QString& path)
+{
+    QFile file(path);
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
+        return {};
+    return hash.result();
+}
+
+} // namespace
+
+void rememberListContent(const QString& path, const FileStamp& stamp, const QByteArray& digest)
+{
+    contentAsRead() = {path, stamp, digest};
+}
+
+void rememberListContent(const QString& path, const FileStamp& stamp)
+{
+    contentAsRead() = {};
+    const QByteArray digest = digestOfFile(path);
+    if (!digest.isEmpty() && fileStampOf(path) == stamp)
+        contentAsRead() = {path, stamp, digest};
+}
+
+bool listUnchangedSinceRead(const QString& path, const FileStamp& asRead)
+{
+    const FileStamp now = fileStampOf(path);
+    if (now == asRead)
+        return true;
+    if (now.size < 0 || now.size != asRead.size)
+        return false;
+    const ContentAsRead& read = contentAsRead();
+    if (read.path != path || read.stamp != asRead || read.digest.isEmpty())
+        return false;
+    return digestOfFile(path) == read.digest;
 }
 
 FileStamp fileStampOf(const QString& path)

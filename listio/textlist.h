@@ -69,6 +69,17 @@ QString couldNotReadMessage(const QString& path);
 
 FileStamp fileStampOf(const QString& path);
 
+// The list file's content as the job read it (a digest of its bytes), kept with its stamp, so that a
+// list another program only touched since (the same bytes with a newer time: a backup program, an
+// editor that saved without a change) is not taken for a changed one. digest: of the file's bytes
+// as read (TextFile::digest); without it the file is read again, and nothing is kept when it
+// changed meanwhile.
+void rememberListContent(const QString& path, const FileStamp& stamp, const QByteArray& digest);
+void rememberListContent(const QString& path, const FileStamp& stamp);
+// Whether the list at path still holds what the job read: the same stamp, or a stamp that differs
+// but the same size and the same bytes as remembered.
+bool listUnchangedSinceRead(const QString& path, const FileStamp& asRead);
+
 // A text file read whole and decoded.
 struct TextFile {
     // Split at CR LF, LF or CR; a final line break adds no line. Read as the records of a comma list
@@ -82,6 +93,7 @@ struct TextFile {
     std::vector<std::uint8_t> breaks;
     ListEncoding encoding = ListEncoding::Utf8;
     FileStamp stamp;              // the file as it was just before it was read
+    QByteArray digest;            // of the bytes read
     // Written in UTF-16 (a byte-order mark, or NUL bytes at every other byte), or a binary file
     // (a NUL byte in its first line, which decides the kind): not a text list. A NUL byte further
     // on is a stray one and spoils only the record it stands in.

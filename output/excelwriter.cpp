@@ -66,6 +66,51 @@ bool firstRowIsHeading(const workbook::Workbook& book, const listio::ColumnRoles
     return text.contains(QStringLiteral("ZIP")) || text.contains(QStringLiteral("POSTAL"));
 }
 
+// The last column whose heading cell holds a name: the list ends there.
+int lastNamedColumn(const workbook::Workbook& book, int lastUsed)
+{
+    for (int c = lastUsed; c >= 1; --c)
+        if (!book.text(1, c).trimmed().isEmpty())
+            return c;
+    return 0;
+}
+
+// A column's letters ("P").
+QString columnLetters(int column)
+{
+    QString letters;
+    for (; column > 0; column = (column - 1) / 26)
+        letters.prepend(QChar(u'A' + (column - 1) % 26));
+    return letters;
+}
+
+// The cells right of the list's last named column, in columns up to lastUsed, that hold a value in
+// rows first .. last and stand beyond a column without any cell there (notes typed beside the
+// list), as the range around them ("P2:P9"); empty when there are none. Cells in the columns right
+// next to the named ones (values, formulas) are fields of their records without a name.
+QString cellsBesideList(const workbook::Workbook& book, int lastNamed, int lastUsed, int first, int last)
+{
+    int top = 0, bottom = 0, left = 0, right = 0;
+    int c = lastNamed + 1;
+    while (c <= lastUsed && book.columnHasCells(c, first, last))
+        ++c;
+    for (++c; c <= lastUsed; ++c) {
+        for (int r = first; r <= last; ++r) {
+            if (book.text(r, c).isEmpty())
+                continue;
+            top = top ? std::min(top, r) : r;
+            bottom = std::max(bottom, r);
+            left = left ? left : c;
+            right = c;
+        }
+    }
+    if (!top)
+        return {};
+    const QString from = columnLetters(left) + QString::number(top),
+                  to = columnLetters(right) + QString::number(bottom);
+    return from == to ? from : from + u':' + to;
+}
+
 // The sort columns a worksheet gets when it has none of its own for them and the settings add them
 // to lists, in this order after its last used column, each headed by its name in a heading row:
 // sack, bundle (where the mailing makes bundles) and sequence only with the sort columns (output
@@ -326,7 +371,7 @@ void setArrowCursor()
 } // namespace
 
 QString worksheetQuestion(bool rowsMoved, bool sortColumns, const QString& sheet, const QString& fileName,
-                          bool trackingWritten, bool sortValuesWritten, const QString& rowsKeptBecause)
+                          bool trackingWritten, bool sortValuesWritten, const QString& rowsKeptBecause, int hiddenRows)
 {
     QString opening;
     if (trackingWritten)
@@ -344,6 +389,14 @@ QString worksheetQuestion(bool rowsMoved, bool sortColumns, const QString& sheet
     if (!rowsKeptBecause.isEmpty())
         text += paragraph + QStringLiteral("The rows were left in their list order, as ") + rowsKeptBecause
                 + QStringLiteral(". Sort the worksheet by its sequence column to put them in mailing order.");
+    // Rows the worksheet hides (its filter, or by hand) are records like the others: the mailer is
+    // told they were prepared too.
+    if (hiddenRows == 1)
+        text += paragraph + QStringLiteral("1 row of the worksheet is hidden; it was prepared with the others.");
+    else if (hiddenRows > 1)
+        text += paragraph
+                + QStringLiteral("%1 rows of the worksheet are hidden; they were prepared with the others.")
+                      .arg(hiddenRows);
     if (!trackingWritten)
         text += paragraph + noTrackingNumbersWritten();
     return text + paragraph + printQuestionEnding();
@@ -455,7 +508,10 @@ struct RowArrangement {
 
 // The rows (count of them) move only when everything in the workbook that refers to them can
 // follow them; otherwise they stay in list order and the message says why.
-RowArrangement arrangeRows(workbook::Workbook& book, const Placement& placement, int count, bool heading, bool wanted)
+// The cells beside a list with a heading row (besideList) stay where they are: were they moved with
+// the rows, notes typed beside the list would be scattered among them.
+RowArrangement arrangeRows(workbook::Workbook& book, const Placement& placement, int count, bool heading, bool wanted,
+                           const QString& besideList)
 {
     RowArrangement arranged{wanted, QString()};
     if (!wanted)
@@ -465,6 +521,10 @@ RowArrangement arrangeRows(workbook::Workbook& book, const Placement& placement,
     if (rowOrder.empty())
         return arranged;
     arranged.keptBecause = book.whyRowsCannotMove(first, count - first + 1, rowOrder);
+    if (arranged.keptBecause.isEmpty() && !besideList.isEmpty())
+        arranged.keptBecause =
+            QStringLiteral("the cells %1, right of the list's last named column, would be moved with its rows")
+                .arg(besideList);
     if (arranged.keptBecause.isEmpty())
         book.arrangeRows(first, count - first + 1, rowOrder);
     else
@@ -504,6 +564,10 @@ WriterResult OutFileExcel(const jobdata::Mailing& mailing, const jobdata::Settin
     jobdata::Envelope(5);
 
     const bool heading = firstRowIsHeading(*book, mailing.TColumnRoles, count);
+    // Notes beside the list, found before any sort column is added.
+    const int lastUsed = book->columnCount();
+    const QString besideList =
+        heading ? cellsBesideList(*book, lastNamedColumn(*book, lastUsed), lastUsed, 2, count) : QString();
     const QByteArray prefix = sequencePrefix(*book, mailing.TColumnRoles, heading);
     const listio::ColumnRoles roles =
         jobdata::statement::addSortColumns.text(settings) == u"t"
@@ -520,14 +584,26 @@ WriterResult OutFileExcel(const jobdata::Mailing& mailing, const jobdata::Settin
         serial += qint64(placement.order.size());
     writeUnplacedRows(cells, placement, heading ? 2 : 1, count, prefix, seq);
 
-    const RowArrangement arranged = arrangeRows(*book, placement, count, heading, sortColumns && !bigOldWorkbook);
+    // Moving the rows reads the workbook's parts from its file: a file another program changed is
+    // said to have changed, not to be damaged.
+    refuseListChangedSinceRead(mailing, QStringLiteral("workbook"));
+    RowArrangement arranged;
+    try {
+        arranged = arrangeRows(*book, placement, count, heading, sortColumns && !bigOldWorkbook, besideList);
+    } catch (const workbook::Error&) {
+        refuseListChangedSinceRead(mailing, QStringLiteral("workbook"));
+        throw;
+    }
     const QString fileName = QFileInfo(pieces.listPath).fileName();
-    const QString question = worksheetQuestion(arranged.rowsMoved, sortColumns, mailing.list.sheetName, fileName,
-                                               roles.has(Role::tracking), sortValuesWritten, arranged.keptBecause);
+    const QString question =
+        worksheetQuestion(arranged.rowsMoved, sortColumns, mailing.list.sheetName, fileName, roles.has(Role::tracking),
+                          sortValuesWritten, arranged.keptBecause, listio::workbookHiddenRows());
     jobdata::Envelope(0);
 
     // A workbook another program changed while the job ran is not written over with the job's copy.
     refuseListChangedSinceRead(mailing, QStringLiteral("workbook"));
+    if (listio::fileStampOf(pieces.listPath) != mailing.list.stampAsRead)
+        book->acceptFileAsOpened(); // only touched: the same bytes
     WriterResult result;
     result.serial = serial;
     // A worksheet that got no value and whose rows stay is left as it is.

@@ -20,7 +20,7 @@ WriterResult OutFileExcel(const jobdata::Mailing& mailing, const jobdata::Settin
 // Without a tracking column it says that no tracking numbers were written and where they are.
 QString worksheetQuestion(bool rowsMoved, bool sortColumns, const QString& sheet, const QString& fileName,
                           bool trackingWritten = true, bool sortValuesWritten = true,
-                          const QString& rowsKeptBecause = {});
+                          const QString& rowsKeptBecause = {}, int hiddenRows = 0);
 // The warning when the workbook could not be saved.
 QString worksheetNotSavedMessage(const QString& fileName);
 

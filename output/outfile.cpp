@@ -637,7 +637,7 @@ void refuseListChangedSinceRead(const jobdata::Mailing& mailing, const QString& 
     // A list that is gone is not made again from the job's copy.
     if (!QFileInfo(path).isFile())
         throw listio::ListReadError(listGoneMessage(what, fileName));
-    if (listio::fileStampOf(path) != mailing.list.stampAsRead)
+    if (!listio::listUnchangedSinceRead(path, mailing.list.stampAsRead))
         throw listio::ListReadError(listChangedMessage(what, fileName));
 }
 

@@ -109,8 +109,9 @@ void appendCommaFields(QString& line, const QStringView* fields, qsizetype count
 }
 
 // The record line of the fields, each written as the list's kind writes it, over `line` (which keeps
-// its room).
-void recordOfFields(const jobdata::ListFile& list, QString& line, const QStringView* fields, qsizetype count)
+// its room). closingBar: a bar list's line ends with a bar after its last field, as it was read.
+void recordOfFields(const jobdata::ListFile& list, QString& line, const QStringView* fields, qsizetype count,
+                    bool closingBar = true)
 {
     line.resize(0);
     const bool tabs = list.type == listio::kindAsciiTab || list.type == listio::kindAsciiTabMerge;
@@ -126,10 +127,19 @@ void recordOfFields(const jobdata::ListFile& list, QString& line, const QStringV
     for (qsizetype j = 0; j < count; ++j) {
         if (tabs && j > 0)
             line += u'\t';
+        if (bars && j > 0 && !closingBar)
+            line += u'|';
         appendSeparatedField(line, fields[j], tabs ? u'\t' : u'|');
-        if (bars)
+        if (bars && closingBar)
             line += u'|';
     }
+}
+
+// Whether a line of a bar list as read ends with a bar after its last field; the line is written
+// back in the same form.
+bool endsWithBar(const jobdata::ListFile& list, QStringView line)
+{
+    return list.type != listio::kindAsciiBar || line.endsWith(u'|');
 }
 
 bool listStartsWithByteOrderMark(const QString& path)
@@ -259,15 +269,17 @@ QString headingWithAddedColumns(const jobdata::Mailing& mailing, const std::vect
         if (listio::countFields(heading + QStringLiteral(",x"), list.type, list.encoding) != own + 1)
             heading += u'"';
     }
-    if (list.type == listio::kindAsciiBar && !added.empty() && !heading.isEmpty() && !heading.endsWith(u'|'))
-        heading += u'|';
+    // A bar heading keeps its form: a bar after every name, or only between names.
+    const bool closingBar = heading.isEmpty() || heading.endsWith(u'|');
     for (const OutputColumn& column : added) {
         if (list.type == listio::kindAsciiMerge)
             heading += u',' + column.name;
         else if (list.type == listio::kindAsciiTabMerge)
             heading += u'\t' + column.name;
-        else
+        else if (closingBar)
             heading += column.name + u'|';
+        else
+            heading += u'|' + column.name;
     }
     return heading;
 }
@@ -293,12 +305,12 @@ public:
     // The record's own fields up to the list's field count, then the added columns, then any fields
     // the record holds beyond the count; the piece's values in the columns of their roles.
     // The line is valid until the next call.
-    QStringView operator()(const QStringList& fields, const PieceValues& values) const
+    QStringView operator()(const QStringList& fields, const PieceValues& values, bool closingBar) const
     {
         m_fields.assign(fields.begin(), fields.end());
-        return (*this)(std::span<const QStringView>(m_fields), values);
+        return (*this)(std::span<const QStringView>(m_fields), values, closingBar);
     }
-    QStringView operator()(std::span<const QStringView> fields, const PieceValues& values) const
+    QStringView operator()(std::span<const QStringView> fields, const PieceValues& values, bool closingBar) const
     {
         const qsizetype own = std::min<qsizetype>(qsizetype(fields.size()), m_fieldCount);
         const qsizetype firstNew = own;
@@ -317,7 +329,7 @@ public:
             }
         }
         m_cells.insert(m_cells.end(), fields.begin() + own, fields.end());
-        recordOfFields(m_list, m_line, m_cells.data(), qsizetype(m_cells.size()));
+        recordOfFields(m_list, m_line, m_cells.data(), qsizetype(m_cells.size()), closingBar);
         return m_line;
     }
 
@@ -539,7 +551,8 @@ void writePlacedPieces(ListWriting& w, const Placement& placement, const labels:
         const QStringView barcode =
             w.barcodes.make(zipOfPiece(pieces, whole, i, labelJob.columns, w.zip), pieceSerialValue);
         w.values.emplace_back(listio::Role::tracking, trackingNumberIn(barcode));
-        w.list.put(w.sortColumns ? w.seq : i, w.rebuilt(whole, w.values));
+        w.list.put(w.sortColumns ? w.seq : i,
+                   w.rebuilt(whole, w.values, endsWithBar(w.mailing.list, pieces.pieceRecord.at(i))));
         labels::makeLabelLine(w.labelLine, labelJob, c, barcode, p, whole);
         w.labelFile.put(w.byLabelOrder ? w.seq : i, QByteArrayView(w.labelLine));
         ++w.seq;
@@ -561,7 +574,9 @@ void writeUnplacedPieces(ListWriting& w, const Placement& placement)
         // A record that splits into more fields than the list's (a comma too many) is rejected
         // like any other and keeps its place: the values go where a placed record's would, its
         // fields beyond the list's after them.
-        w.list.put(w.sortColumns ? w.seq : i, w.rebuilt(wholeRecord(w.mailing.list, pieces.pieceRecord.at(i), w.fieldCount), w.values));
+        w.list.put(w.sortColumns ? w.seq : i,
+                   w.rebuilt(wholeRecord(w.mailing.list, pieces.pieceRecord.at(i), w.fieldCount), w.values,
+                             endsWithBar(w.mailing.list, pieces.pieceRecord.at(i))));
         ++w.seq;
     }
 }

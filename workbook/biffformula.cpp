@@ -1,5 +1,7 @@
 #include "workbook/biffformula.h"
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace workbook {
@@ -42,6 +44,7 @@ enum Ptg : unsigned char {
 };
 
 constexpr unsigned char attrChoose = 0x04;
+constexpr unsigned char attrSum = 0x10;
 
 unsigned read16(const QByteArray& b, qsizetype at)
 {
@@ -152,6 +155,11 @@ public:
     bool run(BiffFormulaFacts& facts)
     {
         m_facts = &facts;
+        // The calls are read from the tokens a follower meets, for what the formula asks of where
+        // the moved rows stand.
+        facts.places.tokens.clear();
+        facts.places.readByCalls = m_mode == Mode::Follow;
+        facts.places.postfix = true;
         qsizetype i = 0;
         const qsizetype n = m_out.size();
         while (i < n) {
@@ -186,6 +194,7 @@ private:
     bool token(unsigned char code, qsizetype at, qsizetype& size)
     {
         if (code == ptgExp || code == ptgTbl) {
+            m_facts->places.readByCalls = false; // the formula itself stands elsewhere
             size = 4;
             if (!has(at, size))
                 return false;
@@ -194,15 +203,41 @@ private:
             m_facts->anchorColumn = int(read16(m_out, at + 2));
             return true;
         }
-        if (code >= 0x03 && code <= ptgLastOperator)
+        if (code >= 0x03 && code <= ptgLastOperator) {
+            operatorToken(code);
             return true;
+        }
         switch (code) {
-        case ptgStr: return string(at, size);
-        case ptgAttr: return attr(at, size);
+        case ptgStr: addToken(FormulaToken::Literal, "\"\""); return string(at, size);
+        case ptgAttr:
+            if (has(at, 1) && (static_cast<unsigned char>(m_out[at]) & attrSum))
+                addFunction("SUM", 1);
+            return attr(at, size);
         case ptgErr:
-        case ptgBool: size = 1; return has(at, size);
-        case ptgInt: size = 2; return has(at, size);
-        case ptgNum: size = 8; return has(at, size);
+            addToken(FormulaToken::Literal, "#ERR");
+            size = 1;
+            return has(at, size);
+        case ptgBool:
+            size = 1;
+            if (!has(at, size))
+                return false;
+            addToken(FormulaToken::Literal, m_out[at] ? "TRUE" : "FALSE");
+            return true;
+        case ptgInt:
+            size = 2;
+            if (!has(at, size))
+                return false;
+            addToken(FormulaToken::Literal, QByteArray::number(read16(m_out, at)));
+            return true;
+        case ptgNum: {
+            size = 8;
+            if (!has(at, size))
+                return false;
+            double value = 0;
+            std::memcpy(&value, m_out.constData() + at, sizeof value);
+            addToken(FormulaToken::Literal, QByteArray::number(value, 'g', 17));
+            return true;
+        }
         default: break;
         }
         if (code < 0x20 || code > 0x7F)
@@ -211,6 +246,7 @@ private:
         switch (base) {
         case ptgArray:
             size = 7;
+            addToken(FormulaToken::ArrayOpen);
             m_facts->arrayConstant = true;
             return has(at, size) && skipArrayConstant();
         case ptgFunc:
@@ -218,15 +254,24 @@ private:
             if (!has(at, size))
                 return false;
             m_facts->places.noteBiffFunction(int(read16(m_out, at)));
+            addFunction(biffFunctionName(int(read16(m_out, at))), biffFixedArguments(int(read16(m_out, at))));
             return true;
         case ptgFuncVar:
             size = 3;
             if (!has(at, size))
                 return false;
             m_facts->places.noteBiffFunction(int(read16(m_out, at + 1) & 0x7FFF));
+            addFunction(biffFunctionName(int(read16(m_out, at + 1) & 0x7FFF)),
+                        static_cast<unsigned char>(m_out[at]) & 0x7F);
             return true;
-        case ptgName: size = m_layout.nameSize(); return has(at, size);
-        case ptgNameX: size = m_layout.nameXSize(); return has(at, size);
+        case ptgName:
+            addToken(FormulaToken::Name);
+            size = m_layout.nameSize();
+            return has(at, size);
+        case ptgNameX:
+            addToken(FormulaToken::Name);
+            size = m_layout.nameXSize();
+            return has(at, size);
         case ptgRef:
         case ptgRefN:
             size = m_layout.refSize();
@@ -241,10 +286,22 @@ private:
             size = m_layout.sheetPartSize() + (area ? m_layout.areaSize() : m_layout.refSize());
             return has(at, size) && reference(base, at + m_layout.sheetPartSize(), area, sheetOf(at));
         }
-        case ptgRefErr: size = m_layout.refSize(); return has(at, size);
-        case ptgAreaErr: size = m_layout.areaSize(); return has(at, size);
-        case ptgRefErr3d: size = m_layout.sheetPartSize() + m_layout.refSize(); return has(at, size);
-        case ptgAreaErr3d: size = m_layout.sheetPartSize() + m_layout.areaSize(); return has(at, size);
+        case ptgRefErr:
+            addToken(FormulaToken::Literal, "#REF!");
+            size = m_layout.refSize();
+            return has(at, size);
+        case ptgAreaErr:
+            addToken(FormulaToken::Literal, "#REF!");
+            size = m_layout.areaSize();
+            return has(at, size);
+        case ptgRefErr3d:
+            addToken(FormulaToken::Literal, "#REF!");
+            size = m_layout.sheetPartSize() + m_layout.refSize();
+            return has(at, size);
+        case ptgAreaErr3d:
+            addToken(FormulaToken::Literal, "#REF!");
+            size = m_layout.sheetPartSize() + m_layout.areaSize();
+            return has(at, size);
         case ptgMemArea:
             size = 6;
             return has(at, size) && memArea(at + 4 + 2 + qsizetype(read16(m_out, at + 4)));
@@ -425,6 +482,7 @@ private:
             target = Target::Unknown;
         else if (target == Target::OwnSheet)
             target = m_context.ownSheetMoves ? Target::MovedSheet : Target::OtherSheet;
+        referenceToken(base, first, last, area, target);
         if (moving() && target != Target::OtherSheet)
             notePlaces(base, first, last, area);
         if (!moving() || target == Target::OtherSheet || (area && wholeColumns(first, last)))
@@ -434,6 +492,68 @@ private:
         for (MemArea& memArea : m_openMemAreas)
             memArea.touched = true;
         return counted(base) ? followCounted(base, first, last, area) : followPlain(first, last, area);
+    }
+
+    void addToken(FormulaToken::Kind kind, QByteArrayView text = {}) const
+    {
+        FormulaToken token;
+        token.kind = kind;
+        token.text = text.toByteArray();
+        m_facts->places.tokens.push_back(std::move(token));
+    }
+    void addFunction(QByteArrayView name, int arguments) const
+    {
+        if (arguments < 0)
+            m_facts->places.readByCalls = false; // how many it takes is not known
+        FormulaToken token;
+        token.kind = FormulaToken::Function;
+        token.text = name.toByteArray().toUpper();
+        token.arguments = arguments;
+        m_facts->places.tokens.push_back(std::move(token));
+    }
+    // Operators (0x03 to 0x11 between two operands, 0x12 to 0x14 after one), parentheses round the
+    // operand before them, an argument left out.
+    void operatorToken(unsigned char code) const
+    {
+        if (code == 0x15) {
+            addToken(FormulaToken::Open);
+        } else if (code == 0x16) {
+            addToken(FormulaToken::Separator);
+        } else {
+            FormulaToken token;
+            token.kind = FormulaToken::Operator;
+            token.text = code == 0x04 || code == 0x13 ? QByteArray("-") : QByteArray("#");
+            token.unary = code >= 0x12;
+            m_facts->places.tokens.push_back(std::move(token));
+        }
+    }
+    // A reference as the reading of calls takes it: its rows (0 for whole columns) and columns,
+    // and where it lies against the moved rows.
+    void referenceToken(unsigned char base, const RefEnd& first, const RefEnd& last, bool area, Target target) const
+    {
+        FormulaToken token;
+        token.kind = FormulaToken::Reference;
+        const auto row = [&](const RefEnd& e) {
+            return (counted(base) && e.rowRelative ? wrapped(m_context.row + e.row, m_layout.rows()) : e.row) + 1;
+        };
+        const auto column = [&](const RefEnd& e) {
+            return (counted(base) && e.columnRelative ? wrapped(m_context.column + e.column, Layout::columns())
+                                                      : e.column)
+                   + 1;
+        };
+        const bool whole = area && wholeColumns(first, last);
+        token.r1 = whole ? 0 : std::min(row(first), row(area ? last : first));
+        token.r2 = whole ? 0 : std::max(row(first), row(area ? last : first));
+        token.c1 = std::min(column(first), column(area ? last : first));
+        token.c2 = std::max(column(first), column(area ? last : first));
+        if (moving() && target != Target::OtherSheet) {
+            RowPlaces noted;
+            noted.noteRows(*m_context.move, token.r1, token.r2);
+            token.movedSheet = true;
+            token.movedRange = noted.movedRange;
+            token.movedRow = noted.movedRow;
+        }
+        m_facts->places.tokens.push_back(std::move(token));
     }
 
     // The rows a reference into the moved sheet names (a relative row of a shared or range formula

@@ -8,7 +8,10 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QSet>
 #include <cstdint>
+#include <map>
+#include <tuple>
 #include <memory>
 #include <vector>
 
@@ -40,6 +43,7 @@ struct Row {
     // .xls: the row's ROW record in the workbook stream, and its length (0: none).
     std::uint32_t rawBegin = 0;
     std::uint32_t rawLength = 0;
+    bool hidden = false; // hidden, by a filter or by hand
     std::vector<Cell> cells;
 };
 
@@ -163,6 +167,22 @@ struct Workbook::Book {
     // The index of the format with this id, added from the built-in table when missing.
     std::uint32_t formatIndexForId(int id);
     std::uint32_t addString(const QString& text);
+};
+
+// The values of the key columns of a sheet whose rows move, as a lookup finds them: a number by
+// its value, a text in any letter case. Which columns hold each value once is worked out at the
+// first question about them.
+class SheetKeys : public KeyColumns {
+public:
+    SheetKeys(const Sheet& sheet, const StringPool& strings) : m_sheet(sheet), m_strings(strings) {}
+    bool unique(int column, int r1, int r2) const override;
+    // The names of the workbook whose cells lie in the sheet.
+    QSet<QString> names;
+
+private:
+    const Sheet& m_sheet;
+    const StringPool& m_strings;
+    mutable std::map<std::tuple<int, int, int>, bool> m_known;
 };
 
 // Reading and writing of each file kind.

@@ -225,6 +225,34 @@ int Workbook::lastRowWithValue() const
     return 0;
 }
 
+void Workbook::acceptFileAsOpened()
+{
+    if (m_book->format != FileFormat::Excel2007)
+        return;
+    const QFileInfo info(m_book->path);
+    m_book->fileSize = info.size();
+    m_book->fileModified = info.lastModified().toMSecsSinceEpoch();
+}
+
+int Workbook::hiddenRows(int first, int last) const
+{
+    const Sheet& sheet = m_book->sheets[std::size_t(m_book->active)];
+    return int(std::count_if(sheet.rows.begin(), sheet.rows.end(),
+                             [&](const Row& row) { return row.hidden && row.number >= first && row.number <= last; }));
+}
+
+bool Workbook::columnHasCells(int column, int first, int last) const
+{
+    const Sheet& sheet = m_book->sheets[std::size_t(m_book->active)];
+    return std::any_of(sheet.rows.begin(), sheet.rows.end(), [&](const Row& row) {
+        if (row.number < first || row.number > last)
+            return false;
+        const auto cell = std::lower_bound(row.cells.begin(), row.cells.end(), column,
+                                           [](const Cell& c, int col) { return c.column < col; });
+        return cell != row.cells.end() && cell->column == column;
+    });
+}
+
 int Workbook::columnCount() const
 {
     const Sheet& sheet = m_book->sheets[std::size_t(m_book->active)];

@@ -58,6 +58,11 @@ public:
     // Of the active sheet: the last row in which some cell holds a value (0 when none does); the
     // rows below it are empty, perhaps formatted.
     int lastRowWithValue() const;
+    // Of the active sheet: how many of rows first .. last are hidden (by a filter or by hand).
+    int hiddenRows(int first, int last) const;
+    // Of the active sheet: whether any of rows first .. last has a cell in the column (one with a
+    // value, a formula or only a format).
+    bool columnHasCells(int column, int first, int last) const;
 
     // The cell's value as the sheet displays it with the cell's number format ("00501" for 501
     // formatted 00000); empty for an empty cell or one outside the sheet. Rows and columns count
@@ -112,6 +117,9 @@ public:
     // keeps its other streams and every record but those of the cells written and the rows moved
     // and what names them.
     void save();
+    // Takes the file on disk as the one opened, once the caller found that it holds the same bytes
+    // (another program only touched it): its newer time then does not count as a change at the save.
+    void acceptFileAsOpened();
 
     struct Book;
 

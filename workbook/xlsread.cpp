@@ -380,6 +380,7 @@ struct Reader {
         std::int32_t number;
         qsizetype offset;
         qsizetype length;
+        bool hidden; // its option flags mark the row hidden (by a filter or by hand)
     };
     // The cells and ROW records of the worksheet being read, as its records give them.
     struct SheetRecords {
@@ -478,7 +479,9 @@ struct Reader {
     void readRowRecord(const RecordView& r, SheetRecords& s)
     {
         needs(s, r, 2);
-        s.rowRecords.push_back({std::int32_t(u16(r.body.data())) + 1, r.offset, 4 + r.body.size()});
+        constexpr std::uint16_t rowHidden = 0x0020;
+        const bool hidden = r.body.size() >= 14 && (u16(r.body.data() + 12) & rowHidden) != 0;
+        s.rowRecords.push_back({std::int32_t(u16(r.body.data())) + 1, r.offset, 4 + r.body.size(), hidden});
     }
 
     // The text of the formula cell before it.
@@ -630,6 +633,7 @@ struct Reader {
         row.number = record.number;
         row.rawBegin = std::uint32_t(record.offset);
         row.rawLength = std::uint32_t(record.length);
+        row.hidden = record.hidden;
     }
 
     // The last of the ROW records at next for one row.

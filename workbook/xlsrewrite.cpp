@@ -4,6 +4,7 @@
 #include "workbook/biffformula.h"
 #include "workbook/textnumbering.h"
 
+#include <optional>
 #include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
@@ -108,6 +109,8 @@ public:
         m_context.sheetOf3dBiff5 = [this](int index, int first, int last) {
             return index < 0 ? sheetSpan(first, last) : 0;
         };
+        if (moving())
+            m_keys.emplace(book.sheets[m_moved], book.strings);
     }
 
     // The new stream; empty with why set when something cannot follow the rows.
@@ -179,8 +182,10 @@ private:
             ownSheet && m_move
             && (place == BiffFormulaPlace::RangeRule
                 || (place == BiffFormulaPlace::Cell && row + 1 >= m_move->first && row + 1 <= m_move->last()));
-        if (facts.places.dependOnOrder(standsInMovedRows))
-            fail(orderReason(what));
+        facts.places.formulaRow = ownSheet && m_move ? row + 1 : 0;
+        facts.places.keys = m_keys ? &*m_keys : nullptr;
+        if (const OrderDependence why = facts.places.dependence(standsInMovedRows); why != OrderDependence::None)
+            fail(orderReason(what, why));
         return true;
     }
     // Why a formula that does not follow fails: it cannot be read at all, or it cuts through.
@@ -1232,6 +1237,7 @@ private:
     bool m_biff8;
     std::size_t m_moved;
     const RowMove* m_move;
+    std::optional<SheetKeys> m_keys; // the moved sheet's key columns, for lookups among its rows
     BiffFormulaContext m_context;
     std::vector<ExternSheet> m_externSheets;
     TextNumbering m_newTexts;

@@ -172,6 +172,17 @@ std::vector<FoundFormula> findSheetFormulas(const Sheet& sheet, QByteArrayView s
     return found;
 }
 
+// What the judging of a formula's calls is given: the row it is evaluated in, the key columns of
+// the moved sheet (one sheet moves at a time) and the names that refer to it.
+void preparePlaces(RowPlaces& places, const std::vector<Moved>& moves, int formulaRow)
+{
+    places.formulaRow = formulaRow;
+    for (const Moved& m : moves)
+        if (m.keys)
+            places.keys = m.keys.get();
+    places.movedNames = moves.size() == 1 && moves.front().keys ? &moves.front().keys->names : nullptr;
+}
+
 // Follows one formula through the moves into x.followed, noting in expanded a shared group that
 // is to be written out cell by cell. Returns a reason when it cannot follow.
 QString followFoundFormula(const Sheet& sheet, FoundFormula& x, const SharedMasters& masters,
@@ -200,11 +211,13 @@ QString followFoundFormula(const Sheet& sheet, FoundFormula& x, const SharedMast
     if (!followFormula(text, context, unmoved)) // the shared formula taken to this cell only
         return cellOfSheet(sheet.name, x.row, x.column) + QStringLiteral(" cannot be read");
     RowPlaces places;
+    preparePlaces(places, moves, ownMove ? x.row : 0);
     context.places = &places;
     if (!followThrough(text, context, moves, x.followed))
         return cutThroughReason(cellOfSheet(sheet.name, x.row, x.column));
-    if (places.dependOnOrder(ownMove && x.row >= ownMove->first && x.row <= ownMove->last()))
-        return orderReason(cellOfSheet(sheet.name, x.row, x.column));
+    if (const OrderDependence why = places.dependence(ownMove && x.row >= ownMove->first && x.row <= ownMove->last());
+        why != OrderDependence::None)
+        return orderReason(cellOfSheet(sheet.name, x.row, x.column), why);
     x.changed = x.followed != unmoved;
     if (x.changed && is(x.f.type, "shared"))
         expanded.insert(x.f.si.toByteArray());
@@ -356,6 +369,7 @@ QString followSheetTail(QByteArrayView tail, const QString& sheetName, const Row
     Tag tag;
     int ownRow = 0; // the first row of the conditional format or validation being read
     bool ownOverMovedRows = false; // and whether its cells hold moved rows
+    QString rule = QStringLiteral("a conditional format or validation of the worksheet \"%1\"").arg(sheetName);
     const auto unchanged = [&](QByteArrayView ranges) {
         QByteArray followed;
         return followRangeList(ranges, move, followed) && followed == ranges;
@@ -363,8 +377,10 @@ QString followSheetTail(QByteArrayView tail, const QString& sheetName, const Row
     while (walker.next(tag)) {
         const QByteArrayView whole = tail.sliced(tag.begin, tag.end - tag.begin);
         if (tag.closing) {
-            if (tag.name == "conditionalFormatting" || tag.name == "dataValidation")
+            if (tag.name == "conditionalFormatting" || tag.name == "dataValidation") {
                 ownRow = 0;
+                rule = QStringLiteral("a conditional format or validation of the worksheet \"%1\"").arg(sheetName);
+            }
             continue;
         }
         if (tag.name == "mergeCell" || tag.name == "hyperlink") {
@@ -420,11 +436,13 @@ QString followSheetTail(QByteArrayView tail, const QString& sheetName, const Row
             if (tag.selfClosing)
                 continue;
             RowPlaces places;
+            places.formulaRow = ownRow;
             if (!formulaStays(walker.textAfter(tag), sheetName, move, ownRow, &places))
-                return cutThroughReason(QStringLiteral("a conditional format or validation of the worksheet"));
+                return cutThroughReason(rule);
             // Whose cells it is evaluated in is known when its ranges came first.
-            if (places.dependOnOrder(ownRow == 0 || ownOverMovedRows))
-                return orderReason(QStringLiteral("a conditional format or validation of the worksheet"));
+            if (const OrderDependence why = places.dependence(ownRow == 0 || ownOverMovedRows);
+                why != OrderDependence::None)
+                return orderReason(rule, why);
             continue;
         }
         if (tag.name == "sqref") {
@@ -442,6 +460,8 @@ QString followSheetTail(QByteArrayView tail, const QString& sheetName, const Row
             if (tag.name == "conditionalFormatting" || tag.name == "dataValidation") {
                 ownRow = topRowOf(ranges);
                 ownOverMovedRows = rangesTakeMovedRows(ranges, move);
+                rule = QStringLiteral("the %1 of cells %2 of the worksheet \"%3\"")
+                           .arg(kindOfRange(tag.name), QString::fromUtf8(ranges), sheetName);
             }
         }
     }
@@ -462,9 +482,13 @@ QString followOtherSheetTail(QByteArrayView tail, const QString& sheetName, cons
     Tag tag;
     FollowContext context;
     context.ownSheet = sheetName;
+    QString rule = QStringLiteral("a conditional format or validation of the worksheet \"%1\"").arg(sheetName);
     while (walker.next(tag)) {
-        if (tag.closing)
+        if (tag.closing) {
+            if (tag.name == "conditionalFormatting" || tag.name == "dataValidation")
+                rule = QStringLiteral("a conditional format or validation of the worksheet \"%1\"").arg(sheetName);
             continue;
+        }
         const QByteArrayView whole = tail.sliced(tag.begin, tag.end - tag.begin);
         QByteArray followed;
         if (tag.name == "hyperlink") {
@@ -482,13 +506,19 @@ QString followOtherSheetTail(QByteArrayView tail, const QString& sheetName, cons
                    && !tag.selfClosing) {
             const QByteArray decoded = xmlDecoded(walker.textAfter(tag));
             RowPlaces places;
+            preparePlaces(places, moves, 0);
             context.places = &places;
             const bool follows = followThrough(decoded, context, moves, followed);
             context.places = nullptr;
             if (!follows || followed != decoded)
-                return cutThroughReason(QStringLiteral("a conditional format or validation of the worksheet \"%1\"").arg(sheetName));
-            if (places.dependOnOrder(false))
-                return orderReason(QStringLiteral("a conditional format or validation of the worksheet \"%1\"").arg(sheetName));
+                return cutThroughReason(rule);
+            if (const OrderDependence why = places.dependence(false); why != OrderDependence::None)
+                return orderReason(rule, why);
+        } else if (tag.name == "conditionalFormatting" || tag.name == "dataValidation") {
+            const QByteArrayView ranges = attributeIn(whole, "sqref");
+            if (!ranges.isNull())
+                rule = QStringLiteral("the %1 of cells %2 of the worksheet \"%3\"")
+                           .arg(kindOfRange(tag.name), QString::fromUtf8(ranges), sheetName);
         }
     }
     if (out && !edits.empty())
@@ -812,11 +842,12 @@ QString whyCannotFollow(Workbook::Book& book, const std::vector<Moved>& moves)
             const QByteArray decoded = xmlDecoded(walker.textAfter(tag));
             QByteArray followed;
             RowPlaces places;
+            preparePlaces(places, moves, 0);
             context.places = &places;
             if (!followThrough(decoded, context, moves, followed) || followed != decoded)
                 return cutThroughReason(nameInWords(attributeIn(whole, "name"), context.ownSheet));
-            if (places.dependOnOrder(false))
-                return orderReason(nameInWords(attributeIn(whole, "name"), context.ownSheet));
+            if (const OrderDependence why = places.dependence(false); why != OrderDependence::None)
+                return orderReason(nameInWords(attributeIn(whole, "name"), context.ownSheet), why);
         }
     }
     for (const Moved& m : moves) {
@@ -898,19 +929,82 @@ QHash<int, ChainSheet> chainSheetsOf(const Workbook::Book& book, const PartReade
     return sheets;
 }
 
+// The key columns of a sheet whose rows move, and the names of the book that lie in it.
+std::shared_ptr<const SheetKeys> keysOf(const Workbook::Book& book, const Sheet& sheet)
+{
+    auto keys = std::make_shared<SheetKeys>(sheet, book.strings);
+    const PartReader reader{const_cast<Workbook::Book&>(book)};
+    const QByteArray part = reader.read(book.workbookPart);
+    TagWalker walker(part);
+    Tag tag;
+    RowMove everyRow; // a move of every row, so that any reference into the sheet is noted
+    everyRow.first = 1;
+    everyRow.to = {2};
+    while (walker.next(tag)) {
+        if (tag.closing || tag.selfClosing || tag.name != "definedName")
+            continue;
+        const QByteArrayView whole = QByteArrayView(part).sliced(tag.begin, tag.end - tag.begin);
+        FollowContext context;
+        bool ok = false;
+        const int local = attributeIn(whole, "localSheetId").toInt(&ok);
+        if (ok && local >= 0 && std::size_t(local) < book.sheets.size())
+            context.ownSheet = book.sheets[std::size_t(local)].name;
+        context.movedSheet = sheet.name;
+        context.move = &everyRow;
+        RowPlaces places;
+        context.places = &places;
+        QByteArray followed;
+        if (!followFormula(xmlDecoded(walker.textAfter(tag)), context, followed) || places.movedSheet)
+            keys->names.insert(QString::fromUtf8(xmlDecoded(attributeIn(whole, "name"))).toUpper());
+    }
+    return keys;
+}
+
 // The moves made in the book since it was read or saved.
 std::vector<Moved> movesOf(const Workbook::Book& book)
 {
     std::vector<Moved> moves;
     for (const Sheet& sheet : book.sheets)
         if (!sheet.move.isEmpty())
-            moves.push_back({sheet.name, &sheet.move});
+            moves.push_back({sheet.name, &sheet.move, keysOf(book, sheet)});
     return moves;
 }
 
 } // namespace xlsx
 
 using namespace xlsx;
+
+bool SheetKeys::unique(int column, int r1, int r2) const
+{
+    const auto key = std::make_tuple(column, r1, r2);
+    if (const auto known = m_known.find(key); known != m_known.end())
+        return known->second;
+    // Each value once: numbers by their value, texts in upper case (a lookup ignores letter case);
+    // empty cells are no keys.
+    std::unordered_map<double, int> numbers;
+    QSet<QString> texts;
+    bool once = column > 0;
+    for (const Row& row : m_sheet.rows) {
+        if (!once)
+            break;
+        if (r1 > 0 && (row.number < r1 || row.number > r2))
+            continue;
+        const auto cell = std::lower_bound(row.cells.begin(), row.cells.end(), column,
+                                           [](const Cell& c, int col) { return c.column < col; });
+        if (cell == row.cells.end() || cell->column != column)
+            continue;
+        if (cell->kind == CellKind::Number || cell->kind == CellKind::Bool) {
+            const double value = cell->kind == CellKind::Number ? cell->value.number : double(cell->value.index) + 0.5;
+            once = ++numbers[value] == 1;
+        } else if (cell->kind == CellKind::Text && !m_strings.isEmpty(cell->value.index)) {
+            const QString text = m_strings.text(cell->value.index).toUpper();
+            once = !texts.contains(text);
+            texts.insert(text);
+        }
+    }
+    m_known.emplace(key, once);
+    return once;
+}
 
 QString xlsxWhyRowsCannotMove(Workbook::Book& book, std::size_t sheet, const RowMove& move)
 {
@@ -925,6 +1019,9 @@ QString xlsxWhyRowsCannotMove(Workbook::Book& book, std::size_t sheet, const Row
         }
     if (!found)
         moves.push_back({book.sheets[sheet].name, &joined});
+    for (Moved& m : moves)
+        if (m.sheet == book.sheets[sheet].name)
+            m.keys = keysOf(book, book.sheets[sheet]);
     return whyCannotFollow(book, moves);
 }
 

@@ -8,8 +8,12 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <cstring>
+#include <map>
+#include <memory>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 #include <zip.h>
@@ -347,10 +351,11 @@ struct CellPlace {
 // The cells of each shared formula of a sheet written out cell by cell.
 using ExpandedGroups = std::vector<std::vector<CellPlace>>;
 
-// A sheet whose rows moved, by its name.
+// A sheet whose rows moved, by its name, with its key columns.
 struct Moved {
     QString sheet;
     const RowMove* move;
+    std::shared_ptr<const SheetKeys> keys = {};
 };
 
 // A sheet as the calculation chain names it, by its sheet id.

@@ -621,6 +621,8 @@ private:
         added.number = number;
         added.rawBegin = std::uint32_t(m_xml.begin());
         added.rawLength = std::uint32_t(m_xml.end() - (m_xml.selfClosing() ? 2 : 1) - m_xml.begin());
+        const QByteArrayView hidden = m_xml.attribute("hidden");
+        added.hidden = hidden == "1" || hidden == "true";
         m_row = &added;
     }
 

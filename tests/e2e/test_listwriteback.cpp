@@ -4,6 +4,9 @@
 // that cannot be read as they are.
 #include "dbasetables.h"
 #include "programhome.h"
+#include "workbook/workbooktest.h"
+
+#include <QDateTime>
 
 #include <QDir>
 #include <QFileInfo>
@@ -166,6 +169,26 @@ void writeHoustonTable(const QString& path, int count, int trackingWidth = 22)
                                    {"ZIP", 'C', 10}, {"SEQUENCE", 'C', 6}, {"SACK", 'C', 5}, {"TRACKING", 'C', trackingWidth}},
                             records);
 }
+
+// A workbook (argument 1) of Houston addresses, as many as argument 2 says, under a heading row;
+// with "first" as argument 3 its main part comes first in the file, far from the parts at its end.
+const QString houstonWorkbookScript = QStringLiteral(R"PY(
+import sys, openpyxl, zipfile
+zips = ["77002", "77005", "77019", "77024", "77056", "77006"]
+wb = openpyxl.Workbook(); ws = wb.active; ws.title = "Mailing"
+ws.append(["NAME", "ADDRESS", "CITY", "STATE", "ZIP"])
+for i in range(int(sys.argv[2])):
+    ws.append(["NAME %d" % (i + 1), "%d MAIN ST" % (100 + i), "HOUSTON", "TX", zips[i % 6]])
+wb.save(sys.argv[1])
+if len(sys.argv) > 3 and sys.argv[3] == "first":
+    z = zipfile.ZipFile(sys.argv[1])
+    parts = [(n, z.read(n)) for n in z.namelist()]
+    z.close()
+    parts.sort(key=lambda p: p[0] != "xl/workbook.xml")
+    with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as out:
+        for n, b in parts:
+            out.writestr(n, b)
+)PY");
 
 // The records of a table in reverse order, as a program that sorts the table leaves it.
 QByteArray reversedRecords(const QByteArray& table)
@@ -346,15 +369,22 @@ TEST_F(ListWriteBack, ABarListWhoseLinesEndTheirLastFieldDifferentlyIsPrepared)
          "ANN|1 MAIN ST|HOUSTON|TX|77002|555-0100\n"
          "BOB|2 MAIN ST|HOUSTON|TX|77005|555-0101\n",
          "NAME|ADDRESS|CITY|STATE|ZIP||sack|bundle|sequence|tracking|\n"
-         "ANN|1 MAIN ST|HOUSTON|TX|77002|555-0100|00001|00001|00001|9326912345600000000013|\n"
-         "BOB|2 MAIN ST|HOUSTON|TX|77005|555-0101|00001|00001|00002|9326912345600000000020|\n"},
+         "ANN|1 MAIN ST|HOUSTON|TX|77002|555-0100|00001|00001|00001|9326912345600000000013\n"
+         "BOB|2 MAIN ST|HOUSTON|TX|77005|555-0101|00001|00001|00002|9326912345600000000020\n"},
         {"records ending with a bar after an empty last field",
          "NAME|ADDRESS|CITY|STATE|ZIP|PHONE\n"
          "ANN|1 MAIN ST|HOUSTON|TX|77002|\n"
          "BOB|2 MAIN ST|HOUSTON|TX|77005|\n",
-         "NAME|ADDRESS|CITY|STATE|ZIP|PHONE|sack|bundle|sequence|tracking|\n"
+         "NAME|ADDRESS|CITY|STATE|ZIP|PHONE|sack|bundle|sequence|tracking\n"
          "ANN|1 MAIN ST|HOUSTON|TX|77002||00001|00001|00001|9326912345600000000037|\n"
          "BOB|2 MAIN ST|HOUSTON|TX|77005||00001|00001|00002|9326912345600000000044|\n"},
+        {"no line ending with a bar",
+         "NAME|ADDRESS|CITY|STATE|ZIP\n"
+         "ANN|1 MAIN ST|HOUSTON|TX|77002\n"
+         "BOB|2 MAIN ST|HOUSTON|TX|77005\n",
+         "NAME|ADDRESS|CITY|STATE|ZIP|sack|bundle|sequence|tracking\n"
+         "ANN|1 MAIN ST|HOUSTON|TX|77002|00001|00001|00001|9326912345600000000051\n"
+         "BOB|2 MAIN ST|HOUSTON|TX|77005|00001|00001|00002|9326912345600000000068\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -365,6 +395,53 @@ TEST_F(ListWriteBack, ABarListWhoseLinesEndTheirLastFieldDifferentlyIsPrepared)
         EXPECT_TRUE(run.out.contains(QStringLiteral("  pieces read:      2\n  rejected:         0\n"))) << run.out.toStdString();
         EXPECT_EQ(testsupport::readFile(list), c.written);
     }
+}
+
+// A list another program only touched while the job ran (the same bytes with a newer time, as a
+// backup program or an editor that saves without a change leaves it) is prepared as usual; a
+// workbook another program rewrote in place is said to have changed, not to be damaged.
+TEST_F(ListWriteBack, AListOnlyTouchedMeanwhileIsPreparedAndAWorkbookRewrittenInPlaceIsCalledChanged)
+{
+    if (!dbasetables::dbfreadInstalled())
+        GTEST_SKIP() << "python3-dbfread is not installed";
+    const auto newerTime = [](const QString& path) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(60), QFileDevice::FileModificationTime));
+    };
+    for (const char* name : {"touched.csv", "touched.dbf", "touched.xlsx"}) {
+        SCOPED_TRACE(name);
+        const QString list = program.documents() + QLatin1String(name);
+        if (list.endsWith(QStringLiteral(".dbf")))
+            writeHoustonTable(list, 8);
+        else if (list.endsWith(QStringLiteral(".xlsx")))
+            workbooktest::python(houstonWorkbookScript, {list, QStringLiteral("8")});
+        else
+            testsupport::writeFile(list, commaList(8));
+        const QByteArray before = testsupport::readFile(list);
+        const JobRun run = runJobChangedMeanwhile(program, list, [&] { newerTime(list); });
+        EXPECT_EQ(run.exitCode, 0) << run.log.toStdString() << run.err.toStdString();
+        EXPECT_FALSE(run.log.contains(QStringLiteral("has changed since"))) << run.log.toStdString();
+        EXPECT_NE(testsupport::readFile(list), before) << "the sort values were not written";
+        QFile::remove(list);
+    }
+
+    // Its main part is read again when the rows are moved: from where it stood in the file as read.
+    const QString list = program.documents() + QStringLiteral("rewritten.xlsx");
+    workbooktest::python(houstonWorkbookScript, {list, QStringLiteral("60"), QStringLiteral("first")});
+    const QString other = program.documents() + QStringLiteral("other.xlsx");
+    workbooktest::python(houstonWorkbookScript, {other, QStringLiteral("40")});
+    const QByteArray left = testsupport::readFile(other);
+    const JobRun run = runJobChangedMeanwhile(program, list, [&] {
+        QFile file(list); // written over in place, as some programs save
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(left), left.size());
+    });
+    EXPECT_TRUE(promptsOf(run.log).contains(QStringLiteral("warning\tSorry, the workbook rewritten.xlsx") + changedEnding))
+        << run.log.toStdString();
+    EXPECT_EQ(run.exitCode, 1) << run.log.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("Preparation Cancelled"))) << run.err.toStdString();
+    EXPECT_EQ(testsupport::readFile(list), left);
 }
 
 // A list whose last line has no line break is written back without one after its last line, in

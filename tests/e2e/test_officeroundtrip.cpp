@@ -750,7 +750,9 @@ for r in range(2, ws.max_row + 1):
 for line in sorted(records):
     print(line)
 s = computed["Summary"]
-print("summary", [show(s.cell(r, 1).value) for r in range(1, 4)])
+print("summary", [show(s.cell(r, 1).value) for r in range(1, 9)])
+# Column S by row, whatever record stands there (a row's own number).
+print("by row", [show(ws.cell(r, 19).value) for r in range(2, ws.max_row + 1)])
 )PY");
 
 } // namespace
@@ -809,6 +811,59 @@ TEST_F(OfficeRoundTrip, FormulasNotesLinksAndMergesOfMovedRowsComputeWhatTheyCom
         EXPECT_NE(was.find("notes=['note on Uma Vos']"), std::string::npos) << was;
         EXPECT_EQ(describe(after, prepared), was);
     }
+}
+
+// Lookups by a key that occurs once (the customer number, the name), the rows numbered by their
+// own row and banded by a conditional format: the rows move, and the office computes the moved
+// workbook to what it computed before (the numbers stand by row as before).
+TEST_F(OfficeRoundTrip, LookupsByUniqueKeysRowNumbersAndBandingMoveTheRowsAndComputeWhatTheyComputedBefore)
+{
+    Office office(path(QStringLiteral("office")));
+    const QString csv = path(QStringLiteral("mailing.csv"));
+    testsupport::writeFile(csv, commaList(plainHeading));
+    const QString name = QStringLiteral("lookups.xlsx");
+    const QString lines = QStringLiteral(
+        "from openpyxl.formatting.rule import FormulaRule\n"
+        "from openpyxl.styles import PatternFill\n"
+        "s['A4'] = '=VLOOKUP(20104,Mailing!G:M,7,FALSE)'\n"
+        "s['A5'] = '=INDEX(Mailing!A:A,MATCH(10480,Mailing!G:G,0))'\n"
+        "s['A6'] = '=INDEX(Mailing!C2:C%d,MATCH(\"Eve Fox\",Mailing!A2:A%d,0))' % (last, last)\n"
+        "s['A7'] = '=VLOOKUP(\"zoë smith\",Mailing!A2:H%d,8,0)' % last\n"
+        "for r in range(2, last + 1):\n"
+        "    ws.cell(r, 19, '=ROW()-1')\n"
+        "ws.conditional_formatting.add('A2:L%d' % last, FormulaRule(formula=['MOD(ROW(),2)=0'],"
+        " fill=PatternFill('solid', start_color='DDDDDD', end_color='DDDDDD')))\n");
+    {
+        QProcess python;
+        python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), formulaListScript, csv, path(name), lines});
+        ASSERT_TRUE(python.waitForFinished(60000));
+        ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    }
+    const ProgramRun run = prepare(path(name), name, "Yes\nOK\nNo\n", {QStringLiteral("NOSTOP"), QStringLiteral("Mailing")});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString() << run.log.toStdString();
+    EXPECT_TRUE(run.log.contains("\tZelmoro has sorted and added tracking numbers to the worksheet named"
+                                 " \"Mailing\", in the file named \"lookups.xlsx\""))
+        << run.log.toStdString();
+    const QString prepared = path(QStringLiteral("prepared-") + name);
+    EXPECT_NE(exceltest::sheetRows(prepared, QStringLiteral("Mailing")).value(1).section(u'|', 0, 0).toStdString(),
+              "Ann Lee");
+
+    const QString was = path(QStringLiteral("computed-before.xlsx")), is = path(QStringLiteral("computed-after.xlsx"));
+    const QMap<QString, QString> computed = office.convert(
+        {{path(name), QStringLiteral("Calc MS Excel 2007 XML"), {}, was, QStringLiteral("Calc MS Excel 2007 XML"), {}},
+         {prepared, QStringLiteral("Calc MS Excel 2007 XML"), {}, is, QStringLiteral("Calc MS Excel 2007 XML"), {}}});
+    ASSERT_EQ(computed.value(was).toStdString(), "stored");
+    ASSERT_EQ(computed.value(is).toStdString(), "stored");
+    const auto describe = [](const QString& computedBook, const QString& keptBook) {
+        QProcess python;
+        python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), describeScript, computedBook, keptBook});
+        EXPECT_TRUE(python.waitForFinished(60000));
+        return QString::fromUtf8(python.readAllStandardOutput()).toStdString();
+    };
+    const std::string before = describe(was, path(name));
+    EXPECT_NE(before.find("'40208', 'Dan Oh', '8 Main St', '2018-07-04'"), std::string::npos) << before;
+    EXPECT_NE(before.find("by row ['1', '2', '3'"), std::string::npos) << before;
+    EXPECT_EQ(describe(is, prepared), before);
 }
 
 TEST_F(OfficeRoundTrip, AFormulaOverSomeOfTheRecordsKeepsTheRowsInListOrderAndSaysWhy)
@@ -1294,7 +1349,7 @@ TEST_F(OfficeRoundTrip, XlsWorkbooksWithFormulasNotesLinksAndMergesMoveTheirRows
         const std::string was = computedRecords(office, path(name), path(QStringLiteral("before-") + name + QStringLiteral(".xlsx")));
         EXPECT_NE(was.find("Bob Ray|Ray & Sons|5 Main St|Houston|TX|77019-1234|10470|"), std::string::npos) << was;
         EXPECT_NE(was.find("|20940|Bob-77019-1234|"), std::string::npos) << was;
-        EXPECT_NE(was.find("summary ['José Núñez 10460', '512266', '31471']"), std::string::npos) << was;
+        EXPECT_NE(was.find("summary ['José Núñez 10460', '512266', '31471', "), std::string::npos) << was;
         EXPECT_EQ(computedRecords(office, prepared, path(QStringLiteral("after-") + name + QStringLiteral(".xlsx"))), was);
     }
 }

@@ -247,6 +247,40 @@ TEST_F(TextWriter, TabAndBarListsGainTheirColumnsInTheirOwnForm)
               "Name|Address|City|State|Zip|sack|bundle|sequence|tracking|\n"
               "Ann Lee|1 Oak St|Austin|TX|78701|00001|00001|00001|9300112345600000000019|\n"
               "Cy Dee|3 Pine St|Austin|TX|78701|00001|00001|00002|9300112345600000000026|\n");
+
+    // A bar list without a bar after its last field keeps that form in every line: with added
+    // columns, and with sort columns of its own.
+    struct BarCase {
+        const char* list;
+        const char* written;
+    };
+    const BarCase barCases[] = {
+        {"Name|Address|City|State|Zip\nAnn Lee|1 Oak St|Austin|TX|78701\nCy Dee|3 Pine St|Austin|TX|78701\n",
+         "Name|Address|City|State|Zip|sack|bundle|sequence|tracking\n"
+         "Ann Lee|1 Oak St|Austin|TX|78701|00001|00001|00001|9300112345600000000019\n"
+         "Cy Dee|3 Pine St|Austin|TX|78701|00001|00001|00002|9300112345600000000026\n"},
+        {"Name|Address|City|State|Zip|Sack|Bundle|Sequence|Tracking\n"
+         "Ann Lee|1 Oak St|Austin|TX|78701|a|b|c|d\nCy Dee|3 Pine St|Austin|TX|78701|x|y|z|w\n",
+         "Name|Address|City|State|Zip|Sack|Bundle|Sequence|Tracking\n"
+         "Ann Lee|1 Oak St|Austin|TX|78701|00001|00001|00001|9300112345600000000019\n"
+         "Cy Dee|3 Pine St|Austin|TX|78701|00001|00001|00002|9300112345600000000026\n"},
+    };
+    for (const BarCase& c : barCases) {
+        SCOPED_TRACE(c.list);
+        if (&c == &barCases[1]) { // the list's own sort columns
+            roles[Role::tray] = 5;
+            roles[Role::bundle] = 6;
+            roles[Role::sort] = 7;
+            roles[Role::tracking] = 8;
+        }
+        setJob({{QStringLiteral("5DG"), QStringLiteral("AUSTIN TX 78701")}}, {1}, {{78701, 2, 1}});
+        set(jobdata::mailtype::nextSerial, QStringLiteral("1"));
+        const QString open = writeList(QStringLiteral("openbars.txt"), c.list);
+        readForSort(open);
+        ASSERT_EQ(mailing.list.type, listio::kindAsciiBar);
+        outFile();
+        EXPECT_EQ(testsupport::readFile(open).toStdString(), std::string(c.written));
+    }
 }
 
 TEST_F(TextWriter, AssignedColumnsAreWrittenInPlaceAndNothingIsAdded)

@@ -200,7 +200,8 @@ TEST_F(RowsFollow, WhatWouldPointAtOtherRowsKeepsTheRowsWhereTheyAre)
         {"a conditional format that looks at the row above",
          "from openpyxl.formatting.rule import FormulaRule\n"
          "ws.conditional_formatting.add('A2:A6', FormulaRule(formula=['$B1>2']))",
-         "a conditional format or validation of the worksheet refers to some of the rows being sorted but not to all of them"},
+         "the conditional format of cells A2:A6 of the worksheet \"My List\" refers to some of the rows being sorted but"
+         " not to all of them"},
         {"a validation of one record",
          "from openpyxl.worksheet.datavalidation import DataValidation\n"
          "dv = DataValidation(type='whole', operator='greaterThan', formula1='0')\n"
@@ -213,7 +214,7 @@ TEST_F(RowsFollow, WhatWouldPointAtOtherRowsKeepsTheRowsWhereTheyAre)
         {"a conditional format of another sheet that looks at one record",
          "from openpyxl.formatting.rule import FormulaRule\n"
          "s.conditional_formatting.add('B1', FormulaRule(formula=[\"'My List'!$B$3>2\"]))",
-         "a conditional format or validation of the worksheet \"Summary\" refers to some of the rows being sorted but "
+         "the conditional format of cells B1 of the worksheet \"Summary\" refers to some of the rows being sorted but "
          "not to all of them"},
         {"a validation of another sheet that offers every record's name",
          "from openpyxl.worksheet.datavalidation import DataValidation\n"
