@@ -94,6 +94,8 @@ public:
     // The file a queue writes what it receives to.
     QString queueFile(const QString& queue) const { return m_root + QStringLiteral("/out/") + queue + QStringLiteral(".pdf"); }
     QString errorLog() const { return m_root + QStringLiteral("/log/error_log"); }
+    // The server's process (0 when it does not run).
+    qint64 processId() const { return m_process.processId(); }
 
     // Waits until the server has finished count jobs and none is pending or printing; false after
     // a minute, or when a job was stopped or aborted.
