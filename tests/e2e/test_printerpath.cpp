@@ -15,14 +15,17 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
+#include <utility>
 
 namespace {
 
-// The words of a PDF with their pages, the date and time of the run left out (the two runs may
-// fall on either side of a minute or of midnight).
+// The words of a PDF with their pages, the date and time of the run left out (dates, times and
+// the statement's yyyyMMddhhmm stamp: the two runs may fall on either side of a minute or of
+// midnight).
 std::vector<printingtest::Word> wordsOf(const QString& pdf)
 {
-    static const QRegularExpression dateOrTime(QStringLiteral(R"(^(\d{1,2}/\d{1,2}/\d{2,4}|\d{1,2}:\d\d(:\d\d)?)$)"));
+    static const QRegularExpression dateOrTime(QStringLiteral(R"(^(\d{1,2}/\d{1,2}/\d{2,4}|\d{1,2}:\d\d(:\d\d)?|20\d{10})$)"));
     std::vector<printingtest::Word> out = printingtest::pdfWords(pdf);
     for (printingtest::Word& w : out)
         if (dateOrTime.match(w.text).hasMatch())
@@ -30,24 +33,34 @@ std::vector<printingtest::Word> wordsOf(const QString& pdf)
     return out;
 }
 
-// The words of the printer's document that are not the saved file's word in its place: another
-// text, another page, or a place more than 4 points away. The printer lays its pages out at its
-// own resolution (here 1200 dpi, where "Save as PDF" lays reports out at 600), which moves a word
-// by a fraction of a point, and a text fitted to a width by a step of its font size, which moves
-// the words after it on its line by up to 3 points.
+// The words of the printer's document that are not the saved file's word in its place, and the
+// saved file's words the printer's document lacks: each word is matched with a word of the same
+// text on the same page no more than 4 points away. The printer lays its pages out at its own
+// resolution (here 1200 dpi, where "Save as PDF" lays reports out at 600), which moves a word by a
+// fraction of a point, and a text fitted to a width by a step of its font size, which moves the
+// words after it on its line by up to 3 points (and may change the order in which a reader
+// collects the words of a line).
 QStringList misplacedWords(const QString& printed, const QString& saved)
 {
-    const std::vector<printingtest::Word> a = wordsOf(printed), b = wordsOf(saved);
+    std::map<std::pair<int, QString>, std::vector<printingtest::Word>> unmatched;
+    for (const printingtest::Word& w : wordsOf(saved))
+        unmatched[{w.page, w.text}].push_back(w);
     QStringList out;
-    if (a.size() != b.size())
-        out << QStringLiteral("%1 words printed, %2 saved").arg(a.size()).arg(b.size());
-    for (size_t i = 0; i < std::min(a.size(), b.size()) && out.size() < 20; ++i) {
-        const bool near = std::abs(a[i].xMin - b[i].xMin) <= 4 && std::abs(a[i].yMin - b[i].yMin) <= 4;
-        if (a[i].text != b[i].text || a[i].page != b[i].page || !near)
-            out << QStringLiteral("page %1 '%2' (%3, %4) printed, page %5 '%6' (%7, %8) saved")
-                       .arg(a[i].page).arg(a[i].text).arg(a[i].xMin).arg(a[i].yMin)
-                       .arg(b[i].page).arg(b[i].text).arg(b[i].xMin).arg(b[i].yMin);
+    for (const printingtest::Word& w : wordsOf(printed)) {
+        std::vector<printingtest::Word>& same = unmatched[{w.page, w.text}];
+        const auto near = std::find_if(same.begin(), same.end(), [&](const printingtest::Word& s) {
+            return std::abs(s.xMin - w.xMin) <= 4 && std::abs(s.yMin - w.yMin) <= 4;
+        });
+        if (near == same.end())
+            out << QStringLiteral("printed only: page %1 '%2' (%3, %4)").arg(w.page).arg(w.text).arg(w.xMin).arg(w.yMin);
+        else
+            same.erase(near);
     }
+    for (const auto& [key, words] : unmatched)
+        for (const printingtest::Word& w : words)
+            out << QStringLiteral("saved only: page %1 '%2' (%3, %4)").arg(w.page).arg(w.text).arg(w.xMin).arg(w.yMin);
+    if (out.size() > 20)
+        out.erase(out.begin() + 20, out.end());
     return out;
 }
 
