@@ -19,8 +19,7 @@
 // The postal sorting lists are printed from their menu commands only and the zone report for Bound
 // Printed Matter only, so neither is part of this mailing's printing.
 #include "benchsupport.h"
-#include "jobhome.h"
-#include "printhome.h"
+#include "sortedmailing.h"
 #include "stagecanvas.h"
 
 #include "jobdata/context.h"
@@ -41,71 +40,9 @@
 
 namespace {
 
-// A sorted 10,000-piece mailing with its label data file, printing to "Save as PDF" only, inside a
-// NOWARN command-line job whose report choice is the default one (every report).
-struct SortedMailing : bench::JobHome {
-    bench::PdfDestinationOnly pdfOnly;
-    bool ready = false;
-
-    explicit SortedMailing(int records)
-    {
-        context.prices.loadPriceTables();   // the postage statement and the qualification report price it
-        jobdata::statement::holderName.set(context.settings, QStringLiteral("Acme Parcels"));
-        jobdata::statement::addSortColumns.set(context.settings, QStringLiteral("t"));
-        // The legal paper question belongs to the first label run of a process only.
-        jobdata::legalSizeAsked = true;
-        reports::setCommandLineWord([] { return QStringLiteral("NOWARN"); });
-        const QByteArray list = bench::makeJobList(records, bench::placesInUse());
-        const QString path = folders.listFolder + QStringLiteral("mailing.csv");
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(list) != list.size())
-            return;
-        file.close();
-        if (!bench::readList(*this, path, records))
-            return;
-        presort::SortSequence(mailing, context, path);
-        ready = bench::writeBack(*this);
-    }
-    ~SortedMailing() { reports::setCommandLineWord({}); }
-};
-
-using Document = std::function<void(SortedMailing&)>;
-
-// A report of the post-sort print run, printed in a run of its own in print-all mode.
-Document inPrintRun(std::function<void(SortedMailing&, printing::PrintRun&)> report)
-{
-    return [report = std::move(report)](SortedMailing& job) {
-        printing::PrintRun run{.printAllMode = true};
-        report(job, run);
-    };
-}
-
-// Each statement page over the facsimile of its form page, as the program prints it.
-void drawStatementPage(printing::Canvas& canvas, const QString& page, const QRect& target)
-{
-    if (const std::optional<statements::FacsimilePage> facsimile = statements::facsimilePageNamed(page))
-        statements::drawFacsimile(canvas, *facsimile, target);
-}
-
-const Document shippingLabels = [](SortedMailing& job) {
-    job.prompts->queue(QStringLiteral("OK"));   // the print dialog
-    shipping::PrintLabels(job.mailing, job.context.settings, true, false);
-};
-const Document instructions = inPrintRun([](SortedMailing& job, printing::PrintRun& run) {
-    reports::PrintMailPrep(job.mailing, job.context, true, run);
-});
-const Document errorReport = inPrintRun([](SortedMailing& job, printing::PrintRun& run) {
-    reports::PrintMailPrep(job.mailing, job.context, false, run);
-});
-const Document qualification = inPrintRun([](SortedMailing& job, printing::PrintRun& run) {
-    reports::qualification(job.mailing, job.context, run);
-});
-const Document tags = inPrintRun([](SortedMailing& job, printing::PrintRun& run) {
-    reports::traySackTags(job.mailing, job.context, run);
-});
-const Document statement = inPrintRun([](SortedMailing& job, printing::PrintRun& run) {
-    statements::pstate(job.mailing, job.context, &run, &drawStatementPage);
-});
+using bench::SortedMailing;
+using bench::Document;
+using namespace bench::documents;
 
 // The pages of a PDF file as its page objects count them (the writer makes no compressed object streams).
 int pdfPages(const QString& path)

@@ -12,15 +12,17 @@
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPageSize>
-#include <QPen>
+#include <QPrintEngine>
 #include <QPrinter>
+#include <QPrinterInfo>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
-#include <zlib.h>
+
+#include <cups/cups.h>
 
 namespace printing {
 
@@ -165,11 +167,23 @@ void PrinterCanvas::checkUsable() const
         throw PrintError(QStringLiteral("The printer \"%1\" is not available.").arg(m_destination));
 }
 
+QList<int> PrinterCanvas::offeredResolutions() const
+{
+    // The printer object of a print queue offers only the 72 dpi of the PDF it would make; the
+    // printer's own resolutions are those of its description (PPD).
+    if (!writesPdf()) {
+        const QList<int> own = QPrinterInfo(*m_printer).supportedResolutions();
+        if (!own.isEmpty())
+            return own;
+    }
+    return m_printer->supportedResolutions();
+}
+
 std::vector<Resolution> PrinterCanvas::supportedResolutions() const
 {
     checkUsable();
     std::vector<Resolution> out;
-    for (const int dpi : m_printer->supportedResolutions())
+    for (const int dpi : offeredResolutions())
         out.push_back({dpi, dpi});
     return out;
 }
@@ -178,9 +192,10 @@ void PrinterCanvas::selectResolution(Resolution wanted)
 {
     checkUsable();
     int dpi = wanted.x;
-    // A printer takes the nearest resolution it offers; the PDF writer takes any.
+    // A printer takes the nearest resolution it offers, so that a page is laid out (and a bar of a
+    // barcode measured) in whole dots of the printer; the PDF writer takes any.
     if (!writesPdf()) {
-        const QList<int> offered = m_printer->supportedResolutions();
+        const QList<int> offered = offeredResolutions();
         if (!offered.isEmpty() && !offered.contains(dpi)) {
             dpi = *std::min_element(offered.begin(), offered.end(), [&](int a, int b) {
                 return std::abs(a - wanted.x) < std::abs(b - wanted.x);
@@ -254,7 +269,15 @@ void PrinterCanvas::beginDocument(const QString& title)
     forgetPageTexts();
     m_printer->setDocName(title);
     m_printer->setCopyCount(1);
-    if (writesPdf()) {
+    if (!writesPdf()) {
+        // A printer's document is written in the temporary folder and handed over whole.
+        const QString folder = withSlash(QDir::tempPath());
+        removeAbandonedPartFiles(folder);
+        if (!m_part.create(folder))
+            throw PrintError(QStringLiteral("Zelmoro could not start printing \"%1\" on %2: the temporary folder %3 "
+                                            "cannot be written.")
+                                 .arg(title, destinationName(), folder));
+    } else {
         // The PDF is written beside the file it becomes, so that it is renamed into place whole.
         // The PDFs that programs killed while printing left half-written go first.
         const QString folder = saveFolder();
@@ -273,26 +296,19 @@ void PrinterCanvas::beginDocument(const QString& title)
         m_offeredTime = QDateTime();
     }
     applyPageSetup();
-    if (writesPdf()) {
-        m_pdf = std::make_unique<PdfWriter>();
-        if (!m_pdf->open(m_part.path(), title))
-            m_pdf.reset();
-    }
-    if (writesPdf() ? !m_pdf : !m_painter.begin(m_printer.get())) {
+    m_pdf = std::make_unique<PdfWriter>();
+    if (!m_pdf->open(m_part.path(), title)) {
+        m_pdf.reset();
         discardTemporary();
         throw PrintError(QStringLiteral("Zelmoro could not start printing \"%1\" on %2.")
                              .arg(title, destinationName()));
     }
     m_title = title;
     m_drawn = false;
-    m_painterHasFont = false;
-    // A new painting starts with the painter's own pen and brush, and the resolution may differ
-    // from the last document's.
-    m_ink = Ink::Unset;
+    // The resolution may differ from the last document's.
     m_fontTexts.clear();
     m_texts = nullptr;
-    if (m_pdf)
-        beginPdfPage();
+    beginPdfPage();
 }
 
 void PrinterCanvas::beginPdfPage()
@@ -310,12 +326,7 @@ void PrinterCanvas::newPage()
 {
     forgetPageTexts();
     ensurePainting();
-    if (m_pdf) {
-        beginPdfPage();
-        return;
-    }
-    if (!m_printer->newPage())
-        throw PrintError(QStringLiteral("Zelmoro could not start a new page of \"%1\".").arg(m_title));
+    beginPdfPage();
 }
 
 void PrinterCanvas::endDocument()
@@ -327,17 +338,19 @@ void PrinterCanvas::endDocument()
         abortDocument();
         return;
     }
-    if (!m_pdf) {
-        if (!m_painter.end())
-            throw PrintError(QStringLiteral("The printer \"%1\" could not print \"%2\".")
-                                 .arg(m_destination, m_title));
-        return;
-    }
     const bool ended = m_pdf->finish();
     m_pdf.reset();
     if (!ended || QFileInfo(m_part.path()).size() == 0) {
         discardTemporary();
+        if (!writesPdf())
+            throw PrintError(QStringLiteral("The printer \"%1\" could not print \"%2\": its document could not be "
+                                            "written in the temporary folder.")
+                                 .arg(m_destination, m_title));
         throw PrintError(QStringLiteral("Zelmoro could not write the PDF file of \"%1\".").arg(m_title));
+    }
+    if (!writesPdf()) {
+        sendToPrinter();
+        return;
     }
     const QString target = saveDocument();
     m_part.release();
@@ -401,15 +414,80 @@ void PrinterCanvas::cancelDocument()
 
 void PrinterCanvas::abortDocument()
 {
-    if (m_pdf) {
-        m_pdf.reset();
-        discardTemporary();
+    if (!m_pdf)
         return;
+    m_pdf.reset();
+    discardTemporary();
+}
+
+namespace {
+// No password is asked for on a terminal behind the window: a print server that wants one
+// refuses the job, and the refusal is reported.
+const char* noPassword(const char*, http_t*, const char*, const char*, void*)
+{
+    return nullptr;
+}
+
+// Job options the print dialog may carry that the document itself decides.
+bool decidedByTheDocument(const QByteArray& name)
+{
+    static const char* const decided[] = {"copies", "Collate", "collate", "media", "PageSize", "PageRegion",
+                                          "document-format"};
+    return std::any_of(std::begin(decided), std::end(decided), [&](const char* n) { return name == n; });
+}
+} // namespace
+
+std::vector<std::pair<QByteArray, QByteArray>> printerJobOptions(QPrinter& printer)
+{
+    std::vector<std::pair<QByteArray, QByteArray>> out;
+    out.emplace_back("document-format", "application/pdf");
+    out.emplace_back("media", printer.pageLayout().pageSize().key().toUtf8());
+    switch (printer.duplex()) {
+    case QPrinter::DuplexNone:
+        out.emplace_back("sides", "one-sided");
+        break;
+    case QPrinter::DuplexAuto:
+        out.emplace_back("sides", printer.pageLayout().orientation() == QPageLayout::Landscape ? "two-sided-short-edge"
+                                                                                              : "two-sided-long-edge");
+        break;
+    case QPrinter::DuplexLongSide:
+        out.emplace_back("sides", "two-sided-long-edge");
+        break;
+    case QPrinter::DuplexShortSide:
+        out.emplace_back("sides", "two-sided-short-edge");
+        break;
     }
-    if (!m_painter.isActive())
-        return;
-    m_printer->abort();
-    m_painter.end();
+    // The print dialog keeps the job options it set (as name, value, name, value ...) on the
+    // printer's engine under this key.
+    constexpr auto dialogJobOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);
+    const QStringList pairs = printer.printEngine()->property(dialogJobOptions).toStringList();
+    for (qsizetype i = 0; i + 1 < pairs.size(); i += 2) {
+        const QByteArray name = pairs[i].toUtf8();
+        if (!name.isEmpty() && !decidedByTheDocument(name))
+            out.emplace_back(name, pairs[i + 1].toUtf8());
+    }
+    return out;
+}
+
+// Hands the finished document to the print system and removes it; a job the print system does
+// not take is reported with its reason, never counted as printed.
+void PrinterCanvas::sendToPrinter()
+{
+    const std::vector<std::pair<QByteArray, QByteArray>> options = printerJobOptions(*m_printer);
+    std::vector<cups_option_t> cupsOptions;
+    cupsOptions.reserve(options.size());
+    for (const auto& [name, value] : options)
+        cupsOptions.push_back({const_cast<char*>(name.constData()), const_cast<char*>(value.constData())});
+    // A printer instance ("Office/draft") prints on its queue.
+    const QByteArray queue = m_destination.section(u'/', 0, 0).toUtf8();
+    cupsSetPasswordCB2(noPassword, nullptr);
+    const int job = cupsPrintFile2(CUPS_HTTP_DEFAULT, queue.constData(), QFile::encodeName(m_part.path()).constData(),
+                                   m_title.toUtf8().constData(), int(cupsOptions.size()), cupsOptions.data());
+    const QString reason = QString::fromUtf8(cupsLastErrorString());
+    discardTemporary();
+    if (job <= 0)
+        throw PrintError(QStringLiteral("The printer \"%1\" could not print \"%2\": %3")
+                             .arg(m_destination, m_title, reason));
 }
 
 QFont PrinterCanvas::currentFont() const
@@ -419,7 +497,6 @@ QFont PrinterCanvas::currentFont() const
 
 void PrinterCanvas::fontChanged()
 {
-    m_painterHasFont = false;
     m_texts = nullptr;
 }
 
@@ -429,19 +506,19 @@ bool breaksLine(QChar c)
 {
     return c == u'\n' || c == u'\r' || c == u'\t' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
 }
-// A text the painter sets as one line as it stands: nothing to break, no tab to expand.
+// A text Qt's painter sets as one line as it stands: nothing to break, no tab to expand.
 bool plainLine(const QString& text)
 {
     return !text.isEmpty() && std::none_of(text.begin(), text.end(), breaksLine);
 }
-// A text of several lines set on one, as the painter sets it in a single-line box: its line
+// A text of several lines set on one, as Qt's painter sets it in a single-line box: its line
 // breaks and tabs become blanks.
 QString oneLine(QString text)
 {
     std::replace_if(text.begin(), text.end(), breaksLine, QChar(u' '));
     return text;
 }
-// Where a laid-out line stands centred in a box, as the painter centres a line: by its advance
+// Where a laid-out line stands centred in a box, as Qt's painter centres a line: by its advance
 // and its ascent and descent.
 QPointF centredIn(const QRect& box, const QTextLine& line)
 {
@@ -462,59 +539,11 @@ QSizeF PrinterCanvas::textSize(const QString& text)
     return m_metrics.textSize(fontFamily(), fontSize(), fontStyle(), resolution(), m_printer.get(), text);
 }
 
-void PrinterCanvas::usePainterFont()
-{
-    if (!m_painterHasFont) {
-        m_painter.setFont(currentFont());
-        m_painterHasFont = true;
-    }
-}
-
 void PrinterCanvas::ensurePainting()
 {
     if (!inDocument())
         throw PrintError(QStringLiteral("Nothing can be drawn before a document is begun."));
     m_drawn = true;
-}
-
-namespace {
-QPen penOf(const Stroke& stroke, int dpi)
-{
-    QPen pen(stroke.color);
-    pen.setWidthF(stroke.widthPoints * dpi / 72.0);
-    pen.setStyle(stroke.style);
-    pen.setCapStyle(Qt::FlatCap);
-    pen.setJoinStyle(Qt::MiterJoin);
-    return pen;
-}
-} // namespace
-
-void PrinterCanvas::useInk(Ink ink)
-{
-    switch (ink) {
-    case Ink::Text:
-        if (m_ink != Ink::Text || m_inkColor != fillColor())
-            m_painter.setPen(fillColor());
-        m_inkColor = fillColor();
-        break;
-    case Ink::Fill:
-        if (m_ink != Ink::Fill || m_inkColor != fillColor()) {
-            m_painter.setPen(Qt::NoPen);
-            m_painter.setBrush(fillColor());
-        }
-        m_inkColor = fillColor();
-        break;
-    case Ink::Stroke:
-        if (m_ink != Ink::Stroke || !(m_inkStroke == stroke())) {
-            m_painter.setPen(penOf(stroke(), m_printer->resolution()));
-            m_painter.setBrush(Qt::NoBrush);
-        }
-        m_inkStroke = stroke();
-        break;
-    case Ink::Unset:
-        break;
-    }
-    m_ink = ink;
 }
 
 PrinterCanvas::FontTexts& PrinterCanvas::fontTexts()
@@ -534,7 +563,7 @@ PrinterCanvas::FontTexts& PrinterCanvas::fontTexts()
             texts->family = fontFamily();
             texts->size = fontSize();
             texts->style = fontStyle();
-            // The font as the painter would hold it: set for the printer's resolution.
+            // The font as Qt's painter would hold it: set for the printer's resolution.
             texts->font = QFont(currentFont(), m_printer.get());
             texts->layouts.setMaxCost(256);
             m_texts = texts.get();
@@ -549,8 +578,8 @@ PrinterCanvas::LaidText& PrinterCanvas::laidText(const QString& text)
     FontTexts& texts = fontTexts();
     if (LaidText* kept = texts.layouts.object(text))
         return *kept;
-    // Laid out as the painter lays out a single line of text in a box: unwrapped, trailing blanks
-    // counted in its width, in the painter's font (which carries the printer's resolution).
+    // Laid out as Qt's painter lays out a single line of text in a box: unwrapped, trailing blanks
+    // counted in its width, in the font Qt's painter would use (which carries the printer's resolution).
     auto laid = std::make_unique<LaidText>(text, texts.font);
     QTextLayout* layout = &laid->layout;
     QTextOption option;
@@ -570,19 +599,7 @@ PrinterCanvas::LaidText& PrinterCanvas::laidText(const QString& text)
 void PrinterCanvas::drawTextBox(const QRect& box, const QString& text)
 {
     ensurePainting();
-    if (m_pdf) {
-        drawPdfText(box, plainLine(text) ? text : oneLine(text));
-        return;
-    }
-    useInk(Ink::Text);
-    // A text that is not one plain line is left to the painter's own layout.
-    if (!plainLine(text)) {
-        usePainterFont();
-        m_painter.drawText(QRectF(box), Qt::AlignCenter | Qt::TextSingleLine | Qt::TextDontClip, text);
-        return;
-    }
-    const QTextLine line = laidOut(text).lineAt(0);
-    line.draw(&m_painter, centredIn(box, line));
+    drawPdfText(box, plainLine(text) ? text : oneLine(text));
 }
 
 void PrinterCanvas::drawPdfText(const QRect& box, const QString& text)
@@ -611,37 +628,22 @@ bool PrinterCanvas::usePdfStroke()
 void PrinterCanvas::drawLine(const QPoint& from, const QPoint& to)
 {
     ensurePainting();
-    if (m_pdf) {
-        if (usePdfStroke())
-            m_pdf->strokeLine(QPointF(from), QPointF(to));
-        return;
-    }
-    useInk(Ink::Stroke);
-    m_painter.drawLine(QPointF(from), QPointF(to));
+    if (usePdfStroke())
+        m_pdf->strokeLine(QPointF(from), QPointF(to));
 }
 
 void PrinterCanvas::drawRect(const QRect& rect)
 {
     ensurePainting();
-    if (m_pdf) {
-        if (usePdfStroke())
-            m_pdf->strokeRect(QRectF(rect));
-        return;
-    }
-    useInk(Ink::Stroke);
-    m_painter.drawRect(QRectF(rect));
+    if (usePdfStroke())
+        m_pdf->strokeRect(QRectF(rect));
 }
 
 void PrinterCanvas::fillRect(const QRect& rect)
 {
     ensurePainting();
-    if (m_pdf) {
-        m_pdf->setFillColor(fillColor());
-        m_pdf->fillRects(&rect, 1);
-        return;
-    }
-    useInk(Ink::Fill);
-    m_painter.drawRect(QRectF(rect));
+    m_pdf->setFillColor(fillColor());
+    m_pdf->fillRects(&rect, 1);
 }
 
 void PrinterCanvas::fillRects(const std::vector<QRect>& rects)
@@ -649,47 +651,14 @@ void PrinterCanvas::fillRects(const std::vector<QRect>& rects)
     if (rects.empty())
         return;
     ensurePainting();
-    if (m_pdf) {
-        m_pdf->setFillColor(fillColor());
-        m_pdf->fillRects(rects.data(), qsizetype(rects.size()));
-        return;
-    }
-    useInk(Ink::Fill);
-    m_painter.drawRects(rects.data(), int(rects.size()));
+    m_pdf->setFillColor(fillColor());
+    m_pdf->fillRects(rects.data(), qsizetype(rects.size()));
 }
 
 void PrinterCanvas::drawImage(const QRect& target, const QImage& image)
 {
     ensurePainting();
-    if (m_pdf) {
-        m_pdf->drawImage(target, image);
-        return;
-    }
-    m_painter.drawImage(QRectF(target), image);
+    m_pdf->drawImage(target, image);
 }
 
 } // namespace printing
-
-// ---- the compression of a printer's pages ----
-//
-// A document for a printer is handed to the print system as a PDF that Qt's PDF writer makes, and
-// it compresses the drawing of every page at zlib's default level (6): a long label run spends a
-// fifth of its time there, and the writer has no setting for it. It starts each page's stream with
-// deflateInit(), which the program defines here in zlib's place (the program's own definitions come
-// before those of the libraries it loads) to choose the level: a stream asked for at the default
-// level is compressed at level 2, which writes the pages of a label run a fifth larger in less than
-// half the time. A caller that names its level keeps it; everything else is zlib's deflateInit() as
-// it stands. ("Save as PDF" documents are written by the program's own PDF writer, which chooses
-// its level itself.)
-namespace {
-constexpr int pdfPageCompression = 2;
-constexpr int zlibDefaultMemLevel = 8;
-} // namespace
-
-extern "C" int deflateInit_(z_streamp stream, int level, const char* version, int streamSize)
-{
-    if (level == Z_DEFAULT_COMPRESSION)
-        level = pdfPageCompression;
-    return deflateInit2_(stream, level, Z_DEFLATED, MAX_WBITS, zlibDefaultMemLevel, Z_DEFAULT_STRATEGY, version,
-                         streamSize);
-}

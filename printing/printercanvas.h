@@ -1,10 +1,13 @@
 #pragma once
-// The canvas of a real destination: a CUPS printer (drawn on with Qt's painter), or "Save as PDF",
-// which writes each document with the program's PDF writer as a PDF file in the Documents folder
-// named after the document and the time it was begun.
-// A PDF is written to a hidden temporary file in the same folder and renamed when the document
-// ends, so a failed document leaves no file and no half-written one is ever seen; a cancelled one
-// is ended with the pages drawn before Cancel.
+// The canvas of a real destination: a CUPS printer, or "Save as PDF", which saves each document as
+// a PDF file in the Documents folder named after the document and the time it was begun. Both are
+// drawn by the program's own PDF writer, so a printer receives the very document "Save as PDF"
+// would save: a printer's document is handed to the print system (libcups) as a PDF with the
+// printer, paper and job options of the print dialog, and its temporary file removed.
+// A PDF is written to a hidden temporary file (in the folder of the file it becomes, or the
+// temporary folder for a printer) and renamed or handed over when the document ends, so a failed
+// document leaves no file and no half-written one is ever seen or printed; a cancelled one is
+// ended with the pages drawn before Cancel.
 #include "printing/canvas.h"
 #include "printing/partfile.h"
 #include "printing/pdfwriter.h"
@@ -12,10 +15,11 @@
 #include <QCache>
 #include <QDateTime>
 #include <QFontMetricsF>
-#include <QPainter>
 #include <QTextLayout>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 class QPrinter;
 
@@ -46,7 +50,7 @@ public:
     void endDocument() override;
     void cancelDocument() override;
     void abortDocument() override;
-    bool inDocument() const override { return m_painter.isActive() || m_pdf; }
+    bool inDocument() const override { return bool(m_pdf); }
 
     QSizeF textSize(const QString& text) override;
     void drawTextBox(const QRect& box, const QString& text) override;
@@ -81,15 +85,16 @@ protected:
 private:
     void applyPageSetup();
     void checkUsable() const;
+    QList<int> offeredResolutions() const;
     void ensurePainting();
     QFont currentFont() const;
     void discardTemporary();
     QString saveFolder() const;
     QString saveDocument();
+    void sendToPrinter();
     std::unique_ptr<QPrinter> m_printer;
     QString m_destination;
-    QPainter m_painter;   // draws on the printer
-    std::unique_ptr<PdfWriter> m_pdf;   // writes the PDF of "Save as PDF"
+    std::unique_ptr<PdfWriter> m_pdf;   // writes the document being printed
     void beginPdfPage();
     void drawPdfText(const QRect& box, const QString& text);
     bool usePdfStroke();
@@ -106,18 +111,8 @@ private:
     int m_typedNext = 1;             // 1: the typed name itself, n: " (n)" added
     bool m_drawn = false;  // something was drawn on the current document
     FontMetricsCache m_metrics;
-    bool m_painterHasFont = false;  // the painter has the current font
 
-    // The painter's pen and brush are set for one kind of drawing at a time and changed only when
-    // the kind or its colour changes: every change is written into the page, and a run of texts,
-    // bars or rules in one colour needs it once.
-    enum class Ink { Unset, Text, Fill, Stroke };
-    void useInk(Ink ink);
-    Ink m_ink = Ink::Unset;
-    QColor m_inkColor;
-    Stroke m_inkStroke;
-
-    // Texts laid out in the painter's font, kept per font for the document: a label or report run
+    // Texts laid out in the printer's font, kept per font for the document: a label or report run
     // draws the same captions, headings and fixed lines on every page, and laying a text out
     // (shaping it) costs more than drawing it. Texts met once (names, addresses) pass through.
     struct LaidText {
@@ -127,7 +122,6 @@ private:
     };
     LaidText& laidText(const QString& text);
     const QTextLayout& laidOut(const QString& text) { return laidText(text).layout; }
-    void usePainterFont();
     struct FontTexts {
         QString family;
         double size = 0;
@@ -146,5 +140,12 @@ private:
 QString pdfFileName(const QString& folder, const QString& title, const QDateTime& time);
 // A file name with " (n)" added before its extension (".pdf"), or at its end when it has none.
 QString numberedFileName(const QString& path, int n);
+
+// The job options a document printed on printer is handed to the print system with, as names and
+// values: its format (PDF), its paper and sides as the printer object holds them, and the job
+// options the system print dialog set on it (pages per sheet, a page selection typed there,
+// banners, priority ...). Never a number of copies or a page range of the program's own: the
+// print run draws only the pages of the chosen range and makes each copy a document of its own.
+std::vector<std::pair<QByteArray, QByteArray>> printerJobOptions(QPrinter& printer);
 
 } // namespace printing

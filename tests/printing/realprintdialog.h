@@ -1,10 +1,14 @@
 #pragma once
 // The system print dialog answered as a user would, on the offscreen platform: the real dialog is
-// opened through the program's own prompts, its file field read, a name typed key by key and
-// Print pressed; the questions the dialog asks on its own are answered too.
+// opened through the program's own prompts, its destination chosen, its file field read, a name
+// typed key by key and Print pressed; the questions the dialog asks on its own are answered too.
+// The destination is always chosen in the dialog, so the machine's printers (a default printer
+// the dialog preselects) never decide where a test's documents go.
 #include "platform/prompts.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -32,6 +36,20 @@ struct DialogVisit {
 inline QLineEdit* fileField(QPrintDialog* dialog)
 {
     return dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
+}
+
+// Chooses the dialog's PDF file destination in its printer list, as a user picks it; false when
+// the dialog offers none.
+inline bool choosePdfDestination(QPrintDialog* dialog)
+{
+    auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"));
+    if (!printers)
+        return false;
+    const int pdf = printers->findText(QCoreApplication::translate("QPrintDialog", "Print to File (PDF)"));
+    if (pdf < 0)
+        return false;
+    printers->setCurrentIndex(pdf);
+    return true;
 }
 
 // Types text into a line edit key by key, over what it held.
@@ -103,6 +121,11 @@ private:
             return;
         }
         ++visit->opened;
+        if (!choosePdfDestination(dialog)) {
+            ADD_FAILURE() << "the print dialog offers no PDF file";
+            dialog->reject();
+            return;
+        }
         QLineEdit* field = fileField(dialog);
         if (!field) {
             ADD_FAILURE() << "the print dialog has no file field";
