@@ -111,7 +111,7 @@ int fieldCountOfReadList(const jobdata::Mailing& mailing);
 struct SeparateOutputFile {
     QString name;                    // empty when no file was opened
     // Replaces a link at the name, never writes through it.
-    std::unique_ptr<platform::ReplacingFile> file;
+    std::unique_ptr<platform::WholeFile> file;
 };
 // Asks for (prefs line 7 "1") or proposes Documents + "Z$Sort1.txt", and opens it for writing;
 // the name is empty, after a warning, when the file cannot be created.

@@ -97,7 +97,9 @@ QString writeFailureReason(const std::error_code& error, const QString& path);
 QString diskFullReason();
 // "Cannot write file "<path>". <reason>": the message of a FileError for such a write.
 QString cannotWriteMessage(const QFileDevice& file, const QString& path);
-// Writes bytes whole and atomically; throws FileError on failure.
+// Writes bytes whole and atomically to one of the user's files (a list, an answer file beside
+// it): a link at path is followed, the file it leads to replaced (see WholeFile). Throws FileError
+// on failure.
 void writeFileAtomically(const QString& path, const QByteArray& bytes);
 
 // True when every byte is below 0x80: such bytes read as the same text in UTF-8, Windows-1252 and
