@@ -817,8 +817,9 @@ bool writeIntoList(OutputRun& run, qint64& serial, bool created, ListBackup& lis
     const QString& kind = mailing.list.type;
     if (kind == listio::kindPave) {
         // A test deck gets its answer file beside it: no label data, no question.
+        // The deck itself is never written: the summary names the answer file.
         OutFilePave(mailing, settings);
-        run.written.list = mailing.pieces.listPath;
+        run.written.separateFile = answerFilePath(mailing.pieces.listPath);
         return false;
     }
     const bool excel = kind == listio::kindExcel;
@@ -831,7 +832,8 @@ bool writeIntoList(OutputRun& run, qint64& serial, bool created, ListBackup& lis
                                  : dBase ? OutFiledBase(mailing, settings, serial, commandLineJob)
                                          : OutFileAscii(mailing, settings, serial, commandLineJob);
     run.labelsWritten = true;
-    run.written.list = mailing.pieces.listPath;
+    if (written.listWritten)
+        run.written.list = mailing.pieces.listPath;
     run.written.labelFile = labels::labelFilePath(mailing);
     if (created)
         serial = written.serial;

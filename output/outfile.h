@@ -37,6 +37,7 @@ Placement placementPass(const jobdata::Mailing& mailing, const std::vector<bool>
 struct WriterResult {
     qint64 serial = 0;
     bool printNow = false;
+    bool listWritten = true;   // false: the list got nothing to hold and was left as it was
 };
 
 // The largest tracking serial the Mailer ID allows: 9,999,999,999 with a Mailer ID of six

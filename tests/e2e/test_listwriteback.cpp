@@ -3,6 +3,7 @@
 // their last field differently, a list whose last line has no line break, and the messages of lists
 // that cannot be read as they are.
 #include "dbasetables.h"
+#include "exceltest.h"
 #include "programhome.h"
 
 #include <QDir>
@@ -167,6 +168,33 @@ void writeHoustonTable(const QString& path, int count, int trackingWidth = 22)
                             records);
 }
 
+// A workbook (.xlsx or .xls by its extension) of a comma list's rows, written by the independent
+// Python writers.
+void writeWorkbookOfCommaList(const QString& path, const QByteArray& list)
+{
+    static const QString script = QStringLiteral(R"PY(
+import sys
+path, text = sys.argv[1], sys.argv[2]
+rows = [line.split(",") for line in text.splitlines()]
+if path.endswith(".xlsx"):
+    import openpyxl
+    wb = openpyxl.Workbook()
+    ws = wb.active
+    ws.title = "Mailing"
+    for row in rows:
+        ws.append(row)
+else:
+    import xlwt
+    wb = xlwt.Workbook()
+    ws = wb.add_sheet("Mailing")
+    for r, row in enumerate(rows):
+        for c, value in enumerate(row):
+            ws.write(r, c, value)
+wb.save(path)
+)PY");
+    workbooktest::python(script, {path, QString::fromLatin1(list)});
+}
+
 // The records of a table in reverse order, as a program that sorts the table leaves it.
 QByteArray reversedRecords(const QByteArray& table)
 {
@@ -298,16 +326,19 @@ bool runOnReadOnlyDocuments(e2e::ProgramHome& program, const QString& list, JobR
 } // namespace
 
 // A list on a disk that takes no writes: the job says the list could not be written and is as it
-// was (not that it could not be put back), and its serials are not spent.
+// was (not that it could not be put back), and its serials are not spent. A workbook is no
+// exception: its job fails as well, never reported as prepared.
 TEST_F(ListWriteBack, AListThatCannotBeWrittenIsNamedAsItWasAndSpendsNoSerials)
 {
     if (!dbasetables::dbfreadInstalled())
         GTEST_SKIP() << "python3-dbfread is not installed";
-    for (const char* name : {"list.csv", "list.dbf"}) {
+    for (const char* name : {"list.csv", "list.dbf", "list.xlsx", "list.xls"}) {
         SCOPED_TRACE(name);
         const QString list = program.documents() + QLatin1String(name);
         if (list.endsWith(QStringLiteral(".dbf")))
             writeHoustonTable(list, 8);
+        else if (list.endsWith(QStringLiteral(".xlsx")) || list.endsWith(QStringLiteral(".xls")))
+            writeWorkbookOfCommaList(list, commaList(8));
         else
             testsupport::writeFile(list, commaList(8));
         const QByteArray before = testsupport::readFile(list);
