@@ -411,16 +411,22 @@ void writePrivateTextLines(const QString& path, const QStringList& lines)
     writeWholeFile(path, textLinesBytes(lines), AtLink::replace, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
-void writeChangedTextLines(const QString& path, const QStringList& lines)
+void writeChangedTextLines(const QString& path, const QStringList& lines, QFileDevice::Permissions permissions)
 {
     const QByteArray bytes = textLinesBytes(lines);
     QFile file(path);
-    // Only a file of the same size is read to compare; a link is replaced whatever it leads to.
-    if (!QFileInfo(path).isSymLink() && file.open(QIODevice::ReadOnly) && file.size() == bytes.size()
-        && file.readAll() == bytes)
+    // Only a file of the same size is read to compare; a link is replaced whatever it leads to, and
+    // a file others may read that should be private is written again, private.
+    const QFileInfo info(path);
+    // The bits of the file's owner, group and others (the "user" bits say what this program may do).
+    const auto mode = [](QFileDevice::Permissions p) {
+        return p & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+    };
+    if (!info.isSymLink() && (permissions == QFileDevice::Permissions() || mode(info.permissions()) == mode(permissions))
+        && file.open(QIODevice::ReadOnly) && file.size() == bytes.size() && file.readAll() == bytes)
         return;
     file.close();
-    writeWholeFile(path, bytes, AtLink::replace);
+    writeWholeFile(path, bytes, AtLink::replace, permissions);
 }
 
 } // namespace platform

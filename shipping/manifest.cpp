@@ -729,7 +729,12 @@ QString unsentManifestKeptPath(const QString& pendingPath)
     const QString start = QFileInfo(pendingPath).absolutePath() + QStringLiteral("/ssfFile_") + dated
                           + QStringLiteral("_unsent");
     QString kept = start + QStringLiteral(".manifest");
-    for (int n = 2; QFileInfo::exists(kept); ++n)
+    // A name is taken by anything there, a link that leads nowhere too.
+    const auto taken = [](const QString& name) {
+        const QFileInfo info(name);
+        return info.exists() || info.isSymLink();
+    };
+    for (int n = 2; taken(kept); ++n)
         kept = start + u'_' + QString::number(n) + QStringLiteral(".manifest");
     return kept;
 }
