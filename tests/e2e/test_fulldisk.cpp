@@ -191,7 +191,9 @@ TEST(FullDisk, AFullSupportFolderIsCalledFull)
     if (!done.ran)
         GTEST_SKIP() << "no file system of a chosen size can be made here";
     EXPECT_EQ(done.exitCode, 1);
-    EXPECT_TRUE(done.log.contains(diskFull)) << done.log.toStdString();
-    EXPECT_FALSE(done.log.contains(QStringLiteral("Please make sure you may write in that folder"))) << done.log.toStdString();
+    EXPECT_TRUE(done.log.contains(QStringLiteral("\tSorry, Zelmoro cannot write in the folder \"%1job\", so this job was not"
+                                                 " started.\\n\\n%2\tOK\n")
+                                      .arg(program.support(), diskFull)))
+        << done.log.toStdString();
     EXPECT_EQ(testsupport::readFile(list), before);
 }

@@ -475,3 +475,26 @@ TEST_F(ListWriteBack, ADBaseFieldTooNarrowIsTheOnlyThingSaid)
                   " the list again.\tOK")});
     EXPECT_EQ(testsupport::readFile(list), before);
 }
+
+// A dBase table without sequence, sack, bundle or tracking fields gets nothing written into it: the
+// job is prepared, the table left as it was, and the summary does not name it as written.
+TEST_F(ListWriteBack, ATableLeftAsItWasIsNotNamedAsWritten)
+{
+    if (!dbasetables::dbfreadInstalled())
+        GTEST_SKIP() << "python3-dbfread is not installed";
+    const QString list = program.documents() + QStringLiteral("plain.dbf");
+    std::vector<dbasetables::Record> records;
+    for (int i = 0; i < 6; ++i)
+        records.push_back({{QStringLiteral("NAME %1").arg(i + 1), QStringLiteral("%1 MAIN ST").arg(100 + i),
+                            QStringLiteral("HOUSTON"), QStringLiteral("TX"), QLatin1String(houstonZips[i % 6])}});
+    dbasetables::writeTable(list, {{"NAME", 'C', 20}, {"ADDRESS", 'C', 20}, {"CITY", 'C', 15}, {"STATE", 'C', 2},
+                                   {"ZIP", 'C', 10}},
+                            records);
+    const QByteArray before = testsupport::readFile(list);
+    const JobRun run = runJob(program, list);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString() << run.log.toStdString();
+    EXPECT_EQ(testsupport::readFile(list), before);
+    EXPECT_TRUE(run.out.contains(QStringLiteral("  written list:     not written\n"))) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("  label data:       ") + program.support() + QStringLiteral("z$labels\n")))
+        << run.out.toStdString();
+}
