@@ -817,9 +817,8 @@ bool writeIntoList(OutputRun& run, qint64& serial, bool created, ListBackup& lis
     const QString& kind = mailing.list.type;
     if (kind == listio::kindPave) {
         // A test deck gets its answer file beside it: no label data, no question.
-        // The deck itself is never written: the summary names the answer file.
         OutFilePave(mailing, settings);
-        run.written.separateFile = answerFilePath(mailing.pieces.listPath);
+        run.written.list = mailing.pieces.listPath;
         return false;
     }
     const bool excel = kind == listio::kindExcel;

@@ -576,8 +576,10 @@ private:
         try {
             writePackage(m_book.archive, replaced, file.file());
         } catch (const Error& e) {
-            // A file that took no more bytes says why; a package that could not be made, its own.
-            if (file.file().error() != QFileDevice::NoError)
+            // A file that took no more bytes (the package writer then says what the file said, which
+            // is nothing when a write was cut short) says why; a package that could not be made,
+            // its own.
+            if (file.file().error() != QFileDevice::NoError || QString::fromUtf8(e.what()) == file.file().errorString())
                 throw Error(file.failureMessage());
             throw Error(QStringLiteral("The workbook %1 could not be saved: %2.").arg(m_fileName, QString::fromUtf8(e.what())));
         }
