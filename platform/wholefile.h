@@ -38,8 +38,10 @@ public:
     bool open(QFileDevice::Permissions permissions = {});
     // Appends bytes to the new file; false when they could not all be written.
     bool write(QByteArrayView bytes);
-    // The new file, for a writer that takes a device. A write it cuts short is seen by commit.
+    // The new file, for a writer that takes a device. A write it cuts short is seen by commit; the
+    // writer hands on the system's error of such a write (errno at once after it) by writeFailed.
     QFile& file() { return m_file; }
+    void writeFailed(int error) { failed(error); }
     // Puts the new file, on the disk, in the place of path; false when it cannot.
     bool commit();
     // Drops the new file; the file at path stays as it was.

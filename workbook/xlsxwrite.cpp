@@ -15,6 +15,7 @@
 #include <QSet>
 #include <QUrl>
 #include <QXmlStreamReader>
+#include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <map>
@@ -579,8 +580,11 @@ private:
             // A file that took no more bytes (the package writer then says what the file said, which
             // is nothing when a write was cut short) says why; a package that could not be made,
             // its own.
-            if (file.file().error() != QFileDevice::NoError || QString::fromUtf8(e.what()) == file.file().errorString())
+            const int error = errno;   // the system's error of a write cut short, read before any other call
+            if (file.file().error() != QFileDevice::NoError || QString::fromUtf8(e.what()) == file.file().errorString()) {
+                file.writeFailed(error);
                 throw Error(file.failureMessage());
+            }
             throw Error(QStringLiteral("The workbook %1 could not be saved: %2.").arg(m_fileName, QString::fromUtf8(e.what())));
         }
         if (!file.commit())
