@@ -1,6 +1,8 @@
 #include "app/joblock.h"
 
 #include "platform/clock.h"
+#include "platform/text.h"
+#include "platform/wholefile.h"
 #include "presort/presort.h"
 
 #include <QCoreApplication>
@@ -17,7 +19,6 @@
 #include <unistd.h>
 #else
 #include <QLockFile>
-#include <QSaveFile>
 #endif
 
 namespace app {
@@ -101,30 +102,41 @@ private:
 };
 
 // A new lock file holding `text` whole, locked by this program, at the lock's path in place of what
-// was there; its descriptor, or -1 when it cannot be written. Called with the gate held.
-int placeLockFile(const QByteArray& text)
+// was there (a link or a pipe planted there is replaced); its descriptor, or -1 when it cannot be
+// written, with diskFull telling whether the disk had no room for it. Called with the gate held.
+int placeLockFile(const QByteArray& text, bool* diskFull = nullptr)
 {
-    QByteArray path = QFile::encodeName(lockPath() + QStringLiteral(".XXXXXX"));
-    const int fd = ::mkostemp(path.data(), O_CLOEXEC);
-    if (fd < 0)
-        return -1;
-    ::fchmod(fd, 0600);
-    qsizetype done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.constData() + done, std::size_t(text.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += n;
+    platform::WholeFile file(lockPath(), platform::AtLink::replace);
+    int fd = -1;
+    if (file.open(QFileDevice::ReadOwner | QFileDevice::WriteOwner) && file.write(text)) {
+        // A second descriptor of the same open file holds the lock once the file is in place.
+        fd = ::fcntl(file.file().handle(), F_DUPFD_CLOEXEC, 0);
+        if (fd >= 0 && (::flock(fd, LOCK_EX | LOCK_NB) != 0 || !file.commit())) {
+            ::close(fd);
+            fd = -1;
+        }
     }
-    if (done != text.size() || ::flock(fd, LOCK_EX | LOCK_NB) != 0
-        || ::rename(path.constData(), QFile::encodeName(lockPath()).constData()) != 0) {
-        ::unlink(path.constData());
-        ::close(fd);
-        return -1;
-    }
+    if (fd < 0 && diskFull)
+        *diskFull = file.failureReason() == platform::diskFullReason();
     return fd;
+}
+
+// What is at the lock's path when it is not a lock file: nothing that holds a lock, or a folder.
+enum class Found { nothing, lockFile, folder };
+
+// Opens what is at the lock's path without waiting: a pipe planted there would keep a plain open
+// waiting for a writer for ever. Only a plain file can be a lock file; a link is never followed.
+Found openFound(int& fd)
+{
+    fd = ::open(QFile::encodeName(lockPath()).constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st {};
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+        return Found::lockFile;
+    const bool folder = fd >= 0 && S_ISDIR(st.st_mode);
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
+    return folder ? Found::folder : Found::nothing;
 }
 
 } // namespace
@@ -132,12 +144,17 @@ int placeLockFile(const QByteArray& text)
 HomeLock::Taken HomeLock::acquire(const QByteArray& text, QString& otherJob)
 {
     otherJob.clear();
+    errno = 0;
     if (!QDir().mkpath(presort::jobFolder()))
-        return Taken::CannotWrite;
+        return errno == ENOSPC || errno == EDQUOT ? Taken::DiskFull : Taken::CannotWrite;
     const Gate gate;
     if (!gate.open())
         return Taken::CannotWrite;
-    const int found = ::open(QFile::encodeName(lockPath()).constData(), O_RDONLY | O_CLOEXEC);
+    int found = -1;
+    // A folder at the lock's path that holds nothing is one no job made: it goes. One that holds
+    // something is not Zelmoro's to remove.
+    if (openFound(found) == Found::folder && !QDir().rmdir(lockPath()))
+        return Taken::InTheWay;
     if (found >= 0 && ::flock(found, LOCK_EX | LOCK_NB) != 0) {
         char bytes[512];
         const ssize_t n = ::pread(found, bytes, sizeof bytes, 0);
@@ -146,10 +163,11 @@ HomeLock::Taken HomeLock::acquire(const QByteArray& text, QString& otherJob)
         return Taken::HeldByAnother;
     }
     // No lock file, or one a job that ended without letting go of it (it was killed) left.
-    m_lockFile = placeLockFile(text);
+    bool diskFull = false;
+    m_lockFile = placeLockFile(text, &diskFull);
     if (found >= 0)
         ::close(found);
-    return m_lockFile >= 0 ? Taken::Yes : Taken::CannotWrite;
+    return m_lockFile >= 0 ? Taken::Yes : diskFull ? Taken::DiskFull : Taken::CannotWrite;
 }
 
 void HomeLock::write(const QByteArray& text)
@@ -204,10 +222,10 @@ HomeLock::Taken HomeLock::acquire(const QByteArray& text, QString& otherJob)
 
 void HomeLock::write(const QByteArray& text)
 {
-    QSaveFile info(infoPath());
-    if (info.open(QIODevice::WriteOnly)) {
-        info.write(text);
-        info.commit();
+    // What is written only names the job for others: when it cannot be written the old words stay.
+    try {
+        platform::writeWholeFile(infoPath(), text, platform::AtLink::replace);
+    } catch (const platform::FileError&) {
     }
 }
 
@@ -239,6 +257,12 @@ JobLock::JobLock(HomeLock& home, const QString& what) : m_home(home)
         return;
     case HomeLock::Taken::CannotWrite:
         m_refusal = lockFolderNotWritableMessage(folderNotWritten());
+        return;
+    case HomeLock::Taken::DiskFull:
+        m_refusal = lockFolderFullMessage(folderNotWritten());
+        return;
+    case HomeLock::Taken::InTheWay:
+        m_refusal = lockFileInTheWayMessage(QDir::toNativeSeparators(QDir::cleanPath(lockPath())));
         return;
     }
 }
@@ -272,6 +296,21 @@ QString lockFolderNotWritableMessage(const QString& folder)
                           " keeps its working files there while a job runs. Please make sure you may write in"
                           " that folder, then try again.")
         .arg(folder);
+}
+
+QString lockFolderFullMessage(const QString& folder)
+{
+    return QStringLiteral("Sorry, Zelmoro cannot write in the folder \"%1\", so this job was not started.\r\r")
+               .arg(folder)
+           + platform::diskFullReason();
+}
+
+QString lockFileInTheWayMessage(const QString& path)
+{
+    return QStringLiteral("Sorry, Zelmoro cannot make the file \"%1\", which it keeps while a job runs: a folder of"
+                          " that name is in its place, so this job was not started.\r\rPlease move that folder"
+                          " elsewhere, then try again.")
+        .arg(path);
 }
 
 } // namespace app

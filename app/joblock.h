@@ -31,7 +31,7 @@ public:
 private:
     friend class JobLock;
     // How an attempt to take the lock ended; `otherJob` is the holder's words when it is held.
-    enum class Taken { Yes, HeldByAnother, CannotWrite };
+    enum class Taken { Yes, HeldByAnother, CannotWrite, DiskFull, InTheWay };
     Taken acquire(const QByteArray& text, QString& otherJob);
     void write(const QByteArray& text);
     void release();
@@ -81,5 +81,9 @@ QString jobRunningMessage(const QString& otherJob);
 
 // The message when the lock file cannot be made in `folder`.
 QString lockFolderNotWritableMessage(const QString& folder);
+// The message when the disk that holds `folder` has no room left for the lock file.
+QString lockFolderFullMessage(const QString& folder);
+// The message when a folder that holds something is where the lock file goes (path).
+QString lockFileInTheWayMessage(const QString& path);
 
 } // namespace app

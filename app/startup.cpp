@@ -9,13 +9,13 @@
 #include "jobdata/settings.h"
 #include "listio/listio.h"
 #include "platform/platform.h"
+#include "platform/wholefile.h"
 #include "presort/presort.h"
 #include "presort/zonechart.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
-#include <QSaveFile>
 #include <QFontDatabase>
 #include <cerrno>
 
@@ -48,12 +48,10 @@ void copySampleList(bool listFolderMade)
         platform::warning(sampleNotCopiedMessage(f.listFolder, QStringLiteral("The folder could not be created.")));
         return;
     }
-    QSaveFile out(target);
-    const QByteArray bytes = in.readAll();
-    errno = 0;   // the reason read below is this copy's
-    if (out.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && out.write(bytes) == bytes.size() && out.commit())
+    platform::WholeFile out(target, platform::AtLink::replace);
+    if (out.open() && out.write(in.readAll()) && out.commit())
         return;
-    QString reason = platform::writeFailureReason(out, target);
+    QString reason = out.failureReason();
     if (!reason.endsWith(u'.'))
         reason += u'.';
     platform::warning(sampleNotCopiedMessage(f.listFolder, reason));

@@ -58,8 +58,13 @@ void SettingsList::save() const
 void SettingsList::saveTo(const QString& filePath) const
 {
     // The lists are saved at every start and after every change of a dialog: a file that holds
-    // them already is spared the rewrite and its flush to the disk.
-    platform::writeChangedTextLines(filePath, m_lines);
+    // them already is spared the rewrite and its flush to the disk. The preferences can hold the
+    // saved upload password: then only their owner may read them, from their first byte on.
+    static const QString prefsFileName = Settings().prefsList.fileName();
+    const bool holdsPassword = m_fileName == prefsFileName && !line(prefs::uploadPassword.number).isEmpty();
+    platform::writeChangedTextLines(filePath, m_lines,
+                                    holdsPassword ? QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                  : QFileDevice::Permissions());
 }
 
 std::vector<SettingsList*> Settings::all()

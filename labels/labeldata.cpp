@@ -301,11 +301,11 @@ void saveLabelFile(const jobdata::Mailing& mailing, const QStringList& lines)
         bytes += platform::toWindows1252(line);
         bytes += '\n';
     }
-    platform::writeFileAtomically(labelFilePath(mailing), bytes);
+    platform::writeWholeFile(labelFilePath(mailing), bytes, platform::AtLink::replace);
 }
 
 LabelFileStream::LabelFileStream(const jobdata::Mailing& mailing, qsizetype pieceLines)
-    : m_file(labelFilePath(mailing), pieceLines + 1, platform::appendWindows1252)
+    : m_file(labelFilePath(mailing), platform::AtLink::replace, pieceLines + 1, platform::appendWindows1252)
 {
 }
 

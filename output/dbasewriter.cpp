@@ -218,6 +218,7 @@ WriterResult OutFiledBase(const jobdata::Mailing& mailing, const jobdata::Settin
 
     WriterResult result;
     result.serial = running;
+    result.listWritten = sortValuesWritten || trackingWritten;
     const QString sequenceField =
         sortColumn >= 0 && sortColumn < header.fieldCount() ? header.names.at(sortColumn) : QString();
     result.printNow = commandLineJob

@@ -13,9 +13,7 @@
 #include "platform/text.h"
 #include "workbook/workbook.h"
 
-#include <QCursor>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <algorithm>
 #include <charconv>
 #include <cstring>
@@ -362,12 +360,6 @@ std::vector<bool> columnsOfLabels(const labels::LabelColumns& c, int fieldCount)
                                  fieldCount);
 }
 
-void setArrowCursor()
-{
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) && QGuiApplication::overrideCursor())
-        QGuiApplication::changeOverrideCursor(QCursor(Qt::ArrowCursor));
-}
-
 } // namespace
 
 QString worksheetQuestion(bool rowsMoved, bool sortColumns, const QString& sheet, const QString& fileName,
@@ -400,13 +392,6 @@ QString worksheetQuestion(bool rowsMoved, bool sortColumns, const QString& sheet
     if (!trackingWritten)
         text += paragraph + noTrackingNumbersWritten();
     return text + paragraph + printQuestionEnding();
-}
-
-QString worksheetNotSavedMessage(const QString& fileName)
-{
-    return QStringLiteral("Sorry, Zelmoro could not save the sorting information in the file ") + fileName
-           + QStringLiteral(". It may be open in another application, locked or marked read-only. You may"
-                            " correct the problem and re-sort the file.");
 }
 
 namespace {
@@ -532,19 +517,19 @@ RowArrangement arrangeRows(workbook::Workbook& book, const Placement& placement,
     return arranged;
 }
 
-// Saves the workbook when the job changed it and asks whether to print the labels now; a workbook
-// that cannot be saved is said so, and nothing is printed. True to print now.
+// Saves the workbook when the job changed it and asks whether to print the labels now. True to
+// print now. A workbook that cannot be saved (a full disk, a folder that takes no writes) fails the
+// job as a text list does: the file stays as it was, and no serial, label or manifest is kept.
 bool saveAndAskToPrint(workbook::Workbook& book, bool changed, const QString& question, const QString& fileName)
 {
-    try {
-        if (changed)
+    if (changed) {
+        try {
             book.save();
-        return platform::information(question, platform::PromptButtons::YesNo) == platform::Answer::Yes;
-    } catch (const workbook::Error&) {
-        setArrowCursor();
-        platform::warning(worksheetNotSavedMessage(fileName));
-        return false;
+        } catch (const workbook::Error& e) {
+            throw listio::ListReadError(listNotSavedMessage(fileName, QString::fromUtf8(e.what())));
+        }
     }
+    return platform::information(question, platform::PromptButtons::YesNo) == platform::Answer::Yes;
 }
 
 } // namespace
@@ -609,6 +594,7 @@ WriterResult OutFileExcel(const jobdata::Mailing& mailing, const jobdata::Settin
     // A worksheet that got no value and whose rows stay is left as it is.
     const bool changed = arranged.rowsMoved || sortValuesWritten || roles.has(Role::tracking);
     result.printNow = saveAndAskToPrint(*book, changed, question, fileName);
+    result.listWritten = changed;
     labelFile.commit();
     return result;
 }

@@ -21,7 +21,5 @@ WriterResult OutFileExcel(const jobdata::Mailing& mailing, const jobdata::Settin
 QString worksheetQuestion(bool rowsMoved, bool sortColumns, const QString& sheet, const QString& fileName,
                           bool trackingWritten = true, bool sortValuesWritten = true,
                           const QString& rowsKeptBecause = {}, int hiddenRows = 0);
-// The warning when the workbook could not be saved.
-QString worksheetNotSavedMessage(const QString& fileName);
 
 } // namespace output

@@ -313,7 +313,7 @@ private:
 
 void saveSeparateFile(SeparateOutputFile& out, const QByteArray& bytes)
 {
-    if (out.file->file().write(bytes) != bytes.size() || !out.file->commit())
+    if (!out.file->write(bytes) || !out.file->commit())
         throw platform::FileError(
             QStringLiteral("Zelmoro could not write the file \"%1\". %2").arg(out.name, out.file->failureReason()));
 }
@@ -682,8 +682,7 @@ SeparateOutputFile openOutputFile(const jobdata::Settings& settings)
         if (!chosen.isEmpty())
             name = QFileInfo(chosen).suffix().isEmpty() ? chosen + QStringLiteral(".txt") : chosen;
     }
-    // Written unbuffered, so that a write cut short is seen and the file is not put in place.
-    auto file = std::make_unique<platform::ReplacingFile>(name);
+    auto file = std::make_unique<platform::WholeFile>(name, platform::AtLink::replace);
     if (!file->open()) {
         platform::warning(outputFileMessage());
         return out;
@@ -832,7 +831,8 @@ bool writeIntoList(OutputRun& run, qint64& serial, bool created, ListBackup& lis
                                  : dBase ? OutFiledBase(mailing, settings, serial, commandLineJob)
                                          : OutFileAscii(mailing, settings, serial, commandLineJob);
     run.labelsWritten = true;
-    run.written.list = mailing.pieces.listPath;
+    if (written.listWritten)
+        run.written.list = mailing.pieces.listPath;
     run.written.labelFile = labels::labelFilePath(mailing);
     if (created)
         serial = written.serial;

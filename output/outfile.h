@@ -37,6 +37,7 @@ Placement placementPass(const jobdata::Mailing& mailing, const std::vector<bool>
 struct WriterResult {
     qint64 serial = 0;
     bool printNow = false;
+    bool listWritten = true;   // false: the list got nothing to hold and was left as it was
 };
 
 // The largest tracking serial the Mailer ID allows: 9,999,999,999 with a Mailer ID of six
@@ -111,7 +112,7 @@ int fieldCountOfReadList(const jobdata::Mailing& mailing);
 struct SeparateOutputFile {
     QString name;                    // empty when no file was opened
     // Replaces a link at the name, never writes through it.
-    std::unique_ptr<platform::ReplacingFile> file;
+    std::unique_ptr<platform::WholeFile> file;
 };
 // Asks for (prefs line 7 "1") or proposes Documents + "Z$Sort1.txt", and opens it for writing;
 // the name is empty, after a warning, when the file cannot be created.

@@ -365,7 +365,7 @@ public:
           m_lines(mailing.pieces.pieceCount + 1 - m_firstRow),
           m_lineBreak(m_read.lineBreak.toLatin1()),
           m_lastEnded(lastLineEnded(mailing.pieces.listPath)),
-          m_file(mailing.pieces.listPath, m_lines,
+          m_file(mailing.pieces.listPath, platform::AtLink::follow, m_lines,
                  m_read.encoding == listio::ListEncoding::Utf8 ? platform::appendUtf8 : platform::appendWindows1252,
                  m_read.encoding == listio::ListEncoding::Utf8 && listStartsWithByteOrderMark(mailing.pieces.listPath)
                      ? QByteArrayView("\xEF\xBB\xBF")

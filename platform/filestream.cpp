@@ -3,20 +3,11 @@
 #include "platform/text.h"
 
 #include <QFile>
-#include <QFileInfo>
-#include <QRandomGenerator>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <stdexcept>
 #include <string>
-#include <system_error>
-
-#ifdef Q_OS_UNIX
-#include <unistd.h>
-#endif
 
 namespace platform {
 
@@ -27,67 +18,9 @@ constexpr qsizetype chunkBytes = 256 * 1024;
 
 } // namespace
 
-ReplacingFile::ReplacingFile(const QString& path) : m_path(path) {}
-
-ReplacingFile::~ReplacingFile()
+AtomicFileStream::AtomicFileStream(const QString& path, AtLink atLink) : m_file(path, atLink)
 {
-    if (m_made)
-        m_file.remove();
-}
-
-bool ReplacingFile::open()
-{
-    const QFileInfo target(m_path);
-    if (target.isDir() && !target.isSymLink()) {
-        m_failure = QString::fromStdString(std::make_error_code(std::errc::is_a_directory).message());
-        return false;
-    }
-    // A new name of its own: the file is made only where nothing is, never through a link.
-    for (int attempt = 0; attempt < 100 && !m_made; ++attempt) {
-        m_file.setFileName(target.absolutePath() + QStringLiteral("/.") + target.fileName()
-                           + QStringLiteral(".%1.new").arg(QRandomGenerator::global()->generate(), 8, 16, QChar(u'0')));
-        m_made = m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered);
-        if (!m_made && !QFileInfo(m_file.fileName()).isSymLink() && !QFileInfo::exists(m_file.fileName()))
-            return false;
-    }
-    // The permissions of the file replaced, not those of a link or of what a link leads to.
-    if (m_made && target.exists() && !target.isSymLink() && !m_file.setPermissions(target.permissions()))
-        return false;
-    return m_made;
-}
-
-bool ReplacingFile::commit()
-{
-    if (!m_made || !m_file.isOpen() || m_file.error() != QFileDevice::NoError)
-        return false;
-#ifdef Q_OS_UNIX
-    // On the disk before it takes the name: a crash never leaves an empty file in place of the old.
-    if (::fsync(m_file.handle()) != 0)
-        return false;
-#endif
-    m_file.close();
-    std::error_code error;
-    std::filesystem::rename(std::filesystem::path(m_file.fileName().toStdU16String()),
-                            std::filesystem::path(m_path.toStdU16String()), error);
-    if (error) {
-        m_failure = QString::fromStdString(error.message());
-        return false;
-    }
-    m_made = false;
-    return true;
-}
-
-QString ReplacingFile::failureReason() const
-{
-    return m_failure.isEmpty() ? writeFailureReason(m_file, m_path) : m_failure;
-}
-
-AtomicFileStream::AtomicFileStream(const QString& path) : m_path(path), m_file(path)
-{
-    // Unbuffered, as writeFileAtomically: a buffered QSaveFile commits a short file when its last
-    // flush fails; the chunks here are large, so writing through costs nothing.
-    errno = 0;   // each call below starts clean, so that a failure reads its own error
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+    if (!m_file.open())
         fail();
     m_buffer.reserve(chunkBytes + chunkBytes / 4);
 }
@@ -101,27 +34,25 @@ void AtomicFileStream::written()
 void AtomicFileStream::commit()
 {
     writeBuffer();
-    errno = 0;
     if (!m_file.commit())
         fail();
 }
 
 void AtomicFileStream::writeBuffer()
 {
-    errno = 0;
-    if (!m_buffer.isEmpty() && m_file.write(m_buffer) != m_buffer.size())
+    if (!m_buffer.isEmpty() && !m_file.write(m_buffer))
         fail();
     m_buffer.resize(0);
 }
 
 void AtomicFileStream::fail()
 {
-    throw FileError(cannotWriteMessage(m_file, m_path));
+    throw FileError(m_file.failureMessage());
 }
 
-OrderedLineFile::OrderedLineFile(const QString& path, qsizetype lineCount, Encode encode, QByteArrayView start,
-                                 QByteArrayView lineEnd)
-    : m_file(path), m_encode(encode), m_lineEnd(lineEnd.toByteArray()), m_count(std::max<qsizetype>(lineCount, 0))
+OrderedLineFile::OrderedLineFile(const QString& path, AtLink atLink, qsizetype lineCount, Encode encode,
+                                 QByteArrayView start, QByteArrayView lineEnd)
+    : m_file(path, atLink), m_encode(encode), m_lineEnd(lineEnd.toByteArray()), m_count(std::max<qsizetype>(lineCount, 0))
 {
     m_file.buffer().append(start);
 }

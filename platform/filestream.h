@@ -5,46 +5,19 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QFile>
-#include <QSaveFile>
 #include <QString>
 #include <QStringView>
 #include <functional>
 #include <vector>
 
+#include "platform/wholefile.h"
+
 namespace platform {
-
-// One of the program's own files written whole: the bytes go to a new file beside path, which is
-// renamed into its place on commit. A symbolic link found at path is replaced by the file, never
-// written through, so that a link planted in the place of one of the program's files cannot carry
-// its writes elsewhere. A file replaced keeps its permissions; a new one gets the usual ones.
-// Without a commit, path stays as it was and the new file is removed.
-class ReplacingFile {
-public:
-    explicit ReplacingFile(const QString& path);
-    ReplacingFile(const ReplacingFile&) = delete;
-    ReplacingFile& operator=(const ReplacingFile&) = delete;
-    ~ReplacingFile();
-
-    // Makes the new file; false when it cannot be made.
-    bool open();
-    // The new file, to write to.
-    QFile& file() { return m_file; }
-    // Puts the written file in the place of path; false when it cannot.
-    bool commit();
-    // Why the file could not be made, written or put in place, as writeFailureReason says it.
-    QString failureReason() const;
-
-private:
-    QString m_path;
-    QFile m_file;
-    bool m_made = false;  // the new file exists and is not yet in place
-    QString m_failure;    // why it could not be put in place, when the new file does not say
-};
 
 class AtomicFileStream {
 public:
-    // Opens a temporary file beside path; throws FileError when it cannot be created.
-    explicit AtomicFileStream(const QString& path);
+    // Opens a new file beside path (see WholeFile); throws FileError when it cannot be created.
+    AtomicFileStream(const QString& path, AtLink atLink);
     AtomicFileStream(const AtomicFileStream&) = delete;
     AtomicFileStream& operator=(const AtomicFileStream&) = delete;
 
@@ -60,8 +33,7 @@ private:
     void writeBuffer();
     [[noreturn]] void fail();
 
-    QString m_path;
-    QSaveFile m_file;
+    WholeFile m_file;
     QByteArray m_buffer;
 };
 
@@ -75,8 +47,8 @@ public:
     // A file of lineCount lines, each ended by a line feed (or by lineEnd: a list keeps the line
     // ends it was read with), after the bytes of `start` (a byte-order mark). Throws FileError when
     // the file cannot be created.
-    OrderedLineFile(const QString& path, qsizetype lineCount, Encode encode, QByteArrayView start = {},
-                    QByteArrayView lineEnd = "\n");
+    OrderedLineFile(const QString& path, AtLink atLink, qsizetype lineCount, Encode encode,
+                    QByteArrayView start = {}, QByteArrayView lineEnd = "\n");
     // Line `number` (0-based, below lineCount, each handed over once).
     void put(qsizetype number, QStringView line);
     // The same for a line already in the file's encoding, which is taken as it is.

@@ -1,12 +1,11 @@
 #include "platform/text.h"
 
-#include "platform/filestream.h"
+#include "platform/wholefile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 #include <QStorageInfo>
 #include <QStringEncoder>
 #include <QStringList>
@@ -383,32 +382,9 @@ QString cannotWriteMessage(const QFileDevice& file, const QString& path)
     return QStringLiteral("Cannot write file \"%1\". %2").arg(path, writeFailureReason(file, path));
 }
 
-namespace {
-
-// One of the program's own files written whole: the settings, the zone chart, a backup. A symbolic
-// link at path is replaced, never written through (a mailing list, written by writeFileAtomically,
-// is written in place, where its link leads). permissions: those the new file gets before anything
-// is written to it; none keeps the default (those of the file replaced, or the usual ones for a new
-// file).
-void replaceAtomically(const QString& path, const QByteArray& bytes, QFileDevice::Permissions permissions)
-{
-    ReplacingFile file(path);
-    errno = 0;   // what writeFailureReason reads is this write's error, never an older one
-    if (!file.open() || (permissions != QFileDevice::Permissions() && !file.file().setPermissions(permissions))
-        || file.file().write(bytes) != bytes.size() || !file.commit())
-        throw FileError(QStringLiteral("Cannot write file \"%1\". %2").arg(path, file.failureReason()));
-}
-
-} // namespace
-
 void writeFileAtomically(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile file(path);
-    // Unbuffered: a buffered QSaveFile commits a short file when its last flush fails (a full
-    // disk, a file size limit); written through, the short write is seen and the old file stays.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size()
-        || !file.commit())
-        throw FileError(cannotWriteMessage(file, path));
+    writeWholeFile(path, bytes, AtLink::follow);
 }
 
 static QByteArray textLinesBytes(const QStringList& lines)
@@ -427,24 +403,30 @@ static QByteArray textLinesBytes(const QStringList& lines)
 
 void writeTextLines(const QString& path, const QStringList& lines)
 {
-    replaceAtomically(path, textLinesBytes(lines), {});
+    writeWholeFile(path, textLinesBytes(lines), AtLink::replace);
 }
 
 void writePrivateTextLines(const QString& path, const QStringList& lines)
 {
-    replaceAtomically(path, textLinesBytes(lines), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    writeWholeFile(path, textLinesBytes(lines), AtLink::replace, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
-void writeChangedTextLines(const QString& path, const QStringList& lines)
+void writeChangedTextLines(const QString& path, const QStringList& lines, QFileDevice::Permissions permissions)
 {
     const QByteArray bytes = textLinesBytes(lines);
     QFile file(path);
-    // Only a file of the same size is read to compare; a link is replaced whatever it leads to.
-    if (!QFileInfo(path).isSymLink() && file.open(QIODevice::ReadOnly) && file.size() == bytes.size()
-        && file.readAll() == bytes)
+    // Only a file of the same size is read to compare; a link is replaced whatever it leads to, and
+    // a file others may read that should be private is written again, private.
+    const QFileInfo info(path);
+    // The bits of the file's owner, group and others (the "user" bits say what this program may do).
+    const auto mode = [](QFileDevice::Permissions p) {
+        return p & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+    };
+    if (!info.isSymLink() && (permissions == QFileDevice::Permissions() || mode(info.permissions()) == mode(permissions))
+        && file.open(QIODevice::ReadOnly) && file.size() == bytes.size() && file.readAll() == bytes)
         return;
     file.close();
-    replaceAtomically(path, bytes, {});
+    writeWholeFile(path, bytes, AtLink::replace, permissions);
 }
 
 } // namespace platform

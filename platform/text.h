@@ -1,6 +1,7 @@
 #pragma once
 // Small text and number helpers that every subsystem relies on.
 #include <QByteArray>
+#include <QFileDevice>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -8,7 +9,6 @@
 #include <stdexcept>
 #include <system_error>
 
-class QFileDevice;
 
 namespace platform {
 
@@ -84,7 +84,10 @@ void writeTextLines(const QString& path, const QStringList& lines);
 void writePrivateTextLines(const QString& path, const QStringList& lines);
 // The same, but a file that holds these lines already is left as it is: it is neither rewritten nor
 // flushed to the disk again. Throws FileError when the file must be written and cannot be.
-void writeChangedTextLines(const QString& path, const QStringList& lines);
+// permissions, when given, are those the file has (a file that holds a password: its owner's
+// alone); a file that holds the lines with other permissions is written again.
+void writeChangedTextLines(const QString& path, const QStringList& lines,
+                           QFileDevice::Permissions permissions = {});
 // Why a file being written at path could not be written, called at once after the call that
 // failed: diskFullReason() when the system said so (no space, or the user's disk quota used up:
 // errno as the failed call left it, or the device's error) or when the disk has no room left (a
@@ -97,7 +100,9 @@ QString writeFailureReason(const std::error_code& error, const QString& path);
 QString diskFullReason();
 // "Cannot write file "<path>". <reason>": the message of a FileError for such a write.
 QString cannotWriteMessage(const QFileDevice& file, const QString& path);
-// Writes bytes whole and atomically; throws FileError on failure.
+// Writes bytes whole and atomically to one of the user's files (a list, an answer file beside
+// it): a link at path is followed, the file it leads to replaced (see WholeFile). Throws FileError
+// on failure.
 void writeFileAtomically(const QString& path, const QByteArray& bytes);
 
 // True when every byte is below 0x80: such bytes read as the same text in UTF-8, Windows-1252 and

@@ -11,6 +11,7 @@
 #include "presort/jobfiles.h"
 #include "platform/prompts.h"
 #include "platform/text.h"
+#include "platform/wholefile.h"
 
 #include <QFile>
 #include <charconv>
@@ -227,8 +228,9 @@ void saveTables(jobdata::Mailing& mailing, jobdata::Settings& settings)
     }
 
     const QString transaction = createSSFTransactionNumber(mailing);
-    platform::writeFileAtomically(sortResultsPath(mailing),
-                                  sortResultsFile(mailing, settings, transaction, pieceSerial, bagSerial));
+    platform::writeWholeFile(sortResultsPath(mailing),
+                             sortResultsFile(mailing, settings, transaction, pieceSerial, bagSerial),
+                             platform::AtLink::replace);
 
     jobdata::mailtype::nextSerial.set(settings, pieceSerial);
     mailing.firstPieceSerial = firstPiece;

@@ -5,6 +5,7 @@
 #include "platform/folders.h"
 #include "platform/prompts.h"
 #include "platform/text.h"
+#include "platform/wholefile.h"
 
 #include <QByteArrayView>
 #include <QFile>
@@ -115,7 +116,7 @@ bool installzonefile(const QString& fileName)
         copy = userLines.isEmpty() || userLines.at(0) != defaultLines.value(0);
     }
     if (copy)
-        platform::writeFileAtomically(userPath, defaultBytes);
+        platform::writeWholeFile(userPath, defaultBytes, platform::AtLink::replace);
     return copy;
 }
 

@@ -16,6 +16,7 @@
 #include "platform/clock.h"
 #include "platform/folders.h"
 #include "platform/text.h"
+#include "platform/wholefile.h"
 #include "presort/jobfiles.h"
 #include "presort/referencetables.h"
 #include "presort/sortresults.h"
@@ -24,7 +25,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <functional>
 #include <algorithm>
 #include <array>
@@ -705,7 +705,12 @@ QString unsentManifestKeptPath(const QString& pendingPath)
     const QString start = QFileInfo(pendingPath).absolutePath() + QStringLiteral("/ssfFile_") + dated
                           + QStringLiteral("_unsent");
     QString kept = start + QStringLiteral(".manifest");
-    for (int n = 2; QFileInfo::exists(kept); ++n)
+    // A name is taken by anything there, a link that leads nowhere too.
+    const auto taken = [](const QString& name) {
+        const QFileInfo info(name);
+        return info.exists() || info.isSymLink();
+    };
+    for (int n = 2; taken(kept); ++n)
         kept = start + u'_' + QString::number(n) + QStringLiteral(".manifest");
     return kept;
 }
@@ -1023,24 +1028,16 @@ void createSsfFile(jobdata::Mailing& mailing, jobdata::Context& context)
     // Written beside the pending manifest and put in its place only when whole: a failure on the
     // way leaves the previous file as it was.
     const QString path = pendingManifestPath(mailing);
-    QSaveFile file(path);
-    const auto failed = [&file, &path] {
-        return platform::FileError(platform::cannotWriteMessage(file, path));
-    };
-    // Each call starts with no error, so that a failure reads its own (a full disk is told as such).
-    errno = 0;
-    if (!file.open(QIODevice::WriteOnly))
-        throw failed();
+    platform::WholeFile file(path, platform::AtLink::replace);
+    if (!file.open())
+        throw platform::FileError(file.failureMessage());
     const LabelLines lines = [&mailing](const auto& take) { labels::forEachLabelLine(mailing, take); };
-    writeManifest(mailing, context, nonEmpty, lines, [&](QByteArrayView bytes) {
-        errno = 0;
-        if (file.write(bytes.data(), bytes.size()) != bytes.size())
-            throw failed();
+    writeManifest(mailing, context, nonEmpty, lines, [&file](QByteArrayView bytes) {
+        if (!file.write(bytes))
+            throw platform::FileError(file.failureMessage());
     });
-    // A buffered QSaveFile commits a short file when its last flush fails: flush first and look.
-    errno = 0;
-    if (!file.flush() || !file.commit())
-        throw failed();
+    if (!file.commit())
+        throw platform::FileError(file.failureMessage());
 }
 
 } // namespace shipping

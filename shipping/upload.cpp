@@ -12,6 +12,7 @@
 #include "platform/prompts.h"
 #include "platform/text.h"
 #include "platform/webpages.h"
+#include "platform/wholefile.h"
 #include "shipping/manifest.h"
 
 #include <QCheckBox>
@@ -149,7 +150,8 @@ QString writeDatedCopy(const jobdata::Mailing& mailing, const QDate& date, const
     header = fixedinsert(twoDigits(time.hour()) + twoDigits(time.minute()) + QStringLiteral("00"), header, 46, 51);
     const QString name = QStringLiteral("ssf_") + platform::charsFromTo(header, 78, 89) + QStringLiteral(".manifest");
     bytes = platform::toWindows1252(header) + (end < 0 ? QByteArray("\n") : bytes.mid(end));
-    platform::writeFileAtomically(platform::folders().supportFolder + name, bytes);
+    // One of the program's own files: a link planted at its name is replaced, never written through.
+    platform::writeWholeFile(platform::folders().supportFolder + name, bytes, platform::AtLink::replace);
     return name;
 }
 

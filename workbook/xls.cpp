@@ -5,7 +5,8 @@
 // compound file's other streams kept; a new workbook is written as a BIFF8 file from its cells.
 
 #include "workbook/xlsrecords.h"
-#include <QSaveFile>
+#include "platform/wholefile.h"
+
 #include <algorithm>
 #include <cstring>
 #include <gsf/gsf-infile-msole.h>
@@ -172,14 +173,10 @@ void saveXls(Workbook::Book& book)
     }
     const char* bytes = reinterpret_cast<const char*>(gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(memory.get())));
     const qint64 size = qint64(gsf_output_size(memory.get()));
-    QSaveFile file(book.path);
-    // Unbuffered: a buffered QSaveFile commits a short file when its last flush fails.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes, size) != size
-        || !file.commit()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        throw Error(QStringLiteral("The workbook %1 could not be saved: %2.").arg(fileNameOf(book.path), reason));
-    }
+    // The user's workbook: where a link leads, the file it leads to is replaced.
+    platform::WholeFile file(book.path, platform::AtLink::follow);
+    if (!file.open() || !file.write(QByteArrayView(bytes, size)) || !file.commit())
+        throw Error(file.failureMessage());
     // A workbook read from a file goes on being saved from the stream as read, with every change
     // since; a new one was written whole.
     if (!kept) {

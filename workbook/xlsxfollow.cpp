@@ -12,7 +12,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
-#include <QSaveFile>
 #include <QUrl>
 #include <QXmlStreamReader>
 #include <charconv>

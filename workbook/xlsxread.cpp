@@ -11,7 +11,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
-#include <QSaveFile>
 #include <QUrl>
 #include <QXmlStreamReader>
 #include <charconv>

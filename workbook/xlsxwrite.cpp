@@ -6,15 +6,16 @@
 #include "workbook/model.h"
 #include "workbook/package.h"
 #include "workbook/xmlscan.h"
+#include "platform/wholefile.h"
 
 #include <QDate>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
-#include <QSaveFile>
 #include <QUrl>
 #include <QXmlStreamReader>
+#include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <map>
@@ -569,18 +570,25 @@ private:
 
     void writeFile(const std::map<std::int64_t, const PartPacker*>& replaced)
     {
-        QSaveFile file(m_book.path);
-        // Unbuffered: a buffered QSaveFile commits a short file when its last flush fails.
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-            throw Error(QStringLiteral("The workbook %1 could not be saved: %2.").arg(m_fileName, file.errorString()));
+        // The user's workbook: where a link leads, the file it leads to is replaced.
+        platform::WholeFile file(m_book.path, platform::AtLink::follow);
+        if (!file.open())
+            throw Error(file.failureMessage());
         try {
-            writePackage(m_book.archive, replaced, file);
+            writePackage(m_book.archive, replaced, file.file());
         } catch (const Error& e) {
-            file.cancelWriting();
+            // A file that took no more bytes (the package writer then says what the file said, which
+            // is nothing when a write was cut short) says why; a package that could not be made,
+            // its own.
+            const int error = errno;   // the system's error of a write cut short, read before any other call
+            if (file.file().error() != QFileDevice::NoError || QString::fromUtf8(e.what()) == file.file().errorString()) {
+                file.writeFailed(error);
+                throw Error(file.failureMessage());
+            }
             throw Error(QStringLiteral("The workbook %1 could not be saved: %2.").arg(m_fileName, QString::fromUtf8(e.what())));
         }
         if (!file.commit())
-            throw Error(QStringLiteral("The workbook %1 could not be saved: %2.").arg(m_fileName, file.errorString()));
+            throw Error(file.failureMessage());
     }
 
     // The package now read is the one just written.

@@ -1,5 +1,6 @@
 // The program on a disk that is full: the messages say so and name the file or folder, whichever
 // way the disk runs out (no byte left, room for part of a file, no file left to make).
+#include "exceltest.h"
 #include "programhome.h"
 
 #include <QDir>
@@ -121,4 +122,78 @@ TEST(FullDisk, AFullSupportFolderIsNamedAsTheReasonTheListCouldNotBeKept)
         << done.log.toStdString();
     EXPECT_FALSE(done.log.contains(QStringLiteral("Input/output error"))) << done.log.toStdString();
     EXPECT_EQ(testsupport::readFile(list), bytes);
+}
+
+// A workbook list on a full disk fails its job as a text list does: the message names the full disk
+// (not another application), no tracking serial is spent and no manifest is written.
+TEST(FullDisk, AWorkbookThatCannotBeSavedOnAFullDiskFailsTheJob)
+{
+    static const QString script = QStringLiteral(R"PY(
+import sys
+path = sys.argv[1]
+rows = [["NAME", "ADDRESS", "CITY", "STATE", "ZIP"]]
+rows += [["NAME %d" % i, "%d MAIN ST" % (100 + i), "HOUSTON", "TX", ["77002", "77005", "77019"][i % 3]] for i in range(8)]
+if path.endswith(".xlsx"):
+    import openpyxl
+    wb = openpyxl.Workbook()
+    ws = wb.active
+    ws.title = "Mailing"
+    for row in rows:
+        ws.append(row)
+else:
+    import xlwt
+    wb = xlwt.Workbook()
+    ws = wb.add_sheet("Mailing")
+    for r, row in enumerate(rows):
+        for c, value in enumerate(row):
+            ws.write(r, c, value)
+wb.save(path)
+)PY");
+    for (const char* name : {"list.xlsx", "list.xls"}) {
+        SCOPED_TRACE(name);
+        e2e::ProgramHome program;
+        program.houstonMailing();
+        const QString list = program.documents() + QLatin1String(name);
+        workbooktest::python(script, {list});
+        const QString mailtype = program.support() + QStringLiteral("tables/mailtype.dat");
+        const QByteArray serialBefore = testsupport::readFile(mailtype).split('\n').value(9);
+        QProcess environment;
+        program.prepare(environment, {});
+
+        const Finished done = runWithFolderOnSmallDisk(environment.processEnvironment(), program.documents().chopped(1),
+                                                       QStringLiteral("size=1m"), 0, {list, QStringLiteral("NOWARN")});
+        if (!done.ran)
+            GTEST_SKIP() << "no file system of a chosen size can be made here";
+        EXPECT_EQ(done.exitCode, 1);
+        EXPECT_TRUE(done.log.contains(QStringLiteral("\tSorry, Zelmoro could not save the sorting information in the file %1,"
+                                                     " so the file is as it was and the mailing was not prepared.\\n\\n"
+                                                     "Cannot write file \"%2\". %3\\n\\n")
+                                          .arg(QLatin1String(name), list, diskFull)))
+            << done.log.toStdString();
+        EXPECT_EQ(testsupport::readFile(mailtype).split('\n').value(9), serialBefore) << "the job's serials were spent";
+        EXPECT_FALSE(QFile::exists(program.support() + QStringLiteral("ssfFile.manifest")));
+        EXPECT_FALSE(QFile::exists(program.support() + QStringLiteral("z$labels")));
+    }
+}
+
+// A support folder whose disk is full is said to be that, not a folder that cannot be written.
+TEST(FullDisk, AFullSupportFolderIsCalledFull)
+{
+    e2e::ProgramHome program;
+    program.houstonMailing();
+    const QString list = program.documents() + QStringLiteral("mailing.csv");
+    testsupport::writeFile(list, "NAME,ADDRESS,CITY,STATE,ZIP\nANN,1 MAIN ST,HOUSTON,TX,77002\n");
+    const QByteArray before = testsupport::readFile(list);
+    QProcess environment;
+    program.prepare(environment, {});
+    const Finished done = runWithFolderOnSmallDisk(environment.processEnvironment(), program.support().chopped(1),
+                                                   QStringLiteral("size=8m"), 0, {list, QStringLiteral("NOWARN")});
+    if (!done.ran)
+        GTEST_SKIP() << "no file system of a chosen size can be made here";
+    EXPECT_EQ(done.exitCode, 1);
+    EXPECT_TRUE(done.log.contains(QStringLiteral("\tSorry, Zelmoro cannot write in the folder \"%1job\", so this job was not"
+                                                 " started.\\n\\n%2\tOK\n")
+                                      .arg(program.support(), diskFull)))
+        << done.log.toStdString();
+    EXPECT_EQ(testsupport::readFile(list), before);
 }

@@ -3,6 +3,7 @@
 // their last field differently, a list whose last line has no line break, and the messages of lists
 // that cannot be read as they are.
 #include "dbasetables.h"
+#include "exceltest.h"
 #include "programhome.h"
 #include "workbook/workbooktest.h"
 
@@ -190,6 +191,33 @@ if len(sys.argv) > 3 and sys.argv[3] == "first":
             out.writestr(n, b)
 )PY");
 
+// A workbook (.xlsx or .xls by its extension) of a comma list's rows, written by the independent
+// Python writers.
+void writeWorkbookOfCommaList(const QString& path, const QByteArray& list)
+{
+    static const QString script = QStringLiteral(R"PY(
+import sys
+path, text = sys.argv[1], sys.argv[2]
+rows = [line.split(",") for line in text.splitlines()]
+if path.endswith(".xlsx"):
+    import openpyxl
+    wb = openpyxl.Workbook()
+    ws = wb.active
+    ws.title = "Mailing"
+    for row in rows:
+        ws.append(row)
+else:
+    import xlwt
+    wb = xlwt.Workbook()
+    ws = wb.add_sheet("Mailing")
+    for r, row in enumerate(rows):
+        for c, value in enumerate(row):
+            ws.write(r, c, value)
+wb.save(path)
+)PY");
+    workbooktest::python(script, {path, QString::fromLatin1(list)});
+}
+
 // The records of a table in reverse order, as a program that sorts the table leaves it.
 QByteArray reversedRecords(const QByteArray& table)
 {
@@ -321,16 +349,19 @@ bool runOnReadOnlyDocuments(e2e::ProgramHome& program, const QString& list, JobR
 } // namespace
 
 // A list on a disk that takes no writes: the job says the list could not be written and is as it
-// was (not that it could not be put back), and its serials are not spent.
+// was (not that it could not be put back), and its serials are not spent. A workbook is no
+// exception: its job fails as well, never reported as prepared.
 TEST_F(ListWriteBack, AListThatCannotBeWrittenIsNamedAsItWasAndSpendsNoSerials)
 {
     if (!dbasetables::dbfreadInstalled())
         GTEST_SKIP() << "python3-dbfread is not installed";
-    for (const char* name : {"list.csv", "list.dbf"}) {
+    for (const char* name : {"list.csv", "list.dbf", "list.xlsx", "list.xls"}) {
         SCOPED_TRACE(name);
         const QString list = program.documents() + QLatin1String(name);
         if (list.endsWith(QStringLiteral(".dbf")))
             writeHoustonTable(list, 8);
+        else if (list.endsWith(QStringLiteral(".xlsx")) || list.endsWith(QStringLiteral(".xls")))
+            writeWorkbookOfCommaList(list, commaList(8));
         else
             testsupport::writeFile(list, commaList(8));
         const QByteArray before = testsupport::readFile(list);
@@ -520,4 +551,27 @@ TEST_F(ListWriteBack, ADBaseFieldTooNarrowIsTheOnlyThingSaid)
                   " TRACKING in your database program, or give the tracking numbers a field of their own, and prepare"
                   " the list again.\tOK")});
     EXPECT_EQ(testsupport::readFile(list), before);
+}
+
+// A dBase table without sequence, sack, bundle or tracking fields gets nothing written into it: the
+// job is prepared, the table left as it was, and the summary does not name it as written.
+TEST_F(ListWriteBack, ATableLeftAsItWasIsNotNamedAsWritten)
+{
+    if (!dbasetables::dbfreadInstalled())
+        GTEST_SKIP() << "python3-dbfread is not installed";
+    const QString list = program.documents() + QStringLiteral("plain.dbf");
+    std::vector<dbasetables::Record> records;
+    for (int i = 0; i < 6; ++i)
+        records.push_back({{QStringLiteral("NAME %1").arg(i + 1), QStringLiteral("%1 MAIN ST").arg(100 + i),
+                            QStringLiteral("HOUSTON"), QStringLiteral("TX"), QLatin1String(houstonZips[i % 6])}});
+    dbasetables::writeTable(list, {{"NAME", 'C', 20}, {"ADDRESS", 'C', 20}, {"CITY", 'C', 15}, {"STATE", 'C', 2},
+                                   {"ZIP", 'C', 10}},
+                            records);
+    const QByteArray before = testsupport::readFile(list);
+    const JobRun run = runJob(program, list);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString() << run.log.toStdString();
+    EXPECT_EQ(testsupport::readFile(list), before);
+    EXPECT_TRUE(run.out.contains(QStringLiteral("  written list:     not written\n"))) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("  label data:       ") + program.support() + QStringLiteral("z$labels\n")))
+        << run.out.toStdString();
 }

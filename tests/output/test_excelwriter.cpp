@@ -178,29 +178,38 @@ TEST_P(ExcelWriter, AFailedSaveSaysSoAndLeavesTheFileAsItWas)
     austinAndDallasJob();
     const QByteArray before = testsupport::readFile(path);
 
-    // The file system refuses every file larger than a small one: the workbook cannot be saved,
-    // while the label data file still can.
+    // The file system refuses every file larger than a small one: the workbook cannot be saved.
     rlimit old{};
     getrlimit(RLIMIT_FSIZE, &old);
     const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     rlimit small{3000, old.rlim_max};
     setrlimit(RLIMIT_FSIZE, &small);
-    const bool printNow = outFile().printNow;
+    QString message;
+    try {
+        outFile();
+    } catch (const listio::ListReadError& e) {
+        message = QString::fromUtf8(e.what());
+    }
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
 
-    EXPECT_FALSE(printNow);
-    EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("Sorry, Zelmoro could not save the sorting information in the"
-                                                       " file mailing.")
-                                        + QLatin1String(GetParam())
-                                        + QStringLiteral(". It may be open in another application, locked or marked"
-                                                         " read-only. You may correct the problem and re-sort the"
-                                                         " file.")});
+    // The job fails as a text list's does: the file as it was, nothing asked, no label data kept.
+    const QString fileName = QStringLiteral("mailing.") + QLatin1String(GetParam());
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Sorry, Zelmoro could not save the sorting information in the file ")
+                                   + fileName
+                                   + QStringLiteral(", so the file is as it was and the mailing was not prepared.\r\r"
+                                                    "Cannot write file \"")
+                                   + path + QStringLiteral("\". ")))
+        << message.toStdString();
+    EXPECT_TRUE(message.endsWith(QStringLiteral("\r\rThe file may be open in another application, locked or marked"
+                                                " read-only, or its disk may be full. You may correct the problem and"
+                                                " re-sort the file.")))
+        << message.toStdString();
+    EXPECT_EQ(shownTexts(), QStringList{});
     EXPECT_EQ(testsupport::readFile(path), before);
     EXPECT_EQ(QDir(platform::folders().listFolder).entryList(QDir::Files),
               QStringList{QFileInfo(path).fileName()});
-    // The labels can be printed later: the label data file holds them.
-    EXPECT_EQ(labelNamesAndTracking().at(0), "ANN LEE 420787011234" + tracking(1));
+    EXPECT_FALSE(QFile::exists(labels::labelFilePath(mailing)));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothFormats, ExcelWriter, ::testing::Values("xlsx", "xls"));

@@ -93,9 +93,9 @@ TEST(OwnFiles, AnOwnFileNotCommittedOrCutShortLeavesTheOldOneAndNothingBesideIt)
     const QString path = dir.filePath(QStringLiteral("Z$Sort1.txt"));
     testsupport::writeFile(path, "old\n");
     {
-        platform::ReplacingFile file(path);
+        platform::WholeFile file(path, platform::AtLink::replace);
         ASSERT_TRUE(file.open());
-        ASSERT_EQ(file.file().write("half of it"), 10);
+        ASSERT_TRUE(file.write("half of it"));
     }
     EXPECT_EQ(testsupport::readFile(path), QByteArray("old\n"));
     EXPECT_EQ(everyFileIn(dir.path()), QStringList{QStringLiteral("Z$Sort1.txt")});

@@ -134,7 +134,7 @@ TEST(Text, OrderedLineFileTakesLinesAsTextOrAsBytesInAnyOrder)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("lines.txt"));
-    OrderedLineFile file(path, 7, appendWindows1252);
+    OrderedLineFile file(path, AtLink::replace, 7, appendWindows1252);
     file.put(0, QStringLiteral("head"));
     file.put(3, QByteArrayView("JOS\xC9 \x93" "early\x94"));   // waits for lines 1 and 2
     file.put(6, QByteArrayView("end"));

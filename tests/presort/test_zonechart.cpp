@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <functional>
 #include <optional>
 #include <gtest/gtest.h>
@@ -128,6 +129,21 @@ TEST_F(ZoneChartTest, TheDefaultChartReplacesAUserCopyThatIsMissingEmptyOrOfAnot
         EXPECT_EQ(presort::installzonefile(QStringLiteral("zonechrt.dat")), c.copied);
         EXPECT_EQ(readFile(userChart()), c.copied ? defaultBytes : *c.userCopy);
     }
+}
+
+// The user's zone chart is one of the program's own files: a link planted in its place, leading to a
+// chart of another origin, is replaced by the default chart and the file it leads to is left alone.
+TEST_F(ZoneChartTest, ALinkInThePlaceOfTheUserChartIsReplacedNeverWrittenThrough)
+{
+    const QString elsewhere = home.path() + QStringLiteral("/elsewhere.dat");
+    const QByteArray other = fileBytes(chartFor("005", patternZone, "20190101"));
+    writeFile(elsewhere, other);
+    QFile::remove(userChart());
+    ASSERT_TRUE(QFile::link(elsewhere, userChart()));
+    EXPECT_TRUE(presort::installzonefile(QStringLiteral("zonechrt.dat")));
+    EXPECT_FALSE(QFileInfo(userChart()).isSymLink());
+    EXPECT_EQ(readFile(userChart()), readFile(defaultChart()));
+    EXPECT_EQ(readFile(elsewhere), other);
 }
 
 TEST_F(ZoneChartTest, WithoutADefaultChartNothingIsInstalled)

@@ -483,7 +483,8 @@ TEST_F(Xls, SavingRefusesMoreRowsThanTheFormatHoldsAndAFailedSaveKeepsTheFile)
     }
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
-    EXPECT_TRUE(message.startsWith(QStringLiteral("The workbook mailing.xls could not be saved: "))) << message.toStdString();
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Cannot write file \"") + path + QStringLiteral("\". ")))
+        << message.toStdString();
     EXPECT_EQ(readAll(path), before);
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("mailing.xls")});
     book.save();

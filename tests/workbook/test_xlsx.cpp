@@ -228,7 +228,8 @@ TEST_F(Xlsx, AFailedSaveLeavesTheFileAsItWasAndTheWorkbookUsable)
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
 
-    EXPECT_TRUE(message.startsWith(QStringLiteral("The workbook mailing.xlsx could not be saved: "))) << message.toStdString();
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Cannot write file \"") + path + QStringLiteral("\". ")))
+        << message.toStdString();
     EXPECT_EQ(readAll(path), before);
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("mailing.xlsx")})
         << "no temporary file is left behind";
