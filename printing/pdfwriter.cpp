@@ -230,6 +230,12 @@ struct PdfWriter::Font {
     };
     QHash<quint32, Drawn> drawn;
     QRawFont sized;                       // the font at 1000 pixels: its outlines and advances
+    double sizedScale = 1;                // thousandths of the font's size per unit of sized
+    // Qt's stand-in for characters that no installed font covers: a face of its own with no name,
+    // tables or outlines, which draws every glyph as a filled box as wide as its em, its size in
+    // device units. Its glyphs are drawn as those boxes.
+    bool boxes = false;
+    double em = 0;
     mutable QHash<quint32, double> advances;
     struct Part {
         int resource;
@@ -259,7 +265,7 @@ double PdfWriter::Font::width(quint32 glyph) const
     if (known != advances.constEnd())
         return *known;
     const QList<QPointF> measured = sized.advancesForGlyphIndexes(QList<quint32>{glyph});
-    const double advance = measured.isEmpty() ? 0 : std::round(measured.first().x() * 100) / 100;
+    const double advance = measured.isEmpty() ? 0 : std::round(measured.first().x() * sizedScale * 100) / 100;
     advances.insert(glyph, advance);
     return advance;
 }
@@ -331,12 +337,26 @@ QHash<quint32, char32_t> charactersOfGlyphs(const QByteArray& cmap)
 
 } // namespace
 
+namespace {
+
+// Whether a font of a laid-out text is Qt's stand-in for characters no installed font covers. That
+// face has no name (asking for it ends the program), no tables and no size of its own: a font
+// that has a face always has a size.
+bool isBoxFace(const QRawFont& raw)
+{
+    return raw.pixelSize() < 0;
+}
+
+} // namespace
+
 PdfWriter::Font& PdfWriter::fontOf(const QRawFont& raw)
 {
     // Every text of a document asks for its fonts: the font at its size is known at once, and a
     // face met at another size is the font already made for it.
     if (Font* known = m_fontsByRaw.value(raw))
         return *known;
+    if (isBoxFace(raw))
+        return boxFontOf(raw);
     const QString key = raw.familyName() + u'\n' + raw.styleName() + u'\n' + QString::number(raw.weight())
                         + u'\n' + QString::number(int(raw.style()));
     if (Font* known = m_fontsByName.value(key)) {
@@ -370,6 +390,32 @@ PdfWriter::Font& PdfWriter::fontOf(const QRawFont& raw)
         font->sized.setPixelSize(1000);
     }
     font->characters = charactersOfGlyphs(raw.fontTable("cmap"));
+    Font* made = font.get();
+    m_fonts.push_back(std::move(font));
+    m_fontsByName.insert(key, made);
+    m_fontsByRaw.insert(raw, made);
+    return *made;
+}
+
+// The stand-in face's boxes at one em: one font for each size the document draws them at, since
+// the box keeps a margin of whole device units.
+PdfWriter::Font& PdfWriter::boxFontOf(const QRawFont& raw)
+{
+    // Its em is its size in device units, the advance of each of its boxes.
+    const QList<QPointF> advance = raw.advancesForGlyphIndexes(QList<quint32>{1});
+    const double em = std::max<double>(raw.unitsPerEm() > 0 ? raw.unitsPerEm() : advance.value(0).x(), 1);
+    const QString key = QStringLiteral("\nboxes\n") + QString::number(em);
+    if (Font* known = m_fontsByName.value(key)) {
+        m_fontsByRaw.insert(raw, known);
+        return *known;
+    }
+    auto font = std::make_unique<Font>();
+    font->raw = raw;
+    font->name = "Boxes";
+    font->boxes = true;
+    font->em = em;
+    font->sized = raw;
+    font->sizedScale = 1000 / em;
     Font* made = font.get();
     m_fonts.push_back(std::move(font));
     m_fontsByName.insert(key, made);
@@ -731,7 +777,7 @@ PdfText PdfWriter::encodeText(const QTextLine& line, const QString& text)
         if (glyphs.isEmpty() || positions.size() != glyphs.size())
             continue;
         Font& font = fontOf(raw);
-        const double size = raw.pixelSize();
+        const double size = font.boxes ? font.em : raw.pixelSize();
 
         // A glyph that no character of the font's map stands for (a substituted form) makes the
         // whole text carry its characters beside the glyphs, for those who copy or search it.
@@ -901,6 +947,22 @@ void PdfWriter::writeFont(Font& font)
         writeDrawnFont(font);
 }
 
+namespace {
+
+// The box the stand-in face draws for a glyph at an em of em device units, in thousandths of the
+// em, the y axis down as in a glyph's outline: square, three device units short of the em, its
+// left edge at the pen and its bottom three units above the baseline.
+QPainterPath boxOf(double em)
+{
+    const double unit = 1000 / em;
+    const double side = std::max(em - 3, 0.0) * unit;
+    QPainterPath box;
+    box.addRect(QRectF(0, -1000, side, side));
+    return box;
+}
+
+} // namespace
+
 // A font of other outlines: its glyphs drawn as Type 3 fonts of 256 glyphs each.
 void PdfWriter::writeDrawnFont(Font& font)
 {
@@ -913,7 +975,7 @@ void PdfWriter::writeDrawnFont(Font& font)
         for (size_t code = 0; code < part.glyphs.size(); ++code) {
             const quint32 glyph = part.glyphs[code];
             const double width = font.width(glyph);
-            const QPainterPath path = sized.pathForGlyph(glyph);
+            const QPainterPath path = font.boxes ? boxOf(font.em) : sized.pathForGlyph(glyph);
             // The glyph's box in the font's units, the y axis turned up.
             const QRectF box = path.boundingRect();
             bounds = bounds.united(QRectF(box.left(), -box.bottom(), box.width(), box.height()));
