@@ -1,6 +1,7 @@
 // The PDF writer on its own: its numbers as readers parse them, and a file that cannot be written
 // whole reported as failed.
 #include "printing/pdfwriter.h"
+#include "testsupport.h"
 
 #include <QFileInfo>
 #include <QImage>
@@ -8,11 +9,15 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QProcess>
+#include <QRawFont>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTextLayout>
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 
 using printing::PdfBytes;
 using printing::PdfWriter;
@@ -173,7 +178,7 @@ TEST(PdfWriterText, ScriptsNoFontCoversAreDrawnAsQtsEngineDrawsThem)
         QStringList read = QString::fromUtf8(runTool(QStringLiteral("pdftotext"), {ours, QStringLiteral("-")}))
                                .split(u'\n', Qt::SkipEmptyParts);
         read.removeAll(QStringLiteral("\f"));
-        EXPECT_EQ(read, texts);
+        EXPECT_EQ(read.join(u'\n').toStdString(), texts.join(u'\n').toStdString());
 
         // The same picture: each inked pixel of either has an inked pixel of the other beside it
         // (the edges of letters and boxes may fall a pixel apart), and the boxes are there.
@@ -198,5 +203,116 @@ TEST(PdfWriterText, ScriptsNoFontCoversAreDrawnAsQtsEngineDrawsThem)
         }
         EXPECT_GT(inked, 200);
         EXPECT_EQ(differing, 0) << differing << " of " << inked << " inked pixels differ";
+    }
+}
+
+namespace {
+
+// What a strict reader checks first: the file ends with a cross-reference table where its last
+// lines say, and every object of the table begins at the byte it names. Empty when so, or else
+// what is wrong.
+QString structureFaults(const QByteArray& file)
+{
+    const qsizetype tail = file.lastIndexOf("startxref\n");
+    if (tail < 0 || !file.endsWith("%%EOF\n"))
+        return QStringLiteral("no startxref and end of file marker at the end");
+    const qsizetype xref = file.mid(tail + 10).split('\n').value(0).toLongLong();
+    if (file.mid(xref, 5) != "xref\n")
+        return QStringLiteral("startxref %1 is not where the cross-reference table begins").arg(xref);
+    const QList<QByteArray> lines = file.mid(xref, tail - xref).split('\n');
+    const int count = lines.value(1).split(' ').value(1).toInt();
+    if (count < 2 || lines.size() < count + 2)
+        return QStringLiteral("a cross-reference table of %1 objects").arg(count);
+    for (int n = 1; n < count; ++n) {
+        const qsizetype at = lines[n + 2].left(10).toLongLong();
+        if (!file.mid(at).startsWith(QByteArray::number(n) + " 0 obj\n"))
+            return QStringLiteral("object %1 is not at %2").arg(n).arg(at);
+    }
+    return {};
+}
+
+// A picture of noise that no compressor makes smaller, one seed a picture.
+QImage noise(int side, quint32 seed)
+{
+    QImage image(side, side, QImage::Format_RGB32);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            image.setPixel(x, y, seed >> 8);
+        }
+    return image;
+}
+
+} // namespace
+
+// A file whose cross-reference table is written after many pieces of it went to the disk is as
+// whole as a small one: every reader finds each object where the table says, and qpdf has
+// nothing to repair.
+TEST(PdfWriterFile, SmallAndLargeFilesHaveTheirObjectsWhereTheTableSays)
+{
+    for (const int pictures : {1, 12}) {
+        SCOPED_TRACE(pictures);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("pictures.pdf"));
+        PdfWriter pdf;
+        ASSERT_TRUE(pdf.open(path, QStringLiteral("Pictures")));
+        for (int p = 0; p < pictures; ++p) {
+            pdf.beginPage(QSizeF(612, 792), QPoint(0, 0), 72);
+            pdf.drawImage(QRect(36, 36, 300, 300), noise(300, quint32(p)));
+        }
+        ASSERT_TRUE(pdf.finish());
+        const QByteArray file = testsupport::readFile(path);
+        if (pictures > 1) {
+            ASSERT_GT(file.size(), 3 << 20) << "larger than several pieces written to the disk";
+        }
+        EXPECT_EQ(structureFaults(file).toStdString(), "");
+        int status = -1;
+        const QString check = QString::fromUtf8(runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}, &status));
+        EXPECT_EQ(status, 0) << check.toStdString();
+        EXPECT_TRUE(check.contains(QStringLiteral("No syntax or stream encoding errors found"))) << check.toStdString();
+        EXPECT_FALSE(check.contains(QStringLiteral("WARNING"))) << check.toStdString();
+        const QString info = QString::fromUtf8(runTool(QStringLiteral("pdfinfo"), {path}));
+        EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(pictures)))) << info.toStdString();
+    }
+}
+
+// A text of hundreds of letters of one font copies out whole: every glyph the font draws it with
+// is mapped back to its letter, however many there are.
+TEST(PdfWriterText, HundredsOfGlyphsOfOneFontCopyOutWhole)
+{
+    for (const char* family : {"Roboto", "Nimbus Sans"}) {
+        SCOPED_TRACE(family);
+        QFont font(QString::fromLatin1(family));
+        font.setPixelSize(40);
+        // Letters of Latin, Greek and Cyrillic, each drawn with a glyph of its own.
+        const QRawFont raw = QRawFont::fromFont(font);
+        ASSERT_EQ(raw.familyName(), QString::fromLatin1(family));
+        QSet<quint32> glyphsSeen;
+        QString letters;
+        for (const auto& [from, to] : {std::pair{0xC0, 0x24F}, std::pair{0x391, 0x3C9}, std::pair{0x410, 0x44F}}) {
+            for (char32_t c = char32_t(from); c <= char32_t(to); ++c) {
+                const QString letter = QString::fromUcs4(&c, 1);
+                if (!QChar::isLetter(c) || !raw.supportsCharacter(c))
+                    continue;
+                const QList<quint32> glyph = raw.glyphIndexesForString(letter);
+                if (glyph.size() != 1 || glyph[0] == 0 || glyphsSeen.contains(glyph[0]))
+                    continue;
+                glyphsSeen.insert(glyph[0]);
+                letters += letter;
+            }
+        }
+        ASSERT_GT(letters.size(), 300);
+        // Lines of 30 letters.
+        QStringList texts;
+        for (qsizetype at = 0; at < letters.size(); at += 30)
+            texts << letters.mid(at, 30);
+        const LaidLines lines(texts, font, 50);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("letters.pdf"));
+        ASSERT_TRUE(lines.writeOurs(path, 300));
+        QStringList read = QString::fromUtf8(runTool(QStringLiteral("pdftotext"), {path, QStringLiteral("-")}))
+                               .split(u'\n', Qt::SkipEmptyParts);
+        read.removeAll(QStringLiteral("\f"));
+        EXPECT_EQ(read.join(u'\n').toStdString(), texts.join(u'\n').toStdString());
     }
 }
