@@ -280,7 +280,7 @@ TEST(PdfWriterFile, SmallAndLargeFilesHaveTheirObjectsWhereTheTableSays)
 // is mapped back to its letter, however many there are.
 TEST(PdfWriterText, HundredsOfGlyphsOfOneFontCopyOutWhole)
 {
-    for (const char* family : {"Roboto", "Nimbus Sans"}) {
+    for (const char* family : {"Roboto", "Nimbus Sans", "C059"}) {
         SCOPED_TRACE(family);
         QFont font(QString::fromLatin1(family));
         font.setPixelSize(40);
@@ -314,5 +314,71 @@ TEST(PdfWriterText, HundredsOfGlyphsOfOneFontCopyOutWhole)
                                .split(u'\n', Qt::SkipEmptyParts);
         read.removeAll(QStringLiteral("\f"));
         EXPECT_EQ(read.join(u'\n').toStdString(), texts.join(u'\n').toStdString());
+    }
+}
+
+namespace {
+
+// The inked pixels of the first page as Ghostscript renders it in grey at dpi.
+QImage renderedByGhostscript(const QString& pdf, int dpi)
+{
+    const QString png = pdf + QStringLiteral("-gs.png");
+    runTool(QStringLiteral("gs"), {QStringLiteral("-q"), QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"),
+                                   QStringLiteral("-dSAFER"), QStringLiteral("-sDEVICE=pnggray"),
+                                   QStringLiteral("-r%1").arg(dpi), QStringLiteral("-dFirstPage=1"),
+                                   QStringLiteral("-dLastPage=1"), QStringLiteral("-sOutputFile=") + png, pdf});
+    return QImage(png).convertToFormat(QImage::Format_Grayscale8);
+}
+
+qint64 inkedPixels(const QImage& image)
+{
+    qint64 inked = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            inked += image.constScanLine(y)[x] < 128;
+    return inked;
+}
+
+} // namespace
+
+// A font of CFF outlines is embedded as a CFF font program with the glyphs used, so poppler and
+// Ghostscript (the renderer of many printer queues) draw its letters alike, and its text reads back.
+TEST(PdfWriterText, CffOutlinesAreEmbeddedAsCffAndDrawnAlikeByEveryReader)
+{
+    struct Face {
+        const char* family;
+        QFont::Weight weight;
+        const char* embedded;   // the font's name in the file
+    };
+    for (const Face face : {Face{"C059", QFont::Normal, "C059-Roman"}, Face{"URW Gothic", QFont::Bold, "URWGothic-Demi"}}) {
+        SCOPED_TRACE(face.family);
+        QFont font(QString::fromLatin1(face.family));
+        font.setPixelSize(100);
+        font.setWeight(face.weight);
+        const QStringList texts{QStringLiteral("MARY SMITH 100 MAIN ST"), QStringLiteral("Houston TX 77002-1234"),
+                                QStringLiteral("Žaneta Müller Qq ßé")};
+        const LaidLines lines(texts, font, 200);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("cff.pdf"));
+        ASSERT_TRUE(lines.writeOurs(path, 600));
+
+        const QString fonts = QString::fromUtf8(runTool(QStringLiteral("pdffonts"), {path}));
+        EXPECT_TRUE(fonts.contains(QRegularExpression(
+            QStringLiteral("\\+%1\\s+CID Type 0C\\s+Identity-H\\s+yes\\s+yes\\s+yes").arg(QLatin1String(face.embedded)))))
+            << fonts.toStdString();
+        EXPECT_FALSE(fonts.contains(QStringLiteral("Type 3"))) << fonts.toStdString();
+        int status = -1;
+        const QByteArray check = runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}, &status);
+        EXPECT_EQ(status, 0) << check.toStdString();
+        QStringList read = QString::fromUtf8(runTool(QStringLiteral("pdftotext"), {path, QStringLiteral("-")}))
+                               .split(u'\n', Qt::SkipEmptyParts);
+        read.removeAll(QStringLiteral("\f"));
+        EXPECT_EQ(read.join(u'\n').toStdString(), texts.join(u'\n').toStdString());
+
+        // The same letters as heavy in both renderers.
+        const qint64 poppler = inkedPixels(rendered(path, 150));
+        const qint64 ghostscript = inkedPixels(renderedByGhostscript(path, 150));
+        EXPECT_GT(poppler, 2000);
+        EXPECT_NEAR(double(ghostscript) / double(poppler), 1.0, 0.03) << ghostscript << " against " << poppler;
     }
 }
