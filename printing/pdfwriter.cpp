@@ -534,6 +534,26 @@ qsizetype readCharset(const QByteArray& d, qsizetype at, int glyphs, std::vector
     return p - at;
 }
 
+// The font DICT each glyph is drawn with.
+std::vector<int> fdOfGlyphs(const QByteArray& select, int glyphs)
+{
+    std::vector<int> out(size_t(glyphs), 0);
+    if (select.isEmpty())
+        return out;
+    if (select[0] == 0) {
+        for (int g = 0; g < glyphs && g + 1 < select.size(); ++g)
+            out[size_t(g)] = uchar(select[g + 1]);
+    } else {
+        const int ranges = be16(select, 1);
+        for (int r = 0; r < ranges; ++r) {
+            const int first = be16(select, 3 + r * 3), next = be16(select, 3 + (r + 1) * 3);
+            for (int g = first; g < next && g < glyphs; ++g)
+                out[size_t(g)] = uchar(select[3 + r * 3 + 2]);
+        }
+    }
+    return out;
+}
+
 qsizetype fdSelectLength(const QByteArray& d, qsizetype at, int glyphs)
 {
     if (at <= 2 || at >= d.size())
@@ -548,20 +568,54 @@ qsizetype fdSelectLength(const QByteArray& d, qsizetype at, int glyphs)
     return 0;
 }
 
+// The local subroutines of a Private DICT, if it has any.
+bool localSubrs(const QByteArray& d, qint64 size, qint64 offset, Index& out)
+{
+    out = Index{};
+    std::vector<Entry> dict;
+    if (size < 0 || offset < 0 || offset + size > d.size() || !readDict(d, offset, offset + size, dict))
+        return false;
+    const Entry* e = find(dict, opSubrs);
+    return e && !e->values.empty() && readIndex(d, offset + e->values.back(), out);
+}
+
+// An INDEX of subroutines with only those kept: every other one a bare "return", so the numbers
+// of the kept ones stay as they are. All are kept when keep is empty.
+QByteArray keptSubrs(const QByteArray& d, const Index& subrs, const std::vector<bool>& keep)
+{
+    if (keep.empty())
+        return d.mid(subrs.start, subrs.end - subrs.start);
+    std::vector<QByteArray> items;
+    items.reserve(size_t(subrs.count()));
+    for (int i = 0; i < subrs.count(); ++i) {
+        if (size_t(i) < keep.size() && keep[size_t(i)])
+            items.push_back(d.mid(subrs.items[size_t(i)], subrs.items[size_t(i) + 1] - subrs.items[size_t(i)]));
+        else
+            items.push_back(QByteArray(1, char(11)));
+    }
+    QByteArray out;
+    writeIndex(out, items);
+    return out;
+}
+
 // A Private DICT with its local subroutines, made to stand on its own: the subroutines follow it.
-bool privateBlock(const QByteArray& d, qint64 size, qint64 offset, QByteArray& out, qsizetype& dictSize)
+// Only the subroutines kept are written, none when the DICT draws no glyph used.
+bool privateBlock(const QByteArray& d, qint64 size, qint64 offset, bool drawsGlyphs, const std::vector<bool>& keep,
+                  QByteArray& out, qsizetype& dictSize)
 {
     if (size < 0 || offset < 0 || offset + size > d.size())
         return false;
     std::vector<Entry> dict;
     if (!readDict(d, offset, offset + size, dict))
         return false;
+    if (!drawsGlyphs)
+        std::erase_if(dict, [](const Entry& e) { return e.op == opSubrs; });
     QByteArray subrs;
     if (const Entry* e = find(dict, opSubrs); e && !e->values.empty()) {
         Index index;
         if (!readIndex(d, offset + e->values.back(), index))
             return false;
-        subrs = d.mid(index.start, index.end - index.start);
+        subrs = keptSubrs(d, index, keep);
     }
     // The subroutines' offset is the DICT's own length, which the five-byte operand keeps fixed.
     const QByteArray sized = writeDict(dict, [](const Entry& e, QByteArray& o) {
@@ -580,6 +634,110 @@ bool privateBlock(const QByteArray& d, qint64 size, qint64 offset, QByteArray& o
     out.append(subrs);
     return true;
 }
+
+// The subroutines a glyph's outline calls, found by walking its charstring as a renderer does:
+// numbers onto the stack, a subroutine's number taken from it, the hint masks skipped by the count
+// of stems declared before them.
+class SubrWalk {
+public:
+    SubrWalk(const QByteArray& d, const Index& global, std::vector<bool>& globalUsed)
+        : m_d(d), m_global(global), m_globalUsed(globalUsed)
+    {
+    }
+
+    void glyph(qsizetype from, qsizetype to, const Index* local, std::vector<bool>* localUsed)
+    {
+        m_local = local;
+        m_localUsed = localUsed;
+        m_stack.clear();
+        m_stems = 0;
+        m_steps = 0;
+        run(from, to, 0);
+    }
+
+    // Whether an outline could not be read to its end: then every subroutine is kept.
+    bool failed() const { return m_failed; }
+
+private:
+    static int bias(int count) { return count < 1240 ? 107 : count < 33900 ? 1131 : 32768; }
+
+    // False when the outline ended (endchar) or cannot be read on.
+    bool run(qsizetype at, qsizetype to, int depth)
+    {
+        if (depth > 10 || ++m_steps > 100000)
+            return fail();
+        while (at < to) {
+            if (++m_steps > 100000)
+                return fail();
+            const int b = uchar(m_d[at]);
+            if (b == 28 && at + 3 <= to) {
+                m_stack.push_back(qint16(be16(m_d, at + 1)));
+                at += 3;
+            } else if (b >= 32 && b <= 246) {
+                m_stack.push_back(b - 139);
+                at += 1;
+            } else if (b >= 247 && b <= 250 && at + 2 <= to) {
+                m_stack.push_back((b - 247) * 256 + uchar(m_d[at + 1]) + 108);
+                at += 2;
+            } else if (b >= 251 && b <= 254 && at + 2 <= to) {
+                m_stack.push_back(-(b - 251) * 256 - uchar(m_d[at + 1]) - 108);
+                at += 2;
+            } else if (b == 255 && at + 5 <= to) {
+                m_stack.push_back(qint32(be32(m_d, at + 1)) >> 16);
+                at += 5;
+            } else if (b == 1 || b == 3 || b == 18 || b == 23) {   // stem hints
+                m_stems += int(m_stack.size() / 2);
+                m_stack.clear();
+                at += 1;
+            } else if (b == 19 || b == 20) {   // hintmask, cntrmask: stems given just before count too
+                m_stems += int(m_stack.size() / 2);
+                m_stack.clear();
+                at += 1 + (m_stems + 7) / 8;
+            } else if (b == 10 || b == 29) {   // callsubr, callgsubr
+                const bool global = b == 29;
+                const Index* subrs = global ? &m_global : m_local;
+                std::vector<bool>* used = global ? &m_globalUsed : m_localUsed;
+                if (m_stack.empty() || !subrs || !used || used->size() != size_t(subrs->count()))
+                    return fail();
+                const qint64 n = m_stack.back() + bias(subrs->count());
+                m_stack.pop_back();
+                if (n < 0 || n >= subrs->count())
+                    return fail();
+                (*used)[size_t(n)] = true;
+                if (!run(subrs->items[size_t(n)], subrs->items[size_t(n) + 1], depth + 1))
+                    return false;
+                at += 1;
+            } else if (b == 11) {   // return
+                return true;
+            } else if (b == 14) {   // endchar
+                return false;
+            } else if (b == 12) {
+                m_stack.clear();
+                at += 2;
+            } else {
+                m_stack.clear();
+                at += 1;
+            }
+        }
+        return true;
+    }
+
+    bool fail()
+    {
+        m_failed = true;
+        return false;
+    }
+
+    const QByteArray& m_d;
+    const Index& m_global;
+    std::vector<bool>& m_globalUsed;
+    const Index* m_local = nullptr;
+    std::vector<bool>* m_localUsed = nullptr;
+    std::vector<qint64> m_stack;
+    int m_stems = 0;
+    int m_steps = 0;
+    bool m_failed = false;
+};
 
 } // namespace cff
 
@@ -625,6 +783,8 @@ QByteArray cffSubset(const QByteArray& d, const std::vector<bool>& used)
         return {};
     const int glyphCount = glyphs.count();
     const bool cidKeyed = find(dict, opROS) != nullptr;
+    // Subroutines are kept only when a glyph used calls them (all when no glyph is named).
+    std::vector<bool> globalUsed(used.empty() ? 0 : size_t(globalSubrs.count()), false);
 
     // The parts after the strings and global subroutines, each standing on its own.
     QByteArray charset, fdSelect, privateDict;
@@ -650,25 +810,66 @@ QByteArray cffSubset(const QByteArray& d, const std::vector<bool>& used)
         if (length == 0)
             return {};
         fdSelect = d.mid(select->values.back(), length);
+        const std::vector<int> fdOf = fdOfGlyphs(fdSelect, glyphCount);
         for (int i = 0; i < fdArray.count(); ++i) {
             std::vector<Entry> fd;
             if (!readDict(d, fdArray.items[size_t(i)], fdArray.items[size_t(i) + 1], fd))
                 return {};
-            const Entry* priv = find(fd, opPrivate);
+            fontDicts.push_back(std::move(fd));
+        }
+        // The subroutines the glyphs used call, in each font DICT.
+        std::vector<Index> locals(fontDicts.size());
+        std::vector<std::vector<bool>> localUsed(fontDicts.size());
+        std::vector<bool> drawing(fontDicts.size(), false);
+        for (size_t i = 0; i < fontDicts.size(); ++i) {
+            const Entry* priv = find(fontDicts[i], opPrivate);
+            if (!priv || priv->values.size() != 2)
+                return {};
+            if (localSubrs(d, priv->values[0], priv->values[1], locals[i]) && !used.empty())
+                localUsed[i].assign(size_t(locals[i].count()), false);
+        }
+        SubrWalk walk(d, globalSubrs, globalUsed);
+        for (int g = 0; g < glyphCount && !used.empty(); ++g) {
+            const size_t fd = size_t(fdOf[size_t(g)]);
+            if (size_t(g) >= used.size() || !used[size_t(g)] || fd >= fontDicts.size())
+                continue;
+            drawing[fd] = true;
+            walk.glyph(glyphs.items[size_t(g)], glyphs.items[size_t(g) + 1], &locals[fd], &localUsed[fd]);
+        }
+        if (walk.failed()) {
+            globalUsed.clear();
+            for (auto& kept : localUsed)
+                kept.clear();
+        }
+        for (size_t i = 0; i < fontDicts.size(); ++i) {
+            const Entry* priv = find(fontDicts[i], opPrivate);
             QByteArray block;
             qsizetype size = 0;
-            if (!priv || priv->values.size() != 2 || !privateBlock(d, priv->values[0], priv->values[1], block, size))
+            if (!privateBlock(d, priv->values[0], priv->values[1], used.empty() || drawing[i], localUsed[i], block, size))
                 return {};
             privates.push_back(block);
             privateSizes.push_back(size);
-            fontDicts.push_back(std::move(fd));
         }
     } else {
         const Entry* priv = find(dict, opPrivate);
-        if (!priv || priv->values.size() != 2
-            || !privateBlock(d, priv->values[0], priv->values[1], privateDict, privateSize))
+        if (!priv || priv->values.size() != 2)
+            return {};
+        Index local;
+        std::vector<bool> localUsed;
+        if (localSubrs(d, priv->values[0], priv->values[1], local) && !used.empty())
+            localUsed.assign(size_t(local.count()), false);
+        SubrWalk walk(d, globalSubrs, globalUsed);
+        for (int g = 0; g < glyphCount && !used.empty(); ++g)
+            if (size_t(g) < used.size() && used[size_t(g)])
+                walk.glyph(glyphs.items[size_t(g)], glyphs.items[size_t(g) + 1], &local, &localUsed);
+        if (walk.failed()) {
+            globalUsed.clear();
+            localUsed.clear();
+        }
+        if (!privateBlock(d, priv->values[0], priv->values[1], true, localUsed, privateDict, privateSize))
             return {};
     }
+    const QByteArray globalSubrsKept = keptSubrs(d, globalSubrs, globalUsed);
     std::vector<QByteArray> outlines(size_t(glyphCount), QByteArray(1, char(14)));   // endchar
     for (int g = 0; g < glyphCount; ++g)
         if (size_t(g) < used.size() && used[size_t(g)])
@@ -691,7 +892,7 @@ QByteArray cffSubset(const QByteArray& d, const std::vector<bool>& used)
         });
     };
     const qsizetype topSize = topDict(0, 0, 0, 0, 0).size();
-    qsizetype at = names.end + 2 + 1 + 8 + topSize + (strings.end - strings.start) + (globalSubrs.end - globalSubrs.start);
+    qsizetype at = names.end + 2 + 1 + 8 + topSize + (strings.end - strings.start) + globalSubrsKept.size();
     const qsizetype charsetAt = at;
     at += charset.size();
     const qsizetype fdSelectAt = at;
@@ -719,7 +920,7 @@ QByteArray cffSubset(const QByteArray& d, const std::vector<bool>& used)
     QByteArray out = d.left(names.end);
     writeIndex(out, {topDict(charsetAt, fdSelectAt, charStringsAt, privateAt, fdArrayAt)});
     out.append(d.mid(strings.start, strings.end - strings.start));
-    out.append(d.mid(globalSubrs.start, globalSubrs.end - globalSubrs.start));
+    out.append(globalSubrsKept);
     out.append(charset).append(fdSelect).append(privateDict);
     for (const QByteArray& block : privates)
         out.append(block);

@@ -102,6 +102,35 @@ QImage rendered(const QString& pdf, int dpi)
     return QImage(prefix + QStringLiteral(".png")).convertToFormat(QImage::Format_Grayscale8);
 }
 
+// The inked pixels of either picture with no inked pixel of the other beside them: what differs
+// beyond an edge falling a pixel apart.
+qint64 strayPixels(const QImage& a, const QImage& b)
+{
+    const auto inkedNear = [](const QImage& image, int x, int y) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (image.rect().contains(x + dx, y + dy) && image.constScanLine(y + dy)[x + dx] < 128)
+                    return true;
+        return false;
+    };
+    qint64 stray = 0;
+    for (int y = 0; y < a.height() && y < b.height(); ++y)
+        for (int x = 0; x < a.width() && x < b.width(); ++x) {
+            const bool inA = a.constScanLine(y)[x] < 128, inB = b.constScanLine(y)[x] < 128;
+            stray += (inA && !inkedNear(b, x, y)) || (inB && !inkedNear(a, x, y));
+        }
+    return stray;
+}
+
+qint64 inkedPixels(const QImage& image)
+{
+    qint64 inked = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            inked += image.constScanLine(y)[x] < 128;
+    return inked;
+}
+
 // Lines of text laid out once in a font at a pixel size, drawn into this writer and by Qt's own
 // PDF engine at the same places on a Letter page.
 struct LaidLines {
@@ -186,21 +215,8 @@ TEST(PdfWriterText, ScriptsNoFontCoversAreDrawnAsQtsEngineDrawsThem)
         const QImage b = rendered(qts, 300);
         ASSERT_FALSE(a.isNull());
         ASSERT_EQ(a.size(), b.size());
-        const auto inkedNear = [](const QImage& image, int x, int y) {
-            for (int dy = -1; dy <= 1; ++dy)
-                for (int dx = -1; dx <= 1; ++dx)
-                    if (image.rect().contains(x + dx, y + dy) && image.constScanLine(y + dy)[x + dx] < 128)
-                        return true;
-            return false;
-        };
-        qint64 inked = 0, differing = 0;
-        for (int y = 0; y < a.height(); ++y) {
-            for (int x = 0; x < a.width(); ++x) {
-                const bool inA = a.constScanLine(y)[x] < 128, inB = b.constScanLine(y)[x] < 128;
-                inked += inB;
-                differing += (inA && !inkedNear(b, x, y)) || (inB && !inkedNear(a, x, y));
-            }
-        }
+        const qint64 inked = inkedPixels(b);
+        const qint64 differing = strayPixels(a, b);
         EXPECT_GT(inked, 200);
         EXPECT_EQ(differing, 0) << differing << " of " << inked << " inked pixels differ";
     }
@@ -330,19 +346,11 @@ QImage renderedByGhostscript(const QString& pdf, int dpi)
     return QImage(png).convertToFormat(QImage::Format_Grayscale8);
 }
 
-qint64 inkedPixels(const QImage& image)
-{
-    qint64 inked = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            inked += image.constScanLine(y)[x] < 128;
-    return inked;
-}
-
 } // namespace
 
-// A font of CFF outlines is embedded as a CFF font program with the glyphs used, so poppler and
-// Ghostscript (the renderer of many printer queues) draw its letters alike, and its text reads back.
+// A font of CFF outlines is embedded as a CFF font program with the glyphs used (and the
+// subroutines they call), so poppler and Ghostscript (the renderer of many printer queues) draw
+// its letters alike and as Qt's engine does, and its text reads back.
 TEST(PdfWriterText, CffOutlinesAreEmbeddedAsCffAndDrawnAlikeByEveryReader)
 {
     struct Face {
@@ -350,7 +358,7 @@ TEST(PdfWriterText, CffOutlinesAreEmbeddedAsCffAndDrawnAlikeByEveryReader)
         QFont::Weight weight;
         const char* embedded;   // the font's name in the file
     };
-    for (const Face face : {Face{"C059", QFont::Normal, "C059-Roman"}, Face{"URW Gothic", QFont::Bold, "URWGothic-Demi"}}) {
+    for (const Face face : {Face{"C059", QFont::Normal, "C059-Roman"}, Face{"URW Gothic", QFont::DemiBold, "URWGothic-Demi"}}) {
         SCOPED_TRACE(face.family);
         QFont font(QString::fromLatin1(face.family));
         font.setPixelSize(100);
@@ -380,5 +388,12 @@ TEST(PdfWriterText, CffOutlinesAreEmbeddedAsCffAndDrawnAlikeByEveryReader)
         const qint64 ghostscript = inkedPixels(renderedByGhostscript(path, 150));
         EXPECT_GT(poppler, 2000);
         EXPECT_NEAR(double(ghostscript) / double(poppler), 1.0, 0.03) << ghostscript << " against " << poppler;
+        // And the letters Qt's own PDF engine draws, outline for outline.
+        const QString qts = dir.filePath(QStringLiteral("qts.pdf"));
+        lines.writeQts(qts, 600);
+        const QImage ours = rendered(path, 300);
+        const QImage theirs = rendered(qts, 300);
+        ASSERT_EQ(ours.size(), theirs.size());
+        EXPECT_EQ(strayPixels(ours, theirs), 0);
     }
 }
