@@ -5,7 +5,8 @@
 Each target gets a folder of small valid inputs to start from: the sample list as comma, tab and
 bar text, as a dBase table, a USPS test deck, an .xlsx and an .xls workbook; and, when a home is
 given in which the sample mailing was prepared, its settings files, a backup of them and its sort
-results file.
+results file. The PDF destination starts from the sample list's names and addresses and lines in
+the scripts of names from abroad, those no installed font covers among them.
 """
 import csv
 import io
@@ -44,6 +45,19 @@ def test_deck(rows):
     return out
 
 
+def pdf_texts(lines, choice):
+    """The PDF target's input: a byte that chooses the font, then each character as three bytes."""
+    out = bytearray([choice])
+    for line in lines:
+        for c in line + "\n":
+            out += ord(c).to_bytes(3, "big")
+    return bytes(out)
+
+
+SCRIPTS = ["File: डाक सूची.csv", "ZIP 7700২ বাংলা", "தமிழ் அஞ்சல்", "ગુજરાતી યાદી", "ਪੰਜਾਬੀ",
+           "ಕನ್ನಡ ಅಂಚೆ", "සිංහල", "ខ្មែរ", "Ελληνικά Кириллица", "中文 日本語 한국어", "office ﬁ ☎ €"]
+
+
 def main():
     corpus, sample = sys.argv[1], sys.argv[2]
     home = sys.argv[3] if len(sys.argv) > 3 else None
@@ -56,6 +70,9 @@ def main():
     write(f"{corpus}/textlist/bar.txt", "\n".join("|".join(r) + "|" for r in rows).encode() + b"\n")
     write(f"{corpus}/dbase/table.dbf", dbase_table(rows))
     write(f"{corpus}/testdeck/deck.set", test_deck(rows))
+    write(f"{corpus}/pdf/sample.txt", pdf_texts([" ".join(r) for r in rows], 0))
+    for choice, script in enumerate(SCRIPTS):
+        write(f"{corpus}/pdf/script{choice}.txt", pdf_texts([script], choice * 23 % 256))
     try:
         import openpyxl
         book = openpyxl.Workbook()

@@ -213,7 +213,11 @@ PdfBytes& PdfBytes::hex2(unsigned code)
 struct PdfWriter::Font {
     QRawFont raw;
     QByteArray name;
-    bool trueType = false;
+    // Embedded as a composite font of its own outlines: TrueType outlines, or CFF outlines (cff).
+    bool composite = false;
+    bool cff = false;
+    QByteArray cffTable;
+    std::vector<quint16> cids;   // CFF: each glyph's CID in a CID-keyed font (empty: its glyph number)
     // TrueType: its tables and the metrics read from them.
     QByteArray head, hhea, hmtx, loca, glyf, maxp;
     int unitsPerEm = 1000;
@@ -230,6 +234,12 @@ struct PdfWriter::Font {
     };
     QHash<quint32, Drawn> drawn;
     QRawFont sized;                       // the font at 1000 pixels: its outlines and advances
+    double sizedScale = 1;                // thousandths of the font's size per unit of sized
+    // Qt's stand-in for characters that no installed font covers: a face of its own with no name,
+    // tables or outlines, which draws every glyph as a filled box as wide as its em, its size in
+    // device units. Its glyphs are drawn as those boxes.
+    bool boxes = false;
+    double em = 0;
     mutable QHash<quint32, double> advances;
     struct Part {
         int resource;
@@ -248,7 +258,7 @@ struct PdfWriter::Font {
 
 double PdfWriter::Font::width(quint32 glyph) const
 {
-    if (trueType) {
+    if (composite) {
         if (metricCount <= 0)
             return 0;
         const quint32 entry = std::min<quint32>(glyph, quint32(metricCount - 1));
@@ -259,7 +269,7 @@ double PdfWriter::Font::width(quint32 glyph) const
     if (known != advances.constEnd())
         return *known;
     const QList<QPointF> measured = sized.advancesForGlyphIndexes(QList<quint32>{glyph});
-    const double advance = measured.isEmpty() ? 0 : std::round(measured.first().x() * 100) / 100;
+    const double advance = measured.isEmpty() ? 0 : std::round(measured.first().x() * sizedScale * 100) / 100;
     advances.insert(glyph, advance);
     return advance;
 }
@@ -331,12 +341,617 @@ QHash<quint32, char32_t> charactersOfGlyphs(const QByteArray& cmap)
 
 } // namespace
 
+
+// ---- CFF outlines ----
+//
+// A font of CFF outlines is embedded as a CFF font program of its own: the font's tables and
+// subroutines as they are, with the outlines of the glyphs a document uses and an empty outline
+// for every other glyph, so the glyph numbers (and a CID-keyed font's CIDs) stay as they are.
+
+namespace cff {
+
+// An INDEX: where it begins and ends, and where each of its items begins (and the last ends).
+struct Index {
+    qsizetype start = 0;
+    qsizetype end = 0;
+    std::vector<qsizetype> items;
+    int count() const { return items.empty() ? 0 : int(items.size() - 1); }
+};
+
+bool readIndex(const QByteArray& d, qsizetype at, Index& out)
+{
+    out = Index{};
+    out.start = at;
+    if (at < 0 || at + 2 > d.size())
+        return false;
+    const int count = be16(d, at);
+    if (count == 0) {
+        out.end = at + 2;
+        return true;
+    }
+    if (at + 3 > d.size())
+        return false;
+    const int offSize = uchar(d[at + 2]);
+    if (offSize < 1 || offSize > 4 || at + 3 + qsizetype(count + 1) * offSize > d.size())
+        return false;
+    const qsizetype base = at + 3 + qsizetype(count + 1) * offSize - 1;
+    out.items.reserve(size_t(count) + 1);
+    for (int i = 0; i <= count; ++i) {
+        quint32 offset = 0;
+        for (int b = 0; b < offSize; ++b)
+            offset = (offset << 8) | uchar(d[at + 3 + qsizetype(i) * offSize + b]);
+        const qsizetype item = base + offset;
+        if (offset < 1 || item > d.size() || (!out.items.empty() && item < out.items.back()))
+            return false;
+        out.items.push_back(item);
+    }
+    out.end = out.items.back();
+    return true;
+}
+
+// An INDEX of the items, with four-byte offsets.
+void writeIndex(QByteArray& out, const std::vector<QByteArray>& items)
+{
+    put16(out, quint16(items.size()));
+    if (items.empty())
+        return;
+    out.append(char(4));
+    quint32 offset = 1;
+    put32(out, offset);
+    for (const QByteArray& item : items)
+        put32(out, offset += quint32(item.size()));
+    for (const QByteArray& item : items)
+        out.append(item);
+}
+
+// One operator of a DICT with its operands: their bytes as written and their integer values.
+struct Entry {
+    int op;
+    QByteArray operands;
+    std::vector<qint64> values;
+};
+
+constexpr int opCharset = 15, opEncoding = 16, opCharStrings = 17, opPrivate = 18, opSubrs = 19;
+constexpr int opROS = 1230, opFDArray = 1236, opFDSelect = 1237;
+
+bool readDict(const QByteArray& d, qsizetype from, qsizetype to, std::vector<Entry>& out)
+{
+    out.clear();
+    Entry entry{0, {}, {}};
+    qsizetype at = from;
+    while (at < to) {
+        const int b = uchar(d[at]);
+        const qsizetype begin = at;
+        if (b <= 21) {
+            entry.op = b;
+            at += 1;
+            if (b == 12) {
+                if (at >= to)
+                    return false;
+                entry.op = 1200 + uchar(d[at]);
+                at += 1;
+            }
+            out.push_back(std::move(entry));
+            entry = Entry{0, {}, {}};
+            continue;
+        }
+        qint64 value = 0;
+        if (b == 28 && at + 3 <= to) {
+            value = qint16(be16(d, at + 1));
+            at += 3;
+        } else if (b == 29 && at + 5 <= to) {
+            value = qint32(be32(d, at + 1));
+            at += 5;
+        } else if (b == 30) {
+            // A real number, its nibbles up to the one that ends it.
+            ++at;
+            while (at < to && (uchar(d[at]) & 0x0f) != 0x0f && (uchar(d[at]) >> 4) != 0x0f)
+                ++at;
+            ++at;
+        } else if (b >= 32 && b <= 246) {
+            value = b - 139;
+            at += 1;
+        } else if (b >= 247 && b <= 250 && at + 2 <= to) {
+            value = (b - 247) * 256 + uchar(d[at + 1]) + 108;
+            at += 2;
+        } else if (b >= 251 && b <= 254 && at + 2 <= to) {
+            value = -(b - 251) * 256 - uchar(d[at + 1]) - 108;
+            at += 2;
+        } else {
+            return false;
+        }
+        if (at > to)
+            return false;
+        entry.operands.append(d.constData() + begin, at - begin);
+        entry.values.push_back(value);
+    }
+    return entry.operands.isEmpty();
+}
+
+const Entry* find(const std::vector<Entry>& dict, int op)
+{
+    for (const Entry& e : dict)
+        if (e.op == op)
+            return &e;
+    return nullptr;
+}
+
+// An integer operand in five bytes, whatever its value, so offsets can be set after the sizes.
+void putInt(QByteArray& out, qint64 value)
+{
+    out.append(char(29));
+    put32(out, quint32(qint32(value)));
+}
+
+void putOp(QByteArray& out, int op)
+{
+    if (op >= 1200)
+        out.append(char(12)).append(char(op - 1200));
+    else
+        out.append(char(op));
+}
+
+// A DICT with the operands of some operators replaced.
+template <typename Replace>
+QByteArray writeDict(const std::vector<Entry>& dict, Replace replace)
+{
+    QByteArray out;
+    for (const Entry& e : dict) {
+        if (!replace(e, out))
+            out.append(e.operands);
+        putOp(out, e.op);
+    }
+    return out;
+}
+
+// The length of a charset of glyphs glyphs at at (0 when it cannot be read), and each glyph's CID.
+qsizetype readCharset(const QByteArray& d, qsizetype at, int glyphs, std::vector<quint16>& cids)
+{
+    cids.assign(1, 0);
+    if (at <= 2 || at >= d.size())
+        return 0;
+    const int format = uchar(d[at]);
+    qsizetype p = at + 1;
+    while (int(cids.size()) < glyphs) {
+        if (format == 0) {
+            if (p + 2 > d.size())
+                return 0;
+            cids.push_back(be16(d, p));
+            p += 2;
+        } else if (format == 1 || format == 2) {
+            const qsizetype step = format == 1 ? 3 : 4;
+            if (p + step > d.size())
+                return 0;
+            const quint32 first = be16(d, p);
+            const quint32 left = format == 1 ? uchar(d[p + 2]) : be16(d, p + 2);
+            for (quint32 i = 0; i <= left && int(cids.size()) < glyphs; ++i)
+                cids.push_back(quint16(first + i));
+            p += step;
+        } else {
+            return 0;
+        }
+    }
+    return p - at;
+}
+
+// The font DICT each glyph is drawn with.
+std::vector<int> fdOfGlyphs(const QByteArray& select, int glyphs)
+{
+    std::vector<int> out(size_t(glyphs), 0);
+    if (select.isEmpty())
+        return out;
+    if (select[0] == 0) {
+        for (int g = 0; g < glyphs && g + 1 < select.size(); ++g)
+            out[size_t(g)] = uchar(select[g + 1]);
+    } else {
+        const int ranges = be16(select, 1);
+        for (int r = 0; r < ranges; ++r) {
+            const int first = be16(select, 3 + r * 3), next = be16(select, 3 + (r + 1) * 3);
+            for (int g = first; g < next && g < glyphs; ++g)
+                out[size_t(g)] = uchar(select[3 + r * 3 + 2]);
+        }
+    }
+    return out;
+}
+
+qsizetype fdSelectLength(const QByteArray& d, qsizetype at, int glyphs)
+{
+    if (at <= 2 || at >= d.size())
+        return 0;
+    const int format = uchar(d[at]);
+    if (format == 0)
+        return at + 1 + glyphs <= d.size() ? 1 + glyphs : 0;
+    if (format == 3 && at + 3 <= d.size()) {
+        const qsizetype length = 1 + 2 + qsizetype(be16(d, at + 1)) * 3 + 2;
+        return at + length <= d.size() ? length : 0;
+    }
+    return 0;
+}
+
+// The local subroutines of a Private DICT, if it has any.
+bool localSubrs(const QByteArray& d, qint64 size, qint64 offset, Index& out)
+{
+    out = Index{};
+    std::vector<Entry> dict;
+    if (size < 0 || offset < 0 || offset + size > d.size() || !readDict(d, offset, offset + size, dict))
+        return false;
+    const Entry* e = find(dict, opSubrs);
+    return e && !e->values.empty() && readIndex(d, offset + e->values.back(), out);
+}
+
+// An INDEX of subroutines with only those kept: every other one a bare "return", so the numbers
+// of the kept ones stay as they are. All are kept when keep is empty.
+QByteArray keptSubrs(const QByteArray& d, const Index& subrs, const std::vector<bool>& keep)
+{
+    if (keep.empty())
+        return d.mid(subrs.start, subrs.end - subrs.start);
+    std::vector<QByteArray> items;
+    items.reserve(size_t(subrs.count()));
+    for (int i = 0; i < subrs.count(); ++i) {
+        if (size_t(i) < keep.size() && keep[size_t(i)])
+            items.push_back(d.mid(subrs.items[size_t(i)], subrs.items[size_t(i) + 1] - subrs.items[size_t(i)]));
+        else
+            items.push_back(QByteArray(1, char(11)));
+    }
+    QByteArray out;
+    writeIndex(out, items);
+    return out;
+}
+
+// A Private DICT with its local subroutines, made to stand on its own: the subroutines follow it.
+// Only the subroutines kept are written, none when the DICT draws no glyph used.
+bool privateBlock(const QByteArray& d, qint64 size, qint64 offset, bool drawsGlyphs, const std::vector<bool>& keep,
+                  QByteArray& out, qsizetype& dictSize)
+{
+    if (size < 0 || offset < 0 || offset + size > d.size())
+        return false;
+    std::vector<Entry> dict;
+    if (!readDict(d, offset, offset + size, dict))
+        return false;
+    if (!drawsGlyphs)
+        std::erase_if(dict, [](const Entry& e) { return e.op == opSubrs; });
+    QByteArray subrs;
+    if (const Entry* e = find(dict, opSubrs); e && !e->values.empty()) {
+        Index index;
+        if (!readIndex(d, offset + e->values.back(), index))
+            return false;
+        subrs = keptSubrs(d, index, keep);
+    }
+    // The subroutines' offset is the DICT's own length, which the five-byte operand keeps fixed.
+    const QByteArray sized = writeDict(dict, [](const Entry& e, QByteArray& o) {
+        if (e.op != opSubrs)
+            return false;
+        putInt(o, 0);
+        return true;
+    });
+    out = writeDict(dict, [&](const Entry& e, QByteArray& o) {
+        if (e.op != opSubrs)
+            return false;
+        putInt(o, sized.size());
+        return true;
+    });
+    dictSize = out.size();
+    out.append(subrs);
+    return true;
+}
+
+// The subroutines a glyph's outline calls, found by walking its charstring as a renderer does:
+// numbers onto the stack, a subroutine's number taken from it, the hint masks skipped by the count
+// of stems declared before them.
+class SubrWalk {
+public:
+    SubrWalk(const QByteArray& d, const Index& global, std::vector<bool>& globalUsed)
+        : m_d(d), m_global(global), m_globalUsed(globalUsed)
+    {
+    }
+
+    void glyph(qsizetype from, qsizetype to, const Index* local, std::vector<bool>* localUsed)
+    {
+        m_local = local;
+        m_localUsed = localUsed;
+        m_stack.clear();
+        m_stems = 0;
+        m_steps = 0;
+        run(from, to, 0);
+    }
+
+    // Whether an outline could not be read to its end: then every subroutine is kept.
+    bool failed() const { return m_failed; }
+
+private:
+    static int bias(int count) { return count < 1240 ? 107 : count < 33900 ? 1131 : 32768; }
+
+    // False when the outline ended (endchar) or cannot be read on.
+    bool run(qsizetype at, qsizetype to, int depth)
+    {
+        if (depth > 10 || ++m_steps > 100000)
+            return fail();
+        while (at < to) {
+            if (++m_steps > 100000)
+                return fail();
+            const int b = uchar(m_d[at]);
+            if (b == 28 && at + 3 <= to) {
+                m_stack.push_back(qint16(be16(m_d, at + 1)));
+                at += 3;
+            } else if (b >= 32 && b <= 246) {
+                m_stack.push_back(b - 139);
+                at += 1;
+            } else if (b >= 247 && b <= 250 && at + 2 <= to) {
+                m_stack.push_back((b - 247) * 256 + uchar(m_d[at + 1]) + 108);
+                at += 2;
+            } else if (b >= 251 && b <= 254 && at + 2 <= to) {
+                m_stack.push_back(-(b - 251) * 256 - uchar(m_d[at + 1]) - 108);
+                at += 2;
+            } else if (b == 255 && at + 5 <= to) {
+                m_stack.push_back(qint32(be32(m_d, at + 1)) >> 16);
+                at += 5;
+            } else if (b == 1 || b == 3 || b == 18 || b == 23) {   // stem hints
+                m_stems += int(m_stack.size() / 2);
+                m_stack.clear();
+                at += 1;
+            } else if (b == 19 || b == 20) {   // hintmask, cntrmask: stems given just before count too
+                m_stems += int(m_stack.size() / 2);
+                m_stack.clear();
+                at += 1 + (m_stems + 7) / 8;
+            } else if (b == 10 || b == 29) {   // callsubr, callgsubr
+                const bool global = b == 29;
+                const Index* subrs = global ? &m_global : m_local;
+                std::vector<bool>* used = global ? &m_globalUsed : m_localUsed;
+                if (m_stack.empty() || !subrs || !used || used->size() != size_t(subrs->count()))
+                    return fail();
+                const qint64 n = m_stack.back() + bias(subrs->count());
+                m_stack.pop_back();
+                if (n < 0 || n >= subrs->count())
+                    return fail();
+                (*used)[size_t(n)] = true;
+                if (!run(subrs->items[size_t(n)], subrs->items[size_t(n) + 1], depth + 1))
+                    return false;
+                at += 1;
+            } else if (b == 11) {   // return
+                return true;
+            } else if (b == 14) {   // endchar
+                return false;
+            } else if (b == 12) {
+                m_stack.clear();
+                at += 2;
+            } else {
+                m_stack.clear();
+                at += 1;
+            }
+        }
+        return true;
+    }
+
+    bool fail()
+    {
+        m_failed = true;
+        return false;
+    }
+
+    const QByteArray& m_d;
+    const Index& m_global;
+    std::vector<bool>& m_globalUsed;
+    const Index* m_local = nullptr;
+    std::vector<bool>* m_localUsed = nullptr;
+    std::vector<qint64> m_stack;
+    int m_stems = 0;
+    int m_steps = 0;
+    bool m_failed = false;
+};
+
+} // namespace cff
+
+namespace {
+
+// Whether a CFF table can be embedded as a font program of its own, and each glyph's CID when
+// it is CID-keyed (left empty when not: its glyph numbers are its codes).
+bool cffGlyphCids(const QByteArray& d, int glyphCount, std::vector<quint16>& cids)
+{
+    cids.clear();
+    cff::Index names, top;
+    if (d.size() < 4 || !cff::readIndex(d, uchar(d[2]), names) || !cff::readIndex(d, names.end, top) || top.count() != 1)
+        return false;
+    std::vector<cff::Entry> dict;
+    if (!cff::readDict(d, top.items[0], top.items[1], dict))
+        return false;
+    const cff::Entry* charStrings = cff::find(dict, cff::opCharStrings);
+    cff::Index glyphs;
+    if (!charStrings || charStrings->values.empty() || !cff::readIndex(d, charStrings->values.back(), glyphs)
+        || glyphs.count() != glyphCount || glyphCount <= 0)
+        return false;
+    if (cff::find(dict, cff::opROS)) {
+        const cff::Entry* charset = cff::find(dict, cff::opCharset);
+        if (!charset || charset->values.empty() || cff::readCharset(d, charset->values.back(), glyphCount, cids) == 0)
+            return false;
+    }
+    return true;
+}
+
+// The CFF font program of the glyphs used: the font's own, with every other glyph's outline empty.
+QByteArray cffSubset(const QByteArray& d, const std::vector<bool>& used)
+{
+    using namespace cff;
+    Index names, top, strings, globalSubrs, glyphs;
+    if (!readIndex(d, uchar(d[2]), names) || !readIndex(d, names.end, top) || top.count() != 1
+        || !readIndex(d, top.end, strings) || !readIndex(d, strings.end, globalSubrs))
+        return {};
+    std::vector<Entry> dict;
+    if (!readDict(d, top.items[0], top.items[1], dict))
+        return {};
+    const Entry* charStrings = find(dict, opCharStrings);
+    if (!charStrings || !readIndex(d, charStrings->values.back(), glyphs))
+        return {};
+    const int glyphCount = glyphs.count();
+    const bool cidKeyed = find(dict, opROS) != nullptr;
+    // Subroutines are kept only when a glyph used calls them (all when no glyph is named).
+    std::vector<bool> globalUsed(used.empty() ? 0 : size_t(globalSubrs.count()), false);
+
+    // The parts after the strings and global subroutines, each standing on its own.
+    QByteArray charset, fdSelect, privateDict;
+    qsizetype privateSize = 0;
+    std::vector<QByteArray> fonts;      // the font DICTs of a CID-keyed font
+    std::vector<QByteArray> privates;   // their Private DICTs, each with its subroutines
+    std::vector<qsizetype> privateSizes;
+    std::vector<std::vector<Entry>> fontDicts;
+    if (const Entry* e = find(dict, opCharset); e && e->values.back() > 2) {
+        std::vector<quint16> cids;
+        const qsizetype length = readCharset(d, e->values.back(), glyphCount, cids);
+        if (length == 0)
+            return {};
+        charset = d.mid(e->values.back(), length);
+    }
+    if (cidKeyed) {
+        const Entry* select = find(dict, opFDSelect);
+        const Entry* array = find(dict, opFDArray);
+        Index fdArray;
+        if (!select || !array || !readIndex(d, array->values.back(), fdArray))
+            return {};
+        const qsizetype length = fdSelectLength(d, select->values.back(), glyphCount);
+        if (length == 0)
+            return {};
+        fdSelect = d.mid(select->values.back(), length);
+        const std::vector<int> fdOf = fdOfGlyphs(fdSelect, glyphCount);
+        for (int i = 0; i < fdArray.count(); ++i) {
+            std::vector<Entry> fd;
+            if (!readDict(d, fdArray.items[size_t(i)], fdArray.items[size_t(i) + 1], fd))
+                return {};
+            fontDicts.push_back(std::move(fd));
+        }
+        // The subroutines the glyphs used call, in each font DICT.
+        std::vector<Index> locals(fontDicts.size());
+        std::vector<std::vector<bool>> localUsed(fontDicts.size());
+        std::vector<bool> drawing(fontDicts.size(), false);
+        for (size_t i = 0; i < fontDicts.size(); ++i) {
+            const Entry* priv = find(fontDicts[i], opPrivate);
+            if (!priv || priv->values.size() != 2)
+                return {};
+            if (localSubrs(d, priv->values[0], priv->values[1], locals[i]) && !used.empty())
+                localUsed[i].assign(size_t(locals[i].count()), false);
+        }
+        SubrWalk walk(d, globalSubrs, globalUsed);
+        for (int g = 0; g < glyphCount && !used.empty(); ++g) {
+            const size_t fd = size_t(fdOf[size_t(g)]);
+            if (size_t(g) >= used.size() || !used[size_t(g)] || fd >= fontDicts.size())
+                continue;
+            drawing[fd] = true;
+            walk.glyph(glyphs.items[size_t(g)], glyphs.items[size_t(g) + 1], &locals[fd], &localUsed[fd]);
+        }
+        if (walk.failed()) {
+            globalUsed.clear();
+            for (auto& kept : localUsed)
+                kept.clear();
+        }
+        for (size_t i = 0; i < fontDicts.size(); ++i) {
+            const Entry* priv = find(fontDicts[i], opPrivate);
+            QByteArray block;
+            qsizetype size = 0;
+            if (!privateBlock(d, priv->values[0], priv->values[1], used.empty() || drawing[i], localUsed[i], block, size))
+                return {};
+            privates.push_back(block);
+            privateSizes.push_back(size);
+        }
+    } else {
+        const Entry* priv = find(dict, opPrivate);
+        if (!priv || priv->values.size() != 2)
+            return {};
+        Index local;
+        std::vector<bool> localUsed;
+        if (localSubrs(d, priv->values[0], priv->values[1], local) && !used.empty())
+            localUsed.assign(size_t(local.count()), false);
+        SubrWalk walk(d, globalSubrs, globalUsed);
+        for (int g = 0; g < glyphCount && !used.empty(); ++g)
+            if (size_t(g) < used.size() && used[size_t(g)])
+                walk.glyph(glyphs.items[size_t(g)], glyphs.items[size_t(g) + 1], &local, &localUsed);
+        if (walk.failed()) {
+            globalUsed.clear();
+            localUsed.clear();
+        }
+        if (!privateBlock(d, priv->values[0], priv->values[1], true, localUsed, privateDict, privateSize))
+            return {};
+    }
+    const QByteArray globalSubrsKept = keptSubrs(d, globalSubrs, globalUsed);
+    std::vector<QByteArray> outlines(size_t(glyphCount), QByteArray(1, char(14)));   // endchar
+    for (int g = 0; g < glyphCount; ++g)
+        if (size_t(g) < used.size() && used[size_t(g)])
+            outlines[size_t(g)] = d.mid(glyphs.items[size_t(g)], glyphs.items[size_t(g) + 1] - glyphs.items[size_t(g)]);
+    QByteArray charStringsIndex;
+    writeIndex(charStringsIndex, outlines);
+
+    // The Top DICT's offsets are five-byte operands: its size is known before where things go.
+    auto topDict = [&](qint64 charsetAt, qint64 fdSelectAt, qint64 charStringsAt, qint64 privateAt, qint64 fdArrayAt) {
+        return writeDict(dict, [&](const Entry& e, QByteArray& o) {
+            switch (e.op) {
+            case opCharset: if (charset.isEmpty()) return false; putInt(o, charsetAt); return true;
+            case opEncoding: putInt(o, 0); return true;   // codes are glyph numbers: the standard one does
+            case opCharStrings: putInt(o, charStringsAt); return true;
+            case opPrivate: putInt(o, privateSize); putInt(o, privateAt); return true;
+            case opFDSelect: putInt(o, fdSelectAt); return true;
+            case opFDArray: putInt(o, fdArrayAt); return true;
+            default: return false;
+            }
+        });
+    };
+    const qsizetype topSize = topDict(0, 0, 0, 0, 0).size();
+    qsizetype at = names.end + 2 + 1 + 8 + topSize + (strings.end - strings.start) + globalSubrsKept.size();
+    const qsizetype charsetAt = at;
+    at += charset.size();
+    const qsizetype fdSelectAt = at;
+    at += fdSelect.size();
+    const qsizetype privateAt = at;
+    at += privateDict.size();
+    std::vector<qsizetype> privatesAt;
+    for (const QByteArray& block : privates) {
+        privatesAt.push_back(at);
+        at += block.size();
+    }
+    const qsizetype charStringsAt = at;
+    at += charStringsIndex.size();
+    const qsizetype fdArrayAt = at;
+    for (size_t i = 0; i < fontDicts.size(); ++i) {
+        // Each font DICT's Private DICT is the block made for it.
+        fonts.push_back(writeDict(fontDicts[i], [&](const Entry& e, QByteArray& o) {
+            if (e.op != opPrivate)
+                return false;
+            putInt(o, privateSizes[i]);
+            putInt(o, privatesAt[i]);
+            return true;
+        }));
+    }
+    QByteArray out = d.left(names.end);
+    writeIndex(out, {topDict(charsetAt, fdSelectAt, charStringsAt, privateAt, fdArrayAt)});
+    out.append(d.mid(strings.start, strings.end - strings.start));
+    out.append(globalSubrsKept);
+    out.append(charset).append(fdSelect).append(privateDict);
+    for (const QByteArray& block : privates)
+        out.append(block);
+    out.append(charStringsIndex);
+    if (cidKeyed)
+        writeIndex(out, fonts);
+    return out;
+}
+
+} // namespace
+
+namespace {
+
+// Whether a font of a laid-out text is Qt's stand-in for characters no installed font covers. That
+// face has no name (asking for it ends the program), no tables and no size of its own: a font
+// that has a face always has a size.
+bool isBoxFace(const QRawFont& raw)
+{
+    return raw.pixelSize() < 0;
+}
+
+} // namespace
+
 PdfWriter::Font& PdfWriter::fontOf(const QRawFont& raw)
 {
     // Every text of a document asks for its fonts: the font at its size is known at once, and a
     // face met at another size is the font already made for it.
     if (Font* known = m_fontsByRaw.value(raw))
         return *known;
+    if (isBoxFace(raw))
+        return boxFontOf(raw);
     const QString key = raw.familyName() + u'\n' + raw.styleName() + u'\n' + QString::number(raw.weight())
                         + u'\n' + QString::number(int(raw.style()));
     if (Font* known = m_fontsByName.value(key)) {
@@ -352,9 +967,18 @@ PdfWriter::Font& PdfWriter::fontOf(const QRawFont& raw)
     font->maxp = raw.fontTable("maxp");
     font->hhea = raw.fontTable("hhea");
     font->hmtx = raw.fontTable("hmtx");
-    font->trueType = font->head.size() >= 54 && !font->glyf.isEmpty() && !font->loca.isEmpty()
-                     && font->maxp.size() >= 6 && font->hhea.size() >= 36 && !font->hmtx.isEmpty();
-    if (font->trueType) {
+    const bool metrics = font->head.size() >= 54 && font->maxp.size() >= 6 && font->hhea.size() >= 36
+                         && !font->hmtx.isEmpty();
+    font->composite = metrics && !font->glyf.isEmpty() && !font->loca.isEmpty();
+    if (metrics && !font->composite) {
+        // CFF outlines are embedded as they are, so every reader draws them with its own rasteriser.
+        font->cffTable = raw.fontTable("CFF ");
+        font->cff = font->composite = cffGlyphCids(font->cffTable, be16(font->maxp, 4), font->cids)
+                                      && !cffSubset(font->cffTable, {}).isEmpty();
+        if (!font->cff)
+            font->cids.clear();
+    }
+    if (font->composite) {
         font->unitsPerEm = std::max<int>(be16(font->head, 18), 16);
         font->longOffsets = be16(font->head, 50) != 0;
         font->glyphCount = be16(font->maxp, 4);
@@ -365,11 +989,37 @@ PdfWriter::Font& PdfWriter::fontOf(const QRawFont& raw)
         if (font->glyphCount > 0)
             font->used[0] = true;
     }
-    if (!font->trueType) {
+    if (!font->composite) {
         font->sized = raw;
         font->sized.setPixelSize(1000);
     }
     font->characters = charactersOfGlyphs(raw.fontTable("cmap"));
+    Font* made = font.get();
+    m_fonts.push_back(std::move(font));
+    m_fontsByName.insert(key, made);
+    m_fontsByRaw.insert(raw, made);
+    return *made;
+}
+
+// The stand-in face's boxes at one em: one font for each size the document draws them at, since
+// the box keeps a margin of whole device units.
+PdfWriter::Font& PdfWriter::boxFontOf(const QRawFont& raw)
+{
+    // Its em is its size in device units, the advance of each of its boxes.
+    const QList<QPointF> advance = raw.advancesForGlyphIndexes(QList<quint32>{1});
+    const double em = std::max<double>(raw.unitsPerEm() > 0 ? raw.unitsPerEm() : advance.value(0).x(), 1);
+    const QString key = QStringLiteral("\nboxes\n") + QString::number(em);
+    if (Font* known = m_fontsByName.value(key)) {
+        m_fontsByRaw.insert(raw, known);
+        return *known;
+    }
+    auto font = std::make_unique<Font>();
+    font->raw = raw;
+    font->name = "Boxes";
+    font->boxes = true;
+    font->em = em;
+    font->sized = raw;
+    font->sizedScale = 1000 / em;
     Font* made = font.get();
     m_fonts.push_back(std::move(font));
     m_fontsByName.insert(key, made);
@@ -518,7 +1168,7 @@ bool PdfWriter::finish()
     startObject(m_resources);
     out << "<<\n/Font <<";
     for (const auto& font : m_fonts) {
-        if (font->trueType)
+        if (font->composite)
             out << " /F" << font->resource << ' ' << font->object << " 0 R";
         for (const Font::Part& part : font->parts)
             out << " /F" << part.resource << ' ' << part.object << " 0 R";
@@ -686,10 +1336,10 @@ void PdfWriter::drawImage(const QRect& target, const QImage& image)
 // The resource and code a glyph of a font is shown with; the glyph is noted as used.
 PdfWriter::GlyphCode PdfWriter::codeOf(Font& font, quint32 glyph)
 {
-    if (font.trueType) {
+    if (font.composite) {
         if (glyph < font.used.size())
             font.used[glyph] = true;
-        return {font.resource, glyph};
+        return {font.resource, font.cids.empty() ? glyph : font.cids[glyph < font.cids.size() ? glyph : 0]};
     }
     auto drawn = font.drawn.find(glyph);
     if (drawn == font.drawn.end()) {
@@ -731,7 +1381,7 @@ PdfText PdfWriter::encodeText(const QTextLine& line, const QString& text)
         if (glyphs.isEmpty() || positions.size() != glyphs.size())
             continue;
         Font& font = fontOf(raw);
-        const double size = raw.pixelSize();
+        const double size = font.boxes ? font.em : raw.pixelSize();
 
         // A glyph that no character of the font's map stands for (a substituted form) makes the
         // whole text carry its characters beside the glyphs, for those who copy or search it.
@@ -785,7 +1435,7 @@ PdfText PdfWriter::encodeText(const QTextLine& line, const QString& text)
             if (!inString)
                 ops << '<';
             inString = true;
-            if (font.trueType)
+            if (font.composite)
                 ops.hex4(code);
             else
                 ops.hex2(code);
@@ -895,11 +1545,27 @@ QByteArray cmapOf(const std::vector<std::pair<unsigned, QString>>& codes, bool t
 
 void PdfWriter::writeFont(Font& font)
 {
-    if (font.trueType)
+    if (font.composite)
         writeTrueTypeFont(font);
     else
         writeDrawnFont(font);
 }
+
+namespace {
+
+// The box the stand-in face draws for a glyph at an em of em device units, in thousandths of the
+// em, the y axis down as in a glyph's outline: square, three device units short of the em, its
+// left edge at the pen and its bottom three units above the baseline.
+QPainterPath boxOf(double em)
+{
+    const double unit = 1000 / em;
+    const double side = std::max(em - 3, 0.0) * unit;
+    QPainterPath box;
+    box.addRect(QRectF(0, -1000, side, side));
+    return box;
+}
+
+} // namespace
 
 // A font of other outlines: its glyphs drawn as Type 3 fonts of 256 glyphs each.
 void PdfWriter::writeDrawnFont(Font& font)
@@ -913,7 +1579,7 @@ void PdfWriter::writeDrawnFont(Font& font)
         for (size_t code = 0; code < part.glyphs.size(); ++code) {
             const quint32 glyph = part.glyphs[code];
             const double width = font.width(glyph);
-            const QPainterPath path = sized.pathForGlyph(glyph);
+            const QPainterPath path = font.boxes ? boxOf(font.em) : sized.pathForGlyph(glyph);
             // The glyph's box in the font's units, the y axis turned up.
             const QRectF box = path.boundingRect();
             bounds = bounds.united(QRectF(box.left(), -box.bottom(), box.width(), box.height()));
@@ -1062,7 +1728,7 @@ QByteArray PdfWriter::trueTypeSubset(Font& font)
 // A TrueType font as a composite font of glyph codes, with its widths and characters.
 void PdfWriter::writeTrueTypeFont(Font& font)
 {
-    const QByteArray file = trueTypeSubset(font);
+    const QByteArray file = font.cff ? cffSubset(font.cffTable, font.used) : trueTypeSubset(font);
     // A six-letter tag marks the font as a subset; it differs from one font of the file to the next.
     QByteArray subsetTag;
     for (int n = font.resource, i = 0; i < 6; ++i, n /= 26)
@@ -1071,7 +1737,10 @@ void PdfWriter::writeTrueTypeFont(Font& font)
 
     const int fontFile = newObject();
     PdfBytes fileKeys;
-    fileKeys << "/Length1 " << file.size() << '\n';
+    if (font.cff)
+        fileKeys << "/Subtype /CIDFontType0C\n";
+    else
+        fileKeys << "/Length1 " << file.size() << '\n';
     writeStream(fontFile, file, fileKeys.bytes());
 
     const double perUnit = 1000.0 / font.unitsPerEm;
@@ -1090,23 +1759,27 @@ void PdfWriter::writeTrueTypeFont(Font& font)
     out << "\n/ItalicAngle " << italicAngle << "\n/Ascent ";
     out.nineDigits(ascent) << "\n/Descent ";
     out.nineDigits(descent) << "\n/CapHeight ";
-    out.nineDigits(capHeight) << "\n/StemV 80\n/FontFile2 " << fontFile << " 0 R\n>>\nendobj\n";
+    out.nineDigits(capHeight) << "\n/StemV 80\n" << (font.cff ? "/FontFile3 " : "/FontFile2 ") << fontFile
+                              << " 0 R\n>>\nendobj\n";
     m_out.append(out.bytes());
 
     const int cidFont = newObject();
     out.bytes().clear();
     startObject(cidFont);
-    out << "<<\n/Type /Font\n/Subtype /CIDFontType2\n/BaseFont /" << baseName
+    // A glyph's code is its glyph number, or in a CID-keyed CFF font its CID.
+    out << "<<\n/Type /Font\n/Subtype " << (font.cff ? "/CIDFontType0" : "/CIDFontType2") << "\n/BaseFont /" << baseName
         << "\n/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >>\n/FontDescriptor "
-        << descriptor << " 0 R\n/CIDToGIDMap /Identity\n/DW 0\n/W [";
+        << descriptor << " 0 R\n" << (font.cff ? "" : "/CIDToGIDMap /Identity\n") << "/DW 0\n/W [";
     std::vector<std::pair<unsigned, QString>> codes;
     for (quint32 g = 0; g < font.used.size(); ++g) {
         if (!font.used[g])
             continue;
-        out << int(g) << " [" << font.width(g) << "] ";
+        const unsigned code = font.cids.empty() ? g : font.cids[g];
+        out << int(code) << " [" << font.width(g) << "] ";
         if (font.characters.contains(g))
-            codes.emplace_back(g, font.text(g));
+            codes.emplace_back(code, font.text(g));
     }
+    std::sort(codes.begin(), codes.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     out << "]\n>>\nendobj\n";
     m_out.append(out.bytes());
 

@@ -90,6 +90,7 @@ public:
 private:
     struct Font;
     Font& fontOf(const QRawFont& raw);
+    Font& boxFontOf(const QRawFont& raw);
     struct GlyphCode {
         int resource;
         unsigned code;

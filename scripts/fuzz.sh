@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets of the readers with clang and libFuzzer, replays the kept inputs of
+# Builds the fuzz targets of the readers and of the PDF destination with clang and libFuzzer, replays the kept inputs of
 # fuzz/regressions/<target>/ and then fuzzes every target for a while on a seed corpus made from
 # the sample list.
 #   scripts/fuzz.sh [seconds per target, default 15] [zelmoro program that prepares the seed mailing]
@@ -11,7 +11,7 @@ program="${2:-}"
 build="$top/build-fuzz"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZELMORO_FUZZ=ON -DZELMORO_TESTS=OFF \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-targets=(textlist dbase testdeck xlsx xls sortresults settings backup)
+targets=(textlist dbase testdeck xlsx xls sortresults settings backup pdf)
 cmake --build "$build" --parallel --target "${targets[@]/#/fuzz_}"
 
 export QT_QPA_PLATFORM=offscreen
