@@ -459,8 +459,11 @@ TextFile readAtMost(const QString& path, const ListEncoding* forced, qsizetype m
             returns += std::count(bytes.cbegin() + old, bytes.cend(), '\r');
         }
         if (bytes.size() >= size) {
+            // The whole file: its digest tells later whether a newer time stamp changed anything.
+            const QByteArray digest = QCryptographicHash::hash(bytes, QCryptographicHash::Md5);
             TextFile whole = decode(std::move(bytes), forced);
             whole.stamp = stamp;
+            whole.digest = digest;
             return whole;
         }
         // The whole lines read, up to the last line break.
