@@ -133,6 +133,10 @@ protected:
         printing::setInstalledPrinters(printing::InstalledPrinters{});
         printing::setActiveDestination(QString());
         printing::setActiveCanvas(nullptr);
+        // The process's printer canvas outlives each test: its colours start as a new canvas's,
+        // whatever the test before drew with.
+        printing::activeCanvas().setFillColor(Qt::black);
+        printing::activeCanvas().setStroke(printing::Stroke());
         printing::takePrintedFiles();
         printing::printCancelled = false;
         printing::cancelPrintClicked = false;
