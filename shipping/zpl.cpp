@@ -5,6 +5,7 @@
 #include "labels/labels.h"
 #include "platform/folders.h"
 #include "platform/text.h"
+#include "platform/wholefile.h"
 #include "shipping/labelprint.h"
 
 #include <QProcess>
@@ -202,7 +203,8 @@ void saveZebraFile(const QStringList& lines)
         bytes += line.toLatin1();
         bytes += '\n';
     }
-    platform::writeFileAtomically(zebraLabelFilePath(), bytes);
+    // The program's own file: a link planted in its place is replaced, never written through.
+    platform::writeWholeFile(zebraLabelFilePath(), bytes, platform::AtLink::replace);
 }
 
 QString sendRawToPrinter(const QString& printer, const QString& path)

@@ -191,6 +191,21 @@ TEST_F(ZplLabels, LabelFileMatchesTheExpectedBytesAndParsesBack)
     EXPECT_TRUE(fields.contains(QStringLiteral("ORDER 7 - Sheet 3")));
 }
 
+// A link planted at the label printer file's place is replaced; the file it led to stays as it was.
+TEST_F(ZplLabels, ALinkAtTheLabelFileIsReplacedNotWrittenThrough)
+{
+    const QString elsewhere = home.path() + QStringLiteral("/elsewhere.txt");
+    testsupport::writeFile(elsewhere, "keep me\n");
+    QFile::remove(zebraLabelFilePath());
+    ASSERT_TRUE(QFile::link(elsewhere, zebraLabelFilePath()));
+    QStringList lines;
+    labelDetailsZebra(context.settings, lines, piece(hostileName, hostileAddress, trackingA), headerFields(), 3, false);
+    saveZebraFile(lines);
+    EXPECT_FALSE(QFileInfo(zebraLabelFilePath()).isSymLink());
+    EXPECT_TRUE(testsupport::readFile(zebraLabelFilePath()).startsWith("^XA\n"));
+    EXPECT_EQ(testsupport::readFile(elsewhere), QByteArray("keep me\n"));
+}
+
 TEST_F(ZplLabels, LabelPrinterRunSendsTheFileRawToItsQueue)
 {
     // A queue name a shell would split and run: lp must get it as one argument.
