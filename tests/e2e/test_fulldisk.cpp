@@ -2,6 +2,7 @@
 // way the disk runs out (no byte left, room for part of a file, no file left to make).
 #include "exceltest.h"
 #include "programhome.h"
+#include "workbook/workbooktest.h"
 
 #include <QDir>
 #include <QFile>
@@ -128,33 +129,17 @@ TEST(FullDisk, AFullSupportFolderIsNamedAsTheReasonTheListCouldNotBeKept)
 // (not another application), no tracking serial is spent and no manifest is written.
 TEST(FullDisk, AWorkbookThatCannotBeSavedOnAFullDiskFailsTheJob)
 {
-    static const QString script = QStringLiteral(R"PY(
-import sys
-path = sys.argv[1]
-rows = [["NAME", "ADDRESS", "CITY", "STATE", "ZIP"]]
-rows += [["NAME %d" % i, "%d MAIN ST" % (100 + i), "HOUSTON", "TX", ["77002", "77005", "77019"][i % 3]] for i in range(8)]
-if path.endswith(".xlsx"):
-    import openpyxl
-    wb = openpyxl.Workbook()
-    ws = wb.active
-    ws.title = "Mailing"
-    for row in rows:
-        ws.append(row)
-else:
-    import xlwt
-    wb = xlwt.Workbook()
-    ws = wb.add_sheet("Mailing")
-    for r, row in enumerate(rows):
-        for c, value in enumerate(row):
-            ws.write(r, c, value)
-wb.save(path)
-)PY");
+    QByteArray rows = "NAME,ADDRESS,CITY,STATE,ZIP\n";
+    const char* const zips[] = {"77002", "77005", "77019"};
+    for (int i = 0; i < 8; ++i)
+        rows += "NAME " + QByteArray::number(i) + "," + QByteArray::number(100 + i) + " MAIN ST,HOUSTON,TX," + zips[i % 3]
+                + "\n";
     for (const char* name : {"list.xlsx", "list.xls"}) {
         SCOPED_TRACE(name);
         e2e::ProgramHome program;
         program.houstonMailing();
         const QString list = program.documents() + QLatin1String(name);
-        workbooktest::python(script, {list});
+        workbooktest::writeWorkbookOfCommaList(list, rows);
         const QString mailtype = program.support() + QStringLiteral("tables/mailtype.dat");
         const QByteArray serialBefore = testsupport::readFile(mailtype).split('\n').value(9);
         QProcess environment;

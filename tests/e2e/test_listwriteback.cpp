@@ -191,33 +191,6 @@ if len(sys.argv) > 3 and sys.argv[3] == "first":
             out.writestr(n, b)
 )PY");
 
-// A workbook (.xlsx or .xls by its extension) of a comma list's rows, written by the independent
-// Python writers.
-void writeWorkbookOfCommaList(const QString& path, const QByteArray& list)
-{
-    static const QString script = QStringLiteral(R"PY(
-import sys
-path, text = sys.argv[1], sys.argv[2]
-rows = [line.split(",") for line in text.splitlines()]
-if path.endswith(".xlsx"):
-    import openpyxl
-    wb = openpyxl.Workbook()
-    ws = wb.active
-    ws.title = "Mailing"
-    for row in rows:
-        ws.append(row)
-else:
-    import xlwt
-    wb = xlwt.Workbook()
-    ws = wb.add_sheet("Mailing")
-    for r, row in enumerate(rows):
-        for c, value in enumerate(row):
-            ws.write(r, c, value)
-wb.save(path)
-)PY");
-    workbooktest::python(script, {path, QString::fromLatin1(list)});
-}
-
 // The records of a table in reverse order, as a program that sorts the table leaves it.
 QByteArray reversedRecords(const QByteArray& table)
 {
@@ -361,7 +334,7 @@ TEST_F(ListWriteBack, AListThatCannotBeWrittenIsNamedAsItWasAndSpendsNoSerials)
         if (list.endsWith(QStringLiteral(".dbf")))
             writeHoustonTable(list, 8);
         else if (list.endsWith(QStringLiteral(".xlsx")) || list.endsWith(QStringLiteral(".xls")))
-            writeWorkbookOfCommaList(list, commaList(8));
+            workbooktest::writeWorkbookOfCommaList(list, commaList(8));
         else
             testsupport::writeFile(list, commaList(8));
         const QByteArray before = testsupport::readFile(list);

@@ -30,6 +30,33 @@ inline QByteArray python(const QString& script, const QStringList& arguments = {
     return process.readAllStandardOutput();
 }
 
+// A workbook (.xlsx or .xls by its extension) of a comma list's rows, one cell a field, written by
+// the independent Python writers (openpyxl, xlwt) on a sheet named "Mailing".
+inline void writeWorkbookOfCommaList(const QString& path, const QByteArray& list)
+{
+    static const QString script = QStringLiteral(R"PY(
+import sys
+path, text = sys.argv[1], sys.argv[2]
+rows = [line.split(",") for line in text.splitlines()]
+if path.endswith(".xlsx"):
+    import openpyxl
+    wb = openpyxl.Workbook()
+    ws = wb.active
+    ws.title = "Mailing"
+    for row in rows:
+        ws.append(row)
+else:
+    import xlwt
+    wb = xlwt.Workbook()
+    ws = wb.add_sheet("Mailing")
+    for r, row in enumerate(rows):
+        for c, value in enumerate(row):
+            ws.write(r, c, value)
+wb.save(path)
+)PY");
+    python(script, {path, QString::fromLatin1(list)});
+}
+
 inline QByteArray readAll(const QString& path)
 {
     QFile file(path);
