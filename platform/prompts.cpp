@@ -3,6 +3,9 @@
 #include "platform/text.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLineEdit>
 #include <QFile>
 #include <QGuiApplication>
 #include <QFileDialog>
@@ -224,11 +227,56 @@ QString DialogPrompts::saveFile(const QString& caption, const QString& folder, c
     return QFileDialog::getSaveFileName(QApplication::activeWindow(), caption, folder, filter);
 }
 
+namespace {
+
+// Selects the print dialog's own PDF file entry and puts the file in its file field, as a user
+// choosing it would.
+void openOnFileEntry(QPrintDialog& dialog, const QString& file)
+{
+    auto* printers = dialog.findChild<QComboBox*>(QStringLiteral("printers"));
+    if (!printers)
+        return;
+    const int entry = printers->findText(QCoreApplication::translate("QPrintDialog", "Print to File (PDF)"));
+    if (entry < 0)
+        return;
+    printers->setCurrentIndex(entry);
+    if (auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("filename")); field && !file.isEmpty())
+        field->setText(file);
+}
+
+// The system print dialog, opened on its file entry when the document is to be saved as a file:
+// the dialog sets its printer list when it is shown, so the entry is chosen after that.
+class FileEntryPrintDialog : public QPrintDialog {
+public:
+    FileEntryPrintDialog(QPrinter* printer, QWidget* parent, const QString& file)
+        : QPrintDialog(printer, parent), m_file(file)
+    {
+    }
+    void setVisible(bool visible) override
+    {
+        QPrintDialog::setVisible(visible);
+        if (visible && !m_file.isEmpty() && !m_chosen) {
+            m_chosen = true;
+            openOnFileEntry(*this, m_file);
+        }
+    }
+
+private:
+    QString m_file;
+    bool m_chosen = false;
+};
+
+} // namespace
+
 Answer DialogPrompts::printDialog(const QString& caption, QPrinter* printer, PrintDialogRange& range)
 {
     QPrinter fallback;
     QPrinter* target = printer ? printer : &fallback;
-    QPrintDialog dialog(target, QApplication::activeWindow());
+    // The dialog opens on the system's default printer, whatever the printer object says; a
+    // document to be saved as a PDF file opens it on the file entry instead, with the file offered.
+    const bool toFile = target->outputFormat() == QPrinter::PdfFormat;
+    const QString offeredFile = target->outputFileName();
+    FileEntryPrintDialog dialog(target, QApplication::activeWindow(), toFile ? offeredFile : QString());
     dialog.setWindowTitle(caption);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
     dialog.setMinMax(1, range.maxPage);

@@ -30,6 +30,7 @@ struct DialogVisit {
     // Seen:
     int opened = 0;
     QString shownFile;           // the file field as the dialog opened
+    QString shownDestination;    // the printer list's entry as the dialog opened
     QStringList questions;       // the texts of the messages the dialog showed on its own
 };
 
@@ -121,6 +122,8 @@ private:
             return;
         }
         ++visit->opened;
+        if (auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers")))
+            visit->shownDestination = printers->currentText();
         if (!choosePdfDestination(dialog)) {
             ADD_FAILURE() << "the print dialog offers no PDF file";
             dialog->reject();

@@ -1,6 +1,7 @@
 // The file field of the system print dialog on the "Save as PDF" destination: it shows the file the
 // document is saved as, and a name typed there is the file the document is saved as. The real
 // dialog is opened and answered here as a user would: read the field, type, press Print.
+#include "cupsserver.h"
 #include "printingtest.h"
 #include "realprintdialog.h"
 
@@ -89,6 +90,22 @@ TEST_F(RealDialogs, FileFieldShowsTheFileTheDocumentIsSavedAsEveryTime)
               documentsFolder() + QStringLiteral("Zelmoro Qualification Report 2026-12-12 14.03.41.pdf"));
     EXPECT_TRUE(takePrintedFiles().isEmpty());
     EXPECT_EQ(printingtest::filesIn(documentsFolder()).size(), 3) << printingtest::filesIn(documentsFolder()).join(u'|').toStdString();
+}
+
+// On a machine with a printer, a document to be saved as a PDF file opens the dialog on its file
+// entry with the file offered, not on the default printer the user would have to leave each time.
+TEST_F(RealDialogs, SaveAsPdfOpensTheDialogOnItsFileEntryWhenAPrinterIsInstalled)
+{
+    printingtest::CupsServer server;
+    ASSERT_TRUE(server.error().isEmpty()) << server.error().toStdString();
+    printingtest::UseCupsServer useServer{server};
+    const QString offered = documentsFolder() + QStringLiteral("Job 12 Sack Tags 2026-12-12 14.03.07.pdf");
+    DialogVisit& visit = nextDialog();
+    ASSERT_TRUE(print(QStringLiteral("Job 12 Sack Tags"), QStringLiteral("FIRST")));
+    EXPECT_EQ(visit.shownDestination, QCoreApplication::translate("QPrintDialog", "Print to File (PDF)"));
+    EXPECT_EQ(visit.shownFile, offered);
+    EXPECT_EQ(takePrintedFiles(), QStringList{offered});
+    EXPECT_TRUE(server.jobs().empty());
 }
 
 TEST_F(RealDialogs, TypedNameIsTheFileAndFurtherDocumentsOfTheAnswerFollowIt)
