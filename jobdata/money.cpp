@@ -125,15 +125,21 @@ qint64 poundsPerPiece(const QString& weightOunces, bool nudge)
     return mulDivRound(ounces, 1, 16 * 10000);
 }
 
+Amount piecePlusPounds(Amount piece, Amount perPound, qint64 tenThousandthsOfPound)
+{
+    return piece + mulDivRound(perPound, tenThousandthsOfPound, 10000);
+}
+
 QString pcrate(const QString& piecePrice, const QString& poundPrice, const QString& weightOunces)
 {
-    // piece + pounds × pound price, exact in 10^-12 dollars, then up to the next thousandth.
-    const Wide exact = Wide(parseAmount(piecePrice)) * 10000 + Wide(poundsPerPiece(weightOunces, true)) * parseAmount(poundPrice);
-    const Wide unit = Wide(1000000000);  // a thousandth of a dollar in 10^-12
-    Wide thousandths = exact / unit;
+    // piece + pounds x pound price, then up to the next thousandth (100000 hundred-millionths).
+    const Amount exact = piecePlusPounds(parseAmount(piecePrice), parseAmount(poundPrice),
+                                         poundsPerPiece(weightOunces, true));
+    const Amount unit = 100000;
+    Amount thousandths = exact / unit;
     if (exact % unit > 0)
         ++thousandths;
-    return fixedText(Amount(thousandths) * 100000, 3);
+    return fixedText(thousandths * unit, 3);
 }
 
 int wholeOunces(const QString& weightOunces)

@@ -26,6 +26,10 @@ Amount roundAmount(Amount amount, int decimals);
 // The piece weight in ten-thousandths of a pound per piece: ounces / 16 rounded to 4 decimals;
 // with nudge a millionth of a pound is added first (the combined price's rule).
 qint64 poundsPerPiece(const QString& weightOunces, bool nudge);
+// The postage of one piece that pays a piece price and a price per pound: piece + perPound x the
+// weight in ten-thousandths of a pound, exact for prices of up to 4 decimals. The combined price
+// of the papers and the manifest's postage of a piece are both this sum.
+Amount piecePlusPounds(Amount piece, Amount perPound, qint64 tenThousandthsOfPound);
 // A piece price and a pound price folded into one price per piece for the weight, rounded up to
 // the next thousandth, as a text of 3 decimals.
 QString pcrate(const QString& piecePrice, const QString& poundPrice, const QString& weightOunces);

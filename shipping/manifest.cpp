@@ -262,12 +262,14 @@ QString zoneOf(const jobdata::Context& context, const QString& zip)
     return presort::zoneFinder(context, platform::integerValue(zip), false);
 }
 
-// A price made of a piece price and a pound price, in units of 1e-10 dollars.
+// A price in units of 1e-10 dollars.
 using Fine = qint64;
 
+// A piece price and a pound price for a weight, as every paper adds them.
 Fine piecePlusPounds(Micros piece, Micros perPound, qint64 tenThousandths)
 {
-    return piece * 10000 + perPound * tenThousandths;
+    // Millionths are 100 of the papers' hundred-millionths; their sum is 100 of these units.
+    return jobdata::piecePlusPounds(piece * 100, perPound * 100, tenThousandths) * 100;
 }
 
 Fine ratePrice(const jobdata::Context& context, const Terms& t, const ContainerTerms& c, const QString& zip,
