@@ -12,6 +12,7 @@
 #include "app/startup.h"
 #include "app/wizard.h"
 #include "jobdata/context.h"
+#include "jobdata/statementfile.h"
 #include "jobdata/jobtables.h"
 #include "jobdata/mailcategory.h"
 #include "jobdata/mailing.h"
@@ -275,9 +276,8 @@ bool runJob(jobdata::Mailing& mailing, jobdata::Context& context, const JobServi
 
     // 10. Records left out of the mailing are not to go unnoticed (a workbook's heading row is none).
     jobdata::addStatusLine(QStringLiteral("Finished"));
-    const int rejected = mailing.pieces.rejectCount - mailing.pieces.headingRows();
-    if (rejected > 0)
-        jobdata::addStatusLine(rejectedRecordsLine(rejected));
+    if (summary.rejects > 0)
+        jobdata::addStatusLine(rejectedRecordsLine(summary.rejects));
     return true;
 }
 
@@ -400,7 +400,7 @@ QString smallMailingQuestion(const jobdata::Settings& settings, int pieceCount, 
         classText = QStringLiteral(" mailing is too small for Marketing Mail presort, which requires 200"
                                    " pieces or 50 pounds per mailing.");
     else if (mailClass == u"1" && jobdata::mailtype::sizeCategory.text(settings) == u"4"
-             && jobdata::statement::postageType.text(settings) == u"imprint")
+             && jobdata::postageType(settings) == jobdata::postageImprint)
         classText = QStringLiteral(" mailing is too small for First Class Package Service Commercial using"
                                    " permit imprint, which requires 200 pieces or 50 pounds per mailing.");
     else if (mailClass == u"4")

@@ -10,7 +10,33 @@
 namespace jobdata {
 
 QString holderName(const Settings& settings) { return statement::holderName.text(settings); }
-QString postageType(const Settings& settings) { return statement::postageType.text(settings); }
+namespace {
+
+// A number that is empty or 0 ("0", "000") is none.
+bool noNumber(const QString& text)
+{
+    bool number = false;
+    const qint64 value = text.trimmed().toLongLong(&number);
+    return text.trimmed().isEmpty() || (number && value == 0);
+}
+
+} // namespace
+
+QString postageType(const Settings& settings)
+{
+    const QString stored = statement::postageType.text(settings);
+    if (stored == postageImprint && noNumber(mailer::permitNumber.text(settings))
+        && !mailer::meterSerial.text(settings).trimmed().isEmpty())
+        return postageMeter;
+    return stored;
+}
+
+QString statementPermitNumber(const Settings& settings)
+{
+    const QString own = statement::permitNo.text(settings);
+    const QString labels = mailer::permitNumber.text(settings);
+    return noNumber(own) && !noNumber(labels) ? labels : own;
+}
 QString affixedPrice(const Settings& settings) { return statement::affixedPrice.text(settings); }
 QString ownerCrid(const Settings& settings) { return statement::ownerCrid.text(settings); }
 QString fedCode(const Settings& settings) { return statement::fedCode.text(settings); }

@@ -30,7 +30,13 @@ inline const QString noColumnName = QStringLiteral("-1");
 
 // Readers of single lines of statementList.
 QString holderName(const Settings& settings);
-QString postageType(const Settings& settings);       // as stored
+// How the postage is paid: as stored, but that a mailer whose settings hold a meter and no permit
+// pays by meter where the statement file says permit imprint (the preset of a new file). Every
+// paper and the statement dialog read it here.
+QString postageType(const Settings& settings);
+// The permit number the statement carries: its own, or, where that is empty or 0, the one the
+// labels' permit imprint carries (the mailer settings) when they carry one.
+QString statementPermitNumber(const Settings& settings);
 QString affixedPrice(const Settings& settings);      // as stored
 QString ownerCrid(const Settings& settings);
 QString fedCode(const Settings& settings);

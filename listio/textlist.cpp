@@ -264,18 +264,26 @@ constexpr qsizetype mostLinesOfARecord = 50;
 // what was read is joined as it would be in the whole file.
 constexpr qsizetype joinLookahead = 2 * mostLinesOfARecord + 1;
 
-QByteArray readListBytes(const QString& path)
+// Opens a list to be read and returns the bytes it holds now, never more than the limit (even
+// when it grows while it is read); a list that cannot be read, or is too large, is refused.
+qint64 openListFile(QFile& file)
 {
+    const QString path = file.fileName();
     const QString problem = listFileProblem(path);
     if (!problem.isEmpty())
         throw ListReadError(problem);
-    QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw ListReadError(couldNotReadMessage(path));
-    // What the file holds now, never more than the limit (even when it grows while it is read).
     const qint64 size = file.size();
     if (size > maxListFileBytes)
         throw ListReadError(tooLargeMessage(path));
+    return size;
+}
+
+QByteArray readListBytes(const QString& path)
+{
+    QFile file(path);
+    const qint64 size = openListFile(file);
     QByteArray bytes = file.read(size);
     if (file.error() != QFileDevice::NoError || bytes.size() != size)
         throw ListReadError(couldNotReadMessage(path));
@@ -431,17 +439,9 @@ qsizetype settledRecords(const TextFile& start, const TextFile& records)
 // large file is never read).
 TextFile readAtMost(const QString& path, const ListEncoding* forced, qsizetype mostRecords)
 {
-    const QString problem = listFileProblem(path);
-    if (!problem.isEmpty())
-        throw ListReadError(problem);
     const FileStamp stamp = fileStampOf(path);
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw ListReadError(couldNotReadMessage(path));
-    // What the file holds now, never more than the limit (even when it grows while it is read).
-    const qint64 size = file.size();
-    if (size > maxListFileBytes)
-        throw ListReadError(tooLargeMessage(path));
+    const qint64 size = openListFile(file);
     constexpr qint64 block = 1024 * 1024;
     QByteArray bytes;
     // Line feeds and carriage returns read so far: the larger is about the number of lines.

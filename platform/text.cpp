@@ -377,9 +377,9 @@ QString diskFullReason()
     return QStringLiteral("The disk is full. Please make room on it and try again.");
 }
 
-QString cannotWriteMessage(const QFileDevice& file, const QString& path)
+QString cannotWriteMessage(const QString& path, const QString& reason)
 {
-    return QStringLiteral("Cannot write file \"%1\". %2").arg(path, writeFailureReason(file, path));
+    return QStringLiteral("Cannot write file \"%1\". %2").arg(path, reason);
 }
 
 void writeFileAtomically(const QString& path, const QByteArray& bytes)

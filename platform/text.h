@@ -99,7 +99,7 @@ QString writeFailureReason(const std::error_code& error, const QString& path);
 // "The disk is full. Please make room on it and try again."
 QString diskFullReason();
 // "Cannot write file "<path>". <reason>": the message of a FileError for such a write.
-QString cannotWriteMessage(const QFileDevice& file, const QString& path);
+QString cannotWriteMessage(const QString& path, const QString& reason);
 // Writes bytes whole and atomically to one of the user's files (a list, an answer file beside
 // it): a link at path is followed, the file it leads to replaced (see WholeFile). Throws FileError
 // on failure.

@@ -134,16 +134,16 @@ void WholeFile::cancel()
 
 QString WholeFile::failureReason() const
 {
-    // writeFailureReason reads the system's error first: it is given the one this file kept.
-    errno = m_error;
-    if (m_error != 0 && m_error != ENOSPC && m_error != EDQUOT && m_error != EIO)
-        return QString::fromStdString(std::error_code(m_error, std::generic_category()).message());
+    // The system's error this file kept, when it kept one (a full disk told as such); else what
+    // the file itself says.
+    if (m_error != 0)
+        return writeFailureReason(std::error_code(m_error, std::generic_category()), m_target);
     return writeFailureReason(m_file, m_target);
 }
 
 QString WholeFile::failureMessage() const
 {
-    return QStringLiteral("Cannot write file \"%1\". %2").arg(m_path, failureReason());
+    return cannotWriteMessage(m_path, failureReason());
 }
 
 void writeWholeFile(const QString& path, QByteArrayView bytes, AtLink atLink, QFileDevice::Permissions permissions)

@@ -470,9 +470,10 @@ bool readDict(const QByteArray& d, qsizetype from, qsizetype to, std::vector<Ent
 
 const Entry* find(const std::vector<Entry>& dict, int op)
 {
+    // An operator without operands, which a damaged font may hold, gives nothing to read.
     for (const Entry& e : dict)
         if (e.op == op)
-            return &e;
+            return e.values.empty() ? nullptr : &e;
     return nullptr;
 }
 

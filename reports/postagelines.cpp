@@ -6,6 +6,7 @@
 #include "jobdata/pieceprice.h"
 #include "jobdata/pricetables.h"
 #include "jobdata/settingslines.h"
+#include "jobdata/statementfile.h"
 #include "statements/statements.h"
 
 #include <algorithm>
@@ -85,7 +86,7 @@ PostageTable postageTable(const jobdata::Mailing& mailing, const jobdata::Contex
     const jobdata::PriceTables& prices = context.prices;
     Builder b;
     b.weight = jobdata::mailtype::pieceWeight.text(settings);
-    const bool imprint = jobdata::statement::postageType.text(settings) == u"imprint";
+    const bool imprint = jobdata::postageType(settings) == jobdata::postageImprint;
     b.table.decimals = imprint ? 4 : 3;
     const jobdata::Category category = mailing.category.mailCategory;
 

@@ -150,7 +150,8 @@ TPrintSelectDlog::TPrintSelectDlog(QWidget* parent) : QDialog(parent)
         QStringLiteral("When no printer is installed, or \"Save as PDF\" is chosen on the next screen, each report"
                        " you selected is saved as a PDF file of its own in your Documents folder."),
         this);
-    pdfwarninglabel->setGeometry(centred(205), 138, 205, 99);
+    // Below the report group as it stands, grown or not.
+    pdfwarninglabel->setGeometry(centred(205), ReportSelect->geometry().bottom() + 10, 205, 99);
     pdfwarninglabel->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     pdfwarninglabel->setWordWrap(true);
     pdfwarninglabel->setFont(forms::robotoFont(9));

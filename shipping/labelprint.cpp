@@ -296,8 +296,16 @@ QString fittedName(const QStringList& f, const std::function<bool(const QString&
     if (!fullName.isEmpty())
         return shortened(fullName, fits);
     const QString last = f.at(labels::FieldLastName);
+    // The first name is cut to leave room for the last: a start of the last name one character
+    // longer than fits on its own tells that as well as the whole name would, at the cost of a
+    // short text however long the name.
+    const qsizetype fitting = shortened(last, fits).size();
+    qsizetype probe = std::min(last.size(), fitting + 1);
+    if (probe < last.size() && last.at(probe - 1).isHighSurrogate())
+        ++probe;
+    const QString lastStart = last.left(probe);
     const QString first =
-        shortened(f.at(labels::FieldFirstName), [&](const QString& t) { return fits(t + u' ' + last); });
+        shortened(f.at(labels::FieldFirstName), [&](const QString& t) { return fits(t + u' ' + lastStart); });
     return first + u' ' + shortened(last, [&](const QString& t) { return fits(first + u' ' + t); });
 }
 
@@ -818,7 +826,7 @@ void PrintSample(const jobdata::Mailing& mailing, const jobdata::Settings& setti
                              jobdata::mailer::returnAddress1.text(settings),
                              jobdata::mailer::returnAddress2.text(settings),
                              jobdata::mailer::returnCityStZip.text(settings),
-                             jobdata::statement::postageType.text(settings),
+                             jobdata::postageType(settings),
                              jobdata::mailer::permitCity.text(settings),
                              jobdata::mailer::permitState.text(settings),
                              jobdata::mailer::permitNumber.text(settings),

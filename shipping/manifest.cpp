@@ -12,6 +12,7 @@
 #include "jobdata/pricetables.h"
 #include "jobdata/runstate.h"
 #include "jobdata/settingslines.h"
+#include "jobdata/statementfile.h"
 #include "labels/labels.h"
 #include "platform/clock.h"
 #include "platform/folders.h"
@@ -390,7 +391,7 @@ QString detailTemplate(const jobdata::Context& context, const Terms& t)
     put(jobdata::statement::ownerCrid.text(settings), 201, 215);
     put(QStringLiteral("00000000"), 261, 268);
     put(QStringLiteral("000000"), 269, 274);
-    const QString payment = jobdata::statement::postageType.text(settings);
+    const QString payment = jobdata::postageType(settings);
     if (payment == u"imprint") {
         // The permit of the permit office; the statement's permit number when the mailer has none.
         QString permit = jobdata::mailer::permitNumber.text(settings);

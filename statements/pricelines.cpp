@@ -178,7 +178,7 @@ PricePart statementPriceLines(jobdata::Mailing& mailing, const jobdata::Context&
     const jobdata::PriceTables& prices = context.prices;
     PricePart out;
     RateContext rates;
-    rates.permitImprint = jobdata::statement::postageType.text(settings) == jobdata::postageImprint;
+    rates.permitImprint = jobdata::postageType(settings) == jobdata::postageImprint;
     rates.weight = jobdata::mailtype::pieceWeight.text(settings);
     rates.pieces = piecesByLevelAndEntry(mailing.tables);
     rates.piecePriceColumn = mailing.category.isFirstClass || mailing.category.isLightweight;

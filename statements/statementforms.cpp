@@ -485,19 +485,10 @@ FieldTexts dataload(const jobdata::Settings& settings, StatementForm form, bool 
             continue;
         t.insert(name, f.line->text(settings));
     }
-    // A permit number never entered here (empty, or the 0 of a new statement file) is the one the
-    // mailer's settings hold.
-    const QString mailerPermit = jobdata::mailer::permitNumber.text(settings).trimmed();
-    const bool mailerHasPermit = !mailerPermit.isEmpty() && mailerPermit != u"0";
-    const QString storedPermit = st::permitNo.text(settings).trimmed();
-    if (t.contains(QStringLiteral("permit_no")) && (storedPermit.isEmpty() || storedPermit == u"0") && mailerHasPermit)
-        t.insert(QStringLiteral("permit_no"), mailerPermit);
-    // Postage paid by permit imprint needs a permit: a mailer whose settings hold a meter and no
-    // permit pays by meter, whatever a new statement file presets.
-    QString stored = st::postageType.text(settings);
-    if (stored == jobdata::postageImprint && !mailerHasPermit
-        && !jobdata::mailer::meterSerial.text(settings).trimmed().isEmpty())
-        stored = jobdata::postageMeter;
+    // The permit number and postage the papers print, until the user enters others here.
+    if (t.contains(QStringLiteral("permit_no")))
+        t.insert(QStringLiteral("permit_no"), jobdata::statementPermitNumber(settings));
+    const QString stored = jobdata::postageType(settings);
     switch (form) {
     case StatementForm::PS3602:
         loadChoice(t, postageChoices(), stored);

@@ -88,18 +88,6 @@ QString pieceWeightText(qint64 tenThousandths)
     return jobdata::fixedText(Amount(tenThousandths) * 10000, 4);
 }
 
-// The permit number: the statement's own, or, where that is empty or 0, the one the labels'
-// permit imprint carries (the mailer settings).
-QString permitNumberText(const jobdata::Settings& settings)
-{
-    const QString own = jobdata::statement::permitNo.text(settings).trimmed();
-    bool number = false;
-    const qint64 value = own.toLongLong(&number);
-    if (!own.isEmpty() && !(number && value == 0))
-        return jobdata::statement::permitNo.text(settings);
-    return jobdata::mailer::permitNumber.text(settings);
-}
-
 // A field of page 1 that prints its statement.dat line as it stands.
 struct LineField {
     const char* field;
@@ -273,12 +261,12 @@ std::vector<FieldText> frontFields(const jobdata::Mailing& mailing, const jobdat
                                    StatementForm form, const QString& part, Amount extrasTotal)
 {
     FrontFields f{mailing, settings, {}};
-    const QString type = f.text(st::postageType);
+    const QString type = jobdata::postageType(settings);
     f.addLines(partiesFields);
     f.add("ssf", mailing.ssfTransactionNumber);
     f.add("postage_imprint",
           form == StatementForm::PS3605 ? QStringLiteral(" X") : mark(type, jobdata::postageImprint));
-    f.add("permit_no", permitNumberText(settings));
+    f.add("permit_no", jobdata::statementPermitNumber(settings));
     f.addLines(signatureFields);
     addCounts(f, form);
     if (form == StatementForm::PS3602) {
@@ -667,7 +655,7 @@ void pstate(jobdata::Mailing& mailing, const jobdata::Context& context, printing
         jobdata::addStatusLine(QStringLiteral("Printing Postage Statement"));
 
     // Every copy prints the same values: they are computed once, before the first page.
-    const bool imprint = jobdata::statement::postageType.text(context.settings) == jobdata::postageImprint;
+    const bool imprint = jobdata::postageType(context.settings) == jobdata::postageImprint;
     const PricePart prices = statementPriceLines(mailing, context);
     const ExtrasTable extras = extrascalc(mailing, context, imprint ? 4 : 3);
     const FrontTotals totals =

@@ -32,7 +32,7 @@ TotalsInput totalsInput(const jobdata::Mailing& mailing, const jobdata::Settings
     namespace st = jobdata::statement;
     const jobdata::MailCategory& category = mailing.category;
     TotalsInput in;
-    in.postageType = st::postageType.text(settings);
+    in.postageType = jobdata::postageType(settings);
     in.affixedChoice = st::affixedPrice.text(settings);
     in.incentive = st::incentiveAmt.text(settings);
     in.fee = st::feeAmt.text(settings);

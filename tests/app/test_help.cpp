@@ -298,10 +298,19 @@ TEST(Help, TheBusyCursorShowsWhileTheDesktopLooksForABrowser)
 {
     testsupport::TempHome home;
     platform::folders().helpFolder = shippedHelp;
-    const int longest = platform::timings().pageLaunchBusyMs;
-    platform::timings().pageLaunchBusyMs = 600000;
     QTemporaryDir gate;
     const QByteArray go = QFile::encodeName(gate.path() + QStringLiteral("/go"));
+    // However the test ends, the launcher is let go and the longest wait is as it was.
+    struct Restore {
+        int longest = platform::timings().pageLaunchBusyMs;
+        QString go;
+        ~Restore()
+        {
+            testsupport::writeFile(go, "");
+            platform::timings().pageLaunchBusyMs = longest;
+        }
+    } restore{platform::timings().pageLaunchBusyMs, QFile::decodeName(go)};
+    platform::timings().pageLaunchBusyMs = 600000;
     // The stand-in waits until the test lets it end, then finds no browser.
     DesktopLauncher launcher("while [ ! -e '" + go + "' ]; do /bin/sleep 0.05; done\nexit 3\n", false);
     app::TMainWindow window;
@@ -319,5 +328,4 @@ TEST(Help, TheBusyCursorShowsWhileTheDesktopLooksForABrowser)
     EXPECT_TRUE(help->isVisible());
     help->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    platform::timings().pageLaunchBusyMs = longest;
 }

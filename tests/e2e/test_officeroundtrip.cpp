@@ -755,6 +755,31 @@ print("summary", [show(s.cell(r, 1).value) for r in range(1, 9)])
 print("by row", [show(ws.cell(r, 19).value) for r in range(2, ws.max_row + 1)])
 )PY");
 
+// A workbook as the office computed it, described by describeScript with the notes, links and
+// merges of the workbook as it stands.
+std::string describedAsComputed(const QString& computedBook, const QString& keptBook)
+{
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), describeScript, computedBook, keptBook});
+    EXPECT_TRUE(python.waitForFinished(60000));
+    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    return QString::fromUtf8(python.readAllStandardOutput()).toStdString();
+}
+
+// The workbook before the program's run and as it wrote it, each computed by the office (into the
+// files before and after) and described: the same descriptions mean the same computed values.
+std::pair<std::string, std::string> computedBeforeAndAfter(Office& office, const QString& original,
+                                                           const QString& prepared, const QString& before,
+                                                           const QString& after)
+{
+    const QString xlsx = QStringLiteral("Calc MS Excel 2007 XML");
+    const QMap<QString, QString> computed =
+        office.convert({{original, xlsx, {}, before, xlsx, {}}, {prepared, xlsx, {}, after, xlsx, {}}});
+    EXPECT_EQ(computed.value(before).toStdString(), "stored");
+    EXPECT_EQ(computed.value(after).toStdString(), "stored");
+    return {describedAsComputed(before, original), describedAsComputed(after, prepared)};
+}
+
 } // namespace
 
 TEST_F(OfficeRoundTrip, FormulasNotesLinksAndMergesOfMovedRowsComputeWhatTheyComputedBefore)
@@ -790,26 +815,14 @@ TEST_F(OfficeRoundTrip, FormulasNotesLinksAndMergesOfMovedRowsComputeWhatTheyCom
         EXPECT_NE(exceltest::sheetRows(prepared, QStringLiteral("Mailing")).value(1).section(u'|', 0, 0).toStdString(),
                   "Ann Lee");
 
-        const QString before = path(QStringLiteral("computed-before-") + name);
-        const QString after = path(QStringLiteral("computed-after-") + name);
-        const QMap<QString, QString> computed = office.convert(
-            {{path(name), QStringLiteral("Calc MS Excel 2007 XML"), {}, before, QStringLiteral("Calc MS Excel 2007 XML"), {}},
-             {prepared, QStringLiteral("Calc MS Excel 2007 XML"), {}, after, QStringLiteral("Calc MS Excel 2007 XML"), {}}});
-        ASSERT_EQ(computed.value(before).toStdString(), "stored");
-        ASSERT_EQ(computed.value(after).toStdString(), "stored");
-        const auto describe = [](const QString& computedBook, const QString& keptBook) {
-            QProcess python;
-            python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), describeScript, computedBook, keptBook});
-            EXPECT_TRUE(python.waitForFinished(60000));
-            EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
-            return QString::fromUtf8(python.readAllStandardOutput()).toStdString();
-        };
-        const std::string was = describe(before, path(name));
+        const auto [was, is] = computedBeforeAndAfter(office, path(name), prepared,
+                                                      path(QStringLiteral("computed-before-") + name),
+                                                      path(QStringLiteral("computed-after-") + name));
         EXPECT_NE(was.find("Bob Ray|Ray & Sons|5 Main St|Houston|TX|77019-1234|10470|2022-02-28|20940|Bob-77019-1234|"),
                   std::string::npos)
             << was;
         EXPECT_NE(was.find("notes=['note on Uma Vos']"), std::string::npos) << was;
-        EXPECT_EQ(describe(after, prepared), was);
+        EXPECT_EQ(is, was);
     }
 }
 
@@ -848,22 +861,11 @@ TEST_F(OfficeRoundTrip, LookupsByUniqueKeysRowNumbersAndBandingMoveTheRowsAndCom
     EXPECT_NE(exceltest::sheetRows(prepared, QStringLiteral("Mailing")).value(1).section(u'|', 0, 0).toStdString(),
               "Ann Lee");
 
-    const QString was = path(QStringLiteral("computed-before.xlsx")), is = path(QStringLiteral("computed-after.xlsx"));
-    const QMap<QString, QString> computed = office.convert(
-        {{path(name), QStringLiteral("Calc MS Excel 2007 XML"), {}, was, QStringLiteral("Calc MS Excel 2007 XML"), {}},
-         {prepared, QStringLiteral("Calc MS Excel 2007 XML"), {}, is, QStringLiteral("Calc MS Excel 2007 XML"), {}}});
-    ASSERT_EQ(computed.value(was).toStdString(), "stored");
-    ASSERT_EQ(computed.value(is).toStdString(), "stored");
-    const auto describe = [](const QString& computedBook, const QString& keptBook) {
-        QProcess python;
-        python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), describeScript, computedBook, keptBook});
-        EXPECT_TRUE(python.waitForFinished(60000));
-        return QString::fromUtf8(python.readAllStandardOutput()).toStdString();
-    };
-    const std::string before = describe(was, path(name));
+    const auto [before, after] = computedBeforeAndAfter(office, path(name), prepared, path(QStringLiteral("computed-before.xlsx")),
+                                                        path(QStringLiteral("computed-after.xlsx")));
     EXPECT_NE(before.find("'40208', 'Dan Oh', '8 Main St', '2018-07-04'"), std::string::npos) << before;
     EXPECT_NE(before.find("by row ['1', '2', '3'"), std::string::npos) << before;
-    EXPECT_EQ(describe(is, prepared), before);
+    EXPECT_EQ(after, before);
 }
 
 TEST_F(OfficeRoundTrip, AFormulaOverSomeOfTheRecordsKeepsTheRowsInListOrderAndSaysWhy)
@@ -897,19 +899,9 @@ TEST_F(OfficeRoundTrip, AFormulaOverSomeOfTheRecordsKeepsTheRowsInListOrderAndSa
     for (qsizetype r = 1; r <= personCount; ++r)
         EXPECT_EQ(after[r].section(u'|', 0, 7).toStdString(), before[r].section(u'|', 0, 7).toStdString());
     EXPECT_TRUE(after[1].section(u'|', 10, 10).startsWith(QStringLiteral("SEQUENCE"))) << after[1].toStdString();
-    const QString was = path(QStringLiteral("computed-before.xlsx")), is = path(QStringLiteral("computed-after.xlsx"));
-    const QMap<QString, QString> computed = office.convert(
-        {{path(name), QStringLiteral("Calc MS Excel 2007 XML"), {}, was, QStringLiteral("Calc MS Excel 2007 XML"), {}},
-         {prepared, QStringLiteral("Calc MS Excel 2007 XML"), {}, is, QStringLiteral("Calc MS Excel 2007 XML"), {}}});
-    ASSERT_EQ(computed.value(was).toStdString(), "stored");
-    ASSERT_EQ(computed.value(is).toStdString(), "stored");
-    const auto describe = [](const QString& computedBook, const QString& keptBook) {
-        QProcess python;
-        python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), describeScript, computedBook, keptBook});
-        EXPECT_TRUE(python.waitForFinished(60000));
-        return QString::fromUtf8(python.readAllStandardOutput()).toStdString();
-    };
-    EXPECT_EQ(describe(is, prepared), describe(was, path(name)));
+    const auto [computedBefore, computedAfter] = computedBeforeAndAfter(
+        office, path(name), prepared, path(QStringLiteral("computed-before.xlsx")), path(QStringLiteral("computed-after.xlsx")));
+    EXPECT_EQ(computedAfter, computedBefore);
 }
 
 namespace {

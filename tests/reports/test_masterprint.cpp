@@ -209,9 +209,14 @@ TEST_F(MasterPrint, TheReportChoiceShowsTheWholeFirstClassNoteOverTheMainWindow)
     QWidget main;
     main.setGeometry(140, 90, 500, 400);
     reports::createPrintSelectDlog(&main, true);
-    QRect note, group, place;
+    QRect note, group, place, box, pdfNote, ok;
     int needed = 0;
+    int pdfNeeded = 0;
     reports::setPrintSelectAnswer([&](reports::TPrintSelectDlog& d) {
+        box = d.ReportSelect->geometry();
+        pdfNote = d.pdfwarninglabel->geometry();
+        pdfNeeded = d.pdfwarninglabel->heightForWidth(d.pdfwarninglabel->width());
+        ok = d.okBtn->geometry();
         note = d.NoQualLabel->geometry();
         group = d.ReportSelect->contentsRect();
         needed = d.NoQualLabel->heightForWidth(d.NoQualLabel->width());
@@ -225,6 +230,9 @@ TEST_F(MasterPrint, TheReportChoiceShowsTheWholeFirstClassNoteOverTheMainWindow)
     reports::createPrintSelectDlog(nullptr, false);
     EXPECT_GE(note.height(), needed);
     EXPECT_TRUE(group.contains(note)) << note.bottom() << " below " << group.bottom();
+    // The note on PDF files stands below the grown group and above the buttons.
+    EXPECT_GT(pdfNote.top(), box.bottom());
+    EXPECT_LT(pdfNote.top() + pdfNeeded, ok.top());
     ASSERT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(main.geometry()));
     EXPECT_LE(std::abs(place.center().x() - main.geometry().center().x()), 1);
     EXPECT_LE(std::abs(place.center().y() - main.geometry().center().y()), 1);

@@ -262,7 +262,15 @@ TEST_F(ShippingLabels, HugeFieldsAreCutAsOrdinaryLongFieldsAre)
         fields[labels::FieldState] = repeatedTo(QStringLiteral("TEXAS "), huge ? 2 << 20 : 150);
         return pieceLine(fields);
     };
-    labels::saveLabelFile(mailing, {header(), piece(false), piece(true), longState(false), longState(true)});
+    // A last name far wider than the line: the first name gives way to it, then it is cut itself.
+    const auto longLast = [&](bool huge) {
+        QStringList fields = piece(false).split(u'\t');
+        fields[labels::FieldFirstName] = QStringLiteral("ALEXANDRA");
+        fields[labels::FieldLastName] = repeatedTo(QStringLiteral("MONTGOMERY "), huge ? 2 << 20 : 150);
+        return pieceLine(fields);
+    };
+    labels::saveLabelFile(mailing, {header(), piece(false), piece(true), longState(false), longState(true),
+                                    longLast(false), longLast(true)});
     prompts().queue(QStringLiteral("OK"));   // print dialog
     prompts().queue(QStringLiteral("OK"));   // legal paper message
     prompts().queue(QStringLiteral("OK"));   // page setup
@@ -292,6 +300,11 @@ TEST_F(ShippingLabels, HugeFieldsAreCutAsOrdinaryLongFieldsAre)
     EXPECT_TRUE(stateLine.startsWith(QStringLiteral("TEXAS")) && stateLine.contains(QStringLiteral("78701-1234")))
         << ordinaryState.toStdString();
     EXPECT_FALSE(stateLine.contains(QStringLiteral("SAN FRAN"))) << stateLine.toStdString();
+
+    const QString ordinaryLast = labelText(files[0], 2, 1);
+    EXPECT_EQ(labelText(files[0], 2, 2), ordinaryLast);
+    EXPECT_TRUE(lineWith(ordinaryLast, QStringLiteral("MONTGOMERY")).startsWith(QStringLiteral("MONTGOMERY")))
+        << ordinaryLast.toStdString();
 }
 
 // Cancel on the progress window while the first sheet prints: as on a printer, the sheet printed

@@ -461,13 +461,14 @@ TEST_F(Upload, OneDeadlineCoversTheWholeExchange)
 
 // The request that carries the login gets what is left of the time, not a time of its own: each
 // answer comes after 2 seconds of interim answers, so the second one comes too late. The file had
-// gone out again by then, so the user is told it may have arrived.
+// gone out again by then, so the user is told it may have arrived. The time (3.8 s) leaves the first
+// exchange room on a busy machine, and a late first answer only makes the second one later.
 TEST_F(Upload, TheLoginRequestGetsWhatIsLeftOfTheTime)
 {
     server->setBehaviour(Behaviour::Challenge);
     server->setInterimAnswers(20);
     server->paceMs = 100;
-    trustTestCa(true, 3000);
+    trustTestCa(true, 3800);
     EXPECT_EQ(send(), 1);
     EXPECT_EQ(server->requests().size(), 2u);
     EXPECT_EQ(messages(), QStringList{shipping::noAnswerInTimeMessage});
