@@ -208,7 +208,12 @@ private:
             return true;
         }
         switch (code) {
-        case ptgStr: addToken(FormulaToken::Literal, "\"\""); return string(at, size);
+        case ptgStr: {
+            const bool read = string(at, size);
+            // The text itself is not needed, only whether a lookup would take it as a pattern.
+            addToken(FormulaToken::Literal, read && holdsWildcard(at, size) ? "\"*\"" : "\"\"");
+            return read;
+        }
         case ptgAttr:
             if (has(at, 1) && (static_cast<unsigned char>(m_out[at]) & attrSum))
                 addFunction("SUM", 1);
@@ -335,6 +340,20 @@ private:
             size = 2 + ((m_out[at + 1] & 0x01) ? 2 * length : length);
         }
         return has(at, size);
+    }
+
+    // Whether a string operand read by string() holds "*", "?" or "~".
+    bool holdsWildcard(qsizetype at, qsizetype size) const
+    {
+        const bool biff5 = m_layout.version == BiffVersion::Biff5;
+        const bool wide = !biff5 && (m_out[at + 1] & 0x01);
+        const qsizetype step = wide ? 2 : 1;
+        for (qsizetype i = at + (biff5 ? 1 : 2); i + step <= at + size; i += step) {
+            const char c = m_out[i];
+            if ((c == '*' || c == '?' || c == '~') && (!wide || m_out[i + 1] == 0))
+                return true;
+        }
+        return false;
     }
 
     bool attr(qsizetype at, qsizetype& size) const

@@ -842,12 +842,24 @@ private:
             return OrderDependence::Order;
         return m_places.keys->unique(column, keys->r1, keys->r2) ? OrderDependence::None : OrderDependence::RepeatedKey;
     }
+    // VLOOKUP and MATCH read "*", "?" and "~" in a text key as a pattern, which may match several
+    // keys: the first match found then depends on the rows' order.
+    static bool patternKey(const std::vector<Expression>& args)
+    {
+        if (args.empty() || args[0].size() != 1 || !args[0][0].token || args[0][0].call
+            || args[0][0].token->kind != FormulaToken::Literal)
+            return false;
+        const QByteArray& text = args[0][0].token->text;
+        return text.startsWith('"') && (text.contains('*') || text.contains('?') || text.contains('~'));
+    }
     // An exact match of MATCH or XMATCH; approximate otherwise.
     OrderDependence matchKind(const Node& n) const
     {
         int type = 0, search = 1;
         const bool xmatch = n.token->text.endsWith("XMATCH");
         if (!number(n.args, 2, xmatch ? 0 : 1, type) || (xmatch && !number(n.args, 3, 1, search)))
+            return OrderDependence::Order;
+        if (!xmatch && patternKey(n.args))
             return OrderDependence::Order;
         if (type == 2)
             return OrderDependence::Order; // a pattern may match several keys
@@ -868,6 +880,8 @@ private:
                 return OrderDependence::Order;
             if (exact != 0)
                 return OrderDependence::Approximate;
+            if (patternKey(n.args))
+                return OrderDependence::Order;
             const FormulaToken* table = soleReference(n.args[1]);
             return table ? keyColumn(table, table->c1, nullptr) : OrderDependence::Order;
         }

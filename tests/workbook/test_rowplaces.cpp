@@ -89,6 +89,9 @@ const std::vector<PlaceCase>& placeCases()
         {"ws['B4'] = 1\ns['A1'] = \"=INDEX('My List'!C2:C6,MATCH(1,'My List'!B2:B6,0))\"",
          repeatedKey(cell("A1", "Summary"))},
         {"s['A1'] = \"=_xlfn.XLOOKUP(\\\"Cy\\\",'My List'!A1:A6,'My List'!C2:C6)\"", order(cell("A1", "Summary")), false},
+        // A text key with a wildcard is a pattern: the first record it matches is found.
+        {"s['A1'] = \"=VLOOKUP(\\\"c*\\\",'My List'!A:C,3,0)\"", order(cell("A1", "Summary"))},
+        {"s['A1'] = \"=INDEX('My List'!C:C,MATCH(\\\"?y\\\",'My List'!A:A,0))\"", order(cell("A1", "Summary"))},
         // The first of tied values, a text made in row order, a function this program does not know.
         {"s['A1'] = \"=MODE('My List'!B2:B6)\"", order(cell("A1", "Summary"))},
         {"s['A1'] = \"=_xlfn.MODE.SNGL('My List'!B2:B6)\"", order(cell("A1", "Summary")), false},
