@@ -92,16 +92,14 @@ QString cellsBesideList(const workbook::Workbook& book, int lastNamed, int lastU
     int c = lastNamed + 1;
     while (c <= lastUsed && book.columnHasCells(c, first, last))
         ++c;
-    for (++c; c <= lastUsed; ++c) {
-        for (int r = first; r <= last; ++r) {
-            if (book.text(r, c).isEmpty())
-                continue;
-            top = top ? std::min(top, r) : r;
-            bottom = std::max(bottom, r);
-            left = left ? left : c;
-            right = c;
-        }
-    }
+    book.forEachCell(first, last, c + 1, lastUsed, [&](int r, int column) {
+        if (book.text(r, column).isEmpty())
+            return;
+        top = top ? std::min(top, r) : r;
+        bottom = std::max(bottom, r);
+        left = left ? std::min(left, column) : column;
+        right = std::max(right, column);
+    });
     if (!top)
         return {};
     const QString from = columnLetters(left) + QString::number(top),

@@ -253,6 +253,19 @@ bool Workbook::columnHasCells(int column, int first, int last) const
     });
 }
 
+void Workbook::forEachCell(int first, int last, int from, int to, const std::function<void(int, int)>& visit) const
+{
+    const Sheet& sheet = m_book->sheets[std::size_t(m_book->active)];
+    for (const Row& row : sheet.rows) {
+        if (row.number < first || row.number > last)
+            continue;
+        auto cell = std::lower_bound(row.cells.begin(), row.cells.end(), from,
+                                     [](const Cell& c, int col) { return c.column < col; });
+        for (; cell != row.cells.end() && cell->column <= to; ++cell)
+            visit(row.number, cell->column);
+    }
+}
+
 int Workbook::columnCount() const
 {
     const Sheet& sheet = m_book->sheets[std::size_t(m_book->active)];

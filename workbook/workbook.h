@@ -6,6 +6,7 @@
 
 #include <QByteArrayView>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -63,6 +64,9 @@ public:
     // Of the active sheet: whether any of rows first .. last has a cell in the column (one with a
     // value, a formula or only a format).
     bool columnHasCells(int column, int first, int last) const;
+    // Calls visit(row, column) for each cell the sheet holds in rows first .. last and columns
+    // from .. to, row by row: the cost of the cells there, not of the area.
+    void forEachCell(int first, int last, int from, int to, const std::function<void(int, int)>& visit) const;
 
     // The cell's value as the sheet displays it with the cell's number format ("00501" for 501
     // formatted 00000); empty for an empty cell or one outside the sheet. Rows and columns count
