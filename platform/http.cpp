@@ -397,7 +397,6 @@ public:
             answer.errorString = transferError;
         } else {
             answer.failure = failureOf(code);
-            answer.curlCode = int(code);
             answer.errorString = QString::fromUtf8(m_error[0] ? m_error : curl().easy_strerror(code)).trimmed();
         }
         return reply;

@@ -57,7 +57,6 @@ struct HttpAnswer {
     // Without a status line: whether any byte of the request's body was handed to the transfer, so
     // that the server may hold the whole file although no answer told what it did with it.
     bool fileMayHaveArrived = false;
-    int curlCode = 0;     // libcurl's code for the failure; 0 when it is none of libcurl's
     QString errorString;  // the transfer's words for the failure, for a log; never searched
 };
 

@@ -47,8 +47,6 @@ public:
     // Drops the new file; the file at path stays as it was.
     void cancel();
 
-    // Where the file goes: path, or for a link followed, the file it leads to.
-    const QString& target() const { return m_target; }
     // Why the file could not be made, written or put in place: "The disk is full. Please make room
     // on it and try again." when the disk (or the user's share of it) has no room left, else the
     // system's words ("Permission denied", ...).

@@ -122,13 +122,9 @@ private:
             return;
         }
         ++visit->opened;
+        // What the dialog shows as it opens, before the user touches it.
         if (auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers")))
             visit->shownDestination = printers->currentText();
-        if (!choosePdfDestination(dialog)) {
-            ADD_FAILURE() << "the print dialog offers no PDF file";
-            dialog->reject();
-            return;
-        }
         QLineEdit* field = fileField(dialog);
         if (!field) {
             ADD_FAILURE() << "the print dialog has no file field";
@@ -136,6 +132,11 @@ private:
             return;
         }
         visit->shownFile = field->text();
+        if (!choosePdfDestination(dialog)) {
+            ADD_FAILURE() << "the print dialog offers no PDF file";
+            dialog->reject();
+            return;
+        }
         if (!visit->type.isEmpty())
             typeInto(field, visit->type);
         auto* buttons = dialog->findChild<QDialogButtonBox*>();
