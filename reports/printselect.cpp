@@ -64,6 +64,17 @@ QCheckBox* checkBox(QWidget* parent, const QString& text, int x, int y, int w = 
     return box;
 }
 
+// The report group at its own height, or as high as the First-Class note needs when that shows,
+// and the note on PDF files below it.
+void fitReportGroup(TPrintSelectDlog& d)
+{
+    constexpr int groupHeight = 121;
+    constexpr int pdfNoteTop = 138;
+    const int noteNeeds = d.NoQualLabel->isVisibleTo(&d) ? d.NoQualLabel->geometry().bottom() + 9 : 0;
+    d.ReportSelect->resize(d.ReportSelect->width(), std::max(groupHeight, noteNeeds));
+    d.pdfwarninglabel->move(d.pdfwarninglabel->x(), std::max(pdfNoteTop, d.ReportSelect->geometry().bottom() + 10));
+}
+
 // Sets the dialog up for the report choice of the print run, its boxes ticked as in preset.
 void prepareReportChoice(TPrintSelectDlog& d, const jobdata::MailCategory& category, const ReportChoice& preset)
 {
@@ -82,6 +93,7 @@ void prepareReportChoice(TPrintSelectDlog& d, const jobdata::MailCategory& categ
         d.TagReport->show();
         d.NoQualLabel->hide();
     }
+    fitReportGroup(d);
     d.setWindowTitle(QStringLiteral("Sorting is complete. Ready to print reports."));
     d.pdfwarninglabel->show();
     d.CancelBtn->setText(QStringLiteral("Skip Printing"));
@@ -139,19 +151,16 @@ TPrintSelectDlog::TPrintSelectDlog(QWidget* parent) : QDialog(parent)
     NoQualLabel->setWordWrap(true);
     NoQualLabel->setFont(forms::robotoFont(9));
     NoQualLabel->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-    // Below the instructions' box, as high as its lines need; the group grows to hold it whole.
+    // Below the instructions' box, as high as its lines need; the group grows to hold it whole
+    // when it shows (fitReportGroup).
     NoQualLabel->setGeometry(10, 74, 205, std::max(50, NoQualLabel->heightForWidth(205)));
-    const int groupBottom = NoQualLabel->geometry().bottom() + 8;
-    if (groupBottom >= ReportSelect->height())
-        ReportSelect->resize(ReportSelect->width(), groupBottom + 1);
     NoQualLabel->hide();
 
     pdfwarninglabel = new QLabel(
         QStringLiteral("When no printer is installed, or \"Save as PDF\" is chosen on the next screen, each report"
                        " you selected is saved as a PDF file of its own in your Documents folder."),
         this);
-    // Below the report group as it stands, grown or not.
-    pdfwarninglabel->setGeometry(centred(205), ReportSelect->geometry().bottom() + 10, 205, 99);
+    pdfwarninglabel->setGeometry(centred(205), 138, 205, 99);
     pdfwarninglabel->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     pdfwarninglabel->setWordWrap(true);
     pdfwarninglabel->setFont(forms::robotoFont(9));
